@@ -1,0 +1,54 @@
+# Shared build settings and the helpers every folder uses, so no target
+# repeats flags or test boilerplate.
+
+add_library(mirovel_config INTERFACE)
+target_compile_features(mirovel_config INTERFACE cxx_std_20)
+target_compile_options(mirovel_config INTERFACE -Wall -Wextra -Wpedantic)
+target_include_directories(mirovel_config INTERFACE ${CMAKE_SOURCE_DIR}/src)
+
+# Qt targets additionally get strict string conversions.
+add_library(mirovel_qt_config INTERFACE)
+target_link_libraries(mirovel_qt_config INTERFACE mirovel_config)
+target_compile_definitions(mirovel_qt_config INTERFACE
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+# mirovel_add_library(<name> [QT] SOURCES ... [LIBS ...])
+# A static library for one subsystem folder. QT turns on automoc and the Qt settings.
+function(mirovel_add_library name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+    target_link_libraries(${name} PUBLIC mirovel_qt_config)
+  else()
+    target_link_libraries(${name} PUBLIC mirovel_config)
+  endif()
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# mirovel_add_test_suite(<name> [QT] SOURCES ... [LIBS ...])
+# One GoogleTest program registered with CTest. QT suites get a main that
+# creates a QApplication on the offscreen platform.
+function(mirovel_add_test_suite name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE mirovel_test_support Qt6::Test)
+  else()
+    target_link_libraries(${name} PRIVATE mirovel_config GTest::gtest_main)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIROVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    TIMEOUT 600)
+endfunction()
+
+# mirovel_add_benchmark(<name> SOURCES ... [LIBS ...])
+function(mirovel_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE mirovel_config ${ARG_LIBS} benchmark::benchmark)
+endfunction()
