@@ -1,0 +1,120 @@
+#include "backend/crypto.h"
+
+#include <QRegularExpression>
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace mirovel::backend::crypto {
+namespace {
+
+void ensureInitialised()
+{
+    // sodium_init is thread-safe and idempotent; a failure means no secure
+    // random source, and the service must not hand out guessable secrets.
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw std::runtime_error("libsodium could not be initialised");
+}
+
+QString hex(const unsigned char *data, size_t size)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).toHex());
+}
+
+} // namespace
+
+QString hashPassword(const QString &password)
+{
+    ensureInitialised();
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, utf8.constData(), size_t(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("out of memory while hashing a password");
+    return QString::fromLatin1(out);
+}
+
+bool verifyPassword(const QString &hash, const QString &password)
+{
+    ensureInitialised();
+    const QByteArray stored = hash.toLatin1();
+    if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    const QByteArray utf8 = password.toUtf8();
+    return crypto_pwhash_str_verify(stored.constData(), utf8.constData(), size_t(utf8.size())) == 0;
+}
+
+QByteArray randomBytes(int count)
+{
+    ensureInitialised();
+    QByteArray bytes(count, Qt::Uninitialized);
+    randombytes_buf(bytes.data(), size_t(count));
+    return bytes;
+}
+
+QString randomToken()
+{
+    return QString::fromLatin1(
+        randomBytes(32).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString sixDigitCode()
+{
+    ensureInitialised();
+    return QStringLiteral("%1").arg(randombytes_uniform(1000000), 6, 10, QLatin1Char('0'));
+}
+
+QString hashCode(const QString &code)
+{
+    const QByteArray salt = randomBytes(16);
+    return QString::fromLatin1(salt.toHex()) + QLatin1Char('$') + sha256Hex(salt + code.toUtf8());
+}
+
+bool verifyCode(const QString &stored, const QString &code)
+{
+    const qsizetype split = stored.indexOf(QLatin1Char('$'));
+    if (split <= 0)
+        return false;
+    const QByteArray salt = QByteArray::fromHex(stored.left(split).toLatin1());
+    const QString expected = stored.mid(split + 1);
+    return constantTimeEquals(expected.toLatin1(), sha256Hex(salt + code.toUtf8()).toLatin1());
+}
+
+QString sha256Hex(const QByteArray &data)
+{
+    ensureInitialised();
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char *>(data.constData()),
+                       static_cast<unsigned long long>(data.size()));
+    return hex(digest, sizeof digest);
+}
+
+QString uuidV4()
+{
+    QByteArray b = randomBytes(16);
+    b[6] = char((b[6] & 0x0f) | 0x40); // version 4
+    b[8] = char((b[8] & 0x3f) | 0x80); // RFC 4122 variant
+    const QString h = QString::fromLatin1(b.toHex());
+    return h.mid(0, 8) + QLatin1Char('-') + h.mid(8, 4) + QLatin1Char('-') + h.mid(12, 4) + QLatin1Char('-')
+        + h.mid(16, 4) + QLatin1Char('-') + h.mid(20, 12);
+}
+
+bool isUuid(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
+    return pattern.match(text).hasMatch();
+}
+
+bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
+{
+    ensureInitialised();
+    // The length of a hash or token is not secret; only the content is.
+    if (a.size() != b.size())
+        return false;
+    return a.isEmpty() || sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+} // namespace mirovel::backend::crypto

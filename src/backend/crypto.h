@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace mirovel::backend::crypto {
+
+// Secrets of the service: passwords, e-mailed codes and tokens. Every random
+// value comes from the operating system's source through libsodium; nothing
+// here logs what it handles.
+
+/** Argon2id hash in the self-describing text form (interactive limits). */
+QString hashPassword(const QString &password);
+
+/** True when `password` matches a hash made by hashPassword; false for a
+ *  malformed hash. */
+bool verifyPassword(const QString &hash, const QString &password);
+
+/** `count` bytes from the OS random source. */
+QByteArray randomBytes(int count);
+
+/** 32 random bytes, base64url without padding (43 characters): access,
+ *  refresh and portal tokens. */
+QString randomToken();
+
+/** Six decimal digits, uniformly drawn, leading zeros kept. */
+QString sixDigitCode();
+
+/** A code stored as "<salt hex>$<SHA-256 hex of salt and code>"; the code
+ *  itself is never kept. */
+QString hashCode(const QString &code);
+
+/** Checks a code against hashCode's form in constant time. */
+bool verifyCode(const QString &stored, const QString &code);
+
+/** Lower-case hex SHA-256: the stored form of a token, looked up by equality. */
+QString sha256Hex(const QByteArray &data);
+
+/** A random (version 4) UUID in the usual lower-case text form. */
+QString uuidV4();
+
+/** True when `text` is a UUID in text form (any version, either case). */
+bool isUuid(const QString &text);
+
+/** Equal length and bytes, without leaking where they differ through timing. */
+bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
+
+} // namespace mirovel::backend::crypto

@@ -1,0 +1,83 @@
+#include "backend/crypto.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSet>
+
+using namespace mirovel::backend;
+
+TEST(Crypto, PasswordHashVerifiesOnlyTheSamePassword)
+{
+    const QString hash = crypto::hashPassword(QStringLiteral("correct horse ë"));
+    EXPECT_TRUE(hash.startsWith(QLatin1String("$argon2id$")));
+    EXPECT_FALSE(hash.contains(QLatin1String("correct")));
+    EXPECT_TRUE(crypto::verifyPassword(hash, QStringLiteral("correct horse ë")));
+    EXPECT_FALSE(crypto::verifyPassword(hash, QStringLiteral("correct horse e")));
+    EXPECT_FALSE(crypto::verifyPassword(QString(), QStringLiteral("x")));
+    EXPECT_FALSE(crypto::verifyPassword(QStringLiteral("not a hash"), QStringLiteral("x")));
+    // Salted: the same password never hashes alike.
+    EXPECT_NE(hash, crypto::hashPassword(QStringLiteral("correct horse ë")));
+}
+
+TEST(Crypto, TokensAreUrlSafe256BitValues)
+{
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString token = crypto::randomToken();
+        EXPECT_TRUE(shape.match(token).hasMatch()) << token.toStdString();
+        seen.insert(token);
+    }
+    EXPECT_EQ(seen.size(), 200);
+}
+
+TEST(Crypto, CodesAreSixDigitsWithLeadingZerosKept)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{6}$"));
+    QSet<QChar> firstDigits;
+    for (int i = 0; i < 500; ++i) {
+        const QString code = crypto::sixDigitCode();
+        ASSERT_TRUE(shape.match(code).hasMatch()) << code.toStdString();
+        firstDigits.insert(code.at(0));
+    }
+    EXPECT_TRUE(firstDigits.contains(QLatin1Char('0')));
+}
+
+TEST(Crypto, CodeHashIsSaltedAndChecksTheCode)
+{
+    const QString stored = crypto::hashCode(QStringLiteral("012345"));
+    EXPECT_FALSE(stored.contains(QLatin1String("012345")));
+    EXPECT_NE(stored, crypto::hashCode(QStringLiteral("012345")));
+    EXPECT_TRUE(crypto::verifyCode(stored, QStringLiteral("012345")));
+    EXPECT_FALSE(crypto::verifyCode(stored, QStringLiteral("012346")));
+    EXPECT_FALSE(crypto::verifyCode(stored, QString()));
+    EXPECT_FALSE(crypto::verifyCode(QStringLiteral("garbage"), QStringLiteral("012345")));
+}
+
+TEST(Crypto, Sha256MatchesTheKnownDigest)
+{
+    EXPECT_EQ(crypto::sha256Hex("abc"), QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+}
+
+TEST(Crypto, UuidV4HasVersionAndVariant)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    for (int i = 0; i < 100; ++i) {
+        const QString id = crypto::uuidV4();
+        EXPECT_TRUE(shape.match(id).hasMatch()) << id.toStdString();
+        EXPECT_TRUE(crypto::isUuid(id));
+    }
+    EXPECT_TRUE(crypto::isUuid(QStringLiteral("A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11")));
+    EXPECT_FALSE(crypto::isUuid(QStringLiteral("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a1")));
+    EXPECT_FALSE(crypto::isUuid(QStringLiteral("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'")));
+}
+
+TEST(Crypto, ConstantTimeEquals)
+{
+    EXPECT_TRUE(crypto::constantTimeEquals("abc", "abc"));
+    EXPECT_TRUE(crypto::constantTimeEquals("", ""));
+    EXPECT_FALSE(crypto::constantTimeEquals("abc", "abd"));
+    EXPECT_FALSE(crypto::constantTimeEquals("abc", "abcd"));
+}
