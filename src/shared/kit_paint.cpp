@@ -1,0 +1,89 @@
+#include "shared/kit_paint.h"
+
+#include "core/theme.h"
+
+#include <QFontMetricsF>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace mirovel::shared {
+
+using core::MText;
+using core::Theme;
+
+namespace {
+
+core::MTextStyle kbdStyle()
+{
+    return MText::numS().withSize(10.5);
+}
+
+} // namespace
+
+qreal textAdvance(const core::MTextStyle &style, const QString &text)
+{
+    return QFontMetricsF(style.font()).horizontalAdvance(text);
+}
+
+void drawStyledText(QPainter &painter, const QRectF &rect, int flags, const QString &text,
+                    const core::MTextStyle &style, const QColor &color)
+{
+    painter.save();
+    painter.setFont(style.font());
+    painter.setPen(color);
+    painter.drawText(rect, flags, text);
+    painter.restore();
+}
+
+QPixmap tintedIcon(const QIcon &icon, int size, const QColor &color, qreal devicePixelRatio)
+{
+    QPixmap pixmap = icon.pixmap(QSize(size, size), devicePixelRatio);
+    if (pixmap.isNull())
+        return pixmap;
+    QPainter p(&pixmap);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRectF(QPointF(0, 0), pixmap.deviceIndependentSize()), color);
+    return pixmap;
+}
+
+void paintSpinner(QPainter &painter, const QRectF &rect, qreal stroke, const QColor &color, qreal angle)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, stroke);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF arc = rect.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    // Qt angles are in 1/16 degree, counter-clockwise; turn clockwise.
+    painter.drawArc(arc, static_cast<int>(-angle * 16), 270 * 16);
+    painter.restore();
+}
+
+QSizeF kbdSize(const QString &text)
+{
+    const core::MTextStyle style = kbdStyle();
+    // 5 of horizontal and 1 of vertical inner space, 1-pixel border.
+    return QSizeF(std::max(textAdvance(style, text), 0.0) + 10 + 2, style.lineHeight() + 2 + 2);
+}
+
+void paintKbd(QPainter &painter, const QRectF &rect, const QString &text, bool inverted)
+{
+    const core::MColors &c = Theme::colors();
+    QColor hint = c.ink3;
+    if (inverted)
+        hint = core::withOpacity(c.dark ? c.bg : QColor(Qt::white), 0.7);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor border = hint;
+    border.setAlphaF(hint.alphaF() * 0.4f);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    painter.restore();
+    drawStyledText(painter, rect, Qt::AlignCenter, text, kbdStyle(), hint);
+}
+
+} // namespace mirovel::shared

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/text_styles.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+
+class QIcon;
+class QPainter;
+class QPixmap;
+
+namespace mirovel::shared {
+
+// Painting pieces that several kit widgets share, so a spinner or a key chip
+// looks the same wherever it appears.
+
+/** Width of `text` set in `style`, in logical pixels. */
+qreal textAdvance(const core::MTextStyle &style, const QString &text);
+
+/** Draws `text` in `style` and `color` inside `rect` with Qt alignment `flags`. */
+void drawStyledText(QPainter &painter, const QRectF &rect, int flags, const QString &text,
+                    const core::MTextStyle &style, const QColor &color);
+
+/** A square pixmap of `icon` at `size` logical pixels with every opaque pixel
+ *  painted in `color`; icons are drawn as shapes and take the colour of their text. */
+QPixmap tintedIcon(const QIcon &icon, int size, const QColor &color, qreal devicePixelRatio);
+
+/** A circular spinner: a three-quarter arc of `stroke` width inside `rect`,
+ *  turned by `angle` degrees. */
+void paintSpinner(QPainter &painter, const QRectF &rect, qreal stroke, const QColor &color, qreal angle);
+
+/** Size of a key-hint chip showing `text`. */
+QSizeF kbdSize(const QString &text);
+
+/** Paints a key-hint chip; `inverted` for use on a solid (primary or accent) button. */
+void paintKbd(QPainter &painter, const QRectF &rect, const QString &text, bool inverted);
+
+} // namespace mirovel::shared

@@ -1,0 +1,351 @@
+#include "shared/m_button.h"
+
+#include "core/motion.h"
+#include "core/theme.h"
+#include "shared/kit_paint.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace mirovel::shared {
+
+using core::MColors;
+using core::MText;
+using core::Theme;
+
+namespace {
+
+constexpr int kPadding = 14;
+constexpr int kGap = 8;
+constexpr int kIconSize = 16;
+constexpr int kSpinnerSize = 14;
+constexpr qreal kSpinnerStroke = 1.6;
+
+core::MTextStyle labelStyle()
+{
+    return MText::weight(MText::body(), 500);
+}
+
+QColor lerp(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
+                            static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            static_cast<float>(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+} // namespace
+
+MButton::MButton(const QString &label, MButtonKind kind, QWidget *parent)
+    : QAbstractButton(parent), m_kind(kind), m_colorAnimation(new QVariantAnimation(this)),
+      m_scaleAnimation(new QVariantAnimation(this)), m_spinAnimation(new QVariantAnimation(this))
+{
+    setText(label);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    m_colorAnimation->setDuration(core::kHoverMs);
+    m_colorAnimation->setEasingCurve(core::standardCurve());
+    m_colorAnimation->setStartValue(0.0);
+    m_colorAnimation->setEndValue(1.0);
+    connect(m_colorAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_colorProgress = v.toReal();
+        update();
+    });
+
+    m_scaleAnimation->setDuration(core::kPressMs);
+    m_scaleAnimation->setEasingCurve(core::standardCurve());
+    connect(m_scaleAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_scale = v.toReal();
+        update();
+    });
+
+    m_spinAnimation->setDuration(800);
+    m_spinAnimation->setStartValue(0.0);
+    m_spinAnimation->setEndValue(360.0);
+    m_spinAnimation->setLoopCount(-1);
+    connect(m_spinAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_spinAngle = v.toReal();
+        update();
+    });
+
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        restyle(false);
+        updateGeometry();
+    });
+
+    restyle(false);
+    updateCursor();
+}
+
+void MButton::setKind(MButtonKind kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    restyle(false);
+}
+
+void MButton::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy && isDown())
+        setDown(false); // a busy button holds no tap
+    restyle(true);
+    updateCursor();
+    updateSpinner();
+    updateGeometry();
+}
+
+void MButton::setShortcutHint(const QString &hint)
+{
+    m_shortcutHint = hint;
+    updateGeometry();
+    update();
+}
+
+void MButton::setExpand(bool expand)
+{
+    m_expand = expand;
+    setSizePolicy(expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+void MButton::setButtonHeight(int height)
+{
+    m_height = height;
+    updateGeometry();
+}
+
+QColor MButton::targetBackground() const
+{
+    const MColors &c = Theme::colors();
+    if (!isActive())
+        return c.sunken;
+    const QColor towards = c.dark ? QColor(Qt::black) : QColor(Qt::white);
+    switch (m_kind) {
+    case MButtonKind::primary:
+        return m_hovered ? core::mixColors(c.primary, towards, 0.12) : c.primary;
+    case MButtonKind::accent:
+        return m_hovered ? core::mixColors(c.accentSolid, towards, 0.12) : c.accentSolid;
+    case MButtonKind::secondary:
+        return m_hovered ? c.sunken : c.surface;
+    case MButtonKind::ghost:
+        return m_hovered ? c.sunken : QColor(Qt::transparent);
+    }
+    return c.surface;
+}
+
+QColor MButton::targetBorder() const
+{
+    const MColors &c = Theme::colors();
+    if (!isActive())
+        return c.line;
+    switch (m_kind) {
+    case MButtonKind::primary: return c.primary;
+    case MButtonKind::accent: return c.accentSolid;
+    case MButtonKind::secondary: return c.lineStrong;
+    case MButtonKind::ghost: return Qt::transparent;
+    }
+    return c.lineStrong;
+}
+
+QColor MButton::foreground() const
+{
+    const MColors &c = Theme::colors();
+    switch (m_kind) {
+    case MButtonKind::primary: return c.onPrimary;
+    case MButtonKind::accent: return c.onAccent;
+    case MButtonKind::secondary: return c.ink;
+    case MButtonKind::ghost: return c.ink2;
+    }
+    return c.ink;
+}
+
+void MButton::restyle(bool animate)
+{
+    const QColor bg = targetBackground();
+    const QColor border = targetBorder();
+    if (bg == m_toBackground && border == m_toBorder && m_fromBackground.isValid())
+        return;
+    if (animate && m_fromBackground.isValid() && isVisible()) {
+        // Start from what is on screen now, so a reversal mid-way does not jump.
+        m_fromBackground = lerp(m_fromBackground, m_toBackground, m_colorProgress);
+        m_fromBorder = lerp(m_fromBorder, m_toBorder, m_colorProgress);
+        m_toBackground = bg;
+        m_toBorder = border;
+        m_colorProgress = 0;
+        m_colorAnimation->stop();
+        m_colorAnimation->start();
+    } else {
+        m_colorAnimation->stop();
+        m_fromBackground = m_toBackground = bg;
+        m_fromBorder = m_toBorder = border;
+        m_colorProgress = 1;
+    }
+    update();
+}
+
+void MButton::updateCursor()
+{
+    setCursor(isActive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void MButton::updateSpinner()
+{
+    if (m_busy && isVisible())
+        m_spinAnimation->start();
+    else
+        m_spinAnimation->stop();
+}
+
+void MButton::onDownChanged(bool down)
+{
+    if (down == m_shownDown)
+        return;
+    m_shownDown = down;
+    m_scaleAnimation->stop();
+    m_scaleAnimation->setStartValue(m_scale);
+    m_scaleAnimation->setEndValue(down ? 0.98 : 1.0);
+    if (isVisible())
+        m_scaleAnimation->start();
+    else
+        m_scale = down ? 0.98 : 1.0;
+}
+
+QSize MButton::sizeHint() const
+{
+    qreal width = 2 * kPadding + textAdvance(labelStyle(), text());
+    if (m_busy || !icon().isNull())
+        width += kIconSize + kGap;
+    if (!m_shortcutHint.isEmpty())
+        width += kGap + kbdSize(m_shortcutHint).width();
+    return QSize(qCeil(width), m_height);
+}
+
+QSize MButton::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+bool MButton::hitButton(const QPoint &pos) const
+{
+    return rect().contains(pos);
+}
+
+void MButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isActive())
+        p.setOpacity(0.5);
+
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (!qFuzzyCompare(m_scale, 1.0)) {
+        const QPointF centre = box.center();
+        p.translate(centre);
+        p.scale(m_scale, m_scale);
+        p.translate(-centre);
+    }
+    p.setPen(QPen(lerp(m_fromBorder, m_toBorder, m_colorProgress), 1));
+    p.setBrush(lerp(m_fromBackground, m_toBackground, m_colorProgress));
+    p.drawRoundedRect(box, 6, 6);
+
+    // One centred row: spinner or icon, label, key hint.
+    const QColor fg = foreground();
+    const core::MTextStyle style = labelStyle();
+    const qreal labelWidth = textAdvance(style, text());
+    const bool hasLead = m_busy || !icon().isNull();
+    const QSizeF kbd = m_shortcutHint.isEmpty() ? QSizeF() : kbdSize(m_shortcutHint);
+    const qreal content = (hasLead ? kIconSize + kGap : 0) + labelWidth + (kbd.isValid() ? kGap + kbd.width() : 0);
+    qreal x = std::max<qreal>(kPadding, (width() - content) / 2);
+    const qreal midY = height() / 2.0;
+
+    if (m_busy) {
+        const QRectF spin(x + (kIconSize - kSpinnerSize) / 2.0, midY - kSpinnerSize / 2.0, kSpinnerSize,
+                          kSpinnerSize);
+        paintSpinner(p, spin, kSpinnerStroke, fg, m_spinAngle);
+    } else if (!icon().isNull()) {
+        p.drawPixmap(QPointF(x, midY - kIconSize / 2.0), tintedIcon(icon(), kIconSize, fg, devicePixelRatioF()));
+    }
+    if (hasLead)
+        x += kIconSize + kGap;
+
+    const qreal available = std::max<qreal>(0, width() - kPadding - x - (kbd.isValid() ? kGap + kbd.width() : 0));
+    const QString shown = QFontMetricsF(style.font()).elidedText(text(), Qt::ElideRight, available + 0.5);
+    drawStyledText(p, QRectF(x, 0, std::min(labelWidth, available) + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   shown, style, fg);
+    x += std::min(labelWidth, available);
+
+    if (kbd.isValid()) {
+        x += kGap;
+        const bool inverted = m_kind == MButtonKind::primary || m_kind == MButtonKind::accent;
+        paintKbd(p, QRectF(QPointF(x, midY - kbd.height() / 2), kbd), m_shortcutHint, inverted);
+    }
+}
+
+bool MButton::event(QEvent *event)
+{
+    const bool handled = QAbstractButton::event(event);
+    // Press, release, a drag off the button and a cancelled tap all end here;
+    // the scale follows whatever the button's down state became.
+    onDownChanged(isDown());
+    return handled;
+}
+
+void MButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    restyle(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void MButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    restyle(true);
+    QAbstractButton::leaveEvent(event);
+}
+
+void MButton::mousePressEvent(QMouseEvent *event)
+{
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void MButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        // Enter and leave reach a disabled button too, so a button enabled
+        // under the pointer shows the hover colour at once, without a transition.
+        if (!isEnabled() && isDown())
+            setDown(false);
+        restyle(false);
+        updateCursor();
+    } else if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        updateGeometry();
+    }
+    QAbstractButton::changeEvent(event);
+}
+
+void MButton::showEvent(QShowEvent *event)
+{
+    updateSpinner();
+    QAbstractButton::showEvent(event);
+}
+
+void MButton::hideEvent(QHideEvent *event)
+{
+    m_spinAnimation->stop();
+    QAbstractButton::hideEvent(event);
+}
+
+} // namespace mirovel::shared
