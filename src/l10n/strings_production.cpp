@@ -1,0 +1,83 @@
+#include "l10n/strings.h"
+
+namespace mirovel::l10n {
+
+QString S::order() const
+{
+    return t("Porosia", "Order", "Nalog");
+}
+
+QString S::orders() const
+{
+    return t("Porositë", "Orders", "Nalozi");
+}
+
+QString S::noOrders() const
+{
+    return t("Ende pa porosi", "No orders yet", "Još nema naloga");
+}
+
+QString S::noOrdersBody() const
+{
+    return t("Kur klienti pranon një ofertë, dërgojeni në prodhim me një klik.",
+             "When a customer accepts a quote, send it to production in one click.",
+             "Kada kupac prihvati ponudu, pošaljite je u proizvodnju jednim klikom.");
+}
+
+QString S::activeOrders() const
+{
+    return t("Porosi në punë", "Orders in progress", "Nalozi u radu");
+}
+
+QString S::readyOrders() const
+{
+    return t("Gati për montim", "Ready to install", "Spremno za montažu");
+}
+
+QString S::cuts() const
+{
+    return t("Prerjet", "Cuts", "Sečenje");
+}
+
+QString S::cutList() const
+{
+    return t("Lista e prerjes", "Cutting list", "Lista sečenja");
+}
+
+QString S::printCutList() const
+{
+    return t("Printo listën e prerjes", "Print cutting list", "Štampaj listu sečenja");
+}
+
+QString S::printLabels() const
+{
+    return t("Printo etiketat", "Print labels", "Štampaj etikete");
+}
+
+QString S::moveTo() const
+{
+    return t("Kalo te", "Move to", "Premesti u");
+}
+
+QString S::bars() const
+{
+    return t("Shufrat", "Bars", "Šipke");
+}
+
+QString S::waste() const
+{
+    return t("Mbetje", "Waste", "Otpad");
+}
+
+QString S::offcut() const
+{
+    return t("Copë e mbetur", "Offcut", "Ostatak");
+}
+
+QString S::pieces(int n) const
+{
+    const QString count = QString::number(n);
+    return count + t(" copë", " pcs", " kom");
+}
+
+} // namespace mirovel::l10n

@@ -1,0 +1,661 @@
+#include "l10n/lang.h"
+#include "l10n/strings.h"
+#include "l10n/strings_scope.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+namespace mirovel::l10n {
+namespace {
+
+std::string str(const QString &text)
+{
+    return text.toStdString();
+}
+
+TEST(Lang, CodesLabelsAndOrder)
+{
+    struct Row
+    {
+        Lang lang;
+        int index;
+        const char *code;
+        const char *label;
+    };
+    const std::vector<Row> rows = {
+        {Lang::sq, 0, "sq", "Shqip"},   {Lang::en, 1, "en", "English"},  {Lang::sr, 2, "sr", "Srpski"},
+        {Lang::de, 3, "de", "Deutsch"}, {Lang::it, 4, "it", "Italiano"}, {Lang::fr, 5, "fr", "Français"},
+    };
+    ASSERT_EQ(Lang::all().size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].code);
+        EXPECT_EQ(Lang::all()[i], rows[i].lang);
+        EXPECT_EQ(rows[i].lang.index(), rows[i].index);
+        EXPECT_EQ(str(rows[i].lang.code()), rows[i].code);
+        EXPECT_EQ(str(rows[i].lang.label()), rows[i].label);
+        EXPECT_EQ(Lang::fromCode(rows[i].lang.code()), rows[i].lang);
+    }
+}
+
+TEST(Lang, FromCodeFallsBackToAlbanian)
+{
+    for (const QString &code : {QStringLiteral("DE"), QStringLiteral(""), QStringLiteral("xx"),
+                                QStringLiteral(" de"), QStringLiteral("de "), QString()}) {
+        SCOPED_TRACE(str(code));
+        EXPECT_EQ(Lang::fromCode(code), Lang::sq);
+    }
+}
+
+/** One getter with the texts it must give. A null Albanian or Serbian text means the wording
+ *  is ours: it must then be non-empty and not the English text. */
+struct GetterCase
+{
+    const char *name;
+    QString (S::*getter)() const;
+    const char *sq;
+    const char *en;
+    const char *sr;
+    const char *de;
+    const char *it;
+    const char *fr;
+};
+
+const std::vector<GetterCase> &getterCases()
+{
+    static const std::vector<GetterCase> cases = {
+        {"save", &S::save, "Ruaj", "Save", "Sačuvaj", "Save", "Save", "Save"},
+        {"saved", &S::saved, "U ruajt", "Saved", "Sačuvano", "Saved", "Saved", "Saved"},
+        {"cancel", &S::cancel, "Anulo", "Cancel", "Otkaži", "Abbrechen", "Annulla", "Annuler"},
+        {"delete", &S::deleteLabel, "Fshi", "Delete", "Obriši", "Delete", "Delete", "Delete"},
+        {"edit", &S::edit, "Ndrysho", "Edit", "Izmeni", "Edit", "Edit", "Edit"},
+        {"duplicate", &S::duplicate, "Dyfisho", "Duplicate", "Dupliraj", "Duplicate", "Duplicate",
+         "Duplicate"},
+        {"close", &S::close, "Mbyll", "Close", "Zatvori", "Close", "Close", "Close"},
+        {"undo", &S::undo, "Zhbëj", "Undo", "Poništi", "Undo", "Undo", "Undo"},
+        {"redo", &S::redo, "Ribëj", "Redo", "Ponovi", "Redo", "Redo", "Redo"},
+        {"continueLabel", &S::continueLabel, "Vazhdo", "Continue", "Nastavi", "Continue", "Continue",
+         "Continue"},
+        {"back", &S::back, "Kthehu", "Back", "Nazad", "Back", "Back", "Back"},
+        {"confirm", &S::confirm, "Konfirmo", "Confirm", "Potvrdi", "Confirm", "Confirm", "Confirm"},
+        {"today", &S::today, "Sot", "Today", "Danas", "Today", "Today", "Today"},
+        {"status", &S::status, "Statusi", "Status", "Status", "Status", "Status", "Status"},
+        {"number", &S::number, "Numri", "Number", "Broj", "Number", "Number", "Number"},
+        {"name", &S::name, "Emri", "Name", "Ime", "Name", "Name", "Name"},
+        {"notes", &S::notes, "Shënime", "Notes", "Beleške", "Anmerkungen", "Note", "Remarques"},
+        {"date", &S::date, "Data", "Date", "Datum", "Datum", "Data", "Date"},
+        {"dueDate", &S::dueDate, nullptr, "Due", nullptr, "Due", "Due", "Due"},
+        {"amount", &S::amount, "Vlera", "Amount", "Iznos", "Betrag", "Importo", "Montant"},
+        {"pdf", &S::pdf, nullptr, "PDF", nullptr, "PDF", "PDF", "PDF"},
+        {"somethingWrong", &S::somethingWrong, "Diçka shkoi keq. Provoni përsëri.",
+         "Something went wrong. Please try again.", "Nešto nije u redu. Pokušajte ponovo.",
+         "Etwas ist schiefgelaufen. Bitte versuchen Sie es erneut.", "Qualcosa è andato storto. Riprovi.",
+         "Une erreur s'est produite. Veuillez réessayer."},
+        {"nameRequired", &S::nameRequired, "Shkruani emrin.", "Enter a name.", "Unesite ime.",
+         "Enter a name.", "Enter a name.", "Enter a name."},
+        {"mDashboard", &S::mDashboard, "Paneli", "Dashboard", "Kontrolna tabla", "Dashboard", "Dashboard",
+         "Dashboard"},
+        {"mQuotes", &S::mQuotes, "Oferta", "Quotes", "Ponude", "Quotes", "Quotes", "Quotes"},
+        {"mCustomers", &S::mCustomers, "Klientët", "Customers", "Kupci", "Customers", "Customers",
+         "Customers"},
+        {"mProduction", &S::mProduction, "Prodhimi", "Production", "Proizvodnja", "Production", "Production",
+         "Production"},
+        {"mStock", &S::mStock, "Stoku dhe blerjet", "Stock & purchasing", "Zalihe i nabavka",
+         "Stock & purchasing", "Stock & purchasing", "Stock & purchasing"},
+        {"mCatalog", &S::mCatalog, "Katalogu", "Catalogue", "Katalog", "Catalogue", "Catalogue", "Catalogue"},
+        {"mField", &S::mField, "Terreni", "Field", "Teren", "Field", "Field", "Field"},
+        {"mFinance", &S::mFinance, "Financat", "Finance", "Finansije", "Finance", "Finance", "Finance"},
+        {"commandHint", &S::commandHint, "Kërko ose shko te…", "Search or jump to…", "Traži ili idi na…",
+         "Search or jump to…", "Search or jump to…", "Search or jump to…"},
+        {"customer", &S::customer, "Klienti", "Customer", "Kupac", "Customer", "Customer", "Customer"},
+        {"newCustomer", &S::newCustomer, "Klient i ri", "New customer", "Novi kupac", "New customer",
+         "New customer", "New customer"},
+        {"editCustomer", &S::editCustomer, "Ndrysho klientin", "Edit customer", "Izmeni kupca",
+         "Edit customer", "Edit customer", "Edit customer"},
+        {"chooseCustomer", &S::chooseCustomer, "Zgjidh klientin", "Choose customer", "Izaberi kupca",
+         "Choose customer", "Choose customer", "Choose customer"},
+        {"searchCustomers", &S::searchCustomers, nullptr, "Search name, phone, city", nullptr,
+         "Search name, phone, city", "Search name, phone, city", "Search name, phone, city"},
+        {"noCustomer", &S::noCustomer, "Pa klient", "No customer", "Bez kupca", "No customer", "No customer",
+         "No customer"},
+        {"noCustomers", &S::noCustomers, "Ende pa klientë", "No customers yet", "Još nema kupaca",
+         "No customers yet", "No customers yet", "No customers yet"},
+        {"noCustomersBody", &S::noCustomersBody, "Shtoni klientin e parë, pastaj bëni ofertë për të.",
+         "Add your first customer, then make them a quote.",
+         "Dodajte prvog kupca, zatim mu napravite ponudu.",
+         "Add your first customer, then make them a quote.",
+         "Add your first customer, then make them a quote.",
+         "Add your first customer, then make them a quote."},
+        {"business", &S::business, "Biznes", "Business", "Firma", "Business", "Business", "Business"},
+        {"person", &S::person, "Person", "Person", "Lice", "Person", "Person", "Person"},
+        {"businessNo", &S::businessNo, "NUI / NRB", "Business no.", "PIB / MB", "Business no.",
+         "Business no.", "Business no."},
+        {"city", &S::city, "Qyteti", "City", "Grad", "City", "City", "City"},
+        {"address", &S::address, "Adresa", "Address", "Adresa", "Address", "Address", "Address"},
+        {"email", &S::email, "Email", "Email", "Email", "Email", "Email", "Email"},
+        {"phone", &S::phone, "Telefoni", "Phone", "Telefon", "Phone", "Phone", "Phone"},
+        {"product", &S::product, nullptr, "Product", nullptr, "Product", "Product", "Product"},
+        {"window", &S::window, "Dritare", "Window", "Prozor", "Fenster", "Finestra", "Fenêtre"},
+        {"door", &S::door, "Derë", "Door", "Vrata", "Tür", "Porta", "Porte"},
+        {"balconyDoor", &S::balconyDoor, "Derë ballkoni", "Balcony door", "Balkonska vrata", "Balkontür",
+         "Portafinestra", "Porte-fenêtre"},
+        {"fixedWindow", &S::fixedWindow, "Fikse", "Fixed", "Fiksni", "Festelement", "Fisso", "Fixe"},
+        {"sliding", &S::sliding, "Rrëshqitëse", "Sliding", "Klizna", "Schiebeelement", "Scorrevole",
+         "Coulissant"},
+        {"structure", &S::structure, "Ndërtimi", "Structure", "Konstrukcija", "Structure", "Structure",
+         "Structure"},
+        {"field", &S::field, "Fusha", "Field", "Polje", "Field", "Field", "Field"},
+        {"fieldsShort", &S::fieldsShort, "fusha", "fields", "polja", "Felder", "campi", "champs"},
+        {"selectField", &S::selectField, "Zgjidhni një fushë në vizatim", "Select a field on the drawing",
+         "Izaberite polje na crtežu", "Select a field on the drawing", "Select a field on the drawing",
+         "Select a field on the drawing"},
+        {"mergeField", &S::mergeField, "Bashko fushën", "Merge field", "Spoji polje", "Merge field",
+         "Merge field", "Merge field"},
+        {"addTopLight", &S::addTopLight, "Shto dritë sipër", "Add top light", "Dodaj nadsvetlo",
+         "Add top light", "Add top light", "Add top light"},
+        {"splitRows", &S::splitRows, "Ndaj në rreshta", "Split into rows", "Podeli u redove",
+         "Split into rows", "Split into rows", "Split into rows"},
+        {"splitColumns", &S::splitColumns, "Ndaj në kolona", "Split into columns", "Podeli u kolone",
+         "Split into columns", "Split into columns", "Split into columns"},
+        {"opening", &S::opening, "Hapja", "Opening", "Otvaranje", "Öffnung", "Apertura", "Ouverture"},
+        {"panel", &S::panel, "Panel", "Panel", "Panel", "Panel", "Panel", "Panel"},
+        {"glass", &S::glass, "Xhami", "Glass", "Staklo", "Glas", "Vetro", "Vitrage"},
+        {"glassList", &S::glassList, "Lista e xhamave", "Glass list", "Lista stakala", "Glass list",
+         "Glass list", "Glass list"},
+        {"colorOut", &S::colorOut, "Ngjyra jashtë", "Colour outside", "Boja spolja", "Farbe außen",
+         "Colore esterno", "Couleur extérieure"},
+        {"colorIn", &S::colorIn, "Ngjyra brenda", "Colour inside", "Boja unutra", "Farbe innen",
+         "Colore interno", "Couleur intérieure"},
+        {"threshold", &S::threshold, "Prag i ulët (derë)", "Low threshold (door)", "Nizak prag (vrata)",
+         "Low threshold (door)", "Low threshold (door)", "Low threshold (door)"},
+        {"thresholdWindow", &S::thresholdWindow, "Prag alumini (derë ballkoni)",
+         "Aluminium threshold (balcony door)", "Alu prag (balkonska vrata)",
+         "Aluminium threshold (balcony door)", "Aluminium threshold (balcony door)",
+         "Aluminium threshold (balcony door)"},
+        {"width", &S::width, "Gjerësia", "Width", "Širina", "Width", "Width", "Width"},
+        {"height", &S::height, "Lartësia", "Height", "Visina", "Height", "Height", "Height"},
+        {"dimensions", &S::dimensions, nullptr, "Dimensions", nullptr, "Dimensions", "Dimensions",
+         "Dimensions"},
+        {"system", &S::system, "Sistemi", "System", "Sistem", "System", "Sistema", "Système"},
+        {"demoCatalog", &S::demoCatalog, "Katalog demo: çmimet janë ilustruese",
+         "Demo catalogue: prices are illustrative", "Demo katalog: cene su ilustrativne",
+         "Demo catalogue: prices are illustrative", "Demo catalogue: prices are illustrative",
+         "Demo catalogue: prices are illustrative"},
+        {"tryConfigurator", &S::tryConfigurator, "Provo konfiguruesin", "Try the configurator",
+         "Probaj konfigurator", "Try the configurator", "Try the configurator", "Try the configurator"},
+        {"quote", &S::quote, "Oferta", "Quote", "Ponuda", "Angebot", "Offerta", "Offre"},
+        {"offerNo", &S::offerNo, "Oferta nr.", "Quote no.", "Ponuda br.", "Angebot Nr.", "Offerta n.",
+         "Offre n°"},
+        {"positions", &S::positions, "Pozicionet", "Positions", "Pozicije", "Positionen", "Posizioni",
+         "Positions"},
+        {"pos", &S::pos, "Poz.", "Pos.", "Poz.", "Pos.", "Pos.", "Pos."},
+        {"addPosition", &S::addPosition, nullptr, "Add position", nullptr, "Add position", "Add position",
+         "Add position"},
+        {"noPositions", &S::noPositions, nullptr, "No positions yet. Add the first window.", nullptr,
+         "No positions yet. Add the first window.", "No positions yet. Add the first window.",
+         "No positions yet. Add the first window."},
+        {"quantity", &S::quantity, "Sasia", "Quantity", "Količina", "Menge", "Q.tà", "Qté"},
+        {"unitPrice", &S::unitPrice, "Çmimi", "Unit price", "Cena", "Einzelpreis", "Prezzo unitario",
+         "Prix unitaire"},
+        {"description", &S::description, "Përshkrimi", "Description", "Opis", "Beschreibung", "Descrizione",
+         "Description"},
+        {"perPiece", &S::perPiece, "për copë", "per piece", "po komadu", "per piece", "per piece",
+         "per piece"},
+        {"total", &S::total, "Totali", "Total", "Ukupno", "Gesamt", "Totale", "Total"},
+        {"subtotal", &S::subtotal, "Nëntotali", "Subtotal", "Međuzbir", "Zwischensumme", "Subtotale",
+         "Sous-total"},
+        {"discount", &S::discount, "Zbritja", "Discount", "Popust", "Rabatt", "Sconto", "Remise"},
+        {"vat", &S::vat, "TVSH", "VAT", "PDV", "MwSt.", "IVA", "TVA"},
+        {"margin", &S::margin, "Marzha", "Margin", "Marža", "Margin", "Margin", "Margin"},
+        {"cost", &S::cost, "Kosto", "Cost", "Trošak", "Cost", "Cost", "Cost"},
+        {"breakdown", &S::breakdown, "Përbërja e çmimit", "Price breakdown", "Struktura cene",
+         "Price breakdown", "Price breakdown", "Price breakdown"},
+        {"materials", &S::materials, "Materiali (normativa)", "Materials (norms)", "Materijal (normativ)",
+         "Materials (norms)", "Materials (norms)", "Materials (norms)"},
+        {"addToQuote", &S::addToQuote, "Shto në ofertë", "Add to quote", "Dodaj u ponudu", "Add to quote",
+         "Add to quote", "Add to quote"},
+        {"validUntil", &S::validUntil, "Vlen deri", "Valid until", "Važi do", "Gültig bis", "Valida fino al",
+         "Valable jusqu'au"},
+        {"termsTitle", &S::termsTitle, "Kushtet", "Terms", "Uslovi", "Bedingungen", "Condizioni",
+         "Conditions"},
+        {"quoteTerms", &S::quoteTerms, "Kushtet në ofertë", "Quote terms", "Uslovi ponude", "Quote terms",
+         "Quote terms", "Quote terms"},
+        {"preparedFor", &S::preparedFor, "Për", "For", "Za", "Für", "Per", "Pour"},
+        {"viewFromInside", &S::viewFromInside, "Pamje nga brenda", "View from inside", "Pogled iznutra",
+         "Ansicht von innen", "Vista dall'interno", "Vue de l'intérieur"},
+        {"signatureCustomer", &S::signatureCustomer, "Nënshkrimi i klientit", "Customer signature",
+         "Potpis kupca", "Unterschrift Kunde", "Firma del cliente", "Signature du client"},
+        {"thanks", &S::thanks, "Faleminderit për besimin.", "Thank you for your trust.",
+         "Hvala na poverenju.", "Vielen Dank für Ihr Vertrauen.", "Grazie per la Sua fiducia.",
+         "Merci de votre confiance."},
+        {"pageOf", &S::pageOf, "Faqe", "Page", "Strana", "Seite", "Pagina", "Page"},
+        {"copyLink", &S::copyLink, nullptr, "Copy customer link", nullptr, "Copy customer link",
+         "Copy customer link", "Copy customer link"},
+        {"linkCopied", &S::linkCopied, nullptr, "Link copied", nullptr, "Link copied", "Link copied",
+         "Link copied"},
+        {"markSent", &S::markSent, nullptr, "Mark as sent", nullptr, "Mark as sent", "Mark as sent",
+         "Mark as sent"},
+        {"markAccepted", &S::markAccepted, nullptr, "Customer accepted", nullptr, "Customer accepted",
+         "Customer accepted", "Customer accepted"},
+        {"toProduction", &S::toProduction, "Dërgo në prodhim", "Send to production", "Pošalji u proizvodnju",
+         "Send to production", "Send to production", "Send to production"},
+        {"orderCreated", &S::orderCreated, nullptr, "Order created", nullptr, "Order created",
+         "Order created", "Order created"},
+        {"noQuotes", &S::noQuotes, "Ende pa oferta", "No quotes yet", "Još nema ponuda", "No quotes yet",
+         "No quotes yet", "No quotes yet"},
+        {"noQuotesBody", &S::noQuotesBody, "Vizatoni dritaren e parë dhe çmimi del vetë.",
+         "Draw the first window and the price follows.", "Nacrtajte prvi prozor i cena sledi.",
+         "Draw the first window and the price follows.", "Draw the first window and the price follows.",
+         "Draw the first window and the price follows."},
+        {"recentQuotes", &S::recentQuotes, "Ofertat e fundit", "Recent quotes", "Poslednje ponude",
+         "Recent quotes", "Recent quotes", "Recent quotes"},
+        {"openQuotes", &S::openQuotes, "Oferta të hapura", "Open quotes", "Otvorene ponude", "Open quotes",
+         "Open quotes", "Open quotes"},
+        {"wonValue", &S::wonValue, "Vlera e fituar", "Won value", "Dobijena vrednost", "Won value",
+         "Won value", "Won value"},
+        {"order", &S::order, "Porosia", "Order", "Nalog", "Order", "Order", "Order"},
+        {"orders", &S::orders, nullptr, "Orders", nullptr, "Orders", "Orders", "Orders"},
+        {"noOrders", &S::noOrders, nullptr, "No orders yet", nullptr, "No orders yet", "No orders yet",
+         "No orders yet"},
+        {"noOrdersBody", &S::noOrdersBody, nullptr,
+         "When a customer accepts a quote, send it to production in one click.", nullptr,
+         "When a customer accepts a quote, send it to production in one click.",
+         "When a customer accepts a quote, send it to production in one click.",
+         "When a customer accepts a quote, send it to production in one click."},
+        {"activeOrders", &S::activeOrders, "Porosi në punë", "Orders in progress", "Nalozi u radu",
+         "Orders in progress", "Orders in progress", "Orders in progress"},
+        {"readyOrders", &S::readyOrders, "Gati për montim", "Ready to install", "Spremno za montažu",
+         "Ready to install", "Ready to install", "Ready to install"},
+        {"cuts", &S::cuts, "Prerjet", "Cuts", "Sečenje", "Cuts", "Cuts", "Cuts"},
+        {"cutList", &S::cutList, nullptr, "Cutting list", nullptr, "Cutting list", "Cutting list",
+         "Cutting list"},
+        {"printCutList", &S::printCutList, nullptr, "Print cutting list", nullptr, "Print cutting list",
+         "Print cutting list", "Print cutting list"},
+        {"printLabels", &S::printLabels, nullptr, "Print labels", nullptr, "Print labels", "Print labels",
+         "Print labels"},
+        {"moveTo", &S::moveTo, nullptr, "Move to", nullptr, "Move to", "Move to", "Move to"},
+        {"bars", &S::bars, nullptr, "Bars", nullptr, "Bars", "Bars", "Bars"},
+        {"waste", &S::waste, nullptr, "Waste", nullptr, "Waste", "Waste", "Waste"},
+        {"offcut", &S::offcut, nullptr, "Offcut", nullptr, "Offcut", "Offcut", "Offcut"},
+        {"signIn", &S::signIn, "Hyr", "Sign in", "Prijava", "Sign in", "Sign in", "Sign in"},
+        {"signUp", &S::signUp, "Krijo llogari", "Create account", "Napravi nalog", "Create account",
+         "Create account", "Create account"},
+        {"signOut", &S::signOut, "Dil", "Sign out", "Odjava", "Sign out", "Sign out", "Sign out"},
+        {"noAccount", &S::noAccount, "Nuk keni llogari?", "No account yet?", "Nemate nalog?",
+         "No account yet?", "No account yet?", "No account yet?"},
+        {"haveAccount", &S::haveAccount, "Keni llogari?", "Already have an account?", "Imate nalog?",
+         "Already have an account?", "Already have an account?", "Already have an account?"},
+        {"password", &S::password, "Fjalëkalimi", "Password", "Lozinka", "Password", "Password", "Password"},
+        {"newPassword", &S::newPassword, "Fjalëkalimi i ri", "New password", "Nova lozinka", "New password",
+         "New password", "New password"},
+        {"passwordRule", &S::passwordRule, "Së paku 8 shkronja", "At least 8 characters",
+         "Najmanje 8 znakova", "At least 8 characters", "At least 8 characters", "At least 8 characters"},
+        {"forgotPassword", &S::forgotPassword, "Keni harruar fjalëkalimin?", "Forgot your password?",
+         "Zaboravili ste lozinku?", "Forgot your password?", "Forgot your password?",
+         "Forgot your password?"},
+        {"forgotHint", &S::forgotHint,
+         "Shkruani emailin. Ju dërgojmë një kod për të vendosur fjalëkalim të ri.",
+         "Enter your email. We will send you a code to set a new password.",
+         "Unesite email. Poslaćemo vam kod za novu lozinku.",
+         "Enter your email. We will send you a code to set a new password.",
+         "Enter your email. We will send you a code to set a new password.",
+         "Enter your email. We will send you a code to set a new password."},
+        {"fullName", &S::fullName, "Emri dhe mbiemri", "Full name", "Ime i prezime", "Full name", "Full name",
+         "Full name"},
+        {"sendCode", &S::sendCode, "Dërgo kodin", "Send code", "Pošalji kod", "Send code", "Send code",
+         "Send code"},
+        {"resendCode", &S::resendCode, "Dërgo kodin përsëri", "Send the code again", "Pošalji kod ponovo",
+         "Send the code again", "Send the code again", "Send the code again"},
+        {"enterCode", &S::enterCode, "Shkruani kodin", "Enter the code", "Unesite kod", "Enter the code",
+         "Enter the code", "Enter the code"},
+        {"tooManyRequests", &S::tooManyRequests, "Shumë kërkesa. Provoni pas pak minutash.",
+         "Too many attempts. Try again in a few minutes.", "Previše pokušaja. Pokušajte za nekoliko minuta.",
+         "Too many attempts. Try again in a few minutes.", "Too many attempts. Try again in a few minutes.",
+         "Too many attempts. Try again in a few minutes."},
+        {"badCode", &S::badCode, "Kodi është i gabuar ose ka skaduar.", "The code is wrong or has expired.",
+         "Kod je pogrešan ili je istekao.", "The code is wrong or has expired.",
+         "The code is wrong or has expired.", "The code is wrong or has expired."},
+        {"weakPassword", &S::weakPassword, "Fjalëkalimi duhet të ketë së paku 8 shkronja.",
+         "Password must be at least 8 characters.", "Lozinka mora imati bar 8 znakova.",
+         "Password must be at least 8 characters.", "Password must be at least 8 characters.",
+         "Password must be at least 8 characters."},
+        {"emailTaken", &S::emailTaken, "Ky email ka llogari. Hyni.",
+         "This email already has an account. Sign in.", "Ovaj email već ima nalog. Prijavite se.",
+         "This email already has an account. Sign in.", "This email already has an account. Sign in.",
+         "This email already has an account. Sign in."},
+        {"emailNotConfirmed", &S::emailNotConfirmed,
+         "Emaili ende nuk është konfirmuar. Hapni linkun në email.",
+         "Email not confirmed yet. Open the link in the email.",
+         "Email još nije potvrđen. Otvorite link iz emaila.",
+         "Email not confirmed yet. Open the link in the email.",
+         "Email not confirmed yet. Open the link in the email.",
+         "Email not confirmed yet. Open the link in the email."},
+        {"wrongLogin", &S::wrongLogin, "Email ose fjalëkalim i gabuar.", "Wrong email or password.",
+         "Pogrešan email ili lozinka.", "Wrong email or password.", "Wrong email or password.",
+         "Wrong email or password."},
+        {"welcomeTitle", &S::welcomeTitle, "Çdo dritare, nga masa te fatura.",
+         "Every window, from measurement to invoice.", "Svaki prozor, od mere do fakture.",
+         "Every window, from measurement to invoice.", "Every window, from measurement to invoice.",
+         "Every window, from measurement to invoice."},
+        {"welcomeBody", &S::welcomeBody, "Vizatimi, çmimi, prodhimi, montimi dhe paraja, në një vend.",
+         "Drawing, pricing, production, installation and money, in one place.",
+         "Crtež, cena, proizvodnja, montaža i novac, na jednom mestu.",
+         "Drawing, pricing, production, installation and money, in one place.",
+         "Drawing, pricing, production, installation and money, in one place.",
+         "Drawing, pricing, production, installation and money, in one place."},
+        {"setupCompany", &S::setupCompany, "Krijoni kompaninë tuaj", "Set up your company", "Podesite firmu",
+         "Set up your company", "Set up your company", "Set up your company"},
+        {"setupCompanyBody", &S::setupCompanyBody,
+         "Ju jeni pronari. Më vonë ftoni ekipin dhe caktoni kush çka sheh.",
+         "You are the owner. Later you invite your team and choose who sees what.",
+         "Vi ste vlasnik. Kasnije pozovite tim i odredite ko šta vidi.",
+         "You are the owner. Later you invite your team and choose who sees what.",
+         "You are the owner. Later you invite your team and choose who sees what.",
+         "You are the owner. Later you invite your team and choose who sees what."},
+        {"companyName", &S::companyName, "Emri i kompanisë", "Company name", "Naziv firme", "Company name",
+         "Company name", "Company name"},
+        {"companySettings", &S::companySettings, "Të dhënat e kompanisë", "Company details", "Podaci firme",
+         "Company details", "Company details", "Company details"},
+        {"legalName", &S::legalName, "Emri ligjor", "Legal name", "Pravni naziv", "Legal name", "Legal name",
+         "Legal name"},
+        {"vatNo", &S::vatNo, "Numri fiskal / TVSH", "VAT number", "PDV broj", "VAT number", "VAT number",
+         "VAT number"},
+        {"bankAccount", &S::bankAccount, "Llogaria bankare (IBAN)", "Bank account (IBAN)", "Račun (IBAN)",
+         "Bankverbindung (IBAN)", "Coordinate bancarie (IBAN)", "Coordonnées bancaires (IBAN)"},
+    };
+    return cases;
+}
+
+TEST(StringsGetters, EveryGetterGivesItsTextInEveryLanguage)
+{
+    const S sq(Lang::sq), en(Lang::en), sr(Lang::sr), de(Lang::de), it(Lang::it), fr(Lang::fr);
+    for (const GetterCase &c : getterCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE((sq.*c.getter)().isEmpty());
+        EXPECT_FALSE((sr.*c.getter)().isEmpty());
+        EXPECT_EQ(str((en.*c.getter)()), c.en);
+        // Our own wording must not be English left standing on an Albanian or Serbian screen.
+        const bool sameEverywhere = std::string(c.en) == "PDF";
+        if (c.sq) {
+            EXPECT_EQ(str((sq.*c.getter)()), c.sq);
+        } else if (!sameEverywhere) {
+            EXPECT_NE(str((sq.*c.getter)()), c.en);
+        }
+        if (c.sr) {
+            EXPECT_EQ(str((sr.*c.getter)()), c.sr);
+        } else if (!sameEverywhere) {
+            EXPECT_NE(str((sr.*c.getter)()), c.en);
+        }
+        EXPECT_EQ(str((de.*c.getter)()), c.de);
+        EXPECT_EQ(str((it.*c.getter)()), c.it);
+        EXPECT_EQ(str((fr.*c.getter)()), c.fr);
+    }
+}
+
+struct PickCase
+{
+    const char *name;
+    Lang lang;
+    std::optional<QString> de;
+    std::optional<QString> it;
+    std::optional<QString> fr;
+    const char *expected;
+};
+
+TEST(StringsT, PicksTheTextOfTheLanguage)
+{
+    const std::vector<PickCase> cases = {
+        {"albanian", Lang::sq, QStringLiteral("Abbrechen"), {}, {}, "A"},
+        {"english", Lang::en, QStringLiteral("Abbrechen"), {}, {}, "E"},
+        {"serbian", Lang::sr, QStringLiteral("Abbrechen"), {}, {}, "R"},
+        {"german given", Lang::de, QStringLiteral("Abbrechen"), {}, {}, "Abbrechen"},
+        {"german absent", Lang::de, {}, {}, {}, "E"},
+        {"german empty counts as given", Lang::de, QString(), {}, {}, ""},
+        {"italian from german key", Lang::it, QStringLiteral("Abbrechen"), {}, {}, "Annulla"},
+        {"french from german key", Lang::fr, QStringLiteral("Abbrechen"), {}, {}, "Annuler"},
+        {"italian explicit wins",
+         Lang::it,
+         QStringLiteral("Abbrechen"),
+         QStringLiteral("Basta"),
+         {},
+         "Basta"},
+        {"french explicit wins",
+         Lang::fr,
+         QStringLiteral("Abbrechen"),
+         {},
+         QStringLiteral("Offre pour X"),
+         "Offre pour X"},
+        {"french explicit without german", Lang::fr, {}, {}, QStringLiteral("Bonjour"), "Bonjour"},
+        {"italian empty counts as given", Lang::it, QStringLiteral("Abbrechen"), QString(), {}, ""},
+        {"italian german not a key", Lang::it, QStringLiteral("Kein Schlüssel"), {}, {}, "E"},
+        {"french german not a key", Lang::fr, QStringLiteral("Kein Schlüssel"), {}, {}, "E"},
+        {"key differs in case", Lang::fr, QStringLiteral("abbrechen"), {}, {}, "E"},
+        {"key with extra blank", Lang::it, QStringLiteral("Abbrechen "), {}, {}, "E"},
+        {"italian without german", Lang::it, {}, {}, {}, "E"},
+        {"french without german", Lang::fr, {}, {}, {}, "E"},
+        {"abbreviation key", Lang::fr, QStringLiteral("Stk."), {}, {}, "pce"},
+        {"long portal key",
+         Lang::it,
+         QStringLiteral("Sie haben dieses Angebot abgelehnt. Wenn Sie es sich anders überlegen, "
+                        "kontaktieren Sie uns."),
+         {},
+         {},
+         "Ha rifiutato questa offerta. Se cambia idea, ci contatti."},
+        {"3D hint", Lang::fr, QStringLiteral("ZIEHEN ZUM DREHEN"), {}, {}, "FAITES GLISSER POUR TOURNER"},
+    };
+    for (const PickCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const S s(c.lang);
+        EXPECT_EQ(str(s.t(QStringLiteral("A"), QStringLiteral("E"), QStringLiteral("R"), c.de, c.it, c.fr)),
+                  c.expected);
+    }
+}
+
+TEST(StringsT, EnglishTextThatIsAGermanKeyIsNotLookedUp)
+{
+    // "System" is a German key; without a German argument the English text stands in as is.
+    EXPECT_EQ(str(S(Lang::it).t("Sistemi", "System", "Sistem")), "System");
+    EXPECT_EQ(str(S(Lang::fr).t("Sistemi", "System", "Sistem")), "System");
+    EXPECT_EQ(str(S(Lang::it).t("Sistemi", "System", "Sistem", QStringLiteral("System"))), "Sistema");
+}
+
+TEST(StringsT, TablesOfTheSameLanguageAgree)
+{
+    EXPECT_EQ(S(Lang::sr), S(Lang::sr));
+    EXPECT_FALSE(S(Lang::sr) == S(Lang::en));
+    EXPECT_EQ(S().lang(), Lang::sq);
+}
+
+TEST(StringsOpeningName, AllOpeningsInFourLanguages)
+{
+    struct Row
+    {
+        const char *sq, *en, *sr, *de, *it, *fr;
+    };
+    const std::vector<Row> rows = {
+        {"Fikse", "Fixed", "Fiksno", "Festverglasung", "Vetrata fissa", "Vitrage fixe"},
+        {"Hapje majtas", "Turn, hinge left", "Otvaranje levo", "Dreh, Anschlag links",
+         "Anta, cerniere a sinistra", "Ouvrant, paumelles à gauche"},
+        {"Hapje djathtas", "Turn, hinge right", "Otvaranje desno", "Dreh, Anschlag rechts",
+         "Anta, cerniere a destra", "Ouvrant, paumelles à droite"},
+        {"Hap-kip majtas", "Tilt-turn left", "Okretno-nagibno levo", "Dreh-Kipp links",
+         "Anta-ribalta sinistra", "Oscillo-battant gauche"},
+        {"Hap-kip djathtas", "Tilt-turn right", "Okretno-nagibno desno", "Dreh-Kipp rechts",
+         "Anta-ribalta destra", "Oscillo-battant droite"},
+        {"Kip", "Tilt", "Nagibno", "Kipp", "Vasistas", "Soufflet"},
+        {"Hapje lart", "Top hung", "Gornje vešanje", "Klapp", "Apertura a sporgere", "Projetant"},
+        {"Rrëshqet majtas", "Slides left", "Klizi levo", "Schiebe links", "Scorrevole a sinistra",
+         "Coulissant à gauche"},
+        {"Rrëshqet djathtas", "Slides right", "Klizi desno", "Schiebe rechts", "Scorrevole a destra",
+         "Coulissant à droite"},
+        {"Derë brenda, majtas", "Door in, left", "Vrata unutra, levo", "Tür nach innen, links",
+         "Porta verso l'interno, sinistra", "Porte ouvrant vers l'intérieur, gauche"},
+        {"Derë brenda, djathtas", "Door in, right", "Vrata unutra, desno", "Tür nach innen, rechts",
+         "Porta verso l'interno, destra", "Porte ouvrant vers l'intérieur, droite"},
+        {"Derë jashtë, majtas", "Door out, left", "Vrata spolja, levo", "Tür nach außen, links",
+         "Porta verso l'esterno, sinistra", "Porte ouvrant vers l'extérieur, gauche"},
+        {"Derë jashtë, djathtas", "Door out, right", "Vrata spolja, desno", "Tür nach außen, rechts",
+         "Porta verso l'esterno, destra", "Porte ouvrant vers l'extérieur, droite"},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].en);
+        const auto opening = static_cast<engine::Opening>(i);
+        EXPECT_EQ(str(S(Lang::sq).openingName(opening)), rows[i].sq);
+        EXPECT_EQ(str(S(Lang::en).openingName(opening)), rows[i].en);
+        EXPECT_EQ(str(S(Lang::sr).openingName(opening)), rows[i].sr);
+        EXPECT_EQ(str(S(Lang::de).openingName(opening)), rows[i].de);
+        EXPECT_EQ(str(S(Lang::it).openingName(opening)), rows[i].it);
+        EXPECT_EQ(str(S(Lang::fr).openingName(opening)), rows[i].fr);
+    }
+    EXPECT_TRUE(S(Lang::en).openingName(static_cast<engine::Opening>(rows.size())).isEmpty());
+}
+
+struct CodeCase
+{
+    const char *code;
+    Lang lang;
+    const char *expected;
+};
+
+TEST(StringsCodes, Problem)
+{
+    const std::vector<CodeCase> cases = {
+        {"field_too_small:A2", Lang::en, "A field is narrower than 250 mm."},
+        {"field_too_small:A2:x", Lang::sr, "Polje je uže od 250 mm."},
+        {"too_small", Lang::en, "The product is too small."},
+        {"too_small", Lang::sq, "Produkti është shumë i vogël."},
+        {"too_large:", Lang::en, "Too large for this system."},
+        {"parts_do_not_add_up:S1", Lang::sq, "Pjesët nuk e mbushin masën e plotë."},
+        {"norm:ART-1", Lang::sr, "Formula normativa ima grešku."},
+        {"norm", Lang::de, "A norm formula has an error."},
+        {"unknown_code:S1", Lang::en, "unknown_code:S1"},
+        {"Too_small", Lang::en, "Too_small"},
+        {"", Lang::en, ""},
+    };
+    for (const CodeCase &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(str(S(c.lang).problem(QString::fromUtf8(c.code))), c.expected);
+    }
+}
+
+TEST(StringsCodes, QuoteStatus)
+{
+    const std::vector<CodeCase> cases = {
+        {"draft", Lang::sr, "Nacrt"},
+        {"sent", Lang::sq, "Dërguar"},
+        {"viewed", Lang::sr, "Viđeno"},
+        {"accepted", Lang::en, "Approved"},
+        {"accepted", Lang::sq, "Aprovuar"},
+        {"rejected", Lang::en, "Rejected"},
+        {"expired", Lang::sr, "Isteklo"},
+        {"converted", Lang::en, "In production"},
+        {"converted", Lang::fr, "In production"},
+        {"Accepted", Lang::en, "Accepted"},
+        {"accepted ", Lang::en, "accepted "},
+        {"new", Lang::en, "new"},
+    };
+    for (const CodeCase &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(str(S(c.lang).quoteStatus(QString::fromUtf8(c.code))), c.expected);
+    }
+}
+
+TEST(StringsCodes, OrderStatus)
+{
+    const std::vector<CodeCase> cases = {
+        {"new", Lang::en, "New"},
+        {"materials", Lang::sr, "Materijal"},
+        {"cutting", Lang::sq, "Prerja"},
+        {"welding", Lang::en, "Welding"},
+        {"cleaning", Lang::sr, "Čišćenje"},
+        {"assembly", Lang::sq, "Montimi i mekanizmave"},
+        {"beads", Lang::en, "Bead cutting"},
+        {"glazing", Lang::sr, "Staklo"},
+        {"ready", Lang::sq, "Gati"},
+        {"installing", Lang::en, "Installing"},
+        {"done", Lang::sr, "Završeno"},
+        {"cancelled", Lang::sq, "Anuluar"},
+        {"converted", Lang::en, "converted"},
+        {"READY", Lang::en, "READY"},
+    };
+    for (const CodeCase &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(str(S(c.lang).orderStatus(QString::fromUtf8(c.code))), c.expected);
+    }
+}
+
+TEST(StringsParametrised, PiecesAndCodeSent)
+{
+    EXPECT_EQ(str(S(Lang::en).pieces(0)), "0 pcs");
+    EXPECT_EQ(str(S(Lang::sq).pieces(3)), "3 copë");
+    EXPECT_EQ(str(S(Lang::sr).pieces(12)), "12 kom");
+    EXPECT_EQ(str(S(Lang::en).pieces(-2)), "-2 pcs");
+    EXPECT_EQ(str(S(Lang::de).pieces(5)), "5 pcs");
+    EXPECT_EQ(str(S(Lang::fr).pieces(5)), "5 pcs");
+
+    EXPECT_EQ(str(S(Lang::en).codeSent(QStringLiteral("ana@example.com"))),
+              "We sent a code to ana@example.com.");
+    EXPECT_EQ(str(S(Lang::sq).codeSent(QStringLiteral("a@b.c"))), "Ju dërguam një kod në a@b.c.");
+    EXPECT_EQ(str(S(Lang::sr).codeSent(QStringLiteral("a@b.c"))), "Poslali smo kod na a@b.c.");
+    EXPECT_EQ(str(S(Lang::en).codeSent(QString())), "We sent a code to .");
+}
+
+TEST(StringsScopeTest, StartsAlbanianAndSignalsOnlyANewLanguage)
+{
+    StringsScope &scope = StringsScope::instance();
+    EXPECT_EQ(&scope, &StringsScope::instance());
+    // The scope is shared by the whole program; put it back to Albanian however the case ends.
+    struct Restore
+    {
+        ~Restore() { StringsScope::instance().setS(S(Lang::sq)); }
+    } restore;
+    EXPECT_EQ(scope.s().lang(), Lang::sq);
+
+    int changes = 0;
+    QObject receiver;
+    QObject::connect(&scope, &StringsScope::changed, &receiver, [&changes] { ++changes; });
+
+    scope.setS(S(Lang::sq));
+    EXPECT_EQ(changes, 0);
+    scope.setS(S(Lang::en));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(str(scope.s().save()), "Save");
+    scope.setS(S(Lang::en));
+    EXPECT_EQ(changes, 1);
+    scope.setS(S(Lang::sr));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(str(scope.s().save()), "Sačuvaj");
+}
+
+TEST(Pct, WholeOrOneDecimal)
+{
+    struct Row
+    {
+        double x;
+        const char *expected;
+    };
+    const std::vector<Row> rows = {
+        {3, "3"},
+        {1200, "1200"},
+        {-2, "-2"},
+        {1.5, "1,5"},
+        {0.333, "0,3"},
+        {2.999, "3,0"},
+        {-0.25, "-0,3"},
+        {19.96, "20,0"},
+        {0.04, "0,0"},
+        {0.000000001, "0,0"},
+        {19, "19"},
+        {8.1, "8,1"},
+        {2.0000000001, "2,0"},
+        {-0.0, "0"},
+        {0.05, "0,1"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.x);
+        EXPECT_EQ(str(pct(row.x)), row.expected);
+    }
+}
+
+} // namespace
+} // namespace mirovel::l10n

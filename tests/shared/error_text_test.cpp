@@ -1,0 +1,78 @@
+#include "client/errors.h"
+#include "client/network_failure.h"
+#include "l10n/strings.h"
+#include "shared/error_text.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
+
+namespace mirovel::shared {
+namespace {
+
+using l10n::Lang;
+using l10n::S;
+
+TEST(IsNetworkError, NetworkErrorsAndTheNineMarkers)
+{
+    EXPECT_TRUE(client::isNetworkError(client::NetworkError(QStringLiteral("time-out after 12 s"))));
+    for (const char *text :
+         {"SocketException: reset", "ClientException", "Failed host lookup: 'api'", "XMLHttpRequest error",
+          "TypeError: Failed to fetch", "Network is unreachable", "connect: Connection refused",
+          "Connection closed before full header", "AuthRetryableFetchException(message: x)"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(client::isNetworkError(std::runtime_error(text)));
+        EXPECT_TRUE(client::isNetworkError(client::BackendError(500, "x", text)));
+    }
+    for (const char *text : {"", "socketexception", "Connection", "42501: permission denied",
+                             "duplicate key value violates unique constraint"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(client::isNetworkError(std::runtime_error(text)));
+    }
+    EXPECT_FALSE(client::isNetworkError(client::BackendError(403, "42501", "row-level security")));
+}
+
+TEST(ErrorText, NetworkOrGeneralSentenceInEveryLanguage)
+{
+    const client::NetworkError offline(QStringLiteral("unreachable"));
+    const std::runtime_error marker("SocketException: OS Error");
+    const client::BackendError refused(400, "23505", "duplicate key");
+    const std::logic_error other("bad state");
+
+    struct Row
+    {
+        Lang lang;
+        const char *network;
+        const char *general;
+    };
+    const std::vector<Row> rows = {
+        {Lang::sq, "Kjo kërkon internet. Provoni kur të keni lidhje.", "Diçka shkoi keq. Provoni përsëri."},
+        {Lang::en, "This needs the internet. Try again when you are online.",
+         "Something went wrong. Please try again."},
+        {Lang::sr, "Ovo traži internet. Pokušajte kad budete na mreži.",
+         "Nešto nije u redu. Pokušajte ponovo."},
+        {Lang::de, "This needs the internet. Try again when you are online.",
+         "Etwas ist schiefgelaufen. Bitte versuchen Sie es erneut."},
+        {Lang::it, "This needs the internet. Try again when you are online.",
+         "Qualcosa è andato storto. Riprovi."},
+        {Lang::fr, "This needs the internet. Try again when you are online.",
+         "Une erreur s'est produite. Veuillez réessayer."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.lang.code().toStdString());
+        const S s(row.lang);
+        EXPECT_EQ(errorText(s, offline).toStdString(), row.network);
+        EXPECT_EQ(errorText(s, marker).toStdString(), row.network);
+        EXPECT_EQ(errorText(s, refused).toStdString(), row.general);
+        EXPECT_EQ(errorText(s, other).toStdString(), row.general);
+    }
+}
+
+TEST(ErrorText, NeverShowsTheFailuresOwnText)
+{
+    const std::runtime_error failure("secret-token-123 Connection refused");
+    EXPECT_FALSE(errorText(S(Lang::en), failure).contains(QStringLiteral("secret")));
+}
+
+} // namespace
+} // namespace mirovel::shared
