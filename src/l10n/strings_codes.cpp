@@ -50,14 +50,16 @@ constexpr CodeLabel kOrderStatuses[] = {
     {"cancelled", "Anuluar", "Cancelled", "Otkazano"},
 };
 
-/** The first entry whose code equals `code` exactly (case and blanks count), or null. */
-template <std::size_t N> const CodeLabel *findCode(const CodeLabel (&labels)[N], const QString &code)
+/** The label of the first entry whose code equals `code` exactly (case and blanks count),
+ *  or `otherwise` when none does. */
+template <std::size_t N>
+QString labelOf(const S &s, const CodeLabel (&labels)[N], const QString &code, const QString &otherwise)
 {
     for (const CodeLabel &label : labels) {
         if (code == QLatin1String(label.code))
-            return &label;
+            return s.t(label.sq, label.en, label.sr);
     }
-    return nullptr;
+    return otherwise;
 }
 
 } // namespace
@@ -65,20 +67,17 @@ template <std::size_t N> const CodeLabel *findCode(const CodeLabel (&labels)[N],
 QString S::problem(const QString &code) const
 {
     // The part after the first ":" names the offending element; the message does not show it.
-    const CodeLabel *label = findCode(kProblems, code.section(QLatin1Char(':'), 0, 0));
-    return label ? t(label->sq, label->en, label->sr) : code;
+    return labelOf(*this, kProblems, code.section(QLatin1Char(':'), 0, 0), code);
 }
 
 QString S::quoteStatus(const QString &status) const
 {
-    const CodeLabel *label = findCode(kQuoteStatuses, status);
-    return label ? t(label->sq, label->en, label->sr) : status;
+    return labelOf(*this, kQuoteStatuses, status, status);
 }
 
 QString S::orderStatus(const QString &status) const
 {
-    const CodeLabel *label = findCode(kOrderStatuses, status);
-    return label ? t(label->sq, label->en, label->sr) : status;
+    return labelOf(*this, kOrderStatuses, status, status);
 }
 
 } // namespace mirovel::l10n

@@ -1,3 +1,4 @@
+#include "engine/design.h"
 #include "l10n/strings.h"
 
 #include <iterator>
@@ -146,44 +147,39 @@ QString S::tryConfigurator() const
     return t("Provo konfiguruesin", "Try the configurator", "Probaj konfigurator");
 }
 
-namespace {
-
-struct OpeningName
-{
-    const char *sq;
-    const char *en;
-    const char *sr;
-    const char *de;
-};
-
-// Indexed by the declaration order of engine::Opening, which is fixed.
-constexpr OpeningName kOpeningNames[] = {
-    {"Fikse", "Fixed", "Fiksno", "Festverglasung"},
-    {"Hapje majtas", "Turn, hinge left", "Otvaranje levo", "Dreh, Anschlag links"},
-    {"Hapje djathtas", "Turn, hinge right", "Otvaranje desno", "Dreh, Anschlag rechts"},
-    {"Hap-kip majtas", "Tilt-turn left", "Okretno-nagibno levo", "Dreh-Kipp links"},
-    {"Hap-kip djathtas", "Tilt-turn right", "Okretno-nagibno desno", "Dreh-Kipp rechts"},
-    {"Kip", "Tilt", "Nagibno", "Kipp"},
-    {"Hapje lart", "Top hung", "Gornje vešanje", "Klapp"},
-    {"Rrëshqet majtas", "Slides left", "Klizi levo", "Schiebe links"},
-    {"Rrëshqet djathtas", "Slides right", "Klizi desno", "Schiebe rechts"},
-    {"Derë brenda, majtas", "Door in, left", "Vrata unutra, levo", "Tür nach innen, links"},
-    {"Derë brenda, djathtas", "Door in, right", "Vrata unutra, desno", "Tür nach innen, rechts"},
-    {"Derë jashtë, majtas", "Door out, left", "Vrata spolja, levo", "Tür nach außen, links"},
-    {"Derë jashtë, djathtas", "Door out, right", "Vrata spolja, desno", "Tür nach außen, rechts"},
-};
-
-} // namespace
-
 QString S::openingName(engine::Opening opening) const
 {
-    const auto index = static_cast<std::size_t>(opening);
-    // An opening outside the known values can only come from a cast; show nothing rather than
-    // read past the table.
-    if (index >= std::size(kOpeningNames))
-        return QString();
-    const OpeningName &name = kOpeningNames[index];
-    return t(name.sq, name.en, name.sr, QString::fromUtf8(name.de));
+    using engine::Opening;
+    switch (opening) {
+    case Opening::fixed:
+        return t("Fikse", "Fixed", "Fiksno", "Festverglasung");
+    case Opening::turnLeft:
+        return t("Hapje majtas", "Turn, hinge left", "Otvaranje levo", "Dreh, Anschlag links");
+    case Opening::turnRight:
+        return t("Hapje djathtas", "Turn, hinge right", "Otvaranje desno", "Dreh, Anschlag rechts");
+    case Opening::tiltTurnLeft:
+        return t("Hap-kip majtas", "Tilt-turn left", "Okretno-nagibno levo", "Dreh-Kipp links");
+    case Opening::tiltTurnRight:
+        return t("Hap-kip djathtas", "Tilt-turn right", "Okretno-nagibno desno", "Dreh-Kipp rechts");
+    case Opening::tilt:
+        return t("Kip", "Tilt", "Nagibno", "Kipp");
+    case Opening::topHung:
+        return t("Hapje lart", "Top hung", "Gornje vešanje", "Klapp");
+    case Opening::slideLeft:
+        return t("Rrëshqet majtas", "Slides left", "Klizi levo", "Schiebe links");
+    case Opening::slideRight:
+        return t("Rrëshqet djathtas", "Slides right", "Klizi desno", "Schiebe rechts");
+    case Opening::doorInLeft:
+        return t("Derë brenda, majtas", "Door in, left", "Vrata unutra, levo", "Tür nach innen, links");
+    case Opening::doorInRight:
+        return t("Derë brenda, djathtas", "Door in, right", "Vrata unutra, desno", "Tür nach innen, rechts");
+    case Opening::doorOutLeft:
+        return t("Derë jashtë, majtas", "Door out, left", "Vrata spolja, levo", "Tür nach außen, links");
+    case Opening::doorOutRight:
+        return t("Derë jashtë, djathtas", "Door out, right", "Vrata spolja, desno", "Tür nach außen, rechts");
+    }
+    // Only a cast can make an opening outside the values; it gets no name.
+    return QString();
 }
 
 } // namespace mirovel::l10n

@@ -1,3 +1,4 @@
+#include "engine/design.h"
 #include "l10n/lang.h"
 #include "l10n/strings.h"
 #include "l10n/strings_scope.h"
@@ -470,117 +471,103 @@ TEST(StringsOpeningName, AllOpeningsInFourLanguages)
 {
     struct Row
     {
+        engine::Opening opening;
         const char *sq, *en, *sr, *de, *it, *fr;
     };
     const std::vector<Row> rows = {
-        {"Fikse", "Fixed", "Fiksno", "Festverglasung", "Vetrata fissa", "Vitrage fixe"},
-        {"Hapje majtas", "Turn, hinge left", "Otvaranje levo", "Dreh, Anschlag links",
-         "Anta, cerniere a sinistra", "Ouvrant, paumelles à gauche"},
-        {"Hapje djathtas", "Turn, hinge right", "Otvaranje desno", "Dreh, Anschlag rechts",
-         "Anta, cerniere a destra", "Ouvrant, paumelles à droite"},
-        {"Hap-kip majtas", "Tilt-turn left", "Okretno-nagibno levo", "Dreh-Kipp links",
-         "Anta-ribalta sinistra", "Oscillo-battant gauche"},
-        {"Hap-kip djathtas", "Tilt-turn right", "Okretno-nagibno desno", "Dreh-Kipp rechts",
-         "Anta-ribalta destra", "Oscillo-battant droite"},
-        {"Kip", "Tilt", "Nagibno", "Kipp", "Vasistas", "Soufflet"},
-        {"Hapje lart", "Top hung", "Gornje vešanje", "Klapp", "Apertura a sporgere", "Projetant"},
-        {"Rrëshqet majtas", "Slides left", "Klizi levo", "Schiebe links", "Scorrevole a sinistra",
-         "Coulissant à gauche"},
-        {"Rrëshqet djathtas", "Slides right", "Klizi desno", "Schiebe rechts", "Scorrevole a destra",
-         "Coulissant à droite"},
-        {"Derë brenda, majtas", "Door in, left", "Vrata unutra, levo", "Tür nach innen, links",
-         "Porta verso l'interno, sinistra", "Porte ouvrant vers l'intérieur, gauche"},
-        {"Derë brenda, djathtas", "Door in, right", "Vrata unutra, desno", "Tür nach innen, rechts",
-         "Porta verso l'interno, destra", "Porte ouvrant vers l'intérieur, droite"},
-        {"Derë jashtë, majtas", "Door out, left", "Vrata spolja, levo", "Tür nach außen, links",
-         "Porta verso l'esterno, sinistra", "Porte ouvrant vers l'extérieur, gauche"},
-        {"Derë jashtë, djathtas", "Door out, right", "Vrata spolja, desno", "Tür nach außen, rechts",
-         "Porta verso l'esterno, destra", "Porte ouvrant vers l'extérieur, droite"},
+        {engine::Opening::fixed, "Fikse", "Fixed", "Fiksno", "Festverglasung", "Vetrata fissa",
+         "Vitrage fixe"},
+        {engine::Opening::turnLeft, "Hapje majtas", "Turn, hinge left", "Otvaranje levo",
+         "Dreh, Anschlag links", "Anta, cerniere a sinistra", "Ouvrant, paumelles à gauche"},
+        {engine::Opening::turnRight, "Hapje djathtas", "Turn, hinge right", "Otvaranje desno",
+         "Dreh, Anschlag rechts", "Anta, cerniere a destra", "Ouvrant, paumelles à droite"},
+        {engine::Opening::tiltTurnLeft, "Hap-kip majtas", "Tilt-turn left", "Okretno-nagibno levo",
+         "Dreh-Kipp links", "Anta-ribalta sinistra", "Oscillo-battant gauche"},
+        {engine::Opening::tiltTurnRight, "Hap-kip djathtas", "Tilt-turn right", "Okretno-nagibno desno",
+         "Dreh-Kipp rechts", "Anta-ribalta destra", "Oscillo-battant droite"},
+        {engine::Opening::tilt, "Kip", "Tilt", "Nagibno", "Kipp", "Vasistas", "Soufflet"},
+        {engine::Opening::topHung, "Hapje lart", "Top hung", "Gornje vešanje", "Klapp", "Apertura a sporgere",
+         "Projetant"},
+        {engine::Opening::slideLeft, "Rrëshqet majtas", "Slides left", "Klizi levo", "Schiebe links",
+         "Scorrevole a sinistra", "Coulissant à gauche"},
+        {engine::Opening::slideRight, "Rrëshqet djathtas", "Slides right", "Klizi desno", "Schiebe rechts",
+         "Scorrevole a destra", "Coulissant à droite"},
+        {engine::Opening::doorInLeft, "Derë brenda, majtas", "Door in, left", "Vrata unutra, levo",
+         "Tür nach innen, links", "Porta verso l'interno, sinistra",
+         "Porte ouvrant vers l'intérieur, gauche"},
+        {engine::Opening::doorInRight, "Derë brenda, djathtas", "Door in, right", "Vrata unutra, desno",
+         "Tür nach innen, rechts", "Porta verso l'interno, destra", "Porte ouvrant vers l'intérieur, droite"},
+        {engine::Opening::doorOutLeft, "Derë jashtë, majtas", "Door out, left", "Vrata spolja, levo",
+         "Tür nach außen, links", "Porta verso l'esterno, sinistra",
+         "Porte ouvrant vers l'extérieur, gauche"},
+        {engine::Opening::doorOutRight, "Derë jashtë, djathtas", "Door out, right", "Vrata spolja, desno",
+         "Tür nach außen, rechts", "Porta verso l'esterno, destra", "Porte ouvrant vers l'extérieur, droite"},
     };
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(rows[i].en);
-        const auto opening = static_cast<engine::Opening>(i);
-        EXPECT_EQ(str(S(Lang::sq).openingName(opening)), rows[i].sq);
-        EXPECT_EQ(str(S(Lang::en).openingName(opening)), rows[i].en);
-        EXPECT_EQ(str(S(Lang::sr).openingName(opening)), rows[i].sr);
-        EXPECT_EQ(str(S(Lang::de).openingName(opening)), rows[i].de);
-        EXPECT_EQ(str(S(Lang::it).openingName(opening)), rows[i].it);
-        EXPECT_EQ(str(S(Lang::fr).openingName(opening)), rows[i].fr);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.en);
+        EXPECT_EQ(str(S(Lang::sq).openingName(row.opening)), row.sq);
+        EXPECT_EQ(str(S(Lang::en).openingName(row.opening)), row.en);
+        EXPECT_EQ(str(S(Lang::sr).openingName(row.opening)), row.sr);
+        EXPECT_EQ(str(S(Lang::de).openingName(row.opening)), row.de);
+        EXPECT_EQ(str(S(Lang::it).openingName(row.opening)), row.it);
+        EXPECT_EQ(str(S(Lang::fr).openingName(row.opening)), row.fr);
     }
-    EXPECT_TRUE(S(Lang::en).openingName(static_cast<engine::Opening>(rows.size())).isEmpty());
+    EXPECT_TRUE(S(Lang::en).openingName(static_cast<engine::Opening>(99)).isEmpty());
 }
 
+/** A text keyed by a code the data carries: a validation code or a status. */
 struct CodeCase
 {
+    QString (S::*method)(const QString &) const;
     const char *code;
     Lang lang;
     const char *expected;
 };
 
-TEST(StringsCodes, Problem)
+TEST(StringsCodes, ProblemsAndStatuses)
 {
     const std::vector<CodeCase> cases = {
-        {"field_too_small:A2", Lang::en, "A field is narrower than 250 mm."},
-        {"field_too_small:A2:x", Lang::sr, "Polje je uže od 250 mm."},
-        {"too_small", Lang::en, "The product is too small."},
-        {"too_small", Lang::sq, "Produkti është shumë i vogël."},
-        {"too_large:", Lang::en, "Too large for this system."},
-        {"parts_do_not_add_up:S1", Lang::sq, "Pjesët nuk e mbushin masën e plotë."},
-        {"norm:ART-1", Lang::sr, "Formula normativa ima grešku."},
-        {"norm", Lang::de, "A norm formula has an error."},
-        {"unknown_code:S1", Lang::en, "unknown_code:S1"},
-        {"Too_small", Lang::en, "Too_small"},
-        {"", Lang::en, ""},
+        {&S::problem, "field_too_small:A2", Lang::en, "A field is narrower than 250 mm."},
+        {&S::problem, "field_too_small:A2:x", Lang::sr, "Polje je uže od 250 mm."},
+        {&S::problem, "too_small", Lang::en, "The product is too small."},
+        {&S::problem, "too_small", Lang::sq, "Produkti është shumë i vogël."},
+        {&S::problem, "too_large:", Lang::en, "Too large for this system."},
+        {&S::problem, "parts_do_not_add_up:S1", Lang::sq, "Pjesët nuk e mbushin masën e plotë."},
+        {&S::problem, "norm:ART-1", Lang::sr, "Formula normativa ima grešku."},
+        {&S::problem, "norm", Lang::de, "A norm formula has an error."},
+        {&S::problem, "unknown_code:S1", Lang::en, "unknown_code:S1"},
+        {&S::problem, "Too_small", Lang::en, "Too_small"},
+        {&S::problem, "", Lang::en, ""},
+        {&S::quoteStatus, "draft", Lang::sr, "Nacrt"},
+        {&S::quoteStatus, "sent", Lang::sq, "Dërguar"},
+        {&S::quoteStatus, "viewed", Lang::sr, "Viđeno"},
+        {&S::quoteStatus, "accepted", Lang::en, "Approved"},
+        {&S::quoteStatus, "accepted", Lang::sq, "Aprovuar"},
+        {&S::quoteStatus, "rejected", Lang::en, "Rejected"},
+        {&S::quoteStatus, "expired", Lang::sr, "Isteklo"},
+        {&S::quoteStatus, "converted", Lang::en, "In production"},
+        {&S::quoteStatus, "converted", Lang::fr, "In production"},
+        {&S::quoteStatus, "Accepted", Lang::en, "Accepted"},
+        {&S::quoteStatus, "accepted ", Lang::en, "accepted "},
+        {&S::quoteStatus, "new", Lang::en, "new"},
+        {&S::orderStatus, "new", Lang::en, "New"},
+        {&S::orderStatus, "materials", Lang::sr, "Materijal"},
+        {&S::orderStatus, "cutting", Lang::sq, "Prerja"},
+        {&S::orderStatus, "welding", Lang::en, "Welding"},
+        {&S::orderStatus, "cleaning", Lang::sr, "Čišćenje"},
+        {&S::orderStatus, "assembly", Lang::sq, "Montimi i mekanizmave"},
+        {&S::orderStatus, "beads", Lang::en, "Bead cutting"},
+        {&S::orderStatus, "glazing", Lang::sr, "Staklo"},
+        {&S::orderStatus, "ready", Lang::sq, "Gati"},
+        {&S::orderStatus, "installing", Lang::en, "Installing"},
+        {&S::orderStatus, "done", Lang::sr, "Završeno"},
+        {&S::orderStatus, "cancelled", Lang::sq, "Anuluar"},
+        {&S::orderStatus, "converted", Lang::en, "converted"},
+        {&S::orderStatus, "READY", Lang::en, "READY"},
     };
     for (const CodeCase &c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(str(S(c.lang).problem(QString::fromUtf8(c.code))), c.expected);
-    }
-}
-
-TEST(StringsCodes, QuoteStatus)
-{
-    const std::vector<CodeCase> cases = {
-        {"draft", Lang::sr, "Nacrt"},
-        {"sent", Lang::sq, "Dërguar"},
-        {"viewed", Lang::sr, "Viđeno"},
-        {"accepted", Lang::en, "Approved"},
-        {"accepted", Lang::sq, "Aprovuar"},
-        {"rejected", Lang::en, "Rejected"},
-        {"expired", Lang::sr, "Isteklo"},
-        {"converted", Lang::en, "In production"},
-        {"converted", Lang::fr, "In production"},
-        {"Accepted", Lang::en, "Accepted"},
-        {"accepted ", Lang::en, "accepted "},
-        {"new", Lang::en, "new"},
-    };
-    for (const CodeCase &c : cases) {
-        SCOPED_TRACE(c.code);
-        EXPECT_EQ(str(S(c.lang).quoteStatus(QString::fromUtf8(c.code))), c.expected);
-    }
-}
-
-TEST(StringsCodes, OrderStatus)
-{
-    const std::vector<CodeCase> cases = {
-        {"new", Lang::en, "New"},
-        {"materials", Lang::sr, "Materijal"},
-        {"cutting", Lang::sq, "Prerja"},
-        {"welding", Lang::en, "Welding"},
-        {"cleaning", Lang::sr, "Čišćenje"},
-        {"assembly", Lang::sq, "Montimi i mekanizmave"},
-        {"beads", Lang::en, "Bead cutting"},
-        {"glazing", Lang::sr, "Staklo"},
-        {"ready", Lang::sq, "Gati"},
-        {"installing", Lang::en, "Installing"},
-        {"done", Lang::sr, "Završeno"},
-        {"cancelled", Lang::sq, "Anuluar"},
-        {"converted", Lang::en, "converted"},
-        {"READY", Lang::en, "READY"},
-    };
-    for (const CodeCase &c : cases) {
-        SCOPED_TRACE(c.code);
-        EXPECT_EQ(str(S(c.lang).orderStatus(QString::fromUtf8(c.code))), c.expected);
+        EXPECT_EQ(str((S(c.lang).*c.method)(QString::fromUtf8(c.code))), c.expected);
     }
 }
 
