@@ -35,7 +35,7 @@ public:
     QString save() const;
     QString saved() const;
     QString cancel() const;
-    QString deleteLabel() const;
+    QString deleteLabel() const; // "Delete"; the keyword cannot be a name
     QString edit() const;
     QString duplicate() const;
     QString close() const;
