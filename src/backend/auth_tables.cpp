@@ -1,0 +1,67 @@
+#include "backend/schema.h"
+
+namespace mirovel::backend {
+
+namespace {
+
+const Access internal{Scope::Internal, roles::None, roles::None, {}, roles::None};
+
+} // namespace
+
+// Accounts, sessions, tokens and e-mailed codes. Secrets are stored only as hashes.
+void declareAuthTables(Schema &schema)
+{
+    {
+        Table &t = schema.table(QStringLiteral("auth_users"), false).stamped();
+        t.id();
+        t.text(QStringLiteral("email")).req().lower();
+        t.text(QStringLiteral("password_hash"));
+        t.timestamp(QStringLiteral("email_confirmed_at"));
+        t.json(QStringLiteral("user_metadata")).req().def(Json::object());
+        t.timestamp(QStringLiteral("last_sign_in_at"));
+        t.unique(QStringLiteral("auth_users_email_key"), {QStringLiteral("email")});
+        t.access = internal;
+    }
+    {
+        Table &t = schema.table(QStringLiteral("auth_sessions"), false).stamped();
+        t.id();
+        t.text(QStringLiteral("user_id")).req().refs(QStringLiteral("auth_users"), OnDelete::Cascade);
+        t.boolean(QStringLiteral("is_recovery")).req().def(false);
+        t.text(QStringLiteral("user_agent"));
+        t.text(QStringLiteral("ip"));
+        t.timestamp(QStringLiteral("revoked_at"));
+        t.access = internal;
+    }
+    {
+        Table &t = schema.table(QStringLiteral("auth_refresh_tokens"), false);
+        t.id();
+        t.text(QStringLiteral("session_id")).req().refs(QStringLiteral("auth_sessions"), OnDelete::Cascade);
+        t.text(QStringLiteral("token_hash")).req();
+        t.timestamp(QStringLiteral("used_at"));
+        t.timestamp(QStringLiteral("revoked_at"));
+        t.unique(QStringLiteral("auth_refresh_tokens_hash_key"), {QStringLiteral("token_hash")});
+        t.access = internal;
+    }
+    {
+        Table &t = schema.table(QStringLiteral("auth_access_tokens"), false);
+        t.id();
+        t.text(QStringLiteral("session_id")).req().refs(QStringLiteral("auth_sessions"), OnDelete::Cascade);
+        t.text(QStringLiteral("token_hash")).req();
+        t.timestamp(QStringLiteral("expires_at")).req();
+        t.unique(QStringLiteral("auth_access_tokens_hash_key"), {QStringLiteral("token_hash")});
+        t.access = internal;
+    }
+    {
+        Table &t = schema.table(QStringLiteral("auth_codes"), false);
+        t.id();
+        t.text(QStringLiteral("email")).req().lower();
+        t.text(QStringLiteral("purpose")).req();
+        t.text(QStringLiteral("code_hash")).req();
+        t.integer(QStringLiteral("attempts")).req().def(0);
+        t.timestamp(QStringLiteral("expires_at")).req();
+        t.timestamp(QStringLiteral("used_at"));
+        t.access = internal;
+    }
+}
+
+} // namespace mirovel::backend

@@ -1,0 +1,87 @@
+#include "backend/schema.h"
+
+namespace mirovel::backend {
+
+using namespace roles;
+
+void declareCompanyTables(Schema &schema)
+{
+    {
+        Table &t = schema.table(QStringLiteral("companies"), false).stamped();
+        t.ownerColumn = QStringLiteral("id");
+        t.id();
+        t.text(QStringLiteral("name")).req().blankRefused();
+        for (const char *name : {"legal_name", "business_no", "vat_no", "address", "city", "phone", "email",
+                                 "quote_terms", "brand_color"})
+            t.text(QLatin1String(name));
+        t.real(QStringLiteral("vat_rate")).req().def(18).range(0, 100);
+        t.boolean(QStringLiteral("hide_zero_vat")).req().def(false);
+        t.json(QStringLiteral("print_options")).req().def(Json::object());
+        t.json(QStringLiteral("bank_accounts")).req().def(Json::array());
+        t.json(QStringLiteral("quote_texts")).req().def(Json::object());
+        t.json(QStringLiteral("onboarding")).req().def(Json::object());
+        t.text(QStringLiteral("locale")).req().def("sq");
+        t.integer(QStringLiteral("quote_valid_days")).req().def(15);
+        t.text(QStringLiteral("status")).req().srv().def("active").among({"active", "suspended"});
+        t.text(QStringLiteral("trade")).req().srv().def("windows").among({"windows", "glass"});
+        t.access = {Scope::Company, ALL, None, {{MGR, {}}, {SELL, {QStringLiteral("quote_texts")}}}, None};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("memberships"), true);
+        t.primaryKey = {QStringLiteral("company_id"), QStringLiteral("user_id")};
+        t.text(QStringLiteral("user_id")).req().refs(QStringLiteral("profiles"), OnDelete::Cascade);
+        t.text(QStringLiteral("role")).req().among(
+            {"owner", "admin", "sales", "production", "field", "accountant", "partner"});
+        t.boolean(QStringLiteral("is_active")).req().def(true);
+        t.access = {Scope::Company, ALL, None, {{MGR, {QStringLiteral("role"), QStringLiteral("is_active")}}}, MGR};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("profiles"), false).stamped();
+        t.ownerColumn = QStringLiteral("id");
+        t.id();
+        t.text(QStringLiteral("email")).req().srv();
+        t.text(QStringLiteral("full_name"));
+        t.text(QStringLiteral("locale")).req().def("sq");
+        t.timestamp(QStringLiteral("last_seen")).srv();
+        t.integer(QStringLiteral("emails")).req().srv().def(0);
+        t.timestamp(QStringLiteral("emailed_at")).srv();
+        // Own row for writes; reads reach team mates too (see the access rules).
+        t.access = {Scope::Own, ALL, None, {{ALL, {QStringLiteral("full_name"), QStringLiteral("locale")}}}, None};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("invitations"), true);
+        t.id();
+        t.text(QStringLiteral("email")).req().lower();
+        t.text(QStringLiteral("role")).req().among({"admin", "sales", "production", "field", "accountant", "partner"});
+        t.text(QStringLiteral("invited_by")).srv();
+        t.timestamp(QStringLiteral("accepted_at")).srv();
+        t.timestamp(QStringLiteral("last_sent_at")).srv();
+        t.unique(QStringLiteral("invitations_open_email_key"), {QStringLiteral("company_id"), QStringLiteral("email")},
+                 QStringLiteral("accepted_at IS NULL"));
+        t.access = {Scope::Company, MGR, None, {}, MGR};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("notifications"), false);
+        t.ownerColumn = QStringLiteral("user_id");
+        t.id();
+        t.text(QStringLiteral("user_id")).req();
+        t.text(QStringLiteral("company_id")).refs(QStringLiteral("companies"), OnDelete::Cascade);
+        t.text(QStringLiteral("kind")).req().among(
+            {"measurement_sent", "quote_accepted", "quote_declined", "member_joined", "message"});
+        t.text(QStringLiteral("title")).req();
+        t.text(QStringLiteral("body")).req();
+        t.json(QStringLiteral("data")).req().def(Json::object());
+        t.timestamp(QStringLiteral("read_at"));
+        t.access = {Scope::Own, ALL, None, {}, None};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("company_assets"), true).stamped();
+        t.primaryKey = {QStringLiteral("company_id"), QStringLiteral("kind")};
+        t.text(QStringLiteral("kind")).req();
+        t.text(QStringLiteral("mime")).req().among({"image/png", "image/jpeg"});
+        t.text(QStringLiteral("data")).req();
+        t.access = {Scope::Company, OFF, MGR, {{MGR, {}}}, MGR};
+    }
+}
+
+} // namespace mirovel::backend

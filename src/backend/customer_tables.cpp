@@ -1,0 +1,38 @@
+#include "backend/schema.h"
+
+namespace mirovel::backend {
+
+using namespace roles;
+
+void declareCustomerTables(Schema &schema)
+{
+    {
+        Table &t = schema.table(QStringLiteral("customers"), true).stamped();
+        t.id();
+        t.text(QStringLiteral("kind")).req().def("person").among({"person", "business"});
+        t.text(QStringLiteral("name")).req().blankRefused();
+        for (const char *name : {"phone", "email", "address", "city", "business_no", "notes"})
+            t.text(QLatin1String(name));
+        t.access = {Scope::Company, OFF, SELL, {{SELL, {}}}, SELL};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("visits"), true).stamped();
+        t.id();
+        t.text(QStringLiteral("kind")).req().among({"measurement", "installation", "service"});
+        t.text(QStringLiteral("status")).req().def("planned").among(
+            {"planned", "on_the_way", "in_progress", "done", "cancelled"});
+        for (const char *name : {"starts_at", "ends_at", "completed_at"})
+            t.timestamp(QLatin1String(name));
+        t.text(QStringLiteral("customer_id")).refs(QStringLiteral("customers"), OnDelete::SetNull);
+        for (const char *name : {"address", "notes", "contact_name", "contact_phone"})
+            t.text(QLatin1String(name));
+        t.json(QStringLiteral("assignees")).req().def(Json::array());
+        t.text(QStringLiteral("created_by")).srv();
+        t.json(QStringLiteral("measurements")).req().def(Json::array());
+        t.timestamp(QStringLiteral("sent_at"));
+        t.text(QStringLiteral("quote_id")).refs(QStringLiteral("quotes"), OnDelete::SetNull);
+        t.access = {Scope::Company, ALL, MEAS, {{MEAS | SELL, {}}}, MEAS};
+    }
+}
+
+} // namespace mirovel::backend

@@ -1,0 +1,117 @@
+#include "backend/schema.h"
+
+namespace mirovel::backend {
+
+using namespace roles;
+
+void declareProductionTables(Schema &schema)
+{
+    const QStringList stages{"new", "materials", "cutting", "welding", "cleaning", "assembly", "beads",
+                             "glazing", "ready", "installing", "done", "cancelled"};
+    {
+        Table &t = schema.table(QStringLiteral("orders"), true).stamped();
+        t.id();
+        t.text(QStringLiteral("number")).srv();
+        t.text(QStringLiteral("status")).req().srv().def("new").among(stages);
+        t.text(QStringLiteral("customer_id")).refs(QStringLiteral("customers"), OnDelete::SetNull);
+        t.text(QStringLiteral("quote_id")).refs(QStringLiteral("quotes"), OnDelete::SetNull);
+        t.date(QStringLiteral("due_date"));
+        t.text(QStringLiteral("created_by")).srv();
+        t.unique(QStringLiteral("orders_quote_id_key"), {QStringLiteral("quote_id")});
+        t.access = {Scope::Company, OFF, None, {{MAKE, {QStringLiteral("due_date")}}}, None};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("order_items"), true);
+        t.id();
+        t.text(QStringLiteral("order_id")).req().refs(QStringLiteral("orders"), OnDelete::Cascade);
+        t.text(QStringLiteral("quote_item_id"));
+        t.text(QStringLiteral("kind")).req();
+        t.text(QStringLiteral("position")).req();
+        t.text(QStringLiteral("name")).req().def("");
+        t.integer(QStringLiteral("qty")).req();
+        t.json(QStringLiteral("design")).req();
+        t.text(QStringLiteral("status")).req().srv().def("new");
+        t.json(QStringLiteral("bom")).req().def(Json::array());
+        t.integer(QStringLiteral("sort"));
+        t.access = {Scope::Company, OFF, None, {}, None};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("units"), true).stamped();
+        t.id();
+        t.text(QStringLiteral("order_id")).req();
+        t.text(QStringLiteral("item_id")).req().refs(QStringLiteral("order_items"), OnDelete::Cascade);
+        t.integer(QStringLiteral("serial")).req().atLeast(1);
+        t.text(QStringLiteral("code")).srv();
+        t.text(QStringLiteral("status")).req().srv().def("new");
+        t.text(QStringLiteral("scanned_by")).srv();
+        t.unique(QStringLiteral("units_code_key"), {QStringLiteral("code")});
+        t.access = {Scope::Company, OFF, None, {}, None};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("stock_moves"), true);
+        t.id();
+        t.text(QStringLiteral("article_id")).req().refs(QStringLiteral("articles"));
+        t.text(QStringLiteral("warehouse_id"));
+        t.text(QStringLiteral("kind")).req().among({"purchase", "consume", "adjust"});
+        t.real(QStringLiteral("qty")).req();
+        t.text(QStringLiteral("note"));
+        t.text(QStringLiteral("actor")).srv();
+        t.text(QStringLiteral("order_id")).refs(QStringLiteral("orders"), OnDelete::SetNull);
+        t.text(QStringLiteral("po_id")).refs(QStringLiteral("purchase_orders"), OnDelete::SetNull);
+        // One consumption per order and article, so a repeated stock check cannot take material twice.
+        t.unique(QStringLiteral("stock_moves_consume_key"), {QStringLiteral("order_id"), QStringLiteral("article_id")},
+                 QStringLiteral("kind = 'consume' AND order_id IS NOT NULL"));
+        t.access = {Scope::Company, OFF, MAKE | Accountant, {}, None};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("stock_levels"), true);
+        t.text(QStringLiteral("article_id")).req().refs(QStringLiteral("articles"));
+        t.real(QStringLiteral("on_hand")).req();
+        t.primaryKey = {QStringLiteral("article_id")};
+        t.viewSql = QStringLiteral("SELECT company_id, article_id, SUM(qty) AS on_hand FROM stock_moves "
+                                   "GROUP BY company_id, article_id");
+        t.access = {Scope::Company, OFF, None, {}, None};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("offcuts"), true);
+        t.id();
+        t.text(QStringLiteral("code")).srv();
+        t.text(QStringLiteral("article_id")).req().refs(QStringLiteral("articles"));
+        t.integer(QStringLiteral("length_mm")).req().atLeast(1);
+        t.text(QStringLiteral("location"));
+        t.timestamp(QStringLiteral("used_at"));
+        t.access = {Scope::Company, OFF, MAKE, {{MAKE, {QStringLiteral("used_at")}}}, None};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("suppliers"), true).stamped();
+        t.id();
+        t.text(QStringLiteral("name")).req();
+        for (const char *name : {"contact_person", "phone", "email", "address", "notes"})
+            t.text(QLatin1String(name));
+        t.access = {Scope::Company, COST, COST, {{COST, {}}}, COST};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("purchase_orders"), true).stamped();
+        t.id();
+        t.text(QStringLiteral("number")).srv();
+        t.text(QStringLiteral("supplier_id")).refs(QStringLiteral("suppliers"), OnDelete::SetNull);
+        t.text(QStringLiteral("status")).req().def("draft").among({"draft", "sent", "partial", "received", "cancelled"});
+        t.real(QStringLiteral("total")).req().def(0);
+        t.text(QStringLiteral("created_by")).srv();
+        t.access = {Scope::Company, COST, None, {{COST, {QStringLiteral("status"), QStringLiteral("total")}}}, None};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("purchase_order_lines"), true);
+        t.id();
+        t.text(QStringLiteral("po_id")).req().refs(QStringLiteral("purchase_orders"), OnDelete::Cascade);
+        t.text(QStringLiteral("article_id")).refs(QStringLiteral("articles"));
+        t.text(QStringLiteral("description"));
+        t.text(QStringLiteral("unit"));
+        t.real(QStringLiteral("qty")).req();
+        t.real(QStringLiteral("unit_cost"));
+        t.real(QStringLiteral("received_qty"));
+        t.access = {Scope::Company, COST, COST, {{COST, {}}}, COST};
+    }
+}
+
+} // namespace mirovel::backend

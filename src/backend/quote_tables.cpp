@@ -1,0 +1,88 @@
+#include "backend/schema.h"
+
+namespace mirovel::backend {
+
+using namespace roles;
+
+void declareQuoteTables(Schema &schema)
+{
+    {
+        Table &t = schema.table(QStringLiteral("quotes"), true).stamped();
+        t.id();
+        t.text(QStringLiteral("customer_id")).refs(QStringLiteral("customers"), OnDelete::SetNull);
+        t.text(QStringLiteral("number")).srv();
+        t.text(QStringLiteral("status")).req().def("draft").among(
+            {"draft", "sent", "viewed", "accepted", "converted", "rejected", "expired"});
+        t.text(QStringLiteral("title"));
+        t.text(QStringLiteral("notes"));
+        t.text(QStringLiteral("intro_text"));
+        t.text(QStringLiteral("language")).req().def("sq").among({"sq", "en", "sr", "de", "it", "fr"});
+        t.text(QStringLiteral("template")).req().def("plan").among(
+            {"plan", "klasik", "modern", "minimal", "katalog", "kompakt"});
+        t.real(QStringLiteral("vat_rate")).req().def(18).range(0, 100);
+        t.real(QStringLiteral("discount_pct")).req().def(0).range(0, 100);
+        for (const char *name : {"subtotal", "discount", "vat", "total"})
+            t.real(QLatin1String(name)).req().srv().def(0);
+        t.json(QStringLiteral("services")).req().def(Json::array());
+        t.date(QStringLiteral("valid_until"));
+        t.text(QStringLiteral("public_token")).srv();
+        t.text(QStringLiteral("public_token_hash")).srv().hide();
+        t.text(QStringLiteral("created_by")).srv();
+        for (const char *name : {"sent_at", "viewed_at", "accepted_at", "rejected_at"})
+            t.timestamp(QLatin1String(name)).srv();
+        for (const char *name : {"accepted_name", "signature_data", "rejected_reason"})
+            t.text(QLatin1String(name)).srv();
+        t.unique(QStringLiteral("quotes_company_id_number_key"), {QStringLiteral("company_id"), QStringLiteral("number")});
+        t.unique(QStringLiteral("quotes_public_token_hash_key"), {QStringLiteral("public_token_hash")});
+        t.access = {Scope::Company, OFF, None, {{SELL, {}}}, None};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("quote_items"), true).stamped();
+        t.id();
+        t.text(QStringLiteral("quote_id")).req().refs(QStringLiteral("quotes"), OnDelete::Cascade);
+        t.text(QStringLiteral("kind")).req();
+        t.text(QStringLiteral("name")).req().def("");
+        t.integer(QStringLiteral("qty")).req().atLeast(1);
+        t.integer(QStringLiteral("width_mm"));
+        t.integer(QStringLiteral("height_mm"));
+        t.json(QStringLiteral("design")).req();
+        t.real(QStringLiteral("unit_price")).req().def(0);
+        t.boolean(QStringLiteral("manual_price")).req().def(false);
+        t.json(QStringLiteral("extras")).req().def(Json::array());
+        t.text(QStringLiteral("notes"));
+        t.text(QStringLiteral("position")).req();
+        t.integer(QStringLiteral("sort")).req().def(0);
+        t.real(QStringLiteral("line_total")).req().srv().def(0);
+        t.real(QStringLiteral("discount_pct")).req().def(0).range(0, 100);
+        t.access = {Scope::Company, OFF, SELL, {{SELL, {}}}, SELL};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("quote_item_costs"), true).stamped();
+        t.primaryKey = {QStringLiteral("item_id")};
+        t.text(QStringLiteral("item_id")).req().refs(QStringLiteral("quote_items"), OnDelete::Cascade);
+        t.real(QStringLiteral("unit_cost")).req().def(0);
+        t.json(QStringLiteral("bom")).req().def(Json::array());
+        t.access = {Scope::Company, COST, SELL, {{SELL, {}}}, None};
+    }
+    {
+        Table &t = schema.table(QStringLiteral("sketch_reads"), true);
+        t.id();
+        t.text(QStringLiteral("quote_id")).req().refs(QStringLiteral("quotes"), OnDelete::Cascade);
+        t.json(QStringLiteral("result")).req();
+        t.text(QStringLiteral("photo"));
+        t.text(QStringLiteral("status")).req().def("open").among({"open", "done", "dropped"});
+        t.text(QStringLiteral("created_by")).srv();
+        t.access = {Scope::Company, SELL, SELL, {{SELL, {QStringLiteral("status")}}}, None};
+    }
+    {
+        // The daily limit of quote mails counts these; only the service writes and reads them.
+        Table &t = schema.table(QStringLiteral("quote_emails"), true);
+        t.id();
+        t.text(QStringLiteral("quote_id")).req().refs(QStringLiteral("quotes"), OnDelete::Cascade);
+        t.text(QStringLiteral("to_address")).req();
+        t.text(QStringLiteral("created_by"));
+        t.access = {Scope::Closed, None, None, {}, None};
+    }
+}
+
+} // namespace mirovel::backend

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "backend/roles.h"
+#include "engine/json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+
+namespace mirovel::backend {
+
+/** The kind of a column: decides its SQL type on each store and its JSON form on the wire. */
+enum class ColumnKind { Text, Integer, Real, Bool, Json, Timestamp, Date };
+
+/** What happens to a referencing row when the referenced row is deleted. */
+enum class OnDelete { Restrict, Cascade, SetNull };
+
+/** A reference from a column to another table's key; also what embedding follows. */
+struct Reference {
+    QString table;
+    QString column = QStringLiteral("id");
+    OnDelete onDelete = OnDelete::Restrict;
+};
+
+/** One declared column. Defaults are JSON values in the column's wire form. */
+struct Column {
+    QString name;
+    ColumnKind kind = ColumnKind::Text;
+    bool required = false;  // not null
+    bool server = false;    // set by the service; a client value is ignored
+    bool hidden = false;    // never returned to any client (hashes)
+    bool nonBlank = false;  // text that must hold something besides blanks
+    bool lowerCase = false; // text stored lower-cased
+    std::optional<Json> defaultValue;
+    QStringList oneOf;      // allowed text values (null stays allowed unless required)
+    std::optional<double> minimum;
+    std::optional<double> maximum;
+    std::optional<Reference> reference;
+    bool exclusiveMinimum = false;
+    bool nextWhenAbsent = false; // integer: one more than the company's highest when not sent
+
+    Column &req() { required = true; return *this; }
+    Column &srv() { server = true; return *this; }
+    Column &hide() { hidden = true; return *this; }
+    Column &blankRefused() { nonBlank = true; return *this; }
+    Column &lower() { lowerCase = true; return *this; }
+    Column &def(Json value) { defaultValue = std::move(value); return *this; }
+    Column &among(QStringList values) { oneOf = std::move(values); return *this; }
+    Column &range(double low, double high) { minimum = low; maximum = high; return *this; }
+    Column &atLeast(double low) { minimum = low; return *this; }
+    Column &above(double low) { minimum = low; exclusiveMinimum = true; return *this; }
+    Column &countsUp() { nextWhenAbsent = true; return *this; }
+    Column &refs(const QString &table, OnDelete onDelete = OnDelete::Restrict, const QString &column = QStringLiteral("id"));
+};
+
+/** A unique key: plain columns, or (for keys no column list can say) a fixed SQL expression and condition. */
+struct UniqueKey {
+    QString name;
+    QStringList columns;
+    QString expressionSql; // replaces the column list in the index when set, e.g. "company_id, lower(code)"
+    QString whereSql;      // a partial key's condition, fixed text of the declaration
+};
+
+/** Which rows of a table a caller reaches, before the table's own rules in C++. */
+enum class Scope {
+    Company,  // rows of companies where the caller is an active member with a role of the operation's set
+    Own,      // rows whose user_id is the caller
+    Operator, // the service's operator only
+    Closed,   // no client access, but the name exists (answers 42501)
+    Internal, // the name does not exist for clients (answers 42P01)
+};
+
+/** Roles allowed to change a set of columns; no columns means every writable column. */
+struct UpdateGrant {
+    RoleSet roles = roles::None;
+    QStringList columns;
+};
+
+/** A table's access rule by operation. */
+struct Access {
+    Scope scope = Scope::Closed;
+    RoleSet select = roles::None;
+    RoleSet insert = roles::None;
+    QList<UpdateGrant> update;
+    RoleSet remove = roles::None;
+
+    RoleSet updateRoles() const;
+};
+
+/** An embeddable relation seen from one table: many-to-one gives an object, one-to-many an array. */
+struct Relation {
+    QString name;          // the related table's name, which is also the embedding name
+    QString localColumn;   // column of this table
+    QString foreignColumn; // column of the related table
+    bool toOne = true;
+};
+
+/** One declared table (or read-only view) with its columns, keys, relations and access rule. */
+struct Table {
+    QString name;
+    std::deque<Column> columns; // deque: references handed out by the builders stay valid
+    QStringList primaryKey;
+    QList<UniqueKey> uniques;
+    QList<Relation> relations; // filled by the schema from every declared reference
+    Access access;
+    bool hasUpdatedAt = false;
+    bool companyScoped = false; // has company_id, the row's owner
+    QString ownerColumn;        // the column naming the row's company (Company scope) or user (Own scope)
+    QString viewSql;            // set for a view: the SELECT it stands for
+
+    bool isView() const { return !viewSql.isEmpty(); }
+    const Column *column(const QString &name) const;
+    const Relation *relation(const QString &name) const;
+
+    // Declaration helpers, each adding one column.
+    Column &add(const QString &name, ColumnKind kind);
+    Column &text(const QString &name) { return add(name, ColumnKind::Text); }
+    Column &integer(const QString &name) { return add(name, ColumnKind::Integer); }
+    Column &real(const QString &name) { return add(name, ColumnKind::Real); }
+    Column &boolean(const QString &name) { return add(name, ColumnKind::Bool); }
+    Column &json(const QString &name) { return add(name, ColumnKind::Json); }
+    Column &timestamp(const QString &name) { return add(name, ColumnKind::Timestamp); }
+    Column &date(const QString &name) { return add(name, ColumnKind::Date); }
+    /** `id` text primary key, a fresh UUID v4 when absent. */
+    Column &id();
+    Table &unique(const QString &name, QStringList columns, const QString &whereSql = {});
+    /** Marks the table as having updated_at (appended with created_at when the schema is linked). */
+    Table &stamped() { hasUpdatedAt = true; return *this; }
+};
+
+/** The one declared schema of the service; every name a request uses is checked against it. */
+class Schema {
+public:
+    /** The schema with every table declared, built once. */
+    static const Schema &instance();
+
+    /** Starts a table. Company tables get their company_id (required, deleted with the company). */
+    Table &table(const QString &name, bool companyScoped);
+
+    const Table *find(const QString &name) const;
+    const std::deque<Table> &tables() const { return m_tables; }
+
+    /** Derives the relations of both ends from every reference; run once after all declarations. */
+    void link();
+
+private:
+    std::deque<Table> m_tables;
+};
+
+// The declarations, one function per group of tables, called in this order by Schema::instance().
+void declareCompanyTables(Schema &schema);
+void declareQuoteTables(Schema &schema);
+void declareCatalogTables(Schema &schema);
+void declareProductionTables(Schema &schema);
+void declareCustomerTables(Schema &schema);
+void declareFinanceTables(Schema &schema);
+void declareOperatorTables(Schema &schema);
+void declareAuthTables(Schema &schema);
+void declareInternalTables(Schema &schema);
+
+} // namespace mirovel::backend

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "backend/request.h"
+#include "backend/settings.h"
+
+#include <memory>
+
+namespace mirovel::backend {
+
+class Rest;
+class Store;
+struct Caller;
+
+/** The backend service on one thread with its own Store: the one router every transport calls. */
+class Service {
+public:
+    /** Opens the store named by the settings and brings it to the current layout.
+     *  Construct it on the thread that will call handle(): the connection belongs to that thread. */
+    explicit Service(Settings settings);
+    ~Service();
+    Service(const Service &) = delete;
+    Service &operator=(const Service &) = delete;
+
+    /** The one entry point of every transport; never throws. */
+    Response handle(const Request &request);
+
+    Store &store();
+    const Settings &settings() const;
+
+private:
+    Response route(const Request &request);
+    Caller resolveCaller(const Request &request);
+
+    Settings m_settings;
+    std::unique_ptr<Store> m_store;
+    std::unique_ptr<Rest> m_rest;
+};
+
+} // namespace mirovel::backend

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+namespace mirovel::backend {
+
+/** Every setting of the service with its embedded default; secrets only ever arrive here from a file or the environment. */
+struct Settings {
+    // Store: "sqlite:<path>", "sqlite::memory:" or "postgresql://user@host:port/db".
+    QString db = QStringLiteral("sqlite::memory:");
+    QString dbPassword;
+    QString dataDir;
+    QString listen = QStringLiteral("127.0.0.1:8420");
+    QString tlsCert;
+    QString tlsKey;
+    bool allowPlainHttp = false;
+    bool trustProxy = false;
+    QString publishableKey; // empty: the apikey header is not checked
+    QString webAppUrl;
+    QString operators;      // comma list of operator addresses
+    QString timeZone = QStringLiteral("Europe/Tirane");
+    bool autoconfirm = false;
+    int refreshReuseSeconds = 30;
+
+    QString mailTransport = QStringLiteral("drop"); // "drop" or "smtp"
+    QString mailDropDir;                            // empty: <dataDir>/mail
+    QString smtpHost;
+    int smtpPort = 587;
+    QString smtpTls = QStringLiteral("starttls");
+    QString smtpUser;
+    QString smtpPassword;
+    QString mailFrom = QStringLiteral("Mirovel <no-reply@localhost>");
+    int quoteEmailsPerDay = 100;
+
+    QString modelUrl;
+    QString modelName;
+    QString modelKey;
+    int modelTimeoutS = 120;
+    int modelMaxConcurrent = 2;
+    double modelPriceInPerMtok = 0;
+    double modelPriceOutPerMtok = 0;
+
+    QString socialGraphUrl;
+    QString socialPageId;
+    QString socialIgUserId;
+    QString socialPageToken;
+
+    QString pushUrl;
+    QString pushKey;
+
+    int maxBodyMb = 16;
+    int maxRows = 0; // 0: no cap
+
+    /** The embedded service's defaults: the database at <AppDataLocation>/mirovel.db. */
+    static Settings embedded();
+    /** A private in-memory store, mail dropped into a temporary folder's path left empty. */
+    static Settings forTests();
+
+    qint64 maxBodyBytes() const { return qint64(maxBodyMb) * 1024 * 1024; }
+};
+
+} // namespace mirovel::backend

@@ -1,0 +1,208 @@
+#include "backend/sql_dialect.h"
+
+#include "backend/api_error.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSqlError>
+
+namespace mirovel::backend {
+
+Q_LOGGING_CATEGORY(lcStore, "mirovel.backend.store")
+
+namespace {
+
+QString onDeleteSql(OnDelete onDelete)
+{
+    switch (onDelete) {
+    case OnDelete::Cascade:
+        return QStringLiteral(" ON DELETE CASCADE");
+    case OnDelete::SetNull:
+        return QStringLiteral(" ON DELETE SET NULL");
+    case OnDelete::Restrict:
+        break;
+    }
+    return {};
+}
+
+/** The constraint name of a unique failure, found from the columns SQLite names ("t.a, t.b"). */
+QString uniqueName(const QString &message)
+{
+    static const QRegularExpression indexForm(QStringLiteral("index '([A-Za-z0-9_]+)'"));
+    if (const auto match = indexForm.match(message); match.hasMatch())
+        return match.captured(1);
+    static const QRegularExpression columnsForm(QStringLiteral("failed: (.*)$"));
+    const auto match = columnsForm.match(message);
+    if (!match.hasMatch())
+        return QStringLiteral("unique");
+    QString tableName;
+    QStringList columns;
+    for (const QString &part : match.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList pieces = part.trimmed().split(QLatin1Char('.'));
+        if (pieces.size() != 2)
+            continue;
+        tableName = pieces[0];
+        columns.append(pieces[1]);
+    }
+    if (const Table *table = Schema::instance().find(tableName)) {
+        if (table->primaryKey == columns)
+            return table->name + QStringLiteral("_pkey");
+        for (const UniqueKey &key : table->uniques) {
+            if (key.columns == columns)
+                return key.name;
+        }
+    }
+    return tableName + QLatin1Char('_') + columns.join(QLatin1Char('_')) + QStringLiteral("_key");
+}
+
+} // namespace
+
+QString SqlDialect::quote(const QString &identifier) const
+{
+    QString quoted = identifier;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString SqlDialect::literal(ColumnKind kind, const Json &value) const
+{
+    if (value.is_boolean()) {
+        if (m_kind == Kind::Postgres)
+            return value.get<bool>() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return value.get<bool>() ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    if (value.is_number() && kind != ColumnKind::Json)
+        return QString::fromStdString(value.dump());
+    const std::string text = value.is_string() && kind != ColumnKind::Json ? value.get<std::string>() : value.dump();
+    QString quoted = QString::fromStdString(text);
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString SqlDialect::columnType(ColumnKind kind) const
+{
+    const bool pg = m_kind == Kind::Postgres;
+    switch (kind) {
+    case ColumnKind::Text:
+        return QStringLiteral("TEXT");
+    case ColumnKind::Integer:
+        return pg ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
+    case ColumnKind::Real:
+        return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
+    case ColumnKind::Bool:
+        return pg ? QStringLiteral("BOOLEAN") : QStringLiteral("INTEGER");
+    case ColumnKind::Json:
+        return pg ? QStringLiteral("JSON") : QStringLiteral("TEXT");
+    case ColumnKind::Timestamp:
+        return pg ? QStringLiteral("TIMESTAMPTZ") : QStringLiteral("TEXT");
+    case ColumnKind::Date:
+        return pg ? QStringLiteral("DATE") : QStringLiteral("TEXT");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString SqlDialect::columnDefinition(const Column &column) const
+{
+    QString sql = quote(column.name) + QLatin1Char(' ') + columnType(column.kind);
+    // Not-null is checked in C++ before every write; the store keeps it as a backstop, except
+    // where the service fills the value itself after the row is built.
+    if (column.required && !column.nextWhenAbsent)
+        sql += QStringLiteral(" NOT NULL");
+    if (column.defaultValue)
+        sql += QStringLiteral(" DEFAULT ") + literal(column.kind, *column.defaultValue);
+    if (column.reference) {
+        sql += QStringLiteral(" REFERENCES ") + quote(column.reference->table) + QLatin1Char('(') +
+               quote(column.reference->column) + QLatin1Char(')') + onDeleteSql(column.reference->onDelete);
+    }
+    return sql;
+}
+
+QStringList SqlDialect::createTable(const Table &table) const
+{
+    if (table.isView())
+        return {QStringLiteral("CREATE VIEW ") + quote(table.name) + QStringLiteral(" AS ") + table.viewSql};
+    QStringList parts;
+    for (const Column &column : table.columns)
+        parts.append(columnDefinition(column));
+    if (!table.primaryKey.isEmpty()) {
+        QStringList keys;
+        for (const QString &key : table.primaryKey)
+            keys.append(quote(key));
+        parts.append(QStringLiteral("PRIMARY KEY (") + keys.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    QStringList statements{QStringLiteral("CREATE TABLE ") + quote(table.name) + QStringLiteral(" (\n  ") +
+                           parts.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)")};
+    for (const UniqueKey &key : table.uniques) {
+        QString keyColumns = key.expressionSql;
+        if (keyColumns.isEmpty()) {
+            QStringList quoted;
+            for (const QString &column : key.columns)
+                quoted.append(quote(column));
+            keyColumns = quoted.join(QStringLiteral(", "));
+        }
+        QString sql = QStringLiteral("CREATE UNIQUE INDEX ") + quote(key.name) + QStringLiteral(" ON ") +
+                      quote(table.name) + QStringLiteral(" (") + keyColumns + QLatin1Char(')');
+        if (!key.whereSql.isEmpty())
+            sql += QStringLiteral(" WHERE ") + key.whereSql;
+        statements.append(sql);
+    }
+    // Every reference column and every company column gets an index: the access rules and the
+    // cascades look rows up by them.
+    for (const Column &column : table.columns) {
+        if (!column.reference || (!table.primaryKey.isEmpty() && table.primaryKey.first() == column.name))
+            continue;
+        statements.append(QStringLiteral("CREATE INDEX ") + quote(table.name + QLatin1Char('_') + column.name + QStringLiteral("_idx")) +
+                          QStringLiteral(" ON ") + quote(table.name) + QStringLiteral(" (") + quote(column.name) +
+                          QLatin1Char(')'));
+    }
+    return statements;
+}
+
+QStringList SqlDialect::connectionSetup() const
+{
+    if (m_kind == Kind::Postgres)
+        return {};
+    return {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA foreign_keys = ON"),
+            QStringLiteral("PRAGMA synchronous = NORMAL")};
+}
+
+QString SqlDialect::beginWrite() const
+{
+    return m_kind == Kind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+}
+
+QString SqlDialect::jsonArrayContainsText(const QString &columnSql) const
+{
+    if (m_kind == Kind::Postgres)
+        return QStringLiteral("EXISTS (SELECT 1 FROM json_array_elements_text(") + columnSql +
+               QStringLiteral(") AS e(v) WHERE e.v = ?)");
+    return QStringLiteral("EXISTS (SELECT 1 FROM json_each(") + columnSql +
+           QStringLiteral(") WHERE json_each.value = ?)");
+}
+
+QString SqlDialect::byteOrder(const QString &expressionSql) const
+{
+    if (m_kind == Kind::Postgres)
+        return expressionSql + QStringLiteral(" COLLATE \"C\"");
+    return expressionSql; // SQLite compares text with BINARY unless told otherwise
+}
+
+ApiError SqlDialect::translate(const QSqlError &error) const
+{
+    const QString text = error.databaseText();
+    if (text.contains(QLatin1String("UNIQUE constraint failed")))
+        return ApiError::duplicate(uniqueName(text));
+    if (text.contains(QLatin1String("FOREIGN KEY constraint failed")))
+        return ApiError::foreignKey(QStringLiteral("row"), QStringLiteral("foreign_key"));
+    if (text.contains(QLatin1String("NOT NULL constraint failed"))) {
+        const QString column = text.section(QLatin1Char('.'), -1).trimmed();
+        return ApiError::notNull(column);
+    }
+    if (text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("busy")))
+        return ApiError::unavailable();
+    // The store's own words stay in the log: they may name values, which never go to a client.
+    qCWarning(lcStore) << "store failure:" << error.nativeErrorCode() << text;
+    return ApiError::internal();
+}
+
+} // namespace mirovel::backend

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "backend/schema.h"
+
+#include <QString>
+#include <QStringList>
+
+class QSqlError;
+
+namespace mirovel::backend {
+
+class ApiError;
+
+/** Every piece of SQL that differs between the stores, so the rest of the service writes portable SQL. */
+class SqlDialect {
+public:
+    enum class Kind { Sqlite, Postgres };
+
+    explicit SqlDialect(Kind kind) : m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+    /** A declared (already validated) name as an SQL identifier. */
+    QString quote(const QString &identifier) const;
+    QString columnType(ColumnKind kind) const;
+    /** The statements that create a table (or view) with its keys, references and indexes. */
+    QStringList createTable(const Table &table) const;
+    /** Statements run once on every new connection. */
+    QStringList connectionSetup() const;
+    /** Starts a write transaction that holds the write lock from the start, so it never fails half-way on an upgrade. */
+    QString beginWrite() const;
+    /** A condition true when the JSON array in columnSql holds the text bound to the next placeholder. */
+    QString jsonArrayContainsText(const QString &columnSql) const;
+    /** An expression ordering text byte-wise, the same on every store. */
+    QString byteOrder(const QString &expressionSql) const;
+    /** Turns a store failure into the service's error; unknown failures become 500 internal. */
+    ApiError translate(const QSqlError &error) const;
+
+private:
+    /** A declared default as SQL text; only ever given values of the schema's declarations. */
+    QString literal(ColumnKind kind, const Json &value) const;
+    QString columnDefinition(const Column &column) const;
+
+    Kind m_kind;
+};
+
+} // namespace mirovel::backend

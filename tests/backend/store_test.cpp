@@ -1,0 +1,180 @@
+#include "backend/api_error.h"
+#include "backend/store.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace mirovel;
+using namespace mirovel::backend;
+
+namespace {
+
+std::unique_ptr<Store> migratedMemoryStore()
+{
+    auto store = Store::open(QStringLiteral("sqlite::memory:"));
+    store->migrate(migrations());
+    return store;
+}
+
+int countRows(Store &store, const QString &table)
+{
+    QSqlQuery query = store.exec(QStringLiteral("SELECT COUNT(*) FROM ") + store.dialect().quote(table));
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+} // namespace
+
+TEST(StoreTest, MigrationsCreateEveryDeclaredTableAndRecordTheVersion)
+{
+    auto store = migratedMemoryStore();
+    EXPECT_EQ(store->version(), migrations().last().version);
+    for (const Table &table : Schema::instance().tables()) {
+        SCOPED_TRACE(table.name.toStdString());
+        EXPECT_EQ(countRows(*store, table.name), 0);
+    }
+    // A second run finds nothing to do.
+    store->migrate(migrations());
+    EXPECT_EQ(store->version(), migrations().last().version);
+}
+
+TEST(StoreTest, FileStoreKeepsItsDataAndUsesWriteAheadLogging)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString url = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("sub/mirovel.db"));
+    {
+        auto store = Store::open(url);
+        store->migrate(migrations());
+        store->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES (?, ?, ?)"),
+                    {QStringLiteral("c1"), QStringLiteral("Acme"), QStringLiteral("2026-01-01T00:00:00.000Z")});
+        QSqlQuery mode = store->exec(QStringLiteral("PRAGMA journal_mode"));
+        ASSERT_TRUE(mode.next());
+        EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
+    }
+    auto reopened = Store::open(url);
+    EXPECT_EQ(countRows(*reopened, QStringLiteral("companies")), 1);
+}
+
+TEST(StoreTest, TwoMemoryStoresAreSeparateDatabases)
+{
+    auto first = migratedMemoryStore();
+    auto second = migratedMemoryStore();
+    first->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES ('c1', 'A', 'x')"));
+    EXPECT_EQ(countRows(*first, QStringLiteral("companies")), 1);
+    EXPECT_EQ(countRows(*second, QStringLiteral("companies")), 0);
+}
+
+TEST(StoreTest, TransactionRollsBackEverythingWhenWorkThrows)
+{
+    auto store = migratedMemoryStore();
+    EXPECT_THROW(store->transaction([&] {
+        store->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES ('c1', 'A', 'x')"));
+        store->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES ('c1', 'B', 'x')"));
+    }),
+                 ApiError);
+    EXPECT_EQ(countRows(*store, QStringLiteral("companies")), 0);
+    EXPECT_FALSE(store->inTransaction());
+
+    const int value = store->transaction([&] {
+        store->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES ('c2', 'A', 'x')"));
+        // An inner failure that is caught undoes only the inner part.
+        try {
+            store->transaction([&] {
+                store->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES ('c3', 'A', 'x')"));
+                throw ApiError::internal();
+            });
+        } catch (const ApiError &) {
+        }
+        return 7;
+    });
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(countRows(*store, QStringLiteral("companies")), 1);
+}
+
+TEST(StoreTest, StoreFailuresBecomeServiceErrors)
+{
+    auto store = migratedMemoryStore();
+    store->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES ('c1', 'A', 'x')"));
+    try {
+        store->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES ('c1', 'A', 'x')"));
+        FAIL() << "duplicate accepted";
+    } catch (const ApiError &error) {
+        EXPECT_EQ(error.status(), 409);
+        EXPECT_EQ(error.code(), QStringLiteral("23505"));
+        EXPECT_TRUE(error.message().contains(QStringLiteral("duplicate")));
+        EXPECT_TRUE(error.message().contains(QStringLiteral("companies_pkey")));
+    }
+    try {
+        store->exec(QStringLiteral("SELECT nonsense FROM nowhere"));
+        FAIL() << "bad statement accepted";
+    } catch (const ApiError &error) {
+        EXPECT_EQ(error.status(), 500);
+        EXPECT_EQ(error.code(), QStringLiteral("internal"));
+        EXPECT_FALSE(error.message().contains(QStringLiteral("nowhere"))); // store text stays in the log
+    }
+}
+
+struct ValueCase {
+    const char *name;
+    ColumnKind kind;
+    Json in;
+    bool accepted;
+    Json out; // the value read back
+};
+
+class StoreValueTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(StoreValueTest, ConvertsWireValuesByColumnKind)
+{
+    const ValueCase &c = GetParam();
+    auto store = Store::open(QStringLiteral("sqlite::memory:"));
+    Column column;
+    column.name = QStringLiteral("c");
+    column.kind = c.kind;
+    if (!c.accepted) {
+        try {
+            store->toSql(column, c.in);
+            FAIL() << "accepted " << c.in.dump();
+        } catch (const ApiError &error) {
+            EXPECT_EQ(error.status(), 400);
+            EXPECT_EQ(error.code(), QStringLiteral("22P02"));
+        }
+        return;
+    }
+    const QVariant bound = store->toSql(column, c.in);
+    store->exec(QStringLiteral("CREATE TABLE t (c %1)").arg(store->dialect().columnType(c.kind)));
+    store->exec(QStringLiteral("INSERT INTO t (c) VALUES (?)"), {bound});
+    QSqlQuery query = store->exec(QStringLiteral("SELECT c FROM t"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(store->fromSql(column, query.value(0)).dump(), c.out.dump());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StoreValueTest,
+    ::testing::Values(
+        ValueCase{"text", ColumnKind::Text, "Zoë", true, "Zoë"},
+        ValueCase{"text_refuses_number", ColumnKind::Text, 5, false, nullptr},
+        ValueCase{"integer", ColumnKind::Integer, 12, true, 12},
+        ValueCase{"integer_from_whole_real", ColumnKind::Integer, 12.0, true, 12},
+        ValueCase{"integer_refuses_fraction", ColumnKind::Integer, 12.5, false, nullptr},
+        ValueCase{"integer_refuses_text", ColumnKind::Integer, "12", false, nullptr},
+        ValueCase{"integer_refuses_bool", ColumnKind::Integer, true, false, nullptr},
+        ValueCase{"real", ColumnKind::Real, 12.25, true, 12.25},
+        ValueCase{"real_whole", ColumnKind::Real, 12, true, 12.0},
+        ValueCase{"bool", ColumnKind::Bool, true, true, true},
+        ValueCase{"bool_refuses_number", ColumnKind::Bool, 1, false, nullptr},
+        ValueCase{"json_keeps_key_order", ColumnKind::Json, Json::parse(R"({"z":1,"a":[1.5,2]})"), true,
+                  Json::parse(R"({"z":1,"a":[1.5,2]})")},
+        ValueCase{"timestamp_z", ColumnKind::Timestamp, "2026-03-07T09:05:00.123Z", true, "2026-03-07T09:05:00.123Z"},
+        ValueCase{"timestamp_offset_to_utc", ColumnKind::Timestamp, "2026-03-07T10:05:00+01:00", true,
+                  "2026-03-07T09:05:00.000Z"},
+        ValueCase{"timestamp_micros_cut", ColumnKind::Timestamp, "2026-03-07T09:05:00.123999Z", true,
+                  "2026-03-07T09:05:00.123Z"},
+        ValueCase{"timestamp_refuses_no_zone", ColumnKind::Timestamp, "2026-03-07T09:05:00", false, nullptr},
+        ValueCase{"timestamp_refuses_text", ColumnKind::Timestamp, "soon", false, nullptr},
+        ValueCase{"date", ColumnKind::Date, "2026-02-28", true, "2026-02-28"},
+        ValueCase{"date_refuses_impossible", ColumnKind::Date, "2026-02-30", false, nullptr},
+        ValueCase{"null", ColumnKind::Integer, nullptr, true, nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
