@@ -1,5 +1,7 @@
 #include "engine/design.h"
 
+#include "engine/json_read.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -59,71 +61,6 @@ Enum parseIn(const std::array<std::pair<Enum, const char*>, N>& names, const Jso
                 return candidate;
     }
     return names.front().first;
-}
-
-// Reading. A key holding null counts as absent, as stored rows may carry explicit nulls.
-
-const Json* member(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-void requireObject(const Json& json, const char* what)
-{
-    if (!json.is_object())
-        throw DesignJsonError(std::string(what) + " must be an object");
-}
-
-double requiredNumber(const Json& object, const char* key, const char* what)
-{
-    const Json* value = member(object, key);
-    if (!value || !value->is_number())
-        throw DesignJsonError(std::string(what) + ": '" + key + "' must be a number");
-    return value->get<double>();
-}
-
-double optionalNumber(const Json& object, const char* key, double fallback, const char* what)
-{
-    const Json* value = member(object, key);
-    if (!value)
-        return fallback;
-    if (!value->is_number())
-        throw DesignJsonError(std::string(what) + ": '" + key + "' must be a number");
-    return value->get<double>();
-}
-
-std::string requiredString(const Json& object, const char* key, const char* what)
-{
-    const Json* value = member(object, key);
-    if (!value || !value->is_string())
-        throw DesignJsonError(std::string(what) + ": '" + key + "' must be a text");
-    return value->get<std::string>();
-}
-
-std::optional<std::string> optionalString(const Json& object, const char* key, const char* what)
-{
-    const Json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        throw DesignJsonError(std::string(what) + ": '" + key + "' must be a text");
-    return value->get<std::string>();
-}
-
-/** Flags read by comparison with true never fail: any other value is false. */
-bool isTrue(const Json& object, const char* key)
-{
-    const Json* value = member(object, key);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
-bool equalsText(const Json& object, const char* key, const char* text)
-{
-    const Json* value = member(object, key);
-    return value && value->is_string() && value->get_ref<const std::string&>() == text;
 }
 
 /** Truncates towards zero; values beyond int are held at its limits instead of overflowing. */
@@ -188,7 +125,7 @@ bool hasHandle(Opening opening)
 
 FieldPtr Field::fromJson(const Json& json)
 {
-    requireObject(json, "Field");
+    requireJsonObject(json, "Field");
     if (equalsText(json, "type", "split"))
         return std::make_shared<const Division>(Division::fromJson(json));
     return std::make_shared<const Leaf>(Leaf::fromJson(json));
@@ -275,22 +212,22 @@ Json Division::toJson() const
 
 Division Division::fromJson(const Json& json)
 {
-    requireObject(json, "Division");
+    requireJsonObject(json, "Division");
     std::string id = requiredString(json, "id", "Division");
     const SplitAxis axis = equalsText(json, "axis", "horizontal") ? SplitAxis::horizontal : SplitAxis::vertical;
     const bool adapter = isTrue(json, "adapter");
     const int passive = truncatedInt(optionalNumber(json, "passive", 0, "Division"));
-    const Json* partsJson = member(json, "parts");
+    const Json* partsJson = jsonMember(json, "parts");
     if (!partsJson || !partsJson->is_array())
-        throw DesignJsonError("Division: 'parts' must be a list");
+        throw JsonReadError("Division: 'parts' must be a list");
     std::vector<Part> parts;
     parts.reserve(partsJson->size());
     for (const Json& entry : *partsJson) {
-        requireObject(entry, "Part");
+        requireJsonObject(entry, "Part");
         const double size = requiredNumber(entry, "size", "Part");
-        const Json* field = member(entry, "field");
+        const Json* field = jsonMember(entry, "field");
         if (!field || !field->is_object())
-            throw DesignJsonError("Part: 'field' must be an object");
+            throw JsonReadError("Part: 'field' must be an object");
         parts.emplace_back(size, Field::fromJson(*field));
     }
     return Division(std::move(id), axis, std::move(parts), adapter, passive);
@@ -330,9 +267,9 @@ Json Leaf::toJson() const
 
 Leaf Leaf::fromJson(const Json& json)
 {
-    requireObject(json, "Leaf");
+    requireJsonObject(json, "Leaf");
     std::string id = requiredString(json, "id", "Leaf");
-    const Opening opening = parseIn(kOpeningNames, member(json, "opening"));
+    const Opening opening = parseIn(kOpeningNames, jsonMember(json, "opening"));
     const Fill fill = equalsText(json, "fill", "panel") ? Fill::panel : Fill::glass;
     auto glassId = optionalString(json, "glass_id", "Leaf");
     auto panelModel = optionalString(json, "panel_model", "Leaf");
@@ -381,10 +318,10 @@ Json Shutter::toJson() const
 
 Shutter Shutter::fromJson(const Json& json)
 {
-    requireObject(json, "Shutter");
+    requireJsonObject(json, "Shutter");
     const double box = optionalNumber(json, "box", 200, "Shutter");
-    const ShutterDrive drive = parseIn(kDriveNames, member(json, "drive"));
-    const ShutterMount mount = parseIn(kMountNames, member(json, "mount"));
+    const ShutterDrive drive = parseIn(kDriveNames, jsonMember(json, "drive"));
+    const ShutterMount mount = parseIn(kMountNames, jsonMember(json, "mount"));
     auto articleId = optionalString(json, "article_id", "Shutter");
     auto colorId = optionalString(json, "color_id", "Shutter");
     std::string side = equalsText(json, "side", "left") ? "left" : "right";
@@ -519,17 +456,12 @@ Json Design::toJson() const
 
 Design Design::fromJson(const Json& json)
 {
-    requireObject(json, "Design");
+    requireJsonObject(json, "Design");
     const double width = requiredNumber(json, "width", "Design");
     const double height = requiredNumber(json, "height", "Design");
-    bool threshold = false;
-    if (const Json* value = member(json, "threshold")) {
-        if (!value->is_boolean())
-            throw DesignJsonError("Design: 'threshold' must be true or false");
-        threshold = value->get<bool>();
-    }
+    const bool threshold = optionalBool(json, "threshold", false, "Design");
     std::optional<Shutter> shutter;
-    if (const Json* value = member(json, "shutter"); value && value->is_object())
+    if (const Json* value = jsonMember(json, "shutter"); value && value->is_object())
         shutter = Shutter::fromJson(*value);
     const bool shutterOnly = shutter && isTrue(json, "shutter_only");
     const bool glassOnly = isTrue(json, "glass_only");
@@ -538,9 +470,9 @@ Design Design::fromJson(const Json& json)
     const double extTop = optionalNumber(json, "ext_top", 0, "Design");
     const double extLeft = optionalNumber(json, "ext_left", 0, "Design");
     const double extRight = optionalNumber(json, "ext_right", 0, "Design");
-    const Json* root = member(json, "root");
+    const Json* root = jsonMember(json, "root");
     if (!root || !root->is_object())
-        throw DesignJsonError("Design: 'root' must be an object");
+        throw JsonReadError("Design: 'root' must be an object");
     return Design(width, height, Field::fromJson(*root), threshold, std::move(shutter), shutterOnly, glassOnly,
                   m2Price, extBottom, extTop, extLeft, extRight);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/json.h"
+#include "engine/json_read.h"
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,10 +55,7 @@ std::string family(Opening opening);
 bool hasHandle(Opening opening);
 
 /** Thrown by the JSON readers when a stored design or shutter cannot be read; no partial value is returned. */
-class DesignJsonError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using DesignJsonError = JsonReadError;
 
 class Field;
 class Division;
