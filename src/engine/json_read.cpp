@@ -27,10 +27,9 @@ void requireJsonObject(const Json& json, const char* what)
 
 double requiredNumber(const Json& object, const char* key, const char* what)
 {
-    const Json* value = jsonMember(object, key);
-    if (!value || !value->is_number())
+    if (!jsonMember(object, key))
         fail(what, key, "a number");
-    return value->get<double>();
+    return optionalNumber(object, key, 0, what);
 }
 
 double optionalNumber(const Json& object, const char* key, double fallback, const char* what)
@@ -55,10 +54,10 @@ bool optionalBool(const Json& object, const char* key, bool fallback, const char
 
 std::string requiredString(const Json& object, const char* key, const char* what)
 {
-    const Json* value = jsonMember(object, key);
-    if (!value || !value->is_string())
+    auto text = optionalString(object, key, what);
+    if (!text)
         fail(what, key, "a text");
-    return value->get<std::string>();
+    return std::move(*text);
 }
 
 std::optional<std::string> optionalString(const Json& object, const char* key, const char* what)
