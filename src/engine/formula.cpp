@@ -631,6 +631,12 @@ const Formula &Formula::parse(std::string_view text)
     return cache.try_emplace(std::string(text), std::move(parsed)).first->second;
 }
 
+bool Formula::isBlank(std::string_view text)
+{
+    const std::u32string points = decodeUtf8(text);
+    return std::all_of(points.begin(), points.end(), isSpace);
+}
+
 std::optional<std::string> Formula::validate(std::string_view text, const std::set<std::string, std::less<>> &allowed)
 {
     try {

@@ -73,6 +73,9 @@ public:
      *  for the whole run (the cache is never emptied). Safe to call from several threads. */
     static const Formula &parse(std::string_view text);
 
+    /** True when the text is empty after trimming whitespace: parse() would give "Empty formula". */
+    static bool isBlank(std::string_view text);
+
     /** nullopt when the text parses and uses only allowed names; "Unknown: " with the unknown
      *  names joined by ", " in order of first appearance; otherwise the parse error's message. */
     static std::optional<std::string> validate(std::string_view text, const std::set<std::string, std::less<>> &allowed);

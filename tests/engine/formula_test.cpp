@@ -220,6 +220,17 @@ TEST(Formula, RefusesNestingThatWouldExhaustTheStack)
     EXPECT_EQ(Formula::parse(std::string(50, '(') + "2" + std::string(50, ')')).eval({}), 2);
 }
 
+TEST(Formula, BlankMeansWhatParseCallsEmpty)
+{
+    for (const std::string text : {"", "   ", " \t\r\n", "\u00A0\u3000"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(Formula::isBlank(text));
+        EXPECT_EQ(errorOf(text, {}).message(), "Empty formula");
+    }
+    EXPECT_FALSE(Formula::isBlank(" 0 "));
+    EXPECT_FALSE(Formula::isBlank("\u00A0x"));
+}
+
 TEST(FormulaVariables, KeepsOrderAndReplacesValues)
 {
     FormulaVariables vars{{"W", 1}, {"H", 2}};
