@@ -633,6 +633,10 @@ const Formula &Formula::parse(std::string_view text)
 
 bool Formula::isBlank(std::string_view text)
 {
+    // Pricing asks this of every condition on every edit: settle plain ASCII without decoding.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        return std::all_of(text.begin(), text.end(), [](char c) { return isSpace(static_cast<unsigned char>(c)); });
     const std::u32string points = decodeUtf8(text);
     return std::all_of(points.begin(), points.end(), isSpace);
 }
