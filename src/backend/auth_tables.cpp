@@ -29,6 +29,7 @@ void declareAuthTables(Schema &schema)
         t.boolean(QStringLiteral("is_recovery")).req().def(false);
         t.text(QStringLiteral("user_agent"));
         t.text(QStringLiteral("ip"));
+        t.timestamp(QStringLiteral("refreshed_at"));
         t.timestamp(QStringLiteral("revoked_at"));
         t.access = internal;
     }
@@ -39,6 +40,10 @@ void declareAuthTables(Schema &schema)
         t.text(QStringLiteral("token_hash")).req();
         t.timestamp(QStringLiteral("used_at"));
         t.timestamp(QStringLiteral("revoked_at"));
+        // The token that replaced this one, and that pair sealed under this token
+        // for the reuse grace window (readable only by whoever holds this token).
+        t.text(QStringLiteral("replaced_by"));
+        t.text(QStringLiteral("replacement_sealed"));
         t.unique(QStringLiteral("auth_refresh_tokens_hash_key"), {QStringLiteral("token_hash")});
         t.access = internal;
     }

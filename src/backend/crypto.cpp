@@ -23,6 +23,18 @@ QString hex(const unsigned char *data, size_t size)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).toHex());
 }
 
+QByteArray tokenKey(const QString &token)
+{
+    // A key of its own for sealing, unrelated to the SHA-256 under which the token is stored.
+    static const QByteArray context = "mirovel.token-seal";
+    const QByteArray input = token.toUtf8();
+    QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
+    crypto_generichash(reinterpret_cast<unsigned char *>(key.data()), size_t(key.size()),
+                       reinterpret_cast<const unsigned char *>(input.constData()), size_t(input.size()),
+                       reinterpret_cast<const unsigned char *>(context.constData()), size_t(context.size()));
+    return key;
+}
+
 } // namespace
 
 QString hashPassword(const QString &password)
@@ -106,6 +118,38 @@ bool isUuid(const QString &text)
     static const QRegularExpression pattern(
         QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
     return pattern.match(text).hasMatch();
+}
+
+QString sealForToken(const QString &token, const QByteArray &plain)
+{
+    const QByteArray key = tokenKey(token);
+    const QByteArray nonce = randomBytes(crypto_secretbox_NONCEBYTES);
+    QByteArray box(qsizetype(crypto_secretbox_MACBYTES) + plain.size(), Qt::Uninitialized);
+    crypto_secretbox_easy(reinterpret_cast<unsigned char *>(box.data()),
+                          reinterpret_cast<const unsigned char *>(plain.constData()),
+                          static_cast<unsigned long long>(plain.size()),
+                          reinterpret_cast<const unsigned char *>(nonce.constData()),
+                          reinterpret_cast<const unsigned char *>(key.constData()));
+    return QString::fromLatin1((nonce + box).toBase64());
+}
+
+std::optional<QByteArray> openForToken(const QString &token, const QString &sealed)
+{
+    const QByteArray bytes = QByteArray::fromBase64(sealed.toLatin1());
+    if (bytes.size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
+        return std::nullopt;
+    const QByteArray key = tokenKey(token);
+    const QByteArray nonce = bytes.left(crypto_secretbox_NONCEBYTES);
+    const QByteArray box = bytes.mid(crypto_secretbox_NONCEBYTES);
+    QByteArray plain(box.size() - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()),
+                                   reinterpret_cast<const unsigned char *>(box.constData()),
+                                   static_cast<unsigned long long>(box.size()),
+                                   reinterpret_cast<const unsigned char *>(nonce.constData()),
+                                   reinterpret_cast<const unsigned char *>(key.constData()))
+        != 0)
+        return std::nullopt;
+    return plain;
 }
 
 bool constantTimeEquals(const QByteArray &a, const QByteArray &b)

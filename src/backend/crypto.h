@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace mirovel::backend::crypto {
 
 // Secrets of the service: passwords, e-mailed codes and tokens. Every random
@@ -41,6 +43,14 @@ QString uuidV4();
 
 /** True when `text` is a UUID in text form (any version, either case). */
 bool isUuid(const QString &text);
+
+/** Encrypts `plain` under a key derived from `token`, so that only someone
+ *  presenting that token again can read it back; the stored token hash does not
+ *  open it. Base64 text. */
+QString sealForToken(const QString &token, const QByteArray &plain);
+
+/** Reverses sealForToken; nothing when the token is not the one sealed with. */
+std::optional<QByteArray> openForToken(const QString &token, const QString &sealed);
 
 /** Equal length and bytes, without leaking where they differ through timing. */
 bool constantTimeEquals(const QByteArray &a, const QByteArray &b);

@@ -1,6 +1,7 @@
 #include "backend/mail.h"
 
 #include "backend/crypto.h"
+#include "backend/settings.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSslSocket>
+#include <QStandardPaths>
 #include <QtDebug>
 
 namespace mirovel::backend {
@@ -331,6 +333,28 @@ void SmtpMailTransport::send(const MailMessage &message)
     const QByteArray data = renderMime(message, m_sender);
     SmtpDialogue dialogue(m_account);
     dialogue.run(addressSafe(m_sender.address).toUtf8(), addressSafe(message.to).toUtf8(), data);
+}
+
+std::unique_ptr<MailTransport> makeMailTransport(const Settings &settings)
+{
+    const MailSender sender = MailSender::parse(settings.mailFrom);
+    if (settings.mailTransport == QLatin1String("smtp")) {
+        SmtpAccount account;
+        account.host = settings.smtpHost;
+        account.port = quint16(settings.smtpPort);
+        account.security = settings.smtpTls == QLatin1String("tls")    ? SmtpAccount::Security::Tls
+                           : settings.smtpTls == QLatin1String("none") ? SmtpAccount::Security::None
+                                                                       : SmtpAccount::Security::StartTls;
+        account.user = settings.smtpUser;
+        account.password = settings.smtpPassword;
+        return std::make_unique<SmtpMailTransport>(account, sender);
+    }
+    QString folder = settings.mailDropDir;
+    if (folder.isEmpty() && !settings.dataDir.isEmpty())
+        folder = QDir(settings.dataDir).filePath(QStringLiteral("mail"));
+    if (folder.isEmpty())
+        folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("mirovel-mail"));
+    return std::make_unique<DropMailTransport>(folder, sender);
 }
 
 } // namespace mirovel::backend

@@ -9,6 +9,8 @@
 
 namespace mirovel::backend {
 
+struct Settings;
+
 /** A file attached to a mail; sent base64-encoded. */
 struct MailAttachment {
     QString fileName;
@@ -90,5 +92,10 @@ private:
     SmtpAccount m_account;
     MailSender m_sender;
 };
+
+/** The transport the settings choose: SMTP when `mail_transport` is "smtp",
+ *  else the drop folder (`mail_drop_dir`, else <data_dir>/mail, else a folder
+ *  under the system's temporary folder). */
+std::unique_ptr<MailTransport> makeMailTransport(const Settings &settings);
 
 } // namespace mirovel::backend

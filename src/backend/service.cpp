@@ -1,7 +1,11 @@
 #include "backend/service.h"
 
 #include "backend/api_error.h"
+#include "backend/auth.h"
 #include "backend/caller.h"
+#include "backend/mail.h"
+#include "backend/procedures.h"
+#include "backend/realtime.h"
 #include "backend/rest.h"
 #include "backend/store.h"
 
@@ -25,6 +29,11 @@ Service::Service(Settings settings)
       m_rest(std::make_unique<Rest>(*m_store, m_settings))
 {
     m_store->migrate(migrations());
+    m_mail = makeMailTransport(m_settings);
+    m_realtime = std::make_unique<Realtime>([this](const QString &token) { return m_auth->realtimeGrant(token); },
+                                            [this] { return m_store->now(); });
+    m_auth = std::make_unique<Auth>(*m_store, m_settings, *m_mail, m_realtime.get());
+    m_procedures = std::make_unique<Procedures>(*m_store, m_settings, *m_mail, *m_auth, m_realtime.get());
 }
 
 Service::~Service() = default;
@@ -37,6 +46,21 @@ Store &Service::store()
 const Settings &Service::settings() const
 {
     return m_settings;
+}
+
+Realtime &Service::realtime()
+{
+    return *m_realtime;
+}
+
+Auth &Service::auth()
+{
+    return *m_auth;
+}
+
+Procedures &Service::procedures()
+{
+    return *m_procedures;
 }
 
 Response Service::handle(const Request &request)
@@ -70,29 +94,31 @@ Response Service::route(const Request &request)
                        request.path.startsWith(functionsPrefix);
     if (!known)
         throw ApiError::notFound();
-    const Caller caller = resolveCaller(request);
+    // Auth reads its own bearer where it needs one: a refresh must work with an expired access token.
     if (request.path.startsWith(authPrefix))
-        throw ApiError::notFound();
+        return m_auth->handle(request);
+    const Caller caller = m_auth->resolveCaller(request);
     if (caller.anonymous())
         throw ApiError::notAuthenticated();
-    if (request.path.startsWith(rpcPrefix) || request.path.startsWith(functionsPrefix))
+    if (request.path.startsWith(rpcPrefix))
+        return callProcedure(request, caller);
+    if (request.path.startsWith(functionsPrefix))
         throw ApiError::notFound();
     return m_rest->handle(request, caller);
 }
 
-Caller Service::resolveCaller(const Request &request)
+Response Service::callProcedure(const Request &request, const Caller &caller)
 {
-    const QByteArray authorization = request.header("authorization");
-    static const QByteArray bearer = QByteArrayLiteral("Bearer ");
-    if (authorization.isEmpty())
-        return {};
-    if (!authorization.startsWith(bearer))
-        throw ApiError::sessionExpired();
-    const QByteArray token = authorization.mid(bearer.size()).trimmed();
-    if (!m_settings.publishableKey.isEmpty() && token == m_settings.publishableKey.toUtf8())
-        return {};
-    // Sessions are not issued yet: every token is unknown.
-    throw ApiError::sessionExpired();
+    const QString name = request.path.mid(rpcPrefix.size());
+    if (request.method != "POST" || !m_procedures->has(name))
+        throw ApiError::notFound(QStringLiteral("Unknown procedure"));
+    Json params = Json::object();
+    if (!request.body.trimmed().isEmpty()) {
+        params = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+        if (!params.is_object())
+            throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("Parameters must be a JSON object"));
+    }
+    return Response::json(200, m_procedures->call(name, params, caller, request));
 }
 
 } // namespace mirovel::backend

@@ -7,6 +7,10 @@
 
 namespace mirovel::backend {
 
+class Auth;
+class MailTransport;
+class Procedures;
+class Realtime;
 class Rest;
 class Store;
 struct Caller;
@@ -26,14 +30,22 @@ public:
 
     Store &store();
     const Settings &settings() const;
+    /** The realtime hub; its connections live on this service's thread. */
+    Realtime &realtime();
+    Auth &auth();
+    Procedures &procedures();
 
 private:
     Response route(const Request &request);
-    Caller resolveCaller(const Request &request);
+    Response callProcedure(const Request &request, const Caller &caller);
 
     Settings m_settings;
     std::unique_ptr<Store> m_store;
     std::unique_ptr<Rest> m_rest;
+    std::unique_ptr<MailTransport> m_mail;
+    std::unique_ptr<Realtime> m_realtime;
+    std::unique_ptr<Auth> m_auth;
+    std::unique_ptr<Procedures> m_procedures;
 };
 
 } // namespace mirovel::backend

@@ -81,3 +81,13 @@ TEST(Crypto, ConstantTimeEquals)
     EXPECT_FALSE(crypto::constantTimeEquals("abc", "abd"));
     EXPECT_FALSE(crypto::constantTimeEquals("abc", "abcd"));
 }
+
+TEST(Crypto, SealOpensOnlyWithTheSameToken)
+{
+    const QString token = crypto::randomToken();
+    const QString sealed = crypto::sealForToken(token, "access.refresh");
+    EXPECT_FALSE(sealed.contains(QLatin1String("access")));
+    EXPECT_EQ(crypto::openForToken(token, sealed), QByteArray("access.refresh"));
+    EXPECT_FALSE(crypto::openForToken(crypto::randomToken(), sealed).has_value());
+    EXPECT_FALSE(crypto::openForToken(token, QStringLiteral("AAAA")).has_value());
+}

@@ -1,0 +1,684 @@
+#include "backend/auth.h"
+
+#include "backend/api_error.h"
+#include "backend/crypto.h"
+#include "backend/email_address.h"
+#include "backend/mail.h"
+#include "backend/mail_texts.h"
+#include "backend/notifier.h"
+#include "backend/rate_limit.h"
+#include "backend/rows.h"
+#include "backend/settings.h"
+#include "backend/store.h"
+#include "backend/team.h"
+
+#include <QLoggingCategory>
+#include <QSqlQuery>
+
+namespace mirovel::backend {
+
+Q_LOGGING_CATEGORY(lcAuth, "mirovel.backend.auth")
+
+namespace {
+
+const QString kSignup = QStringLiteral("signup");
+const QString kRecovery = QStringLiteral("recovery");
+
+// The sign-in page reads auth errors by their words ("invalid login", "not
+// confirmed", "already registered", "password should", "expired", "invalid",
+// "token"), so each message below uses those words only for its own case.
+
+ApiError badEmail()
+{
+    return {422, QStringLiteral("email_address_bad"), QStringLiteral("Unable to validate email address: bad format")};
+}
+
+ApiError badShape(const QString &message)
+{
+    return {422, QStringLiteral("validation_failed"), message};
+}
+
+ApiError invalidCredentials()
+{
+    return {400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials")};
+}
+
+ApiError codeRefused()
+{
+    return {403, QStringLiteral("otp_expired"), QStringLiteral("Token has expired or is invalid")};
+}
+
+ApiError mailRate()
+{
+    return ApiError::rateLimit(QStringLiteral("over_email_send_rate_limit"), QStringLiteral("Email rate limit exceeded"));
+}
+
+ApiError requestRate()
+{
+    return ApiError::rateLimit(QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
+}
+
+Json bodyObject(const Request &request)
+{
+    if (request.body.trimmed().isEmpty())
+        return Json::object();
+    Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+    if (!body.is_object())
+        throw badShape(QStringLiteral("The request body must be a JSON object"));
+    return body;
+}
+
+QString text(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+std::string s(const QString &value)
+{
+    return value.toStdString();
+}
+
+QDateTime timeOf(const Json &value)
+{
+    return value.is_string() ? QDateTime::fromString(QString::fromStdString(value.get<std::string>()), Qt::ISODateWithMs)
+                             : QDateTime();
+}
+
+QString stamp(const QDateTime &time)
+{
+    return Store::timestampText(time);
+}
+
+/** Length counted in code points as typed, spaces included; a byte cap keeps hashing bounded. */
+void checkPassword(const QString &password)
+{
+    if (password.toUcs4().size() < 8)
+        throw ApiError(422, QStringLiteral("weak_password"), QStringLiteral("Password should be at least 8 characters."));
+    if (password.toUtf8().size() > 1024)
+        throw ApiError(422, QStringLiteral("weak_password"), QStringLiteral("Password should be at most 1024 bytes."));
+}
+
+QString normalizedLocale(const QString &locale)
+{
+    static const QStringList known{QStringLiteral("sq"), QStringLiteral("en"), QStringLiteral("sr"),
+                                   QStringLiteral("de"), QStringLiteral("it"), QStringLiteral("fr")};
+    return known.contains(locale) ? locale : QStringLiteral("sq");
+}
+
+QString normalizedName(const QString &name)
+{
+    QString trimmed = name.trimmed();
+    if (trimmed.size() > 120) {
+        trimmed.truncate(120);
+        if (trimmed.back().isHighSurrogate())
+            trimmed.chop(1);
+    }
+    return trimmed;
+}
+
+/** Merges the metadata keys the service knows into `metadata`, normalised. */
+void mergeMetadata(Json &metadata, const Json &data)
+{
+    if (!metadata.is_object())
+        metadata = Json{{"full_name", ""}, {"locale", "sq"}};
+    if (!data.is_object())
+        return;
+    if (data.contains("full_name"))
+        metadata["full_name"] = s(normalizedName(text(data, "full_name")));
+    if (data.contains("locale"))
+        metadata["locale"] = s(normalizedLocale(text(data, "locale")));
+}
+
+// The time a wrong password takes to check for an unknown address too, so the
+// answer's delay does not tell which addresses have accounts.
+const QString &dummyHash()
+{
+    static const QString hash = crypto::hashPassword(crypto::randomToken());
+    return hash;
+}
+
+} // namespace
+
+Auth::Auth(Store &store, const Settings &settings, MailTransport &mail, Realtime *realtime)
+    : m_store(store), m_settings(settings), m_mail(mail), m_realtime(realtime)
+{
+}
+
+Response Auth::handle(const Request &request)
+{
+    checkIpRate(request);
+    const QString endpoint = request.path.mid(qsizetype(qstrlen("/auth/v1/")));
+    const QByteArray &method = request.method;
+    if (endpoint == QLatin1String("signup") && method == "POST")
+        return signUp(request);
+    if (endpoint == QLatin1String("token") && method == "POST")
+        return token(request);
+    if (endpoint == QLatin1String("verify") && method == "POST")
+        return verify(request);
+    if (endpoint == QLatin1String("resend") && method == "POST")
+        return resend(request);
+    if (endpoint == QLatin1String("recover") && method == "POST")
+        return recover(request);
+    if (endpoint == QLatin1String("user") && method == "GET")
+        return getUser(request);
+    if (endpoint == QLatin1String("user") && method == "PUT")
+        return putUser(request);
+    if (endpoint == QLatin1String("logout") && method == "POST")
+        return logout(request);
+    throw ApiError::notFound();
+}
+
+void Auth::checkIpRate(const Request &request)
+{
+    // The in-process transport has no peer; there is nobody else to hold back.
+    if (request.peerAddress.isEmpty())
+        return;
+    const QString key = QStringLiteral("auth-ip:") + request.peerAddress;
+    const bool over = m_store.transaction([&] {
+        if (RateLimit::count(m_store, key, 300) >= 60)
+            return true;
+        RateLimit::record(m_store, key, 300);
+        return false;
+    });
+    if (over)
+        throw requestRate();
+}
+
+bool Auth::isOperatorAddress(const QString &email) const
+{
+    if (email.isEmpty())
+        return false;
+    for (const QString &entry : m_settings.operators.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (entry.trimmed().toLower() == email.toLower())
+            return true;
+    return false;
+}
+
+Response Auth::signUp(const Request &request)
+{
+    const Json body = bodyObject(request);
+    const auto email = normalizedEmail(text(body, "email"));
+    if (!email)
+        throw badEmail();
+    const QString password = text(body, "password");
+    checkPassword(password);
+    Json metadata = Json{{"full_name", ""}, {"locale", "sq"}};
+    mergeMetadata(metadata, body.value("data", Json::object()));
+    const QString hash = crypto::hashPassword(password); // slow on purpose; outside the write lock
+
+    Notifier notifier(m_store, m_realtime);
+    QString code;
+    const Json answer = m_store.transaction([&] {
+        const auto existing = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
+        if (existing && !(*existing)["email_confirmed_at"].is_null())
+            throw ApiError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
+        const QString fullName = QString::fromStdString(metadata["full_name"].get<std::string>());
+        const Json profileName = fullName.isEmpty() ? Json() : Json(s(fullName));
+        QString userId;
+        if (existing) {
+            // Signing up again before confirming: the newest password and name win,
+            // and the mailbox still has to prove itself with a new code.
+            userId = QString::fromStdString((*existing)["id"].get<std::string>());
+            updateRows(m_store, QStringLiteral("auth_users"), Json{{"password_hash", s(hash)}, {"user_metadata", metadata}},
+                       QStringLiteral("id = ?"), {userId});
+            updateRows(m_store, QStringLiteral("profiles"),
+                       Json{{"full_name", profileName}, {"locale", metadata["locale"]}}, QStringLiteral("id = ?"),
+                       {userId});
+        } else {
+            userId = crypto::uuidV4();
+            insertRow(m_store, QStringLiteral("auth_users"),
+                      Json{{"id", s(userId)}, {"email", s(*email)}, {"password_hash", s(hash)}, {"user_metadata", metadata}});
+            insertRow(m_store, QStringLiteral("profiles"),
+                      Json{{"id", s(userId)}, {"email", s(*email)}, {"full_name", profileName}, {"locale", metadata["locale"]}});
+        }
+        if (m_settings.autoconfirm) {
+            confirmAccount(notifier, userId, *email);
+            updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", s(stamp(m_store.now()))}},
+                       QStringLiteral("id = ?"), {userId});
+            return createSession(userId, false, request);
+        }
+        checkCodeMailRate(*email);
+        code = issueCode(*email, kSignup);
+        return userObject(userId);
+    });
+    notifier.publish();
+    if (!code.isEmpty())
+        sendCodeMail(*email, kSignup, code, QString::fromStdString(metadata["locale"].get<std::string>()));
+    return Response::json(200, answer);
+}
+
+Response Auth::token(const Request &request)
+{
+    const Json body = bodyObject(request);
+    const QString grant = request.queryValue(QStringLiteral("grant_type")).value_or(QString());
+    if (grant == QLatin1String("password"))
+        return passwordGrant(body);
+    if (grant == QLatin1String("refresh_token"))
+        return refreshGrant(body);
+    throw badShape(QStringLiteral("Unsupported grant_type"));
+}
+
+Response Auth::passwordGrant(const Json &body)
+{
+    const auto email = normalizedEmail(text(body, "email"));
+    const QString password = text(body, "password");
+    if (!email) {
+        crypto::verifyPassword(dummyHash(), password);
+        throw invalidCredentials();
+    }
+    const QString failures = QStringLiteral("sign-in-failure:") + *email;
+    if (RateLimit::count(m_store, failures, 900) >= 10)
+        throw requestRate();
+
+    const auto user = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
+    const QString stored = user ? text(*user, "password_hash") : QString();
+    if (!crypto::verifyPassword(stored.isEmpty() ? dummyHash() : stored, password) || stored.isEmpty()) {
+        m_store.transaction([&] { RateLimit::record(m_store, failures, 900); });
+        throw invalidCredentials();
+    }
+    if ((*user)["email_confirmed_at"].is_null())
+        throw ApiError(400, QStringLiteral("email_not_confirmed"), QStringLiteral("Email not confirmed"));
+
+    const QString userId = QString::fromStdString((*user)["id"].get<std::string>());
+    const Json session = m_store.transaction([&] {
+        updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", s(stamp(m_store.now()))}},
+                   QStringLiteral("id = ?"), {userId});
+        return createSession(userId, false, Request());
+    });
+    return Response::json(200, session);
+}
+
+Response Auth::refreshGrant(const Json &body)
+{
+    const QString refreshToken = text(body, "refresh_token");
+    if (refreshToken.isEmpty())
+        throw ApiError::sessionExpired();
+    QString revokedSession;
+    const std::optional<Json> session = m_store.transaction([&]() -> std::optional<Json> {
+        QSqlQuery found = m_store.exec(
+            QStringLiteral("SELECT r.id, r.session_id, r.used_at, r.revoked_at, r.replacement_sealed, s.user_id, "
+                           "s.revoked_at, s.refreshed_at FROM auth_refresh_tokens r "
+                           "JOIN auth_sessions s ON s.id = r.session_id WHERE r.token_hash = ?"),
+            {crypto::sha256Hex(refreshToken.toUtf8())});
+        if (!found.next())
+            return std::nullopt;
+        const QString tokenId = found.value(0).toString();
+        const QString sessionId = found.value(1).toString();
+        const QString usedAt = found.value(2).toString();
+        const QString sealed = found.value(4).toString();
+        const QString userId = found.value(5).toString();
+        const QDateTime now = m_store.now();
+        if (!found.value(3).isNull() || !found.value(6).isNull())
+            return std::nullopt;
+        const QDateTime refreshedAt = QDateTime::fromString(found.value(7).toString(), Qt::ISODateWithMs);
+        if (refreshedAt.isValid() && refreshedAt.daysTo(now) >= kIdleSessionDays) {
+            revokeSession(sessionId);
+            revokedSession = sessionId;
+            return std::nullopt;
+        }
+
+        if (!usedAt.isEmpty()) {
+            // A retry of a refresh whose answer went missing, or two refreshes
+            // racing: within the grace window both get the pair the first one made.
+            const QDateTime firstUse = QDateTime::fromString(usedAt, Qt::ISODateWithMs);
+            if (firstUse.secsTo(now) <= m_settings.refreshReuseSeconds && !sealed.isEmpty()) {
+                if (const auto pair = crypto::openForToken(refreshToken, sealed)) {
+                    const QList<QByteArray> parts = pair->split(' ');
+                    if (parts.size() == 3)
+                        return sessionObject(userId, QString::fromLatin1(parts[0]), QString::fromLatin1(parts[1]),
+                                             QDateTime::fromString(QString::fromLatin1(parts[2]), Qt::ISODateWithMs));
+                }
+            }
+            // Later reuse means someone else holds an old token: end the whole session.
+            revokeSession(sessionId);
+            revokedSession = sessionId;
+            return std::nullopt;
+        }
+
+        const QString accessToken = crypto::randomToken();
+        const QString newRefresh = crypto::randomToken();
+        const QDateTime expiresAt = now.addSecs(kAccessSeconds);
+        insertRow(m_store, QStringLiteral("auth_access_tokens"),
+                  Json{{"session_id", s(sessionId)},
+                       {"token_hash", s(crypto::sha256Hex(accessToken.toUtf8()))},
+                       {"expires_at", s(stamp(expiresAt))}});
+        const Json replacement = insertRow(m_store, QStringLiteral("auth_refresh_tokens"),
+                                           Json{{"session_id", s(sessionId)},
+                                                {"token_hash", s(crypto::sha256Hex(newRefresh.toUtf8()))}});
+        // The pair is kept only sealed under the old token, so the store alone never holds a usable token.
+        const QByteArray pair = accessToken.toLatin1() + ' ' + newRefresh.toLatin1() + ' ' + stamp(expiresAt).toLatin1();
+        updateRows(m_store, QStringLiteral("auth_refresh_tokens"),
+                   Json{{"used_at", s(stamp(now))},
+                        {"replaced_by", replacement["id"]},
+                        {"replacement_sealed", s(crypto::sealForToken(refreshToken, pair))}},
+                   QStringLiteral("id = ?"), {tokenId});
+        updateRows(m_store, QStringLiteral("auth_sessions"), Json{{"refreshed_at", s(stamp(now))}},
+                   QStringLiteral("id = ?"), {sessionId});
+        return sessionObject(userId, accessToken, newRefresh, expiresAt);
+    });
+    if (!revokedSession.isEmpty() && m_realtime)
+        m_realtime->sessionRevoked(revokedSession);
+    if (!session)
+        throw ApiError::sessionExpired();
+    return Response::json(200, *session);
+}
+
+Response Auth::verify(const Request &request)
+{
+    const Json body = bodyObject(request);
+    const QString type = text(body, "type");
+    if (type != kSignup && type != kRecovery)
+        throw badShape(QStringLiteral("Unsupported verification type"));
+    const auto email = normalizedEmail(text(body, "email"));
+    const QString code = text(body, "token").trimmed();
+    if (!email || code.isEmpty())
+        throw codeRefused();
+
+    Notifier notifier(m_store, m_realtime);
+    const std::optional<Json> session = m_store.transaction([&]() -> std::optional<Json> {
+        const QList<Json> codes = selectRows(m_store, QStringLiteral("auth_codes"),
+                                             QStringLiteral("email = ? AND purpose = ? AND used_at IS NULL"),
+                                             {*email, type}, QStringLiteral("created_at DESC"));
+        if (codes.isEmpty())
+            return std::nullopt;
+        const Json &row = codes.first();
+        const QString codeId = QString::fromStdString(row["id"].get<std::string>());
+        const QString now = stamp(m_store.now());
+        const int attempts = row["attempts"].get<int>();
+        if (timeOf(row["expires_at"]) <= m_store.now() || attempts >= kCodeTries)
+            return std::nullopt;
+        if (!crypto::verifyCode(QString::fromStdString(row["code_hash"].get<std::string>()), code)) {
+            // The try is counted (and the code voided at the limit) even though the answer is a refusal.
+            Json change{{"attempts", attempts + 1}};
+            if (attempts + 1 >= kCodeTries)
+                change["used_at"] = s(now);
+            updateRows(m_store, QStringLiteral("auth_codes"), change, QStringLiteral("id = ?"), {codeId});
+            return std::nullopt;
+        }
+        updateRows(m_store, QStringLiteral("auth_codes"), Json{{"used_at", s(now)}}, QStringLiteral("id = ?"), {codeId});
+        const auto user = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
+        if (!user)
+            return std::nullopt;
+        const QString userId = QString::fromStdString((*user)["id"].get<std::string>());
+        // A recovery code proves the mailbox as well as a sign-up code does.
+        if ((*user)["email_confirmed_at"].is_null())
+            confirmAccount(notifier, userId, *email);
+        updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", s(now)}}, QStringLiteral("id = ?"),
+                   {userId});
+        return createSession(userId, type == kRecovery, request);
+    });
+    if (!session)
+        throw codeRefused();
+    notifier.publish();
+    return Response::json(200, *session);
+}
+
+Response Auth::resend(const Request &request)
+{
+    const Json body = bodyObject(request);
+    if (text(body, "type") != kSignup)
+        throw badShape(QStringLiteral("Unsupported resend type"));
+    const auto email = normalizedEmail(text(body, "email"));
+    if (!email)
+        throw badEmail();
+    QString code;
+    QString locale;
+    m_store.transaction([&] {
+        // Counted for every address alike, so the answer does not tell which ones have accounts.
+        checkCodeMailRate(*email);
+        const auto user = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
+        if (!user || !(*user)["email_confirmed_at"].is_null())
+            return;
+        locale = text((*user)["user_metadata"], "locale");
+        code = issueCode(*email, kSignup);
+    });
+    if (!code.isEmpty())
+        sendCodeMail(*email, kSignup, code, locale);
+    return Response::json(200, Json::object());
+}
+
+Response Auth::recover(const Request &request)
+{
+    const Json body = bodyObject(request);
+    const auto email = normalizedEmail(text(body, "email"));
+    if (!email)
+        throw badEmail();
+    QString code;
+    QString locale;
+    m_store.transaction([&] {
+        checkCodeMailRate(*email);
+        const auto user = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
+        if (!user)
+            return;
+        locale = text((*user)["user_metadata"], "locale");
+        code = issueCode(*email, kRecovery);
+    });
+    if (!code.isEmpty())
+        sendCodeMail(*email, kRecovery, code, locale);
+    return Response::json(200, Json::object());
+}
+
+Response Auth::getUser(const Request &request)
+{
+    const Caller caller = resolveCaller(request);
+    if (caller.anonymous())
+        throw ApiError::notAuthenticated();
+    return Response::json(200, userObject(caller.userId));
+}
+
+Response Auth::putUser(const Request &request)
+{
+    const Caller caller = resolveCaller(request);
+    if (caller.anonymous())
+        throw ApiError::notAuthenticated();
+    const Json body = bodyObject(request);
+    if (body.contains("email"))
+        throw ApiError(422, QStringLiteral("email_change_unsupported"),
+                       QStringLiteral("Changing the e-mail address is not supported"));
+    QString hash;
+    if (body.contains("password")) {
+        if (!caller.isRecoverySession)
+            throw ApiError(403, QStringLiteral("reauthentication_needed"), QStringLiteral("Set the password from a recovery code"));
+        const QString password = text(body, "password");
+        checkPassword(password);
+        hash = crypto::hashPassword(password);
+    }
+    QStringList revoked;
+    const Json user = m_store.transaction([&] {
+        if (!hash.isEmpty()) {
+            updateRows(m_store, QStringLiteral("auth_users"), Json{{"password_hash", s(hash)}}, QStringLiteral("id = ?"),
+                       {caller.userId});
+            QSqlQuery others = m_store.exec(
+                QStringLiteral("SELECT id FROM auth_sessions WHERE user_id = ? AND id <> ? AND revoked_at IS NULL"),
+                {caller.userId, caller.sessionId});
+            while (others.next())
+                revoked << others.value(0).toString();
+            for (const QString &sessionId : revoked)
+                revokeSession(sessionId);
+            // The recovery right is spent with the new password.
+            updateRows(m_store, QStringLiteral("auth_sessions"), Json{{"is_recovery", false}}, QStringLiteral("id = ?"),
+                       {caller.sessionId});
+        }
+        if (body.contains("data")) {
+            const auto row = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("id = ?"), {caller.userId});
+            Json metadata = row ? (*row)["user_metadata"] : Json::object();
+            mergeMetadata(metadata, body["data"]);
+            const QString fullName = QString::fromStdString(metadata["full_name"].get<std::string>());
+            updateRows(m_store, QStringLiteral("auth_users"), Json{{"user_metadata", metadata}}, QStringLiteral("id = ?"),
+                       {caller.userId});
+            // The profile follows the account in the same transaction, so "saved" means saved in both.
+            updateRows(m_store, QStringLiteral("profiles"),
+                       Json{{"full_name", fullName.isEmpty() ? Json() : Json(s(fullName))}, {"locale", metadata["locale"]}},
+                       QStringLiteral("id = ?"), {caller.userId});
+        }
+        return userObject(caller.userId);
+    });
+    if (m_realtime)
+        for (const QString &sessionId : revoked)
+            m_realtime->sessionRevoked(sessionId);
+    return Response::json(200, user);
+}
+
+Response Auth::logout(const Request &request)
+{
+    const Caller caller = resolveCaller(request);
+    if (caller.anonymous())
+        throw ApiError::notAuthenticated();
+    m_store.transaction([&] { revokeSession(caller.sessionId); });
+    if (m_realtime)
+        m_realtime->sessionRevoked(caller.sessionId);
+    return Response::empty(204);
+}
+
+void Auth::revokeSession(const QString &sessionId)
+{
+    const QString now = stamp(m_store.now());
+    // Revoking the session ends its access and refresh tokens at once: both are
+    // checked against the session on every use.
+    updateRows(m_store, QStringLiteral("auth_sessions"), Json{{"revoked_at", s(now)}},
+               QStringLiteral("id = ? AND revoked_at IS NULL"), {sessionId});
+}
+
+Caller Auth::resolveCaller(const Request &request)
+{
+    const QByteArray authorization = request.header("authorization");
+    if (authorization.isEmpty())
+        return {};
+    static const QByteArray bearer = QByteArrayLiteral("bearer ");
+    if (!authorization.toLower().startsWith(bearer))
+        throw ApiError::sessionExpired();
+    const QString token = QString::fromLatin1(authorization.mid(bearer.size()).trimmed());
+    if (!m_settings.publishableKey.isEmpty() && token == m_settings.publishableKey)
+        return {};
+    QSqlQuery found = m_store.exec(
+        QStringLiteral("SELECT a.expires_at, s.id, s.user_id, s.revoked_at, s.is_recovery, s.created_at, u.email "
+                       "FROM auth_access_tokens a JOIN auth_sessions s ON s.id = a.session_id "
+                       "JOIN auth_users u ON u.id = s.user_id WHERE a.token_hash = ?"),
+        {crypto::sha256Hex(token.toUtf8())});
+    const QDateTime now = m_store.now();
+    if (!found.next() || !found.value(3).isNull()
+        || QDateTime::fromString(found.value(0).toString(), Qt::ISODateWithMs) <= now)
+        throw ApiError::sessionExpired();
+    Caller caller;
+    caller.sessionId = found.value(1).toString();
+    caller.userId = found.value(2).toString();
+    caller.email = found.value(6).toString();
+    caller.isOperator = isOperatorAddress(caller.email);
+    const QDateTime created = QDateTime::fromString(found.value(5).toString(), Qt::ISODateWithMs);
+    caller.isRecoverySession = found.value(4).toLongLong() != 0 && created.secsTo(now) < kRecoveryPasswordSeconds;
+    return caller;
+}
+
+std::optional<RealtimeGrant> Auth::realtimeGrant(const QString &accessToken)
+{
+    if (accessToken.isEmpty())
+        return std::nullopt;
+    QSqlQuery found = m_store.exec(
+        QStringLiteral("SELECT a.expires_at, s.id, s.user_id FROM auth_access_tokens a "
+                       "JOIN auth_sessions s ON s.id = a.session_id WHERE a.token_hash = ? AND s.revoked_at IS NULL"),
+        {crypto::sha256Hex(accessToken.toUtf8())});
+    if (!found.next())
+        return std::nullopt;
+    return RealtimeGrant{found.value(2).toString(), found.value(1).toString(),
+                         QDateTime::fromString(found.value(0).toString(), Qt::ISODateWithMs)};
+}
+
+void Auth::confirmAccount(Notifier &notifier, const QString &userId, const QString &email)
+{
+    updateRows(m_store, QStringLiteral("auth_users"), Json{{"email_confirmed_at", s(stamp(m_store.now()))}},
+               QStringLiteral("id = ? AND email_confirmed_at IS NULL"), {userId});
+    acceptInvitations(m_store, notifier, userId, email);
+}
+
+Json Auth::createSession(const QString &userId, bool recovery, const Request &request)
+{
+    const QString sessionId = crypto::uuidV4();
+    const QDateTime now = m_store.now();
+    insertRow(m_store, QStringLiteral("auth_sessions"),
+              Json{{"id", s(sessionId)},
+                   {"user_id", s(userId)},
+                   {"is_recovery", recovery},
+                   {"user_agent", request.header("user-agent").isEmpty() ? Json() : Json(request.header("user-agent").toStdString())},
+                   {"ip", request.peerAddress.isEmpty() ? Json() : Json(s(request.peerAddress))},
+                   {"refreshed_at", s(stamp(now))}});
+    const QString accessToken = crypto::randomToken();
+    const QString refreshToken = crypto::randomToken();
+    const QDateTime expiresAt = now.addSecs(kAccessSeconds);
+    insertRow(m_store, QStringLiteral("auth_access_tokens"),
+              Json{{"session_id", s(sessionId)},
+                   {"token_hash", s(crypto::sha256Hex(accessToken.toUtf8()))},
+                   {"expires_at", s(stamp(expiresAt))}});
+    insertRow(m_store, QStringLiteral("auth_refresh_tokens"),
+              Json{{"session_id", s(sessionId)}, {"token_hash", s(crypto::sha256Hex(refreshToken.toUtf8()))}});
+    return sessionObject(userId, accessToken, refreshToken, expiresAt);
+}
+
+Json Auth::sessionObject(const QString &userId, const QString &accessToken, const QString &refreshToken,
+                         const QDateTime &expiresAt)
+{
+    return Json{{"access_token", s(accessToken)},
+                {"token_type", "bearer"},
+                {"expires_in", std::max<qint64>(0, m_store.now().secsTo(expiresAt))},
+                {"expires_at", expiresAt.toSecsSinceEpoch()},
+                {"refresh_token", s(refreshToken)},
+                {"user", userObject(userId)}};
+}
+
+Json Auth::userObject(const QString &userId)
+{
+    const auto row = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("id = ?"), {userId});
+    if (!row)
+        throw ApiError::sessionExpired();
+    const Json &user = *row;
+    Json metadata = user["user_metadata"].is_object() ? user["user_metadata"] : Json::object();
+    return Json{{"id", user["id"]},
+                {"email", user["email"]},
+                {"email_confirmed_at", user["email_confirmed_at"]},
+                {"created_at", user["created_at"]},
+                {"updated_at", user["updated_at"]},
+                {"last_sign_in_at", user["last_sign_in_at"]},
+                {"user_metadata", metadata},
+                {"identities", Json::array({{{"id", user["id"]},
+                                             {"provider", "email"},
+                                             {"identity_data", {{"email", user["email"]}}}}})}};
+}
+
+void Auth::checkCodeMailRate(const QString &email)
+{
+    const QString key = QStringLiteral("code-mail:") + email;
+    if (RateLimit::count(m_store, key, 60) >= 1 || RateLimit::count(m_store, key, 3600) >= 6)
+        throw mailRate();
+    RateLimit::record(m_store, key, 3600);
+}
+
+QString Auth::issueCode(const QString &email, const QString &purpose)
+{
+    const QString now = stamp(m_store.now());
+    updateRows(m_store, QStringLiteral("auth_codes"), Json{{"used_at", s(now)}},
+               QStringLiteral("email = ? AND purpose = ? AND used_at IS NULL"), {email, purpose});
+    const QString code = crypto::sixDigitCode();
+    insertRow(m_store, QStringLiteral("auth_codes"),
+              Json{{"email", s(email)},
+                   {"purpose", s(purpose)},
+                   {"code_hash", s(crypto::hashCode(code))},
+                   {"attempts", 0},
+                   {"expires_at", s(stamp(m_store.now().addSecs(kCodeSeconds)))}});
+    return code;
+}
+
+void Auth::sendCodeMail(const QString &email, const QString &purpose, const QString &code, const QString &locale)
+{
+    MailMessage message = purpose == kSignup ? signupCodeMail(locale, code, m_settings.webAppUrl)
+                                             : recoveryCodeMail(locale, code);
+    message.to = email;
+    try {
+        m_mail.send(message);
+    } catch (const MailError &error) {
+        // The code is stored; the person can ask for it again once the mail server answers.
+        qCWarning(lcAuth) << "code mail not sent:" << error.what();
+        throw ApiError::internal();
+    }
+}
+
+} // namespace mirovel::backend

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "backend/caller.h"
+#include "backend/realtime.h"
+#include "backend/request.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace mirovel::backend {
+
+class MailTransport;
+class Notifier;
+class Store;
+struct Settings;
+
+/** Accounts and sessions: the /auth/v1/ endpoints and the resolution of every request's
+ *  bearer token into its caller. */
+class Auth {
+public:
+    Auth(Store &store, const Settings &settings, MailTransport &mail, Realtime *realtime = nullptr);
+
+    /** Answers one request under /auth/v1/; refusals are thrown as ApiError. */
+    Response handle(const Request &request);
+
+    /** The caller of a request: anonymous without a bearer or with the
+     *  publishable key; 401 session_expired for an unknown, expired or revoked token. */
+    Caller resolveCaller(const Request &request);
+
+    /** What realtime needs of an access token (see RealtimeTokenCheck). */
+    std::optional<RealtimeGrant> realtimeGrant(const QString &accessToken);
+
+    /** True when the address is listed as an operator of the service. */
+    bool isOperatorAddress(const QString &email) const;
+
+    /** Confirms an account inside the caller's transaction: sets the
+     *  confirmation time and takes the pending invitations of its address. */
+    void confirmAccount(Notifier &notifier, const QString &userId, const QString &email);
+
+    static constexpr int kAccessSeconds = 3600;
+    static constexpr int kCodeSeconds = 3600;
+    static constexpr int kCodeTries = 5;
+    static constexpr int kRecoveryPasswordSeconds = 3600;
+    static constexpr qint64 kIdleSessionDays = 90;
+
+private:
+    Response signUp(const Request &request);
+    Response token(const Request &request);
+    Response passwordGrant(const Json &body);
+    Response refreshGrant(const Json &body);
+    Response verify(const Request &request);
+    Response resend(const Request &request);
+    Response recover(const Request &request);
+    Response getUser(const Request &request);
+    Response putUser(const Request &request);
+    Response logout(const Request &request);
+
+    /** A new session with its first token pair, as the session object of the wire. */
+    Json createSession(const QString &userId, bool recovery, const Request &request);
+    Json sessionObject(const QString &userId, const QString &accessToken, const QString &refreshToken,
+                       const QDateTime &expiresAt);
+    Json userObject(const QString &userId);
+    /** Voids earlier codes of the purpose, stores a new one; returns it in clear for the mail. */
+    QString issueCode(const QString &email, const QString &purpose);
+    void checkCodeMailRate(const QString &email);
+    void sendCodeMail(const QString &email, const QString &purpose, const QString &code, const QString &locale);
+    void checkIpRate(const Request &request);
+    void revokeSession(const QString &sessionId);
+
+    Store &m_store;
+    const Settings &m_settings;
+    MailTransport &m_mail;
+    Realtime *m_realtime;
+};
+
+} // namespace mirovel::backend

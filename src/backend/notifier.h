@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/json.h"
+
+#include <QList>
+#include <QString>
+
+namespace mirovel::backend {
+
+class Realtime;
+class Store;
+
+/** Writes `notifications` rows inside the caller's transaction and hands them
+ *  to realtime only after that transaction has committed, so a rolled-back
+ *  change never reaches an open app. */
+class Notifier {
+public:
+    Notifier(Store &store, Realtime *realtime);
+
+    /** Inserts one notification; its title and body are already in the recipient's language. */
+    Json insert(const QString &userId, const QString &companyId, const QString &kind, const QString &title,
+                const QString &body, const Json &data);
+
+    /** "member_joined" to the company's active owners and admins except the new member,
+     *  each in their own language. */
+    void memberJoined(const QString &companyId, const QString &newUserId, const QString &role);
+
+    /** Delivers what was inserted; call after the commit. */
+    void publish();
+
+private:
+    Store &m_store;
+    Realtime *m_realtime;
+    QList<Json> m_pending;
+};
+
+/** The role's label as the team page shows it, in sq, en or sr (English otherwise). */
+QString roleLabel(const QString &role, const QString &locale);
+
+} // namespace mirovel::backend

@@ -1,0 +1,658 @@
+#include "backend/procedures.h"
+
+#include "backend/api_error.h"
+#include "backend/auth.h"
+#include "backend/crypto.h"
+#include "backend/email_address.h"
+#include "backend/mail.h"
+#include "backend/mail_texts.h"
+#include "backend/notifier.h"
+#include "backend/rate_limit.h"
+#include "backend/realtime.h"
+#include "backend/roles.h"
+#include "backend/rows.h"
+#include "backend/settings.h"
+#include "backend/store.h"
+#include "backend/team.h"
+#include "engine/quote_totals.h"
+#include "engine/rounding.h"
+
+#include <QLoggingCategory>
+#include <QSqlQuery>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace mirovel::backend {
+
+Q_LOGGING_CATEGORY(lcProcedures, "mirovel.backend.procedures")
+
+namespace {
+
+using engine::round2;
+
+std::string s(const QString &value)
+{
+    return value.toStdString();
+}
+
+QString qs(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+ApiError wrongKind(const char *name, const char *expected)
+{
+    return ApiError::invalidValue(QStringLiteral("invalid input for parameter \"%1\": %2 expected")
+                                      .arg(QLatin1String(name), QLatin1String(expected)));
+}
+
+/** A text parameter; null stays an empty text. */
+QString textParam(const Json &params, const char *name)
+{
+    const Json &value = params[name];
+    if (value.is_null())
+        return QString();
+    if (!value.is_string())
+        throw wrongKind(name, "text");
+    return qs(value);
+}
+
+QString requiredText(const Json &params, const char *name)
+{
+    const QString value = textParam(params, name);
+    if (value.isEmpty())
+        throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("%1 is required").arg(QLatin1String(name)));
+    return value;
+}
+
+double numberParam(const Json &params, const char *name)
+{
+    const Json &value = params[name];
+    if (!value.is_number())
+        throw wrongKind(name, "number");
+    return value.get<double>();
+}
+
+double round4(double value)
+{
+    return std::round(value * 10000.0) / 10000.0;
+}
+
+QVariant sqlBool(const Store &store, bool value)
+{
+    Column flag;
+    flag.kind = ColumnKind::Bool;
+    return store.toSql(flag, value);
+}
+
+const QString kNotConvertible = QStringLiteral("not_convertible");
+
+/** Unit codes: "U-" and 10 characters of Crockford base32, 50 random bits. */
+QString unitCode()
+{
+    static const char alphabet[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+    const QByteArray bytes = crypto::randomBytes(8);
+    quint64 bits = 0;
+    for (char b : bytes)
+        bits = (bits << 8) | quint8(b);
+    QString code = QStringLiteral("U-");
+    for (int i = 0; i < 10; ++i, bits >>= 5)
+        code += QLatin1Char(alphabet[bits & 31]);
+    return code;
+}
+
+} // namespace
+
+Procedures::Procedures(Store &store, const Settings &settings, MailTransport &mail, Auth &auth, Realtime *realtime)
+    : m_store(store), m_settings(settings), m_mail(mail), m_auth(auth), m_realtime(realtime)
+{
+    auto add = [this](const char *name, QStringList params, Json (Procedures::*run)(Context &)) {
+        m_registry.insert(QLatin1String(name), {std::move(params), [this, run](Context &c) { return (this->*run)(c); }});
+    };
+    add("is_platform_admin", {}, &Procedures::isPlatformAdmin);
+    add("create_company", {"p_name", "p_city", "p_phone"}, &Procedures::createCompany);
+    add("invite_member", {"p_company", "p_email", "p_role"}, &Procedures::inviteMember);
+    add("resend_invite", {"p_invite"}, &Procedures::resendInvite);
+    add("mark_notifications_read", {}, &Procedures::markNotificationsRead);
+    add("delete_my_account", {}, &Procedures::deleteMyAccount);
+    add("track_open", {"p_company", "p_platform", "p_version"}, &Procedures::trackOpen);
+    add("create_quote_with_id", {"p_id", "p_company", "p_customer", "p_title"}, &Procedures::createQuoteWithId);
+    add("recalc_quote", {"p_quote"}, &Procedures::recalcQuote);
+    add("set_quote_total", {"p_quote", "p_total"}, &Procedures::setQuoteTotal);
+    add("quote_to_order", {"p_quote"}, &Procedures::quoteToOrder);
+}
+
+Json Procedures::call(const QString &name, const Json &params, const Caller &caller, const Request &request)
+{
+    const auto found = m_registry.constFind(name);
+    if (found == m_registry.constEnd())
+        throw ApiError::notFound(QStringLiteral("Unknown procedure"));
+    if (caller.anonymous())
+        throw ApiError::notAuthenticated();
+    const Json args = params.is_null() ? Json::object() : params;
+    if (!args.is_object())
+        throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("Parameters must be a JSON object"));
+    for (const auto &[key, value] : args.items())
+        if (!found->params.contains(QString::fromStdString(key)))
+            throw ApiError::badRequest(QStringLiteral("bad_parameters"),
+                                       QStringLiteral("Unknown parameter %1").arg(QString::fromStdString(key)));
+    for (const QString &param : found->params)
+        if (!args.contains(s(param)))
+            throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("Missing parameter %1").arg(param));
+
+    Notifier notifier(m_store, m_realtime);
+    Context context{args, caller, request, notifier, {}};
+    Json reply = m_store.transaction([&] { return found->run(context); });
+    notifier.publish();
+    for (auto &work : context.afterCommit)
+        work(reply);
+    return reply;
+}
+
+void Procedures::step(const QString &name) const
+{
+    if (m_stepHook)
+        m_stepHook(name);
+}
+
+QDate Procedures::today() const
+{
+    const QTimeZone zone(m_settings.timeZone.toUtf8());
+    return (zone.isValid() ? m_store.now().toTimeZone(zone) : m_store.now().toUTC()).date();
+}
+
+QString Procedures::requireRole(const Caller &caller, const QString &companyId, unsigned allowed,
+                                const QString &procedure) const
+{
+    // Rights come from the caller's membership in the store, never from the request.
+    QSqlQuery found = m_store.exec(
+        QStringLiteral("SELECT m.role, c.status FROM memberships m JOIN companies c ON c.id = m.company_id "
+                       "WHERE m.company_id = ? AND m.user_id = ? AND m.is_active = ?"),
+        {companyId, caller.userId, sqlBool(m_store, true)});
+    if (!found.next())
+        throw ApiError(403, QStringLiteral("42501"), QStringLiteral("permission denied for function ") + procedure);
+    if (found.value(1).toString() == QLatin1String("suspended"))
+        throw ApiError::companySuspended();
+    const QString role = found.value(0).toString();
+    if (!(roles::fromName(role) & allowed))
+        throw ApiError(403, QStringLiteral("42501"), QStringLiteral("permission denied for function ") + procedure);
+    return role;
+}
+
+QString Procedures::companyOfQuote(const QString &quoteId) const
+{
+    QSqlQuery found = m_store.exec(QStringLiteral("SELECT company_id FROM quotes WHERE id = ?"), {quoteId});
+    if (!found.next())
+        throw ApiError::notFound(QStringLiteral("Quote not found"));
+    return found.value(0).toString();
+}
+
+void Procedures::logActivity(const Caller &caller, const QString &companyId, const char *entity, const char *action,
+                             const QString &entityId)
+{
+    insertRow(m_store, QStringLiteral("activity_log"),
+              Json{{"company_id", companyId.isEmpty() ? Json() : Json(s(companyId))},
+                   {"user_id", s(caller.userId)},
+                   {"email", s(caller.email)},
+                   {"entity", entity},
+                   {"action", action},
+                   {"entity_id", s(entityId)}});
+}
+
+QString Procedures::nextNumber(const QString &companyId, const QString &counter, int year)
+{
+    m_store.exec(QStringLiteral("INSERT INTO counters (company_id, name, year, value, created_at) VALUES (?, ?, ?, 1, ?) "
+                                "ON CONFLICT (company_id, name, year) DO UPDATE SET value = counters.value + 1"),
+                 {companyId, counter, year, Store::timestampText(m_store.now())});
+    QSqlQuery value = m_store.exec(QStringLiteral("SELECT value FROM counters WHERE company_id = ? AND name = ? AND year = ?"),
+                                   {companyId, counter, year});
+    value.next();
+    return QStringLiteral("%1-%2").arg(year).arg(value.value(0).toLongLong(), 4, 10, QLatin1Char('0'));
+}
+
+Json Procedures::isPlatformAdmin(Context &context)
+{
+    return context.caller.isOperator;
+}
+
+Json Procedures::createCompany(Context &context)
+{
+    const QString name = textParam(context.params, "p_name").trimmed();
+    const QString city = textParam(context.params, "p_city").trimmed();
+    const QString phone = textParam(context.params, "p_phone").trimmed();
+    if (name.isEmpty())
+        throw ApiError::validationFailed(QStringLiteral("The company name is empty"));
+    const QString key = QStringLiteral("create-company:") + context.caller.userId;
+    if (RateLimit::count(m_store, key, 86400) >= 5)
+        throw ApiError::rateLimit();
+    RateLimit::record(m_store, key, 86400);
+
+    QString locale = QStringLiteral("sq");
+    QSqlQuery profile = m_store.exec(QStringLiteral("SELECT locale FROM profiles WHERE id = ?"), {context.caller.userId});
+    if (profile.next() && !profile.value(0).toString().isEmpty())
+        locale = profile.value(0).toString();
+    const Json company = insertRow(m_store, QStringLiteral("companies"),
+                                   Json{{"name", s(name)},
+                                        {"city", city.isEmpty() ? Json() : Json(s(city))},
+                                        {"phone", phone.isEmpty() ? Json() : Json(s(phone))},
+                                        {"locale", s(locale)},
+                                        {"vat_rate", 18},
+                                        {"quote_valid_days", 15}});
+    step(QStringLiteral("create_company:membership"));
+    insertRow(m_store, QStringLiteral("memberships"),
+              Json{{"company_id", company["id"]}, {"user_id", s(context.caller.userId)}, {"role", "owner"}, {"is_active", true}});
+    return company["id"];
+}
+
+Json Procedures::inviteMember(Context &context)
+{
+    const QString companyId = requiredText(context.params, "p_company");
+    requireRole(context.caller, companyId, roles::MGR, QStringLiteral("invite_member"));
+    const auto email = normalizedEmail(textParam(context.params, "p_email"));
+    if (!email)
+        throw ApiError(422, QStringLiteral("email_address_bad"), QStringLiteral("Unable to validate email address: bad format"));
+    const QString role = textParam(context.params, "p_role");
+    if (role == QLatin1String("owner") || !roles::fromName(role))
+        throw ApiError::checkViolation(QStringLiteral("invitations"), QStringLiteral("invitations_role_check"));
+
+    const auto account = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
+    if (account) {
+        QSqlQuery member = m_store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?"),
+                                        {companyId, qs((*account)["id"])});
+        if (member.next())
+            throw ApiError::conflict(QStringLiteral("already_member"), QStringLiteral("Already a member of this company"));
+    }
+    const bool joins = account && !(*account)["email_confirmed_at"].is_null();
+    if (joins) {
+        addMember(m_store, context.notifier, companyId, qs((*account)["id"]), role);
+    } else {
+        const QString now = Store::timestampText(m_store.now());
+        const int updated = updateRows(m_store, QStringLiteral("invitations"),
+                                       Json{{"role", s(role)}, {"invited_by", s(context.caller.userId)}, {"last_sent_at", s(now)}},
+                                       QStringLiteral("company_id = ? AND email = ? AND accepted_at IS NULL"),
+                                       {companyId, *email});
+        if (updated == 0)
+            insertRow(m_store, QStringLiteral("invitations"),
+                      Json{{"company_id", s(companyId)},
+                           {"email", s(*email)},
+                           {"role", s(role)},
+                           {"invited_by", s(context.caller.userId)},
+                           {"last_sent_at", s(now)}});
+    }
+    sendTeamMail(context, companyId, *email, joins);
+    return Json{{"joined", joins}, {"emailed", false}};
+}
+
+void Procedures::sendTeamMail(Context &context, const QString &companyId, const QString &email, bool added)
+{
+    const auto company = selectRow(m_store, QStringLiteral("companies"), QStringLiteral("id = ?"), {companyId});
+    const QString companyName = company ? qs((*company)["name"]) : QString();
+    const QString locale = company ? qs((*company)["locale"]) : QString();
+    QString inviter = context.caller.email;
+    QSqlQuery profile = m_store.exec(QStringLiteral("SELECT full_name FROM profiles WHERE id = ?"), {context.caller.userId});
+    if (profile.next() && !profile.value(0).toString().trimmed().isEmpty())
+        inviter = profile.value(0).toString().trimmed();
+    MailMessage message = added ? addedToTeamMail(locale, companyName)
+                                : invitationMail(locale, inviter, companyName, email, m_settings.webAppUrl);
+    message.to = email;
+    // A failed mail keeps the membership or invitation; the reply says so and
+    // the team page offers to send it again.
+    context.afterCommit.append([this, message](Json &reply) {
+        try {
+            m_mail.send(message);
+            if (reply.is_object())
+                reply["emailed"] = true;
+        } catch (const MailError &error) {
+            qCWarning(lcProcedures) << "team mail not sent:" << error.what();
+            if (!reply.is_object())
+                throw ApiError::internal();
+        }
+    });
+}
+
+Json Procedures::resendInvite(Context &context)
+{
+    const QString inviteId = requiredText(context.params, "p_invite");
+    const auto invitation = selectRow(m_store, QStringLiteral("invitations"), QStringLiteral("id = ?"), {inviteId});
+    if (!invitation)
+        throw ApiError::notFound(QStringLiteral("Invitation not found"));
+    const QString companyId = qs((*invitation)["company_id"]);
+    requireRole(context.caller, companyId, roles::MGR, QStringLiteral("resend_invite"));
+    if (!(*invitation)["accepted_at"].is_null())
+        throw ApiError::notFound(QStringLiteral("Invitation not pending"));
+    const QDateTime lastSent = QDateTime::fromString(qs((*invitation)["last_sent_at"]), Qt::ISODateWithMs);
+    if (lastSent.isValid() && lastSent.secsTo(m_store.now()) < 60)
+        throw ApiError::rateLimit();
+    updateRows(m_store, QStringLiteral("invitations"),
+               Json{{"last_sent_at", s(Store::timestampText(m_store.now()))}}, QStringLiteral("id = ?"), {inviteId});
+    sendTeamMail(context, companyId, qs((*invitation)["email"]), false);
+    return nullptr;
+}
+
+Json Procedures::markNotificationsRead(Context &context)
+{
+    updateRows(m_store, QStringLiteral("notifications"), Json{{"read_at", s(Store::timestampText(m_store.now()))}},
+               QStringLiteral("user_id = ? AND read_at IS NULL"), {context.caller.userId});
+    return nullptr;
+}
+
+Json Procedures::deleteMyAccount(Context &context)
+{
+    const QString userId = context.caller.userId;
+    QSqlQuery mine = m_store.exec(QStringLiteral("SELECT company_id FROM memberships WHERE user_id = ?"), {userId});
+    QStringList companies;
+    while (mine.next())
+        companies << mine.value(0).toString();
+
+    // First every refusal, so that nothing changes when one company blocks it.
+    QStringList soleMember;
+    for (const QString &companyId : companies) {
+        QSqlQuery counts = m_store.exec(
+            QStringLiteral("SELECT "
+                           "SUM(CASE WHEN user_id <> ? THEN 1 ELSE 0 END), "
+                           "SUM(CASE WHEN user_id <> ? AND role = 'owner' AND is_active = ? THEN 1 ELSE 0 END), "
+                           "SUM(CASE WHEN user_id = ? AND role = 'owner' AND is_active = ? THEN 1 ELSE 0 END) "
+                           "FROM memberships WHERE company_id = ?"),
+            {userId, userId, sqlBool(m_store, true), userId, sqlBool(m_store, true), companyId});
+        counts.next();
+        const int others = counts.value(0).toInt();
+        const int otherOwners = counts.value(1).toInt();
+        const bool activeOwner = counts.value(2).toInt() > 0;
+        if (activeOwner && otherOwners == 0 && others > 0)
+            throw ApiError::conflict(QStringLiteral("transfer_ownership_first"), QStringLiteral("transfer_ownership_first"));
+        if (others == 0)
+            soleMember << companyId;
+    }
+
+    QStringList sessions;
+    QSqlQuery open = m_store.exec(QStringLiteral("SELECT id FROM auth_sessions WHERE user_id = ? AND revoked_at IS NULL"),
+                                  {userId});
+    while (open.next())
+        sessions << open.value(0).toString();
+
+    for (const QString &companyId : soleMember) {
+        // Every company table is deleted with its company.
+        m_store.exec(QStringLiteral("DELETE FROM companies WHERE id = ?"), {companyId});
+        step(QStringLiteral("delete_my_account:company"));
+    }
+    m_store.exec(QStringLiteral("DELETE FROM memberships WHERE user_id = ?"), {userId});
+    m_store.exec(QStringLiteral("DELETE FROM notifications WHERE user_id = ?"), {userId});
+    m_store.exec(QStringLiteral("DELETE FROM profiles WHERE id = ?"), {userId});
+    step(QStringLiteral("delete_my_account:profile"));
+    const QString email = context.caller.email;
+    m_store.exec(QStringLiteral("DELETE FROM auth_codes WHERE email = ?"), {email});
+    // Sessions and their tokens go with the account.
+    m_store.exec(QStringLiteral("DELETE FROM auth_users WHERE id = ?"), {userId});
+    context.afterCommit.append([this, sessions](Json &) {
+        if (m_realtime)
+            for (const QString &sessionId : sessions)
+                m_realtime->sessionRevoked(sessionId);
+    });
+    return nullptr;
+}
+
+Json Procedures::trackOpen(Context &context)
+{
+    const QString companyId = textParam(context.params, "p_company");
+    if (!companyId.isEmpty()) {
+        // Suspended companies still count their opens; only membership matters.
+        QSqlQuery member = m_store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?"),
+                                        {companyId, context.caller.userId});
+        if (!member.next())
+            throw ApiError(403, QStringLiteral("42501"), QStringLiteral("permission denied for function track_open"));
+    }
+    const QString platform = textParam(context.params, "p_platform");
+    const QString version = textParam(context.params, "p_version");
+    const QByteArray agent = context.request.header("user-agent");
+    insertRow(m_store, QStringLiteral("app_opens"),
+              Json{{"user_id", s(context.caller.userId)},
+                   {"company_id", companyId.isEmpty() ? Json() : Json(s(companyId))},
+                   {"platform", platform.isEmpty() ? Json() : Json(s(platform.left(40)))},
+                   {"version", version.isEmpty() ? Json() : Json(s(version.left(40)))},
+                   {"user_agent", agent.isEmpty() ? Json() : Json(QString::fromUtf8(agent).left(300).toStdString())},
+                   {"ip", context.request.peerAddress.isEmpty() ? Json() : Json(s(context.request.peerAddress))}});
+    updateRows(m_store, QStringLiteral("profiles"), Json{{"last_seen", s(Store::timestampText(m_store.now()))}},
+               QStringLiteral("id = ?"), {context.caller.userId});
+    return nullptr;
+}
+
+Json Procedures::createQuoteWithId(Context &context)
+{
+    const QString id = requiredText(context.params, "p_id");
+    if (!crypto::isUuid(id))
+        throw ApiError::invalidValue(QStringLiteral("invalid input syntax for type uuid"));
+    const QString companyId = requiredText(context.params, "p_company");
+    requireRole(context.caller, companyId, roles::SELL, QStringLiteral("create_quote_with_id"));
+    const QString customerId = textParam(context.params, "p_customer");
+    const QString title = textParam(context.params, "p_title").trimmed();
+
+    const QString quoteId = id.toLower();
+    QSqlQuery existing = m_store.exec(QStringLiteral("SELECT 1 FROM quotes WHERE id = ?"), {quoteId});
+    if (existing.next())
+        throw ApiError::duplicate(QStringLiteral("quotes_pkey"));
+    if (!customerId.isEmpty()) {
+        QSqlQuery customer = m_store.exec(QStringLiteral("SELECT 1 FROM customers WHERE id = ? AND company_id = ?"),
+                                          {customerId, companyId});
+        if (!customer.next())
+            throw ApiError::foreignKey(QStringLiteral("quotes"), QStringLiteral("quotes_customer_id_fkey"));
+    }
+    const auto company = selectRow(m_store, QStringLiteral("companies"), QStringLiteral("id = ?"), {companyId});
+    const Json &c = *company;
+    const QDate day = today();
+    const QString token = crypto::randomToken();
+    const int validDays = c["quote_valid_days"].is_number() ? c["quote_valid_days"].get<int>() : 15;
+    const QString locale = qs(c["locale"]);
+    static const QStringList languages{QStringLiteral("sq"), QStringLiteral("en"), QStringLiteral("sr"),
+                                       QStringLiteral("de"), QStringLiteral("it"), QStringLiteral("fr")};
+    const QString number = nextNumber(companyId, QStringLiteral("quote"), day.year());
+    step(QStringLiteral("create_quote_with_id:insert"));
+    insertRow(m_store, QStringLiteral("quotes"),
+              Json{{"id", s(quoteId)},
+                   {"company_id", s(companyId)},
+                   {"customer_id", customerId.isEmpty() ? Json() : Json(s(customerId))},
+                   {"number", s(number)},
+                   {"status", "draft"},
+                   {"title", title.isEmpty() ? Json() : Json(s(title))},
+                   {"language", languages.contains(locale) ? s(locale) : "sq"},
+                   {"template", "plan"},
+                   {"vat_rate", c["vat_rate"].is_number() ? c["vat_rate"] : Json(18)},
+                   {"discount_pct", 0},
+                   {"services", Json::array()},
+                   {"notes", c["quote_terms"]},
+                   {"intro_text", nullptr},
+                   {"valid_until", s(day.addDays(validDays).toString(Qt::ISODate))},
+                   {"public_token", s(token)},
+                   {"public_token_hash", s(crypto::sha256Hex(token.toUtf8()))},
+                   {"created_by", s(context.caller.userId)}});
+    step(QStringLiteral("create_quote_with_id:activity"));
+    logActivity(context.caller, companyId, "quote", "created", quoteId);
+    return nullptr;
+}
+
+Json Procedures::recalculate(const QString &quoteId)
+{
+    const auto quote = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
+    const QList<Json> rows = selectRows(m_store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
+                                        QStringLiteral("sort, created_at, id"));
+    Json items = Json::array();
+    for (const Json &row : rows)
+        items.push_back(row);
+    Json totals;
+    try {
+        totals = engine::recalcQuoteTotals(*quote, items);
+    } catch (const engine::QuoteTotalsError &error) {
+        throw ApiError::validationFailed(QString::fromUtf8(error.what()));
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Json &before = rows[qsizetype(i)];
+        const Json &after = items[i];
+        Json change = Json::object();
+        if (before["line_total"] != after["line_total"])
+            change["line_total"] = after["line_total"];
+        if (before["unit_price"] != after["unit_price"])
+            change["unit_price"] = after["unit_price"];
+        // Untouched positions keep their updated_at; only what moved is written.
+        if (!change.empty())
+            updateRows(m_store, QStringLiteral("quote_items"), change, QStringLiteral("id = ?"), {qs(after["id"])});
+    }
+    updateRows(m_store, QStringLiteral("quotes"),
+               Json{{"subtotal", totals["subtotal"]}, {"discount", totals["discount"]}, {"vat", totals["vat"]}, {"total", totals["total"]}},
+               QStringLiteral("id = ?"), {quoteId});
+    totals["updated_at"] = Store::timestampText(m_store.now()).toStdString();
+    return totals;
+}
+
+Json Procedures::recalcQuote(Context &context)
+{
+    const QString quoteId = requiredText(context.params, "p_quote");
+    const QString companyId = companyOfQuote(quoteId);
+    requireRole(context.caller, companyId, roles::SELL, QStringLiteral("recalc_quote"));
+    QSqlQuery status = m_store.exec(QStringLiteral("SELECT status FROM quotes WHERE id = ?"), {quoteId});
+    status.next();
+    // A converted quote is read-only: its figures stay as they were ordered.
+    if (status.value(0).toString() != QLatin1String("converted"))
+        recalculate(quoteId);
+    return nullptr;
+}
+
+Json Procedures::setQuoteTotal(Context &context)
+{
+    const QString quoteId = requiredText(context.params, "p_quote");
+    const double target = numberParam(context.params, "p_total");
+    const QString companyId = companyOfQuote(quoteId);
+    requireRole(context.caller, companyId, roles::SELL, QStringLiteral("set_quote_total"));
+    if (target < 1 || target > 9999999)
+        throw ApiError::checkViolation(QStringLiteral("quotes"), QStringLiteral("quotes_total_check"));
+    const auto quote = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
+    static const QStringList editable{QStringLiteral("draft"), QStringLiteral("sent"), QStringLiteral("viewed")};
+    if (!editable.contains(qs((*quote)["status"])))
+        throw ApiError::conflict(QStringLiteral("not_editable"), QStringLiteral("The quote can no longer be changed"));
+
+    const Json totals = recalculate(quoteId);
+    const double discountPct = (*quote)["discount_pct"].get<double>();
+    const double vatRate = (*quote)["vat_rate"].get<double>();
+    const double netFactor = (1 - discountPct / 100) * (1 + vatRate / 100);
+    const double subtotal = totals["subtotal"].get<double>();
+    if (subtotal <= 0 || netFactor <= 0)
+        throw ApiError::conflict(QStringLiteral("nothing_to_spread"), QStringLiteral("The quote has no amount to spread"));
+    const double factor = target / netFactor / subtotal;
+
+    const QList<Json> items = selectRows(m_store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
+                                         QStringLiteral("sort, created_at, id"));
+    for (const Json &item : items) {
+        Json change = Json::object();
+        if (engine::isGlassOnly(item)) {
+            Json design = item["design"];
+            const double m2Price = design.value("m2_price", Json(0)).is_number() ? design["m2_price"].get<double>() : 0.0;
+            design["m2_price"] = round4(m2Price * factor);
+            change["design"] = design;
+        } else {
+            change["unit_price"] = round2(item["unit_price"].get<double>() * factor);
+            Json extras = item["extras"];
+            if (extras.is_array())
+                for (Json &extra : extras)
+                    if (extra.is_object() && extra.contains("price") && extra["price"].is_number())
+                        extra["price"] = round2(extra["price"].get<double>() * factor);
+            change["extras"] = extras;
+            change["manual_price"] = true;
+        }
+        updateRows(m_store, QStringLiteral("quote_items"), change, QStringLiteral("id = ?"), {qs(item["id"])});
+        step(QStringLiteral("set_quote_total:item"));
+    }
+    Json services = (*quote)["services"];
+    if (services.is_array())
+        for (Json &service : services)
+            if (service.is_object() && service.contains("price") && service["price"].is_number())
+                service["price"] = round2(service["price"].get<double>() * factor);
+    updateRows(m_store, QStringLiteral("quotes"), Json{{"services", services}}, QStringLiteral("id = ?"), {quoteId});
+
+    const Json spread = recalculate(quoteId);
+    const double remainder = target - spread["total"].get<double>();
+    if (std::abs(remainder) >= 0.005) {
+        // The rounding left-over goes onto the largest ordinary position, taken back to the net.
+        const QList<Json> now = selectRows(m_store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
+                                           QStringLiteral("line_total DESC, sort, created_at, id"));
+        for (const Json &item : now) {
+            if (engine::isGlassOnly(item))
+                continue;
+            const double qty = item["qty"].get<double>();
+            const double unitPrice = item["unit_price"].get<double>() + round2(remainder / netFactor / qty);
+            updateRows(m_store, QStringLiteral("quote_items"), Json{{"unit_price", round2(unitPrice)}},
+                       QStringLiteral("id = ?"), {qs(item["id"])});
+            recalculate(quoteId);
+            break;
+        }
+    }
+    return nullptr;
+}
+
+Json Procedures::quoteToOrder(Context &context)
+{
+    const QString quoteId = requiredText(context.params, "p_quote");
+    const QString companyId = companyOfQuote(quoteId);
+    requireRole(context.caller, companyId, roles::SELL, QStringLiteral("quote_to_order"));
+    QSqlQuery existing = m_store.exec(QStringLiteral("SELECT 1 FROM orders WHERE quote_id = ?"), {quoteId});
+    if (existing.next())
+        throw ApiError::conflict(QStringLiteral("already_converted"), QStringLiteral("The quote already has an order"));
+    const auto quote = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
+    const QString status = qs((*quote)["status"]);
+    if (status == QLatin1String("draft") || status == QLatin1String("converted"))
+        throw ApiError::conflict(kNotConvertible, QStringLiteral("Only a sent or accepted quote becomes an order"));
+
+    const Json order = insertRow(m_store, QStringLiteral("orders"),
+                                 Json{{"company_id", s(companyId)},
+                                      {"number", (*quote)["number"]},
+                                      {"status", "new"},
+                                      {"customer_id", (*quote)["customer_id"]},
+                                      {"quote_id", s(quoteId)},
+                                      {"created_by", s(context.caller.userId)}});
+    const QString orderId = qs(order["id"]);
+    step(QStringLiteral("quote_to_order:order"));
+
+    const QList<Json> items = selectRows(m_store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
+                                         QStringLiteral("sort, created_at, id"));
+    for (const Json &item : items) {
+        Json bom = Json::array();
+        if (const auto costs = selectRow(m_store, QStringLiteral("quote_item_costs"), QStringLiteral("item_id = ?"),
+                                         {qs(item["id"])}))
+            bom = (*costs)["bom"];
+        const Json orderItem = insertRow(m_store, QStringLiteral("order_items"),
+                                         Json{{"company_id", s(companyId)},
+                                              {"order_id", s(orderId)},
+                                              {"quote_item_id", item["id"]},
+                                              {"kind", item["kind"]},
+                                              {"position", item["position"]},
+                                              {"name", item["name"]},
+                                              {"qty", item["qty"]},
+                                              {"design", item["design"]},
+                                              {"status", "new"},
+                                              {"bom", bom},
+                                              {"sort", item["sort"]}});
+        step(QStringLiteral("quote_to_order:item"));
+        const qint64 qty = item["qty"].get<qint64>();
+        for (qint64 serial = 1; serial <= qty; ++serial) {
+            QString code;
+            for (;;) { // 50 random bits: a collision is rare, but the code must be unique
+                code = unitCode();
+                QSqlQuery taken = m_store.exec(QStringLiteral("SELECT 1 FROM units WHERE code = ?"), {code});
+                if (!taken.next())
+                    break;
+            }
+            insertRow(m_store, QStringLiteral("units"),
+                      Json{{"company_id", s(companyId)},
+                           {"order_id", s(orderId)},
+                           {"item_id", orderItem["id"]},
+                           {"serial", serial},
+                           {"code", s(code)},
+                           {"status", "new"}});
+        }
+    }
+    step(QStringLiteral("quote_to_order:status"));
+    updateRows(m_store, QStringLiteral("quotes"), Json{{"status", "converted"}}, QStringLiteral("id = ?"), {quoteId});
+    logActivity(context.caller, companyId, "order", "created", orderId);
+    logActivity(context.caller, companyId, "quote", "updated", quoteId);
+    return orderId.toStdString();
+}
+
+} // namespace mirovel::backend

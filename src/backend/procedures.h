@@ -1,0 +1,90 @@
+#pragma once
+
+#include "backend/caller.h"
+#include "backend/request.h"
+#include "engine/json.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace mirovel::backend {
+
+class Auth;
+class MailTransport;
+class Notifier;
+class Realtime;
+class Store;
+struct Settings;
+
+/** The remote procedures of /rest/v1/rpc/<name>: each call one transaction,
+ *  with the caller's company rights checked inside it; mails go out and
+ *  notifications reach realtime only after the commit. */
+class Procedures {
+public:
+    Procedures(Store &store, const Settings &settings, MailTransport &mail, Auth &auth, Realtime *realtime = nullptr);
+
+    /** Runs a procedure; refusals are thrown as ApiError (404 not_found for an unknown name). */
+    Json call(const QString &name, const Json &params, const Caller &caller, const Request &request);
+
+    bool has(const QString &name) const { return m_registry.contains(name); }
+
+    /** Test seam: called at named points between the statements of a
+     *  procedure; throwing there stands for a crash in the middle of it. */
+    void setStepHook(std::function<void(const QString &step)> hook) { m_stepHook = std::move(hook); }
+
+    /** What a running procedure works with. */
+    struct Context {
+        const Json &params;
+        const Caller &caller;
+        const Request &request;
+        Notifier &notifier;
+        /** Work for after the commit (mails); each may amend the reply. */
+        QList<std::function<void(Json &reply)>> afterCommit;
+    };
+
+private:
+    struct Procedure {
+        QStringList params;
+        std::function<Json(Context &)> run;
+    };
+
+    void step(const QString &name) const;
+    /** The caller's role in an active membership of `companyId`, checked against `roles`. */
+    QString requireRole(const Caller &caller, const QString &companyId, unsigned roles, const QString &procedure) const;
+    QString companyOfQuote(const QString &quoteId) const;
+    void logActivity(const Caller &caller, const QString &companyId, const char *entity, const char *action,
+                     const QString &entityId);
+    QString nextNumber(const QString &companyId, const QString &counter, int year);
+    QDate today() const;
+
+    Json isPlatformAdmin(Context &context);
+    Json createCompany(Context &context);
+    Json inviteMember(Context &context);
+    Json resendInvite(Context &context);
+    Json markNotificationsRead(Context &context);
+    Json deleteMyAccount(Context &context);
+    Json trackOpen(Context &context);
+    Json createQuoteWithId(Context &context);
+    Json recalcQuote(Context &context);
+    Json setQuoteTotal(Context &context);
+    Json quoteToOrder(Context &context);
+
+    /** Recomputes and stores a quote's totals; the quote row as stored after. */
+    Json recalculate(const QString &quoteId);
+    void sendTeamMail(Context &context, const QString &companyId, const QString &email, bool added);
+
+    Store &m_store;
+    const Settings &m_settings;
+    MailTransport &m_mail;
+    Auth &m_auth;
+    Realtime *m_realtime;
+    QHash<QString, Procedure> m_registry;
+    std::function<void(const QString &)> m_stepHook;
+};
+
+} // namespace mirovel::backend

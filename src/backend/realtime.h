@@ -1,0 +1,115 @@
+#pragma once
+
+#include "engine/json.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+Q_DECLARE_METATYPE(mirovel::Json)
+
+namespace mirovel::backend {
+
+/** What an access token stands for, as far as realtime needs it. */
+struct RealtimeGrant {
+    QString userId;
+    QString sessionId;
+    QDateTime expiresAt;
+};
+
+/** Resolves an access token: nothing for an unknown token or a revoked session;
+ *  an expired token still resolves, with its expiry, so the hub can give it grace. */
+using RealtimeTokenCheck = std::function<std::optional<RealtimeGrant>(const QString &accessToken)>;
+
+class Realtime;
+
+/** One client socket of the hub. The client sends frames with send(); the hub's
+ *  replies, change events and close notices arrive through frame(). The same
+ *  object serves the in-process client (over a queued connection) and the
+ *  WebSocket server. */
+class RealtimeConnection : public QObject {
+    Q_OBJECT
+public:
+    /** Handles one client frame {"topic","event","payload","ref"}. */
+    void send(const mirovel::Json &frame);
+    /** Ends the connection from the client's side; the hub forgets it. */
+    void disconnectFromHub();
+    bool isOpen() const { return m_open; }
+
+signals:
+    void frame(const mirovel::Json &frame);
+    /** The hub closed the socket (silent for too long) or the client left it. */
+    void closed();
+
+private:
+    friend class Realtime;
+    explicit RealtimeConnection(Realtime *hub);
+
+    /** A joined channel, bound on the service to the caller whose token joined it. */
+    struct Subscription {
+        QString topic;
+        QString userId;
+        QString sessionId;
+        QString accessToken;
+        QDateTime expiresAt;
+    };
+
+    void reply(const Json &request, const Json &payload);
+    void join(const Json &request);
+    void leave(const Json &request);
+    void renewToken(const Json &request);
+    void closeTopic(const QString &topic, const char *reason);
+    void shut();
+
+    Realtime *m_hub;
+    QList<Subscription> m_subscriptions;
+    QDateTime m_lastHeard;
+    bool m_open = true;
+};
+
+/** The realtime hub: channels of inserted notifications, delivered once per live
+ *  subscription after their transaction has committed. */
+class Realtime : public QObject {
+    Q_OBJECT
+public:
+    /** `clock` is the service's clock (the store's), so tests can move time. */
+    Realtime(RealtimeTokenCheck checkToken, std::function<QDateTime()> clock, QObject *parent = nullptr);
+
+    /** A new connection, owned by the hub until it is closed. */
+    RealtimeConnection *connect();
+
+    /** Sends an inserted `notifications` row to its recipient's subscriptions.
+     *  Call only after the insert has committed. */
+    void notifyInserted(const Json &notificationRow);
+
+    /** Closes, at once, every channel joined with a token of that session (sign-out, theft). */
+    void sessionRevoked(const QString &sessionId);
+
+    /** Closes silent sockets and channels whose token died: runs every few
+     *  seconds on its own; public so tests can run it after moving the clock. */
+    void sweep();
+
+    int connectionCount() const { return int(m_connections.size()); }
+
+    static constexpr int kSilentSeconds = 60;      // a socket without any frame for this long is closed
+    static constexpr int kExpiredGraceSeconds = 60; // an expired token without a new one, then close
+
+private:
+    friend class RealtimeConnection;
+    void forget(RealtimeConnection *connection);
+
+    RealtimeTokenCheck m_checkToken;
+    std::function<QDateTime()> m_clock;
+    QList<QPointer<RealtimeConnection>> m_connections;
+    QTimer m_sweepTimer;
+};
+
+} // namespace mirovel::backend

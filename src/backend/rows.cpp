@@ -1,0 +1,130 @@
+#include "backend/rows.h"
+
+#include "backend/crypto.h"
+#include "backend/schema.h"
+#include "backend/store.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <stdexcept>
+
+namespace mirovel::backend {
+namespace {
+
+const Table &declared(const QString &name)
+{
+    const Table *table = Schema::instance().find(name);
+    if (!table)
+        throw std::logic_error("undeclared table " + name.toStdString());
+    return *table;
+}
+
+const Column &declaredColumn(const Table &table, const std::string &name)
+{
+    const Column *column = table.column(QString::fromStdString(name));
+    if (!column)
+        throw std::logic_error("undeclared column " + name + " of " + table.name.toStdString());
+    return *column;
+}
+
+QString columnList(const Store &store, const Table &table)
+{
+    QStringList names;
+    for (const Column &column : table.columns)
+        names << store.dialect().quote(column.name);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QList<Json> selectRows(Store &store, const QString &tableName, const QString &whereSql, const QVariantList &binds,
+                       const QString &orderSql)
+{
+    const Table &table = declared(tableName);
+    QString sql = QStringLiteral("SELECT ") + columnList(store, table) + QStringLiteral(" FROM ")
+        + store.dialect().quote(table.name);
+    if (!whereSql.isEmpty())
+        sql += QStringLiteral(" WHERE ") + whereSql;
+    if (!orderSql.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderSql;
+    QSqlQuery query = store.exec(sql, binds);
+    QList<Json> rows;
+    while (query.next()) {
+        Json row = Json::object();
+        int index = 0;
+        for (const Column &column : table.columns)
+            row[column.name.toStdString()] = store.fromSql(column, query.value(index++));
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+std::optional<Json> selectRow(Store &store, const QString &table, const QString &whereSql, const QVariantList &binds)
+{
+    QList<Json> rows = selectRows(store, table, whereSql, binds);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return std::move(rows.first());
+}
+
+Json insertRow(Store &store, const QString &tableName, Json values)
+{
+    const Table &table = declared(tableName);
+    const QString now = Store::timestampText(store.now());
+    Json row = Json::object();
+    for (const Column &column : table.columns) {
+        const std::string name = column.name.toStdString();
+        if (values.contains(name))
+            row[name] = values[name];
+        else if (column.name == QLatin1String("created_at") || column.name == QLatin1String("updated_at"))
+            row[name] = now.toStdString();
+        else if (column.name == QLatin1String("id") && table.primaryKey == QStringList{QStringLiteral("id")}
+                 && column.kind == ColumnKind::Text)
+            row[name] = crypto::uuidV4().toStdString();
+        else if (column.defaultValue)
+            row[name] = *column.defaultValue;
+        else
+            row[name] = nullptr;
+    }
+    for (const auto &[name, value] : values.items())
+        declaredColumn(table, name); // a typo in the service's own code must not pass silently
+
+    QStringList names;
+    QStringList marks;
+    QVariantList binds;
+    for (const Column &column : table.columns) {
+        names << store.dialect().quote(column.name);
+        marks << QStringLiteral("?");
+        binds << store.toSql(column, row[column.name.toStdString()]);
+    }
+    store.exec(QStringLiteral("INSERT INTO ") + store.dialect().quote(table.name) + QStringLiteral(" (")
+                   + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
+                   + QLatin1Char(')'),
+               binds);
+    return row;
+}
+
+int updateRows(Store &store, const QString &tableName, const Json &values, const QString &whereSql,
+               const QVariantList &binds)
+{
+    const Table &table = declared(tableName);
+    QStringList sets;
+    QVariantList all;
+    for (const auto &[name, value] : values.items()) {
+        const Column &column = declaredColumn(table, name);
+        sets << store.dialect().quote(column.name) + QStringLiteral(" = ?");
+        all << store.toSql(column, value);
+    }
+    if (table.hasUpdatedAt && !values.contains("updated_at")) {
+        sets << store.dialect().quote(QStringLiteral("updated_at")) + QStringLiteral(" = ?");
+        all << Store::timestampText(store.now());
+    }
+    all << binds;
+    QSqlQuery query = store.exec(QStringLiteral("UPDATE ") + store.dialect().quote(table.name) + QStringLiteral(" SET ")
+                                     + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + whereSql,
+                                 all);
+    return query.numRowsAffected();
+}
+
+} // namespace mirovel::backend

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/json.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+namespace mirovel::backend {
+
+class Store;
+
+// Row access for the service's own code (auth and procedures), by declared
+// table name: every column name comes from the schema, every value is bound.
+// No access rule applies here; callers have checked the caller's rights.
+
+/** All columns of the rows matching `whereSql` (fixed SQL text with `?` placeholders). */
+QList<Json> selectRows(Store &store, const QString &table, const QString &whereSql, const QVariantList &binds = {},
+                       const QString &orderSql = {});
+
+/** The one row matching, or nothing. */
+std::optional<Json> selectRow(Store &store, const QString &table, const QString &whereSql,
+                              const QVariantList &binds = {});
+
+/** Inserts a row: declared defaults fill what `values` leaves out, `id` gets a
+ *  fresh UUID when the table has one, `created_at` (and `updated_at`) come from
+ *  the store's clock. Returns the row as stored. */
+Json insertRow(Store &store, const QString &table, Json values);
+
+/** Sets the given columns (and `updated_at` when the table has one) on the
+ *  matching rows; returns how many changed. */
+int updateRows(Store &store, const QString &table, const Json &values, const QString &whereSql,
+               const QVariantList &binds);
+
+} // namespace mirovel::backend

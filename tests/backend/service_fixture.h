@@ -1,0 +1,121 @@
+#pragma once
+
+#include "backend/service.h"
+#include "backend/store.h"
+#include "mail_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace mirovel::backend::test {
+
+/** A signed-in test user: ids and the current token pair. */
+struct TestUser {
+    QString id;
+    QString email;
+    QString accessToken;
+    QString refreshToken;
+};
+
+/** A service on a private in-memory store with a clock the test moves and
+ *  mails dropped into a temporary folder. */
+class ServiceFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_now = QDateTime(QDate(2026, 3, 7), QTime(9, 0), Qt::UTC);
+        Settings settings = Settings::forTests();
+        settings.autoconfirm = false;
+        settings.mailDropDir = mailFolder();
+        settings.operators = QStringLiteral("boss@mirovel.test, Other@Mirovel.test");
+        adjust(settings);
+        m_service = std::make_unique<Service>(settings);
+        m_service->store().setClock([this] { return m_now; });
+    }
+
+    /** Lets a suite change the settings before the service starts. */
+    virtual void adjust(Settings &) {}
+
+    QString mailFolder() const { return m_dir.filePath(QStringLiteral("mail")); }
+    void advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+    Service &service() { return *m_service; }
+
+    Response call(const QByteArray &method, const QString &path, const Json &body = Json(), const QString &token = {},
+                  const QList<std::pair<QString, QString>> &query = {})
+    {
+        Request request;
+        request.method = method;
+        request.path = path;
+        request.query = query;
+        if (!body.is_null())
+            request.body = QByteArray::fromStdString(body.dump());
+        if (!token.isEmpty())
+            request.headers.insert("authorization", "Bearer " + token.toUtf8());
+        request.headers.insert("user-agent", "backend-test");
+        return m_service->handle(request);
+    }
+
+    Response rpc(const QString &name, const Json &params, const TestUser &user)
+    {
+        return call("POST", QStringLiteral("/rest/v1/rpc/") + name, params, user.accessToken);
+    }
+
+    Response signIn(const QString &email, const QString &password)
+    {
+        return call("POST", QStringLiteral("/auth/v1/token"), Json{{"email", email.toStdString()}, {"password", password.toStdString()}},
+                    {}, {{QStringLiteral("grant_type"), QStringLiteral("password")}});
+    }
+
+    Response refresh(const QString &refreshToken)
+    {
+        return call("POST", QStringLiteral("/auth/v1/token"), Json{{"refresh_token", refreshToken.toStdString()}}, {},
+                    {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}});
+    }
+
+    static TestUser fromSession(const Json &session)
+    {
+        TestUser user;
+        user.id = QString::fromStdString(session["user"]["id"].get<std::string>());
+        user.email = QString::fromStdString(session["user"]["email"].get<std::string>());
+        user.accessToken = QString::fromStdString(session["access_token"].get<std::string>());
+        user.refreshToken = QString::fromStdString(session["refresh_token"].get<std::string>());
+        return user;
+    }
+
+    /** Signs up, reads the code from the mail folder and verifies it. */
+    TestUser confirmedUser(const QString &email, const QString &name = QStringLiteral("Test User"),
+                           const QString &locale = QStringLiteral("en"))
+    {
+        const Response up = call("POST", QStringLiteral("/auth/v1/signup"),
+                                 Json{{"email", email.toStdString()},
+                                      {"password", "password-123"},
+                                      {"data", {{"full_name", name.toStdString()}, {"locale", locale.toStdString()}}}});
+        EXPECT_EQ(up.status, 200) << up.body.toStdString();
+        const QString code = takeCode(mailFolder(), email);
+        EXPECT_EQ(code.size(), 6);
+        const Response verified = call("POST", QStringLiteral("/auth/v1/verify"),
+                                       Json{{"type", "signup"}, {"email", email.toStdString()}, {"token", code.toStdString()}});
+        EXPECT_EQ(verified.status, 200) << verified.body.toStdString();
+        advance(61); // past the one-mail-a-minute limit for whatever the test sends next
+        return fromSession(verified.bodyJson());
+    }
+
+    /** A company owned by `owner`; its id. */
+    QString companyOf(const TestUser &owner, const QString &name = QStringLiteral("Dritare"))
+    {
+        const Response created = rpc(QStringLiteral("create_company"),
+                                     Json{{"p_name", name.toStdString()}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, owner);
+        EXPECT_EQ(created.status, 200) << created.body.toStdString();
+        return QString::fromStdString(created.bodyJson().get<std::string>());
+    }
+
+    QTemporaryDir m_dir;
+    QDateTime m_now;
+    std::unique_ptr<Service> m_service;
+};
+
+} // namespace mirovel::backend::test
