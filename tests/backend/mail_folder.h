@@ -87,7 +87,7 @@ inline QList<DroppedMail> droppedMails(const QString &folder)
     return mails;
 }
 
-/** The six-digit code of the one mail waiting for `address` (empty when
+/** The six-digit code of the one code mail waiting for `address` (empty when
  *  there is none or more than one); every mail read is removed, so the next
  *  call sees only what was sent after this one. */
 inline QString takeCode(const QString &folder, const QString &address)
@@ -97,9 +97,10 @@ inline QString takeCode(const QString &folder, const QString &address)
     int found = 0;
     for (const DroppedMail &mail : droppedMails(folder)) {
         QFile::remove(QDir(folder).filePath(mail.fileName));
-        if (mail.to == address) {
+        const QString inSubject = digits.match(mail.subject).captured(1);
+        if (mail.to == address && !inSubject.isEmpty()) {
             ++found;
-            code = digits.match(mail.subject).captured(1);
+            code = inSubject;
         }
     }
     return found == 1 ? code : QString();
