@@ -2,22 +2,144 @@
 
 #include "backend/api_error.h"
 #include "backend/caller.h"
+#include "backend/permissions.h"
+#include "backend/rest_query.h"
+#include "backend/row_reader.h"
+#include "backend/row_writer.h"
 #include "backend/schema.h"
 #include "backend/settings.h"
 #include "backend/store.h"
 
 namespace mirovel::backend {
 
+namespace {
+
+const QByteArray singleObjectType = QByteArrayLiteral("application/vnd.mirovel.object+json");
+
+/** The tokens of the Prefer header, trimmed. */
+QList<QByteArray> preferences(const Request &request)
+{
+    QList<QByteArray> tokens;
+    for (const QByteArray &token : request.header("prefer").split(','))
+        tokens.append(token.trimmed());
+    return tokens;
+}
+
+Json parseBody(const QByteArray &body)
+{
+    Json value = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (value.is_discarded())
+        throw ApiError::invalidValue(QStringLiteral("The request body is not valid JSON"));
+    return value;
+}
+
+/** Reads the written rows back by key, in the order they were written. */
+Json representation(Store &store, RowReader &reader, const SelectNode &select, const QList<Json> &keys)
+{
+    const Table &table = *select.table;
+    Json rows = Json::array();
+    for (const Json &key : keys) {
+        QStringList conditions;
+        QVariantList binds;
+        for (const QString &name : table.primaryKey) {
+            conditions.append(store.dialect().quote(table.name) + QLatin1Char('.') + store.dialect().quote(name) +
+                              QStringLiteral(" = ?"));
+            binds.append(store.toSql(*table.column(name), key.at(name.toStdString())));
+        }
+        for (Json &row : reader.readWhere(select, conditions.join(QStringLiteral(" AND ")), binds))
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Response rowsResponse(int status, const Json &rows, bool single)
+{
+    if (!single)
+        return Response::json(status, rows);
+    if (rows.size() != 1)
+        throw ApiError::singleRowExpected();
+    return Response::json(status, rows[0]);
+}
+
+} // namespace
+
 Rest::Rest(Store &store, const Settings &settings) : m_store(store), m_settings(settings) {}
 
 Response Rest::handle(const Request &request, const Caller &caller)
 {
-    Q_UNUSED(caller);
-    const QString name = request.path.section(QLatin1Char('/'), 3);
+    const QString name = request.path.mid(int(qstrlen("/rest/v1/")));
     const Table *table = Schema::instance().find(name);
     if (!table || table->access.scope == Scope::Internal)
         throw ApiError::unknownTable(name);
-    throw ApiError::notFound();
+
+    const Permissions permissions(m_store, caller);
+    const RestQuery query = RestQuery::parse(*table, request, m_store);
+    const QList<QByteArray> prefer = preferences(request);
+    const bool single = request.header("accept").contains(singleObjectType);
+    RowReader reader(m_store, permissions);
+
+    if (request.method == "GET" || request.method == "HEAD") {
+        permissions.requireTable(*table, Permissions::Operation::Select);
+        const bool count = prefer.contains("count=exact");
+        const RowReader::Result result = reader.read(query, count, m_settings.maxRows);
+        Response response = rowsResponse(200, result.rows, single);
+        if (count) {
+            const qint64 shown = qint64(result.rows.size());
+            const QByteArray range = shown == 0 ? QByteArrayLiteral("*")
+                                                : QByteArray::number(0) + '-' + QByteArray::number(shown - 1);
+            response.headers.append({QByteArrayLiteral("content-range"), range + '/' + QByteArray::number(result.total)});
+        }
+        if (request.method == "HEAD")
+            response.body.clear();
+        return response;
+    }
+
+    const bool wantRows = prefer.contains("return=representation");
+    QList<Json> notifications;
+    const WriteContext context{m_store, permissions, m_settings, Store::timestampText(m_store.now()),
+                               [&notifications](const Json &row) { notifications.append(row); }};
+    RowWriter writer(context, *table);
+
+    const Response response = m_store.transaction([&]() -> Response {
+        if (request.method == "POST") {
+            permissions.requireTable(*table, Permissions::Operation::Insert);
+            Json body = parseBody(request.body);
+            if (body.is_object())
+                body = Json::array({std::move(body)});
+            if (!body.is_array())
+                throw ApiError::invalidValue(QStringLiteral("Expected a row object or an array of rows"));
+            const QList<Json> keys = prefer.contains("resolution=merge-duplicates") ? writer.upsert(body, query.onConflict)
+                                                                                    : writer.insert(body);
+            if (!wantRows)
+                return Response::empty(201);
+            return rowsResponse(201, representation(m_store, reader, query.select, keys), single);
+        }
+        if (request.method == "PATCH") {
+            permissions.requireTable(*table, Permissions::Operation::Update);
+            const QList<Json> keys = writer.update(parseBody(request.body), query.filters);
+            if (!wantRows)
+                return Response::empty(204);
+            return rowsResponse(200, representation(m_store, reader, query.select, keys), single);
+        }
+        if (request.method == "DELETE") {
+            permissions.requireTable(*table, Permissions::Operation::Delete);
+            Json before = Json::array();
+            writer.remove(query.filters, [&](const QList<Json> &keys) {
+                if (wantRows)
+                    before = representation(m_store, reader, query.select, keys);
+            });
+            if (!wantRows)
+                return Response::empty(204);
+            return rowsResponse(200, before, single);
+        }
+        throw ApiError::notFound(QStringLiteral("Method not offered on tables"));
+    });
+
+    if (m_notificationSink) {
+        for (const Json &row : notifications)
+            m_notificationSink(row);
+    }
+    return response;
 }
 
 } // namespace mirovel::backend

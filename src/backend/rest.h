@@ -2,6 +2,8 @@
 
 #include "backend/request.h"
 
+#include <functional>
+
 namespace mirovel::backend {
 
 class Store;
@@ -13,12 +15,17 @@ class Rest {
 public:
     Rest(Store &store, const Settings &settings);
 
-    /** Answers one table request for an authenticated caller; refusals are thrown as ApiError. */
+    /** Answers one table request for an authenticated caller; refusals are thrown as ApiError.
+     *  Each request runs in one transaction: a refusal half-way leaves nothing written. */
     Response handle(const Request &request, const Caller &caller);
+
+    /** Receives every notification row a write created, after its transaction committed. */
+    void setNotificationSink(std::function<void(const Json &)> sink) { m_notificationSink = std::move(sink); }
 
 private:
     Store &m_store;
     const Settings &m_settings;
+    std::function<void(const Json &)> m_notificationSink;
 };
 
 } // namespace mirovel::backend

@@ -147,6 +147,124 @@ void Store::migrate(const QList<Migration> &steps)
     }
 }
 
+namespace {
+
+QList<const Column *> allColumns(const Table &table)
+{
+    QList<const Column *> columns;
+    for (const Column &column : table.columns)
+        columns.append(&column);
+    return columns;
+}
+
+QString selectAll(const SqlDialect &dialect, const Table &table)
+{
+    QStringList names;
+    for (const Column &column : table.columns)
+        names.append(dialect.quote(column.name));
+    return QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+           dialect.quote(table.name);
+}
+
+const Column &declared(const Table &table, const QString &name)
+{
+    const Column *column = table.column(name);
+    if (!column)
+        throw std::logic_error("undeclared column " + table.name.toStdString() + "." + name.toStdString());
+    return *column;
+}
+
+} // namespace
+
+Json Store::readRow(const QSqlQuery &query, const QList<const Column *> &columns) const
+{
+    Json row = Json::object();
+    for (int i = 0; i < columns.size(); ++i)
+        row[columns[i]->name.toStdString()] = fromSql(*columns[i], query.value(i));
+    return row;
+}
+
+Json Store::findRow(const Table &table, const QString &column, const Json &value)
+{
+    QSqlQuery query = exec(selectAll(m_dialect, table) + QStringLiteral(" WHERE ") + m_dialect.quote(column) +
+                               QStringLiteral(" = ? LIMIT 1"),
+                           {toSql(declared(table, column), value)});
+    return query.next() ? readRow(query, allColumns(table)) : Json(nullptr);
+}
+
+QList<Json> Store::findRows(const Table &table, const QString &column, const Json &value)
+{
+    QStringList order;
+    for (const QString &key : table.primaryKey)
+        order.append(m_dialect.quote(key));
+    QString sql = selectAll(m_dialect, table) + QStringLiteral(" WHERE ") + m_dialect.quote(column) +
+                  QStringLiteral(" = ?");
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    QSqlQuery query = exec(sql, {toSql(declared(table, column), value)});
+    QList<Json> rows;
+    const QList<const Column *> columns = allColumns(table);
+    while (query.next())
+        rows.append(readRow(query, columns));
+    return rows;
+}
+
+void Store::insertRow(const Table &table, const Json &row)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList binds;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const Column &column = declared(table, QString::fromStdString(it.key()));
+        names.append(m_dialect.quote(column.name));
+        marks.append(QStringLiteral("?"));
+        binds.append(toSql(column, it.value()));
+    }
+    exec(QStringLiteral("INSERT INTO ") + m_dialect.quote(table.name) + QStringLiteral(" (") +
+             names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+             QLatin1Char(')'),
+         binds);
+}
+
+namespace {
+
+QString keyCondition(const SqlDialect &dialect, const Table &table, const Json &key, const Store &store,
+                     QVariantList &binds)
+{
+    QStringList conditions;
+    for (const QString &name : table.primaryKey) {
+        conditions.append(dialect.quote(name) + QStringLiteral(" = ?"));
+        binds.append(store.toSql(declared(table, name), key.at(name.toStdString())));
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+void Store::updateRow(const Table &table, const Json &key, const Json &changes)
+{
+    if (changes.empty())
+        return;
+    QStringList sets;
+    QVariantList binds;
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        const Column &column = declared(table, QString::fromStdString(it.key()));
+        sets.append(m_dialect.quote(column.name) + QStringLiteral(" = ?"));
+        binds.append(toSql(column, it.value()));
+    }
+    const QString where = keyCondition(m_dialect, table, key, *this, binds);
+    exec(QStringLiteral("UPDATE ") + m_dialect.quote(table.name) + QStringLiteral(" SET ") +
+             sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
+         binds);
+}
+
+void Store::deleteRow(const Table &table, const Json &key)
+{
+    QVariantList binds;
+    const QString where = keyCondition(m_dialect, table, key, *this, binds);
+    exec(QStringLiteral("DELETE FROM ") + m_dialect.quote(table.name) + QStringLiteral(" WHERE ") + where, binds);
+}
+
 QDateTime Store::now() const
 {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
@@ -182,9 +300,7 @@ QVariant Store::toSql(const Column &column, const Json &value) const
     case ColumnKind::Bool:
         if (!value.is_boolean())
             throw ApiError::invalidValue(nullText(column.name, "true or false"));
-        if (m_dialect.kind() == SqlDialect::Kind::Postgres)
-            return QVariant(value.get<bool>());
-        return QVariant(qlonglong(value.get<bool>() ? 1 : 0));
+        return boolValue(value.get<bool>());
     case ColumnKind::Json: {
         const std::string text = value.dump();
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -213,6 +329,13 @@ QVariant Store::toSql(const Column &column, const Json &value) const
     }
     }
     return typedNull(column.kind);
+}
+
+QVariant Store::boolValue(bool value) const
+{
+    if (m_dialect.kind() == SqlDialect::Kind::Postgres)
+        return QVariant(value);
+    return QVariant(qlonglong(value ? 1 : 0));
 }
 
 Json Store::fromSql(const Column &column, const QVariant &value) const

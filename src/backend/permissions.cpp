@@ -1,0 +1,152 @@
+#include "backend/permissions.h"
+
+#include "backend/api_error.h"
+#include "backend/store.h"
+
+namespace mirovel::backend {
+
+namespace {
+
+QString qualified(const Store &store, const Table &table, const QString &column)
+{
+    return store.dialect().quote(table.name) + QLatin1Char('.') + store.dialect().quote(column);
+}
+
+} // namespace
+
+Permissions::Permissions(Store &store, const Caller &caller) : m_store(store), m_caller(caller)
+{
+    if (caller.anonymous())
+        return;
+    QSqlQuery query = store.exec(
+        QStringLiteral("SELECT m.company_id, m.role, c.status FROM memberships m JOIN companies c ON c.id = m.company_id "
+                       "WHERE m.user_id = ? AND m.is_active = ?"),
+        {caller.userId, store.boolValue(true)});
+    while (query.next()) {
+        m_memberships.insert(query.value(0).toString(),
+                             {roles::fromName(query.value(1).toString()),
+                              query.value(2).toString() == QLatin1String("suspended")});
+    }
+}
+
+RoleSet Permissions::roleIn(const QString &companyId) const
+{
+    return m_memberships.value(companyId).role;
+}
+
+bool Permissions::isSuspended(const QString &companyId) const
+{
+    return m_memberships.value(companyId).suspended;
+}
+
+QStringList Permissions::companiesWith(RoleSet roleSet) const
+{
+    QStringList companies;
+    for (auto it = m_memberships.cbegin(); it != m_memberships.cend(); ++it) {
+        if (it->role & roleSet)
+            companies.append(it.key());
+    }
+    companies.sort(); // a stable statement text for the same caller
+    return companies;
+}
+
+bool Permissions::readableWhileSuspended(const Table &table)
+{
+    static const QStringList tables{QStringLiteral("companies"), QStringLiteral("memberships"),
+                                    QStringLiteral("profiles"), QStringLiteral("notifications")};
+    return tables.contains(table.name);
+}
+
+void Permissions::requireTable(const Table &table, Operation operation) const
+{
+    const Access &access = table.access;
+    if (access.scope == Scope::Internal)
+        throw ApiError::unknownTable(table.name);
+    RoleSet allowed = roles::None;
+    switch (operation) {
+    case Operation::Select:
+        allowed = access.select;
+        break;
+    case Operation::Insert:
+        allowed = access.insert;
+        break;
+    case Operation::Update:
+        allowed = access.updateRoles();
+        break;
+    case Operation::Delete:
+        allowed = access.remove;
+        break;
+    }
+    if (access.scope == Scope::Closed || allowed == roles::None ||
+        (table.isView() && operation != Operation::Select))
+        throw ApiError::permissionDenied(table.name);
+    if (access.scope == Scope::Operator && !m_caller.isOperator)
+        throw ApiError::permissionDenied(table.name);
+}
+
+QString Permissions::inList(const QString &columnSql, const QStringList &values, QVariantList &binds) const
+{
+    if (values.isEmpty())
+        return QStringLiteral("1 = 0");
+    QStringList marks;
+    for (const QString &value : values) {
+        marks.append(QStringLiteral("?"));
+        binds.append(value);
+    }
+    return columnSql + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString Permissions::readCondition(const Table &table, QVariantList &binds, bool withUpdaters) const
+{
+    const Access &access = table.access;
+    switch (access.scope) {
+    case Scope::Internal:
+    case Scope::Closed:
+        return QStringLiteral("1 = 0");
+    case Scope::Operator:
+        return m_caller.isOperator ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0");
+    case Scope::Own:
+        if (table.name == QLatin1String("profiles")) {
+            // Team mates of every company the caller belongs to, active or not, by name and address.
+            binds.append(m_caller.userId);
+            QString sql = QStringLiteral("(") + qualified(m_store, table, QStringLiteral("id")) +
+                          QStringLiteral(" = ? OR ") + qualified(m_store, table, QStringLiteral("id")) +
+                          QStringLiteral(" IN (SELECT user_id FROM memberships WHERE ");
+            sql += inList(QStringLiteral("company_id"), companiesWith(roles::ALL), binds) + QStringLiteral("))");
+            return sql;
+        }
+        binds.append(m_caller.userId);
+        return qualified(m_store, table, table.ownerColumn) + QStringLiteral(" = ?");
+    case Scope::Company:
+        break;
+    }
+    const QString owner = qualified(m_store, table, table.ownerColumn);
+    RoleSet roleSet = access.select;
+    if (withUpdaters)
+        roleSet |= access.updateRoles();
+    // Field users see their own membership and the visits they created or are assigned to.
+    if (table.name == QLatin1String("memberships") || table.name == QLatin1String("visits")) {
+        const QStringList full = companiesWith(roleSet & ~roles::Field);
+        const QStringList field = companiesWith(roleSet & roles::Field);
+        QString sql = QStringLiteral("(") + inList(owner, full, binds);
+        if (!field.isEmpty()) {
+            sql += QStringLiteral(" OR (") + inList(owner, field, binds) + QStringLiteral(" AND ");
+            if (table.name == QLatin1String("memberships")) {
+                sql += qualified(m_store, table, QStringLiteral("user_id")) + QStringLiteral(" = ?");
+                binds.append(m_caller.userId);
+            } else {
+                sql += QStringLiteral("(") + qualified(m_store, table, QStringLiteral("created_by")) +
+                       QStringLiteral(" = ? OR ") +
+                       m_store.dialect().jsonArrayContainsText(qualified(m_store, table, QStringLiteral("assignees"))) +
+                       QStringLiteral(")");
+                binds.append(m_caller.userId);
+                binds.append(m_caller.userId);
+            }
+            sql += QStringLiteral(")");
+        }
+        return sql + QStringLiteral(")");
+    }
+    return inList(owner, companiesWith(roleSet), binds);
+}
+
+} // namespace mirovel::backend

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "backend/caller.h"
+#include "backend/roles.h"
+#include "backend/schema.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace mirovel::backend {
+
+class Store;
+
+/** The caller's memberships for one request, and the row conditions of every table's access rule. */
+class Permissions {
+public:
+    enum class Operation { Select, Insert, Update, Delete };
+
+    /** Loads the caller's active memberships once. */
+    Permissions(Store &store, const Caller &caller);
+
+    const Caller &caller() const { return m_caller; }
+    /** The caller's role bit in an active membership of the company; 0 when none. */
+    RoleSet roleIn(const QString &companyId) const;
+    bool isSuspended(const QString &companyId) const;
+    /** Companies where the caller's role is in roles (suspended ones included). */
+    QStringList companiesWith(RoleSet roles) const;
+
+    /** Refuses a table the client may not name for the operation: 404 42P01 for internal tables,
+     *  403 42501 when no caller could ever do it or only the operator may. */
+    void requireTable(const Table &table, Operation operation) const;
+
+    /** The SQL condition limiting the table to the rows the caller may read, with its binds.
+     *  withUpdaters widens a company table to the roles that may update it (rows written unread). */
+    QString readCondition(const Table &table, QVariantList &binds, bool withUpdaters = false) const;
+
+    /** True for the tables a suspended company's members still read (session and notice). */
+    static bool readableWhileSuspended(const Table &table);
+
+private:
+    struct Membership {
+        RoleSet role = roles::None;
+        bool suspended = false;
+    };
+
+    QString inList(const QString &columnSql, const QStringList &values, QVariantList &binds) const;
+
+    Store &m_store;
+    Caller m_caller;
+    QHash<QString, Membership> m_memberships; // by company id
+};
+
+} // namespace mirovel::backend

@@ -1,0 +1,254 @@
+#include "backend/row_reader.h"
+
+#include "backend/api_error.h"
+#include "backend/permissions.h"
+#include "backend/store.h"
+#include "backend/table_rules.h"
+
+#include <QSet>
+
+namespace mirovel::backend {
+
+namespace {
+
+// Values per IN list of an embedding query; well below every store's limit of bound parameters.
+constexpr int embedChunk = 500;
+
+QString qualified(const Store &store, const Table &table, const Column &column)
+{
+    return store.dialect().quote(table.name) + QLatin1Char('.') + store.dialect().quote(column.name);
+}
+
+QString text(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+bool matchesPatterns(const Json &row, const QList<Filter> &patterns)
+{
+    for (const Filter &filter : patterns) {
+        bool any = false;
+        for (const auto &[column, pattern] : filter.patterns) {
+            const Json &value = row[column->name.toStdString()];
+            if (value.is_string() && ilikeMatches(text(value), pattern)) {
+                any = true;
+                break;
+            }
+        }
+        if (!any)
+            return false;
+    }
+    return true;
+}
+
+/** The key of a value for grouping embedded rows: its JSON text. */
+std::string keyOf(const Json &value)
+{
+    return value.dump();
+}
+
+} // namespace
+
+RowReader::RowReader(Store &store, const Permissions &permissions) : m_store(store), m_permissions(permissions) {}
+
+QList<const Column *> RowReader::fetchedColumns(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns) const
+{
+    const Table &table = *node.table;
+    QList<const Column *> columns;
+    auto add = [&](const Column *column) {
+        if (column && !columns.contains(column))
+            columns.append(column);
+    };
+    for (const SelectNode::Entry &entry : node.entries)
+        add(entry.column);
+    if (!table.ownerColumn.isEmpty())
+        add(table.column(table.ownerColumn));
+    for (const QString &key : table.primaryKey)
+        add(table.column(key));
+    for (const SelectNode::Embed &embed : node.embeds)
+        add(table.column(embed.relation->localColumn));
+    for (const Filter &filter : patterns) {
+        for (const auto &pattern : filter.patterns)
+            add(pattern.first);
+    }
+    add(how.joinColumn);
+    return columns;
+}
+
+std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns)
+{
+    const Table &table = *node.table;
+    const QList<const Column *> columns = fetchedColumns(node, how, patterns);
+    QStringList names;
+    for (const Column *column : columns)
+        names.append(qualified(m_store, table, *column));
+    QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                  m_store.dialect().quote(table.name);
+    QVariantList binds;
+    QString where = m_permissions.readCondition(table, binds);
+    if (!how.where.isEmpty())
+        where += QStringLiteral(" AND (") + how.where + QLatin1Char(')');
+    binds += how.binds;
+    sql += QStringLiteral(" WHERE ") + where;
+    QStringList order;
+    for (const OrderKey &key : how.order) {
+        order.append(m_store.dialect().byteOrder(qualified(m_store, table, *key.column)) +
+                     (key.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")) +
+                     (key.nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
+    }
+    // The primary key breaks ties, so equal sort values come back in one fixed order.
+    for (const QString &key : table.primaryKey)
+        order.append(m_store.dialect().byteOrder(qualified(m_store, table, *table.column(key))) + QStringLiteral(" ASC"));
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    if (how.limit && patterns.isEmpty()) {
+        sql += QStringLiteral(" LIMIT ?");
+        binds.append(*how.limit);
+    }
+
+    QSqlQuery query = m_store.exec(sql, binds);
+    std::vector<Json> rows;
+    const bool suspendable = table.access.scope == Scope::Company && !Permissions::readableWhileSuspended(table);
+    const std::string owner = table.ownerColumn.toStdString();
+    while (query.next()) {
+        Json row = Json::object();
+        for (int i = 0; i < columns.size(); ++i)
+            row[columns[i]->name.toStdString()] = m_store.fromSql(*columns[i], query.value(i));
+        if (!patterns.isEmpty() && !matchesPatterns(row, patterns))
+            continue;
+        if (suspendable && m_permissions.isSuspended(text(row[owner]))) {
+            if (how.topLevel)
+                throw ApiError::companySuspended();
+            continue;
+        }
+        table_rules::outgoing(table, row, m_permissions);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void RowReader::embed(const SelectNode &node, std::vector<Json> &rows)
+{
+    const Table &table = *node.table;
+    for (const SelectNode::Embed &item : node.embeds) {
+        const Relation &relation = *item.relation;
+        const Table &related = *item.node.table;
+        const Column &foreign = *related.column(relation.foreignColumn);
+        const std::string local = relation.localColumn.toStdString();
+        const std::string name = relation.name.toStdString();
+
+        QList<QVariant> keys;
+        QSet<QString> seen;
+        for (const Json &row : rows) {
+            const Json &value = row[local];
+            if (value.is_null())
+                continue;
+            const QString key = QString::fromStdString(keyOf(value));
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            keys.append(m_store.toSql(*table.column(relation.localColumn), value));
+        }
+        std::vector<Json> found;
+        for (qsizetype start = 0; start < keys.size(); start += embedChunk) {
+            const QVariantList chunk = keys.mid(start, embedChunk);
+            QStringList marks(chunk.size(), QStringLiteral("?"));
+            Fetch how;
+            how.where = qualified(m_store, related, foreign) + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) +
+                        QLatin1Char(')');
+            how.binds = chunk;
+            how.topLevel = false;
+            how.joinColumn = &foreign;
+            std::vector<Json> part = fetch(item.node, how, {});
+            std::move(part.begin(), part.end(), std::back_inserter(found));
+        }
+        embed(item.node, found);
+
+        // Group the related rows by the joining value, keeping their order.
+        std::unordered_map<std::string, std::vector<const Json *>> byKey;
+        const std::string join = relation.foreignColumn.toStdString();
+        for (const Json &child : found)
+            byKey[keyOf(child.at(join))].push_back(&child);
+        for (Json &row : rows) {
+            const Json &value = row[local];
+            const auto it = value.is_null() ? byKey.end() : byKey.find(keyOf(value));
+            if (relation.toOne) {
+                row[name] = it == byKey.end() ? Json(nullptr) : project(item.node, *it->second.front());
+            } else {
+                Json list = Json::array();
+                if (it != byKey.end()) {
+                    for (const Json *child : it->second)
+                        list.push_back(project(item.node, *child));
+                }
+                row[name] = std::move(list);
+            }
+        }
+    }
+}
+
+Json RowReader::project(const SelectNode &node, const Json &row) const
+{
+    Json out = Json::object();
+    for (const SelectNode::Entry &entry : node.entries) {
+        const std::string name = entry.column ? entry.column->name.toStdString()
+                                              : node.embeds[entry.embed].relation->name.toStdString();
+        const auto it = row.find(name);
+        out[name] = it == row.end() ? Json(nullptr) : *it;
+    }
+    return out;
+}
+
+RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64 maxRows)
+{
+    const Table &table = *query.select.table;
+    Fetch how;
+    how.where = filterSql(m_store, table, query.filters, how.binds);
+    how.order = query.order;
+    how.limit = query.limit;
+    if (maxRows > 0 && (!how.limit || *how.limit > maxRows))
+        how.limit = maxRows;
+
+    QList<Filter> patterns;
+    for (const Filter &filter : query.filters) {
+        if (filter.op == Filter::Op::AnyIlike)
+            patterns.append(filter);
+    }
+    std::vector<Json> rows = fetch(query.select, how, patterns);
+
+    Result result;
+    if (!patterns.isEmpty()) {
+        // Patterns run in C++ (one case folding on every store), so the limit and the count follow them.
+        result.total = qint64(rows.size());
+        if (how.limit && qint64(rows.size()) > *how.limit)
+            rows.resize(size_t(*how.limit));
+    } else if (withCount) {
+        QVariantList binds;
+        QString where = m_permissions.readCondition(table, binds);
+        if (!how.where.isEmpty())
+            where += QStringLiteral(" AND (") + how.where + QLatin1Char(')');
+        binds += how.binds;
+        QSqlQuery count = m_store.exec(QStringLiteral("SELECT COUNT(*) FROM ") + m_store.dialect().quote(table.name) +
+                                           QStringLiteral(" WHERE ") + where,
+                                       binds);
+        result.total = count.next() ? count.value(0).toLongLong() : 0;
+    }
+    embed(query.select, rows);
+    for (const Json &row : rows)
+        result.rows.push_back(project(query.select, row));
+    return result;
+}
+
+Json RowReader::readWhere(const SelectNode &node, const QString &conditionSql, const QVariantList &binds)
+{
+    Fetch how;
+    how.where = conditionSql;
+    how.binds = binds;
+    std::vector<Json> rows = fetch(node, how, {});
+    embed(node, rows);
+    Json out = Json::array();
+    for (const Json &row : rows)
+        out.push_back(project(node, row));
+    return out;
+}
+
+} // namespace mirovel::backend

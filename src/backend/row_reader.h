@@ -1,0 +1,51 @@
+#pragma once
+
+#include "backend/rest_query.h"
+#include "engine/json.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <vector>
+
+namespace mirovel::backend {
+
+class Permissions;
+class Store;
+
+/** Reads rows with their embedded relations, leaving out every row the caller may not see. */
+class RowReader {
+public:
+    RowReader(Store &store, const Permissions &permissions);
+
+    struct Result {
+        Json rows = Json::array();
+        qint64 total = -1; // with count: the matching rows without the limit
+    };
+
+    /** The rows of a parsed query: visible, filtered, ordered, limited (maxRows caps it when above 0). */
+    Result read(const RestQuery &query, bool withCount, qint64 maxRows);
+
+    /** The rows of the node's table under an extra condition (for write representations), primary-key order. */
+    Json readWhere(const SelectNode &node, const QString &conditionSql, const QVariantList &binds);
+
+private:
+    struct Fetch {
+        QString where;
+        QVariantList binds;
+        QList<OrderKey> order;
+        std::optional<qint64> limit;
+        bool topLevel = true;
+        const Column *joinColumn = nullptr; // fetched as well: embedded rows are grouped by it
+    };
+
+    std::vector<Json> fetch(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns);
+    void embed(const SelectNode &node, std::vector<Json> &rows);
+    Json project(const SelectNode &node, const Json &row) const;
+    QList<const Column *> fetchedColumns(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns) const;
+
+    Store &m_store;
+    const Permissions &m_permissions;
+};
+
+} // namespace mirovel::backend

@@ -1,0 +1,443 @@
+#include "backend/row_writer.h"
+
+#include "backend/api_error.h"
+#include "backend/crypto.h"
+#include "backend/permissions.h"
+#include "backend/store.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace mirovel::backend {
+
+namespace {
+
+// Service columns that name the caller who wrote the row.
+const QStringList authorColumns{QStringLiteral("created_by"), QStringLiteral("actor"), QStringLiteral("invited_by"),
+                                QStringLiteral("scanned_by")};
+
+QString text(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+std::string key(const QString &name)
+{
+    return name.toStdString();
+}
+
+QString checkName(const Table &table, const Column &column)
+{
+    return table.name + QLatin1Char('_') + column.name + QStringLiteral("_check");
+}
+
+QString foreignKeyName(const Table &table, const Column &column)
+{
+    return table.name + QLatin1Char('_') + column.name + QStringLiteral("_fkey");
+}
+
+} // namespace
+
+RowWriter::RowWriter(const WriteContext &context, const Table &table) : m_context(context), m_table(table) {}
+
+Json RowWriter::keyOf(const Json &row) const
+{
+    Json out = Json::object();
+    for (const QString &name : m_table.primaryKey)
+        out[key(name)] = row.value(key(name), Json());
+    return out;
+}
+
+Json RowWriter::clientColumns(const Json &object) const
+{
+    if (!object.is_object())
+        throw ApiError::invalidValue(QStringLiteral("a row must be a JSON object"));
+    Json row = Json::object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString name = QString::fromStdString(it.key());
+        const Column *column = m_table.column(name);
+        if (!column || column->hidden)
+            throw ApiError::unknownColumn(m_table.name, name);
+        if (column->server)
+            continue; // the service's own value stands
+        Json value = it.value();
+        if (column->lowerCase && value.is_string())
+            value = text(value).toLower().toStdString();
+        row[it.key()] = std::move(value);
+    }
+    return row;
+}
+
+QString RowWriter::resolveCompany(const Json &object)
+{
+    QString companyId;
+    if (object.contains("company_id")) {
+        if (!object["company_id"].is_string())
+            throw ApiError::invalidValue(QStringLiteral("invalid input for column \"company_id\": text expected"));
+        companyId = text(object["company_id"]);
+    } else {
+        // Without a company, the row belongs to its parent's company.
+        for (const Column &column : m_table.columns) {
+            if (!column.reference || column.name == QLatin1String("company_id") || !object.contains(key(column.name)))
+                continue;
+            const Table *parent = Schema::instance().find(column.reference->table);
+            if (!parent || !parent->companyScoped)
+                continue;
+            const Json row = m_context.store.findRow(*parent, column.reference->column, object[key(column.name)]);
+            if (!row.is_null()) {
+                companyId = text(row["company_id"]);
+                break;
+            }
+        }
+        if (companyId.isEmpty())
+            throw ApiError::notNull(QStringLiteral("company_id"));
+    }
+    if (!(m_context.permissions.roleIn(companyId) & m_table.access.insert))
+        throw ApiError::permissionDenied(m_table.name);
+    if (m_context.permissions.isSuspended(companyId))
+        throw ApiError::companySuspended();
+    return companyId;
+}
+
+void RowWriter::validate(const Json &row) const
+{
+    for (const Column &column : m_table.columns) {
+        const Json &value = row.contains(key(column.name)) ? row[key(column.name)] : Json();
+        if (value.is_null()) {
+            if (column.required)
+                throw ApiError::notNull(column.name);
+            continue;
+        }
+        m_context.store.toSql(column, value); // refuses a value of another kind
+        bool allowed = true;
+        if (!column.oneOf.isEmpty())
+            allowed = column.oneOf.contains(text(value));
+        if (column.nonBlank && text(value).trimmed().isEmpty())
+            allowed = false;
+        if (value.is_number()) {
+            const double number = value.get<double>();
+            if (column.minimum && (column.exclusiveMinimum ? number <= *column.minimum : number < *column.minimum))
+                allowed = false;
+            if (column.maximum && number > *column.maximum)
+                allowed = false;
+            if (!std::isfinite(number))
+                allowed = false;
+        }
+        if (!allowed)
+            throw ApiError::checkViolation(m_table.name, checkName(m_table, column));
+    }
+}
+
+void RowWriter::checkReferences(const Json &row, const Json *old) const
+{
+    for (const Column &column : m_table.columns) {
+        if (!column.reference || column.name == QLatin1String("company_id"))
+            continue;
+        const Json &value = row[key(column.name)];
+        if (value.is_null() || (old && (*old)[key(column.name)] == value))
+            continue;
+        const Table *target = Schema::instance().find(column.reference->table);
+        const Json found = m_context.store.findRow(*target, column.reference->column, value);
+        // A row of another company is as absent as a missing one: its existence is not told.
+        if (found.is_null() || (target->companyScoped && found["company_id"] != row["company_id"]))
+            throw ApiError::foreignKey(m_table.name, foreignKeyName(m_table, column));
+    }
+}
+
+void RowWriter::checkStillReferenced(const Json &old) const
+{
+    for (const Table &other : Schema::instance().tables()) {
+        if (other.isView())
+            continue;
+        for (const Column &column : other.columns) {
+            if (!column.reference || column.reference->table != m_table.name ||
+                column.reference->onDelete != OnDelete::Restrict)
+                continue;
+            const Json &value = old[key(column.reference->column)];
+            if (value.is_null())
+                continue;
+            const Json found = m_context.store.findRow(other, column.name, value);
+            if (!found.is_null())
+                throw ApiError::stillReferenced(m_table.name, foreignKeyName(other, column));
+        }
+    }
+}
+
+void RowWriter::requireWritable(const Json &old, const Json &patch) const
+{
+    RoleSet role = roles::ALL; // own and operator rows: the table check already stands for the caller
+    if (m_table.access.scope == Scope::Company) {
+        const QString companyId = text(old[key(m_table.ownerColumn)]);
+        role = m_context.permissions.roleIn(companyId);
+        if (m_context.permissions.isSuspended(companyId))
+            throw ApiError::companySuspended();
+        if (patch.contains(key(m_table.ownerColumn)) && patch[key(m_table.ownerColumn)] != old[key(m_table.ownerColumn)])
+            throw ApiError::permissionDenied(m_table.name);
+    }
+    bool matched = false;
+    bool everyColumn = false;
+    QSet<QString> columns;
+    for (const UpdateGrant &grant : m_table.access.update) {
+        if (!(grant.roles & role))
+            continue;
+        matched = true;
+        everyColumn = everyColumn || grant.columns.isEmpty();
+        for (const QString &column : grant.columns)
+            columns.insert(column);
+    }
+    if (!matched)
+        throw ApiError::permissionDenied(m_table.name);
+    if (everyColumn)
+        return;
+    for (auto it = patch.begin(); it != patch.end(); ++it) {
+        const QString name = QString::fromStdString(it.key());
+        if (!columns.contains(name) && it.value() != old[it.key()])
+            throw ApiError::permissionDenied(m_table.name);
+    }
+}
+
+Json RowWriter::insertOne(const Json &object)
+{
+    Json sent = clientColumns(object);
+    QString companyId;
+    if (m_table.access.scope == Scope::Company)
+        companyId = resolveCompany(object);
+    else if (m_table.access.insert == roles::None)
+        throw ApiError::permissionDenied(m_table.name);
+
+    const bool uuidKey = m_table.primaryKey == QStringList{QStringLiteral("id")} &&
+                         m_table.column(QStringLiteral("id"))->kind == ColumnKind::Text;
+    if (uuidKey && sent.contains("id") && !(sent["id"].is_string() && crypto::isUuid(text(sent["id"]))))
+        throw ApiError::invalidValue(QStringLiteral("invalid input for column \"id\": UUID expected"));
+
+    const QString userId = m_context.permissions.caller().userId;
+    Json row = Json::object();
+    for (const Column &column : m_table.columns) {
+        const std::string name = key(column.name);
+        if (column.name == m_table.ownerColumn && !companyId.isEmpty()) {
+            row[name] = companyId.toStdString();
+        } else if (sent.contains(name)) {
+            row[name] = sent[name];
+        } else if (column.name == QLatin1String("id") && uuidKey) {
+            row[name] = crypto::uuidV4().toStdString();
+        } else if (column.name == QLatin1String("created_at") || column.name == QLatin1String("updated_at")) {
+            row[name] = m_context.now.toStdString();
+        } else if (column.server && authorColumns.contains(column.name)) {
+            row[name] = userId.toStdString();
+        } else if (column.nextWhenAbsent) {
+            // One more than the company's highest, so new catalogue rows go to the end of their list.
+            QSqlQuery query = m_context.store.exec(
+                QStringLiteral("SELECT MAX(%1) FROM %2 WHERE company_id = ?")
+                    .arg(m_context.store.dialect().quote(column.name), m_context.store.dialect().quote(m_table.name)),
+                {companyId});
+            row[name] = std::int64_t(query.next() ? query.value(0).toLongLong() + 1 : 1);
+        } else if (column.defaultValue) {
+            row[name] = *column.defaultValue;
+        } else {
+            row[name] = nullptr;
+        }
+    }
+    table_rules::beforeInsert(m_context, m_table, row);
+    validate(row);
+    checkReferences(row, nullptr);
+    m_context.store.insertRow(m_table, row);
+    table_rules::afterWrite(m_context, m_table, table_rules::Write::Insert, Json(), row);
+    return keyOf(row);
+}
+
+Json RowWriter::updateOne(const Json &old, const Json &patch)
+{
+    requireWritable(old, patch);
+    Json row = old;
+    for (auto it = patch.begin(); it != patch.end(); ++it)
+        row[it.key()] = it.value();
+    if (m_table.hasUpdatedAt)
+        row["updated_at"] = m_context.now.toStdString();
+    table_rules::beforeUpdate(m_context, m_table, old, row, patch);
+    validate(row);
+    checkReferences(row, &old);
+    Json changes = Json::object();
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (it.value() != old[it.key()])
+            changes[it.key()] = it.value();
+    }
+    m_context.store.updateRow(m_table, keyOf(old), changes);
+    table_rules::afterWrite(m_context, m_table, table_rules::Write::Update, old, row);
+    return keyOf(row);
+}
+
+QList<Json> RowWriter::targets(const QList<Filter> &filters)
+{
+    const Store &store = m_context.store;
+    QVariantList binds;
+    // Cost rows are written by roles that may not read them.
+    const bool writtenUnread = m_table.name == QLatin1String("quote_item_costs");
+    QString where = m_context.permissions.readCondition(m_table, binds, writtenUnread);
+    const QString filtered = filterSql(store, m_table, filters, binds);
+    if (!filtered.isEmpty())
+        where += QStringLiteral(" AND ") + filtered;
+    QStringList names;
+    QList<const Column *> columns;
+    for (const Column &column : m_table.columns) {
+        names.append(store.dialect().quote(m_table.name) + QLatin1Char('.') + store.dialect().quote(column.name));
+        columns.append(&column);
+    }
+    QSqlQuery query = m_context.store.exec(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+                                               QStringLiteral(" FROM ") + store.dialect().quote(m_table.name) +
+                                               QStringLiteral(" WHERE ") + where,
+                                           binds);
+    QList<Json> rows;
+    while (query.next()) {
+        Json row = store.readRow(query, columns);
+        bool matches = true;
+        for (const Filter &filter : filters) {
+            if (filter.op != Filter::Op::AnyIlike)
+                continue;
+            bool any = false;
+            for (const auto &[column, pattern] : filter.patterns)
+                any = any || ilikeMatches(text(row[key(column->name)]), pattern);
+            matches = matches && any;
+        }
+        if (matches)
+            rows.append(std::move(row));
+    }
+    return rows;
+}
+
+QList<Json> RowWriter::insert(const Json &rows)
+{
+    QList<Json> keys;
+    for (const Json &object : rows)
+        keys.append(insertOne(object));
+    return keys;
+}
+
+QList<Json> RowWriter::upsert(const Json &rows, const QList<const Column *> &conflictColumns)
+{
+    QStringList conflict;
+    for (const Column *column : conflictColumns)
+        conflict.append(column->name);
+    if (conflict.isEmpty())
+        conflict = m_table.primaryKey;
+    auto sameSet = [](QStringList a, QStringList b) {
+        a.sort();
+        b.sort();
+        return a == b;
+    };
+    bool known = sameSet(conflict, m_table.primaryKey);
+    for (const UniqueKey &unique : m_table.uniques)
+        known = known || (unique.whereSql.isEmpty() && !unique.columns.isEmpty() && sameSet(conflict, unique.columns));
+    if (!known)
+        throw ApiError::badRequest(QStringLiteral("42P10"),
+                                   QStringLiteral("there is no unique constraint matching the on_conflict columns"));
+
+    QList<Json> keys;
+    for (const Json &object : rows) {
+        if (!object.is_object())
+            throw ApiError::invalidValue(QStringLiteral("a row must be a JSON object"));
+        // The key as the row would be stored; the company comes from the row or its parent.
+        Json keyValues = Json::object();
+        bool complete = true;
+        for (const QString &name : conflict) {
+            if (name == m_table.ownerColumn && m_table.access.scope == Scope::Company && !object.contains(key(name))) {
+                Json probe = object;
+                try {
+                    keyValues[key(name)] = resolveCompany(probe).toStdString();
+                } catch (const ApiError &) {
+                    complete = false;
+                }
+            } else if (object.contains(key(name)) && !object[key(name)].is_null()) {
+                keyValues[key(name)] = object[key(name)];
+            } else {
+                complete = false;
+            }
+        }
+        Json existing;
+        if (complete) {
+            QStringList conditions;
+            QVariantList binds;
+            for (auto it = keyValues.begin(); it != keyValues.end(); ++it) {
+                const Column &column = *m_table.column(QString::fromStdString(it.key()));
+                conditions.append(m_context.store.dialect().quote(column.name) + QStringLiteral(" = ?"));
+                binds.append(m_context.store.toSql(column, it.value()));
+            }
+            QStringList names;
+            QList<const Column *> columns;
+            for (const Column &column : m_table.columns) {
+                names.append(m_context.store.dialect().quote(column.name));
+                columns.append(&column);
+            }
+            QSqlQuery query = m_context.store.exec(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+                                                       QStringLiteral(" FROM ") +
+                                                       m_context.store.dialect().quote(m_table.name) +
+                                                       QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                                                   binds);
+            if (query.next())
+                existing = m_context.store.readRow(query, columns);
+        }
+        if (existing.is_null()) {
+            keys.append(insertOne(object));
+            continue;
+        }
+        // An upsert that updates is checked as an update of a row the caller can reach.
+        if (m_table.access.updateRoles() == roles::None)
+            throw ApiError::permissionDenied(m_table.name);
+        const Json patch = clientColumns(object);
+        QList<Filter> byKey;
+        for (const QString &name : m_table.primaryKey) {
+            Filter filter;
+            filter.op = Filter::Op::Eq;
+            filter.column = m_table.column(name);
+            filter.values.append(m_context.store.toSql(*filter.column, existing[key(name)]));
+            byKey.append(filter);
+        }
+        if (targets(byKey).isEmpty())
+            throw ApiError::permissionDenied(m_table.name);
+        keys.append(updateOne(existing, patch));
+    }
+    return keys;
+}
+
+QList<Json> RowWriter::update(const Json &patch, const QList<Filter> &filters)
+{
+    if (filters.isEmpty())
+        throw ApiError::badRequest(QStringLiteral("filter_required"), QStringLiteral("An update needs at least one filter"));
+    const Json sent = clientColumns(patch);
+    const QList<Json> rows = targets(filters);
+    if (rows.isEmpty())
+        throw ApiError::notFound(QStringLiteral("No row matches the update"));
+    QList<Json> keys;
+    for (const Json &old : rows)
+        keys.append(updateOne(old, sent));
+    return keys;
+}
+
+QList<Json> RowWriter::remove(const QList<Filter> &filters, const std::function<void(const QList<Json> &)> &beforeDeletion)
+{
+    if (filters.isEmpty())
+        throw ApiError::badRequest(QStringLiteral("filter_required"), QStringLiteral("A delete needs at least one filter"));
+    const QList<Json> rows = targets(filters);
+    QList<Json> keys;
+    for (const Json &old : rows) {
+        if (m_table.access.scope == Scope::Company) {
+            const QString companyId = text(old[key(m_table.ownerColumn)]);
+            if (!(m_context.permissions.roleIn(companyId) & m_table.access.remove))
+                throw ApiError::permissionDenied(m_table.name);
+            if (m_context.permissions.isSuspended(companyId))
+                throw ApiError::companySuspended();
+        }
+        table_rules::beforeDelete(m_context, m_table, old);
+        checkStillReferenced(old);
+        keys.append(keyOf(old));
+    }
+    if (beforeDeletion)
+        beforeDeletion(keys);
+    for (const Json &old : rows) {
+        m_context.store.deleteRow(m_table, keyOf(old));
+        table_rules::afterWrite(m_context, m_table, table_rules::Write::Delete, old, Json());
+    }
+    return keys;
+}
+
+} // namespace mirovel::backend

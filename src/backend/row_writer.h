@@ -1,0 +1,41 @@
+#pragma once
+
+#include "backend/rest_query.h"
+#include "backend/table_rules.h"
+#include "engine/json.h"
+
+namespace mirovel::backend {
+
+/** Inserts, upserts, updates and deletes rows of one table under the caller's rights; one request, one transaction (the caller's). */
+class RowWriter {
+public:
+    RowWriter(const WriteContext &context, const Table &table);
+
+    /** Each row is inserted; the keys of the written rows come back in order. */
+    QList<Json> insert(const Json &rows);
+    /** Rows whose conflict key exists are updated with the sent columns, the others inserted. */
+    QList<Json> upsert(const Json &rows, const QList<const Column *> &conflict);
+    /** Every visible row matching the filters gets the patch; 404 when none. */
+    QList<Json> update(const Json &patch, const QList<Filter> &filters);
+    /** Every visible row matching the filters is deleted (none is a success). Returns their keys before deletion. */
+    QList<Json> remove(const QList<Filter> &filters, const std::function<void(const QList<Json> &)> &beforeDeletion);
+
+    /** The key (primary-key columns) of a row. */
+    Json keyOf(const Json &row) const;
+
+private:
+    Json clientColumns(const Json &object) const;
+    QString resolveCompany(const Json &object);
+    Json insertOne(const Json &object);
+    Json updateOne(const Json &old, const Json &patch);
+    void validate(const Json &row) const;
+    void checkReferences(const Json &row, const Json *old) const;
+    void checkStillReferenced(const Json &old) const;
+    void requireWritable(const Json &old, const Json &patch) const;
+    QList<Json> targets(const QList<Filter> &filters);
+
+    const WriteContext &m_context;
+    const Table &m_table;
+};
+
+} // namespace mirovel::backend

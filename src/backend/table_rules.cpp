@@ -1,0 +1,432 @@
+#include "backend/table_rules.h"
+
+#include "backend/api_error.h"
+#include "backend/crypto.h"
+#include "backend/permissions.h"
+#include "backend/schema.h"
+#include "backend/settings.h"
+#include "backend/store.h"
+#include "engine/rounding.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace mirovel::backend::table_rules {
+
+namespace {
+
+// Decoded sizes of company images: brand images are small, photos larger.
+constexpr qsizetype maxBrandImageBytes = 700'000;
+constexpr qsizetype maxPhotoBytes = 2'000'000;
+
+const Table &declared(const char *name)
+{
+    return *Schema::instance().find(QLatin1String(name));
+}
+
+QString text(const Json &row, const char *key)
+{
+    const auto it = row.find(key);
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+bool isNull(const Json &row, const char *key)
+{
+    const auto it = row.find(key);
+    return it == row.end() || it->is_null();
+}
+
+double number(const Json &value)
+{
+    return value.is_number() ? value.get<double>() : 0.0;
+}
+
+RoleSet roleOf(const WriteContext &context, const Json &row)
+{
+    return context.permissions.roleIn(text(row, "company_id"));
+}
+
+bool is(const Table &table, const char *name)
+{
+    return table.name == QLatin1String(name);
+}
+
+/** Refuses a change of a converted quote's positions or costs. */
+void requireQuoteOpen(const WriteContext &context, const QString &quoteId)
+{
+    const Json quote = context.store.findRow(declared("quotes"), QStringLiteral("id"), quoteId.toStdString());
+    if (!quote.is_null() && text(quote, "status") == QLatin1String("converted"))
+        throw ApiError::conflict(QStringLiteral("quote_converted"), QStringLiteral("The quote is converted and read-only"));
+}
+
+QString quoteOfItem(const WriteContext &context, const QString &itemId)
+{
+    return text(context.store.findRow(declared("quote_items"), QStringLiteral("id"), itemId.toStdString()), "quote_id");
+}
+
+/** Σ qty × cost of the bill of materials, by the company's article cost, else glass cost, else 0; in cents. */
+double costOfBom(const WriteContext &context, const QString &companyId, const Json &bom)
+{
+    if (!bom.is_array())
+        return 0;
+    double total = 0;
+    for (const Json &line : bom) {
+        if (!line.is_object())
+            continue;
+        const Json articleId = line.value("article_id", Json());
+        if (!articleId.is_string())
+            continue;
+        double cost = 0;
+        const Json article = context.store.findRow(declared("article_costs"), QStringLiteral("article_id"), articleId);
+        if (!article.is_null() && text(article, "company_id") == companyId) {
+            cost = number(article["cost_price"]);
+        } else {
+            const Json glass = context.store.findRow(declared("glass_costs"), QStringLiteral("glass_id"), articleId);
+            if (!glass.is_null() && text(glass, "company_id") == companyId)
+                cost = number(glass["cost_m2"]);
+        }
+        total += number(line.value("qty", Json())) * cost;
+    }
+    return engine::round2(total);
+}
+
+void checkAsset(const Json &row)
+{
+    const QString kind = text(row, "kind");
+    const QByteArray data = text(row, "data").toLatin1();
+    static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/]*={0,2}$"));
+    const auto decoded = QByteArray::fromBase64Encoding(data, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || data.size() % 4 != 0 || !base64.match(QString::fromLatin1(data)).hasMatch())
+        throw ApiError::validationFailed(QStringLiteral("The image data is not base64"));
+    const bool brand = kind == QLatin1String("logo") || kind == QLatin1String("signature") || kind == QLatin1String("stamp");
+    if (decoded.decoded.size() > (brand ? maxBrandImageBytes : maxPhotoBytes))
+        throw ApiError::validationFailed(QStringLiteral("The image is too large"));
+}
+
+void checkPurchaseOrderOpen(const WriteContext &context, const QString &poId)
+{
+    const Json order = context.store.findRow(declared("purchase_orders"), QStringLiteral("id"), poId.toStdString());
+    const QString status = text(order, "status");
+    if (!order.is_null() && status != QLatin1String("draft") && status != QLatin1String("sent"))
+        throw ApiError::conflict(QStringLiteral("po_closed"), QStringLiteral("The purchase order is closed"));
+}
+
+/** A purchase move against an order: the order must take goods, and no more than its lines for the article. */
+void checkReceipt(const WriteContext &context, const Json &move)
+{
+    const QString poId = text(move, "po_id");
+    const Json order = context.store.findRow(declared("purchase_orders"), QStringLiteral("id"), poId.toStdString());
+    const QString status = text(order, "status");
+    if (status == QLatin1String("received") || status == QLatin1String("cancelled"))
+        throw ApiError::conflict(QStringLiteral("po_closed"), QStringLiteral("The purchase order is closed"));
+    const Json articleId = move["article_id"];
+    double ordered = 0;
+    for (const Json &line : context.store.findRows(declared("purchase_order_lines"), QStringLiteral("po_id"), poId.toStdString())) {
+        if (line["article_id"] == articleId)
+            ordered += number(line["qty"]);
+    }
+    double received = number(move["qty"]);
+    for (const Json &earlier : context.store.findRows(declared("stock_moves"), QStringLiteral("po_id"), poId.toStdString())) {
+        if (earlier["article_id"] == articleId && text(earlier, "kind") == QLatin1String("purchase"))
+            received += number(earlier["qty"]);
+    }
+    // A thousandth of a unit absorbs the binary remainders of decimal quantities.
+    if (received > ordered + 1e-3)
+        throw ApiError::conflict(QStringLiteral("over_receipt"), QStringLiteral("More received than ordered"));
+}
+
+bool isFieldOwnVisit(const WriteContext &context, const Json &visit)
+{
+    const QString me = context.permissions.caller().userId;
+    if (text(visit, "created_by") == me)
+        return true;
+    const Json &assignees = visit.contains("assignees") ? visit["assignees"] : Json();
+    if (assignees.is_array()) {
+        for (const Json &id : assignees) {
+            if (id.is_string() && QString::fromStdString(id.get<std::string>()) == me)
+                return true;
+        }
+    }
+    return false;
+}
+
+void logActivity(const WriteContext &context, const char *entity, const char *action, const Json &row)
+{
+    Json entry = Json::object();
+    entry["id"] = crypto::uuidV4().toStdString();
+    entry["company_id"] = row.value("company_id", Json());
+    const Caller &caller = context.permissions.caller();
+    entry["user_id"] = caller.userId.isEmpty() ? Json() : Json(caller.userId.toStdString());
+    entry["email"] = caller.email.isEmpty() ? Json() : Json(caller.email.toStdString());
+    entry["entity"] = entity;
+    entry["action"] = action;
+    entry["entity_id"] = row.value("id", Json());
+    entry["created_at"] = context.now.toStdString();
+    context.store.insertRow(declared("activity_log"), entry);
+}
+
+const char *entityOf(const Table &table)
+{
+    static const std::pair<const char *, const char *> entities[] = {
+        {"quotes", "quote"}, {"orders", "order"}, {"invoices", "invoice"}, {"customers", "customer"}, {"payments", "payment"}};
+    for (const auto &[name, entity] : entities) {
+        if (table.name == QLatin1String(name))
+            return entity;
+    }
+    return nullptr;
+}
+
+/** The invoice's paid sum and status after a payment: refunds count against it, a cancelled invoice keeps its status. */
+void recomputeInvoice(const WriteContext &context, const QString &invoiceId)
+{
+    const Table &invoices = declared("invoices");
+    const Json invoice = context.store.findRow(invoices, QStringLiteral("id"), invoiceId.toStdString());
+    if (invoice.is_null())
+        return;
+    double paid = 0;
+    for (const Json &payment : context.store.findRows(declared("payments"), QStringLiteral("invoice_id"), invoiceId.toStdString())) {
+        const double amount = number(payment["amount"]);
+        paid += text(payment, "kind") == QLatin1String("refund") ? -std::abs(amount) : amount;
+    }
+    paid = engine::round2(paid);
+    Json changes{{"paid", paid}, {"updated_at", context.now.toStdString()}};
+    if (text(invoice, "status") != QLatin1String("cancelled")) {
+        const double total = number(invoice["total"]);
+        changes["status"] = paid >= total - 0.005 ? "paid" : paid > 0.005 ? "partial" : "open";
+    }
+    context.store.updateRow(invoices, Json{{"id", invoice["id"]}}, changes);
+}
+
+struct NotificationText {
+    const char *sq;
+    const char *en;
+    const char *sr;
+};
+
+/** A measurement sent from the field tells the office: owners, admins and sales but the sender. */
+void notifyMeasurementSent(const WriteContext &context, const Json &visit)
+{
+    static const NotificationText title{"Matje e re nga terreni", "New site measurement", "Novo merenje sa terena"};
+    const QString sender = context.permissions.caller().userId;
+    const Json senderProfile = context.store.findRow(declared("profiles"), QStringLiteral("id"), sender.toStdString());
+    QString senderName = text(senderProfile, "full_name").trimmed();
+    if (senderName.isEmpty())
+        senderName = text(senderProfile, "email");
+    if (senderName.isEmpty())
+        senderName = context.permissions.caller().email;
+    QString place = text(visit, "contact_name").trimmed();
+    if (place.isEmpty())
+        place = text(visit, "address");
+    const QString body = senderName + QStringLiteral(" · ") + place;
+
+    const QString companyId = text(visit, "company_id");
+    for (const Json &member : context.store.findRows(declared("memberships"), QStringLiteral("company_id"), companyId.toStdString())) {
+        const QString userId = text(member, "user_id");
+        const RoleSet role = roles::fromName(text(member, "role"));
+        if (userId == sender || member["is_active"] != true || !(role & (roles::Owner | roles::Admin | roles::Sales)))
+            continue;
+        const QString locale = text(context.store.findRow(declared("profiles"), QStringLiteral("id"), userId.toStdString()), "locale");
+        const char *words = locale == QLatin1String("sq") ? title.sq : locale == QLatin1String("sr") ? title.sr : title.en;
+        Json notification = Json::object();
+        notification["id"] = crypto::uuidV4().toStdString();
+        notification["user_id"] = userId.toStdString();
+        notification["company_id"] = companyId.toStdString();
+        notification["kind"] = "measurement_sent";
+        notification["title"] = words;
+        notification["body"] = body.toStdString();
+        notification["data"] = Json{{"visit_id", visit["id"]}};
+        notification["read_at"] = nullptr;
+        notification["created_at"] = context.now.toStdString();
+        context.store.insertRow(declared("notifications"), notification);
+        if (context.notification)
+            context.notification(notification);
+    }
+}
+
+/** Top-level keys of the sent object over the stored one, so concurrent savers keep each other's keys. */
+void mergeObject(const Json &old, Json &row, const Json &patch, const char *column)
+{
+    if (!patch.contains(column) || !patch[column].is_object() || !old[column].is_object())
+        return;
+    Json merged = old[column];
+    for (auto it = patch[column].begin(); it != patch[column].end(); ++it)
+        merged[it.key()] = it.value();
+    row[column] = std::move(merged);
+}
+
+} // namespace
+
+void beforeInsert(const WriteContext &context, const Table &table, Json &row)
+{
+    const RoleSet role = roleOf(context, row);
+    if (is(table, "quote_items")) {
+        requireQuoteOpen(context, text(row, "quote_id"));
+    } else if (is(table, "quote_item_costs")) {
+        requireQuoteOpen(context, quoteOfItem(context, text(row, "item_id")));
+        if (!(role & roles::COST))
+            row["unit_cost"] = costOfBom(context, text(row, "company_id"), row["bom"]);
+    } else if (is(table, "company_assets")) {
+        checkAsset(row);
+    } else if (is(table, "stock_moves")) {
+        const bool receipt = text(row, "kind") == QLatin1String("purchase") && !isNull(row, "po_id");
+        if (!(role & roles::MAKE) && !receipt)
+            throw ApiError::permissionDenied(table.name);
+        if (receipt)
+            checkReceipt(context, row);
+    } else if (is(table, "offcuts")) {
+        if (!isNull(row, "used_at"))
+            row["used_at"] = context.now.toStdString();
+    } else if (is(table, "purchase_order_lines")) {
+        checkPurchaseOrderOpen(context, text(row, "po_id"));
+    } else if (is(table, "visits")) {
+        if (!(role & ~roles::Field & roles::MEAS) && text(row, "kind") != QLatin1String("measurement"))
+            throw ApiError::permissionDenied(table.name);
+    } else if (is(table, "payments")) {
+        if (isNull(row, "paid_at")) {
+            // "Today" is the service's day, in its configured time zone.
+            const QTimeZone zone(context.settings.timeZone.toUtf8());
+            const QDateTime now = QDateTime::fromString(context.now, Qt::ISODateWithMs);
+            row["paid_at"] = now.toTimeZone(zone.isValid() ? zone : QTimeZone::utc()).date().toString(Qt::ISODate).toStdString();
+        }
+        const Json invoice = context.store.findRow(declared("invoices"), QStringLiteral("id"), row["invoice_id"]);
+        if (!invoice.is_null()) {
+            if (text(invoice, "status") == QLatin1String("cancelled"))
+                throw ApiError::conflict(QStringLiteral("invoice_cancelled"), QStringLiteral("The invoice is cancelled"));
+            row["customer_id"] = invoice["customer_id"];
+            row["order_id"] = invoice["order_id"];
+        }
+    }
+}
+
+void beforeUpdate(const WriteContext &context, const Table &table, const Json &old, Json &row, const Json &patch)
+{
+    const RoleSet role = roleOf(context, old);
+    const QString me = context.permissions.caller().userId;
+    auto changed = [&](const char *column) { return patch.contains(column) && patch[column] != old[column]; };
+
+    if (is(table, "companies")) {
+        mergeObject(old, row, patch, "onboarding");
+        mergeObject(old, row, patch, "quote_texts");
+    } else if (is(table, "memberships")) {
+        if (text(old, "user_id") == me || text(old, "role") == QLatin1String("owner"))
+            throw ApiError::permissionDenied(table.name);
+        if (text(row, "role") == QLatin1String("owner") && !(role & roles::Owner))
+            throw ApiError::permissionDenied(table.name);
+    } else if (is(table, "profiles")) {
+        if (text(old, "id") != me)
+            throw ApiError::permissionDenied(table.name);
+    } else if (is(table, "quotes")) {
+        const QString from = text(old, "status");
+        if (from == QLatin1String("converted")) {
+            for (auto it = patch.begin(); it != patch.end(); ++it) {
+                if (it.key() != "template" && it.value() != old[it.key()])
+                    throw ApiError::conflict(QStringLiteral("quote_converted"), QStringLiteral("The quote is converted and read-only"));
+            }
+        }
+        if (changed("status")) {
+            const QString to = text(row, "status");
+            if (from == QLatin1String("draft") && to == QLatin1String("sent"))
+                row["sent_at"] = context.now.toStdString();
+            else if ((from == QLatin1String("sent") || from == QLatin1String("viewed")) && to == QLatin1String("accepted"))
+                row["accepted_at"] = context.now.toStdString();
+            else
+                throw ApiError::conflict(QStringLiteral("bad_transition"),
+                                         QStringLiteral("A quote cannot go from %1 to %2").arg(from, to));
+        }
+    } else if (is(table, "quote_items")) {
+        requireQuoteOpen(context, text(old, "quote_id"));
+        if (changed("quote_id"))
+            requireQuoteOpen(context, text(row, "quote_id"));
+    } else if (is(table, "quote_item_costs")) {
+        requireQuoteOpen(context, quoteOfItem(context, text(old, "item_id")));
+        if (!(role & roles::COST))
+            row["unit_cost"] = costOfBom(context, text(row, "company_id"), row["bom"]);
+    } else if (is(table, "sketch_reads")) {
+        if (changed("status") && text(old, "status") != QLatin1String("open"))
+            throw ApiError::permissionDenied(table.name);
+    } else if (is(table, "company_assets")) {
+        checkAsset(row);
+    } else if (is(table, "offcuts")) {
+        if (changed("used_at") && !isNull(row, "used_at"))
+            row["used_at"] = context.now.toStdString();
+    } else if (is(table, "purchase_orders")) {
+        const QString to = text(row, "status");
+        if (changed("status") && to != QLatin1String("sent") && to != QLatin1String("received"))
+            throw ApiError::permissionDenied(table.name);
+    } else if (is(table, "purchase_order_lines")) {
+        checkPurchaseOrderOpen(context, text(old, "po_id"));
+        if (changed("po_id"))
+            checkPurchaseOrderOpen(context, text(row, "po_id"));
+    } else if (is(table, "visits")) {
+        if (!isNull(old, "sent_at") && isNull(row, "sent_at"))
+            throw ApiError::checkViolation(table.name, QStringLiteral("visits_sent_at_kept"));
+        // Field users change only their own unsent measurements.
+        const bool office = role & ~roles::Field & (roles::MEAS | roles::SELL);
+        if (!office && (!isFieldOwnVisit(context, old) || !isNull(old, "sent_at") ||
+                        text(row, "kind") != QLatin1String("measurement")))
+            throw ApiError::permissionDenied(table.name);
+    } else if (is(table, "invoices")) {
+        if (changed("status") && text(row, "status") != QLatin1String("cancelled"))
+            throw ApiError::permissionDenied(table.name);
+    }
+}
+
+void beforeDelete(const WriteContext &context, const Table &table, const Json &old)
+{
+    const RoleSet role = roleOf(context, old);
+    if (is(table, "memberships")) {
+        if (text(old, "user_id") == context.permissions.caller().userId || text(old, "role") == QLatin1String("owner"))
+            throw ApiError::permissionDenied(table.name);
+    } else if (is(table, "quote_items")) {
+        requireQuoteOpen(context, text(old, "quote_id"));
+    } else if (is(table, "purchase_order_lines")) {
+        checkPurchaseOrderOpen(context, text(old, "po_id"));
+    } else if (is(table, "visits")) {
+        if (!(role & ~roles::Field & roles::MEAS) && (!isFieldOwnVisit(context, old) || !isNull(old, "sent_at")))
+            throw ApiError::permissionDenied(table.name);
+    }
+}
+
+void afterWrite(const WriteContext &context, const Table &table, Write write, const Json &old, const Json &row)
+{
+    if (const char *entity = entityOf(table)) {
+        if (write == Write::Insert)
+            logActivity(context, entity, "created", row);
+        else if (write == Write::Delete)
+            logActivity(context, entity, "deleted", old);
+        else if ((is(table, "quotes") || is(table, "orders")) && old["status"] != row["status"])
+            logActivity(context, entity, "updated", row);
+    }
+    if (is(table, "payments") && write == Write::Insert)
+        recomputeInvoice(context, text(row, "invoice_id"));
+    if (is(table, "visits") && write != Write::Delete && text(row, "kind") == QLatin1String("measurement") &&
+        !isNull(row, "sent_at") && (write == Write::Insert || isNull(old, "sent_at")))
+        notifyMeasurementSent(context, row);
+}
+
+void outgoing(const Table &table, Json &row, const Permissions &permissions)
+{
+    if (is(table, "quote_items")) {
+        if (permissions.roleIn(text(row, "company_id")) & roles::COST)
+            return;
+        const auto extras = row.find("extras");
+        if (extras != row.end() && extras->is_array()) {
+            for (Json &extra : *extras) {
+                if (extra.is_object())
+                    extra.erase("cost");
+            }
+        }
+    } else if (is(table, "profiles")) {
+        if (text(row, "id") == permissions.caller().userId)
+            return;
+        // Team mates are known by name and address only.
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            if (it.key() != "id" && it.key() != "email" && it.key() != "full_name")
+                it.value() = nullptr;
+        }
+    }
+}
+
+} // namespace mirovel::backend::table_rules

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "backend/api_error.h"
+#include "backend/caller.h"
+#include "backend/rest.h"
+#include "backend/settings.h"
+#include "backend/store.h"
+
+#include "backend/rest_query.h"
+
+#include <QTimeZone>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace mirovel::backend::testing {
+
+/** A migrated in-memory store with the table endpoint, seeded companies and members, and callers made directly. */
+class RestFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings = Settings::forTests();
+        store = Store::open(QStringLiteral("sqlite::memory:"));
+        store->migrate(migrations());
+        store->setClock([] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 0, 123), QTimeZone::utc()); });
+        rest = std::make_unique<Rest>(*store, settings);
+        rest->setNotificationSink([this](const Json &row) { notified.push_back(row); });
+    }
+
+    static Caller caller(const QString &userId)
+    {
+        Caller c;
+        c.userId = userId;
+        c.email = userId + QStringLiteral("@example.com");
+        c.sessionId = QStringLiteral("s-") + userId;
+        return c;
+    }
+
+    void insert(const char *table, Json row)
+    {
+        if (!row.contains("created_at"))
+            row["created_at"] = "2026-01-01T00:00:00.000Z";
+        store->insertRow(*Schema::instance().find(QLatin1String(table)), row);
+    }
+
+    void addCompany(const char *id, const char *status = "active")
+    {
+        insert("companies", {{"id", id}, {"name", std::string("Company ") + id}, {"status", status}});
+    }
+
+    void addProfile(const char *id, const char *locale = "en")
+    {
+        const Table &profiles = *Schema::instance().find(QStringLiteral("profiles"));
+        if (store->findRow(profiles, QStringLiteral("id"), id).is_null())
+            insert("profiles", {{"id", id}, {"email", std::string(id) + "@example.com"}, {"full_name", std::string("Name ") + id},
+                                {"locale", locale}});
+    }
+
+    void addMember(const char *company, const char *user, const char *role, bool active = true)
+    {
+        addProfile(user);
+        insert("memberships", {{"company_id", company}, {"user_id", user}, {"role", role}, {"is_active", active}});
+    }
+
+    /** Sends "METHOD /rest/v1/<target>" where target may carry a query string; refusals become their error response. */
+    Response call(const QByteArray &method, const QString &target, const Caller &who, const Json &body = nullptr,
+                  const QHash<QByteArray, QByteArray> &headers = {})
+    {
+        Request request;
+        request.method = method;
+        const QString path = target.section(QLatin1Char('?'), 0, 0);
+        request.path = QStringLiteral("/rest/v1/") + path;
+        const QString query = target.section(QLatin1Char('?'), 1);
+        for (const QString &pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+            const QString key = pair.section(QLatin1Char('='), 0, 0);
+            const QString value = pair.section(QLatin1Char('='), 1);
+            request.query.append({QUrl::fromPercentEncoding(key.toUtf8()), QUrl::fromPercentEncoding(value.toUtf8())});
+        }
+        request.headers = headers;
+        if (!body.is_null())
+            request.body = QByteArray::fromStdString(body.dump());
+        try {
+            return rest->handle(request, who);
+        } catch (const ApiError &error) {
+            return error.response();
+        }
+    }
+
+    Json get(const QString &target, const Caller &who) { return call("GET", target, who).bodyJson(); }
+
+    static QHash<QByteArray, QByteArray> representation()
+    {
+        return {{"prefer", "return=representation"}};
+    }
+
+    static QString code(const Response &response) { return QString::fromStdString(response.bodyJson().value("code", "")); }
+
+    int count(const char *table)
+    {
+        QSqlQuery query = store->exec(QStringLiteral("SELECT COUNT(*) FROM ") + store->dialect().quote(QLatin1String(table)));
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+    Settings settings;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<Rest> rest;
+    std::vector<Json> notified;
+};
+
+} // namespace mirovel::backend::testing
