@@ -34,6 +34,7 @@ Service::Service(Settings settings)
                                             [this] { return m_store->now(); });
     m_auth = std::make_unique<Auth>(*m_store, m_settings, *m_mail, m_realtime.get());
     m_procedures = std::make_unique<Procedures>(*m_store, m_settings, *m_mail, *m_auth, m_realtime.get());
+    m_rest->setNotificationSink([this](const Json &row) { m_realtime->notifyInserted(row); });
 }
 
 Service::~Service() = default;
