@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/json.h"
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+
+#include <optional>
+
+namespace mirovel::app {
+
+/** One in-app notification of the signed-in user, as a row of `notifications` holds it. */
+struct AppNotification
+{
+    QString id;    // identity for de-duplication
+    QString kind;  // "measurement_sent", "quote_accepted", "quote_declined", "member_joined" or another
+    QString title;
+    QString body;
+    Json data = Json::object();        // values for the kind, e.g. {"quote_id"}; empty when the row has none
+    QDateTime createdAt;               // local time
+    std::optional<QDateTime> readAt;   // as the row gives it; none while unread
+
+    bool isRead() const { return readAt.has_value(); }
+
+    /** Reads a row from the table or from a realtime insert. Throws std::runtime_error when
+     *  "id", "kind", "title", "body" or "created_at" is missing or not text, or when
+     *  "created_at" is not an ISO 8601 date and time. */
+    static AppNotification fromJson(const Json &row);
+};
+
+} // namespace mirovel::app
+
+Q_DECLARE_METATYPE(mirovel::app::AppNotification)
