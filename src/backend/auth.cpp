@@ -253,13 +253,13 @@ Response Auth::token(const Request &request)
     const Json body = bodyObject(request);
     const QString grant = request.queryValue(QStringLiteral("grant_type")).value_or(QString());
     if (grant == QLatin1String("password"))
-        return passwordGrant(body);
+        return passwordGrant(body, request);
     if (grant == QLatin1String("refresh_token"))
         return refreshGrant(body);
     throw badShape(QStringLiteral("Unsupported grant_type"));
 }
 
-Response Auth::passwordGrant(const Json &body)
+Response Auth::passwordGrant(const Json &body, const Request &request)
 {
     const auto email = normalizedEmail(text(body, "email"));
     const QString password = text(body, "password");
@@ -284,7 +284,7 @@ Response Auth::passwordGrant(const Json &body)
     const Json session = m_store.transaction([&] {
         updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", s(stamp(m_store.now()))}},
                    QStringLiteral("id = ?"), {userId});
-        return createSession(userId, false, Request());
+        return createSession(userId, false, request);
     });
     return Response::json(200, session);
 }
@@ -419,7 +419,17 @@ Response Auth::resend(const Request &request)
     const Json body = bodyObject(request);
     if (text(body, "type") != kSignup)
         throw badShape(QStringLiteral("Unsupported resend type"));
-    const auto email = normalizedEmail(text(body, "email"));
+    return mailCode(text(body, "email"), kSignup);
+}
+
+Response Auth::recover(const Request &request)
+{
+    return mailCode(text(bodyObject(request), "email"), kRecovery);
+}
+
+Response Auth::mailCode(const QString &address, const QString &purpose)
+{
+    const auto email = normalizedEmail(address);
     if (!email)
         throw badEmail();
     QString code;
@@ -428,34 +438,14 @@ Response Auth::resend(const Request &request)
         // Counted for every address alike, so the answer does not tell which ones have accounts.
         checkCodeMailRate(*email);
         const auto user = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
-        if (!user || !(*user)["email_confirmed_at"].is_null())
+        // A sign-up code only for an account still waiting for one; a recovery code for any account.
+        if (!user || (purpose == kSignup && !(*user)["email_confirmed_at"].is_null()))
             return;
         locale = text((*user)["user_metadata"], "locale");
-        code = issueCode(*email, kSignup);
+        code = issueCode(*email, purpose);
     });
     if (!code.isEmpty())
-        sendCodeMail(*email, kSignup, code, locale);
-    return Response::json(200, Json::object());
-}
-
-Response Auth::recover(const Request &request)
-{
-    const Json body = bodyObject(request);
-    const auto email = normalizedEmail(text(body, "email"));
-    if (!email)
-        throw badEmail();
-    QString code;
-    QString locale;
-    m_store.transaction([&] {
-        checkCodeMailRate(*email);
-        const auto user = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
-        if (!user)
-            return;
-        locale = text((*user)["user_metadata"], "locale");
-        code = issueCode(*email, kRecovery);
-    });
-    if (!code.isEmpty())
-        sendCodeMail(*email, kRecovery, code, locale);
+        sendCodeMail(*email, purpose, code, locale);
     return Response::json(200, Json::object());
 }
 

@@ -48,11 +48,13 @@ public:
 private:
     Response signUp(const Request &request);
     Response token(const Request &request);
-    Response passwordGrant(const Json &body);
+    Response passwordGrant(const Json &body, const Request &request);
     Response refreshGrant(const Json &body);
     Response verify(const Request &request);
     Response resend(const Request &request);
     Response recover(const Request &request);
+    /** Mails a new code of the purpose when the address has an account that may have one; 200 {} either way. */
+    Response mailCode(const QString &address, const QString &purpose);
     Response getUser(const Request &request);
     Response putUser(const Request &request);
     Response logout(const Request &request);

@@ -18,13 +18,6 @@ QString inLocale(const QString &locale, const char *sq, const char *en, const ch
     return QString::fromUtf8(en);
 }
 
-QVariant activeFlag(const Store &store)
-{
-    Column flag;
-    flag.kind = ColumnKind::Bool;
-    return store.toSql(flag, true);
-}
-
 } // namespace
 
 QString roleLabel(const QString &role, const QString &locale)
@@ -76,7 +69,7 @@ void Notifier::memberJoined(const QString &companyId, const QString &newUserId, 
         QStringLiteral("SELECT m.user_id, p.locale FROM memberships m JOIN profiles p ON p.id = m.user_id "
                        "WHERE m.company_id = ? AND m.is_active = ? AND m.role IN ('owner', 'admin') AND m.user_id <> ? "
                        "ORDER BY m.user_id"),
-        {companyId, activeFlag(m_store), newUserId});
+        {companyId, sqlBool(m_store, true), newUserId});
     QList<std::pair<QString, QString>> targets;
     while (recipients.next())
         targets.append({recipients.value(0).toString(), recipients.value(1).toString()});

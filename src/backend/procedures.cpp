@@ -79,13 +79,6 @@ double round4(double value)
     return std::round(value * 10000.0) / 10000.0;
 }
 
-QVariant sqlBool(const Store &store, bool value)
-{
-    Column flag;
-    flag.kind = ColumnKind::Bool;
-    return store.toSql(flag, value);
-}
-
 const QString kNotConvertible = QStringLiteral("not_convertible");
 
 /** Unit codes: "U-" and 10 characters of Crockford base32, 50 random bits. */
@@ -180,12 +173,14 @@ QString Procedures::requireRole(const Caller &caller, const QString &companyId, 
     return role;
 }
 
-QString Procedures::companyOfQuote(const QString &quoteId) const
+Json Procedures::quoteOfSeller(Context &context, const QString &procedure)
 {
-    QSqlQuery found = m_store.exec(QStringLiteral("SELECT company_id FROM quotes WHERE id = ?"), {quoteId});
-    if (!found.next())
+    const QString quoteId = requiredText(context.params, "p_quote");
+    const auto quote = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
+    if (!quote)
         throw ApiError::notFound(QStringLiteral("Quote not found"));
-    return found.value(0).toString();
+    requireRole(context.caller, qs((*quote)["company_id"]), roles::SELL, procedure);
+    return *quote;
 }
 
 void Procedures::logActivity(const Caller &caller, const QString &companyId, const char *entity, const char *action,
@@ -505,33 +500,27 @@ Json Procedures::recalculate(const QString &quoteId)
 
 Json Procedures::recalcQuote(Context &context)
 {
-    const QString quoteId = requiredText(context.params, "p_quote");
-    const QString companyId = companyOfQuote(quoteId);
-    requireRole(context.caller, companyId, roles::SELL, QStringLiteral("recalc_quote"));
-    QSqlQuery status = m_store.exec(QStringLiteral("SELECT status FROM quotes WHERE id = ?"), {quoteId});
-    status.next();
+    const Json quote = quoteOfSeller(context, QStringLiteral("recalc_quote"));
     // A converted quote is read-only: its figures stay as they were ordered.
-    if (status.value(0).toString() != QLatin1String("converted"))
-        recalculate(quoteId);
+    if (qs(quote["status"]) != QLatin1String("converted"))
+        recalculate(qs(quote["id"]));
     return nullptr;
 }
 
 Json Procedures::setQuoteTotal(Context &context)
 {
-    const QString quoteId = requiredText(context.params, "p_quote");
     const double target = numberParam(context.params, "p_total");
-    const QString companyId = companyOfQuote(quoteId);
-    requireRole(context.caller, companyId, roles::SELL, QStringLiteral("set_quote_total"));
+    const Json quote = quoteOfSeller(context, QStringLiteral("set_quote_total"));
+    const QString quoteId = qs(quote["id"]);
     if (target < 1 || target > 9999999)
         throw ApiError::checkViolation(QStringLiteral("quotes"), QStringLiteral("quotes_total_check"));
-    const auto quote = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
     static const QStringList editable{QStringLiteral("draft"), QStringLiteral("sent"), QStringLiteral("viewed")};
-    if (!editable.contains(qs((*quote)["status"])))
+    if (!editable.contains(qs(quote["status"])))
         throw ApiError::conflict(QStringLiteral("not_editable"), QStringLiteral("The quote can no longer be changed"));
 
     const Json totals = recalculate(quoteId);
-    const double discountPct = (*quote)["discount_pct"].get<double>();
-    const double vatRate = (*quote)["vat_rate"].get<double>();
+    const double discountPct = quote["discount_pct"].get<double>();
+    const double vatRate = quote["vat_rate"].get<double>();
     const double netFactor = (1 - discountPct / 100) * (1 + vatRate / 100);
     const double subtotal = totals["subtotal"].get<double>();
     if (subtotal <= 0 || netFactor <= 0)
@@ -560,7 +549,7 @@ Json Procedures::setQuoteTotal(Context &context)
         updateRows(m_store, QStringLiteral("quote_items"), change, QStringLiteral("id = ?"), {qs(item["id"])});
         step(QStringLiteral("set_quote_total:item"));
     }
-    Json services = (*quote)["services"];
+    Json services = quote["services"];
     if (services.is_array())
         for (Json &service : services)
             if (service.is_object() && service.contains("price") && service["price"].is_number())
@@ -589,22 +578,21 @@ Json Procedures::setQuoteTotal(Context &context)
 
 Json Procedures::quoteToOrder(Context &context)
 {
-    const QString quoteId = requiredText(context.params, "p_quote");
-    const QString companyId = companyOfQuote(quoteId);
-    requireRole(context.caller, companyId, roles::SELL, QStringLiteral("quote_to_order"));
+    const Json quote = quoteOfSeller(context, QStringLiteral("quote_to_order"));
+    const QString quoteId = qs(quote["id"]);
+    const QString companyId = qs(quote["company_id"]);
     QSqlQuery existing = m_store.exec(QStringLiteral("SELECT 1 FROM orders WHERE quote_id = ?"), {quoteId});
     if (existing.next())
         throw ApiError::conflict(QStringLiteral("already_converted"), QStringLiteral("The quote already has an order"));
-    const auto quote = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
-    const QString status = qs((*quote)["status"]);
+    const QString status = qs(quote["status"]);
     if (status == QLatin1String("draft") || status == QLatin1String("converted"))
         throw ApiError::conflict(kNotConvertible, QStringLiteral("Only a sent or accepted quote becomes an order"));
 
     const Json order = insertRow(m_store, QStringLiteral("orders"),
                                  Json{{"company_id", s(companyId)},
-                                      {"number", (*quote)["number"]},
+                                      {"number", quote["number"]},
                                       {"status", "new"},
-                                      {"customer_id", (*quote)["customer_id"]},
+                                      {"customer_id", quote["customer_id"]},
                                       {"quote_id", s(quoteId)},
                                       {"created_by", s(context.caller.userId)}});
     const QString orderId = qs(order["id"]);

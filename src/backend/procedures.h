@@ -56,7 +56,8 @@ private:
     void step(const QString &name) const;
     /** The caller's role in an active membership of `companyId`, checked against `roles`. */
     QString requireRole(const Caller &caller, const QString &companyId, unsigned roles, const QString &procedure) const;
-    QString companyOfQuote(const QString &quoteId) const;
+    /** The quote named by `p_quote` (404 when absent), once the caller is SELL in its company. */
+    Json quoteOfSeller(Context &context, const QString &procedure);
     void logActivity(const Caller &caller, const QString &companyId, const char *entity, const char *action,
                      const QString &entityId);
     QString nextNumber(const QString &companyId, const QString &counter, int year);

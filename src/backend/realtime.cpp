@@ -1,5 +1,7 @@
 #include "backend/realtime.h"
 
+#include "backend/store.h"
+
 #include <QLoggingCategory>
 
 namespace mirovel::backend {
@@ -28,11 +30,6 @@ Json ok()
 Json refused(const char *reason)
 {
     return Json{{"status", "error"}, {"reason", reason}};
-}
-
-QString timestampText(const QDateTime &time)
-{
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
 } // namespace
@@ -175,7 +172,7 @@ void Realtime::notifyInserted(const Json &row)
     const Json base{{"type", "INSERT"},
                     {"schema", "public"},
                     {"table", "notifications"},
-                    {"commit_timestamp", timestampText(m_clock()).toStdString()},
+                    {"commit_timestamp", Store::timestampText(m_clock()).toStdString()},
                     {"record", row}};
     const auto connections = m_connections; // a receiver may disconnect while we deliver
     for (const auto &connection : connections) {

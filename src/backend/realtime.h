@@ -38,11 +38,14 @@ class Realtime;
 class RealtimeConnection : public QObject {
     Q_OBJECT
 public:
+    bool isOpen() const { return m_open; }
+
+public slots:
+    // Slots, so that a client on another thread can call them through a queued invocation.
     /** Handles one client frame {"topic","event","payload","ref"}. */
     void send(const mirovel::Json &frame);
     /** Ends the connection from the client's side; the hub forgets it. */
     void disconnectFromHub();
-    bool isOpen() const { return m_open; }
 
 signals:
     void frame(const mirovel::Json &frame);

@@ -38,6 +38,13 @@ QString columnList(const Store &store, const Table &table)
 
 } // namespace
 
+QVariant sqlBool(const Store &store, bool value)
+{
+    Column flag;
+    flag.kind = ColumnKind::Bool;
+    return store.toSql(flag, value);
+}
+
 QList<Json> selectRows(Store &store, const QString &tableName, const QString &whereSql, const QVariantList &binds,
                        const QString &orderSql)
 {

@@ -16,6 +16,9 @@ class Store;
 // table name: every column name comes from the schema, every value is bound.
 // No access rule applies here; callers have checked the caller's rights.
 
+/** A boolean as the store binds it (0/1 on SQLite, a real boolean on PostgreSQL). */
+QVariant sqlBool(const Store &store, bool value);
+
 /** All columns of the rows matching `whereSql` (fixed SQL text with `?` placeholders). */
 QList<Json> selectRows(Store &store, const QString &table, const QString &whereSql, const QVariantList &binds = {},
                        const QString &orderSql = {});
