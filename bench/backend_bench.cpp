@@ -87,6 +87,44 @@ void BM_InsertPositionAndRecalcQuote(benchmark::State &state)
 }
 BENCHMARK(BM_InsertPositionAndRecalcQuote)->Unit(benchmark::kMillisecond);
 
+// The quote list's read: 1,000 quotes with their customer embedded, through the router
+// (session, access rule, select list, order, limit) as Repo.quotes asks for them.
+void BM_ReadQuotesWithCustomers(benchmark::State &state)
+{
+    QuoteBench bench;
+    Store &store = bench.service->store();
+    const std::string company = bench.company.toStdString();
+    store.transaction([&] {
+        for (int i = 0; i < 200; ++i) {
+            insertRow(store, QStringLiteral("customers"),
+                      Json{{"id", "cust-" + std::to_string(i)}, {"company_id", company}, {"name", "Customer " + std::to_string(i)},
+                           {"phone", "+355 69 000 " + std::to_string(i)}, {"city", "Tirana"}});
+        }
+        for (int i = 1; i < 1000; ++i) {
+            insertRow(store, QStringLiteral("quotes"),
+                      Json{{"company_id", company}, {"customer_id", i % 10 == 0 ? Json() : Json("cust-" + std::to_string(i % 200))},
+                           {"number", "2026-" + std::to_string(i)}, {"title", "Quote " + std::to_string(i)},
+                           {"services", Json::array({{{"kind", "install"}, {"name", "Montim"}, {"qty", 1}, {"unit", "copë"}, {"price", 50}}})},
+                           {"total", 1234.5 + i}});
+        }
+    });
+    Request request;
+    request.method = "GET";
+    request.path = QStringLiteral("/rest/v1/quotes");
+    request.query = {{QStringLiteral("select"), QStringLiteral("*, customers(*)")},
+                     {QStringLiteral("company_id"), QStringLiteral("eq.") + bench.company},
+                     {QStringLiteral("order"), QStringLiteral("created_at.desc.nullslast")},
+                     {QStringLiteral("limit"), QStringLiteral("1000")}};
+    request.headers.insert("authorization", "Bearer " + bench.token.toUtf8());
+    for (auto _ : state) {
+        const Response response = bench.service->handle(request);
+        if (response.status != 200 || response.body.size() < 1000)
+            state.SkipWithError("quote list read failed");
+        benchmark::DoNotOptimize(response.body.data());
+    }
+}
+BENCHMARK(BM_ReadQuotesWithCustomers)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

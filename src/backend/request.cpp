@@ -1,5 +1,7 @@
 #include "backend/request.h"
 
+#include "backend/json_text.h"
+
 namespace mirovel::backend {
 
 QByteArray Request::header(const QByteArray &lowerName) const
@@ -21,8 +23,7 @@ Response Response::json(int status, const Json &body)
     Response response;
     response.status = status;
     response.headers.append({QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")});
-    const std::string text = body.dump();
-    response.body = QByteArray(text.data(), qsizetype(text.size()));
+    response.body = jsonText(body);
     return response;
 }
 

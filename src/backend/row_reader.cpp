@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace mirovel::backend {
 
 namespace {
@@ -41,10 +43,10 @@ bool matchesPatterns(const Json &row, const QList<Filter> &patterns)
     return true;
 }
 
-/** The key of a value for grouping embedded rows: its JSON text. */
+/** The key of a value for grouping embedded rows (a joining column has one kind, so texts and JSON texts never meet). */
 std::string keyOf(const Json &value)
 {
-    return value.dump();
+    return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
 } // namespace
@@ -110,10 +112,17 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
     std::vector<Json> rows;
     const bool suspendable = table.access.scope == Scope::Company && !Permissions::readableWhileSuspended(table);
     const std::string owner = table.ownerColumn.toStdString();
+    std::vector<std::string> keys;
+    for (const Column *column : columns)
+        keys.push_back(column->name.toStdString());
     while (query.next()) {
+        // Keys are appended without a look-up: the fetched names are distinct, and the selected
+        // columns come first in select order, which project() relies on.
         Json row = Json::object();
+        auto &fields = static_cast<Json::object_t::Container &>(row.get_ref<Json::object_t &>());
+        fields.reserve(keys.size() + size_t(node.embeds.size()));
         for (int i = 0; i < columns.size(); ++i)
-            row[columns[i]->name.toStdString()] = m_store.fromSql(*columns[i], query.value(i));
+            fields.emplace_back(keys[size_t(i)], m_store.fromSql(*columns[i], query.value(i)));
         if (!patterns.isEmpty() && !matchesPatterns(row, patterns))
             continue;
         if (suspendable && m_permissions.isSuspended(text(row[owner]))) {
@@ -165,20 +174,20 @@ void RowReader::embed(const SelectNode &node, std::vector<Json> &rows)
         embed(item.node, found);
 
         // Group the related rows by the joining value, keeping their order.
-        std::unordered_map<std::string, std::vector<const Json *>> byKey;
+        std::unordered_map<std::string, std::vector<Json *>> byKey;
         const std::string join = relation.foreignColumn.toStdString();
-        for (const Json &child : found)
+        for (Json &child : found)
             byKey[keyOf(child.at(join))].push_back(&child);
         for (Json &row : rows) {
             const Json &value = row[local];
             const auto it = value.is_null() ? byKey.end() : byKey.find(keyOf(value));
             if (relation.toOne) {
-                row[name] = it == byKey.end() ? Json(nullptr) : project(item.node, *it->second.front());
+                row[name] = it == byKey.end() ? Json(nullptr) : project(item.node, *it->second.front(), false);
             } else {
                 Json list = Json::array();
                 if (it != byKey.end()) {
-                    for (const Json *child : it->second)
-                        list.push_back(project(item.node, *child));
+                    for (Json *child : it->second)
+                        list.push_back(project(item.node, *child, false));
                 }
                 row[name] = std::move(list);
             }
@@ -186,14 +195,43 @@ void RowReader::embed(const SelectNode &node, std::vector<Json> &rows)
     }
 }
 
-Json RowReader::project(const SelectNode &node, const Json &row) const
+bool RowReader::isIdentity(const SelectNode &node, size_t fetchedFields) const
 {
-    Json out = Json::object();
+    // The fetched row already has the select list's shape when nothing beyond it was fetched and
+    // the embeds, appended last, are also last in the list and in the same order.
+    if (fetchedFields != size_t(node.entries.size()))
+        return false;
+    int embeds = 0;
     for (const SelectNode::Entry &entry : node.entries) {
-        const std::string name = entry.column ? entry.column->name.toStdString()
-                                              : node.embeds[entry.embed].relation->name.toStdString();
-        const auto it = row.find(name);
-        out[name] = it == row.end() ? Json(nullptr) : *it;
+        if (entry.column && embeds > 0)
+            return false;
+        if (!entry.column && entry.embed != embeds++)
+            return false;
+    }
+    return true;
+}
+
+Json RowReader::project(const SelectNode &node, Json &row, bool consume) const
+{
+    auto &source = static_cast<Json::object_t::Container &>(row.get_ref<Json::object_t &>());
+    if (consume && isIdentity(node, source.size()))
+        return std::move(row);
+    Json out = Json::object();
+    auto &fields = static_cast<Json::object_t::Container &>(out.get_ref<Json::object_t &>());
+    fields.reserve(size_t(node.entries.size()));
+    size_t columnIndex = 0; // the selected columns lead the fetched row, in select order
+    for (const SelectNode::Entry &entry : node.entries) {
+        if (entry.column) {
+            auto &field = source[columnIndex++];
+            fields.emplace_back(field.first, consume ? std::move(field.second) : field.second);
+            continue;
+        }
+        const std::string name = node.embeds[entry.embed].relation->name.toStdString();
+        const auto it = std::find_if(source.rbegin(), source.rend(), [&](const auto &field) { return field.first == name; });
+        if (it == source.rend())
+            fields.emplace_back(name, nullptr);
+        else
+            fields.emplace_back(name, consume ? std::move(it->second) : it->second);
     }
     return out;
 }
@@ -233,8 +271,8 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
         result.total = count.next() ? count.value(0).toLongLong() : 0;
     }
     embed(query.select, rows);
-    for (const Json &row : rows)
-        result.rows.push_back(project(query.select, row));
+    for (Json &row : rows)
+        result.rows.push_back(project(query.select, row, true));
     return result;
 }
 
@@ -246,8 +284,8 @@ Json RowReader::readWhere(const SelectNode &node, const QString &conditionSql, c
     std::vector<Json> rows = fetch(node, how, {});
     embed(node, rows);
     Json out = Json::array();
-    for (const Json &row : rows)
-        out.push_back(project(node, row));
+    for (Json &row : rows)
+        out.push_back(project(node, row, true));
     return out;
 }
 

@@ -41,7 +41,9 @@ private:
 
     std::vector<Json> fetch(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns);
     void embed(const SelectNode &node, std::vector<Json> &rows);
-    Json project(const SelectNode &node, const Json &row) const;
+    /** The row in the select list's shape; consume moves the values out of row instead of copying. */
+    Json project(const SelectNode &node, Json &row, bool consume) const;
+    bool isIdentity(const SelectNode &node, size_t fetchedFields) const;
     QList<const Column *> fetchedColumns(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns) const;
 
     Store &m_store;

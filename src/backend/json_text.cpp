@@ -1,0 +1,133 @@
+#include "backend/json_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace mirovel::backend {
+
+namespace {
+
+void appendText(std::string &out, const std::string &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text, start, i - start);
+        switch (c) {
+        case '"':
+            out.append("\\\"", 2);
+            break;
+        case '\\':
+            out.append("\\\\", 2);
+            break;
+        case '\n':
+            out.append("\\n", 2);
+            break;
+        case '\r':
+            out.append("\\r", 2);
+            break;
+        case '\t':
+            out.append("\\t", 2);
+            break;
+        case '\b':
+            out.append("\\b", 2);
+            break;
+        case '\f':
+            out.append("\\f", 2);
+            break;
+        default: {
+            const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
+            out.append(escaped, 6);
+        }
+        }
+        start = i + 1;
+    }
+    out.append(text, start);
+    out.push_back('"');
+}
+
+template <typename Number>
+void appendNumber(std::string &out, Number number)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    out.append(buffer, size_t(result.ptr - buffer));
+}
+
+void appendValue(std::string &out, const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::object: {
+        out.push_back('{');
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first)
+                out.push_back(',');
+            first = false;
+            appendText(out, it.key());
+            out.push_back(':');
+            appendValue(out, it.value());
+        }
+        out.push_back('}');
+        break;
+    }
+    case Json::value_t::array: {
+        out.push_back('[');
+        bool first = true;
+        for (const Json &element : value) {
+            if (!first)
+                out.push_back(',');
+            first = false;
+            appendValue(out, element);
+        }
+        out.push_back(']');
+        break;
+    }
+    case Json::value_t::string:
+        appendText(out, value.get_ref<const std::string &>());
+        break;
+    case Json::value_t::boolean:
+        out.append(value.get<bool>() ? "true" : "false");
+        break;
+    case Json::value_t::number_integer:
+        appendNumber(out, value.get<std::int64_t>());
+        break;
+    case Json::value_t::number_unsigned:
+        appendNumber(out, value.get<std::uint64_t>());
+        break;
+    case Json::value_t::number_float: {
+        const double number = value.get<double>();
+        if (!std::isfinite(number)) {
+            out.append("null");
+            break;
+        }
+        const size_t start = out.size();
+        appendNumber(out, number); // shortest text that reads back as the same double
+        const std::string_view written(out.data() + start, out.size() - start);
+        if (written.find_first_of(".eE") == std::string_view::npos)
+            out.append(".0"); // a real stays a real for the reader
+        break;
+    }
+    default:
+        out.append("null");
+        break;
+    }
+}
+
+} // namespace
+
+QByteArray jsonText(const Json &value)
+{
+    // Built in a std::string (cheap appends of single characters), then copied once.
+    std::string out;
+    out.reserve(4096);
+    appendValue(out, value);
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+} // namespace mirovel::backend

@@ -1,0 +1,49 @@
+#include "backend/json_text.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace mirovel;
+using namespace mirovel::backend;
+
+TEST(JsonTextTest, WritesWhatDumpWrites)
+{
+    const Json values[] = {
+        nullptr,
+        true,
+        false,
+        0,
+        -42,
+        std::numeric_limits<std::int64_t>::min(),
+        std::numeric_limits<std::uint64_t>::max(),
+        12.0,
+        -0.5,
+        1234.56,
+        0.1 + 0.2,
+        1e-7,
+        "",
+        "plain",
+        "quote \" backslash \\ slash /",
+        "lines\n\r\t\b\f and \x01\x1f control",
+        "Zoë · Ćevap € 😀",
+        Json::array(),
+        Json::object(),
+        Json::parse(R"({"z":1,"a":[1.5,{"k":null,"b":[true,"x"]}],"m":{}})"),
+    };
+    for (const Json &value : values) {
+        SCOPED_TRACE(value.dump());
+        EXPECT_EQ(jsonText(value).toStdString(), value.dump());
+    }
+}
+
+TEST(JsonTextTest, NumbersReadBackAsTheSameValue)
+{
+    for (const double number : {1e21, 1e300, 5e-324, 123456789.125, 2.0 / 3.0}) {
+        SCOPED_TRACE(number);
+        const Json read = Json::parse(jsonText(number).toStdString());
+        EXPECT_TRUE(read.is_number_float());
+        EXPECT_EQ(read.get<double>(), number);
+    }
+    EXPECT_EQ(jsonText(std::numeric_limits<double>::infinity()), "null");
+}
