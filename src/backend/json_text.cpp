@@ -8,6 +8,9 @@ namespace mirovel::backend {
 
 namespace {
 
+// The buffer kept between answers; a rare larger one is given back afterwards.
+constexpr size_t keptCapacity = 8u << 20;
+
 void appendText(std::string &out, const std::string &text)
 {
     static const char hex[] = "0123456789abcdef";
@@ -123,11 +126,17 @@ void appendValue(std::string &out, const Json &value)
 
 QByteArray jsonText(const Json &value)
 {
-    // Built in a std::string (cheap appends of single characters), then copied once.
-    std::string out;
-    out.reserve(4096);
+    // Built in a std::string (cheap appends of single characters) that each thread keeps, so a
+    // large answer does not grow a fresh buffer step by step every time; then copied once.
+    thread_local std::string out;
+    out.clear();
     appendValue(out, value);
-    return QByteArray(out.data(), qsizetype(out.size()));
+    QByteArray text(out.data(), qsizetype(out.size()));
+    if (out.capacity() > keptCapacity) {
+        out.clear();
+        out.shrink_to_fit();
+    }
+    return text;
 }
 
 } // namespace mirovel::backend
