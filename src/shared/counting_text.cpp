@@ -1,0 +1,43 @@
+#include "shared/counting_text.h"
+
+#include "core/motion.h"
+
+#include <QVariantAnimation>
+
+namespace mirovel::shared {
+
+CountingText::CountingText(Formatter formatter, const core::MTextStyle &style, core::ColorRole role,
+                           QWidget *parent)
+    : MLabel(style, role, parent), m_formatter(std::move(formatter)), m_animation(new QVariantAnimation(this))
+{
+    m_animation->setDuration(core::kCountMs);
+    m_animation->setEasingCurve(core::cubicCurve(0.16, 1.0, 0.3, 1.0));
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &v) { show(v.toDouble()); });
+}
+
+void CountingText::setValue(double value)
+{
+    if (!m_hasValue) {
+        m_hasValue = true;
+        m_value = value;
+        show(value);
+        return;
+    }
+    if (value == m_value)
+        return;
+    m_value = value;
+    // A value arriving mid-run starts the next run from the figure on screen.
+    m_animation->stop();
+    m_animation->setStartValue(m_shown);
+    m_animation->setEndValue(value);
+    m_animation->start();
+}
+
+void CountingText::show(double number)
+{
+    m_shown = number;
+    setText(m_formatter(number));
+}
+
+} // namespace mirovel::shared

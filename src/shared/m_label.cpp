@@ -1,0 +1,43 @@
+#include "shared/m_label.h"
+
+#include "core/theme.h"
+
+namespace mirovel::shared {
+
+MLabel::MLabel(const core::MTextStyle &style, core::ColorRole role, QWidget *parent)
+    : MLabel(QString(), style, role, parent)
+{
+}
+
+MLabel::MLabel(const QString &text, const core::MTextStyle &style, core::ColorRole role, QWidget *parent)
+    : QLabel(text, parent), m_style(style), m_role(role)
+{
+    connect(&core::Theme::instance(), &core::Theme::changed, this, &MLabel::restyle);
+    restyle();
+}
+
+void MLabel::setTextStyle(const core::MTextStyle &style)
+{
+    m_style = style;
+    restyle();
+}
+
+void MLabel::setRole(core::ColorRole role)
+{
+    m_role = role;
+    restyle();
+}
+
+void MLabel::restyle()
+{
+    setFont(m_style.font());
+    QPalette p = palette();
+    const QColor color = core::Theme::colors().role(m_role);
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    setPalette(p);
+    // The style's line height, not the face's own, sets the height of one line.
+    setMinimumHeight(qCeil(m_style.lineHeight()));
+}
+
+} // namespace mirovel::shared

@@ -1,0 +1,530 @@
+#include "shared/m_table.h"
+
+#include "core/motion.h"
+#include "core/theme.h"
+#include "shared/kit_paint.h"
+
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVariantAnimation>
+
+namespace mirovel::shared {
+
+using core::MText;
+
+namespace {
+
+constexpr int kHeaderHeight = 36;
+constexpr int kRowHeight = 48;
+constexpr int kSide = 16;       // inner space at both ends of header and rows
+constexpr int kColumnGap = 12;  // right of every column but the last
+constexpr int kRowPadY = 6;
+constexpr int kFlexUnit = 60;
+constexpr int kRadius = 10;
+
+core::MTextStyle headerStyle()
+{
+    return MText::overline().withSize(10.5);
+}
+
+/** The content rectangle of a cell: the row's inner space at the two ends and
+ *  the gap right of every column but the last. */
+QRect contentRect(const QRect &cell, int visualIndex, int columns)
+{
+    const int left = visualIndex == 0 ? kSide : 0;
+    const int right = visualIndex == columns - 1 ? kSide : kColumnGap;
+    return cell.adjusted(left, 0, -right, 0);
+}
+
+/** Sorts by the raw value role, falling back to the shown text. */
+class RawValueProxy : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        QVariant l = left.data(MTableRole::sort);
+        QVariant r = right.data(MTableRole::sort);
+        if (!l.isValid())
+            l = left.data(Qt::DisplayRole);
+        if (!r.isValid())
+            r = right.data(Qt::DisplayRole);
+        // Empty values go last, whatever their type.
+        if (!l.isValid() || !r.isValid())
+            return l.isValid() && !r.isValid();
+        if (l.typeId() == QMetaType::QString && r.typeId() == QMetaType::QString)
+            return QString::localeAwareCompare(l.toString(), r.toString()) < 0;
+        return QVariant::compare(l, r) == QPartialOrdering::Less;
+    }
+};
+
+} // namespace
+
+/** Paints the header row: upper-cased overline labels and the strong bottom edge. */
+class MTableHeader : public QHeaderView
+{
+public:
+    MTableHeader(MTable *table) : QHeaderView(Qt::Horizontal, table), m_table(table)
+    {
+        setFixedHeight(kHeaderHeight);
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        setSectionResizeMode(QHeaderView::Fixed);
+        setStretchLastSection(false);
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const core::MColors &c = core::Theme::colors();
+        QPainter p(viewport());
+        const QList<MCol> cols = m_table->columns();
+        for (int visual = 0; visual < count(); ++visual) {
+            const int logical = logicalIndex(visual);
+            if (isSectionHidden(logical))
+                continue;
+            const QRect cell(sectionViewportPosition(logical), 0, sectionSize(logical), height());
+            const QRect content = contentRect(cell, visual, count());
+            const bool numeric = logical < cols.size() && cols[logical].numeric;
+            QString label = logical < cols.size() ? cols[logical].label.toUpper() : QString();
+            if (isSortIndicatorShown() && sortIndicatorSection() == logical && !label.isEmpty())
+                label += sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral(" ↑") : QStringLiteral(" ↓");
+            const QString shown = QFontMetricsF(headerStyle().font()).elidedText(label, Qt::ElideRight, content.width());
+            drawStyledText(p, content, (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, shown,
+                           headerStyle(), c.ink3);
+        }
+        p.fillRect(QRect(0, height() - 1, viewport()->width(), 1), c.lineStrong);
+    }
+
+private:
+    MTable *m_table;
+};
+
+/** Paints the cells of a row, its hover fill and its bottom edge. */
+class MTableDelegate : public QStyledItemDelegate
+{
+public:
+    explicit MTableDelegate(MTable *table) : QStyledItemDelegate(table), m_table(table) {}
+
+    qreal hoverAmount(int row) const
+    {
+        if (row == m_hovered)
+            return m_progress;
+        if (row == m_fading)
+            return 1 - m_progress;
+        return 0;
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const core::MColors &c = core::Theme::colors();
+        const QTableView *view = m_table->view();
+        const int rows = index.model()->rowCount();
+        const int columns = index.model()->columnCount();
+        const bool last = index.row() == rows - 1;
+        const QRect cell = option.rect;
+
+        const qreal hover = hoverAmount(index.row());
+        if (hover > 0) {
+            p->save();
+            if (last) {
+                // The last row meets the frame's rounded bottom corners.
+                const int x0 = -view->horizontalScrollBar()->value();
+                const int full = view->horizontalHeader()->length();
+                QPainterPath clip;
+                clip.addRoundedRect(QRectF(x0, cell.top() - kRadius, full, cell.height() + kRadius), kRadius - 1,
+                                    kRadius - 1);
+                p->setClipPath(clip, Qt::IntersectClip);
+                p->setRenderHint(QPainter::Antialiasing);
+            }
+            p->fillRect(cell, core::withOpacity(c.sunken, 0.6 * hover));
+            p->restore();
+        }
+        if (!last)
+            p->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), c.line);
+
+        const int visual = view->horizontalHeader()->visualIndex(index.column());
+        const QList<MCol> cols = m_table->columns();
+        const bool numeric = index.column() < cols.size() && cols[index.column()].numeric;
+        const QRect content = contentRect(cell, visual, columns).adjusted(0, kRowPadY, 0, -kRowPadY);
+        const Qt::Alignment align = (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            return;
+        const QVariant kindValue = index.data(MTableRole::kind);
+        const auto kind = kindValue.isValid() ? static_cast<MCellKind>(kindValue.toInt()) : MCellKind::text;
+        const QVariant colorValue = index.data(MTableRole::color);
+        const QColor color =
+            colorValue.isValid() ? c.role(static_cast<core::ColorRole>(colorValue.toInt())) : c.ink;
+
+        if (kind == MCellKind::chip) {
+            const QVariant bgValue = index.data(MTableRole::background);
+            const QColor bg = bgValue.isValid() ? c.role(static_cast<core::ColorRole>(bgValue.toInt())) : c.sunken;
+            paintChip(*p, content, align, text, color, bg);
+            return;
+        }
+        const core::MTextStyle style = kind == MCellKind::number ? MText::num() : MText::body();
+        const QString shown = QFontMetricsF(style.font()).elidedText(text, Qt::ElideRight, content.width());
+        drawStyledText(*p, content, align, shown, style, color);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return QSize(kFlexUnit, kRowHeight);
+    }
+
+    int m_hovered = -1;
+    int m_fading = -1;
+    qreal m_progress = 1;
+
+private:
+    static void paintChip(QPainter &p, const QRect &content, Qt::Alignment align, const QString &text,
+                          const QColor &color, const QColor &bg)
+    {
+        // The same box as MChip: 22 high, 7 of inner space, a 6 × 6 mark.
+        const qreal width = std::min<qreal>(content.width(), 7 + 6 + 6 + textAdvance(MText::label(), text) + 7);
+        const qreal x = align & Qt::AlignRight ? content.right() + 1 - width : content.left();
+        const QRectF box(x, content.center().y() - 10.5, width, 22);
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(bg);
+        p.drawRoundedRect(box, 4, 4);
+        p.fillRect(QRectF(box.left() + 7, box.center().y() - 3, 6, 6), color);
+        const QRectF textRect = box.adjusted(19, 0, -7, 0);
+        drawStyledText(p, textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetricsF(MText::label().font()).elidedText(text, Qt::ElideRight, textRect.width()),
+                       MText::label(), color);
+        p.restore();
+    }
+
+    MTable *m_table;
+};
+
+MCell MCell::plain(const QString &text, core::ColorRole color)
+{
+    MCell cell;
+    cell.text = text;
+    cell.color = color;
+    return cell;
+}
+
+MCell MCell::number(double value, const QString &shown)
+{
+    MCell cell;
+    cell.text = shown;
+    cell.sortValue = value;
+    cell.kind = MCellKind::number;
+    return cell;
+}
+
+MCell MCell::chip(const QString &text, core::ColorRole color, core::ColorRole background, const QVariant &sortValue)
+{
+    MCell cell;
+    cell.text = text;
+    cell.kind = MCellKind::chip;
+    cell.color = color;
+    cell.background = background;
+    cell.sortValue = sortValue;
+    return cell;
+}
+
+MTableModel::MTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void MTableModel::setColumns(const QList<MCol> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+void MTableModel::setRows(QList<QList<MCell>> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+const MCell *MTableModel::cell(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
+        return nullptr;
+    const QList<MCell> &cells = m_rows[row];
+    return column < cells.size() ? &cells[column] : nullptr;
+}
+
+int MTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int MTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant MTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const MCell *c = cell(index.row(), index.column());
+    if (!c)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: return c->text;
+    case MTableRole::sort: return c->sortValue.isValid() ? c->sortValue : QVariant(c->text);
+    case MTableRole::kind: return static_cast<int>(c->kind);
+    case MTableRole::color: return static_cast<int>(c->color);
+    case MTableRole::background: return static_cast<int>(c->background);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment((m_columns[index.column()].numeric ? Qt::AlignRight : Qt::AlignLeft)
+                                                 | Qt::AlignVCenter));
+    default: return {};
+    }
+}
+
+QVariant MTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+        return m_columns[section].label;
+    return {};
+}
+
+MTable::MTable(QWidget *parent)
+    : QWidget(parent), m_view(new QTableView(this)), m_header(new MTableHeader(this)),
+      m_delegate(new MTableDelegate(this)), m_proxy(new RawValueProxy(this)),
+      m_hoverAnimation(new QVariantAnimation(this))
+{
+    m_view->setObjectName(QStringLiteral("tableView"));
+    m_view->setHorizontalHeader(m_header);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_view->verticalHeader()->setMinimumSectionSize(kRowHeight);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setShowGrid(false);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setWordWrap(false);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setAutoFillBackground(false);
+    m_view->viewport()->setAutoFillBackground(false);
+    m_view->setMouseTracking(true);
+    m_view->viewport()->installEventFilter(this);
+    m_view->setModel(m_proxy);
+    m_proxy->setDynamicSortFilter(true);
+
+    m_hoverAnimation->setDuration(core::kHoverMs);
+    m_hoverAnimation->setEasingCurve(core::standardCurve());
+    m_hoverAnimation->setStartValue(0.0);
+    m_hoverAnimation->setEndValue(1.0);
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_delegate->m_progress = v.toReal();
+        m_view->viewport()->update();
+    });
+
+    connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
+        const bool same = m_header->isSortIndicatorShown() && m_header->sortIndicatorSection() == column;
+        const Qt::SortOrder order = same && m_header->sortIndicatorOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        sortByColumn(column, order);
+    });
+    connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (m_tappable && index.isValid())
+            emit rowTapped(sourceRow(index.row()));
+    });
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &MTable::refreshHeight);
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &MTable::refreshHeight);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &MTable::refreshHeight);
+    connect(m_proxy, &QAbstractItemModel::columnsInserted, this, &MTable::layoutColumns);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &MTable::layoutColumns);
+    connect(&core::Theme::instance(), &core::Theme::changed, this, [this] {
+        update();
+        m_view->viewport()->update();
+        m_header->viewport()->update();
+    });
+
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setTappable(false);
+    refreshHeight();
+}
+
+void MTable::setColumns(const QList<MCol> &columns)
+{
+    m_columns = columns;
+    layoutColumns();
+    m_header->viewport()->update();
+}
+
+void MTable::setModel(QAbstractItemModel *model)
+{
+    m_proxy->setSourceModel(model);
+    m_header->setSortIndicatorShown(false);
+    m_proxy->sort(-1);
+    layoutColumns();
+    refreshHeight();
+}
+
+QAbstractItemModel *MTable::model() const
+{
+    return m_proxy->sourceModel();
+}
+
+void MTable::setTappable(bool tappable)
+{
+    m_tappable = tappable;
+    m_view->viewport()->setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (!tappable)
+        setHoveredRow(-1);
+}
+
+void MTable::sortByColumn(int column, Qt::SortOrder order)
+{
+    m_proxy->setSortRole(MTableRole::sort);
+    m_proxy->sort(column, order);
+    m_header->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        m_header->setSortIndicator(column, order);
+    m_header->viewport()->update();
+}
+
+int MTable::naturalWidth() const
+{
+    int sum = 2 * kSide;
+    for (const MCol &col : m_columns)
+        sum += col.width ? *col.width : col.flex * kFlexUnit;
+    return sum;
+}
+
+bool MTable::scrollsSideways() const
+{
+    // The frame's 1-pixel border takes 2 of the offered width.
+    return naturalWidth() > width() - 2;
+}
+
+int MTable::sourceRow(int row) const
+{
+    return m_proxy->mapToSource(m_proxy->index(row, 0)).row();
+}
+
+int MTable::hoveredRow() const
+{
+    return m_delegate->m_hovered;
+}
+
+QSize MTable::sizeHint() const
+{
+    return QSize(naturalWidth() + 2, height());
+}
+
+QSize MTable::minimumSizeHint() const
+{
+    return QSize(kFlexUnit, height());
+}
+
+void MTable::layoutColumns()
+{
+    const int inside = std::max(0, width() - 2);
+    const int layoutWidth = scrollsSideways() ? naturalWidth() : inside;
+    const int columns = static_cast<int>(std::min<qsizetype>(m_columns.size(), m_proxy->columnCount()));
+    int fixed = 0;
+    int flexTotal = 0;
+    for (int i = 0; i < columns; ++i) {
+        if (m_columns[i].width)
+            fixed += *m_columns[i].width;
+        else
+            flexTotal += std::max(0, m_columns[i].flex);
+    }
+    const int free = std::max(0, layoutWidth - 2 * kSide - fixed);
+    int handedOut = 0;
+    int lastFlex = -1;
+    QList<int> widths(columns, 0);
+    for (int i = 0; i < columns; ++i) {
+        if (m_columns[i].width) {
+            widths[i] = *m_columns[i].width;
+        } else if (flexTotal > 0) {
+            widths[i] = free * std::max(0, m_columns[i].flex) / flexTotal;
+            handedOut += widths[i];
+            lastFlex = i;
+        }
+    }
+    if (lastFlex >= 0)
+        widths[lastFlex] += free - handedOut; // the rounding remainder
+    for (int i = 0; i < columns; ++i) {
+        const int ends = (i == 0 ? kSide : 0) + (i == columns - 1 ? kSide : 0);
+        m_header->resizeSection(i, widths[i] + ends);
+    }
+    for (int i = columns; i < m_proxy->columnCount(); ++i)
+        m_view->setColumnHidden(i, true);
+    m_view->setHorizontalScrollBarPolicy(scrollsSideways() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    refreshHeight();
+}
+
+void MTable::refreshHeight()
+{
+    const int rows = m_proxy->rowCount();
+    const int bar = scrollsSideways() ? m_view->horizontalScrollBar()->sizeHint().height() : 0;
+    const int h = 2 + kHeaderHeight + rows * kRowHeight + bar;
+    if (height() != h)
+        setFixedHeight(h);
+    updateGeometry();
+}
+
+void MTable::setHoveredRow(int row)
+{
+    if (row == m_delegate->m_hovered)
+        return;
+    m_delegate->m_fading = m_delegate->m_hovered;
+    m_delegate->m_hovered = row;
+    m_delegate->m_progress = 0;
+    m_hoverAnimation->stop();
+    m_hoverAnimation->start();
+}
+
+bool MTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && m_tappable) {
+        if (event->type() == QEvent::MouseMove) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            setHoveredRow(m_view->rowAt(mouse->position().toPoint().y()));
+        } else if (event->type() == QEvent::Leave) {
+            setHoveredRow(-1);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MTable::paintEvent(QPaintEvent *)
+{
+    const core::MColors &c = core::Theme::colors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c.line, 1));
+    p.setBrush(c.surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+}
+
+void MTable::resizeEvent(QResizeEvent *event)
+{
+    m_view->setGeometry(rect().adjusted(1, 1, -1, -1));
+    layoutColumns();
+    QWidget::resizeEvent(event);
+}
+
+} // namespace mirovel::shared

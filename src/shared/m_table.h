@@ -1,0 +1,144 @@
+#pragma once
+
+#include "core/colors.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QVariant>
+#include <QWidget>
+
+#include <optional>
+
+class QSortFilterProxyModel;
+class QTableView;
+class QVariantAnimation;
+
+namespace mirovel::shared {
+
+class MTableHeader;
+class MTableDelegate;
+
+/** One column of an MTable: a fixed width or a share of the free width. */
+struct MCol
+{
+    QString label;              // shown upper-cased; may be empty
+    int flex = 1;               // share of the free width when no width is set
+    std::optional<int> width;   // fixed width in logical pixels
+    bool numeric = false;       // right-aligned cells (amounts, counts, dates)
+};
+
+/** How a cell is drawn. */
+enum class MCellKind {
+    text,    // body style
+    number,  // mono figures
+    chip,    // a status chip: mark and text in `color` on `background`
+};
+
+/** One cell of MTableModel: what is shown and the raw value it sorts by. */
+struct MCell
+{
+    QString text;
+    QVariant sortValue;   // numbers sort as numbers; absent: the text
+    MCellKind kind = MCellKind::text;
+    core::ColorRole color = core::ColorRole::ink;
+    core::ColorRole background = core::ColorRole::sunken; // chips only
+
+    static MCell plain(const QString &text, core::ColorRole color = core::ColorRole::ink);
+    static MCell number(double value, const QString &shown);
+    static MCell chip(const QString &text, core::ColorRole color, core::ColorRole background,
+                      const QVariant &sortValue = {});
+};
+
+/** Item roles of a table model beyond Qt's display role; any model a page
+ *  gives MTable may answer them. */
+namespace MTableRole {
+inline constexpr int sort = Qt::UserRole + 1;       // raw value for sorting
+inline constexpr int kind = Qt::UserRole + 2;       // int(MCellKind)
+inline constexpr int color = Qt::UserRole + 3;      // int(core::ColorRole)
+inline constexpr int background = Qt::UserRole + 4; // int(core::ColorRole), chips
+} // namespace MTableRole
+
+/** Rows of MCell values under a list of MCol: the ordinary model of a list page. */
+class MTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit MTableModel(QObject *parent = nullptr);
+
+    QList<MCol> columns() const { return m_columns; }
+    void setColumns(const QList<MCol> &columns);
+    /** Replaces every row; a row with fewer cells than columns shows empty cells,
+     *  cells beyond the columns are ignored. */
+    void setRows(QList<QList<MCell>> rows);
+    const MCell *cell(int row, int column) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<MCol> m_columns;
+    QList<QList<MCell>> m_rows;
+};
+
+/** The system's table: an overline header over rows of at least 48, in a
+ *  rounded surface frame. It is as tall as its rows (pages put it in a vertical
+ *  scroll area), scrolls sideways when its natural width does not fit, and
+ *  sorts by raw values when a header is clicked. */
+class MTable : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MTable(QWidget *parent = nullptr);
+
+    QList<MCol> columns() const { return m_columns; }
+    void setColumns(const QList<MCol> &columns);
+    /** The page's model (not owned); its columns follow setColumns. */
+    void setModel(QAbstractItemModel *model);
+    QAbstractItemModel *model() const;
+    QTableView *view() const { return m_view; }
+
+    /** Rows react to the pointer and report taps only when tappable. */
+    bool isTappable() const { return m_tappable; }
+    void setTappable(bool tappable);
+
+    /** Sorts by the raw values of a column; -1 restores the model's order. */
+    void sortByColumn(int column, Qt::SortOrder order);
+
+    /** Sum of fixed widths and 60 per flex unit, plus the 16 of inner space on each side. */
+    int naturalWidth() const;
+    /** Whether the rows are laid out wider than the table and scroll sideways. */
+    bool scrollsSideways() const;
+    /** Model row shown at position `row` (after sorting). */
+    int sourceRow(int row) const;
+    /** Row under the pointer, -1 when none (tappable tables only). */
+    int hoveredRow() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    /** A row was tapped; the model's row number. */
+    void rowTapped(int row);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layoutColumns();
+    void refreshHeight();
+    void setHoveredRow(int row);
+
+    QList<MCol> m_columns;
+    bool m_tappable = false;
+    QTableView *m_view;
+    MTableHeader *m_header;
+    MTableDelegate *m_delegate;
+    QSortFilterProxyModel *m_proxy;
+    QVariantAnimation *m_hoverAnimation;
+};
+
+} // namespace mirovel::shared

@@ -1,0 +1,346 @@
+#include "shared/page.h"
+
+#include "core/theme.h"
+#include "shared/flow_layout.h"
+#include "shared/kit_icons.h"
+#include "shared/kit_paint.h"
+#include "shared/m_button.h"
+#include "shared/m_label.h"
+#include "shared/spinner.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace mirovel::shared {
+
+using core::ColorRole;
+using core::MText;
+
+// ---- PageHeader -----------------------------------------------------------
+
+namespace {
+
+constexpr int kHeaderMinHeight = 64;
+constexpr int kHeaderPadY = 12;
+
+} // namespace
+
+PageHeader::PageHeader(const QString &title, QWidget *parent)
+    : QWidget(parent), m_titleGroup(new QWidget(this)), m_titleRow(new QHBoxLayout(m_titleGroup)),
+      m_title(new MLabel(title, MText::headingM(), ColorRole::ink, m_titleGroup)),
+      m_subtitle(new MLabel(MText::numS(), ColorRole::ink3, m_titleGroup)), m_actions(new QWidget(this)),
+      m_actionFlow(new FlowLayout(8, 8, false, m_actions)), m_flow(new FlowLayout(12, 8, true, this))
+{
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
+    m_actions->setObjectName(QStringLiteral("pageActions"));
+    m_subtitle->hide();
+
+    auto *texts = new QVBoxLayout();
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(0);
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    m_titleRow->setContentsMargins(0, 0, 0, 0);
+    m_titleRow->setSpacing(12);
+    m_titleRow->addLayout(texts);
+
+    m_flow->addWidget(m_titleGroup);
+    m_flow->addWidget(m_actions);
+    m_actions->hide(); // shown with the first action
+
+    setMinimumHeight(kHeaderMinHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    updatePadding();
+}
+
+void PageHeader::setTitle(const QString &title)
+{
+    m_title->setText(title);
+    m_flow->invalidate();
+}
+
+QString PageHeader::title() const
+{
+    return m_title->text();
+}
+
+void PageHeader::setSubtitle(const QString &subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    m_flow->invalidate();
+}
+
+void PageHeader::setLeading(QWidget *leading)
+{
+    delete m_leading;
+    m_leading = leading;
+    if (leading) {
+        leading->setParent(m_titleGroup);
+        m_titleRow->insertWidget(0, leading, 0, Qt::AlignVCenter);
+    }
+}
+
+void PageHeader::addAction(QWidget *action)
+{
+    action->setParent(m_actions);
+    m_actionFlow->addWidget(action);
+    m_actions->show();
+    m_flow->invalidate();
+}
+
+QMargins PageHeader::paddingFor(int windowWidth)
+{
+    const int side = windowWidth >= 700 ? 24 : 16;
+    // Below 760 the shell floats its notification bell over the top-right corner.
+    const int right = windowWidth < 760 ? 56 : side;
+    return QMargins(side, kHeaderPadY, right, kHeaderPadY);
+}
+
+int PageHeader::lineCount() const
+{
+    return m_flow->lineCount();
+}
+
+void PageHeader::updatePadding()
+{
+    const int windowWidth = window() ? window()->width() : width();
+    const QMargins padding = paddingFor(windowWidth);
+    if (m_flow->contentsMargins() != padding)
+        m_flow->setContentsMargins(padding);
+}
+
+void PageHeader::resizeEvent(QResizeEvent *event)
+{
+    updatePadding();
+    QWidget::resizeEvent(event);
+}
+
+bool PageHeader::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        updatePadding();
+    return QWidget::event(event);
+}
+
+void PageHeader::paintEvent(QPaintEvent *)
+{
+    const core::MColors &c = core::Theme::colors();
+    QPainter p(this);
+    p.fillRect(rect(), c.panel);
+    p.fillRect(QRect(0, height() - 1, width(), 1), c.line);
+}
+
+// ---- EmptyState -----------------------------------------------------------
+
+/** The 56 × 56 framed icon with the accent bar along its bottom edge. */
+class EmptyState::IconBox : public QWidget
+{
+public:
+    explicit IconBox(QWidget *parent) : QWidget(parent) { setFixedSize(56, 56); }
+
+    QIcon icon;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const core::MColors &c = core::Theme::colors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(c.lineStrong, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+        p.fillRect(QRect(0, height() - 4, width(), 4), c.accent);
+        if (!icon.isNull())
+            p.drawPixmap(QPoint((width() - 22) / 2, (height() - 22) / 2),
+                         tintedIcon(icon, 22, c.ink3, devicePixelRatioF()));
+    }
+};
+
+EmptyState::EmptyState(const QIcon &icon, const QString &title, QWidget *parent)
+    : QWidget(parent), m_iconBox(new IconBox(this)),
+      m_title(new MLabel(title, MText::headingS(), ColorRole::ink, this)),
+      m_body(new MLabel(MText::bodyS(), ColorRole::ink2, this)), m_column(new QVBoxLayout(this))
+{
+    m_title->setObjectName(QStringLiteral("emptyTitle"));
+    m_body->setObjectName(QStringLiteral("emptyBody"));
+    m_iconBox->icon = icon;
+    m_title->setAlignment(Qt::AlignHCenter);
+    m_title->setWordWrap(true);
+    m_body->setAlignment(Qt::AlignHCenter);
+    m_body->setWordWrap(true);
+    m_body->setMaximumWidth(360);
+    m_body->hide();
+
+    m_column->setContentsMargins(48, 48, 48, 48);
+    m_column->setSpacing(0);
+    m_column->addStretch(1);
+    m_column->addWidget(m_iconBox, 0, Qt::AlignHCenter);
+    m_column->addSpacing(16);
+    m_column->addWidget(m_title, 0, Qt::AlignHCenter);
+    m_column->addSpacing(6);
+    m_column->addWidget(m_body, 0, Qt::AlignHCenter);
+    m_column->addStretch(1);
+    // The gap above the body belongs to the body: without it, nothing but the title.
+    m_column->itemAt(4)->spacerItem()->changeSize(0, 0);
+    connect(&core::Theme::instance(), &core::Theme::changed, m_iconBox, qOverload<>(&QWidget::update));
+}
+
+void EmptyState::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void EmptyState::setBody(const QString &body)
+{
+    m_body->setText(body);
+    m_body->setVisible(!body.isEmpty());
+    m_column->itemAt(4)->spacerItem()->changeSize(0, body.isEmpty() ? 0 : 6);
+    m_column->invalidate();
+}
+
+void EmptyState::setAction(MButton *action)
+{
+    if (m_action) {
+        const int at = m_column->indexOf(m_action);
+        delete m_column->takeAt(at - 1); // its gap
+        delete m_action;
+    }
+    m_action = action;
+    if (action) {
+        const int at = m_column->count() - 1; // before the closing stretch
+        m_column->insertSpacing(at, 20);
+        m_column->insertWidget(at + 1, action, 0, Qt::AlignHCenter);
+    }
+}
+
+void EmptyState::setIcon(const QIcon &icon)
+{
+    m_iconBox->icon = icon;
+    m_iconBox->update();
+}
+
+// ---- Loader ---------------------------------------------------------------
+
+namespace {
+
+/** A broken wireless mark in the muted colour: every failure looks alike. */
+class FailureIcon : public QWidget
+{
+public:
+    explicit FailureIcon(QWidget *parent) : QWidget(parent) { setFixedSize(24, 24); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.drawPixmap(0, 0, tintedIcon(kitIcon(KitIcon::wifiOff), 24, core::Theme::colors().ink3, devicePixelRatioF()));
+    }
+};
+
+} // namespace
+
+LoaderView::LoaderView(QWidget *parent)
+    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_spinner(new Spinner(18, 1.5, ColorRole::ink3, this)),
+      m_failure(new QWidget(this)), m_failureText(new MLabel(MText::bodyS(), ColorRole::ink3, m_failure))
+{
+    m_spinner->setObjectName(QStringLiteral("loaderSpinner"));
+    m_failure->setObjectName(QStringLiteral("loaderFailure"));
+    m_failureText->setObjectName(QStringLiteral("loaderFailureText"));
+    m_failureText->setAlignment(Qt::AlignHCenter);
+    m_failureText->setWordWrap(true);
+
+    auto *icon = new FailureIcon(m_failure);
+    auto *retry = new MButton(QStringLiteral("↻"), MButtonKind::ghost, m_failure);
+    retry->setObjectName(QStringLiteral("loaderRetry"));
+    retry->setButtonHeight(32);
+    connect(retry, &QAbstractButton::clicked, this, &LoaderView::reload);
+
+    auto *column = new QVBoxLayout(m_failure);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    column->addWidget(m_failureText, 0, Qt::AlignHCenter);
+    column->addSpacing(4);
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_layout->addWidget(m_failure, 0, Qt::AlignCenter);
+    m_failure->hide();
+    m_spinner->hide();
+}
+
+QString LoaderView::failureText() const
+{
+    return m_failureText->text();
+}
+
+void LoaderView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true; // loads at its first display only
+        reload();
+    }
+}
+
+void LoaderView::reload()
+{
+    m_started = true;
+    const quint64 generation = ++m_generation;
+    if (m_state == State::idle || (m_state == State::loading && !m_content))
+        showOnly(m_spinner);
+    if (m_state == State::idle)
+        m_state = State::loading;
+    startLoad(generation);
+}
+
+void LoaderView::finishWithContent(quint64 generation, QWidget *content)
+{
+    if (!isCurrent(generation)) {
+        delete content;
+        return;
+    }
+    if (m_content && m_content != content)
+        m_content->deleteLater();
+    m_content = content;
+    if (content) {
+        content->setParent(this);
+        m_layout->addWidget(content, 1);
+    }
+    m_state = State::loaded;
+    showOnly(content);
+}
+
+void LoaderView::finishWithFailure(quint64 generation, const QString &text)
+{
+    if (!isCurrent(generation))
+        return;
+    m_failureText->setText(text.section(QLatin1Char('\n'), 0, 0));
+    m_state = State::failed;
+    showOnly(m_failure);
+}
+
+void LoaderView::finishEmpty(quint64 generation)
+{
+    if (!isCurrent(generation))
+        return;
+    if (m_state == State::idle)
+        m_state = State::loading;
+}
+
+void LoaderView::showOnly(QWidget *widget)
+{
+    m_spinner->setVisible(widget == m_spinner);
+    m_failure->setVisible(widget == m_failure);
+    if (m_content)
+        m_content->setVisible(widget == m_content);
+}
+
+} // namespace mirovel::shared

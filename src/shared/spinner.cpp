@@ -1,0 +1,44 @@
+#include "shared/spinner.h"
+
+#include "core/theme.h"
+#include "shared/kit_paint.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace mirovel::shared {
+
+Spinner::Spinner(int size, qreal stroke, core::ColorRole role, QWidget *parent)
+    : QWidget(parent), m_stroke(stroke), m_role(role), m_animation(new QVariantAnimation(this))
+{
+    setFixedSize(size, size);
+    m_animation->setDuration(800);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(360.0);
+    m_animation->setLoopCount(-1);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_angle = v.toReal();
+        update();
+    });
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void Spinner::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    paintSpinner(p, QRectF(rect()), m_stroke, core::Theme::colors().role(m_role), m_angle);
+}
+
+void Spinner::showEvent(QShowEvent *event)
+{
+    m_animation->start();
+    QWidget::showEvent(event);
+}
+
+void Spinner::hideEvent(QHideEvent *event)
+{
+    m_animation->stop();
+    QWidget::hideEvent(event);
+}
+
+} // namespace mirovel::shared
