@@ -222,7 +222,7 @@ QSize MButton::sizeHint() const
 {
     qreal width = 2 * kPadding + textAdvance(labelStyle(), text());
     if (m_busy || !icon().isNull())
-        width += kIconSize + kGap;
+        width += kIconSize + (text().isEmpty() ? 0 : kGap);
     if (!m_shortcutHint.isEmpty())
         width += kGap + kbdSize(m_shortcutHint).width();
     return QSize(qCeil(width), m_height);
@@ -262,7 +262,9 @@ void MButton::paintEvent(QPaintEvent *)
     const qreal labelWidth = textAdvance(style, text());
     const bool hasLead = m_busy || !icon().isNull();
     const QSizeF kbd = m_shortcutHint.isEmpty() ? QSizeF() : kbdSize(m_shortcutHint);
-    const qreal content = (hasLead ? kIconSize + kGap : 0) + labelWidth + (kbd.isValid() ? kGap + kbd.width() : 0);
+    // An icon-only button (a back arrow) keeps no gap after its icon.
+    const int leadGap = text().isEmpty() ? 0 : kGap;
+    const qreal content = (hasLead ? kIconSize + leadGap : 0) + labelWidth + (kbd.isValid() ? kGap + kbd.width() : 0);
     qreal x = std::max<qreal>(kPadding, (width() - content) / 2);
     const qreal midY = height() / 2.0;
 
@@ -274,7 +276,7 @@ void MButton::paintEvent(QPaintEvent *)
         p.drawPixmap(QPointF(x, midY - kIconSize / 2.0), tintedIcon(icon(), kIconSize, fg, devicePixelRatioF()));
     }
     if (hasLead)
-        x += kIconSize + kGap;
+        x += kIconSize + leadGap;
 
     const qreal available = std::max<qreal>(0, width() - kPadding - x - (kbd.isValid() ? kGap + kbd.width() : 0));
     const QString shown = QFontMetricsF(style.font()).elidedText(text(), Qt::ElideRight, available + 0.5);

@@ -173,7 +173,6 @@ EmptyState::EmptyState(const QIcon &icon, const QString &title, QWidget *parent)
     m_title->setWordWrap(true);
     m_body->setAlignment(Qt::AlignHCenter);
     m_body->setWordWrap(true);
-    m_body->setMaximumWidth(360);
     m_body->hide();
 
     m_column->setContentsMargins(48, 48, 48, 48);
@@ -188,6 +187,16 @@ EmptyState::EmptyState(const QIcon &icon, const QString &title, QWidget *parent)
     // The gap above the body belongs to the body: without it, nothing but the title.
     m_column->itemAt(4)->spacerItem()->changeSize(0, 0);
     connect(&core::Theme::instance(), &core::Theme::changed, m_iconBox, qOverload<>(&QWidget::update));
+}
+
+void EmptyState::resizeEvent(QResizeEvent *event)
+{
+    // Wrapped texts need a definite width to report their height; the body
+    // keeps to 360 at most.
+    const int inner = std::max(0, width() - 96);
+    m_title->setFixedWidth(inner);
+    m_body->setFixedWidth(std::min(360, inner));
+    QWidget::resizeEvent(event);
 }
 
 void EmptyState::setTitle(const QString &title)

@@ -80,6 +80,9 @@ public:
     void setAction(MButton *action);
     void setIcon(const QIcon &icon);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     class IconBox;
     IconBox *m_iconBox;
