@@ -339,8 +339,9 @@ MTable::MTable(QWidget *parent)
     });
 
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
-        const bool same = m_header->isSortIndicatorShown() && m_header->sortIndicatorSection() == column;
-        const Qt::SortOrder order = same && m_header->sortIndicatorOrder() == Qt::AscendingOrder
+        // Our own record, not the header's: a clickable header flips its
+        // indicator by itself before this runs.
+        const Qt::SortOrder order = m_sortColumn == column && m_sortOrder == Qt::AscendingOrder
                                         ? Qt::DescendingOrder
                                         : Qt::AscendingOrder;
         sortByColumn(column, order);
@@ -376,6 +377,7 @@ void MTable::setModel(QAbstractItemModel *model)
 {
     m_proxy->setSourceModel(model);
     m_header->setSortIndicatorShown(false);
+    m_sortColumn = -1;
     m_proxy->sort(-1);
     layoutColumns();
     refreshHeight();
@@ -396,6 +398,8 @@ void MTable::setTappable(bool tappable)
 
 void MTable::sortByColumn(int column, Qt::SortOrder order)
 {
+    m_sortColumn = column;
+    m_sortOrder = order;
     m_proxy->setSortRole(MTableRole::sort);
     m_proxy->sort(column, order);
     m_header->setSortIndicatorShown(column >= 0);

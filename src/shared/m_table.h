@@ -134,6 +134,8 @@ private:
 
     QList<MCol> m_columns;
     bool m_tappable = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QTableView *m_view;
     MTableHeader *m_header;
     MTableDelegate *m_delegate;

@@ -32,9 +32,35 @@ int labelBand(const QString &label)
     return label.isEmpty() ? 0 : qCeil(MText::label().lineHeight() / 2);
 }
 
+/** Sees every mouse press of the application while the field has focus, so a
+ *  tap anywhere outside can take the focus away. */
+class OutsideTapWatcher : public QObject
+{
+public:
+    OutsideTapWatcher(MmField *field, QLineEdit *edit) : QObject(field), m_field(field), m_edit(edit) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || !m_edit->hasFocus())
+            return false;
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (target == m_field || (target && m_field->isAncestorOf(target)))
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_field->rect().contains(m_field->mapFromGlobal(mouse->globalPosition().toPoint())))
+            m_edit->clearFocus(); // the focus loss commits
+        return false;
+    }
+
+private:
+    MmField *m_field;
+    QLineEdit *m_edit;
+};
+
 } // namespace
 
-MmField::MmField(QWidget *parent) : QWidget(parent), m_edit(new QLineEdit(this))
+MmField::MmField(QWidget *parent)
+    : QWidget(parent), m_edit(new QLineEdit(this)), m_outsideWatcher(new OutsideTapWatcher(this, m_edit))
 {
     m_edit->setObjectName(QStringLiteral("mmFieldEdit"));
     m_edit->setFrame(false);
@@ -60,8 +86,7 @@ MmField::~MmField()
     // Destroying the edit moves the focus away; a removed field commits nothing.
     m_edit->removeEventFilter(this);
     m_edit->disconnect(this);
-    if (m_watchingOutside)
-        qApp->removeEventFilter(this);
+    qApp->removeEventFilter(m_outsideWatcher);
 }
 
 void MmField::setValue(double value)
@@ -181,17 +206,11 @@ bool MmField::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         case QEvent::FocusIn:
-            if (!m_watchingOutside) {
-                qApp->installEventFilter(this);
-                m_watchingOutside = true;
-            }
+            qApp->installEventFilter(m_outsideWatcher);
             update();
             break;
         case QEvent::FocusOut:
-            if (m_watchingOutside) {
-                qApp->removeEventFilter(this);
-                m_watchingOutside = false;
-            }
+            qApp->removeEventFilter(m_outsideWatcher);
             update();
             commit();
             break;
@@ -199,16 +218,6 @@ bool MmField::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         return false;
-    }
-    // A tap anywhere outside the field takes its focus away, which commits,
-    // even where the tapped widget would not take the focus itself.
-    if (event->type() == QEvent::MouseButtonPress && m_edit->hasFocus()) {
-        auto *target = qobject_cast<QWidget *>(watched);
-        if (target == this || (target && isAncestorOf(target)))
-            return false;
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!rect().contains(mapFromGlobal(mouse->globalPosition().toPoint())))
-            m_edit->clearFocus();
     }
     return false;
 }

@@ -65,7 +65,7 @@ private:
     double m_max = 9999999;
     QString m_label;
     QString m_suffix;
-    bool m_watchingOutside = false;
+    QObject *m_outsideWatcher; // application-wide filter while the field has focus
 };
 
 } // namespace mirovel::shared

@@ -1,0 +1,177 @@
+#include "shared/m_table.h"
+
+#include "../support/grab_on_failure.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace mirovel::core;
+using namespace mirovel::shared;
+
+namespace {
+
+QList<MCol> quoteColumns()
+{
+    return {{QStringLiteral("Number"), 1, 90, false},
+            {QStringLiteral("Customer"), 3, std::nullopt, false},
+            {QStringLiteral("Total"), 2, std::nullopt, true}};
+}
+
+/** Rows whose shown texts sort differently from their raw values. */
+QList<QList<MCell>> quoteRows()
+{
+    return {
+        {MCell::plain(QStringLiteral("Q-9")), MCell::plain(QStringLiteral("Berisha")),
+         MCell::number(1000, QStringLiteral("1.000,00 €"))},
+        {MCell::plain(QStringLiteral("Q-10")), MCell::plain(QStringLiteral("Ahmeti")),
+         MCell::number(999, QStringLiteral("999,00 €"))},
+        {MCell::plain(QStringLiteral("Q-11")), MCell::plain(QStringLiteral("Çeku")),
+         MCell::number(12, QStringLiteral("12,00 €"))},
+    };
+}
+
+QStringList shownColumn(const MTable &table, int column)
+{
+    QStringList texts;
+    const QAbstractItemModel *shown = table.view()->model();
+    for (int r = 0; r < shown->rowCount(); ++r)
+        texts << shown->index(r, column).data().toString();
+    return texts;
+}
+
+} // namespace
+
+TEST(MTableModelTest, PassesTheModelTester)
+{
+    MTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setColumns(quoteColumns());
+    model.setRows(quoteRows());
+    model.setRows({{MCell::plain(QStringLiteral("short row"))}}); // fewer cells than columns
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.index(0, 2).data().toString(), QString());
+    model.setRows({});
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(MTableModelTest, AnswersTheTableRoles)
+{
+    MTableModel model;
+    model.setColumns(quoteColumns());
+    model.setRows({{MCell::plain(QStringLiteral("Q-1"), ColorRole::ink2), MCell::chip(QStringLiteral("Sent"),
+                    ColorRole::info, ColorRole::infoSoft, QStringLiteral("sent")),
+                    MCell::number(12.5, QStringLiteral("12,50 €")), MCell::plain(QStringLiteral("ignored"))}});
+    EXPECT_EQ(model.columnCount(), 3); // cells beyond the columns are ignored
+    EXPECT_EQ(model.index(0, 0).data(MTableRole::color).toInt(), int(ColorRole::ink2));
+    EXPECT_EQ(model.index(0, 0).data(MTableRole::sort).toString(), QStringLiteral("Q-1"));
+    EXPECT_EQ(model.index(0, 1).data(MTableRole::kind).toInt(), int(MCellKind::chip));
+    EXPECT_EQ(model.index(0, 1).data(MTableRole::background).toInt(), int(ColorRole::infoSoft));
+    EXPECT_EQ(model.index(0, 2).data(MTableRole::sort).toDouble(), 12.5);
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Total"));
+}
+
+class MTableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        model.setColumns(quoteColumns());
+        model.setRows(quoteRows());
+        table.setObjectName(QStringLiteral("quotes"));
+        table.setColumns(model.columns());
+        table.setModel(&model);
+        table.resize(600, table.height());
+        table.show();
+    }
+
+    MTableModel model;
+    MTable table;
+    GrabOnFailure shot{&table};
+};
+
+TEST_F(MTableTest, SortsByRawValuesFromTheHeader)
+{
+    QAbstractItemModelTester tester(table.view()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QHeaderView *header = table.view()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 20, header->height() / 2));
+    EXPECT_EQ(shownColumn(table, 2),
+              (QStringList{QStringLiteral("12,00 €"), QStringLiteral("999,00 €"), QStringLiteral("1.000,00 €")}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 40, header->height() / 2));
+    EXPECT_EQ(shownColumn(table, 2).first(), QStringLiteral("1.000,00 €"));
+
+    table.sortByColumn(1, Qt::AscendingOrder); // names: locale-aware, Ç between C and D
+    EXPECT_EQ(shownColumn(table, 1),
+              (QStringList{QStringLiteral("Ahmeti"), QStringLiteral("Berisha"), QStringLiteral("Çeku")}));
+    table.sortByColumn(-1, Qt::AscendingOrder);
+    EXPECT_EQ(shownColumn(table, 0).first(), QStringLiteral("Q-9"));
+}
+
+TEST_F(MTableTest, TapsReportTheModelRowOnlyWhenTappable)
+{
+    QSignalSpy taps(&table, &MTable::rowTapped);
+    QWidget *viewport = table.view()->viewport();
+    const auto rowCentre = [&](int row) {
+        return QPoint(100, table.view()->rowViewportPosition(row) + 24);
+    };
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(0));
+    EXPECT_EQ(taps.count(), 0);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+
+    table.setTappable(true);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
+    table.sortByColumn(2, Qt::AscendingOrder); // shown first: the model's last row
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(0));
+    ASSERT_EQ(taps.count(), 1);
+    EXPECT_EQ(taps.at(0).at(0).toInt(), 2);
+
+    QTest::mouseMove(viewport, rowCentre(1));
+    EXPECT_EQ(table.hoveredRow(), 1);
+}
+
+TEST_F(MTableTest, HeightFollowsTheRows)
+{
+    EXPECT_EQ(table.height(), 2 + 36 + 3 * 48);
+    model.setRows({});
+    EXPECT_EQ(table.height(), 2 + 36); // only the header in the frame
+    model.setRows(quoteRows());
+    EXPECT_EQ(table.height(), 2 + 36 + 3 * 48);
+}
+
+TEST_F(MTableTest, ScrollsSidewaysOnlyBeyondTheNaturalWidth)
+{
+    // 90 fixed + (3 + 2) × 60 flex + 32 of inner space.
+    EXPECT_EQ(table.naturalWidth(), 90 + 300 + 32);
+    struct Case
+    {
+        int width;
+        bool scrolls;
+    };
+    for (const Case &c : std::vector<Case>{{422 + 2, false}, {422 + 1, true}, {800, false}, {300, true}}) {
+        SCOPED_TRACE(c.width);
+        table.resize(c.width, table.height());
+        EXPECT_EQ(table.scrollsSideways(), c.scrolls);
+        EXPECT_EQ(table.view()->horizontalScrollBarPolicy(),
+                  c.scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        const int laidOut = table.view()->horizontalHeader()->length();
+        EXPECT_EQ(laidOut, c.scrolls ? table.naturalWidth() : c.width - 2);
+    }
+}
+
+TEST_F(MTableTest, FlexColumnsShareTheFreeWidth)
+{
+    table.resize(2 + 32 + 90 + 500, table.height());
+    QHeaderView *header = table.view()->horizontalHeader();
+    // Inner space of 16 sits in the first and last sections.
+    EXPECT_EQ(header->sectionSize(0), 16 + 90);
+    EXPECT_EQ(header->sectionSize(1), 300);
+    EXPECT_EQ(header->sectionSize(2), 200 + 16);
+}
