@@ -13,7 +13,7 @@ CountingText::CountingText(Formatter formatter, const core::MTextStyle &style, c
     m_animation->setDuration(core::kCountMs);
     m_animation->setEasingCurve(core::cubicCurve(0.16, 1.0, 0.3, 1.0));
     connect(m_animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &v) { show(v.toDouble()); });
+            [this](const QVariant &v) { display(v.toDouble()); });
 }
 
 void CountingText::setValue(double value)
@@ -21,7 +21,7 @@ void CountingText::setValue(double value)
     if (!m_hasValue) {
         m_hasValue = true;
         m_value = value;
-        show(value);
+        display(value);
         return;
     }
     if (value == m_value)
@@ -34,7 +34,7 @@ void CountingText::setValue(double value)
     m_animation->start();
 }
 
-void CountingText::show(double number)
+void CountingText::display(double number)
 {
     m_shown = number;
     setText(m_formatter(number));

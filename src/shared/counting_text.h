@@ -25,7 +25,7 @@ public:
     void setValue(double value);
 
 private:
-    void show(double number);
+    void display(double number);
 
     Formatter m_formatter;
     double m_value = 0;

@@ -1,0 +1,230 @@
+#include "shared/page.h"
+
+#include "../support/grab_on_failure.h"
+#include "shared/kit_icons.h"
+#include "shared/m_button.h"
+
+#include <QCoro/QCoroSignal>
+#include <QLabel>
+#include <QLayout>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+using namespace mirovel::shared;
+
+namespace {
+
+/** A read that ends when the test says so, with a value or a failure. */
+class PendingRead : public QObject
+{
+    Q_OBJECT
+public:
+    void succeed(std::optional<int> value)
+    {
+        m_value = value;
+        emit finished();
+    }
+    void fail(const QString &text)
+    {
+        m_failure = text;
+        emit finished();
+    }
+
+    QCoro::Task<std::optional<int>> run()
+    {
+        ++calls;
+        QPointer<PendingRead> self(this);
+        co_await qCoro(this, &PendingRead::finished);
+        if (!m_failure.isEmpty())
+            throw std::runtime_error(m_failure.toStdString());
+        co_return m_value;
+    }
+
+    int calls = 0;
+
+signals:
+    void finished();
+
+private:
+    std::optional<int> m_value;
+    QString m_failure;
+};
+
+/** The loader of a list page; each load waits on its own PendingRead. */
+struct LoaderFixture
+{
+    std::vector<std::unique_ptr<PendingRead>> reads;
+    std::unique_ptr<Loader<std::optional<int>>> loader;
+    int built = 0;
+
+    LoaderFixture()
+    {
+        loader = std::make_unique<Loader<std::optional<int>>>(
+            [this]() {
+                reads.push_back(std::make_unique<PendingRead>());
+                return reads.back()->run();
+            },
+            [this](const std::optional<int> &value, auto) {
+                ++built;
+                auto *label = new QLabel(QString::number(*value));
+                label->setObjectName(QStringLiteral("content"));
+                return label;
+            });
+        loader->resize(300, 200);
+    }
+
+    QString shownText() const
+    {
+        auto *label = loader->content() ? qobject_cast<QLabel *>(loader->content()) : nullptr;
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    bool spinnerShown() const { return loader->findChild<QWidget *>(QStringLiteral("loaderSpinner"))->isVisible(); }
+    bool failureShown() const { return loader->findChild<QWidget *>(QStringLiteral("loaderFailure"))->isVisible(); }
+};
+
+} // namespace
+
+TEST(PageHeaderTest, PaddingFollowsTheWindowWidth)
+{
+    struct Case
+    {
+        int window, left, right;
+    };
+    for (const Case &c : std::vector<Case>{{730, 24, 56}, {690, 16, 56}, {800, 24, 24}, {700, 24, 56}, {760, 24, 24}}) {
+        SCOPED_TRACE(c.window);
+        QWidget window;
+        auto *header = new PageHeader(QStringLiteral("Quotes"), &window);
+        window.resize(c.window, 200);
+        header->resize(c.window, 64);
+        window.show();
+        const QMargins m = PageHeader::paddingFor(c.window);
+        EXPECT_EQ(m.left(), c.left);
+        EXPECT_EQ(m.right(), c.right);
+        EXPECT_EQ(m.top(), 12);
+        EXPECT_EQ(header->layout()->contentsMargins(), m);
+    }
+}
+
+TEST(PageHeaderTest, WrapsActionsOntoASecondLineWhenNarrow)
+{
+    QWidget window;
+    auto *header = new PageHeader(QStringLiteral("Customers"), &window);
+    header->setSubtitle(QStringLiteral("128"));
+    header->addAction(new MButton(QStringLiteral("PDF"), MButtonKind::secondary));
+    header->addAction(new MButton(QStringLiteral("New customer"), MButtonKind::primary));
+    window.resize(900, 200);
+    header->setGeometry(0, 0, 900, header->layout()->heightForWidth(900));
+    window.show();
+    GrabOnFailure shot(&window);
+    QApplication::processEvents();
+    EXPECT_EQ(header->lineCount(), 1);
+    EXPECT_GE(header->height(), 64);
+    auto *subtitle = header->findChild<QLabel *>(QStringLiteral("pageSubtitle"));
+    EXPECT_TRUE(subtitle->isVisible());
+
+    const int narrowHeight = header->layout()->heightForWidth(260);
+    header->setGeometry(0, 0, 260, narrowHeight);
+    QApplication::processEvents();
+    EXPECT_EQ(header->lineCount(), 2);
+    EXPECT_GT(narrowHeight, header->layout()->heightForWidth(900));
+}
+
+TEST(EmptyStateTest, ShowsOnlyIconAndTitleWithoutBodyOrAction)
+{
+    EmptyState empty(kitIcon(KitIcon::inbox), QStringLiteral("No orders yet"));
+    empty.resize(500, 400);
+    empty.show();
+    GrabOnFailure shot(&empty);
+    EXPECT_TRUE(empty.findChild<QLabel *>(QStringLiteral("emptyTitle"))->isVisible());
+    EXPECT_FALSE(empty.findChild<QLabel *>(QStringLiteral("emptyBody"))->isVisible());
+    EXPECT_EQ(empty.findChild<MButton *>(), nullptr);
+
+    empty.setBody(QStringLiteral("When a customer accepts a quote, send it to production in one click."));
+    auto *action = new MButton(QStringLiteral("New quote"), MButtonKind::primary);
+    empty.setAction(action);
+    QApplication::processEvents();
+    auto *body = empty.findChild<QLabel *>(QStringLiteral("emptyBody"));
+    EXPECT_TRUE(body->isVisible());
+    EXPECT_LE(body->width(), 360);
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_GT(action->y(), body->geometry().bottom());
+}
+
+TEST(LoaderTest, LoadsAtFirstDisplayAndBuildsTheValue)
+{
+    LoaderFixture f;
+    EXPECT_TRUE(f.reads.empty()) << "nothing loads before the loader is shown";
+    f.loader->show();
+    ASSERT_EQ(f.reads.size(), 1u);
+    EXPECT_TRUE(f.spinnerShown());
+    f.reads[0]->succeed(7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.shownText() == QStringLiteral("7"); }, 2000));
+    EXPECT_FALSE(f.spinnerShown());
+    f.loader->hide();
+    f.loader->show();
+    EXPECT_EQ(f.reads.size(), 1u) << "showing again does not load again";
+}
+
+TEST(LoaderTest, FailureShowsItsFirstLineAndRetryLoadsAgain)
+{
+    LoaderFixture f;
+    f.loader->show();
+    GrabOnFailure shot(f.loader.get());
+    f.reads[0]->fail(QStringLiteral("Connection refused\nat socket 3"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.failureShown(); }, 2000));
+    EXPECT_EQ(f.loader->failureText(), QStringLiteral("Connection refused"));
+
+    QTest::mouseClick(f.loader->findChild<MButton *>(QStringLiteral("loaderRetry")), Qt::LeftButton);
+    ASSERT_EQ(f.reads.size(), 2u);
+    EXPECT_TRUE(f.failureShown()) << "the failure stays until the new load ends";
+    f.reads[1]->succeed(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.shownText() == QStringLiteral("3"); }, 2000));
+    EXPECT_FALSE(f.failureShown());
+}
+
+TEST(LoaderTest, NewestLoadDecidesAndReloadKeepsTheLastValue)
+{
+    LoaderFixture f;
+    f.loader->show();
+    f.reads[0]->succeed(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.shownText() == QStringLiteral("1"); }, 2000));
+
+    f.loader->reload();
+    f.loader->reload();
+    ASSERT_EQ(f.reads.size(), 3u);
+    EXPECT_EQ(f.shownText(), QStringLiteral("1")) << "the last value stays while reloading";
+    f.reads[2]->succeed(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.shownText() == QStringLiteral("30"); }, 2000));
+    f.reads[1]->succeed(20); // an older load ending late is ignored
+    QApplication::processEvents();
+    EXPECT_EQ(f.shownText(), QStringLiteral("30"));
+    EXPECT_EQ(f.built, 2);
+}
+
+TEST(LoaderTest, NoValueKeepsTheSpinner)
+{
+    LoaderFixture f;
+    f.loader->show();
+    f.reads[0]->succeed(std::nullopt);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.spinnerShown());
+    EXPECT_EQ(f.built, 0);
+}
+
+TEST(LoaderTest, LoaderGoneBeforeItsReadEndsIsLeftAlone)
+{
+    auto f = std::make_unique<LoaderFixture>();
+    f->loader->show();
+    auto read = std::move(f->reads[0]);
+    f->loader.reset();
+    read->succeed(5); // must not touch the deleted loader
+    QApplication::processEvents();
+    EXPECT_EQ(f->built, 0);
+}
+
+#include "page_test.moc"

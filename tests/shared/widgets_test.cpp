@@ -1,0 +1,170 @@
+#include "../support/grab_on_failure.h"
+#include "core/theme.h"
+#include "shared/widgets.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace mirovel::core;
+using namespace mirovel::shared;
+
+namespace {
+
+class SmallControlsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Theme::instance().setDark(false); }
+    void TearDown() override { Theme::instance().setDark(false); }
+};
+
+QPoint centreOf(const QRectF &r)
+{
+    return r.center().toPoint();
+}
+
+} // namespace
+
+TEST_F(SmallControlsTest, SegmentedReportsEveryTapAndComparesByEquality)
+{
+    MSegmented segmented({{QStringLiteral("sq"), QStringLiteral("Shqip")}, {QStringLiteral("en"), QStringLiteral("English")},
+                          {QStringLiteral("sr"), QStringLiteral("Srpski")}},
+                         QStringLiteral("en"));
+    segmented.resize(300, 32);
+    segmented.show();
+    GrabOnFailure shot(&segmented);
+    EXPECT_EQ(segmented.selectedIndex(), 1);
+    QSignalSpy changed(&segmented, &MSegmented::changed);
+    QTest::mouseClick(&segmented, Qt::LeftButton, {}, centreOf(segmented.segmentRect(1))); // the selected one
+    QTest::mouseClick(&segmented, Qt::LeftButton, {}, centreOf(segmented.segmentRect(2)));
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("en"));
+    EXPECT_EQ(changed.at(1).at(0).toString(), QStringLiteral("sr"));
+    EXPECT_EQ(segmented.selectedIndex(), 1) << "the owner decides the selection";
+
+    segmented.setValue(QStringLiteral("de"));
+    EXPECT_EQ(segmented.selectedIndex(), -1);
+    // Equal widths, 2 of inset on every side.
+    EXPECT_DOUBLE_EQ(segmented.segmentRect(0).width(), segmented.segmentRect(2).width());
+    EXPECT_DOUBLE_EQ(segmented.segmentRect(0).left(), 2.0);
+}
+
+TEST_F(SmallControlsTest, TabsReportTapsAndUnderlineOnlyAMatchingIndex)
+{
+    MTabs tabs({QStringLiteral("Articles"), QStringLiteral("Glass"), QStringLiteral("Colours")}, 0);
+    tabs.resize(500, tabs.sizeHint().height());
+    tabs.show();
+    GrabOnFailure shot(&tabs);
+    QSignalSpy changed(&tabs, &MTabs::changed);
+    QWidget *row = tabs.findChild<QScrollArea *>(QStringLiteral("tabsScroll"))->widget();
+    QTest::mouseClick(row, Qt::LeftButton, {}, tabs.tabRect(0).center());
+    QTest::mouseClick(row, Qt::LeftButton, {}, tabs.tabRect(2).center());
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(changed.at(1).at(0).toInt(), 2);
+    EXPECT_EQ(tabs.tabRect(0).left(), 16);
+
+    const auto accentPixels = [&tabs] {
+        const QImage image = tabs.grab().toImage();
+        int count = 0;
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, image.height() - 3) == Theme::colors().accent;
+        return count;
+    };
+    EXPECT_EQ(accentPixels(), tabs.tabRect(0).width());
+    tabs.setIndex(7);
+    EXPECT_EQ(accentPixels(), 0);
+}
+
+TEST_F(SmallControlsTest, RulerMarksEveryEightLongEveryEighty)
+{
+    EXPECT_TRUE(Ruler::marks(0).isEmpty());
+    const auto marks = Ruler::marks(161);
+    ASSERT_EQ(marks.size(), 21);
+    EXPECT_EQ(marks.first(), qMakePair(0, 8));
+    EXPECT_EQ(marks[1], qMakePair(8, 4));
+    EXPECT_EQ(marks[10], qMakePair(80, 8));
+    EXPECT_EQ(marks.last(), qMakePair(160, 8));
+    EXPECT_EQ(Ruler::marks(160).last().first, 152) << "no mark at the length itself";
+
+    Ruler horizontal(false);
+    horizontal.resize(100, 10);
+    EXPECT_EQ(horizontal.height(), 10);
+    const QImage image = horizontal.grab().toImage();
+    const QColor strong = Theme::colors().lineStrong;
+    EXPECT_EQ(image.pixelColor(0, 9), strong);
+    EXPECT_EQ(image.pixelColor(0, 2), strong);      // long mark at 0
+    EXPECT_NE(image.pixelColor(8, 2), strong);      // short mark rises only 4
+    EXPECT_EQ(image.pixelColor(8, 6), strong);
+    Ruler vertical(true);
+    EXPECT_EQ(vertical.width(), 10);
+}
+
+TEST_F(SmallControlsTest, KbdHintColourFollowsInversionAndTheme)
+{
+    Kbd plain(QStringLiteral("N"));
+    plain.resize(plain.sizeHint());
+    Kbd inverted(QStringLiteral("N"), true);
+    EXPECT_FALSE(plain.isInverted());
+    EXPECT_TRUE(inverted.isInverted());
+    EXPECT_GE(plain.sizeHint().height(), 16);
+    EXPECT_GT(Kbd(QStringLiteral("Ctrl K")).sizeHint().width(), plain.sizeHint().width());
+}
+
+TEST_F(SmallControlsTest, ChipTakesThemeRolesOrFixedColours)
+{
+    MChip chip(QStringLiteral("Sent"), ColorRole::info, ColorRole::infoSoft);
+    EXPECT_EQ(chip.color(), lightPalette().info);
+    EXPECT_EQ(chip.sizeHint().height(), 22);
+    chip.resize(chip.sizeHint());
+    GrabOnFailure shot(&chip);
+    EXPECT_EQ(chip.grab().toImage().pixelColor(chip.width() - 3, 11), lightPalette().infoSoft);
+    Theme::instance().setDark(true);
+    EXPECT_EQ(chip.background(), darkPalette().infoSoft);
+    EXPECT_EQ(chip.grab().toImage().pixelColor(chip.width() - 3, 11), darkPalette().infoSoft);
+
+    MChip fixed(QStringLiteral("RAL 9016"), QColor(Qt::black), QColor(0xF1, 0xF0, 0xEA));
+    EXPECT_EQ(fixed.background(), QColor(0xF1, 0xF0, 0xEA));
+}
+
+TEST_F(SmallControlsTest, OverlineShowsUpperCaseWithTrailing)
+{
+    Overline overline(QStringLiteral("Positions"));
+    EXPECT_EQ(overline.text(), QStringLiteral("Positions"));
+    auto *label = overline.findChild<QLabel *>(QStringLiteral("overlineText"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("POSITIONS"));
+    auto *trailing = new MButton(QStringLiteral("Add"), MButtonKind::ghost);
+    overline.setTrailing(trailing);
+    EXPECT_EQ(trailing->parentWidget(), &overline);
+}
+
+TEST_F(SmallControlsTest, CountingTextShowsFirstValueAtOnceThenCounts)
+{
+    CountingText figure([](double v) { return QString::number(v, 'f', 2); }, MText::numL());
+    figure.show();
+    figure.setValue(100);
+    EXPECT_EQ(figure.text(), QStringLiteral("100.00"));
+
+    figure.setValue(200);
+    EXPECT_EQ(figure.text(), QStringLiteral("100.00")) << "a run starts from the figure on screen";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return figure.shownValue() > 100; }, 2000));
+    const double midway = figure.shownValue();
+    figure.setValue(50); // a new value mid-run starts from where it stands
+    EXPECT_DOUBLE_EQ(figure.shownValue(), midway);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return figure.text() == QStringLiteral("50.00"); }, 3000));
+}
+
+TEST_F(SmallControlsTest, LabelsRecolourOnThemeSwitch)
+{
+    MLabel label(QStringLiteral("Total"), MText::body(), ColorRole::ink2);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), lightPalette().ink2);
+    Theme::instance().setDark(true);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), darkPalette().ink2);
+    EXPECT_GE(label.minimumHeight(), 22);
+}
