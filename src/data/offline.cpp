@@ -1,0 +1,356 @@
+#include "data/offline.h"
+
+#include "client/network_failure.h"
+#include "data/key_value_store.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+
+namespace mirovel::data {
+
+namespace {
+
+const QString kCachePrefix = QStringLiteral("mv.c.");
+const QString kOutboxPrefix = QStringLiteral("mv.outbox.");
+const QString kFailedPrefix = QStringLiteral("mv.failed.");
+
+QString sequenceKey(const QString &prefix, qint64 sequence)
+{
+    // Zero-padded so that the store's key order is the order of the sequence.
+    return prefix + QString::number(sequence).rightJustified(12, QLatin1Char('0'));
+}
+
+QString jsonText(const Json &value)
+{
+    return QString::fromStdString(value.dump());
+}
+
+std::optional<Json> parseJson(const QString &text)
+{
+    Json value = Json::parse(text.toStdString(), nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+QString opName(const Json &operation)
+{
+    const auto it = operation.find("op");
+    if (it == operation.end())
+        return QStringLiteral("null");
+    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+}
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+/** What a failed send means for the operation at the head of the outbox. */
+enum class Outcome { sent, network, later, refused };
+
+Outcome classify(const Json &operation, const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const client::BackendError &e) {
+        if (client::isNetworkError(e))
+            return Outcome::network;
+        const int status = e.status();
+        // The client has already refreshed the session or paused once for these; they
+        // say "not now", never "not this change", so the change waits in its place.
+        if (status == 401 || status == 408 || status == 429 || status >= 500)
+            return Outcome::later;
+        // A quote whose creation timed out earlier and was carried out anyway.
+        if (status == 409 && e.code() == QLatin1String("23505") && opName(operation) == QLatin1String("create_quote"))
+            return Outcome::sent;
+        return Outcome::refused;
+    } catch (const std::exception &e) {
+        return client::isNetworkError(e) ? Outcome::network : Outcome::refused;
+    } catch (...) {
+        return Outcome::refused;
+    }
+}
+
+} // namespace
+
+Offline::Offline(KeyValueStore &store, QObject *parent) : QObject(parent), m_store(store) {}
+
+Offline::~Offline() = default;
+
+Offline &Offline::instance()
+{
+    // Lives until the program ends, like the timer it owns.
+    static Offline *offline = new Offline(KeyValueStore::appStore());
+    return *offline;
+}
+
+void Offline::setTimeLimits(std::chrono::milliseconds read, std::chrono::milliseconds send)
+{
+    m_readLimit = read;
+    m_sendLimit = send;
+}
+
+void Offline::setSender(Sender sender)
+{
+    m_sender = std::move(sender);
+}
+
+void Offline::init()
+{
+    loadOutbox();
+    loadFailed();
+    if (!m_timer) {
+        m_timer = new QTimer(this);
+        m_timer->setInterval(kSyncInterval);
+        connect(m_timer, &QTimer::timeout, this, &Offline::startSync);
+        m_timer->start();
+    }
+    emit changed();
+    if (!m_outbox.empty())
+        startSync();
+}
+
+void Offline::loadOutbox()
+{
+    m_outbox.clear();
+    std::vector<KeyValueStore::Change> unreadable;
+    for (const auto &[key, text] : m_store.entries(kOutboxPrefix)) {
+        bool ok = false;
+        const qint64 sequence = key.mid(kOutboxPrefix.size()).toLongLong(&ok);
+        std::optional<Json> operation = parseJson(text);
+        if (ok)
+            m_nextSequence = std::max(m_nextSequence, sequence + 1);
+        if (ok && operation && operation->is_object()) {
+            m_outbox.push_back({sequence, std::move(*operation)});
+            continue;
+        }
+        // Never written by this app; kept among the failed changes rather than lost.
+        qWarning().noquote() << "OFFLINE unreadable stored change" << key;
+        Json failedEntry = {{"operation", text.toStdString()},
+                            {"error", "unreadable stored change"},
+                            {"status", nullptr},
+                            {"code", nullptr},
+                            {"failed_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
+        unreadable.push_back({key, std::nullopt});
+        unreadable.push_back({sequenceKey(kFailedPrefix, m_nextFailedSequence + qint64(unreadable.size())),
+                              jsonText(failedEntry)});
+    }
+    if (!unreadable.empty())
+        m_store.write(unreadable);
+}
+
+void Offline::loadFailed()
+{
+    m_failed.clear();
+    for (const auto &[key, text] : m_store.entries(kFailedPrefix)) {
+        bool ok = false;
+        const qint64 sequence = key.mid(kFailedPrefix.size()).toLongLong(&ok);
+        if (!ok)
+            continue;
+        m_nextFailedSequence = std::max(m_nextFailedSequence, sequence + 1);
+        std::optional<Json> entry = parseJson(text);
+        m_failed.push_back({sequence, entry && entry->is_object() ? std::move(*entry) : Json{{"operation", text.toStdString()}}});
+    }
+}
+
+std::vector<Json> Offline::outbox() const
+{
+    std::vector<Json> list;
+    list.reserve(m_outbox.size());
+    for (const Entry &entry : m_outbox)
+        list.push_back(entry.operation);
+    return list;
+}
+
+bool Offline::hasPending(const QString &quoteId) const
+{
+    const std::string id = quoteId.toStdString();
+    for (const Entry &entry : m_outbox) {
+        const auto it = entry.operation.find("quote");
+        if (it != entry.operation.end() && it->is_string() && it->get_ref<const std::string &>() == id)
+            return true;
+    }
+    return false;
+}
+
+std::vector<Json> Offline::failed() const
+{
+    std::vector<Json> list;
+    list.reserve(m_failed.size());
+    for (const Entry &entry : m_failed)
+        list.push_back(entry.operation);
+    return list;
+}
+
+void Offline::dismissFailed(int index)
+{
+    if (index < 0 || index >= int(m_failed.size()))
+        return;
+    m_store.remove(sequenceKey(kFailedPrefix, m_failed[index].sequence));
+    m_failed.erase(m_failed.begin() + index);
+    emit changed();
+}
+
+std::optional<Json> Offline::get(const QString &key) const
+{
+    try {
+        if (std::optional<QString> text = m_store.value(kCachePrefix + key))
+            return parseJson(*text);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "OFFLINE cache read failed:" << error.what();
+    }
+    return std::nullopt;
+}
+
+void Offline::put(const QString &key, const Json &value)
+{
+    try {
+        m_store.setValue(kCachePrefix + key, jsonText(value));
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "OFFLINE cache write failed:" << error.what();
+    }
+}
+
+void Offline::enqueue(const Json &operation)
+{
+    const qint64 sequence = m_nextSequence;
+    m_store.setValue(sequenceKey(kOutboxPrefix, sequence), jsonText(operation));
+    m_nextSequence = sequence + 1;
+    m_outbox.push_back({sequence, operation});
+    emit changed();
+    startSync();
+}
+
+void Offline::removeFirst()
+{
+    m_store.remove(sequenceKey(kOutboxPrefix, m_outbox.front().sequence));
+    m_outbox.erase(m_outbox.begin());
+}
+
+void Offline::addFailed(const Json &operation, const std::exception_ptr &error)
+{
+    Json status = nullptr;
+    Json code = nullptr;
+    try {
+        std::rethrow_exception(error);
+    } catch (const client::BackendError &e) {
+        status = e.status();
+        code = e.code().toStdString();
+    } catch (...) {
+    }
+    Json entry = {{"operation", operation},
+                  {"error", errorText(error).toStdString()},
+                  {"status", status},
+                  {"code", code},
+                  {"failed_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
+    const qint64 sequence = m_nextFailedSequence;
+    // Moved in one commit: a crash in between neither loses nor repeats the change.
+    m_store.write({{sequenceKey(kOutboxPrefix, m_outbox.front().sequence), std::nullopt},
+                   {sequenceKey(kFailedPrefix, sequence), jsonText(entry)}});
+    m_nextFailedSequence = sequence + 1;
+    m_outbox.erase(m_outbox.begin());
+    m_failed.push_back({sequence, std::move(entry)});
+}
+
+void Offline::setOnline(bool value)
+{
+    if (value == m_online)
+        return;
+    m_online = value;
+    emit changed();
+    if (value)
+        startSync();
+}
+
+void Offline::startSync()
+{
+    // Not awaited: a failure of the run (the store, for instance) is logged here.
+    [](QPointer<Offline> self) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        try {
+            co_await self->sync();
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "OFFLINE sync failed:" << error.what();
+        }
+    }(this);
+}
+
+QCoro::Task<void> Offline::sync()
+{
+    if (m_busy || m_outbox.empty() || !m_sender)
+        co_return;
+    m_busy = true;
+    QPointer<Offline> self(this);
+    try {
+        while (!m_outbox.empty()) {
+            const Json operation = m_outbox.front().operation;
+            const std::function<QCoro::Task<void>()> send = [sender = m_sender, operation] {
+                return sender(operation);
+            };
+            std::exception_ptr error;
+            try {
+                co_await withTimeLimit<void>(send, m_sendLimit);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (!self)
+                co_return;
+            const Outcome outcome = error ? classify(operation, error) : Outcome::sent;
+            if (outcome == Outcome::network) {
+                setOnline(false);
+                m_busy = false;
+                co_return;
+            }
+            if (!m_online) {
+                // The service answered. The nested sync() returns at once: busy is set.
+                m_online = true;
+                emit changed();
+            }
+            if (outcome == Outcome::later) {
+                qDebug().noquote() << "OFFLINE later" << opName(operation) + QStringLiteral(": ") + errorText(error);
+                m_busy = false;
+                co_return;
+            }
+            if (outcome == Outcome::refused) {
+                qDebug().noquote() << "OFFLINE drop" << opName(operation) + QStringLiteral(": ") + errorText(error);
+                addFailed(operation, error);
+            } else {
+                removeFirst();
+            }
+            emit changed();
+        }
+    } catch (...) {
+        if (self)
+            m_busy = false;
+        throw;
+    }
+    m_busy = false;
+}
+
+bool Offline::isNetworkError(const std::exception &error)
+{
+    return client::isNetworkError(error);
+}
+
+bool Offline::isNetworkError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return client::isNetworkError(e);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace mirovel::data

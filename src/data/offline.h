@@ -1,0 +1,157 @@
+#pragma once
+
+#include "data/time_limit.h"
+#include "engine/json.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+namespace mirovel::data {
+
+class KeyValueStore;
+
+/** The offline store of the app: a cache of the last successful reads, the online
+ *  flag, and the outbox of quote and position changes that wait for the service.
+ *
+ *  Store layout (one row per entry, so an append writes one row):
+ *  - "mv.c.<cache key>": the JSON text of a cached value;
+ *  - "mv.outbox.<12-digit sequence>": one waiting operation; key order is send order;
+ *  - "mv.failed.<12-digit sequence>": one operation the service refused for good,
+ *    {"operation", "error", "status", "code", "failed_at"}, kept until the user
+ *    dismisses it.
+ *
+ *  Runs on the UI thread; emits changed() whenever the online flag, the outbox or
+ *  the failed list changes. */
+class Offline : public QObject
+{
+    Q_OBJECT
+public:
+    /** Sends one outbox operation to the service; throws what the service or the
+     *  network threw. */
+    using Sender = std::function<QCoro::Task<void>(const Json &operation)>;
+
+    static constexpr std::chrono::milliseconds kReadLimit{12'000};
+    static constexpr std::chrono::milliseconds kSendLimit{20'000};
+    static constexpr std::chrono::milliseconds kSyncInterval{20'000};
+
+    /** `store` is not owned and must outlive this object. */
+    explicit Offline(KeyValueStore &store, QObject *parent = nullptr);
+    ~Offline() override;
+
+    /** The app's one instance, on KeyValueStore::appStore(), created on first use. */
+    static Offline &instance();
+
+    /** A seam for tests: shorter limits than the 12 s of a read and 20 s of a send. */
+    void setTimeLimits(std::chrono::milliseconds read, std::chrono::milliseconds send);
+
+    /** How operations reach the service. Without a sender, sync() sends nothing and
+     *  the outbox waits. */
+    void setSender(Sender sender);
+
+    /** Loads the stored outbox and failed list, starts the 20-second sync timer, and
+     *  starts a sync when anything waits. */
+    void init();
+
+    bool online() const { return m_online; }
+    bool busy() const { return m_busy; }
+    /** The waiting operations, oldest first (a copy: later changes do not touch it). */
+    std::vector<Json> outbox() const;
+    int pendingCount() const { return int(m_outbox.size()); }
+    /** True when any waiting operation names `quoteId` as its "quote". */
+    bool hasPending(const QString &quoteId) const;
+
+    /** The changes the service refused for good, oldest first, each
+     *  {"operation", "error", "status", "code", "failed_at"}. */
+    std::vector<Json> failed() const;
+    /** Forgets the failed change at `index` of failed() (the user has seen it). */
+    void dismissFailed(int index);
+
+    /** The cached value of `key`, or nullopt when nothing (or unreadable text) is stored. */
+    std::optional<Json> get(const QString &key) const;
+    /** Caches `value` under `key`. A store failure is logged and ignored: the cached
+     *  copy then stays as it was. */
+    void put(const QString &key, const Json &value);
+
+    /** Appends an operation to the outbox, stores it, notifies and starts a sync.
+     *  Throws KeyValueStoreError when it cannot be stored; the outbox is then unchanged. */
+    void enqueue(const Json &operation);
+
+    /** Sends the outbox oldest first, one at a time. Single flight: a call while a run
+     *  is under way returns at once, and the running loop picks up what was appended.
+     *  - a network failure or time-out: offline, the operation stays first;
+     *  - a pause the service asks for (401 after the client's refresh, 408, 429, 5xx):
+     *    the operation stays first and the run ends, to be retried later;
+     *  - a refusal for good (any other failure): the operation moves to failed();
+     *  - "create_quote" answered with 409 23505 (the quote exists): counts as sent. */
+    QCoro::Task<void> sync();
+
+    /** Reads through `fetch` within 12 seconds. On a network failure (the time limit
+     *  included) the app goes offline and the answer comes from `fallback`; when the
+     *  fallback has nothing, the fetch's error is passed on. Other failures pass
+     *  unchanged. A success switches the app online. */
+    template<typename T>
+    QCoro::Task<T> read(std::function<QCoro::Task<T>()> fetch, std::function<std::optional<T>()> fallback);
+
+    /** The one shared test of a network failure (see client::isNetworkError). */
+    static bool isNetworkError(const std::exception &error);
+    static bool isNetworkError(const std::exception_ptr &error);
+
+signals:
+    void changed();
+
+private:
+    struct Entry {
+        qint64 sequence;
+        Json operation;
+    };
+
+    void setOnline(bool value);
+    void startSync();
+    void loadOutbox();
+    void loadFailed();
+    void addFailed(const Json &operation, const std::exception_ptr &error);
+    void removeFirst();
+
+    KeyValueStore &m_store;
+    Sender m_sender;
+    std::chrono::milliseconds m_readLimit = kReadLimit;
+    std::chrono::milliseconds m_sendLimit = kSendLimit;
+    QTimer *m_timer = nullptr;
+    bool m_busy = false;
+    bool m_online = true;
+    std::vector<Entry> m_outbox;
+    std::vector<Entry> m_failed;
+    qint64 m_nextSequence = 1;
+    qint64 m_nextFailedSequence = 1;
+};
+
+template<typename T>
+QCoro::Task<T> Offline::read(std::function<QCoro::Task<T>()> fetch, std::function<std::optional<T>()> fallback)
+{
+    std::exception_ptr failure;
+    try {
+        T value = co_await withTimeLimit<T>(fetch, m_readLimit);
+        setOnline(true);
+        co_return value;
+    } catch (const std::exception &error) {
+        if (!isNetworkError(error))
+            throw;
+        failure = std::current_exception();
+    }
+    setOnline(false);
+    if (std::optional<T> cached = fallback())
+        co_return std::move(*cached);
+    std::rethrow_exception(failure);
+}
+
+} // namespace mirovel::data

@@ -1,0 +1,332 @@
+#include "data/offline.h"
+
+#include "client/errors.h"
+#include "data/key_value_store.h"
+#include "../support/run_task.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcoro/qcorotimer.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace mirovel::data {
+namespace {
+
+using namespace std::chrono_literals;
+
+/** What the fake service does with an operation whose "quote" names a key of the script. */
+enum class Answer { ok, network, stall, refuse, pause, duplicate };
+
+/** Stands in for the service: records what arrives, answers as scripted. */
+struct FakeService {
+    std::vector<Json> received;
+    std::map<std::string, Answer> script;   // by the operation's "quote"
+    Answer otherwise = Answer::ok;
+    /** A stalled call answers once this is set, and is lost when it never is. */
+    std::shared_ptr<bool> released = std::make_shared<bool>(false);
+
+    Offline::Sender sender()
+    {
+        return [this](const Json &operation) -> QCoro::Task<void> {
+            const std::string quote = operation.value("quote", "");
+            const auto it = script.find(quote);
+            const Answer answer = it == script.end() ? otherwise : it->second;
+            switch (answer) {
+            case Answer::ok:
+                received.push_back(operation);
+                break;
+            case Answer::network:
+                throw client::NetworkError(QStringLiteral("Connection refused"));
+            case Answer::stall: {
+                // Touches nothing of the test after the wait unless released, because
+                // a stalled call may outlive the case that started it.
+                const std::shared_ptr<bool> release = released;
+                for (int i = 0; i < 250 && !*release; ++i)
+                    co_await QCoro::sleepFor(20ms);
+                if (!*release)
+                    throw client::NetworkError(QStringLiteral("Connection closed"));
+                received.push_back(operation);
+                break;
+            }
+            case Answer::refuse:
+                throw client::BackendError(403, QStringLiteral("42501"), QStringLiteral("permission denied for table quotes"));
+            case Answer::pause:
+                throw client::BackendError(503, QStringLiteral("unavailable"), QStringLiteral("Service unavailable, try again"));
+            case Answer::duplicate:
+                throw client::BackendError(409, QStringLiteral("23505"),
+                                           QStringLiteral("duplicate key value violates unique constraint \"quotes_pkey\""));
+            }
+        };
+    }
+};
+
+Json op(const char *name, const char *quote)
+{
+    return Json{{"op", name}, {"quote", quote}};
+}
+
+class OfflineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_store = KeyValueStore::open(m_dir.filePath(QStringLiteral("store.sqlite")));
+        restart();
+    }
+
+    /** A new process on the same store. */
+    void restart()
+    {
+        m_offline = std::make_unique<Offline>(*m_store);
+        m_offline->setTimeLimits(200ms, 200ms);
+        m_offline->setSender(m_service.sender());
+        QObject::connect(m_offline.get(), &Offline::changed, [this] { ++m_notifications; });
+    }
+
+    void waitIdle()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_offline->busy(); }, 5000));
+    }
+
+    std::vector<std::string> receivedQuotes() const
+    {
+        std::vector<std::string> quotes;
+        for (const Json &operation : m_service.received)
+            quotes.push_back(operation["quote"]);
+        return quotes;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<KeyValueStore> m_store;
+    FakeService m_service;
+    std::unique_ptr<Offline> m_offline;
+    int m_notifications = 0;
+};
+
+TEST_F(OfflineTest, CacheStoresJsonUnderItsKey)
+{
+    EXPECT_EQ(m_offline->get(QStringLiteral("quote.q1")), std::nullopt);
+    const Json row = {{"id", "q1"}, {"z", 1}, {"a", Json::array({1.5, "x"})}};
+    m_offline->put(QStringLiteral("quote.q1"), row);
+    EXPECT_EQ(m_offline->get(QStringLiteral("quote.q1")), row);
+    EXPECT_EQ(m_store->value(QStringLiteral("mv.c.quote.q1")), QString::fromStdString(row.dump()));
+    m_store->setValue(QStringLiteral("mv.c.bad"), QStringLiteral("{not json"));
+    EXPECT_EQ(m_offline->get(QStringLiteral("bad")), std::nullopt);
+}
+
+TEST_F(OfflineTest, NetworkErrorTest)
+{
+    EXPECT_TRUE(Offline::isNetworkError(client::NetworkError(QStringLiteral("whatever"))));
+    EXPECT_TRUE(Offline::isNetworkError(std::runtime_error("SocketException: reset")));
+    EXPECT_FALSE(Offline::isNetworkError(client::BackendError(500, QStringLiteral("internal"), QStringLiteral("Internal error"))));
+    EXPECT_FALSE(Offline::isNetworkError(std::runtime_error("socketexception")));
+}
+
+TEST_F(OfflineTest, ReadSwitchesOnlineAndFallsBackOnNetworkFailure)
+{
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<Json>()> fetch;
+        std::optional<Json> cached;
+        bool online;
+        std::optional<Json> answer;   // nullopt: the read fails
+        bool networkFailure;
+    };
+    const std::vector<Case> cases = {
+        {"success", []() -> QCoro::Task<Json> { co_return Json{{"v", 1}}; }, Json{{"v", 0}}, true, Json{{"v", 1}}, false},
+        {"network with cache", []() -> QCoro::Task<Json> { throw client::NetworkError(QStringLiteral("down")); co_return Json(); },
+         Json{{"v", 0}}, false, Json{{"v", 0}}, false},
+        {"network without cache", []() -> QCoro::Task<Json> { throw client::NetworkError(QStringLiteral("down")); co_return Json(); },
+         std::nullopt, false, std::nullopt, true},
+        {"time-out with cache", []() -> QCoro::Task<Json> { co_await QCoro::sleepFor(1s); co_return Json{{"v", 9}}; },
+         Json{{"v", 0}}, false, Json{{"v", 0}}, false},
+        {"refusal passes", []() -> QCoro::Task<Json> { throw client::BackendError(403, QStringLiteral("42501"), QStringLiteral("no")); co_return Json(); },
+         Json{{"v", 0}}, true, std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        auto task = m_offline->read<Json>(c.fetch, [&] { return c.cached; });
+        if (c.answer) {
+            EXPECT_EQ(test::runTask(std::move(task)), *c.answer);
+        } else {
+            try {
+                test::runTask(std::move(task));
+                ADD_FAILURE() << "read did not fail";
+            } catch (const std::exception &error) {
+                EXPECT_EQ(Offline::isNetworkError(error), c.networkFailure);
+            }
+        }
+        EXPECT_EQ(m_offline->online(), c.online);
+    }
+}
+
+TEST_F(OfflineTest, ReadThatSucceedsWhileOfflineSwitchesOnlineAndSends)
+{
+    m_service.otherwise = Answer::network;
+    m_offline->enqueue(op("update_quote", "q1"));
+    waitIdle();
+    ASSERT_FALSE(m_offline->online());
+    m_service.otherwise = Answer::ok;
+    const int before = m_notifications;
+    test::runTask(m_offline->read<Json>([]() -> QCoro::Task<Json> { co_return Json::array(); },
+                                         [] { return std::optional<Json>(); }));
+    EXPECT_TRUE(m_offline->online());
+    EXPECT_GT(m_notifications, before);
+    waitIdle();
+    EXPECT_EQ(m_offline->pendingCount(), 0);
+    EXPECT_EQ(receivedQuotes(), (std::vector<std::string>{"q1"}));
+}
+
+TEST_F(OfflineTest, OutboxSurvivesRestartInOrder)
+{
+    m_service.otherwise = Answer::network;
+    for (const char *quote : {"q1", "q2", "q3"})
+        m_offline->enqueue(op("update_quote", quote));
+    waitIdle();
+    EXPECT_EQ(m_offline->pendingCount(), 3);
+    EXPECT_TRUE(m_offline->hasPending(QStringLiteral("q2")));
+    EXPECT_FALSE(m_offline->hasPending(QStringLiteral("q4")));
+
+    restart();
+    EXPECT_EQ(m_offline->pendingCount(), 0);
+    m_service.otherwise = Answer::ok;
+    m_offline->setSender({});
+    m_offline->init();
+    EXPECT_EQ(m_offline->pendingCount(), 3);
+    m_offline->setSender(m_service.sender());
+    test::runTask(m_offline->sync());
+    EXPECT_EQ(receivedQuotes(), (std::vector<std::string>{"q1", "q2", "q3"}));
+    EXPECT_EQ(m_offline->pendingCount(), 0);
+    EXPECT_TRUE(m_store->entries(QStringLiteral("mv.outbox")).empty());
+}
+
+TEST_F(OfflineTest, OutcomesOfTheSecondOfThreeOperations)
+{
+    struct Case {
+        const char *name;
+        Answer second;
+        std::vector<std::string> received;
+        int pending;
+        int failed;
+        bool online;
+    };
+    const std::vector<Case> cases = {
+        {"refused for good: dropped to the failed list, the third goes on", Answer::refuse, {"q1", "q3"}, 0, 1, true},
+        {"network: second and third stay, offline", Answer::network, {"q1"}, 2, 0, false},
+        {"time-out: second and third stay, offline", Answer::stall, {"q1"}, 2, 0, false},
+        {"server pause: second and third stay, still online", Answer::pause, {"q1"}, 2, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_offline.reset();
+        m_store = KeyValueStore::open(m_dir.filePath(QString::fromLatin1(c.name).left(12) + QStringLiteral(".sqlite")));
+        m_service = FakeService();
+        m_service.script["q2"] = c.second;
+        restart();
+        m_offline->setSender({});
+        for (const char *quote : {"q1", "q2", "q3"})
+            m_offline->enqueue(op("update_quote", quote));
+        m_offline->setSender(m_service.sender());
+        test::runTask(m_offline->sync());
+        EXPECT_EQ(receivedQuotes(), c.received);
+        EXPECT_EQ(m_offline->pendingCount(), c.pending);
+        ASSERT_EQ(int(m_offline->failed().size()), c.failed);
+        EXPECT_EQ(m_offline->online(), c.online);
+        EXPECT_FALSE(m_offline->busy());
+        if (c.failed) {
+            const Json entry = m_offline->failed().front();
+            EXPECT_EQ(entry["operation"], op("update_quote", "q2"));
+            EXPECT_EQ(entry["status"], 403);
+            EXPECT_EQ(entry["code"], "42501");
+            // The failed list outlives the process until the user dismisses it.
+            restart();
+            m_offline->init();
+            ASSERT_EQ(m_offline->failed().size(), 1u);
+            EXPECT_EQ(m_offline->failed().front()["operation"], op("update_quote", "q2"));
+            m_offline->dismissFailed(0);
+            restart();
+            m_offline->init();
+            EXPECT_TRUE(m_offline->failed().empty());
+        }
+    }
+}
+
+TEST_F(OfflineTest, ExistingQuoteCountsAsCreated)
+{
+    m_service.script["q1"] = Answer::duplicate;
+    m_offline->setSender({});
+    m_offline->enqueue(op("create_quote", "q1"));
+    m_offline->enqueue(op("update_quote", "q2"));
+    m_offline->setSender(m_service.sender());
+    test::runTask(m_offline->sync());
+    EXPECT_EQ(m_offline->pendingCount(), 0);
+    EXPECT_TRUE(m_offline->failed().empty());
+    EXPECT_EQ(receivedQuotes(), (std::vector<std::string>{"q2"}));
+}
+
+TEST_F(OfflineTest, DuplicateOfAnotherOperationIsARefusal)
+{
+    m_service.script["q1"] = Answer::duplicate;
+    m_offline->enqueue(op("update_quote", "q1"));
+    waitIdle();
+    EXPECT_EQ(m_offline->pendingCount(), 0);
+    EXPECT_EQ(m_offline->failed().size(), 1u);
+}
+
+TEST_F(OfflineTest, SyncIsSingleFlightAndKeepsOrder)
+{
+    m_service.script["q1"] = Answer::stall;
+    m_offline->setTimeLimits(200ms, 20s);
+    m_offline->enqueue(op("update_quote", "q1"));
+    EXPECT_TRUE(m_offline->busy());
+    m_offline->enqueue(op("item_values", "q1"));
+    m_offline->enqueue(op("update_quote", "q2"));
+    // A second run while the first waits sends nothing.
+    test::runTask(m_offline->sync());
+    EXPECT_TRUE(m_service.received.empty());
+    *m_service.released = true;
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_offline->pendingCount() == 0; }, 15000));
+    ASSERT_EQ(m_service.received.size(), 3u);
+    EXPECT_EQ(m_service.received[0], op("update_quote", "q1"));
+    EXPECT_EQ(m_service.received[1], op("item_values", "q1"));
+    EXPECT_EQ(m_service.received[2], op("update_quote", "q2"));
+}
+
+TEST_F(OfflineTest, NotificationsAndQuietCases)
+{
+    // An empty outbox: nothing sent, not busy, nobody told.
+    test::runTask(m_offline->sync());
+    EXPECT_FALSE(m_offline->busy());
+    EXPECT_EQ(m_notifications, 0);
+    // A successful read while online changes nothing.
+    test::runTask(m_offline->read<Json>([]() -> QCoro::Task<Json> { co_return Json(1); },
+                                         [] { return std::optional<Json>(); }));
+    EXPECT_EQ(m_notifications, 0);
+    m_offline->enqueue(op("unknown_op", "q9"));
+    waitIdle();
+    EXPECT_EQ(m_offline->pendingCount(), 0);
+    EXPECT_GE(m_notifications, 2);   // appended, removed
+}
+
+TEST_F(OfflineTest, UnreadableStoredChangeIsKeptAsFailed)
+{
+    m_store->setValue(QStringLiteral("mv.outbox.000000000001"), QStringLiteral("[1,2"));
+    m_store->setValue(QStringLiteral("mv.outbox.000000000002"), op("update_quote", "q1").dump().c_str());
+    m_offline->init();
+    waitIdle();
+    EXPECT_EQ(receivedQuotes(), (std::vector<std::string>{"q1"}));
+    ASSERT_EQ(m_offline->failed().size(), 1u);
+    EXPECT_EQ(m_offline->failed().front()["operation"], "[1,2");
+    // New entries keep counting after the stored ones.
+    m_offline->setSender({});
+    m_offline->enqueue(op("update_quote", "q2"));
+    EXPECT_EQ(m_store->entries(QStringLiteral("mv.outbox.")).back().first, QStringLiteral("mv.outbox.000000000003"));
+}
+
+} // namespace
+} // namespace mirovel::data
