@@ -2,7 +2,7 @@
 
 #include "client/errors.h"
 #include "data/key_value_store.h"
-#include "../support/run_task.h"
+#include "../support/wait_for.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,10 +152,10 @@ TEST_F(OfflineTest, ReadSwitchesOnlineAndFallsBackOnNetworkFailure)
         restart();
         auto task = m_offline->read<Json>(c.fetch, [&] { return c.cached; });
         if (c.answer) {
-            EXPECT_EQ(test::runTask(std::move(task)), *c.answer);
+            EXPECT_EQ(test::waitFor(std::move(task)), *c.answer);
         } else {
             try {
-                test::runTask(std::move(task));
+                test::waitFor(std::move(task));
                 ADD_FAILURE() << "read did not fail";
             } catch (const std::exception &error) {
                 EXPECT_EQ(Offline::isNetworkError(error), c.networkFailure);
@@ -173,7 +173,7 @@ TEST_F(OfflineTest, ReadThatSucceedsWhileOfflineSwitchesOnlineAndSends)
     ASSERT_FALSE(m_offline->online());
     m_service.otherwise = Answer::ok;
     const int before = m_notifications;
-    test::runTask(m_offline->read<Json>([]() -> QCoro::Task<Json> { co_return Json::array(); },
+    test::waitFor(m_offline->read<Json>([]() -> QCoro::Task<Json> { co_return Json::array(); },
                                          [] { return std::optional<Json>(); }));
     EXPECT_TRUE(m_offline->online());
     EXPECT_GT(m_notifications, before);
@@ -199,7 +199,7 @@ TEST_F(OfflineTest, OutboxSurvivesRestartInOrder)
     m_offline->init();
     EXPECT_EQ(m_offline->pendingCount(), 3);
     m_offline->setSender(m_service.sender());
-    test::runTask(m_offline->sync());
+    test::waitFor(m_offline->sync());
     EXPECT_EQ(receivedQuotes(), (std::vector<std::string>{"q1", "q2", "q3"}));
     EXPECT_EQ(m_offline->pendingCount(), 0);
     EXPECT_TRUE(m_store->entries(QStringLiteral("mv.outbox")).empty());
@@ -232,7 +232,7 @@ TEST_F(OfflineTest, OutcomesOfTheSecondOfThreeOperations)
         for (const char *quote : {"q1", "q2", "q3"})
             m_offline->enqueue(op("update_quote", quote));
         m_offline->setSender(m_service.sender());
-        test::runTask(m_offline->sync());
+        test::waitFor(m_offline->sync());
         EXPECT_EQ(receivedQuotes(), c.received);
         EXPECT_EQ(m_offline->pendingCount(), c.pending);
         ASSERT_EQ(int(m_offline->failed().size()), c.failed);
@@ -263,7 +263,7 @@ TEST_F(OfflineTest, ExistingQuoteCountsAsCreated)
     m_offline->enqueue(op("create_quote", "q1"));
     m_offline->enqueue(op("update_quote", "q2"));
     m_offline->setSender(m_service.sender());
-    test::runTask(m_offline->sync());
+    test::waitFor(m_offline->sync());
     EXPECT_EQ(m_offline->pendingCount(), 0);
     EXPECT_TRUE(m_offline->failed().empty());
     EXPECT_EQ(receivedQuotes(), (std::vector<std::string>{"q2"}));
@@ -287,7 +287,7 @@ TEST_F(OfflineTest, SyncIsSingleFlightAndKeepsOrder)
     m_offline->enqueue(op("item_values", "q1"));
     m_offline->enqueue(op("update_quote", "q2"));
     // A second run while the first waits sends nothing.
-    test::runTask(m_offline->sync());
+    test::waitFor(m_offline->sync());
     EXPECT_TRUE(m_service.received.empty());
     *m_service.released = true;
     EXPECT_TRUE(QTest::qWaitFor([this] { return m_offline->pendingCount() == 0; }, 15000));
@@ -300,11 +300,11 @@ TEST_F(OfflineTest, SyncIsSingleFlightAndKeepsOrder)
 TEST_F(OfflineTest, NotificationsAndQuietCases)
 {
     // An empty outbox: nothing sent, not busy, nobody told.
-    test::runTask(m_offline->sync());
+    test::waitFor(m_offline->sync());
     EXPECT_FALSE(m_offline->busy());
     EXPECT_EQ(m_notifications, 0);
     // A successful read while online changes nothing.
-    test::runTask(m_offline->read<Json>([]() -> QCoro::Task<Json> { co_return Json(1); },
+    test::waitFor(m_offline->read<Json>([]() -> QCoro::Task<Json> { co_return Json(1); },
                                          [] { return std::optional<Json>(); }));
     EXPECT_EQ(m_notifications, 0);
     m_offline->enqueue(op("unknown_op", "q9"));
