@@ -261,6 +261,7 @@ Json Procedures::inviteMember(Context &context)
     const bool joins = account && !(*account)["email_confirmed_at"].is_null();
     if (joins) {
         addMember(m_store, context.notifier, companyId, qs((*account)["id"]), role);
+        step(QStringLiteral("invite_member:joined"));
     } else {
         const QString now = Store::timestampText(m_store.now());
         const int updated = updateRows(m_store, QStringLiteral("invitations"),

@@ -300,3 +300,24 @@ TEST_F(AutoconfirmTest, SignUpSignsInAtOnce)
     EXPECT_FALSE(session["user"]["email_confirmed_at"].is_null());
     EXPECT_TRUE(droppedMails(mailFolder()).isEmpty());
 }
+
+TEST_F(AuthTest, AuthEndpointsLimitRequestsPerAddress)
+{
+    Request request;
+    request.method = "POST";
+    request.path = QStringLiteral("/auth/v1/recover");
+    request.peerAddress = QStringLiteral("203.0.113.7");
+    for (int i = 0; i < 60; ++i) {
+        request.body = QByteArray::fromStdString(Json{{"email", "n" + std::to_string(i) + "@b.co"}}.dump());
+        ASSERT_EQ(service().handle(request).status, 200) << i;
+    }
+    const Response held = service().handle(request);
+    expectError(held, 429, "over_request_rate_limit", "Request rate limit reached");
+    request.peerAddress = QStringLiteral("203.0.113.8");
+    request.body = QByteArray::fromStdString(Json{{"email", "other@b.co"}}.dump());
+    EXPECT_EQ(service().handle(request).status, 200);
+    advance(301);
+    request.peerAddress = QStringLiteral("203.0.113.7");
+    request.body = QByteArray::fromStdString(Json{{"email", "later@b.co"}}.dump());
+    EXPECT_EQ(service().handle(request).status, 200);
+}

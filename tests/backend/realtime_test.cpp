@@ -1,5 +1,8 @@
+#include "backend/procedures.h"
 #include "backend/realtime.h"
 #include "service_fixture.h"
+
+#include <stdexcept>
 
 using namespace mirovel;
 using namespace mirovel::backend;
@@ -102,6 +105,23 @@ TEST_F(RealtimeTest, ANotificationReachesItsRecipientOncePerSubscription)
     }
     // Ben's channel never sees another user's rows.
     EXPECT_TRUE(benSocket.events("postgres_changes").isEmpty());
+}
+
+TEST_F(RealtimeTest, ARolledBackNotificationIsNeverSent)
+{
+    Socket socket(service().realtime());
+    socket.join(owner.id, owner.accessToken, owner.id);
+    service().procedures().setStepHook([](const QString &step) {
+        if (step == QLatin1String("invite_member:joined"))
+            throw std::runtime_error("crash before the commit");
+    });
+    EXPECT_EQ(rpc(QStringLiteral("invite_member"),
+                  Json{{"p_company", company.toStdString()}, {"p_email", "ben@b.co"}, {"p_role", "sales"}}, owner).status,
+              500);
+    EXPECT_TRUE(socket.events("postgres_changes").isEmpty());
+    service().procedures().setStepHook({});
+    inviteBen();
+    EXPECT_EQ(socket.events("postgres_changes").size(), 1);
 }
 
 TEST_F(RealtimeTest, JoinsAreBoundToTheTokensUser)
