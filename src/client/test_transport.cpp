@@ -1,0 +1,95 @@
+#include "client/test_transport.h"
+
+#include "client/errors.h"
+#include "client/wire.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+
+namespace mirovel::client {
+
+namespace {
+
+const QString offlineText = QStringLiteral("Connection refused (the test transport is offline)");
+
+/** A realtime connection that fails as soon as the event loop runs. */
+class RefusedSocket : public RealtimeSocket
+{
+public:
+    RefusedSocket()
+    {
+        QTimer::singleShot(0, this, [this] { emit closed(offlineText); });
+    }
+    void send(const Json &) override {}
+    bool isOpen() const override { return false; }
+};
+
+} // namespace
+
+TestTransport::TestTransport(Transport &inner) : m_inner(inner) {}
+
+void TestTransport::setOffline(bool offline)
+{
+    m_offline = offline;
+}
+
+void TestTransport::stallNext(int calls)
+{
+    m_stalls += calls;
+}
+
+void TestTransport::refuse(int status, const QString &code, int calls, const QString &pathPart, const QString &message)
+{
+    m_refusals.append({calls, status, code, message.isEmpty() ? QStringLiteral("Refused by the test transport") : message,
+                       pathPart});
+}
+
+void TestTransport::reset()
+{
+    m_stalls = 0;
+    m_refusals.clear();
+}
+
+QCoro::Task<backend::Response> TestTransport::send(backend::Request request, std::chrono::milliseconds limit)
+{
+    m_requests.append(request);
+    if (m_offline)
+        throw NetworkError(offlineText);
+    for (auto it = m_refusals.begin(); it != m_refusals.end(); ++it) {
+        if (!request.path.contains(it->pathPart))
+            continue;
+        const auto answer = backend::Response::json(
+            it->status, Json{{"code", it->code.toStdString()},
+                             {"message", it->message.toStdString()},
+                             {"details", nullptr},
+                             {"hint", nullptr}});
+        if (it->remaining > 0 && --it->remaining == 0)
+            m_refusals.erase(it);
+        return [](backend::Response answer) -> QCoro::Task<backend::Response> { co_return answer; }(answer);
+    }
+    if (m_stalls > 0) {
+        --m_stalls;
+        return stalled(std::move(request), limit);
+    }
+    return m_inner.send(std::move(request), limit);
+}
+
+QCoro::Task<backend::Response> TestTransport::stalled(backend::Request request, std::chrono::milliseconds limit)
+{
+    QTimer expiry;
+    expiry.setSingleShot(true);
+    expiry.start(limit);
+    co_await m_inner.send(std::move(request), limit); // carried out; its answer is dropped
+    if (expiry.isActive())
+        co_await expiry;
+    throw wire::timeoutError(limit);
+}
+
+std::unique_ptr<RealtimeSocket> TestTransport::openRealtime()
+{
+    if (m_offline)
+        return std::make_unique<RefusedSocket>();
+    return m_inner.openRealtime();
+}
+
+} // namespace mirovel::client

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "client/transport.h"
+
+#include <QList>
+#include <QString>
+
+namespace mirovel::client {
+
+/** A Transport for tests that wraps a real one and misbehaves on demand: offline, a call that
+ *  outlasts its limit, refused calls; it records every request it is given. */
+class TestTransport : public Transport
+{
+public:
+    explicit TestTransport(Transport &inner);
+
+    /** While offline every call and every realtime connection fails with NetworkError. */
+    void setOffline(bool offline);
+    bool offline() const { return m_offline; }
+    /** The next calls reach the service (which carries them out), but their answers come only
+     *  after their limit: the caller gets NetworkError at the limit. */
+    void stallNext(int calls = 1);
+    /** Answers the next `calls` calls whose path contains pathPart (every path when empty) with
+     *  status and an error body {code, message}, without passing them on. calls < 0: every such call. */
+    void refuse(int status, const QString &code, int calls = 1, const QString &pathPart = {},
+                const QString &message = {});
+    /** Ends every pending refusal and stall. */
+    void reset();
+
+    /** Every request given to send, in order, as the client built it. */
+    const QList<backend::Request> &requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+    QCoro::Task<backend::Response> send(backend::Request request, std::chrono::milliseconds limit) override;
+    std::unique_ptr<RealtimeSocket> openRealtime() override;
+
+private:
+    struct Refusal
+    {
+        int remaining;
+        int status;
+        QString code;
+        QString message;
+        QString pathPart;
+    };
+
+    QCoro::Task<backend::Response> stalled(backend::Request request, std::chrono::milliseconds limit);
+
+    Transport &m_inner;
+    bool m_offline = false;
+    int m_stalls = 0;
+    QList<Refusal> m_refusals;
+    QList<backend::Request> m_requests;
+};
+
+} // namespace mirovel::client
