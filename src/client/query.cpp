@@ -158,7 +158,7 @@ QCoro::Task<qint64> Query::count()
     return [](Client *client, backend::Request request, std::chrono::milliseconds limit) -> QCoro::Task<qint64> {
         const backend::Response response = co_await client->send(std::move(request), limit);
         wire::bodyOf(response); // throws for non-2xx
-        const auto total = wire::contentRangeTotal(wire::header(response, "content-range"));
+        const auto total = wire::contentRangeTotal(response.header("content-range"));
         if (!total)
             throw ClientError(QStringLiteral("The service sent no row count"));
         co_return *total;

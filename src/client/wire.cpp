@@ -55,14 +55,6 @@ QByteArray encodeQuery(const QList<std::pair<QString, QString>> &query)
     return text;
 }
 
-QByteArray header(const backend::Response &response, const QByteArray &name)
-{
-    for (const auto &[key, value] : response.headers)
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    return {};
-}
-
 std::optional<qint64> contentRangeTotal(const QByteArray &contentRange)
 {
     const qsizetype slash = contentRange.lastIndexOf('/');

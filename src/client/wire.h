@@ -31,9 +31,6 @@ QString quoted(const QString &value);
  *  protocol's own punctuation ( , . ( ) * : ) is percent-encoded, so a value never adds a pair. */
 QByteArray encodeQuery(const QList<std::pair<QString, QString>> &query);
 
-/** The header of a response, looked up without regard to case; empty when absent. */
-QByteArray header(const backend::Response &response, const QByteArray &name);
-
 /** The total after the slash of a Content-Range header such as "0-24/25"; nullopt when there is none. */
 std::optional<qint64> contentRangeTotal(const QByteArray &contentRange);
 

@@ -2,7 +2,7 @@
 #include "client/errors.h"
 #include "fake_transport.h"
 
-#include "support/wait_for.h"
+#include "../support/wait_for.h"
 
 #include <QCoro/QCoroTask>
 

@@ -48,14 +48,6 @@ TEST(WireTest, ContentRangeTotal)
     EXPECT_EQ(wire::contentRangeTotal(""), std::nullopt);
 }
 
-TEST(WireTest, HeaderLookupIgnoresCase)
-{
-    backend::Response response;
-    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "0-0/1"));
-    EXPECT_EQ(wire::header(response, "content-range"), QByteArray("0-0/1"));
-    EXPECT_TRUE(wire::header(response, "prefer").isEmpty());
-}
-
 TEST(WireTest, ErrorBodyBecomesBackendErrorWithTextOfCodeMessageAndDetails)
 {
     const auto withDetails = wire::errorOf(backend::Response::json(

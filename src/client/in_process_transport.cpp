@@ -1,0 +1,181 @@
+#include "client/in_process_transport.h"
+
+#include "backend/service.h"
+#include "client/errors.h"
+#include "client/wire.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTimer>
+
+namespace mirovel::client {
+
+/** What a job on the service thread produced. */
+struct InProcessTransport::Outcome
+{
+    backend::Response response;
+    Json value;
+    QString failure;      // the service could not run the job: a NetworkError
+    QString jobError;     // a job of onServiceThread threw: a ClientError
+};
+
+/** Owns the service on its thread; created and destroyed there. */
+class ServiceHost : public QObject
+{
+    Q_OBJECT
+
+public:
+    ~ServiceHost() override = default;
+
+    void start(const backend::Settings &settings)
+    {
+        try {
+            m_service = std::make_unique<backend::Service>(settings);
+        } catch (const std::exception &error) {
+            m_startError = QString::fromUtf8(error.what());
+            qWarning("The embedded service could not start: %s", error.what());
+        }
+    }
+
+    backend::Service *service() { return m_service.get(); }
+    const QString &startError() const { return m_startError; }
+
+private:
+    std::unique_ptr<backend::Service> m_service;
+    QString m_startError;
+};
+
+/** The caller-side end of one call: signals once the answer is in. */
+class PendingAnswer : public QObject
+{
+    Q_OBJECT
+
+public:
+    std::shared_ptr<InProcessTransport::Outcome> outcome;
+
+signals:
+    void ready();
+};
+
+namespace {
+
+/** A realtime connection the service cannot offer. */
+class UnavailableSocket : public RealtimeSocket
+{
+public:
+    UnavailableSocket()
+    {
+        QTimer::singleShot(0, this, [this] { emit closed(QStringLiteral("Realtime is not available")); });
+    }
+    void send(const Json &) override {}
+    bool isOpen() const override { return false; }
+};
+
+} // namespace
+
+InProcessTransport::InProcessTransport(backend::Settings settings, QObject *parent)
+    : QObject(parent), m_host(new ServiceHost)
+{
+    m_thread.setObjectName(QStringLiteral("mirovel-service"));
+    m_host->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_host, &QObject::deleteLater);
+    m_thread.start();
+    QMetaObject::invokeMethod(
+        m_host, [host = m_host, settings = std::move(settings)] { host->start(settings); }, Qt::QueuedConnection);
+}
+
+InProcessTransport::~InProcessTransport()
+{
+    // The host (and with it the service and its store) is deleted on its own thread as the
+    // thread finishes; answers it posts meanwhile are dropped with this object's events.
+    m_thread.quit();
+    m_thread.wait();
+}
+
+QCoro::Task<backend::Response> InProcessTransport::send(backend::Request request, std::chrono::milliseconds limit)
+{
+    // The job is a named local: GCC 12 destroys lambda temporaries of a co_await expression twice.
+    std::function<Outcome(ServiceHost &)> job = [request = std::move(request)](ServiceHost &host) {
+        Outcome result;
+        if (backend::Service *service = host.service())
+            result.response = service->handle(request);
+        else
+            result.failure = QStringLiteral("The embedded service is not running: ") + host.startError();
+        return result;
+    };
+    Outcome outcome = co_await dispatch(std::move(job), limit);
+    co_return std::move(outcome.response);
+}
+
+QCoro::Task<Json> InProcessTransport::onServiceThread(std::function<Json(backend::Service &)> work,
+                                                      std::chrono::milliseconds limit)
+{
+    std::function<Outcome(ServiceHost &)> job = [work = std::move(work)](ServiceHost &host) {
+        Outcome result;
+        backend::Service *service = host.service();
+        if (!service) {
+            result.failure = QStringLiteral("The embedded service is not running: ") + host.startError();
+            return result;
+        }
+        try {
+            result.value = work(*service);
+        } catch (const std::exception &error) {
+            result.jobError = QString::fromUtf8(error.what());
+        }
+        return result;
+    };
+    Outcome outcome = co_await dispatch(std::move(job), limit);
+    if (!outcome.jobError.isEmpty())
+        throw ClientError(outcome.jobError);
+    co_return std::move(outcome.value);
+}
+
+QCoro::Task<InProcessTransport::Outcome> InProcessTransport::dispatch(std::function<Outcome(ServiceHost &)> job,
+                                                                       std::chrono::milliseconds limit)
+{
+    auto answer = std::make_unique<PendingAnswer>();
+    const quint64 id = ++m_nextId;
+    m_pending.insert(id, answer.get());
+    QPointer<InProcessTransport> self(this);
+
+    // The job runs on the service thread; its outcome is posted back to this object, which
+    // outlives the thread (the destructor waits for it), and matched to the call by id.
+    InProcessTransport *transport = this;
+    QMetaObject::invokeMethod(
+        m_host,
+        [host = m_host, transport, id, job = std::move(job)] {
+            auto outcome = std::make_shared<Outcome>(job(*host));
+            QMetaObject::invokeMethod(
+                transport, [transport, id, outcome] { transport->deliver(id, outcome); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+
+    const auto signalled = co_await qCoro(answer.get(), &PendingAnswer::ready, limit);
+    if (self)
+        m_pending.remove(id); // a late answer finds no one waiting and is dropped
+    if (!signalled || !answer->outcome) {
+        if (!self)
+            throw NetworkError(QStringLiteral("Connection closed: the embedded service stopped"));
+        throw wire::timeoutError(limit);
+    }
+    if (!answer->outcome->failure.isEmpty())
+        throw NetworkError(answer->outcome->failure);
+    co_return std::move(*answer->outcome);
+}
+
+void InProcessTransport::deliver(quint64 id, const std::shared_ptr<Outcome> &outcome)
+{
+    PendingAnswer *answer = m_pending.take(id);
+    if (!answer)
+        return;
+    answer->outcome = outcome;
+    emit answer->ready();
+}
+
+std::unique_ptr<RealtimeSocket> InProcessTransport::openRealtime()
+{
+    return std::make_unique<UnavailableSocket>();
+}
+
+} // namespace mirovel::client
+
+#include "in_process_transport.moc"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "backend/settings.h"
+#include "client/transport.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <functional>
+
+namespace mirovel::backend {
+class Service;
+}
+
+namespace mirovel::client {
+
+class PendingAnswer;
+class ServiceHost;
+
+/** The embedded service: a backend::Service on its own thread with its own store connection.
+ *  Requests go over as queued calls; answers come back on the thread that sent them. */
+class InProcessTransport : public QObject, public Transport
+{
+    Q_OBJECT
+
+public:
+    /** Starts the thread and opens the service there (migrations included) without waiting:
+     *  the first requests queue behind the start. A service that fails to start answers every
+     *  request with NetworkError. */
+    explicit InProcessTransport(backend::Settings settings, QObject *parent = nullptr);
+    /** Stops the service and its thread; calls still waiting get NetworkError at their limit. */
+    ~InProcessTransport() override;
+
+    QCoro::Task<backend::Response> send(backend::Request request, std::chrono::milliseconds limit) override;
+    std::unique_ptr<RealtimeSocket> openRealtime() override;
+
+    /** Runs work on the service thread with the service, for set-up and checks that have no
+     *  request of their own. Its exceptions come back as ClientError. */
+    QCoro::Task<Json> onServiceThread(std::function<Json(backend::Service &)> work,
+                                      std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+    /** Internal: what a job on the service thread produced. */
+    struct Outcome;
+
+private:
+    QCoro::Task<Outcome> dispatch(std::function<Outcome(ServiceHost &)> job, std::chrono::milliseconds limit);
+    void deliver(quint64 id, const std::shared_ptr<Outcome> &outcome);
+
+    QThread m_thread;
+    ServiceHost *m_host; // lives on m_thread, deleted there when it finishes
+    QHash<quint64, QPointer<PendingAnswer>> m_pending;
+    quint64 m_nextId = 0;
+};
+
+} // namespace mirovel::client
