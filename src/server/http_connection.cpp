@@ -1,0 +1,124 @@
+#include "server/http_connection.h"
+
+#include "server/http_response.h"
+
+#include <QAtomicInteger>
+#include <QTcpSocket>
+
+namespace mirovel::server {
+
+namespace {
+
+QAtomicInteger<quint64> s_nextId(1);
+
+const QByteArray realtimeRequestLine = QByteArrayLiteral("GET /realtime/v1/websocket");
+
+} // namespace
+
+HttpConnection::HttpConnection(QTcpSocket *socket, qint64 maxBodyBytes, QObject *parent)
+    : QObject(parent), m_socket(socket), m_parser(maxBodyBytes), m_id(s_nextId.fetchAndAddRelaxed(1))
+{
+    m_socket->setParent(this);
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(idleSeconds * 1000);
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        // Only a connection with nothing at the service is dropped; a slow answer is not the client's fault.
+        if (!m_busy)
+            m_socket->abort();
+    });
+    connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readMore);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] { emit closed(this); });
+    m_idle.start();
+    if (m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &HttpConnection::readMore, Qt::QueuedConnection);
+}
+
+HttpConnection::~HttpConnection() = default;
+
+QString HttpConnection::peerAddress() const
+{
+    QHostAddress address = m_socket ? m_socket->peerAddress() : QHostAddress();
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    if (mapped)
+        address = QHostAddress(v4);
+    return address.toString();
+}
+
+void HttpConnection::readMore()
+{
+    if (!m_socket || m_closing)
+        return;
+    // A WebSocket upgrade is recognised from the first request's line, before any byte is taken,
+    // so the WebSocket side reads the handshake itself.
+    if (m_upgradeAllowed && m_firstRequest && m_buffer.isEmpty()) {
+        const QByteArray head = m_socket->peek(realtimeRequestLine.size());
+        if (head == realtimeRequestLine) {
+            emit upgradeRequested(this);
+            return;
+        }
+        if (realtimeRequestLine.startsWith(head))
+            return; // too few bytes to tell yet
+    }
+    m_buffer += m_socket->readAll();
+    m_idle.start();
+    processBuffer();
+}
+
+void HttpConnection::processBuffer()
+{
+    if (m_busy || m_closing || m_buffer.isEmpty())
+        return;
+    const ParseResult result = m_parser.parse(m_buffer);
+    switch (result.state) {
+    case ParseResult::State::Incomplete:
+        return;
+    case ParseResult::State::Failed: {
+        // The rest of the stream cannot be framed any more: answer and close.
+        m_closing = true;
+        m_socket->write(serializeResponse(result.failure->response(), false, false));
+        emit requestRefused(this, result.request, result.failure->status());
+        closeAfterWrite();
+        return;
+    }
+    case ParseResult::State::Complete:
+        m_buffer.remove(0, result.consumed);
+        m_busy = true;
+        m_firstRequest = false;
+        emit requestReceived(this, result.request);
+        return;
+    }
+}
+
+void HttpConnection::respond(const QByteArray &bytes, bool keepAlive)
+{
+    if (!m_socket)
+        return;
+    m_socket->write(bytes);
+    m_busy = false;
+    if (!keepAlive) {
+        m_closing = true;
+        closeAfterWrite();
+        return;
+    }
+    m_idle.start();
+    processBuffer();
+}
+
+void HttpConnection::closeAfterWrite()
+{
+    m_buffer.clear();
+    m_socket->disconnectFromHost(); // waits for the written bytes, then closes
+}
+
+QTcpSocket *HttpConnection::takeSocket()
+{
+    QTcpSocket *socket = m_socket;
+    m_socket = nullptr;
+    m_idle.stop();
+    socket->disconnect(this);
+    socket->setParent(nullptr);
+    return socket;
+}
+
+} // namespace mirovel::server

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "backend/request.h"
+
+#include <QByteArray>
+
+namespace mirovel::server {
+
+/** The HTTP/1.1 bytes of a service answer: status line, the service's headers, length and connection. */
+QByteArray serializeResponse(const backend::Response &response, bool keepAlive, bool headRequest);
+
+/** The standard reason phrase of a status ("Not Found"); "Unknown" for codes without one. */
+QByteArray reasonPhrase(int status);
+
+} // namespace mirovel::server

@@ -1,0 +1,200 @@
+#include "server/http_server.h"
+
+#include "server/http_connection.h"
+#include "server/http_response.h"
+#include "server/service_pool.h"
+
+#include <QTcpSocket>
+
+namespace mirovel::server {
+
+namespace {
+
+// Auth endpoints: 60 calls per 5 minutes per address; anonymous portal procedures: 60 per minute.
+constexpr int authLimit = 60;
+constexpr qint64 authWindowMs = 5 * 60 * 1000;
+constexpr int portalLimit = 60;
+constexpr qint64 portalWindowMs = 60 * 1000;
+
+const QString authPrefix = QStringLiteral("/auth/v1/");
+const QString portalPrefix = QStringLiteral("/rest/v1/rpc/portal_");
+
+} // namespace
+
+HttpServer::HttpServer(ServerSettings settings, ServicePool &pool, const AccessLog &log, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings)), m_pool(pool), m_log(log),
+      m_authLimiter(authLimit, authWindowMs), m_portalLimiter(portalLimit, portalWindowMs)
+{
+    m_monotonic.start();
+    connect(&m_tcp, &QTcpServer::newConnection, this, &HttpServer::accept);
+    connect(&m_pool, &ServicePool::finished, this, &HttpServer::answer);
+    m_prune.setInterval(60 * 1000);
+    connect(&m_prune, &QTimer::timeout, this, [this] {
+        m_authLimiter.prune(m_monotonic.elapsed());
+        m_portalLimiter.prune(m_monotonic.elapsed());
+    });
+    m_prune.start();
+}
+
+HttpServer::~HttpServer() = default;
+
+bool HttpServer::listen()
+{
+    return m_tcp.listen(m_settings.address, m_settings.port);
+}
+
+void HttpServer::setUpgradeHandler(std::function<void(QTcpSocket *, const QString &)> handler)
+{
+    m_upgrade = std::move(handler);
+}
+
+void HttpServer::stopAccepting()
+{
+    m_stopping = true;
+    m_tcp.close();
+    checkDrained();
+}
+
+void HttpServer::checkDrained()
+{
+    if (m_stopping && m_pending.isEmpty())
+        emit drained();
+}
+
+void HttpServer::accept()
+{
+    while (QTcpSocket *socket = m_tcp.nextPendingConnection()) {
+        if (m_stopping || m_connections >= maxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_connections;
+        auto *connection = new HttpConnection(socket, m_settings.service.maxBodyBytes(), this);
+        // Without realtime an upgrade is read as an ordinary request and answered 404.
+        connection->setUpgradeAllowed(bool(m_upgrade));
+        connect(connection, &HttpConnection::requestReceived, this, &HttpServer::handleRequest);
+        connect(connection, &HttpConnection::requestRefused, this,
+                [this](HttpConnection *c, const HttpRequest &partial, int status) {
+                    m_log.write({QDateTime::currentDateTimeUtc(), partial.method, partial.target, status, 0,
+                                 c->peerAddress()});
+                });
+        connect(connection, &HttpConnection::closed, this, [this](HttpConnection *c) {
+            --m_connections;
+            c->deleteLater();
+        });
+        connect(connection, &HttpConnection::upgradeRequested, this, [this](HttpConnection *c) {
+            const QString peer = c->peerAddress();
+            QTcpSocket *socket = c->takeSocket();
+            --m_connections;
+            c->deleteLater();
+            m_upgrade(socket, peer);
+        });
+    }
+}
+
+QString HttpServer::clientAddress(HttpConnection *connection, const HttpRequest &request) const
+{
+    if (m_settings.service.trustProxy) {
+        // The proxy in front appends the address it saw last; earlier entries are the client's own claims.
+        const QByteArrayList hops = request.header("x-forwarded-for").split(',');
+        const QString last = QString::fromLatin1(hops.last().trimmed());
+        if (!last.isEmpty() && !QHostAddress(last).isNull())
+            return last;
+    }
+    return connection->peerAddress();
+}
+
+std::optional<backend::ApiError> HttpServer::rateLimited(const backend::Request &request, const QString &peer)
+{
+    const qint64 now = m_monotonic.elapsed();
+    if (request.path.startsWith(authPrefix) && !m_authLimiter.allow(peer, now))
+        return backend::ApiError::rateLimit(QStringLiteral("over_request_rate_limit"),
+                                            QStringLiteral("Request rate limit reached"));
+    if (request.path.startsWith(portalPrefix) && !m_portalLimiter.allow(peer, now))
+        return backend::ApiError::rateLimit();
+    return std::nullopt;
+}
+
+void HttpServer::addCors(backend::Response &response, const QByteArray &origin) const
+{
+    if (origin.isEmpty() || m_settings.service.webAppUrl.isEmpty())
+        return;
+    QByteArray allowed = m_settings.service.webAppUrl.toUtf8();
+    while (allowed.endsWith('/'))
+        allowed.chop(1);
+    if (origin != allowed)
+        return;
+    response.headers.append({"Access-Control-Allow-Origin", origin});
+    response.headers.append({"Vary", "Origin"});
+    response.headers.append({"Access-Control-Expose-Headers", "Content-Range"});
+}
+
+void HttpServer::handleRequest(HttpConnection *connection, const HttpRequest &request)
+{
+    Pending pending;
+    pending.connection = connection;
+    pending.clock.start();
+    pending.received = QDateTime::currentDateTimeUtc();
+    pending.method = request.method;
+    pending.target = request.target;
+    pending.peer = clientAddress(connection, request);
+    pending.keepAlive = request.keepAlive && !m_stopping;
+    pending.origin = request.header("origin");
+
+    if (request.method == "OPTIONS") {
+        backend::Response response = backend::Response::empty(204);
+        addCors(response, pending.origin);
+        if (response.headers.isEmpty()) {
+            finishDirect(std::move(pending), backend::ApiError::notFound().response());
+            return;
+        }
+        response.headers.append({"Access-Control-Allow-Methods", "GET, HEAD, POST, PATCH, PUT, DELETE"});
+        response.headers.append(
+            {"Access-Control-Allow-Headers", "authorization, apikey, content-type, accept, prefer, x-client-info"});
+        response.headers.append({"Access-Control-Max-Age", "600"});
+        finishDirect(std::move(pending), response);
+        return;
+    }
+
+    backend::Request serviceRequest;
+    try {
+        serviceRequest = HttpRequestParser::toServiceRequest(request, pending.peer);
+    } catch (const backend::ApiError &error) {
+        finishDirect(std::move(pending), error.response());
+        return;
+    }
+    if (const auto refusal = rateLimited(serviceRequest, pending.peer)) {
+        finishDirect(std::move(pending), refusal->response());
+        return;
+    }
+    const quint64 id = m_nextRequest++;
+    m_pending.insert(id, std::move(pending));
+    m_pool.submit(id, std::move(serviceRequest));
+}
+
+void HttpServer::finishDirect(Pending pending, const backend::Response &response)
+{
+    const quint64 id = m_nextRequest++;
+    m_pending.insert(id, std::move(pending));
+    answer(id, response);
+}
+
+void HttpServer::answer(quint64 id, const backend::Response &serviceResponse)
+{
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return;
+    const Pending pending = it.value();
+    m_pending.erase(it);
+    backend::Response response = serviceResponse;
+    addCors(response, pending.origin);
+    const bool keepAlive = pending.keepAlive && !m_stopping;
+    if (pending.connection)
+        pending.connection->respond(serializeResponse(response, keepAlive, pending.method == "HEAD"), keepAlive);
+    m_log.write({pending.received, pending.method, pending.target, response.status,
+                 double(pending.clock.nsecsElapsed()) / 1e6, pending.peer});
+    checkDrained();
+}
+
+} // namespace mirovel::server

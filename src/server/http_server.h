@@ -1,0 +1,85 @@
+#pragma once
+
+#include "server/access_log.h"
+#include "server/http_request_parser.h"
+#include "server/rate_limiter.h"
+#include "server/server_settings.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <functional>
+
+class QTcpSocket;
+
+namespace mirovel::server {
+
+class HttpConnection;
+class ServicePool;
+
+/** The HTTP/1.1 front: accepts connections, turns requests into service calls, limits and logs them. */
+class HttpServer : public QObject {
+    Q_OBJECT
+public:
+    HttpServer(ServerSettings settings, ServicePool &pool, const AccessLog &log, QObject *parent = nullptr);
+    ~HttpServer() override;
+
+    /** Listens on the settings' address and port (0: any free port); false with errorString() on failure. */
+    bool listen();
+    quint16 port() const { return m_tcp.serverPort(); }
+    QString errorString() const { return m_tcp.errorString(); }
+
+    /** Where WebSocket upgrades of /realtime/v1/websocket go; without one they get the service's 404. */
+    void setUpgradeHandler(std::function<void(QTcpSocket *socket, const QString &peer)> handler);
+
+    /** Stops accepting; requests in hand are still answered. drained() follows when none is left. */
+    void stopAccepting();
+    int requestsInHand() const { return int(m_pending.size()); }
+
+    /** At most this many open connections; more are closed at once. */
+    static constexpr int maxConnections = 2048;
+
+signals:
+    void drained();
+
+private:
+    struct Pending {
+        QPointer<HttpConnection> connection;
+        QElapsedTimer clock;
+        QDateTime received;
+        QByteArray method;
+        QByteArray target;
+        QString peer;
+        bool keepAlive = true;
+        QByteArray origin;
+    };
+
+    void accept();
+    void handleRequest(HttpConnection *connection, const HttpRequest &request);
+    void answer(quint64 id, const backend::Response &response);
+    void finishDirect(Pending pending, const backend::Response &response);
+    QString clientAddress(HttpConnection *connection, const HttpRequest &request) const;
+    std::optional<backend::ApiError> rateLimited(const backend::Request &request, const QString &peer);
+    void addCors(backend::Response &response, const QByteArray &origin) const;
+    void checkDrained();
+
+    ServerSettings m_settings;
+    ServicePool &m_pool;
+    const AccessLog &m_log;
+    QTcpServer m_tcp;
+    QHash<quint64, Pending> m_pending;
+    quint64 m_nextRequest = 1;
+    int m_connections = 0;
+    bool m_stopping = false;
+    RateLimiter m_authLimiter;
+    RateLimiter m_portalLimiter;
+    QElapsedTimer m_monotonic;
+    QTimer m_prune;
+    std::function<void(QTcpSocket *, const QString &)> m_upgrade;
+};
+
+} // namespace mirovel::server

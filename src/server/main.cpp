@@ -1,0 +1,104 @@
+// mirovel-server: the backend service over HTTP for a team on several machines.
+
+#include "server/access_log.h"
+#include "server/http_server.h"
+#include "server/server_settings.h"
+#include "server/service_pool.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace mirovel;
+
+namespace {
+
+int s_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    // Only async-signal-safe work here: the event loop reads the pipe and shuts down.
+    [[maybe_unused]] const auto written = ::write(s_signalPipe[1], &byte, 1);
+}
+
+void say(const QString &text)
+{
+    std::fprintf(stderr, "mirovel-server: %s\n", qPrintable(text));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("mirovel-server"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The Mirovel backend service over HTTP and WebSocket."));
+    parser.addHelpOption();
+    const QCommandLineOption configOption(QStringLiteral("config"),
+                                          QStringLiteral("The settings file (INI, key = value)."),
+                                          QStringLiteral("path"));
+    parser.addOption(configOption);
+    parser.process(app);
+
+    server::ServerSettings settings;
+    try {
+        settings = server::loadServerSettings(parser.value(configOption), QProcessEnvironment::systemEnvironment(),
+                                              QDir::currentPath());
+    } catch (const std::exception &error) {
+        say(QString::fromUtf8(error.what()));
+        return 2;
+    }
+    for (const QString &warning : settings.warnings)
+        say(QStringLiteral("warning: ") + warning);
+
+    std::unique_ptr<server::ServicePool> pool;
+    try {
+        pool = std::make_unique<server::ServicePool>(settings.service, settings.workers);
+    } catch (const std::exception &error) {
+        say(QStringLiteral("cannot start the service: ") + QString::fromUtf8(error.what()));
+        return 1;
+    }
+
+    const server::AccessLog log;
+    server::HttpServer http(settings, *pool, log);
+    if (!http.listen()) {
+        say(QStringLiteral("cannot listen on %1: %2").arg(settings.service.listen, http.errorString()));
+        return 1;
+    }
+    say(QStringLiteral("listening on http://%1:%2 with %3 service thread(s)")
+            .arg(settings.address.toString())
+            .arg(http.port())
+            .arg(pool->size()));
+
+    if (::pipe(s_signalPipe) != 0) {
+        say(QStringLiteral("cannot set up signal handling"));
+        return 1;
+    }
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+    QSocketNotifier signalNotifier(s_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(s_signalPipe[0], &byte, 1);
+        signalNotifier.setEnabled(false);
+        say(QStringLiteral("stopping: answering the requests in hand"));
+        QObject::connect(&http, &server::HttpServer::drained, &app, &QCoreApplication::quit);
+        http.stopAccepting();
+        // A request stuck on the store is not waited for past the statement limit.
+        QTimer::singleShot(35 * 1000, &app, &QCoreApplication::quit);
+    });
+
+    const int code = app.exec();
+    say(QStringLiteral("stopped"));
+    return code;
+}

@@ -1,0 +1,251 @@
+#include "server/server_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <functional>
+#include <stdexcept>
+
+namespace mirovel::server {
+
+namespace {
+
+using backend::Settings;
+
+std::runtime_error badValue(const QString &key, const QString &why)
+{
+    return std::runtime_error(QStringLiteral("setting %1: %2").arg(key, why).toStdString());
+}
+
+int toInt(const QString &key, const QString &value, int minimum)
+{
+    bool ok = false;
+    const int number = value.trimmed().toInt(&ok);
+    if (!ok || number < minimum)
+        throw badValue(key, QStringLiteral("a whole number of at least %1 expected").arg(minimum));
+    return number;
+}
+
+double toDouble(const QString &key, const QString &value)
+{
+    bool ok = false;
+    const double number = value.trimmed().toDouble(&ok);
+    if (!ok || number < 0)
+        throw badValue(key, QStringLiteral("a number of at least 0 expected"));
+    return number;
+}
+
+bool toBool(const QString &key, const QString &value)
+{
+    const QString v = value.trimmed().toLower();
+    if (v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("yes") || v == QLatin1String("on"))
+        return true;
+    if (v == QLatin1String("false") || v == QLatin1String("0") || v == QLatin1String("no") || v == QLatin1String("off"))
+        return false;
+    throw badValue(key, QStringLiteral("true or false expected"));
+}
+
+using Apply = std::function<void(Settings &, const QString &key, const QString &value)>;
+
+Apply text(QString Settings::*field)
+{
+    return [field](Settings &s, const QString &, const QString &value) { s.*field = value; };
+}
+
+Apply integer(int Settings::*field, int minimum)
+{
+    return [field, minimum](Settings &s, const QString &key, const QString &value) { s.*field = toInt(key, value, minimum); };
+}
+
+Apply real(double Settings::*field)
+{
+    return [field](Settings &s, const QString &key, const QString &value) { s.*field = toDouble(key, value); };
+}
+
+Apply flag(bool Settings::*field)
+{
+    return [field](Settings &s, const QString &key, const QString &value) { s.*field = toBool(key, value); };
+}
+
+/** Every key the service reads, by its name in the file. */
+const QMap<QString, Apply> &serviceKeys()
+{
+    static const QMap<QString, Apply> keys{
+        {QStringLiteral("db"), text(&Settings::db)},
+        {QStringLiteral("db_password"), text(&Settings::dbPassword)},
+        {QStringLiteral("data_dir"), text(&Settings::dataDir)},
+        {QStringLiteral("listen"), text(&Settings::listen)},
+        {QStringLiteral("tls_cert"), text(&Settings::tlsCert)},
+        {QStringLiteral("tls_key"), text(&Settings::tlsKey)},
+        {QStringLiteral("allow_plain_http"), flag(&Settings::allowPlainHttp)},
+        {QStringLiteral("trust_proxy"), flag(&Settings::trustProxy)},
+        {QStringLiteral("publishable_key"), text(&Settings::publishableKey)},
+        {QStringLiteral("web_app_url"), text(&Settings::webAppUrl)},
+        {QStringLiteral("operators"), text(&Settings::operators)},
+        {QStringLiteral("time_zone"), text(&Settings::timeZone)},
+        {QStringLiteral("autoconfirm"), flag(&Settings::autoconfirm)},
+        {QStringLiteral("refresh_reuse_seconds"), integer(&Settings::refreshReuseSeconds, 0)},
+        {QStringLiteral("mail_transport"), text(&Settings::mailTransport)},
+        {QStringLiteral("mail_drop_dir"), text(&Settings::mailDropDir)},
+        {QStringLiteral("smtp_host"), text(&Settings::smtpHost)},
+        {QStringLiteral("smtp_port"), integer(&Settings::smtpPort, 1)},
+        {QStringLiteral("smtp_tls"), text(&Settings::smtpTls)},
+        {QStringLiteral("smtp_user"), text(&Settings::smtpUser)},
+        {QStringLiteral("smtp_password"), text(&Settings::smtpPassword)},
+        {QStringLiteral("mail_from"), text(&Settings::mailFrom)},
+        {QStringLiteral("quote_emails_per_day"), integer(&Settings::quoteEmailsPerDay, 0)},
+        {QStringLiteral("model_url"), text(&Settings::modelUrl)},
+        {QStringLiteral("model_name"), text(&Settings::modelName)},
+        {QStringLiteral("model_key"), text(&Settings::modelKey)},
+        {QStringLiteral("model_timeout_s"), integer(&Settings::modelTimeoutS, 1)},
+        {QStringLiteral("model_max_concurrent"), integer(&Settings::modelMaxConcurrent, 1)},
+        {QStringLiteral("model_price_in_per_mtok"), real(&Settings::modelPriceInPerMtok)},
+        {QStringLiteral("model_price_out_per_mtok"), real(&Settings::modelPriceOutPerMtok)},
+        {QStringLiteral("social_graph_url"), text(&Settings::socialGraphUrl)},
+        {QStringLiteral("social_page_id"), text(&Settings::socialPageId)},
+        {QStringLiteral("social_ig_user_id"), text(&Settings::socialIgUserId)},
+        {QStringLiteral("social_page_token"), text(&Settings::socialPageToken)},
+        {QStringLiteral("push_url"), text(&Settings::pushUrl)},
+        {QStringLiteral("push_key"), text(&Settings::pushKey)},
+        {QStringLiteral("max_body_mb"), integer(&Settings::maxBodyMb, 1)},
+        {QStringLiteral("max_rows"), integer(&Settings::maxRows, 0)},
+    };
+    return keys;
+}
+
+const QString workersKey = QStringLiteral("workers");
+
+/** "key = value" lines; '#' and ';' start comments; section headers are ignored; a value may be
+ *  double-quoted to keep blanks at its ends. */
+QMap<QString, QString> readIni(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error(QStringLiteral("cannot read the settings file %1").arg(path).toStdString());
+    QMap<QString, QString> values;
+    int number = 0;
+    while (!file.atEnd()) {
+        ++number;
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('[')))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            throw std::runtime_error(QStringLiteral("%1:%2: \"key = value\" expected").arg(path).arg(number).toStdString());
+        const QString key = line.left(equals).trimmed().toLower();
+        QString value = line.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        values.insert(key, value);
+    }
+    return values;
+}
+
+void apply(ServerSettings &settings, const QString &key, const QString &value)
+{
+    if (key == workersKey) {
+        settings.workers = toInt(key, value, 1);
+        return;
+    }
+    const auto it = serviceKeys().find(key);
+    if (it == serviceKeys().end())
+        throw badValue(key, QStringLiteral("unknown key"));
+    it.value()(settings.service, key, value);
+}
+
+bool isLoopback(const QHostAddress &address)
+{
+    return address.isLoopback();
+}
+
+} // namespace
+
+std::pair<QHostAddress, quint16> parseListen(const QString &listen)
+{
+    const qsizetype colon = listen.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        throw badValue(QStringLiteral("listen"), QStringLiteral("\"host:port\" expected"));
+    QString host = listen.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    QHostAddress address;
+    if (host == QLatin1String("localhost"))
+        address = QHostAddress::LocalHost;
+    else if (!address.setAddress(host))
+        throw badValue(QStringLiteral("listen"), QStringLiteral("an IP address or localhost expected"));
+    bool ok = false;
+    const uint port = listen.mid(colon + 1).toUInt(&ok);
+    if (!ok || port > 65535)
+        throw badValue(QStringLiteral("listen"), QStringLiteral("a port from 0 to 65535 expected"));
+    return {address, quint16(port)};
+}
+
+ServerSettings loadServerSettings(const QString &configPath, const QProcessEnvironment &environment,
+                                  const QString &workingFolder)
+{
+    ServerSettings settings;
+    settings.service.db.clear();
+    settings.service.mailTransport.clear();
+    bool workersGiven = false;
+    if (!configPath.isEmpty()) {
+        const QFileInfo info(configPath);
+        const auto others = QFileDevice::ReadOther | QFileDevice::ReadGroup;
+        if (info.exists() && (info.permissions() & others))
+            settings.warnings.append(
+                QStringLiteral("the settings file %1 can be read by other users; it may hold secrets "
+                               "(chmod 600 it)").arg(configPath));
+        const QMap<QString, QString> values = readIni(configPath);
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            apply(settings, it.key(), it.value());
+            workersGiven = workersGiven || it.key() == workersKey;
+        }
+    }
+    QStringList keys = serviceKeys().keys();
+    keys.append(workersKey);
+    for (const QString &key : keys) {
+        const QString variable = QStringLiteral("MIROVEL_") + key.toUpper();
+        if (environment.contains(variable)) {
+            apply(settings, key, environment.value(variable));
+            workersGiven = workersGiven || key == workersKey;
+        }
+    }
+
+    backend::Settings &s = settings.service;
+    if (s.dataDir.isEmpty())
+        s.dataDir = workingFolder;
+    s.dataDir = QDir(workingFolder).absoluteFilePath(s.dataDir);
+    if (s.db.isEmpty())
+        s.db = QStringLiteral("sqlite:") + QDir(s.dataDir).filePath(QStringLiteral("mirovel.db"));
+    if (s.mailDropDir.isEmpty())
+        s.mailDropDir = QDir(s.dataDir).filePath(QStringLiteral("mail"));
+    if (s.mailTransport.isEmpty())
+        s.mailTransport = s.smtpHost.isEmpty() ? QStringLiteral("drop") : QStringLiteral("smtp");
+    if (s.mailTransport != QLatin1String("drop") && s.mailTransport != QLatin1String("smtp"))
+        throw badValue(QStringLiteral("mail_transport"), QStringLiteral("\"smtp\" or \"drop\" expected"));
+    if (!s.db.startsWith(QLatin1String("sqlite:")) && !s.db.startsWith(QLatin1String("postgresql://")) &&
+        !s.db.startsWith(QLatin1String("postgres://")))
+        throw badValue(QStringLiteral("db"), QStringLiteral("sqlite:<path> or postgresql://user@host:port/db expected"));
+
+    const auto [address, port] = parseListen(s.listen);
+    settings.address = address;
+    settings.port = port;
+    if (!isLoopback(address) && !s.allowPlainHttp)
+        throw badValue(QStringLiteral("listen"),
+                       QStringLiteral("listening beyond loopback sends passwords and tokens over the network; "
+                                      "put a TLS proxy in front and set allow_plain_http = true"));
+    if (!s.tlsCert.isEmpty() || !s.tlsKey.isEmpty())
+        settings.warnings.append(QStringLiteral("tls_cert and tls_key are not used by this server; "
+                                                "terminate TLS in a proxy in front of it"));
+
+    const bool sqlite = s.db.startsWith(QLatin1String("sqlite:"));
+    if (sqlite)
+        settings.workers = 1;
+    else if (!workersGiven)
+        settings.workers = 4;
+    return settings;
+}
+
+} // namespace mirovel::server

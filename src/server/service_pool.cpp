@@ -1,0 +1,102 @@
+#include "server/service_pool.h"
+
+#include "backend/service.h"
+
+#include <QThread>
+
+#include <exception>
+#include <stdexcept>
+
+namespace mirovel::server {
+
+ServicePool::ServicePool(const backend::Settings &settings, int workers, QObject *parent) : QObject(parent)
+{
+    for (int i = 0; i < std::max(1, workers); ++i) {
+        auto worker = std::make_unique<Worker>();
+        worker->thread = new QThread;
+        worker->thread->setObjectName(QStringLiteral("service-%1").arg(i));
+        worker->context = new QObject;
+        worker->context->moveToThread(worker->thread);
+        worker->thread->start();
+        m_workers.push_back(std::move(worker));
+    }
+    // One after the other: the first brings the database to the current layout, the others find it there.
+    for (int i = 0; i < size(); ++i) {
+        Worker *worker = m_workers[size_t(i)].get();
+        std::exception_ptr failure;
+        QMetaObject::invokeMethod(
+            worker->context,
+            [&] {
+                try {
+                    worker->service = std::make_unique<backend::Service>(settings);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (failure) {
+            stop(); // the destructor does not run when the constructor throws
+            std::rethrow_exception(failure);
+        }
+    }
+}
+
+ServicePool::~ServicePool()
+{
+    stop();
+}
+
+void ServicePool::stop()
+{
+    for (auto &worker : m_workers) {
+        if (!worker->thread)
+            continue;
+        // The service's connection belongs to its thread, so it is closed there.
+            QMetaObject::invokeMethod(
+            worker->context, [&] { worker->service.reset(); }, Qt::BlockingQueuedConnection);
+        worker->context->deleteLater();
+        worker->thread->quit();
+        worker->thread->wait();
+        delete worker->thread;
+        worker->thread = nullptr;
+    }
+    m_workers.clear();
+}
+
+int ServicePool::inFlight() const
+{
+    int total = 0;
+    for (const auto &worker : m_workers)
+        total += worker->inFlight.load();
+    return total;
+}
+
+void ServicePool::submit(quint64 id, backend::Request request)
+{
+    Worker *chosen = m_workers.front().get();
+    for (const auto &worker : m_workers) {
+        if (worker->inFlight.load() < chosen->inFlight.load())
+            chosen = worker.get();
+    }
+    chosen->inFlight.fetch_add(1);
+    QMetaObject::invokeMethod(
+        chosen->context,
+        [this, chosen, id, request = std::move(request)] {
+            backend::Response response = chosen->service->handle(request);
+            chosen->inFlight.fetch_sub(1);
+            // The pool outlives its threads (the destructor joins them), so this object is still there.
+            QMetaObject::invokeMethod(
+                this, [this, id, response = std::move(response)] { emit finished(id, response); },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void ServicePool::runOn(int index, const std::function<void(backend::Service &)> &work)
+{
+    Worker *worker = m_workers.at(size_t(index)).get();
+    QMetaObject::invokeMethod(
+        worker->context, [&] { work(*worker->service); }, Qt::BlockingQueuedConnection);
+}
+
+} // namespace mirovel::server

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "backend/request.h"
+#include "backend/settings.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QThread;
+
+namespace mirovel::backend {
+class Service;
+}
+
+namespace mirovel::server {
+
+/** Service threads, each with its own Service and store connection; requests go to the least busy one. */
+class ServicePool : public QObject {
+    Q_OBJECT
+public:
+    /** Starts the threads and opens every service (migrations run on the first).
+     *  Throws std::runtime_error when a store cannot be opened. */
+    ServicePool(const backend::Settings &settings, int workers, QObject *parent = nullptr);
+    ~ServicePool() override;
+
+    /** Hands the request to a service thread; finished(id, …) follows on this object's thread. */
+    void submit(quint64 id, backend::Request request);
+
+    int size() const { return int(m_workers.size()); }
+    int inFlight() const;
+
+    /** Runs work on the thread of the service with that index and waits for it; for start-up and tests. */
+    void runOn(int index, const std::function<void(backend::Service &)> &work);
+
+signals:
+    void finished(quint64 id, const mirovel::backend::Response &response);
+
+private:
+    void stop();
+
+    struct Worker {
+        QThread *thread = nullptr;
+        QObject *context = nullptr;                    // lives on the thread; queued calls run there
+        std::unique_ptr<backend::Service> service;     // created and destroyed on the thread
+        std::atomic<int> inFlight{0};
+    };
+    std::vector<std::unique_ptr<Worker>> m_workers;
+};
+
+} // namespace mirovel::server

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <optional>
+
+namespace mirovel::server::testing {
+
+/** One answer as read off the socket. */
+struct RawResponse {
+    int status = 0;
+    QHash<QByteArray, QByteArray> headers; // names lower-case
+    QByteArray body;
+};
+
+/** A bare HTTP client on one loopback connection, for sending exactly the bytes a test needs.
+ *  Every wait spins the event loop with a bound, so a server in the same thread keeps running. */
+class RawHttpClient {
+public:
+    explicit RawHttpClient(quint16 port)
+    {
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+    }
+
+    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+
+    void send(const QByteArray &bytes) { m_socket.write(bytes); }
+
+    /** The next complete answer, or none within the bound. headRequest: the answer has no body. */
+    std::optional<RawResponse> next(bool headRequest = false, int timeoutMs = 10000)
+    {
+        std::optional<RawResponse> response;
+        QTest::qWaitFor(
+            [&] {
+                m_buffer += m_socket.readAll();
+                response = take(headRequest);
+                return response.has_value();
+            },
+            timeoutMs);
+        return response;
+    }
+
+    /** True when the server closed the connection within the bound. */
+    bool waitClosed(int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                m_buffer += m_socket.readAll();
+                return m_socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            timeoutMs);
+    }
+
+    RawResponse exchange(const QByteArray &bytes)
+    {
+        send(bytes);
+        return next().value_or(RawResponse{});
+    }
+
+private:
+    std::optional<RawResponse> take(bool headRequest)
+    {
+        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return std::nullopt;
+        RawResponse response;
+        const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+        response.status = lines.first().split(' ').value(1).toInt();
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            response.headers.insert(line.left(colon).toLower(), line.mid(colon + 1).trimmed());
+        }
+        const qsizetype length = headRequest ? 0 : response.headers.value("content-length").toLongLong();
+        if (m_buffer.size() < end + 4 + length)
+            return std::nullopt;
+        response.body = m_buffer.mid(end + 4, length);
+        m_buffer.remove(0, end + 4 + length);
+        return response;
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};
+
+} // namespace mirovel::server::testing
