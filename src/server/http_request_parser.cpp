@@ -79,7 +79,8 @@ ParseResult HttpRequestParser::parse(const QByteArray &buffer) const
         return failed(backend::ApiError(431, QStringLiteral("headers_too_large"),
                                         QStringLiteral("Request header fields too large")));
 
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    // Up to and including the last line's carriage return, so every line ends in "\r".
+    const QList<QByteArray> lines = buffer.left(headerEnd + 1).split('\n');
     HttpRequest request;
     {
         QByteArray line = lines.first();

@@ -8,32 +8,11 @@
 
 namespace mirovel::server {
 
-namespace {
-
-// Auth endpoints: 60 calls per 5 minutes per address; anonymous portal procedures: 60 per minute.
-constexpr int authLimit = 60;
-constexpr qint64 authWindowMs = 5 * 60 * 1000;
-constexpr int portalLimit = 60;
-constexpr qint64 portalWindowMs = 60 * 1000;
-
-const QString authPrefix = QStringLiteral("/auth/v1/");
-const QString portalPrefix = QStringLiteral("/rest/v1/rpc/portal_");
-
-} // namespace
-
 HttpServer::HttpServer(ServerSettings settings, ServicePool &pool, const AccessLog &log, QObject *parent)
-    : QObject(parent), m_settings(std::move(settings)), m_pool(pool), m_log(log),
-      m_authLimiter(authLimit, authWindowMs), m_portalLimiter(portalLimit, portalWindowMs)
+    : QObject(parent), m_settings(std::move(settings)), m_pool(pool), m_log(log)
 {
-    m_monotonic.start();
     connect(&m_tcp, &QTcpServer::newConnection, this, &HttpServer::accept);
     connect(&m_pool, &ServicePool::finished, this, &HttpServer::answer);
-    m_prune.setInterval(60 * 1000);
-    connect(&m_prune, &QTimer::timeout, this, [this] {
-        m_authLimiter.prune(m_monotonic.elapsed());
-        m_portalLimiter.prune(m_monotonic.elapsed());
-    });
-    m_prune.start();
 }
 
 HttpServer::~HttpServer() = default;
@@ -105,17 +84,6 @@ QString HttpServer::clientAddress(HttpConnection *connection, const HttpRequest 
     return connection->peerAddress();
 }
 
-std::optional<backend::ApiError> HttpServer::rateLimited(const backend::Request &request, const QString &peer)
-{
-    const qint64 now = m_monotonic.elapsed();
-    if (request.path.startsWith(authPrefix) && !m_authLimiter.allow(peer, now))
-        return backend::ApiError::rateLimit(QStringLiteral("over_request_rate_limit"),
-                                            QStringLiteral("Request rate limit reached"));
-    if (request.path.startsWith(portalPrefix) && !m_portalLimiter.allow(peer, now))
-        return backend::ApiError::rateLimit();
-    return std::nullopt;
-}
-
 void HttpServer::addCors(backend::Response &response, const QByteArray &origin) const
 {
     if (origin.isEmpty() || m_settings.service.webAppUrl.isEmpty())
@@ -125,9 +93,9 @@ void HttpServer::addCors(backend::Response &response, const QByteArray &origin) 
         allowed.chop(1);
     if (origin != allowed)
         return;
-    response.headers.append({"Access-Control-Allow-Origin", origin});
-    response.headers.append({"Vary", "Origin"});
-    response.headers.append({"Access-Control-Expose-Headers", "Content-Range"});
+    response.headers.append({QByteArrayLiteral("Access-Control-Allow-Origin"), origin});
+    response.headers.append({QByteArrayLiteral("Vary"), QByteArrayLiteral("Origin")});
+    response.headers.append({QByteArrayLiteral("Access-Control-Expose-Headers"), QByteArrayLiteral("Content-Range")});
 }
 
 void HttpServer::handleRequest(HttpConnection *connection, const HttpRequest &request)
@@ -149,10 +117,9 @@ void HttpServer::handleRequest(HttpConnection *connection, const HttpRequest &re
             finishDirect(std::move(pending), backend::ApiError::notFound().response());
             return;
         }
-        response.headers.append({"Access-Control-Allow-Methods", "GET, HEAD, POST, PATCH, PUT, DELETE"});
-        response.headers.append(
-            {"Access-Control-Allow-Headers", "authorization, apikey, content-type, accept, prefer, x-client-info"});
-        response.headers.append({"Access-Control-Max-Age", "600"});
+        response.headers.append({QByteArrayLiteral("Access-Control-Allow-Methods"), QByteArrayLiteral("GET, HEAD, POST, PATCH, PUT, DELETE")});
+        response.headers.append({QByteArrayLiteral("Access-Control-Allow-Headers"), QByteArrayLiteral("authorization, apikey, content-type, accept, prefer, x-client-info")});
+        response.headers.append({QByteArrayLiteral("Access-Control-Max-Age"), QByteArrayLiteral("600")});
         finishDirect(std::move(pending), response);
         return;
     }
@@ -162,10 +129,6 @@ void HttpServer::handleRequest(HttpConnection *connection, const HttpRequest &re
         serviceRequest = HttpRequestParser::toServiceRequest(request, pending.peer);
     } catch (const backend::ApiError &error) {
         finishDirect(std::move(pending), error.response());
-        return;
-    }
-    if (const auto refusal = rateLimited(serviceRequest, pending.peer)) {
-        finishDirect(std::move(pending), refusal->response());
         return;
     }
     const quint64 id = m_nextRequest++;

@@ -2,7 +2,6 @@
 
 #include "server/access_log.h"
 #include "server/http_request_parser.h"
-#include "server/rate_limiter.h"
 #include "server/server_settings.h"
 
 #include <QElapsedTimer>
@@ -21,7 +20,9 @@ namespace mirovel::server {
 class HttpConnection;
 class ServicePool;
 
-/** The HTTP/1.1 front: accepts connections, turns requests into service calls, limits and logs them. */
+/** The HTTP/1.1 front: accepts connections, turns requests into service calls and logs them.
+ *  Rate limits are the service's: it counts by the peer address handed over here, in the store,
+ *  so several server processes share the counts. */
 class HttpServer : public QObject {
     Q_OBJECT
 public:
@@ -63,7 +64,6 @@ private:
     void answer(quint64 id, const backend::Response &response);
     void finishDirect(Pending pending, const backend::Response &response);
     QString clientAddress(HttpConnection *connection, const HttpRequest &request) const;
-    std::optional<backend::ApiError> rateLimited(const backend::Request &request, const QString &peer);
     void addCors(backend::Response &response, const QByteArray &origin) const;
     void checkDrained();
 
@@ -75,10 +75,6 @@ private:
     quint64 m_nextRequest = 1;
     int m_connections = 0;
     bool m_stopping = false;
-    RateLimiter m_authLimiter;
-    RateLimiter m_portalLimiter;
-    QElapsedTimer m_monotonic;
-    QTimer m_prune;
     std::function<void(QTcpSocket *, const QString &)> m_upgrade;
 };
 

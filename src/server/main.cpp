@@ -1,9 +1,8 @@
 // mirovel-server: the backend service over HTTP for a team on several machines.
 
 #include "server/access_log.h"
-#include "server/http_server.h"
+#include "server/server.h"
 #include "server/server_settings.h"
-#include "server/service_pool.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -60,24 +59,22 @@ int main(int argc, char **argv)
     for (const QString &warning : settings.warnings)
         say(QStringLiteral("warning: ") + warning);
 
-    std::unique_ptr<server::ServicePool> pool;
+    const server::AccessLog log;
+    std::unique_ptr<server::Server> running;
     try {
-        pool = std::make_unique<server::ServicePool>(settings.service, settings.workers);
+        running = std::make_unique<server::Server>(settings, log);
     } catch (const std::exception &error) {
         say(QStringLiteral("cannot start the service: ") + QString::fromUtf8(error.what()));
         return 1;
     }
-
-    const server::AccessLog log;
-    server::HttpServer http(settings, *pool, log);
-    if (!http.listen()) {
-        say(QStringLiteral("cannot listen on %1: %2").arg(settings.service.listen, http.errorString()));
+    if (!running->listen()) {
+        say(QStringLiteral("cannot listen on %1: %2").arg(settings.service.listen, running->errorString()));
         return 1;
     }
     say(QStringLiteral("listening on http://%1:%2 with %3 service thread(s)")
             .arg(settings.address.toString())
-            .arg(http.port())
-            .arg(pool->size()));
+            .arg(running->port())
+            .arg(settings.workers));
 
     if (::pipe(s_signalPipe) != 0) {
         say(QStringLiteral("cannot set up signal handling"));
@@ -92,8 +89,8 @@ int main(int argc, char **argv)
         [[maybe_unused]] const auto got = ::read(s_signalPipe[0], &byte, 1);
         signalNotifier.setEnabled(false);
         say(QStringLiteral("stopping: answering the requests in hand"));
-        QObject::connect(&http, &server::HttpServer::drained, &app, &QCoreApplication::quit);
-        http.stopAccepting();
+        QObject::connect(running.get(), &server::Server::stopped, &app, &QCoreApplication::quit);
+        running->stop();
         // A request stuck on the store is not waited for past the statement limit.
         QTimer::singleShot(35 * 1000, &app, &QCoreApplication::quit);
     });

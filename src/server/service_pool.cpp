@@ -99,4 +99,11 @@ void ServicePool::runOn(int index, const std::function<void(backend::Service &)>
         worker->context, [&] { work(*worker->service); }, Qt::BlockingQueuedConnection);
 }
 
+void ServicePool::post(int index, std::function<void(backend::Service &)> work)
+{
+    Worker *worker = m_workers.at(size_t(index)).get();
+    QMetaObject::invokeMethod(
+        worker->context, [worker, work = std::move(work)] { work(*worker->service); }, Qt::QueuedConnection);
+}
+
 } // namespace mirovel::server

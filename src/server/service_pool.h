@@ -33,6 +33,9 @@ public:
     int size() const { return int(m_workers.size()); }
     int inFlight() const;
 
+    /** Runs work on the thread of the service with that index, later, without waiting. */
+    void post(int index, std::function<void(backend::Service &)> work);
+
     /** Runs work on the thread of the service with that index and waits for it; for start-up and tests. */
     void runOn(int index, const std::function<void(backend::Service &)> &work);
 

@@ -1,5 +1,4 @@
 #include "server/access_log.h"
-#include "server/rate_limiter.h"
 
 #include "engine/json.h"
 
@@ -35,19 +34,4 @@ TEST(AccessLogTest, HostilePathsStayOneBoundedLine)
     EXPECT_EQ(written.count('\n'), 1);
     EXPECT_LT(written.size(), 600);
     EXPECT_FALSE(Json::parse(written.constData(), nullptr, false).is_discarded());
-}
-
-TEST(RateLimiterTest, RefusesPastTheLimitUntilTheWindowMoves)
-{
-    RateLimiter limiter(3, 1000);
-    const QString a = QStringLiteral("10.0.0.1");
-    EXPECT_TRUE(limiter.allow(a, 0));
-    EXPECT_TRUE(limiter.allow(a, 10));
-    EXPECT_TRUE(limiter.allow(a, 20));
-    EXPECT_FALSE(limiter.allow(a, 30));
-    EXPECT_TRUE(limiter.allow(QStringLiteral("10.0.0.2"), 30)) << "addresses are counted apart";
-    EXPECT_TRUE(limiter.allow(a, 1000)) << "the first call left the window";
-    EXPECT_FALSE(limiter.allow(a, 1001));
-    limiter.prune(5000);
-    EXPECT_TRUE(limiter.allow(a, 5000));
 }

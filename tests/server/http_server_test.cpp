@@ -1,5 +1,5 @@
 #include "server/http_server.h"
-#include "server/service_pool.h"
+#include "server/server.h"
 
 #include "raw_http_client.h"
 
@@ -14,27 +14,25 @@ using mirovel::server::testing::RawResponse;
 
 namespace {
 
-/** The HTTP front on a free loopback port with one service thread on a private in-memory store. */
+/** The server on a free loopback port with one service thread on a private in-memory store. */
 class HttpServerTest : public ::testing::Test {
 protected:
     void SetUp() override { start({}); }
 
     void start(std::function<void(ServerSettings &)> adjust)
     {
-        m_http.reset();
-        m_pool.reset();
+        m_server.reset();
         ServerSettings settings;
         settings.service = backend::Settings::forTests();
         settings.address = QHostAddress::LocalHost;
         settings.port = 0;
         if (adjust)
             adjust(settings);
-        m_pool = std::make_unique<ServicePool>(settings.service, 1);
-        m_http = std::make_unique<HttpServer>(settings, *m_pool, m_log);
-        ASSERT_TRUE(m_http->listen()) << m_http->errorString().toStdString();
+        m_server = std::make_unique<Server>(settings, m_log);
+        ASSERT_TRUE(m_server->listen()) << m_server->errorString().toStdString();
     }
 
-    quint16 port() const { return m_http->port(); }
+    quint16 port() const { return m_server->port(); }
 
     static void expectErrorShape(const RawResponse &response, int status, const char *code)
     {
@@ -55,8 +53,7 @@ protected:
 
     QByteArrayList m_lines;
     AccessLog m_log{[this](const QByteArray &line) { m_lines.append(line); }};
-    std::unique_ptr<ServicePool> m_pool;
-    std::unique_ptr<HttpServer> m_http;
+    std::unique_ptr<Server> m_server;
 };
 
 } // namespace
@@ -165,9 +162,9 @@ TEST_F(HttpServerTest, StoppingAnswersWhatIsInHandAndRefusesNewConnections)
     RawHttpClient client(port());
     client.send("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
     bool drained = false;
-    QObject::connect(m_http.get(), &HttpServer::drained, [&] { drained = true; });
-    QTest::qWaitFor([&] { return m_http->requestsInHand() > 0; }, 2000);
-    m_http->stopAccepting();
+    QObject::connect(m_server.get(), &Server::stopped, [&] { drained = true; });
+    (void)QTest::qWaitFor([&] { return m_server->http().requestsInHand() > 0; }, 2000);
+    m_server->stop();
     const RawResponse response = client.next().value_or(RawResponse{});
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.headers.value("connection"), "close");

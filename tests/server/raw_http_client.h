@@ -23,7 +23,7 @@ public:
     explicit RawHttpClient(quint16 port)
     {
         m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+        (void)QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 5000);
     }
 
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
@@ -34,7 +34,7 @@ public:
     std::optional<RawResponse> next(bool headRequest = false, int timeoutMs = 10000)
     {
         std::optional<RawResponse> response;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 m_buffer += m_socket.readAll();
                 response = take(headRequest);

@@ -64,11 +64,11 @@ TEST(ServerSettingsTest, FileThenEnvironmentWithTheEnvironmentWinning)
 TEST(ServerSettingsTest, WarnsWhenOthersCanReadTheFile)
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, "smtp_password = secret\n", ownerOnly | QFileDevice::ReadOther);
+    const QString path = writeFile(dir, "smtp_password = hunter2-xyz\n", ownerOnly | QFileDevice::ReadOther);
     const ServerSettings s = loadServerSettings(path, QProcessEnvironment(), dir.path());
     ASSERT_EQ(s.warnings.size(), 1);
     EXPECT_TRUE(s.warnings.first().contains(QStringLiteral("other users")));
-    EXPECT_FALSE(s.warnings.first().contains(QStringLiteral("secret")));
+    EXPECT_FALSE(s.warnings.first().contains(QStringLiteral("hunter2")));
 }
 
 TEST(ServerSettingsTest, RefusesValuesItCannotUse)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "server/access_log.h"
+#include "server/server_settings.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace mirovel::server {
+
+class HttpServer;
+class RealtimeFront;
+class ServicePool;
+
+/** The whole server: service threads, the HTTP front and the realtime WebSocket front on one port. */
+class Server : public QObject {
+    Q_OBJECT
+public:
+    /** Opens the services (throws std::runtime_error when the store cannot be opened). */
+    Server(const ServerSettings &settings, const AccessLog &log, QObject *parent = nullptr);
+    ~Server() override;
+
+    /** Listens on the settings' address and port; false with errorString() on failure. */
+    bool listen();
+    quint16 port() const;
+    QString errorString() const;
+
+    /** Stops taking connections and emits stopped() once the requests in hand are answered. */
+    void stop();
+
+    ServicePool &pool() { return *m_pool; }
+    HttpServer &http() { return *m_http; }
+
+signals:
+    void stopped();
+
+private:
+    std::unique_ptr<ServicePool> m_pool;
+    std::unique_ptr<RealtimeFront> m_realtime;
+    std::unique_ptr<HttpServer> m_http;
+};
+
+} // namespace mirovel::server
