@@ -119,7 +119,8 @@ TEST_F(HttpServerTest, HeadGivesHeadersWithoutBody)
 TEST_F(HttpServerTest, AuthRoutesAreLimitedPerAddress)
 {
     RawHttpClient client(port());
-    const QByteArray request = "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: t\r\n"
+    // Every auth endpoint counts; an unknown one is the cheapest to ask for many times.
+    const QByteArray request = "POST /auth/v1/nothing HTTP/1.1\r\nHost: t\r\n"
                                "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
     for (int i = 0; i < 60; ++i)
         ASSERT_NE(client.exchange(request).status, 429) << "call " << i;

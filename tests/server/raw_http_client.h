@@ -23,7 +23,13 @@ public:
     explicit RawHttpClient(quint16 port)
     {
         m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        (void)QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+        // Settles on connected, or on unconnected once the attempt has failed.
+        (void)QTest::qWaitFor(
+            [&] {
+                return m_socket.state() == QAbstractSocket::ConnectedState ||
+                       m_socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            5000);
     }
 
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
