@@ -1,60 +1,16 @@
 #include "server/http_server.h"
-#include "server/server.h"
 
-#include "raw_http_client.h"
-
-#include "engine/json.h"
-
-#include <gtest/gtest.h>
+#include "server_fixture.h"
 
 using namespace mirovel;
 using namespace mirovel::server;
 using mirovel::server::testing::RawHttpClient;
 using mirovel::server::testing::RawResponse;
+using mirovel::server::testing::ServerFixture;
 
 namespace {
 
-/** The server on a free loopback port with one service thread on a private in-memory store. */
-class HttpServerTest : public ::testing::Test {
-protected:
-    void SetUp() override { start({}); }
-
-    void start(std::function<void(ServerSettings &)> adjust)
-    {
-        m_server.reset();
-        ServerSettings settings;
-        settings.service = backend::Settings::forTests();
-        settings.address = QHostAddress::LocalHost;
-        settings.port = 0;
-        if (adjust)
-            adjust(settings);
-        m_server = std::make_unique<Server>(settings, m_log);
-        ASSERT_TRUE(m_server->listen()) << m_server->errorString().toStdString();
-    }
-
-    quint16 port() const { return m_server->port(); }
-
-    static void expectErrorShape(const RawResponse &response, int status, const char *code)
-    {
-        EXPECT_EQ(response.status, status);
-        const Json body = Json::parse(response.body.constData(), nullptr, false);
-        ASSERT_TRUE(body.is_object()) << response.body.toStdString();
-        EXPECT_EQ(body["code"], code);
-        EXPECT_TRUE(body["message"].is_string());
-        EXPECT_TRUE(body.contains("details") && body.contains("hint"));
-    }
-
-    void expectStillServing()
-    {
-        RawHttpClient client(port());
-        const RawResponse health = client.exchange("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
-        EXPECT_EQ(health.status, 200);
-    }
-
-    QByteArrayList m_lines;
-    AccessLog m_log{[this](const QByteArray &line) { m_lines.append(line); }};
-    std::unique_ptr<Server> m_server;
-};
+class HttpServerTest : public ServerFixture {};
 
 } // namespace
 
@@ -172,4 +128,39 @@ TEST_F(HttpServerTest, StoppingAnswersWhatIsInHandAndRefusesNewConnections)
     EXPECT_TRUE(QTest::qWaitFor([&] { return drained; }, 5000));
     RawHttpClient late(port());
     EXPECT_FALSE(late.connected());
+}
+
+TEST_F(HttpServerTest, BadRequestsWithASessionGetClearAnswersAndTheServerServesOn)
+{
+    RawHttpClient client(port());
+    const QString token = signUp(client, QStringLiteral("owner@server.test"));
+    ASSERT_FALSE(token.isEmpty());
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        int status;
+        const char *code;
+    };
+    const QByteArray garbled = "{\"name\": ";
+    const std::vector<Case> cases{
+        {"unknown column", request("GET", "/rest/v1/quotes?select=id,no_such_column", Json(), token), 400, "42703"},
+        {"unknown table", request("GET", "/rest/v1/no_such_table", Json(), token), 404, "42P01"},
+        {"unknown procedure", request("POST", "/rest/v1/rpc/no_such_procedure", Json::object(), token), 404, "not_found"},
+        {"malformed body",
+         "POST /rest/v1/customers HTTP/1.1\r\nHost: t\r\nAuthorization: Bearer " + token.toUtf8() +
+             "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(garbled.size()) + "\r\n\r\n" +
+             garbled,
+         400, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawResponse response = client.exchange(c.bytes);
+        if (c.code) {
+            expectErrorShape(response, c.status, c.code);
+        } else {
+            EXPECT_EQ(response.status, c.status) << response.body.toStdString();
+            EXPECT_TRUE(bodyOf(response).contains("code"));
+        }
+    }
+    EXPECT_EQ(client.exchange("GET /health HTTP/1.1\r\nHost: t\r\n\r\n").status, 200);
 }

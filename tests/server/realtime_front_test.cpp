@@ -1,0 +1,117 @@
+#include "server_fixture.h"
+
+#include <QWebSocket>
+
+using namespace mirovel;
+using namespace mirovel::server::testing;
+
+namespace {
+
+/** A WebSocket client that keeps every frame it receives. */
+struct RealtimeClient {
+    QWebSocket socket;
+    QList<Json> frames;
+    bool closed = false;
+
+    RealtimeClient(quint16 port, const QString &query = {})
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
+            frames.append(Json::parse(text.toStdString(), nullptr, false));
+        });
+        QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket%2").arg(port).arg(query)));
+        (void)QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState || closed; }, 5000);
+    }
+
+    void send(const Json &frame) { socket.sendTextMessage(QString::fromStdString(frame.dump())); }
+
+    void join(const QString &userId, const QString &token)
+    {
+        send(Json{{"topic", ("notifications:" + userId).toStdString()},
+                  {"event", "join"},
+                  {"payload",
+                   {{"access_token", token.toStdString()},
+                    {"changes", Json::array({{{"event", "INSERT"}, {"schema", "public"}, {"table", "notifications"},
+                                              {"filter", ("user_id=eq." + userId).toStdString()}}})}}},
+                  {"ref", "1"}});
+    }
+
+    /** The first frame of that event arriving within the bound, or null. */
+    Json waitFor(const char *event, int count = 1)
+    {
+        Json found;
+        (void)QTest::qWaitFor(
+            [&] {
+                int seen = 0;
+                for (const Json &frame : frames) {
+                    if (frame.is_object() && frame["event"] == event && ++seen == count) {
+                        found = frame;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            5000);
+        return found;
+    }
+};
+
+class RealtimeFrontTest : public ServerFixture {};
+
+} // namespace
+
+TEST_F(RealtimeFrontTest, JoinedChannelReceivesTheCommittedInsert)
+{
+    RawHttpClient http(port());
+    QString ownerId;
+    const QString owner = signUp(http, QStringLiteral("owner@rt.test"), &ownerId);
+    signUp(http, QStringLiteral("ben@rt.test"));
+    const RawResponse company = http.exchange(
+        request("POST", "/rest/v1/rpc/create_company", Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}},
+                owner));
+    ASSERT_EQ(company.status, 200) << company.body.toStdString();
+
+    RealtimeClient realtime(port());
+    ASSERT_EQ(realtime.socket.state(), QAbstractSocket::ConnectedState);
+    realtime.join(ownerId, owner);
+    const Json reply = realtime.waitFor("reply");
+    ASSERT_TRUE(reply.is_object());
+    EXPECT_EQ(reply["payload"]["status"], "ok");
+
+    const RawResponse invited = http.exchange(request(
+        "POST", "/rest/v1/rpc/invite_member",
+        Json{{"p_company", bodyOf(company)}, {"p_email", "ben@rt.test"}, {"p_role", "sales"}}, owner));
+    ASSERT_EQ(invited.status, 200) << invited.body.toStdString();
+
+    const Json change = realtime.waitFor("postgres_changes");
+    ASSERT_TRUE(change.is_object()) << "no insert arrived";
+    EXPECT_EQ(change["payload"]["record"]["kind"], "member_joined");
+    EXPECT_EQ(change["payload"]["record"]["user_id"], ownerId.toStdString());
+}
+
+TEST_F(RealtimeFrontTest, ForeignTokenIsRefusedOnTheChannel)
+{
+    RawHttpClient http(port());
+    QString ownerId;
+    signUp(http, QStringLiteral("owner@rt.test"), &ownerId);
+    const QString other = signUp(http, QStringLiteral("other@rt.test"));
+    RealtimeClient realtime(port());
+    realtime.join(ownerId, other);
+    const Json reply = realtime.waitFor("reply");
+    ASSERT_TRUE(reply.is_object());
+    EXPECT_EQ(reply["payload"]["status"], "error");
+    EXPECT_EQ(reply["payload"]["reason"], "unauthorized");
+}
+
+TEST_F(RealtimeFrontTest, WrongKeyAndGarbageFramesCloseTheSocket)
+{
+    start([](server::ServerSettings &s) { s.service.publishableKey = QStringLiteral("pk_test"); });
+    RealtimeClient wrongKey(port(), QStringLiteral("?apikey=other"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wrongKey.closed; }, 5000));
+
+    RealtimeClient garbage(port(), QStringLiteral("?apikey=pk_test"));
+    ASSERT_EQ(garbage.socket.state(), QAbstractSocket::ConnectedState);
+    garbage.socket.sendTextMessage(QStringLiteral("not json"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return garbage.closed; }, 5000));
+    expectStillServing();
+}

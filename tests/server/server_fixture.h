@@ -1,0 +1,93 @@
+#pragma once
+
+#include "server/server.h"
+
+#include "raw_http_client.h"
+
+#include "engine/json.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace mirovel::server::testing {
+
+/** The server in this process on a free loopback port, one service thread, a private in-memory store,
+ *  accounts confirmed at sign-up. */
+class ServerFixture : public ::testing::Test {
+protected:
+    void SetUp() override { start({}); }
+
+    void start(const std::function<void(ServerSettings &)> &adjust)
+    {
+        m_server.reset();
+        ServerSettings settings;
+        settings.service = backend::Settings::forTests();
+        settings.service.autoconfirm = true;
+        settings.address = QHostAddress::LocalHost;
+        settings.port = 0;
+        if (adjust)
+            adjust(settings);
+        m_server = std::make_unique<Server>(settings, m_log);
+        ASSERT_TRUE(m_server->listen()) << m_server->errorString().toStdString();
+    }
+
+    quint16 port() const { return m_server->port(); }
+
+    /** A request with a JSON body (none when null) and a bearer token (none when empty). */
+    static QByteArray request(const QByteArray &method, const QByteArray &target, const Json &body = Json(),
+                              const QString &token = {})
+    {
+        QByteArray bytes = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        if (!token.isEmpty())
+            bytes += "Authorization: Bearer " + token.toUtf8() + "\r\n";
+        QByteArray payload;
+        if (!body.is_null()) {
+            payload = QByteArray::fromStdString(body.dump());
+            bytes += "Content-Type: application/json\r\n";
+        }
+        bytes += "Content-Length: " + QByteArray::number(payload.size()) + "\r\n\r\n" + payload;
+        return bytes;
+    }
+
+    /** The access token of a new, confirmed account. */
+    QString signUp(RawHttpClient &client, const QString &email, QString *userId = nullptr)
+    {
+        const RawResponse response = client.exchange(request(
+            "POST", "/auth/v1/signup",
+            Json{{"email", email.toStdString()}, {"password", "password-123"}, {"data", {{"full_name", "Tester"}}}}));
+        EXPECT_EQ(response.status, 200) << response.body.toStdString();
+        const Json session = Json::parse(response.body.constData(), nullptr, false);
+        if (userId)
+            *userId = QString::fromStdString(session["user"]["id"].get<std::string>());
+        return QString::fromStdString(session.value("access_token", std::string()));
+    }
+
+    static Json bodyOf(const RawResponse &response)
+    {
+        return Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
+    }
+
+    static void expectErrorShape(const RawResponse &response, int status, const char *code)
+    {
+        EXPECT_EQ(response.status, status);
+        const Json body = bodyOf(response);
+        ASSERT_TRUE(body.is_object()) << response.body.toStdString();
+        EXPECT_EQ(body["code"], code) << response.body.toStdString();
+        EXPECT_TRUE(body["message"].is_string());
+        EXPECT_TRUE(body.contains("details") && body.contains("hint"));
+    }
+
+    void expectStillServing()
+    {
+        RawHttpClient client(port());
+        EXPECT_EQ(client.exchange("GET /health HTTP/1.1\r\nHost: t\r\n\r\n").status, 200);
+    }
+
+    QByteArrayList m_lines;
+    AccessLog m_log{[this](const QByteArray &line) { m_lines.append(line); }};
+    std::unique_ptr<Server> m_server;
+};
+
+} // namespace mirovel::server::testing
