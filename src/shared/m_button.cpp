@@ -39,36 +39,26 @@ QColor lerp(const QColor &a, const QColor &b, qreal t)
 } // namespace
 
 MButton::MButton(const QString &label, MButtonKind kind, QWidget *parent)
-    : QAbstractButton(parent), m_kind(kind), m_colorAnimation(new QVariantAnimation(this)),
-      m_scaleAnimation(new QVariantAnimation(this)), m_spinAnimation(new QVariantAnimation(this))
+    : QAbstractButton(parent), m_kind(kind)
 {
     setText(label);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    m_colorAnimation->setDuration(core::kHoverMs);
-    m_colorAnimation->setEasingCurve(core::standardCurve());
-    m_colorAnimation->setStartValue(0.0);
-    m_colorAnimation->setEndValue(1.0);
-    connect(m_colorAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_colorProgress = v.toReal();
+    m_colorAnimation = core::progressAnimation(this, core::kHoverMs, core::standardCurve(), [this](qreal t) {
+        m_colorProgress = t;
         update();
     });
-
+    m_scaleAnimation = new QVariantAnimation(this);
     m_scaleAnimation->setDuration(core::kPressMs);
     m_scaleAnimation->setEasingCurve(core::standardCurve());
     connect(m_scaleAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_scale = v.toReal();
         update();
     });
-
-    m_spinAnimation->setDuration(800);
-    m_spinAnimation->setStartValue(0.0);
-    m_spinAnimation->setEndValue(360.0);
-    m_spinAnimation->setLoopCount(-1);
-    connect(m_spinAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_spinAngle = v.toReal();
+    m_spinAnimation = core::spinAnimation(this, [this](qreal angle) {
+        m_spinAngle = angle;
         update();
     });
 

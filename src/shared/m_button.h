@@ -80,9 +80,9 @@ private:
     qreal m_colorProgress = 1.0;
     qreal m_scale = 1.0;
     qreal m_spinAngle = 0;
-    QVariantAnimation *m_colorAnimation;
-    QVariantAnimation *m_scaleAnimation;
-    QVariantAnimation *m_spinAnimation;
+    QVariantAnimation *m_colorAnimation = nullptr;
+    QVariantAnimation *m_scaleAnimation = nullptr;
+    QVariantAnimation *m_spinAnimation = nullptr;
 };
 
 } // namespace mirovel::shared

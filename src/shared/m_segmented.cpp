@@ -21,18 +21,14 @@ constexpr int kLabelPadding = 10;
 
 } // namespace
 
-MSegmented::MSegmented(QWidget *parent) : QWidget(parent), m_animation(new QVariantAnimation(this))
+MSegmented::MSegmented(QWidget *parent)
+    : QWidget(parent), m_animation(core::progressAnimation(this, core::kHoverMs, core::standardCurve(), [this](qreal t) {
+          m_progress = t;
+          update();
+      }))
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_animation->setDuration(core::kHoverMs);
-    m_animation->setEasingCurve(core::standardCurve());
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_progress = v.toReal();
-        update();
-    });
     connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 

@@ -303,7 +303,10 @@ QVariant MTableModel::headerData(int section, Qt::Orientation orientation, int r
 MTable::MTable(QWidget *parent)
     : QWidget(parent), m_view(new QTableView(this)), m_header(new MTableHeader(this)),
       m_delegate(new MTableDelegate(this)), m_proxy(new RawValueProxy(this)),
-      m_hoverAnimation(new QVariantAnimation(this))
+      m_hoverAnimation(core::progressAnimation(this, core::kHoverMs, core::standardCurve(), [this](qreal t) {
+          m_delegate->m_progress = t;
+          m_view->viewport()->update();
+      }))
 {
     m_view->setObjectName(QStringLiteral("tableView"));
     m_view->setHorizontalHeader(m_header);
@@ -329,14 +332,6 @@ MTable::MTable(QWidget *parent)
     m_view->setModel(m_proxy);
     m_proxy->setDynamicSortFilter(true);
 
-    m_hoverAnimation->setDuration(core::kHoverMs);
-    m_hoverAnimation->setEasingCurve(core::standardCurve());
-    m_hoverAnimation->setStartValue(0.0);
-    m_hoverAnimation->setEndValue(1.0);
-    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_delegate->m_progress = v.toReal();
-        m_view->viewport()->update();
-    });
 
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
         // Our own record, not the header's: a clickable header flips its

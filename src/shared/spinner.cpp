@@ -1,5 +1,6 @@
 #include "shared/spinner.h"
 
+#include "core/motion.h"
 #include "core/theme.h"
 #include "shared/kit_paint.h"
 
@@ -9,17 +10,12 @@
 namespace mirovel::shared {
 
 Spinner::Spinner(int size, qreal stroke, core::ColorRole role, QWidget *parent)
-    : QWidget(parent), m_stroke(stroke), m_role(role), m_animation(new QVariantAnimation(this))
+    : QWidget(parent), m_stroke(stroke), m_role(role), m_animation(core::spinAnimation(this, [this](qreal angle) {
+          m_angle = angle;
+          update();
+      }))
 {
     setFixedSize(size, size);
-    m_animation->setDuration(800);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(360.0);
-    m_animation->setLoopCount(-1);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_angle = v.toReal();
-        update();
-    });
     connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
