@@ -355,6 +355,10 @@ Response Auth::refreshGrant(const Json &body)
                    QStringLiteral("id = ?"), {tokenId});
         updateRows(m_store, QStringLiteral("auth_sessions"), Json{{"refreshed_at", s(stamp(now))}},
                    QStringLiteral("id = ?"), {sessionId});
+        // Access tokens long dead only grow the table; used refresh tokens stay,
+        // since a late reuse of one is what reveals a stolen token.
+        m_store.exec(QStringLiteral("DELETE FROM auth_access_tokens WHERE session_id = ? AND expires_at < ?"),
+                     {sessionId, stamp(now.addDays(-1))});
         return sessionObject(userId, accessToken, newRefresh, expiresAt);
     });
     if (!revokedSession.isEmpty() && m_realtime)
