@@ -1,6 +1,7 @@
 // mirovel-gallery: shows the UI kit. With `--shots DIR` it writes
 // gallery-<theme>-<language>.png for both themes and the three screen
-// languages into DIR and exits (works on QT_QPA_PLATFORM=offscreen).
+// languages into DIR and exits (works on QT_QPA_PLATFORM=offscreen);
+// `--width N` lays it out for a narrow window.
 
 #include "core/theme.h"
 #include "gallery_window.h"
@@ -37,7 +38,7 @@ int writeShots(gallery::GalleryWindow &window, const QString &dir)
             // Let loaders and counters reach what a user sees after a moment.
             QApplication::processEvents();
             QEventLoop settle;
-            QTimer::singleShot(900, &settle, &QEventLoop::quit);
+            QTimer::singleShot(300, &settle, &QEventLoop::quit);
             settle.exec();
             const QString file =
                 QDir(dir).filePath(QStringLiteral("gallery-%1-%2.png").arg(dark ? "dark" : "light", lang.code()));
@@ -63,8 +64,11 @@ int main(int argc, char **argv)
     const QCommandLineOption shots(QStringLiteral("shots"), QStringLiteral("Write pictures to <dir> and exit."),
                                    QStringLiteral("dir"));
     const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Start in the dark theme."));
+    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Window width (default 1280)."),
+                                   QStringLiteral("pixels"), QStringLiteral("1280"));
     parser.addOption(shots);
     parser.addOption(dark);
+    parser.addOption(width);
     parser.process(app);
 
     core::Theme::instance().setDark(parser.isSet(dark));
@@ -72,7 +76,7 @@ int main(int argc, char **argv)
     QList<gallery::GallerySection> sections = gallery::kitSections();
 
     gallery::GalleryWindow window(sections);
-    window.resize(1280, 900);
+    window.resize(std::max(320, parser.value(width).toInt()), 900);
     if (parser.isSet(shots)) {
         window.show();
         return writeShots(window, parser.value(shots));

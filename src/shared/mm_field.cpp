@@ -4,6 +4,7 @@
 #include "shared/kit_paint.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -209,11 +210,17 @@ bool MmField::eventFilter(QObject *watched, QEvent *event)
             qApp->installEventFilter(m_outsideWatcher);
             update();
             break;
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
+            // Switching to another window or opening a context menu keeps the
+            // field focused within its window: the typing goes on afterwards.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+                break;
             qApp->removeEventFilter(m_outsideWatcher);
             update();
             commit();
             break;
+        }
         default:
             break;
         }

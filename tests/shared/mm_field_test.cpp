@@ -3,6 +3,7 @@
 #include "../support/grab_on_failure.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -262,4 +263,16 @@ TEST_F(MmFieldTest, RemovedFieldCommitsNothing)
     delete field;
     field = nullptr;
     EXPECT_TRUE(reports->isEmpty());
+}
+
+TEST_F(MmFieldTest, LeavingTheWindowKeepsTheTyping)
+{
+    configure(1000, 0, 0, 6000);
+    type(QStringLiteral("1500"));
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(edit(), &away);
+    EXPECT_TRUE(reported().empty());
+    EXPECT_EQ(field->text(), QStringLiteral("1500"));
+    QTest::keyClick(edit(), Qt::Key_Return);
+    EXPECT_EQ(reported(), std::vector<double>{1500});
 }
