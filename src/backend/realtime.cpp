@@ -41,17 +41,23 @@ void RealtimeConnection::send(const Json &request)
     if (!m_open)
         return;
     m_lastHeard = m_hub->m_clock();
-    const QString event = text(request, "event");
-    if (event == QLatin1String("join"))
-        join(request);
-    else if (event == QLatin1String("leave"))
-        leave(request);
-    else if (event == QLatin1String("access_token"))
-        renewToken(request);
-    else if (event == QLatin1String("heartbeat"))
-        reply(request, ok());
-    else
+    // Frames come from the network; a malformed one is refused, never allowed
+    // to throw out of a slot.
+    try {
+        const QString event = text(request, "event");
+        if (event == QLatin1String("join"))
+            join(request);
+        else if (event == QLatin1String("leave"))
+            leave(request);
+        else if (event == QLatin1String("access_token"))
+            renewToken(request);
+        else if (event == QLatin1String("heartbeat"))
+            reply(request, ok());
+        else
+            reply(request, refused("unsupported"));
+    } catch (const std::exception &) {
         reply(request, refused("unsupported"));
+    }
 }
 
 void RealtimeConnection::reply(const Json &request, const Json &payload)

@@ -151,6 +151,26 @@ TEST_F(RealtimeTest, JoinsAreBoundToTheTokensUser)
     EXPECT_TRUE(socket.events("postgres_changes").isEmpty());
 }
 
+TEST_F(RealtimeTest, MalformedFramesAreRefused)
+{
+    Socket socket(service().realtime());
+    const QList<Json> frames = {
+        Json("join"),
+        Json::array({1, 2}),
+        Json{{"topic", "notifications:x"}, {"event", "join"}, {"payload", "token"}, {"ref", "1"}},
+        Json{{"topic", "notifications:x"}, {"event", "join"}, {"payload", {{"access_token", owner.accessToken.toStdString()}, {"changes", {1}}}}},
+        Json{{"topic", "notifications:x"}, {"event", "access_token"}, {"payload", 5}},
+        Json{{"topic", "x"}, {"event", "dance"}},
+    };
+    for (const Json &frame : frames) {
+        SCOPED_TRACE(frame.dump());
+        const Json reply = socket.send(frame);
+        EXPECT_EQ(reply["event"], "reply");
+        EXPECT_EQ(reply["payload"]["status"], "error");
+    }
+    EXPECT_EQ(socket.join(owner.id, owner.accessToken, owner.id)["payload"]["status"], "ok");
+}
+
 TEST_F(RealtimeTest, LeaveEndsTheSubscription)
 {
     Socket socket(service().realtime());
