@@ -114,6 +114,8 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
                             : m_hSpacing;
         if (apply) {
             int x = area.left();
+            if (m_rightAligned && gap == m_hSpacing)
+                x += std::max(0, area.width() - used);
             for (QLayoutItem *item : line) {
                 const int w = std::min(item->sizeHint().width(), std::max(area.width(), 0));
                 int h = item->sizeHint().height();

@@ -25,6 +25,9 @@ public:
     QSize sizeHint() const override;
     void setGeometry(const QRect &rect) override;
 
+    /** Lines end at the right edge instead of starting at the left one (dialog buttons). */
+    void setRightAligned(bool right) { m_rightAligned = right; }
+
     /** Number of lines the items took at the last layout. */
     int lineCount() const { return m_lines; }
 
@@ -35,6 +38,7 @@ private:
     int m_hSpacing;
     int m_vSpacing;
     bool m_spaceBetween;
+    bool m_rightAligned = false;
     mutable int m_lines = 0;
 };
 

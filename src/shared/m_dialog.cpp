@@ -1,0 +1,286 @@
+#include "shared/m_dialog.h"
+
+#include "shared/dialog_seam.h"
+#include "shared/flow_layout.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace mirovel::shared {
+
+namespace {
+
+constexpr int maxCardWidth = 520;
+constexpr int screenMargin = 16;
+constexpr int cardPadding = 24;
+constexpr int titleGap = 20;
+constexpr int actionsGap = 24;
+constexpr int cardRadius = 8;
+
+QColor scrimColor()
+{
+    return QColor(0, 0, 0, 96);
+}
+
+QColor dialogBorderColor()
+{
+    return QColor(0xE3, 0xDF, 0xD6);
+}
+
+QColor dialogSurfaceColor()
+{
+    return Qt::white;
+}
+
+void applyDialogLook(QWidget *, QLabel *title)
+{
+    QFont font = title->font();
+    font.setPixelSize(18);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+}
+
+/** Resumes a caller that waits on a dialog's outcome. It holds a plain pointer, kept alive by the
+ *  waiting coroutine's own shared_ptr: GCC 12 may destroy awaiter temporaries of a co_await twice,
+ *  which must not touch a reference count. */
+struct OutcomeAwaiter
+{
+    MDialog::Outcome *outcome;
+
+    bool await_ready() const noexcept { return outcome->finished; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { outcome->waiter = handle; }
+    std::optional<std::any> await_resume() const { return outcome->value; }
+};
+
+} // namespace
+
+QWidget *hostWindow(QWidget *context)
+{
+    if (context)
+        return context->window();
+    return QApplication::activeWindow();
+}
+
+MDialog::MDialog(QWidget *host, QWidget *body, const QString &title, const QList<QWidget *> &actions)
+    : QDialog(host), m_host(host), m_card(new QFrame(this)), m_title(new QLabel(title, m_card)),
+      m_scroll(new QScrollArea(m_card)), m_body(body)
+{
+    setObjectName(QStringLiteral("mDialog"));
+    // A frameless, see-through window over the host: the scrim is painted here and a click on it
+    // dismisses the dialog, while the window keeps the dialog modal.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(title);
+
+    m_card->setObjectName(QStringLiteral("dialogCard"));
+    m_title->setObjectName(QStringLiteral("dialogTitle"));
+    m_title->setWordWrap(true);
+    m_scroll->setObjectName(QStringLiteral("dialogBody"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(body);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+
+    auto *layout = new QVBoxLayout(m_card);
+    layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    layout->setSpacing(0);
+    layout->addWidget(m_title);
+    layout->addSpacing(titleGap);
+    layout->addWidget(m_scroll, 1);
+    if (!actions.isEmpty()) {
+        layout->addSpacing(actionsGap);
+        m_actions = new QWidget(m_card);
+        m_actions->setObjectName(QStringLiteral("dialogActions"));
+        auto *flow = new FlowLayout(8, 8, false, m_actions);
+        flow->setRightAligned(true);
+        for (QWidget *action : actions)
+            flow->addWidget(action);
+        layout->addWidget(m_actions);
+    }
+
+    applyDialogLook(this, m_title);
+    host->installEventFilter(this);
+}
+
+MDialog::~MDialog()
+{
+    // Destroyed with its host before anyone answered: the caller gets nothing.
+    finish(std::nullopt);
+}
+
+MDialog *MDialog::of(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *dialog = qobject_cast<MDialog *>(w))
+            return dialog;
+    return nullptr;
+}
+
+void MDialog::closeWith(std::any value)
+{
+    m_pending = std::move(value);
+    done(QDialog::Accepted);
+}
+
+void MDialog::done(int result)
+{
+    if (m_outcome->finished)
+        return;
+    finish(result == QDialog::Accepted ? std::move(m_pending) : std::nullopt);
+    QDialog::done(result);
+    deleteLater();
+}
+
+void MDialog::finish(std::optional<std::any> value)
+{
+    if (m_outcome->finished)
+        return;
+    m_outcome->finished = true;
+    m_outcome->value = std::move(value);
+    // Resume the caller from the event loop, never from inside a slot or a destructor of ours.
+    if (auto waiter = std::exchange(m_outcome->waiter, {}))
+        QTimer::singleShot(0, qApp, [waiter] { waiter.resume(); });
+}
+
+bool MDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        coverHost();
+    return QDialog::eventFilter(watched, event);
+}
+
+void MDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Enter belongs to the body's own inputs (a form saves on Enter in some fields and not in
+    // others); the dialog must not press a default button on its own.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void MDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_card->geometry().contains(event->position().toPoint()))
+        reject();
+    else
+        QDialog::mousePressEvent(event);
+}
+
+void MDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), scrimColor());
+    painter.setPen(QPen(dialogBorderColor(), 1));
+    painter.setBrush(dialogSurfaceColor());
+    painter.drawRoundedRect(QRectF(m_card->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
+}
+
+void MDialog::showEvent(QShowEvent *event)
+{
+    coverHost();
+    QDialog::showEvent(event);
+}
+
+void MDialog::resizeEvent(QResizeEvent *event)
+{
+    placeCard();
+    QDialog::resizeEvent(event);
+}
+
+void MDialog::coverHost()
+{
+    setGeometry(QRect(m_host->mapToGlobal(QPoint(0, 0)), m_host->size()));
+    placeCard();
+}
+
+void MDialog::placeCard()
+{
+    const int width = std::min(maxCardWidth, std::max(0, this->width() - 2 * screenMargin));
+    const int maxHeight = std::max(0, height() - 2 * screenMargin);
+    // The body is asked for its full height at this width; beyond the screen it scrolls.
+    const int inner = std::max(0, width - 2 * cardPadding);
+    auto heightAt = [inner](QWidget *w) {
+        const int h = w->hasHeightForWidth() ? w->heightForWidth(inner) : -1;
+        return h >= 0 ? h : w->sizeHint().height();
+    };
+    int wanted = 2 * cardPadding + heightAt(m_title) + titleGap + heightAt(m_body);
+    if (m_actions)
+        wanted += actionsGap + heightAt(m_actions);
+    const int cardHeight = std::min(maxHeight, wanted);
+    m_card->setGeometry((this->width() - width) / 2, (height() - cardHeight) / 2, width, cardHeight);
+    update();
+}
+
+QCoro::Task<int> dialogFinished(QDialog *dialog)
+{
+    struct State
+    {
+        bool done = false;
+        int result = QDialog::Rejected;
+        std::coroutine_handle<> waiter;
+        void complete(int code)
+        {
+            if (std::exchange(done, true))
+                return;
+            result = code;
+            if (auto handle = std::exchange(waiter, {}))
+                QTimer::singleShot(0, qApp, [handle] { handle.resume(); });
+        }
+    };
+    struct Awaiter
+    {
+        State *state;
+        bool await_ready() const noexcept { return state->done; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
+        int await_resume() const noexcept { return state->result; }
+    };
+
+    auto state = std::make_shared<State>();
+    QObject::connect(dialog, &QDialog::finished, qApp, [state](int code) { state->complete(code); });
+    QObject::connect(dialog, &QObject::destroyed, qApp, [state] { state->complete(QDialog::Rejected); });
+    const int result = co_await Awaiter{state.get()};
+    co_return result;
+}
+
+namespace detail {
+
+QCoro::Task<std::optional<std::any>> runDialog(QWidget *context, QWidget *body, QString title,
+                                               QList<QWidget *> actions)
+{
+    if (auto answer = DialogSeam::take(title)) {
+        delete body;
+        qDeleteAll(actions);
+        co_return *answer;
+    }
+    QWidget *host = hostWindow(context);
+    if (!host) {
+        delete body;
+        qDeleteAll(actions);
+        co_return std::nullopt;
+    }
+    auto *dialog = new MDialog(host, body, title, actions);
+    const auto outcome = dialog->outcome();
+    dialog->open();
+    std::optional<std::any> value = co_await OutcomeAwaiter{outcome.get()};
+    co_return value;
+}
+
+} // namespace detail
+
+} // namespace mirovel::shared

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <any>
+#include <coroutine>
+#include <memory>
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QScrollArea;
+
+namespace mirovel::shared {
+
+/** The window a dialog or floating message of a screen belongs to: the context's window, else the
+ *  application's active window; null when there is neither, and then nothing is shown. */
+QWidget *hostWindow(QWidget *context);
+
+/** The standard dialog: a card with the title, the scrolling body and an optional right-aligned row of
+ *  actions, over a scrim that covers the host window. It closes with a value when one of its controls
+ *  calls closeWith(), and with nothing on Escape or a click on the scrim. */
+class MDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /** Where the result goes; outlives the dialog so a waiting caller reads it safely. */
+    struct Outcome
+    {
+        bool finished = false;
+        std::optional<std::any> value;
+        std::coroutine_handle<> waiter;
+    };
+
+    MDialog(QWidget *host, QWidget *body, const QString &title, const QList<QWidget *> &actions = {});
+    ~MDialog() override;
+
+    /** The dialog that holds a widget (for the controls of a body that close it), or null. */
+    static MDialog *of(QWidget *widget);
+
+    void closeWith(std::any value);
+    void done(int result) override;
+
+    std::shared_ptr<Outcome> outcome() const { return m_outcome; }
+    QWidget *body() const { return m_body; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void finish(std::optional<std::any> value);
+    void coverHost();
+    void placeCard();
+
+    QWidget *m_host;
+    QFrame *m_card;
+    QLabel *m_title;
+    QScrollArea *m_scroll;
+    QWidget *m_body;
+    QWidget *m_actions = nullptr;
+    std::optional<std::any> m_pending;
+    std::shared_ptr<Outcome> m_outcome = std::make_shared<Outcome>();
+};
+
+/** Waits until a dialog finishes: its result code, or QDialog::Rejected when it is destroyed first. */
+QCoro::Task<int> dialogFinished(QDialog *dialog);
+
+namespace detail {
+
+/** Shows the frame (or takes the test seam's answer) and waits for it to close. Takes ownership of
+ *  body and actions; with no host window they are deleted and the result is nothing. */
+QCoro::Task<std::optional<std::any>> runDialog(QWidget *context, QWidget *body, QString title,
+                                               QList<QWidget *> actions);
+
+} // namespace detail
+
+/** Shows the standard dialog and ends with the value it was closed with, or nothing when dismissed. */
+template<typename T>
+QCoro::Task<std::optional<T>> showMDialog(QWidget *context, QWidget *body, QString title,
+                                          QList<QWidget *> actions = {})
+{
+    const std::optional<std::any> value =
+        co_await detail::runDialog(context, body, std::move(title), std::move(actions));
+    if (!value)
+        co_return std::nullopt;
+    co_return std::any_cast<T>(*value);
+}
+
+} // namespace mirovel::shared

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "shared/dialog_seam.h"
+#include "shared/m_dialog.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QAbstractButton>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace mirovel::shared::testing {
+
+/** Runs a task to its end and gives its result, rethrowing what it threw. (QCoro::waitFor never
+ *  returns when the task ends with an exception, so tests use this instead.) */
+template<typename T>
+T finish(QCoro::Task<T> &task)
+{
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                result = true;
+            } else {
+                result = co_await task;
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    };
+    auto running = runner();
+    if (!QTest::qWaitFor([&] { return done; }, 60000))
+        throw std::runtime_error("the task did not finish");
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+template<typename T>
+T finish(QCoro::Task<T> &&task)
+{
+    return finish(task);
+}
+
+/** A shown window that dialogs and toasts of the kit attach to; each test gets a fresh one and a
+ *  seam without answers. */
+class KitWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DialogSeam::reset();
+        window = std::make_unique<QWidget>();
+        window->setObjectName(QStringLiteral("mainWindow"));
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        DialogSeam::reset();
+    }
+
+    /** The dialog open on the window, once it is shown; null when none appears. */
+    MDialog *openDialog()
+    {
+        MDialog *dialog = nullptr;
+        (void)QTest::qWaitFor([&] {
+            dialog = window->findChild<MDialog *>();
+            return dialog && dialog->isVisible();
+        });
+        return dialog;
+    }
+
+    /** The button of a dialog with this objectName, or null. */
+    static QAbstractButton *button(QWidget *dialog, const char *name)
+    {
+        return dialog ? dialog->findChild<QAbstractButton *>(QString::fromLatin1(name)) : nullptr;
+    }
+
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace mirovel::shared::testing
