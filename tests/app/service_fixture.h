@@ -1,0 +1,94 @@
+#pragma once
+
+// The real in-process service on an in-memory database, reached through a TestTransport
+// that can take the network away, with the app's key-value store and offline store in a
+// temporary folder: what the session and notification suites run against.
+
+#include "app/auth_storage.h"
+#include "app/push.h"
+#include "backend/settings.h"
+#include "client/client.h"
+#include "client/in_process_transport.h"
+#include "client/test_transport.h"
+#include "data/key_value_store.h"
+#include "data/offline.h"
+
+#include "../backend/mail_folder.h"
+#include "../support/wait_for.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace mirovel::app::test {
+
+/** Runs a task to its end and passes its exception on (qualified, so QCoro's own waitFor,
+ *  which never returns from a failed task, is not picked by argument lookup). */
+template<typename T>
+T awaitTask(QCoro::Task<T> task)
+{
+    return mirovel::test::waitFor(std::move(task));
+}
+
+inline backend::Settings serviceSettings(const QString &mailDir, bool autoconfirm)
+{
+    backend::Settings settings = backend::Settings::forTests();
+    settings.autoconfirm = autoconfirm;
+    settings.mailDropDir = mailDir;
+    return settings;
+}
+
+class ServiceFixture : public ::testing::Test
+{
+protected:
+    static constexpr const char *kPassword = "correct horse 1";
+
+    /** Accounts confirm with the mailed code, as in real use, unless `autoconfirm`: then no
+     *  code mail is sent, which leaves the address's mail allowance to the test. */
+    explicit ServiceFixture(bool autoconfirm = false)
+        : m_transport(serviceSettings(m_dir.filePath(QStringLiteral("mail")), autoconfirm)),
+          m_net(m_transport),
+          m_store(data::KeyValueStore::open(m_dir.filePath(QStringLiteral("store.sqlite")))),
+          m_authStorage(*m_store),
+          m_client(std::make_unique<client::Client>(m_net, &m_authStorage)),
+          m_offline(*m_store),
+          m_push(m_client.get())
+    {}
+
+    QString mailDir() const { return m_dir.filePath(QStringLiteral("mail")); }
+
+    /** The code of the one mail that waits for `address`. */
+    QString takeCode(const QString &address) { return backend::test::takeCode(mailDir(), address); }
+
+    /** A confirmed account, signed in on m_client. */
+    QString createAccount(const QString &email)
+    {
+        const client::SignUpResult result = awaitTask(
+            m_client->signUp(email, QString::fromLatin1(kPassword), Json{{"full_name", "Test"}, {"locale", "en"}}));
+        if (result.session)
+            return result.session->userId();
+        const QString code = takeCode(email);
+        EXPECT_FALSE(code.isEmpty());
+        return awaitTask(m_client->verifyOtp(client::OtpType::Signup, email, code)).userId();
+    }
+
+    static bool waitUntil(const std::function<bool()> &condition, int ms = 5000)
+    {
+        return QTest::qWaitFor(condition, ms);
+    }
+
+    QTemporaryDir m_dir;
+    client::InProcessTransport m_transport;
+    client::TestTransport m_net;
+    std::unique_ptr<data::KeyValueStore> m_store;
+    KeyValueAuthStorage m_authStorage;
+    std::unique_ptr<client::Client> m_client;
+    data::Offline m_offline;
+    Push m_push;
+};
+
+} // namespace mirovel::app::test

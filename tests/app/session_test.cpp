@@ -1,0 +1,245 @@
+#include "app/session.h"
+
+#include "client/errors.h"
+
+#include "service_fixture.h"
+
+#include <QSignalSpy>
+
+namespace mirovel::app {
+namespace {
+
+using test::awaitTask;
+
+const QString kEmail = QStringLiteral("ana@example.com");
+
+class SessionTest : public test::ServiceFixture
+{
+protected:
+    explicit SessionTest(bool autoconfirm = false) : ServiceFixture(autoconfirm) {}
+
+    std::unique_ptr<AppSession> newSession()
+    {
+        auto session = std::make_unique<AppSession>(*m_client, m_offline, m_push);
+        EXPECT_TRUE(waitUntil([&] { return session->stage() != AuthStage::loading; }));
+        return session;
+    }
+
+    /** A confirmed account with one company, signed in, with its session ready. */
+    std::unique_ptr<AppSession> readyOwner()
+    {
+        createAccount(kEmail);
+        auto session = newSession();
+        awaitTask(session->createCompany(QStringLiteral("Dritare"), QStringLiteral("Tirana"), QString()));
+        EXPECT_EQ(session->stage(), AuthStage::ready);
+        return session;
+    }
+};
+
+TEST_F(SessionTest, WholeAccountLife)
+{
+    auto session = newSession();
+    EXPECT_EQ(session->stage(), AuthStage::signedOut);
+
+    const bool needsCode = awaitTask(session->signUp(QStringLiteral("  ") + kEmail + QStringLiteral(" "),
+                                                   QStringLiteral("en"), QStringLiteral(" Ana Hoxha "),
+                                                   QString::fromLatin1(kPassword)));
+    EXPECT_TRUE(needsCode);
+    EXPECT_EQ(session->stage(), AuthStage::signedOut);
+
+    const QString code = takeCode(kEmail);
+    ASSERT_EQ(code.size(), 6);
+    awaitTask(session->verifySignupCode(kEmail, QStringLiteral(" ") + code));
+    ASSERT_TRUE(waitUntil([&] { return session->stage() == AuthStage::needsCompany; }));
+    EXPECT_TRUE(session->companies().isEmpty());
+    EXPECT_FALSE(session->company());
+    EXPECT_EQ(session->email(), kEmail);
+    EXPECT_EQ(session->user().value("user_metadata", Json::object()).value("full_name", ""), "Ana Hoxha");
+    const QString userId = session->userId();
+    EXPECT_EQ(m_offline.get(AppSession::cacheKey(userId)), Json::array()) << "an empty list is cached too";
+
+    awaitTask(session->createCompany(QStringLiteral("Dritare Sh.p.k."), QStringLiteral("Tirana"), QString()));
+    EXPECT_EQ(session->stage(), AuthStage::ready);
+    ASSERT_EQ(session->companies().size(), 1);
+    ASSERT_TRUE(session->company());
+    EXPECT_EQ(session->company()->name, "Dritare Sh.p.k.");
+    EXPECT_EQ(session->company()->role, "owner");
+    EXPECT_EQ(session->company()->trade, "windows");
+    EXPECT_FALSE(session->company()->suspended);
+    EXPECT_TRUE(session->company()->canSeeCosts());
+    EXPECT_FALSE(session->isPlatformAdmin());
+    const auto cached = m_offline.get(AppSession::cacheKey(userId));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(*cached, Json::array({session->company()->toCached()}));
+
+    awaitTask(session->signOut());
+    ASSERT_TRUE(waitUntil([&] { return session->stage() == AuthStage::signedOut; }));
+    EXPECT_TRUE(session->companies().isEmpty());
+    EXPECT_FALSE(session->company());
+    EXPECT_TRUE(session->user().is_null());
+
+    try {
+        awaitTask(session->signIn(kEmail, QStringLiteral("wrong password")));
+        FAIL() << "a wrong password signed in";
+    } catch (const client::BackendError &error) {
+        EXPECT_EQ(error.code(), "invalid_credentials");
+    }
+    EXPECT_EQ(session->stage(), AuthStage::signedOut);
+
+    awaitTask(session->signIn(QStringLiteral(" ") + kEmail, QString::fromLatin1(kPassword)));
+    ASSERT_TRUE(waitUntil([&] { return session->stage() == AuthStage::ready; }));
+    EXPECT_EQ(session->company()->name, "Dritare Sh.p.k.");
+}
+
+TEST_F(SessionTest, SigningUpAnExistingAddressFails)
+{
+    createAccount(kEmail);
+    auto session = newSession();
+    try {
+        awaitTask(session->signUp(kEmail, QStringLiteral("en"), QStringLiteral("Ana"), QString::fromLatin1(kPassword)));
+        FAIL() << "a second account with the same address";
+    } catch (const client::BackendError &error) {
+        EXPECT_EQ(error.code(), "user_already_exists");
+        EXPECT_TRUE(error.message().contains(QStringLiteral("already registered")));
+    }
+}
+
+/** Accounts made without a code mail, so the recovery mail is the address's first. */
+class RecoveryTest : public SessionTest
+{
+protected:
+    RecoveryTest() : SessionTest(true) {}
+};
+
+TEST_F(RecoveryTest, WrongCodeLeavesRecoveringFalseAndARightOneKeepsItUntilTheNewPassword)
+{
+    createAccount(kEmail);
+    awaitTask(m_client->signOut());
+    auto session = newSession();
+    awaitTask(session->sendRecoveryCode(QStringLiteral(" ") + kEmail));
+    const QString code = takeCode(kEmail);
+    ASSERT_EQ(code.size(), 6);
+    const QString wrong = code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+
+    QSignalSpy changed(session.get(), &AppSession::changed);
+    try {
+        awaitTask(session->verifyRecoveryCode(kEmail, wrong));
+        FAIL() << "a wrong recovery code was accepted";
+    } catch (const client::BackendError &error) {
+        EXPECT_EQ(error.code(), "otp_expired");
+    }
+    EXPECT_FALSE(session->recovering());
+    EXPECT_GE(changed.count(), 2) << "set, then cleared again";
+
+    awaitTask(session->verifyRecoveryCode(kEmail, code));
+    EXPECT_TRUE(session->recovering());
+    ASSERT_TRUE(waitUntil([&] { return session->stage() == AuthStage::needsCompany; }));
+    EXPECT_TRUE(session->recovering()) << "stays set until the new password is saved";
+
+    awaitTask(session->setNewPassword(QStringLiteral("a new password")));
+    EXPECT_FALSE(session->recovering());
+    awaitTask(session->signOut());
+    awaitTask(session->signIn(kEmail, QStringLiteral("a new password")));
+    EXPECT_TRUE(waitUntil([&] { return session->stage() == AuthStage::needsCompany; }));
+}
+
+TEST_F(RecoveryTest, FailedPasswordChangeKeepsRecovering)
+{
+    createAccount(kEmail);
+    awaitTask(m_client->signOut());
+    auto session = newSession();
+    awaitTask(session->sendRecoveryCode(kEmail));
+    awaitTask(session->verifyRecoveryCode(kEmail, takeCode(kEmail)));
+    EXPECT_THROW(awaitTask(session->setNewPassword(QStringLiteral("short"))), client::BackendError);
+    EXPECT_TRUE(session->recovering());
+}
+
+TEST_F(SessionTest, OfflineStartAnswersFromTheCachedSession)
+{
+    const QString userId = createAccount(kEmail);
+    {
+        auto session = newSession();
+        awaitTask(session->createCompany(QStringLiteral("Dritare"), QStringLiteral("Tirana"), QString()));
+        ASSERT_EQ(session->stage(), AuthStage::ready);
+    }
+
+    // The next start, without a network: a new client takes up the stored sign-in.
+    m_push.setClient(nullptr);
+    m_client = std::make_unique<client::Client>(m_net, &m_authStorage);
+    m_push.setClient(m_client.get());
+    m_net.setOffline(true);
+    m_client->restoreSession();
+    ASSERT_TRUE(m_client->session());
+
+    QSignalSpy offlineChanged(&m_offline, &data::Offline::changed);
+    auto session = newSession();
+    EXPECT_EQ(session->stage(), AuthStage::ready);
+    ASSERT_EQ(session->companies().size(), 1);
+    EXPECT_EQ(session->company()->name, "Dritare");
+    EXPECT_EQ(session->company()->role, "owner");
+    EXPECT_EQ(session->userId(), userId);
+    EXPECT_FALSE(session->isPlatformAdmin());
+    EXPECT_TRUE(m_offline.online()) << "the session's own reads never switch the online flag";
+    EXPECT_EQ(offlineChanged.count(), 0);
+}
+
+TEST_F(SessionTest, OfflineWithoutACachedSessionNeedsACompany)
+{
+    const QString userId = createAccount(kEmail);
+    m_net.setOffline(true);
+    auto session = newSession();
+    EXPECT_EQ(session->stage(), AuthStage::needsCompany);
+    EXPECT_FALSE(m_offline.get(AppSession::cacheKey(userId)));
+    EXPECT_TRUE(m_offline.online());
+}
+
+TEST_F(SessionTest, RefusedMembershipReadNeedsACompanyAndKeepsTheCompanies)
+{
+    auto session = readyOwner();
+    const Company before = *session->company();
+    m_net.refuse(400, QStringLiteral("bad_select"), 1, QStringLiteral("/rest/v1/memberships"));
+    awaitTask(session->refresh());
+    EXPECT_EQ(session->stage(), AuthStage::needsCompany);
+    ASSERT_TRUE(session->company());
+    EXPECT_EQ(*session->company(), before);
+}
+
+TEST_F(SessionTest, FailedOperatorCheckStillReadsTheMemberships)
+{
+    auto session = readyOwner();
+    m_net.refuse(500, QStringLiteral("internal"), 1, QStringLiteral("is_platform_admin"));
+    awaitTask(session->refresh());
+    EXPECT_FALSE(session->isPlatformAdmin());
+    EXPECT_EQ(session->stage(), AuthStage::ready);
+}
+
+TEST_F(SessionTest, OverlappingRefreshNeverShowsASignedOutUserSignedIn)
+{
+    auto session = readyOwner();
+
+    // This refresh is on its way to the service when the user signs out; its memberships
+    // read then meets no network and would answer from the cache ("ready").
+    QCoro::Task<void> late = session->refresh();
+    m_net.setOffline(true);
+    awaitTask(session->signOut());
+    EXPECT_EQ(session->stage(), AuthStage::signedOut);
+
+    awaitTask(std::move(late));
+    QTest::qWait(100);
+    EXPECT_EQ(session->stage(), AuthStage::signedOut);
+    EXPECT_TRUE(session->companies().isEmpty());
+    EXPECT_FALSE(session->company());
+}
+
+TEST_F(SessionTest, SignOutStopsTheNotificationsFirst)
+{
+    auto session = readyOwner();
+    awaitTask(m_push.start(session->userId()));
+    ASSERT_FALSE(m_push.userId().isEmpty());
+    awaitTask(session->signOut());
+    EXPECT_TRUE(m_push.userId().isEmpty());
+    EXPECT_TRUE(m_push.items().isEmpty());
+}
+
+} // namespace
+} // namespace mirovel::app
