@@ -3,6 +3,7 @@
 #include "backend/api_error.h"
 #include "backend/crypto.h"
 #include "backend/permissions.h"
+#include "backend/rows.h"
 #include "backend/store.h"
 
 #include <QSet>
@@ -49,6 +50,16 @@ Json RowWriter::keyOf(const Json &row) const
     return out;
 }
 
+QString RowWriter::keyCondition(const Json &row, QVariantList &binds) const
+{
+    QStringList conditions;
+    for (const QString &name : m_table.primaryKey) {
+        conditions.append(m_context.store.dialect().quote(name) + QStringLiteral(" = ?"));
+        binds.append(m_context.store.toSql(*m_table.column(name), row[key(name)]));
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
 Json RowWriter::clientColumns(const Json &object) const
 {
     if (!object.is_object())
@@ -84,7 +95,7 @@ QString RowWriter::resolveCompany(const Json &object)
             const Table *parent = Schema::instance().find(column.reference->table);
             if (!parent || !parent->companyScoped)
                 continue;
-            const Json row = m_context.store.findRow(*parent, column.reference->column, object[key(column.name)]);
+            const Json row = selectRowBy(m_context.store, parent->name, column.reference->column, object[key(column.name)]);
             if (!row.is_null()) {
                 companyId = text(row["company_id"]);
                 break;
@@ -138,7 +149,7 @@ void RowWriter::checkReferences(const Json &row, const Json *old) const
         if (value.is_null() || (old && (*old)[key(column.name)] == value))
             continue;
         const Table *target = Schema::instance().find(column.reference->table);
-        const Json found = m_context.store.findRow(*target, column.reference->column, value);
+        const Json found = selectRowBy(m_context.store, target->name, column.reference->column, value);
         // A row of another company is as absent as a missing one: its existence is not told.
         if (found.is_null() || (target->companyScoped && found["company_id"] != row["company_id"]))
             throw ApiError::foreignKey(m_table.name, foreignKeyName(m_table, column));
@@ -157,7 +168,7 @@ void RowWriter::checkStillReferenced(const Json &old) const
             const Json &value = old[key(column.reference->column)];
             if (value.is_null())
                 continue;
-            const Json found = m_context.store.findRow(other, column.name, value);
+            const Json found = selectRowBy(m_context.store, other.name, column.name, value);
             if (!found.is_null())
                 throw ApiError::stillReferenced(m_table.name, foreignKeyName(other, column));
         }
@@ -241,7 +252,7 @@ Json RowWriter::insertOne(const Json &object)
     table_rules::beforeInsert(m_context, m_table, row);
     validate(row);
     checkReferences(row, nullptr);
-    m_context.store.insertRow(m_table, row);
+    insertRow(m_context.store, m_table.name, row);
     table_rules::afterWrite(m_context, m_table, table_rules::Write::Insert, Json(), row);
     return keyOf(row);
 }
@@ -262,14 +273,18 @@ Json RowWriter::updateOne(const Json &old, const Json &patch)
         if (it.value() != old[it.key()])
             changes[it.key()] = it.value();
     }
-    m_context.store.updateRow(m_table, keyOf(old), changes);
+    if (!changes.empty()) {
+        QVariantList binds;
+        const QString where = keyCondition(old, binds);
+        updateRows(m_context.store, m_table.name, changes, where, binds);
+    }
     table_rules::afterWrite(m_context, m_table, table_rules::Write::Update, old, row);
     return keyOf(row);
 }
 
 QList<Json> RowWriter::targets(const QList<Filter> &filters)
 {
-    const Store &store = m_context.store;
+    Store &store = m_context.store;
     QVariantList binds;
     // Cost rows are written by roles that may not read them.
     const bool writtenUnread = m_table.name == QLatin1String("quote_item_costs");
@@ -277,19 +292,8 @@ QList<Json> RowWriter::targets(const QList<Filter> &filters)
     const QString filtered = filterSql(store, m_table, filters, binds);
     if (!filtered.isEmpty())
         where += QStringLiteral(" AND ") + filtered;
-    QStringList names;
-    QList<const Column *> columns;
-    for (const Column &column : m_table.columns) {
-        names.append(store.dialect().quote(m_table.name) + QLatin1Char('.') + store.dialect().quote(column.name));
-        columns.append(&column);
-    }
-    QSqlQuery query = m_context.store.exec(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
-                                               QStringLiteral(" FROM ") + store.dialect().quote(m_table.name) +
-                                               QStringLiteral(" WHERE ") + where,
-                                           binds);
     QList<Json> rows;
-    while (query.next()) {
-        Json row = store.readRow(query, columns);
+    for (Json &row : selectRows(m_context.store, m_table.name, where, binds)) {
         bool matches = true;
         for (const Filter &filter : filters) {
             if (filter.op != Filter::Op::AnyIlike)
@@ -362,19 +366,7 @@ QList<Json> RowWriter::upsert(const Json &rows, const QList<const Column *> &con
                 conditions.append(m_context.store.dialect().quote(column.name) + QStringLiteral(" = ?"));
                 binds.append(m_context.store.toSql(column, it.value()));
             }
-            QStringList names;
-            QList<const Column *> columns;
-            for (const Column &column : m_table.columns) {
-                names.append(m_context.store.dialect().quote(column.name));
-                columns.append(&column);
-            }
-            QSqlQuery query = m_context.store.exec(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
-                                                       QStringLiteral(" FROM ") +
-                                                       m_context.store.dialect().quote(m_table.name) +
-                                                       QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
-                                                   binds);
-            if (query.next())
-                existing = m_context.store.readRow(query, columns);
+            existing = selectRow(m_context.store, m_table.name, conditions.join(QStringLiteral(" AND ")), binds).value_or(Json());
         }
         if (existing.is_null()) {
             keys.append(insertOne(object));
@@ -434,7 +426,11 @@ QList<Json> RowWriter::remove(const QList<Filter> &filters, const std::function<
     if (beforeDeletion)
         beforeDeletion(keys);
     for (const Json &old : rows) {
-        m_context.store.deleteRow(m_table, keyOf(old));
+        QVariantList binds;
+        const QString where = keyCondition(old, binds);
+        m_context.store.exec(QStringLiteral("DELETE FROM ") + m_context.store.dialect().quote(m_table.name) +
+                                 QStringLiteral(" WHERE ") + where,
+                             binds);
         table_rules::afterWrite(m_context, m_table, table_rules::Write::Delete, old, Json());
     }
     return keys;

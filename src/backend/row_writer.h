@@ -33,6 +33,8 @@ private:
     void checkStillReferenced(const Json &old) const;
     void requireWritable(const Json &old, const Json &patch) const;
     QList<Json> targets(const QList<Filter> &filters);
+    /** The primary-key condition of a row, its values appended to binds. */
+    QString keyCondition(const Json &row, QVariantList &binds) const;
 
     const WriteContext &m_context;
     const Table &m_table;

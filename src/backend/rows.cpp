@@ -75,6 +75,22 @@ std::optional<Json> selectRow(Store &store, const QString &table, const QString 
     return std::move(rows.first());
 }
 
+QList<Json> selectRowsBy(Store &store, const QString &tableName, const QString &column, const Json &value)
+{
+    const Table &table = declared(tableName);
+    QStringList order;
+    for (const QString &key : table.primaryKey)
+        order << store.dialect().quote(key);
+    return selectRows(store, tableName, store.dialect().quote(declaredColumn(table, column.toStdString()).name) + QStringLiteral(" = ?"),
+                      {store.toSql(declaredColumn(table, column.toStdString()), value)}, order.join(QStringLiteral(", ")));
+}
+
+Json selectRowBy(Store &store, const QString &table, const QString &column, const Json &value)
+{
+    const QList<Json> rows = selectRowsBy(store, table, column, value);
+    return rows.isEmpty() ? Json() : rows.first();
+}
+
 Json insertRow(Store &store, const QString &tableName, Json values)
 {
     const Table &table = declared(tableName);

@@ -27,6 +27,12 @@ QList<Json> selectRows(Store &store, const QString &table, const QString &whereS
 std::optional<Json> selectRow(Store &store, const QString &table, const QString &whereSql,
                               const QVariantList &binds = {});
 
+/** The rows (all columns) whose declared column equals a JSON value of its kind, in primary-key order. */
+QList<Json> selectRowsBy(Store &store, const QString &table, const QString &column, const Json &value);
+
+/** The first such row, or null. */
+Json selectRowBy(Store &store, const QString &table, const QString &column, const Json &value);
+
 /** Inserts a row: declared defaults fill what `values` leaves out, `id` gets a
  *  fresh UUID when the table has one, `created_at` (and `updated_at`) come from
  *  the store's clock. Returns the row as stored. */

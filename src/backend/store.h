@@ -70,21 +70,6 @@ public:
     QDateTime now() const;
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
-    // Row access by declared names, without any access rule: for the service's own writes
-    // (procedures, derived rows). Values are converted by the column kinds and bound.
-
-    /** The first row whose column equals value (every column), or null. */
-    Json findRow(const Table &table, const QString &column, const Json &value);
-    /** Every row whose column equals value, in primary-key order. */
-    QList<Json> findRows(const Table &table, const QString &column, const Json &value);
-    /** Inserts the row's declared columns as given (no defaults beyond the store's own). */
-    void insertRow(const Table &table, const Json &row);
-    /** Sets the changed columns of the row with the key (its primary-key columns). */
-    void updateRow(const Table &table, const Json &key, const Json &changes);
-    void deleteRow(const Table &table, const Json &key);
-    /** Reads the current row of a query whose columns are the given ones, in order. */
-    Json readRow(const QSqlQuery &query, const QList<const Column *> &columns) const;
-
     /** A time in its wire and stored form: UTC with milliseconds, "2026-03-07T09:05:00.123Z". */
     static QString timestampText(const QDateTime &time);
 

@@ -3,6 +3,7 @@
 #include "backend/api_error.h"
 #include "backend/crypto.h"
 #include "backend/permissions.h"
+#include "backend/rows.h"
 #include "backend/schema.h"
 #include "backend/settings.h"
 #include "backend/store.h"
@@ -20,11 +21,6 @@ namespace {
 // Decoded sizes of company images: brand images are small, photos larger.
 constexpr qsizetype maxBrandImageBytes = 700'000;
 constexpr qsizetype maxPhotoBytes = 2'000'000;
-
-const Table &declared(const char *name)
-{
-    return *Schema::instance().find(QLatin1String(name));
-}
 
 QString text(const Json &row, const char *key)
 {
@@ -56,14 +52,14 @@ bool is(const Table &table, const char *name)
 /** Refuses a change of a converted quote's positions or costs. */
 void requireQuoteOpen(const WriteContext &context, const QString &quoteId)
 {
-    const Json quote = context.store.findRow(declared("quotes"), QStringLiteral("id"), quoteId.toStdString());
+    const Json quote = selectRowBy(context.store, QStringLiteral("quotes"), QStringLiteral("id"), quoteId.toStdString());
     if (!quote.is_null() && text(quote, "status") == QLatin1String("converted"))
         throw ApiError::conflict(QStringLiteral("quote_converted"), QStringLiteral("The quote is converted and read-only"));
 }
 
 QString quoteOfItem(const WriteContext &context, const QString &itemId)
 {
-    return text(context.store.findRow(declared("quote_items"), QStringLiteral("id"), itemId.toStdString()), "quote_id");
+    return text(selectRowBy(context.store, QStringLiteral("quote_items"), QStringLiteral("id"), itemId.toStdString()), "quote_id");
 }
 
 /** Σ qty × cost of the bill of materials, by the company's article cost, else glass cost, else 0; in cents. */
@@ -79,11 +75,11 @@ double costOfBom(const WriteContext &context, const QString &companyId, const Js
         if (!articleId.is_string())
             continue;
         double cost = 0;
-        const Json article = context.store.findRow(declared("article_costs"), QStringLiteral("article_id"), articleId);
+        const Json article = selectRowBy(context.store, QStringLiteral("article_costs"), QStringLiteral("article_id"), articleId);
         if (!article.is_null() && text(article, "company_id") == companyId) {
             cost = number(article["cost_price"]);
         } else {
-            const Json glass = context.store.findRow(declared("glass_costs"), QStringLiteral("glass_id"), articleId);
+            const Json glass = selectRowBy(context.store, QStringLiteral("glass_costs"), QStringLiteral("glass_id"), articleId);
             if (!glass.is_null() && text(glass, "company_id") == companyId)
                 cost = number(glass["cost_m2"]);
         }
@@ -107,7 +103,7 @@ void checkAsset(const Json &row)
 
 void checkPurchaseOrderOpen(const WriteContext &context, const QString &poId)
 {
-    const Json order = context.store.findRow(declared("purchase_orders"), QStringLiteral("id"), poId.toStdString());
+    const Json order = selectRowBy(context.store, QStringLiteral("purchase_orders"), QStringLiteral("id"), poId.toStdString());
     const QString status = text(order, "status");
     if (!order.is_null() && status != QLatin1String("draft") && status != QLatin1String("sent"))
         throw ApiError::conflict(QStringLiteral("po_closed"), QStringLiteral("The purchase order is closed"));
@@ -117,18 +113,18 @@ void checkPurchaseOrderOpen(const WriteContext &context, const QString &poId)
 void checkReceipt(const WriteContext &context, const Json &move)
 {
     const QString poId = text(move, "po_id");
-    const Json order = context.store.findRow(declared("purchase_orders"), QStringLiteral("id"), poId.toStdString());
+    const Json order = selectRowBy(context.store, QStringLiteral("purchase_orders"), QStringLiteral("id"), poId.toStdString());
     const QString status = text(order, "status");
     if (status == QLatin1String("received") || status == QLatin1String("cancelled"))
         throw ApiError::conflict(QStringLiteral("po_closed"), QStringLiteral("The purchase order is closed"));
     const Json articleId = move["article_id"];
     double ordered = 0;
-    for (const Json &line : context.store.findRows(declared("purchase_order_lines"), QStringLiteral("po_id"), poId.toStdString())) {
+    for (const Json &line : selectRowsBy(context.store, QStringLiteral("purchase_order_lines"), QStringLiteral("po_id"), poId.toStdString())) {
         if (line["article_id"] == articleId)
             ordered += number(line["qty"]);
     }
     double received = number(move["qty"]);
-    for (const Json &earlier : context.store.findRows(declared("stock_moves"), QStringLiteral("po_id"), poId.toStdString())) {
+    for (const Json &earlier : selectRowsBy(context.store, QStringLiteral("stock_moves"), QStringLiteral("po_id"), poId.toStdString())) {
         if (earlier["article_id"] == articleId && text(earlier, "kind") == QLatin1String("purchase"))
             received += number(earlier["qty"]);
     }
@@ -164,7 +160,7 @@ void logActivity(const WriteContext &context, const char *entity, const char *ac
     entry["action"] = action;
     entry["entity_id"] = row.value("id", Json());
     entry["created_at"] = context.now.toStdString();
-    context.store.insertRow(declared("activity_log"), entry);
+    insertRow(context.store, QStringLiteral("activity_log"), entry);
 }
 
 const char *entityOf(const Table &table)
@@ -181,12 +177,11 @@ const char *entityOf(const Table &table)
 /** The invoice's paid sum and status after a payment: refunds count against it, a cancelled invoice keeps its status. */
 void recomputeInvoice(const WriteContext &context, const QString &invoiceId)
 {
-    const Table &invoices = declared("invoices");
-    const Json invoice = context.store.findRow(invoices, QStringLiteral("id"), invoiceId.toStdString());
+    const Json invoice = selectRowBy(context.store, QStringLiteral("invoices"), QStringLiteral("id"), invoiceId.toStdString());
     if (invoice.is_null())
         return;
     double paid = 0;
-    for (const Json &payment : context.store.findRows(declared("payments"), QStringLiteral("invoice_id"), invoiceId.toStdString())) {
+    for (const Json &payment : selectRowsBy(context.store, QStringLiteral("payments"), QStringLiteral("invoice_id"), invoiceId.toStdString())) {
         const double amount = number(payment["amount"]);
         paid += text(payment, "kind") == QLatin1String("refund") ? -std::abs(amount) : amount;
     }
@@ -196,7 +191,7 @@ void recomputeInvoice(const WriteContext &context, const QString &invoiceId)
         const double total = number(invoice["total"]);
         changes["status"] = paid >= total - 0.005 ? "paid" : paid > 0.005 ? "partial" : "open";
     }
-    context.store.updateRow(invoices, Json{{"id", invoice["id"]}}, changes);
+    updateRows(context.store, QStringLiteral("invoices"), changes, QStringLiteral("id = ?"), {invoiceId});
 }
 
 struct NotificationText {
@@ -210,7 +205,7 @@ void notifyMeasurementSent(const WriteContext &context, const Json &visit)
 {
     static const NotificationText title{"Matje e re nga terreni", "New site measurement", "Novo merenje sa terena"};
     const QString sender = context.permissions.caller().userId;
-    const Json senderProfile = context.store.findRow(declared("profiles"), QStringLiteral("id"), sender.toStdString());
+    const Json senderProfile = selectRowBy(context.store, QStringLiteral("profiles"), QStringLiteral("id"), sender.toStdString());
     QString senderName = text(senderProfile, "full_name").trimmed();
     if (senderName.isEmpty())
         senderName = text(senderProfile, "email");
@@ -222,12 +217,12 @@ void notifyMeasurementSent(const WriteContext &context, const Json &visit)
     const QString body = senderName + QStringLiteral(" · ") + place;
 
     const QString companyId = text(visit, "company_id");
-    for (const Json &member : context.store.findRows(declared("memberships"), QStringLiteral("company_id"), companyId.toStdString())) {
+    for (const Json &member : selectRowsBy(context.store, QStringLiteral("memberships"), QStringLiteral("company_id"), companyId.toStdString())) {
         const QString userId = text(member, "user_id");
         const RoleSet role = roles::fromName(text(member, "role"));
         if (userId == sender || member["is_active"] != true || !(role & (roles::Owner | roles::Admin | roles::Sales)))
             continue;
-        const QString locale = text(context.store.findRow(declared("profiles"), QStringLiteral("id"), userId.toStdString()), "locale");
+        const QString locale = text(selectRowBy(context.store, QStringLiteral("profiles"), QStringLiteral("id"), userId.toStdString()), "locale");
         const char *words = locale == QLatin1String("sq") ? title.sq : locale == QLatin1String("sr") ? title.sr : title.en;
         Json notification = Json::object();
         notification["id"] = crypto::uuidV4().toStdString();
@@ -239,7 +234,7 @@ void notifyMeasurementSent(const WriteContext &context, const Json &visit)
         notification["data"] = Json{{"visit_id", visit["id"]}};
         notification["read_at"] = nullptr;
         notification["created_at"] = context.now.toStdString();
-        context.store.insertRow(declared("notifications"), notification);
+        insertRow(context.store, QStringLiteral("notifications"), notification);
         if (context.notification)
             context.notification(notification);
     }
@@ -290,7 +285,7 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
             const QDateTime now = QDateTime::fromString(context.now, Qt::ISODateWithMs);
             row["paid_at"] = now.toTimeZone(zone.isValid() ? zone : QTimeZone::utc()).date().toString(Qt::ISODate).toStdString();
         }
-        const Json invoice = context.store.findRow(declared("invoices"), QStringLiteral("id"), row["invoice_id"]);
+        const Json invoice = selectRowBy(context.store, QStringLiteral("invoices"), QStringLiteral("id"), row["invoice_id"]);
         if (!invoice.is_null()) {
             if (text(invoice, "status") == QLatin1String("cancelled"))
                 throw ApiError::conflict(QStringLiteral("invoice_cancelled"), QStringLiteral("The invoice is cancelled"));

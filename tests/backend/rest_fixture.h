@@ -7,6 +7,7 @@
 #include "backend/store.h"
 
 #include "backend/rest_query.h"
+#include "backend/rows.h"
 
 #include <QTimeZone>
 #include <QUrl>
@@ -41,7 +42,7 @@ protected:
     {
         if (!row.contains("created_at"))
             row["created_at"] = "2026-01-01T00:00:00.000Z";
-        store->insertRow(*Schema::instance().find(QLatin1String(table)), row);
+        insertRow(*store, QLatin1String(table), row);
     }
 
     void addCompany(const char *id, const char *status = "active")
@@ -51,8 +52,7 @@ protected:
 
     void addProfile(const char *id, const char *locale = "en")
     {
-        const Table &profiles = *Schema::instance().find(QStringLiteral("profiles"));
-        if (store->findRow(profiles, QStringLiteral("id"), id).is_null())
+        if (selectRowBy(*store, QStringLiteral("profiles"), QStringLiteral("id"), id).is_null())
             insert("profiles", {{"id", id}, {"email", std::string(id) + "@example.com"}, {"full_name", std::string("Name ") + id},
                                 {"locale", locale}});
     }

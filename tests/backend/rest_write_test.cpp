@@ -212,8 +212,9 @@ TEST_F(QuoteRulesTest, StatusMovesOnlyAsTheClientMay)
         SCOPED_TRACE(step.to);
         const Response response = call("PATCH", QStringLiteral("quotes?id=eq.q1"), sales, {{"status", step.to}});
         EXPECT_EQ(response.status, step.status) << response.body.toStdString();
-        if (step.status == 409)
+        if (step.status == 409) {
             EXPECT_EQ(code(response), QStringLiteral("bad_transition"));
+        }
     }
     const Json row = get(QStringLiteral("quotes?select=status,sent_at,accepted_at&id=eq.q1"), owner)[0];
     EXPECT_EQ(row["status"], "accepted");
