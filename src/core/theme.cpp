@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
@@ -204,20 +205,23 @@ void Theme::apply()
 
 bool Theme::loadFonts()
 {
-    static const bool loaded = [] {
-        initFontResources();
-        bool ok = true;
-        for (const char *file : {"Geist-Regular", "Geist-Medium", "Geist-SemiBold", "Geist-Bold",
-                                 "GeistMono-Regular", "GeistMono-Medium", "GeistMono-SemiBold",
-                                 "GeistMono-Bold"}) {
-            const QString path = QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(file));
-            if (QFontDatabase::addApplicationFont(path) < 0) {
-                qWarning("Font %s could not be loaded", qPrintable(path));
-                ok = false;
-            }
+    // The font database needs the application; before it exists nothing is
+    // loaded and a later call tries again.
+    static bool attempted = false;
+    static bool loaded = false;
+    if (attempted || !QGuiApplication::instance())
+        return loaded;
+    attempted = true;
+    initFontResources();
+    loaded = true;
+    for (const char *file : {"Geist-Regular", "Geist-Medium", "Geist-SemiBold", "Geist-Bold", "GeistMono-Regular",
+                             "GeistMono-Medium", "GeistMono-SemiBold", "GeistMono-Bold"}) {
+        const QString path = QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(file));
+        if (QFontDatabase::addApplicationFont(path) < 0) {
+            qWarning("Font %s could not be loaded", qPrintable(path));
+            loaded = false;
         }
-        return ok;
-    }();
+    }
     return loaded;
 }
 

@@ -62,6 +62,35 @@ void paintSpinner(QPainter &painter, const QRectF &rect, qreal stroke, const QCo
     painter.restore();
 }
 
+namespace {
+
+constexpr qreal kChipPadding = 7;
+constexpr qreal kChipMark = 6;
+constexpr qreal kChipGap = 6;
+
+} // namespace
+
+qreal chipWidth(const QString &text)
+{
+    return 2 * kChipPadding + kChipMark + kChipGap + textAdvance(MText::label(), text);
+}
+
+void paintChip(QPainter &painter, const QRectF &box, const QString &text, const QColor &color,
+               const QColor &background)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background);
+    painter.drawRoundedRect(box, 4, 4);
+    painter.fillRect(QRectF(box.left() + kChipPadding, box.center().y() - kChipMark / 2, kChipMark, kChipMark), color);
+    const QRectF textRect = box.adjusted(kChipPadding + kChipMark + kChipGap, 0, -kChipPadding + 1, 0);
+    drawStyledText(painter, textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(MText::label().font()).elidedText(text, Qt::ElideRight, textRect.width()),
+                   MText::label(), color);
+    painter.restore();
+}
+
 QSizeF kbdSize(const QString &text)
 {
     const core::MTextStyle style = kbdStyle();

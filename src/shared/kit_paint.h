@@ -30,6 +30,13 @@ QPixmap tintedIcon(const QIcon &icon, int size, const QColor &color, qreal devic
  *  turned by `angle` degrees. */
 void paintSpinner(QPainter &painter, const QRectF &rect, qreal stroke, const QColor &color, qreal angle);
 
+/** Width of a status chip showing `text`; chips are 22 high. */
+qreal chipWidth(const QString &text);
+
+/** Paints a status chip in `box`: a 6 × 6 mark and the text in `color` on `background`. */
+void paintChip(QPainter &painter, const QRectF &box, const QString &text, const QColor &color,
+               const QColor &background);
+
 /** Size of a key-hint chip showing `text`. */
 QSizeF kbdSize(const QString &text);
 

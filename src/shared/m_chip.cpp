@@ -10,9 +10,6 @@ namespace mirovel::shared {
 namespace {
 
 constexpr int kHeight = 22;
-constexpr int kPadding = 7;
-constexpr int kMark = 6;
-constexpr int kGap = 6;
 
 QColor resolve(const MChip::Color &c)
 {
@@ -56,22 +53,13 @@ QColor MChip::background() const
 
 QSize MChip::sizeHint() const
 {
-    return QSize(qCeil(2 * kPadding + kMark + kGap + textAdvance(core::MText::label(), m_text)), kHeight);
+    return QSize(qCeil(chipWidth(m_text)), kHeight);
 }
 
 void MChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(0, (height() - kHeight) / 2.0, width(), kHeight);
-    p.setPen(Qt::NoPen);
-    p.setBrush(background());
-    p.drawRoundedRect(box, 4, 4);
-    const QColor fg = color();
-    p.fillRect(QRectF(kPadding, box.center().y() - kMark / 2.0, kMark, kMark), fg);
-    const qreal x = kPadding + kMark + kGap;
-    drawStyledText(p, QRectF(x, box.top(), box.width() - x - kPadding + 1, kHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   m_text, core::MText::label(), fg);
+    paintChip(p, QRectF(0, (height() - kHeight) / 2.0, width(), kHeight), m_text, color(), background());
 }
 
 } // namespace mirovel::shared

@@ -170,7 +170,9 @@ public:
         if (kind == MCellKind::chip) {
             const QVariant bgValue = index.data(MTableRole::background);
             const QColor bg = bgValue.isValid() ? c.role(static_cast<core::ColorRole>(bgValue.toInt())) : c.sunken;
-            paintChip(*p, content, align, text, color, bg);
+            const qreal width = std::min<qreal>(content.width(), chipWidth(text));
+            const qreal x = align & Qt::AlignRight ? content.right() + 1 - width : content.left();
+            paintChip(*p, QRectF(x, content.center().y() - 10.5, width, 22), text, color, bg);
             return;
         }
         const core::MTextStyle style = kind == MCellKind::number ? MText::num() : MText::body();
@@ -188,26 +190,6 @@ public:
     qreal m_progress = 1;
 
 private:
-    static void paintChip(QPainter &p, const QRect &content, Qt::Alignment align, const QString &text,
-                          const QColor &color, const QColor &bg)
-    {
-        // The same box as MChip: 22 high, 7 of inner space, a 6 × 6 mark.
-        const qreal width = std::min<qreal>(content.width(), 7 + 6 + 6 + textAdvance(MText::label(), text) + 7);
-        const qreal x = align & Qt::AlignRight ? content.right() + 1 - width : content.left();
-        const QRectF box(x, content.center().y() - 10.5, width, 22);
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(bg);
-        p.drawRoundedRect(box, 4, 4);
-        p.fillRect(QRectF(box.left() + 7, box.center().y() - 3, 6, 6), color);
-        const QRectF textRect = box.adjusted(19, 0, -7, 0);
-        drawStyledText(p, textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                       QFontMetricsF(MText::label().font()).elidedText(text, Qt::ElideRight, textRect.width()),
-                       MText::label(), color);
-        p.restore();
-    }
-
     MTable *m_table;
 };
 
