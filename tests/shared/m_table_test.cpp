@@ -1,6 +1,7 @@
 #include "shared/m_table.h"
 
 #include "../support/grab_on_failure.h"
+#include "core/theme.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -174,4 +175,25 @@ TEST_F(MTableTest, FlexColumnsShareTheFreeWidth)
     EXPECT_EQ(header->sectionSize(0), 16 + 90);
     EXPECT_EQ(header->sectionSize(1), 300);
     EXPECT_EQ(header->sectionSize(2), 200 + 16);
+}
+
+TEST_F(MTableTest, ThemeSwitchRepaintsFrameAndRows)
+{
+    Theme::instance().setDark(false);
+    const auto frameFill = [this] { return table.grab().toImage().pixelColor(table.width() / 2, 20); };
+    EXPECT_EQ(frameFill(), lightPalette().surface);
+    Theme::instance().setDark(true);
+    EXPECT_EQ(frameFill(), darkPalette().surface);
+    // The edge under a row that is not the last one.
+    const int edgeY = 1 + 36 + 48 - 1;
+    EXPECT_EQ(table.grab().toImage().pixelColor(table.width() / 2, edgeY), darkPalette().line);
+    Theme::instance().setDark(false);
+}
+
+TEST_F(MTableTest, OnlyTheLastRowLacksTheEdge)
+{
+    model.setRows({quoteRows().first()});
+    const QImage image = table.grab().toImage();
+    const int lastRowBottom = 1 + 36 + 48 - 1;
+    EXPECT_NE(image.pixelColor(table.width() / 2, lastRowBottom), Theme::colors().line);
 }
