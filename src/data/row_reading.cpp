@@ -1,0 +1,154 @@
+#include "data/row_reading.h"
+
+#include <cmath>
+
+namespace mirovel::data {
+
+namespace {
+
+const Json *find(const Json &row, std::string_view key)
+{
+    if (!row.is_object())
+        throw RowError("row is not an object");
+    const auto it = row.find(std::string(key));
+    if (it == row.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+[[noreturn]] void wrongType(std::string_view key, const char *expected)
+{
+    throw RowError("\"" + std::string(key) + "\" is not " + expected);
+}
+
+[[noreturn]] void missing(std::string_view key)
+{
+    throw RowError("\"" + std::string(key) + "\" is missing");
+}
+
+qint64 integerOf(const Json &value, std::string_view key)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    // The wire form of an integer column may be a real without a fraction (12.0).
+    if (value.is_number_float() && std::isfinite(value.get<double>()) &&
+        std::trunc(value.get<double>()) == value.get<double>())
+        return qint64(value.get<double>());
+    wrongType(key, "an integer");
+}
+
+} // namespace
+
+QString requiredText(const Json &row, std::string_view key)
+{
+    const Json *value = find(row, key);
+    if (!value)
+        missing(key);
+    if (!value->is_string())
+        wrongType(key, "a text");
+    return qstr(value->get<std::string>());
+}
+
+qint64 requiredInt(const Json &row, std::string_view key)
+{
+    const Json *value = find(row, key);
+    if (!value)
+        missing(key);
+    return integerOf(*value, key);
+}
+
+QString textOr(const Json &row, std::string_view key, const QString &fallback)
+{
+    return optionalText(row, key).value_or(fallback);
+}
+
+qint64 intOr(const Json &row, std::string_view key, qint64 fallback)
+{
+    const Json *value = find(row, key);
+    return value ? integerOf(*value, key) : fallback;
+}
+
+std::optional<QString> optionalText(const Json &row, std::string_view key)
+{
+    const Json *value = find(row, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        wrongType(key, "a text");
+    return qstr(value->get<std::string>());
+}
+
+double toReal(const Json &value)
+{
+    if (value.is_null())
+        return 0;
+    if (!value.is_number())
+        throw RowError("value is not a number: " + value.dump());
+    return value.get<double>();
+}
+
+double realOr(const Json &row, std::string_view key, double fallback)
+{
+    const Json *value = find(row, key);
+    if (!value)
+        return fallback;
+    if (!value->is_number())
+        wrongType(key, "a number");
+    return value->get<double>();
+}
+
+bool isTrue(const Json &row, std::string_view key)
+{
+    const Json *value = find(row, key);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+QDateTime localTime(const QString &text)
+{
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        throw RowError("not an ISO 8601 time: " + text.toStdString());
+    return time.toLocalTime();
+}
+
+QDateTime requiredTime(const Json &row, std::string_view key)
+{
+    return localTime(requiredText(row, key));
+}
+
+std::optional<QDateTime> optionalTime(const Json &row, std::string_view key)
+{
+    if (std::optional<QString> text = optionalText(row, key))
+        return localTime(*text);
+    return std::nullopt;
+}
+
+std::optional<QDate> optionalDate(const Json &row, std::string_view key)
+{
+    const std::optional<QString> text = optionalText(row, key);
+    if (!text)
+        return std::nullopt;
+    const QDate date = QDate::fromString(text->left(10), Qt::ISODate);
+    if (!date.isValid())
+        throw RowError("\"" + std::string(key) + "\" is not a date: " + text->toStdString());
+    return date;
+}
+
+engine::Design requiredDesign(const Json &row)
+{
+    const Json *design = find(row, "design");
+    if (!design || !design->is_object())
+        throw RowError("\"design\" is not an object");
+    try {
+        return engine::Design::fromJson(*design);
+    } catch (const engine::DesignJsonError &error) {
+        throw RowError(std::string("\"design\": ") + error.what());
+    }
+}
+
+QString utcNow()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+} // namespace mirovel::data

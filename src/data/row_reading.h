@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/design.h"
+#include "engine/json.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace mirovel::data {
+
+/** Thrown when a row from the service or the cache does not have the form the app
+ *  reads: a required key missing, or any key of the wrong type. */
+class RowError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Shared reading rules of every row type: required texts and integers must be there
+// with their type; money and other reals read 0 when missing; an optional key that is
+// present with another type is an error, never silently dropped.
+
+QString requiredText(const Json &row, std::string_view key);
+qint64 requiredInt(const Json &row, std::string_view key);
+/** Missing or null: `fallback`. */
+QString textOr(const Json &row, std::string_view key, const QString &fallback);
+qint64 intOr(const Json &row, std::string_view key, qint64 fallback);
+std::optional<QString> optionalText(const Json &row, std::string_view key);
+/** A number as a real; none (missing or null) is 0; an integer becomes a real. */
+double toReal(const Json &value);
+/** toReal of row[key], or `fallback` when missing or null. */
+double realOr(const Json &row, std::string_view key, double fallback = 0);
+/** True only when the stored value is the boolean true. */
+bool isTrue(const Json &row, std::string_view key);
+
+/** An ISO 8601 time (with "Z" or an offset) in local time. Throws on other text. */
+QDateTime localTime(const QString &text);
+QDateTime requiredTime(const Json &row, std::string_view key);
+std::optional<QDateTime> optionalTime(const Json &row, std::string_view key);
+/** A year-month-day text (the first ten characters) as that local day. */
+std::optional<QDate> optionalDate(const Json &row, std::string_view key);
+
+/** The design tree of a position row's `design` object. */
+engine::Design requiredDesign(const Json &row);
+
+/** The current time in UTC as ISO 8601 with milliseconds and "Z", the form of every
+ *  timestamp the app writes. */
+QString utcNow();
+
+inline std::string str(const QString &text) { return text.toStdString(); }
+inline QString qstr(const std::string &text) { return QString::fromStdString(text); }
+
+} // namespace mirovel::data
