@@ -134,6 +134,12 @@ std::optional<QDate> optionalDate(const Json &row, std::string_view key)
     return date;
 }
 
+QString rowId(const Json &row)
+{
+    const auto it = row.find("id");
+    return it != row.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
+}
+
 engine::Design requiredDesign(const Json &row)
 {
     const Json *design = find(row, "design");

@@ -45,6 +45,9 @@ std::optional<QDateTime> optionalTime(const Json &row, std::string_view key);
 /** A year-month-day text (the first ten characters) as that local day. */
 std::optional<QDate> optionalDate(const Json &row, std::string_view key);
 
+/** The row's "id" text, or an empty text when it has none. */
+QString rowId(const Json &row);
+
 /** The design tree of a position row's `design` object. */
 engine::Design requiredDesign(const Json &row);
 

@@ -1,0 +1,182 @@
+#include "data/repo.h"
+
+#include "backend/crypto.h"
+#include "client/client.h"
+#include "data/offline.h"
+#include "data/outbox_sender.h"
+#include "data/row_reading.h"
+
+namespace mirovel::data {
+
+// Every co_await in Repo takes only named values: GCC 12 mishandles temporaries with
+// destructors inside co_await expressions.
+
+Repo::Repo(client::Client &client, Offline &offline, QString companyId)
+    : m_client(client), m_offline(offline), m_companyId(std::move(companyId))
+{
+    m_offline.setSender(outboxSender(m_client));
+}
+
+QCoro::Task<Json> Repo::rows(QString table, RowsQuery options)
+{
+    client::Query query = m_client.from(table);
+    query.select(options.select).eq(QStringLiteral("company_id"), str(m_companyId));
+    for (const auto &[column, value] : options.eq.items())
+        query.eq(qstr(column), value);
+    if (options.orderFirst)
+        query.order(*options.orderFirst, false);
+    query.order(options.order, options.ascending).limit(1000);
+    Json result = co_await query.get();
+    co_return result;
+}
+
+QCoro::Task<Json> Repo::insert(QString table, Json values)
+{
+    values["company_id"] = str(m_companyId);
+    client::Query query = m_client.from(table);
+    query.object();
+    Json row = co_await query.insert(values);
+    if (!row.is_object())
+        throw RowError("the service returned no inserted row");
+    co_return row;
+}
+
+QCoro::Task<void> Repo::update(QString table, QString id, Json values)
+{
+    client::Query query = m_client.from(table);
+    query.eq(QStringLiteral("id"), str(id)).minimal();
+    co_await query.update(values);
+}
+
+QCoro::Task<void> Repo::upsert(QString table, Json values)
+{
+    values["company_id"] = str(m_companyId);
+    client::Query query = m_client.from(table);
+    query.minimal();
+    co_await query.upsert(values);
+}
+
+QCoro::Task<void> Repo::remove(QString table, QString id)
+{
+    client::Query query = m_client.from(table);
+    query.eq(QStringLiteral("id"), str(id)).minimal();
+    co_await query.remove();
+}
+
+QCoro::Task<Json> Repo::rpc(QString name, Json params)
+{
+    Json answer = co_await m_client.rpc(name, params);
+    co_return answer;
+}
+
+QString Repo::newId()
+{
+    return backend::crypto::uuidV4();
+}
+
+std::optional<QString> Repo::userId() const
+{
+    if (!m_client.session())
+        return std::nullopt;
+    return m_client.session()->userId();
+}
+
+bool Repo::direct() const
+{
+    return m_offline.online() && m_offline.pendingCount() == 0;
+}
+
+QCoro::Task<void> Repo::writeOrQueue(Json operation, std::function<void()> applyLocally)
+{
+    if (direct()) {
+        bool network = false;
+        try {
+            co_await sendOperation(m_client, operation);
+        } catch (const std::exception &error) {
+            if (!Offline::isNetworkError(error))
+                throw;
+            network = true;
+        }
+        if (!network)
+            co_return;
+    }
+    applyLocally();
+    m_offline.enqueue(operation);
+}
+
+// Company images -------------------------------------------------------------------
+
+QCoro::Task<QMap<QString, QByteArray>> Repo::assets()
+{
+    const QString cacheKey = QStringLiteral("assets.") + m_companyId;
+    const std::function<QCoro::Task<Json>()> fetch = [this, cacheKey]() -> QCoro::Task<Json> {
+        client::Query query = m_client.from(QStringLiteral("company_assets"));
+        query.eq(QStringLiteral("company_id"), str(m_companyId));
+        Json rows = co_await query.get();
+        m_offline.put(cacheKey, rows);
+        co_return rows;
+    };
+    const std::function<std::optional<Json>()> fallback = [this, cacheKey] {
+        return std::optional<Json>(m_offline.get(cacheKey).value_or(Json::array()));
+    };
+    const Json rows = co_await m_offline.read<Json>(fetch, fallback);
+    QMap<QString, QByteArray> images;
+    for (const Json &row : rows) {
+        const QString data = requiredText(row, "data");
+        auto bytes = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!bytes)
+            throw RowError("company image data is not base64");
+        images.insert(requiredText(row, "kind"), *bytes);
+    }
+    co_return images;
+}
+
+QCoro::Task<void> Repo::saveAsset(QString kind, QByteArray bytes, QString mime)
+{
+    const Json row = {{"company_id", str(m_companyId)},
+                      {"kind", str(kind)},
+                      {"mime", str(mime)},
+                      {"data", bytes.toBase64().toStdString()},
+                      {"updated_at", str(utcNow())}};
+    client::Query query = m_client.from(QStringLiteral("company_assets"));
+    query.onConflict(QStringLiteral("company_id,kind")).minimal();
+    co_await query.upsert(row);
+}
+
+QCoro::Task<void> Repo::deleteAsset(QString kind)
+{
+    client::Query query = m_client.from(QStringLiteral("company_assets"));
+    query.eq(QStringLiteral("company_id"), str(m_companyId)).eq(QStringLiteral("kind"), str(kind)).minimal();
+    co_await query.remove();
+}
+
+// Company information ----------------------------------------------------------------
+
+QCoro::Task<Json> Repo::companyRow()
+{
+    const QString cacheKey = QStringLiteral("company.") + m_companyId;
+    const std::function<QCoro::Task<Json>()> fetch = [this, cacheKey]() -> QCoro::Task<Json> {
+        client::Query query = m_client.from(QStringLiteral("companies"));
+        query.eq(QStringLiteral("id"), str(m_companyId));
+        Json row = co_await query.single();
+        m_offline.put(cacheKey, row);
+        co_return row;
+    };
+    const std::function<std::optional<Json>()> fallback = [this, cacheKey] { return m_offline.get(cacheKey); };
+    Json row = co_await m_offline.read<Json>(fetch, fallback);
+    co_return row;
+}
+
+QCoro::Task<CompanyInfo> Repo::company()
+{
+    const Json row = co_await companyRow();
+    co_return CompanyInfo::fromJson(row);
+}
+
+QCoro::Task<void> Repo::saveCompany(Json values)
+{
+    const QString table = QStringLiteral("companies");
+    co_await update(table, m_companyId, values);
+}
+
+} // namespace mirovel::data

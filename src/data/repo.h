@@ -1,0 +1,219 @@
+#pragma once
+
+#include "data/company_info.h"
+#include "data/customer.h"
+#include "data/item_extra.h"
+#include "data/item_meta.h"
+#include "data/order_item.h"
+#include "data/order_row.h"
+#include "data/quote_item.h"
+#include "data/quote_row.h"
+#include "data/quote_service.h"
+#include "engine/design.h"
+#include "engine/json.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace mirovel::client {
+class Client;
+}
+
+namespace mirovel::data {
+
+class Offline;
+
+/** A write that needs the local copy of a quote which this device never cached. */
+class NotCachedError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/** How the pages reach the data of one company: generic row access, quotes and their
+ *  positions (offline-capable through Offline's cache and outbox), company
+ *  information, customers, orders, memberships and dashboard figures.
+ *
+ *  Quote and position writes go straight to the service only while online with an
+ *  empty outbox; otherwise, or when the direct write meets a network failure, the
+ *  cached copy changes, the totals are recomputed locally and the change is queued.
+ *  Writes to one quote must not overlap (each reads, changes and writes back its
+ *  cached rows); the client and Offline must outlive the Repo. */
+class Repo
+{
+public:
+    /** Named arguments of rows(). */
+    struct RowsQuery {
+        QString select = QStringLiteral("*");
+        /** Column → value, one equality filter each, in this order. */
+        Json eq = Json::object();
+        QString order = QStringLiteral("created_at");
+        bool ascending = false;
+        /** Ordered by first, descending, before `order`. */
+        std::optional<QString> orderFirst;
+    };
+
+    /** Arguments of saveItem(). */
+    struct ItemInput {
+        engine::Design design;
+        ItemMeta meta;
+        QString name;
+        int qty = 1;
+        QString quoteId;
+        /** Euro per unit. */
+        double unitPrice = 0;
+        /** None for a new position. */
+        std::optional<QString> itemId;
+        bool manual = false;
+        std::optional<QString> notes;
+        /** Euro per unit; none is stored as 0 (not known). */
+        std::optional<double> unitCost;
+        std::vector<ItemExtra> extras;
+        /** Bill-of-materials elements {article_id, qty, unit, label} of one unit. */
+        Json bom = Json::array();
+    };
+
+    /** Arguments of saveGlass(). */
+    struct GlassInput {
+        QString quoteId;
+        /** "" when no catalogue glass matched. */
+        QString glassId;
+        QString name;
+        /** Millimetres. */
+        double width = 0;
+        double height = 0;
+        /** Euro per square metre. */
+        double pricePerM2 = 0;
+        /** Euro per square metre; given only to users who may see costs. */
+        std::optional<double> costPerM2;
+        int pieces = 1;
+        std::optional<QString> itemId;
+    };
+
+    Repo(client::Client &client, Offline &offline, QString companyId);
+
+    const QString &companyId() const { return m_companyId; }
+
+    // Generic row access: errors pass unchanged, no cache.
+    /** The company's rows of `table`, empties last in either direction, at most 1000. */
+    QCoro::Task<Json> rows(QString table, RowsQuery query);
+    QCoro::Task<Json> rows(QString table) { return rows(std::move(table), RowsQuery{}); }
+    /** Inserts with this company's id (replacing any given) and answers the stored row. */
+    QCoro::Task<Json> insert(QString table, Json values);
+    QCoro::Task<void> update(QString table, QString id, Json values);
+    /** Inserts, or replaces the row with the same key, with this company's id. */
+    QCoro::Task<void> upsert(QString table, Json values);
+    QCoro::Task<void> remove(QString table, QString id);
+    /** A remote procedure with its p_ parameters; the answer as the service gave it. */
+    QCoro::Task<Json> rpc(QString name, Json params);
+
+    /** A random version-4 UUID in lower-case text. */
+    static QString newId();
+    /** The signed-in user's id, or none. */
+    std::optional<QString> userId() const;
+    /** True while online with an empty outbox: only then do quote and position writes
+     *  go straight to the service. */
+    bool direct() const;
+
+    // Company images ("logo", "signature", "stamp", "sys:<id>:1", …).
+    /** Kind → image bytes; offline the last images read, or none. */
+    QCoro::Task<QMap<QString, QByteArray>> assets();
+    QCoro::Task<void> saveAsset(QString kind, QByteArray bytes, QString mime);
+    QCoro::Task<void> deleteAsset(QString kind);
+
+    // Quotes.
+    /** Without a customer: every quote, with the drafts and changes not yet sent; with
+     *  one: that customer's quotes. Offline: the cached list (possibly empty). */
+    QCoro::Task<std::vector<QuoteRow>> quotes(std::optional<QString> customerId = std::nullopt);
+    QCoro::Task<QuoteRow> quote(QString quoteId);
+    /** Rows {id, result, photo, created_at} of the quote's open sketch readings. */
+    QCoro::Task<Json> openSketchReads(QString quoteId);
+    /** The new quote's id; offline a draft numbered "OFFLINE". */
+    QCoro::Task<QString> createQuote(std::optional<QString> customerId, std::optional<QString> title = std::nullopt);
+    /** Sets `quotes` columns; adds `updated_at`. Offline it needs the cached quote
+     *  (NotCachedError "offline: quote not cached"). */
+    QCoro::Task<void> updateQuote(QString quoteId, Json values);
+    QCoro::Task<void> saveServices(QString quoteId, std::vector<QuoteService> services);
+    QCoro::Task<void> setQuoteStatus(QString quoteId, QString status);
+    QCoro::Task<void> setQuoteTotal(QString quoteId, double total);
+    /** The new order's id. */
+    QCoro::Task<QString> quoteToOrder(QString quoteId);
+    /** The company's standard intro and terms of one language; the others stay. */
+    QCoro::Task<void> saveQuoteTexts(QString language, QString intro, QString terms);
+    /** `photo` is base64 image text; answers the new row's id. */
+    QCoro::Task<QString> saveSketchRead(QString photo, QString quoteId, Json result);
+    QCoro::Task<void> closeSketchRead(QString id, bool used);
+    /** The quote's totals from its rows; sets each row's line_total (and glass unit
+     *  price) in place. Throws engine::QuoteTotalsError on a malformed row. */
+    static Json recalcLocal(const Json &quote, Json &items);
+
+    // Positions.
+    QCoro::Task<std::vector<QuoteItem>> items(QString quoteId);
+    /** Position id → its cost row {item_id, unit_cost, bom}. Failures reach the caller:
+     *  an unreadable cost sheet must not look like one without costs. */
+    QCoro::Task<std::map<QString, Json>> itemCosts(QStringList itemIds);
+    /** Answers the position's id. */
+    QCoro::Task<QString> saveItem(ItemInput input);
+    /** A copy at the end with a new id, without notes, with the original's cost row. */
+    QCoro::Task<QString> duplicateItem(QString quoteId, QuoteItem item);
+    QCoro::Task<QString> saveGlass(GlassInput input);
+    QCoro::Task<void> deleteItem(QString quoteId, QString itemId);
+    QCoro::Task<void> setItemName(QString quoteId, QString itemId, QString name);
+    /** Also marks the price as typed by a user. */
+    QCoro::Task<void> setItemPrice(QString quoteId, QString itemId, double price);
+
+    // Company information.
+    QCoro::Task<CompanyInfo> company();
+    /** The company's row; offline the cached one. */
+    QCoro::Task<Json> companyRow();
+    QCoro::Task<void> saveCompany(Json values);
+
+    // Customers, orders, memberships, dashboard.
+    /** At most 500, newest first; `search` matches name, phone, city or e-mail. */
+    QCoro::Task<std::vector<Customer>> customers(QString search = QString());
+    QCoro::Task<Customer> saveCustomer(Json values, std::optional<QString> id = std::nullopt);
+    QCoro::Task<void> deleteCustomer(QString id);
+    QCoro::Task<std::vector<OrderRow>> orders();
+    QCoro::Task<OrderRow> order(QString id);
+    QCoro::Task<std::vector<OrderItem>> orderItems(QString orderId);
+    /** "customers", "quotes_open", "quotes_open_value", "quotes_won_value",
+     *  "orders_active", "orders_ready". */
+    QCoro::Task<QMap<QString, double>> dashboard();
+    /** Site measurements sent in from the field that have no quote yet. */
+    QCoro::Task<int> newMeasurements();
+    QCoro::Task<void> updateMembership(QString userId, QString role, bool active);
+    QCoro::Task<void> removeMember(QString userId);
+    /** Refused with "transfer_ownership_first" while the user is a company's only owner
+     *  among other members. */
+    QCoro::Task<void> deleteMyAccount();
+
+private:
+    std::optional<Json> localQuote(const QString &quoteId) const;
+    Json cachedQuotes() const;
+    void cacheQuote(const Json &row);
+    Json localItems(const QString &quoteId) const;
+    void offlineTotals(const QString &quoteId, Json rows);
+    QCoro::Task<Json> itemRows(QString quoteId);
+    QCoro::Task<void> itemValues(QString quoteId, QString itemId, Json values);
+    /** Sends `operation` now when direct; otherwise, or on a network failure, applies
+     *  the local change and queues the operation. Other failures reach the caller
+     *  with nothing stored. */
+    QCoro::Task<void> writeOrQueue(Json operation, std::function<void()> applyLocally);
+    std::optional<Json> pendingCost(const QString &itemId) const;
+
+    client::Client &m_client;
+    Offline &m_offline;
+    QString m_companyId;
+};
+
+} // namespace mirovel::data

@@ -1,0 +1,269 @@
+#include "data/repo.h"
+
+#include "client/client.h"
+#include "data/offline.h"
+#include "data/row_reading.h"
+#include "engine/rounding.h"
+
+#include <cmath>
+
+namespace mirovel::data {
+
+namespace {
+
+Json *findRow(Json &rows, const QString &id)
+{
+    for (Json &row : rows) {
+        if (rowId(row) == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Json Repo::localItems(const QString &quoteId) const
+{
+    std::optional<Json> rows = m_offline.get(QStringLiteral("items.") + quoteId);
+    return rows && rows->is_array() ? *rows : Json::array();
+}
+
+void Repo::offlineTotals(const QString &quoteId, Json rows)
+{
+    // Recomputed before anything is stored, so a malformed row stores nothing.
+    std::optional<Json> quote = localQuote(quoteId);
+    std::optional<Json> recomputed;
+    if (quote)
+        recomputed = recalcLocal(*quote, rows);
+    m_offline.put(QStringLiteral("items.") + quoteId, rows);
+    if (recomputed)
+        cacheQuote(*recomputed);
+}
+
+QCoro::Task<Json> Repo::itemRows(QString quoteId)
+{
+    if (m_offline.hasPending(quoteId))
+        co_return localItems(quoteId);
+    const std::function<QCoro::Task<Json>()> fetch = [this, quoteId]() -> QCoro::Task<Json> {
+        client::Query query = m_client.from(QStringLiteral("quote_items"));
+        query.eq(QStringLiteral("quote_id"), str(quoteId)).order(QStringLiteral("sort"), true);
+        Json rows = co_await query.get();
+        m_offline.put(QStringLiteral("items.") + quoteId, rows);
+        co_return rows;
+    };
+    const std::function<std::optional<Json>()> fallback = [this, quoteId] {
+        return std::optional<Json>(localItems(quoteId));
+    };
+    Json rows = co_await m_offline.read<Json>(fetch, fallback);
+    co_return rows;
+}
+
+QCoro::Task<std::vector<QuoteItem>> Repo::items(QString quoteId)
+{
+    const Json rows = co_await itemRows(quoteId);
+    std::vector<QuoteItem> result;
+    for (const Json &row : rows)
+        result.push_back(QuoteItem::fromJson(row));
+    co_return result;
+}
+
+QCoro::Task<std::map<QString, Json>> Repo::itemCosts(QStringList itemIds)
+{
+    std::map<QString, Json> costs;
+    if (itemIds.isEmpty())
+        co_return costs;
+    Json ids = Json::array();
+    for (const QString &id : itemIds)
+        ids.push_back(str(id));
+    client::Query query = m_client.from(QStringLiteral("quote_item_costs"));
+    query.select(QStringLiteral("item_id, unit_cost, bom")).in(QStringLiteral("item_id"), ids);
+    const Json rows = co_await query.get();
+    for (const Json &row : rows)
+        costs[requiredText(row, "item_id")] = row;
+    co_return costs;
+}
+
+QCoro::Task<QString> Repo::saveItem(ItemInput input)
+{
+    const Json loaded = co_await itemRows(input.quoteId);
+    const QString id = input.itemId.value_or(newId());
+    const Json *existing = nullptr;
+    for (const Json &row : loaded) {
+        if (rowId(row) == id)
+            existing = &row;
+    }
+    Json design = input.design.toJson();
+    design["meta"] = input.meta.toJson();
+    Json extras = Json::array();
+    for (const ItemExtra &extra : input.extras)
+        extras.push_back(extra.toJson());
+    const engine::Design &d = input.design;
+    Json row = {{"id", str(id)},
+                {"quote_id", str(input.quoteId)},
+                {"company_id", str(m_companyId)},
+                {"kind", str(input.meta.kind)},
+                {"name", str(input.name)},
+                {"qty", input.qty},
+                {"width_mm", qint64(engine::roundMm(d.width() + d.extLeft() + d.extRight()))},
+                {"height_mm", qint64(engine::roundMm(d.totalHeight()))},
+                {"design", design},
+                {"unit_price", input.unitPrice},
+                {"manual_price", input.manual},
+                {"extras", extras}};
+    if (input.notes)
+        row["notes"] = str(*input.notes);
+    const qint64 count = qint64(loaded.size());
+    row["position"] = existing ? existing->value("position", Json()) : Json("P" + std::to_string(count + 1));
+    row["sort"] = existing ? existing->value("sort", Json(0)) : Json(count);
+    const Json cost = {{"item_id", str(id)},
+                       {"company_id", str(m_companyId)},
+                       {"unit_cost", input.unitCost.value_or(0)},
+                       {"bom", input.bom}};
+    const Json operation = {{"op", "upsert_item"}, {"quote", str(input.quoteId)}, {"row", row}, {"cost", cost}};
+    const QString quoteId = input.quoteId;
+    const std::function<void()> local = [&] {
+        Json rows = localItems(quoteId);
+        if (Json *current = findRow(rows, id)) {
+            // Keys the new row lacks (line_total, old notes) stay.
+            for (const auto &[key, value] : row.items())
+                (*current)[key] = value;
+        } else {
+            rows.push_back(row);
+        }
+        offlineTotals(quoteId, rows);
+    };
+    co_await writeOrQueue(operation, local);
+    co_return id;
+}
+
+std::optional<Json> Repo::pendingCost(const QString &itemId) const
+{
+    const std::vector<Json> outbox = m_offline.outbox();
+    for (auto it = outbox.rbegin(); it != outbox.rend(); ++it) {
+        if (it->value("op", std::string()) != "upsert_item")
+            continue;
+        const Json cost = it->value("cost", Json());
+        if (cost.is_object() && qstr(cost.value("item_id", std::string())) == itemId)
+            return cost;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<QString> Repo::duplicateItem(QString quoteId, QuoteItem item)
+{
+    // The copy keeps the original's cost and bill of materials: the newest queued
+    // cost row when one waits, else the service's.
+    std::optional<Json> cost = pendingCost(item.id);
+    if (!cost) {
+        const QStringList ids = {item.id};
+        const std::map<QString, Json> costs = co_await itemCosts(ids);
+        if (const auto it = costs.find(item.id); it != costs.end())
+            cost = it->second;
+    }
+    ItemInput input{.design = item.design,
+                    .meta = item.meta,
+                    .name = item.name,
+                    .qty = item.qty,
+                    .quoteId = quoteId,
+                    .unitPrice = item.unitPrice,
+                    .itemId = std::nullopt,
+                    .manual = item.manualPrice,
+                    .notes = std::nullopt,
+                    .unitCost = std::nullopt,
+                    .extras = item.extras,
+                    .bom = Json::array()};
+    if (cost) {
+        input.unitCost = realOr(*cost, "unit_cost");
+        const Json bom = cost->value("bom", Json());
+        input.bom = bom.is_array() ? bom : Json::array();
+    }
+    const QString id = co_await saveItem(std::move(input));
+    co_return id;
+}
+
+QCoro::Task<QString> Repo::saveGlass(GlassInput glass)
+{
+    const double area = glass.width * glass.height / 1'000'000;
+    ItemMeta meta;
+    meta.glass = glass.glassId;
+    meta.kind = QStringLiteral("glass");
+    Json bom = Json::array();
+    if (!glass.glassId.isEmpty()) {
+        const QString label = glass.name + QStringLiteral(" · ") + QString::number(qint64(engine::roundMm(glass.width))) +
+                              QStringLiteral("×") + QString::number(qint64(engine::roundMm(glass.height)));
+        bom.push_back({{"article_id", str(glass.glassId)},
+                       {"qty", std::round(area * 1000) / 1000},
+                       {"unit", "m2"},
+                       {"label", str(label)}});
+    }
+    ItemInput input{.design = engine::Design::glass(glass.width, glass.height, glass.pricePerM2),
+                    .meta = meta,
+                    .name = glass.name,
+                    .qty = glass.pieces,
+                    .quoteId = glass.quoteId,
+                    .unitPrice = engine::round2(glass.pricePerM2 * area),
+                    .itemId = glass.itemId,
+                    .manual = false,
+                    .notes = std::nullopt,
+                    .unitCost = glass.costPerM2 ? std::optional<double>(*glass.costPerM2 * area) : std::nullopt,
+                    .extras = {},
+                    .bom = bom};
+    const QString id = co_await saveItem(std::move(input));
+    co_return id;
+}
+
+QCoro::Task<void> Repo::deleteItem(QString quoteId, QString itemId)
+{
+    const Json loaded = co_await itemRows(quoteId);
+    Json renumber = Json::array();
+    for (const Json &row : loaded) {
+        if (rowId(row) == itemId)
+            continue;
+        const qint64 place = qint64(renumber.size());
+        renumber.push_back({{"id", row.value("id", Json())}, {"position", "P" + std::to_string(place + 1)}, {"sort", place}});
+    }
+    const Json operation = {{"op", "delete_item"}, {"quote", str(quoteId)}, {"item", str(itemId)}, {"renumber", renumber}};
+    const std::function<void()> local = [&] {
+        Json rows = Json::array();
+        for (const Json &row : localItems(quoteId)) {
+            if (rowId(row) != itemId)
+                rows.push_back(row);
+        }
+        for (const Json &entry : renumber) {
+            if (Json *row = findRow(rows, qstr(entry.value("id", std::string())))) {
+                (*row)["position"] = entry["position"];
+                (*row)["sort"] = entry["sort"];
+            }
+        }
+        offlineTotals(quoteId, rows);
+    };
+    co_await writeOrQueue(operation, local);
+}
+
+QCoro::Task<void> Repo::itemValues(QString quoteId, QString itemId, Json values)
+{
+    const Json operation = {{"op", "item_values"}, {"quote", str(quoteId)}, {"item", str(itemId)}, {"values", values}};
+    const std::function<void()> local = [&] {
+        Json rows = localItems(quoteId);
+        if (Json *row = findRow(rows, itemId)) {
+            for (const auto &[key, value] : values.items())
+                (*row)[key] = value;
+        }
+        offlineTotals(quoteId, rows);
+    };
+    co_await writeOrQueue(operation, local);
+}
+
+QCoro::Task<void> Repo::setItemName(QString quoteId, QString itemId, QString name)
+{
+    const Json values = {{"name", str(name)}};
+    co_await itemValues(quoteId, itemId, values);
+}
+
+QCoro::Task<void> Repo::setItemPrice(QString quoteId, QString itemId, double price)
+{
+    const Json values = {{"unit_price", price}, {"manual_price", true}};
+    co_await itemValues(quoteId, itemId, values);
+}
+
+} // namespace mirovel::data

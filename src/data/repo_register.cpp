@@ -1,0 +1,197 @@
+#include "data/repo.h"
+
+#include "client/client.h"
+#include "data/offline.h"
+#include "data/row_reading.h"
+
+namespace mirovel::data {
+
+namespace {
+
+/** Offline search: a customer matches when its name, phone, city or e-mail (missing
+ *  ones as empty text) contains the search, ignoring letter case. */
+bool matchesLocally(const Json &row, const QString &search)
+{
+    const QString needle = search.toLower();
+    for (const char *column : {"name", "phone", "city", "email"}) {
+        const auto it = row.find(column);
+        if (it != row.end() && it->is_string() && qstr(it->get<std::string>()).toLower().contains(needle))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QCoro::Task<std::vector<Customer>> Repo::customers(QString search)
+{
+    const QString text = search.trimmed();
+    const QString cacheKey = QStringLiteral("customers.") + m_companyId;
+    const std::function<QCoro::Task<Json>()> fetch = [this, text, cacheKey]() -> QCoro::Task<Json> {
+        client::Query query = m_client.from(QStringLiteral("customers"));
+        query.eq(QStringLiteral("company_id"), str(m_companyId));
+        if (!text.isEmpty()) {
+            // A comma would end the value in the filter syntax; the client quotes the
+            // rest, so no character of the search can add a condition.
+            const QString pattern = QLatin1Char('%') + QString(text).replace(QLatin1Char(','), QLatin1Char(' ')) +
+                                    QLatin1Char('%');
+            query.orIlike({{QStringLiteral("name"), pattern},
+                           {QStringLiteral("phone"), pattern},
+                           {QStringLiteral("city"), pattern},
+                           {QStringLiteral("email"), pattern}});
+        }
+        query.order(QStringLiteral("created_at"), false).limit(500);
+        Json rows = co_await query.get();
+        if (text.isEmpty())
+            m_offline.put(cacheKey, rows);
+        co_return rows;
+    };
+    const std::function<std::optional<Json>()> fallback = [this, text, cacheKey] {
+        const std::optional<Json> cached = m_offline.get(cacheKey);
+        Json kept = Json::array();
+        if (cached && cached->is_array()) {
+            for (const Json &row : *cached) {
+                if (text.isEmpty() || matchesLocally(row, text))
+                    kept.push_back(row);
+            }
+        }
+        return std::optional<Json>(kept);
+    };
+    const Json rows = co_await m_offline.read<Json>(fetch, fallback);
+    std::vector<Customer> result;
+    for (const Json &row : rows)
+        result.push_back(Customer::fromJson(row));
+    co_return result;
+}
+
+QCoro::Task<Customer> Repo::saveCustomer(Json values, std::optional<QString> id)
+{
+    values["company_id"] = str(m_companyId);
+    client::Query query = m_client.from(QStringLiteral("customers"));
+    query.object();
+    Json row;
+    if (id) {
+        query.eq(QStringLiteral("id"), str(*id));
+        row = co_await query.update(values);
+    } else {
+        row = co_await query.insert(values);
+    }
+    co_return Customer::fromJson(row);
+}
+
+QCoro::Task<void> Repo::deleteCustomer(QString id)
+{
+    const QString table = QStringLiteral("customers");
+    co_await remove(table, id);
+}
+
+QCoro::Task<std::vector<OrderRow>> Repo::orders()
+{
+    client::Query query = m_client.from(QStringLiteral("orders"));
+    query.select(QStringLiteral("*, customers(*)"))
+        .eq(QStringLiteral("company_id"), str(m_companyId))
+        .order(QStringLiteral("created_at"), false)
+        .limit(300);
+    const Json rows = co_await query.get();
+    std::vector<OrderRow> result;
+    for (const Json &row : rows)
+        result.push_back(OrderRow::fromJson(row));
+    co_return result;
+}
+
+QCoro::Task<OrderRow> Repo::order(QString id)
+{
+    client::Query query = m_client.from(QStringLiteral("orders"));
+    query.select(QStringLiteral("*, customers(*)")).eq(QStringLiteral("id"), str(id));
+    const Json row = co_await query.single();
+    co_return OrderRow::fromJson(row);
+}
+
+QCoro::Task<std::vector<OrderItem>> Repo::orderItems(QString orderId)
+{
+    client::Query query = m_client.from(QStringLiteral("order_items"));
+    query.select(QStringLiteral("*, units(*)")).eq(QStringLiteral("order_id"), str(orderId)).order(QStringLiteral("sort"), true);
+    const Json rows = co_await query.get();
+    std::vector<OrderItem> result;
+    for (const Json &row : rows)
+        result.push_back(OrderItem::fromJson(row));
+    co_return result;
+}
+
+QCoro::Task<QMap<QString, double>> Repo::dashboard()
+{
+    client::Query quotesQuery = m_client.from(QStringLiteral("quotes"));
+    quotesQuery.select(QStringLiteral("status, total, created_at")).eq(QStringLiteral("company_id"), str(m_companyId));
+    const Json quotes = co_await quotesQuery.get();
+    client::Query ordersQuery = m_client.from(QStringLiteral("orders"));
+    ordersQuery.select(QStringLiteral("status")).eq(QStringLiteral("company_id"), str(m_companyId));
+    const Json orders = co_await ordersQuery.get();
+    client::Query customersQuery = m_client.from(QStringLiteral("customers"));
+    customersQuery.select(QStringLiteral("id")).eq(QStringLiteral("company_id"), str(m_companyId));
+    const Json customers = co_await customersQuery.get();
+
+    double open = 0;
+    double openValue = 0.0;
+    double wonValue = 0.0;
+    for (const Json &quote : quotes) {
+        const std::string status = quote.value("status", std::string());
+        const double total = toReal(quote.value("total", Json()));
+        if (status == "draft" || status == "sent" || status == "viewed") {
+            ++open;
+            openValue += total;
+        } else if (status == "accepted" || status == "converted") {
+            wonValue += total;
+        }
+    }
+    double active = 0;
+    double ready = 0;
+    for (const Json &order : orders) {
+        const std::string status = order.value("status", std::string());
+        if (status != "done" && status != "cancelled")
+            ++active;
+        if (status == "ready")
+            ++ready;
+    }
+    co_return QMap<QString, double>{{QStringLiteral("customers"), double(customers.size())},
+                                    {QStringLiteral("quotes_open"), open},
+                                    {QStringLiteral("quotes_open_value"), openValue},
+                                    {QStringLiteral("quotes_won_value"), wonValue},
+                                    {QStringLiteral("orders_active"), active},
+                                    {QStringLiteral("orders_ready"), ready}};
+}
+
+QCoro::Task<int> Repo::newMeasurements()
+{
+    client::Query query = m_client.from(QStringLiteral("visits"));
+    query.select(QStringLiteral("id"))
+        .eq(QStringLiteral("company_id"), str(m_companyId))
+        .eq(QStringLiteral("kind"), "measurement")
+        .isNot(QStringLiteral("sent_at"), nullptr)
+        .is(QStringLiteral("quote_id"), nullptr);
+    const qint64 count = co_await query.count();
+    co_return int(count);
+}
+
+QCoro::Task<void> Repo::updateMembership(QString userId, QString role, bool active)
+{
+    const Json values = {{"role", str(role)}, {"is_active", active}};
+    client::Query query = m_client.from(QStringLiteral("memberships"));
+    query.eq(QStringLiteral("company_id"), str(m_companyId)).eq(QStringLiteral("user_id"), str(userId)).minimal();
+    co_await query.update(values);
+}
+
+QCoro::Task<void> Repo::removeMember(QString userId)
+{
+    client::Query query = m_client.from(QStringLiteral("memberships"));
+    query.eq(QStringLiteral("company_id"), str(m_companyId)).eq(QStringLiteral("user_id"), str(userId)).minimal();
+    co_await query.remove();
+}
+
+QCoro::Task<void> Repo::deleteMyAccount()
+{
+    const QString name = QStringLiteral("delete_my_account");
+    const Json params = Json::object();
+    co_await m_client.rpc(name, params);
+}
+
+} // namespace mirovel::data
