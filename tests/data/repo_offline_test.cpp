@@ -1,0 +1,235 @@
+#include "repo_fixture.h"
+
+#include "client/errors.h"
+
+namespace mirovel::data::test {
+namespace {
+
+class RepoOfflineTest : public RepoFixture
+{};
+
+TEST_F(RepoOfflineTest, OfflineWorkSurvivesARestartAndArrivesInOrder)
+{
+    const QString customerId = customer(QStringLiteral("Arben Gashi"));
+    mirovel::test::waitFor(repo->customers());
+    mirovel::test::waitFor(repo->company());
+
+    faulty.setOffline(true);
+    const QString quoteId = mirovel::test::waitFor(repo->createQuote(customerId, QStringLiteral("  Kuzhina ")));
+    EXPECT_FALSE(offline->online());
+    QuoteRow draft = mirovel::test::waitFor(repo->quote(quoteId));
+    EXPECT_EQ(draft.number, "OFFLINE");
+    EXPECT_EQ(draft.status, "draft");
+    EXPECT_EQ(draft.title, QStringLiteral("Kuzhina"));
+    EXPECT_EQ(draft.vatRate, 18.0);
+    ASSERT_TRUE(draft.customer);
+    EXPECT_EQ(draft.customer->name, "Arben Gashi");
+    EXPECT_EQ(draft.validUntil, QDate::currentDate().addDays(15));
+    EXPECT_TRUE(mirovel::test::waitFor(repo->items(quoteId)).empty());
+    EXPECT_EQ(mirovel::test::waitFor(repo->quotes()).front().id, quoteId);
+
+    const QString p1 = mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("Dritare 1"), 120.125, 2)));
+    const QString p2 = mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("Dritare 2"), 99.99)));
+    const QString p3 = mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("Dritare 3"), 310.5, 3)));
+    mirovel::test::waitFor(repo->setItemName(quoteId, p3, QStringLiteral("Derë ballkoni")));
+    mirovel::test::waitFor(repo->deleteItem(quoteId, p2));
+    mirovel::test::waitFor(repo->setItemPrice(quoteId, p1, 133.335));
+    mirovel::test::waitFor(repo->updateQuote(quoteId, Json{{"discount_pct", 7.5}}));
+    EXPECT_EQ(offline->pendingCount(), 8);
+
+    const QuoteRow local = mirovel::test::waitFor(repo->quote(quoteId));
+    const std::vector<QuoteItem> localItems = mirovel::test::waitFor(repo->items(quoteId));
+    ASSERT_EQ(localItems.size(), 2u);
+    EXPECT_EQ(localItems[1].position, "P2");
+    EXPECT_EQ(localItems[1].name, "Derë ballkoni");
+    EXPECT_GT(local.total, 0);
+
+    // A new process on the same store, then the network comes back.
+    restart();
+    EXPECT_EQ(offline->pendingCount(), 0);
+    faulty.setOffline(false);
+    offline->init();
+    waitSent();
+    EXPECT_TRUE(offline->failed().empty());
+
+    const QuoteRow sent = mirovel::test::waitFor(repo->quote(quoteId));
+    EXPECT_NE(sent.number, "OFFLINE");
+    EXPECT_FALSE(sent.publicToken.isEmpty());
+    EXPECT_EQ(sent.title, QStringLiteral("Kuzhina"));
+    EXPECT_EQ(sent.discountPct, 7.5);
+    EXPECT_EQ(sent.subtotal, local.subtotal);
+    EXPECT_EQ(sent.discount, local.discount);
+    EXPECT_EQ(sent.vat, local.vat);
+    EXPECT_EQ(sent.total, local.total);
+    const std::vector<QuoteItem> sentItems = mirovel::test::waitFor(repo->items(quoteId));
+    ASSERT_EQ(sentItems.size(), 2u);
+    for (size_t i = 0; i < sentItems.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sentItems[i].id, localItems[i].id);
+        EXPECT_EQ(sentItems[i].position, localItems[i].position);
+        EXPECT_EQ(sentItems[i].sort, int(i));
+        EXPECT_EQ(sentItems[i].name, localItems[i].name);
+        EXPECT_EQ(sentItems[i].unitPrice, localItems[i].unitPrice);
+        EXPECT_EQ(sentItems[i].lineTotal, localItems[i].lineTotal);
+        EXPECT_EQ(sentItems[i].meta, localItems[i].meta);
+    }
+    EXPECT_EQ(sentItems[0].id, p1);
+    EXPECT_TRUE(sentItems[0].manualPrice);
+    EXPECT_EQ(sentItems[1].id, p3);
+}
+
+TEST_F(RepoOfflineTest, RefusedOperationInTheMiddleIsListedAndTheRestArrives)
+{
+    faulty.setOffline(true);
+    const QString quoteId = mirovel::test::waitFor(repo->createQuote(std::nullopt));
+    mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("Refused"), 50)));
+    mirovel::test::waitFor(repo->updateQuote(quoteId, Json{{"vat_rate", 0}}));
+    ASSERT_EQ(offline->pendingCount(), 3);
+
+    faulty.setOffline(false);
+    faulty.refuse(403, QStringLiteral("42501"), 1, QStringLiteral("/rest/v1/quote_items"),
+                  QStringLiteral("permission denied for table quote_items"));
+    mirovel::test::waitFor(offline->sync());
+    waitSent();
+    ASSERT_EQ(offline->failed().size(), 1u);
+    EXPECT_EQ(offline->failed().front()["operation"]["op"], "upsert_item");
+    EXPECT_EQ(offline->failed().front()["code"], "42501");
+    EXPECT_EQ(mirovel::test::waitFor(repo->quote(quoteId)).vatRate, 0.0);
+    EXPECT_TRUE(mirovel::test::waitFor(repo->items(quoteId)).empty());
+}
+
+TEST_F(RepoOfflineTest, PausesAndExpiredSessionsKeepOperationsQueued)
+{
+    struct Case {
+        const char *name;
+        int status;
+        const char *code;
+    };
+    for (const Case &c : std::vector<Case>{{"server error", 500, "internal"},
+                                           {"unavailable", 503, "unavailable"},
+                                           {"rate limit", 429, "rate_limit"},
+                                           {"session", 401, "session_expired"}}) {
+        SCOPED_TRACE(c.name);
+        faulty.setOffline(true);
+        const QString quoteId = mirovel::test::waitFor(repo->createQuote(std::nullopt, QString::fromLatin1(c.name)));
+        faulty.setOffline(false);
+        faulty.refuse(c.status, QString::fromLatin1(c.code), -1, QStringLiteral("/rest/v1/rpc/create_quote_with_id"));
+        mirovel::test::waitFor(offline->sync());
+        EXPECT_EQ(offline->pendingCount(), 1);
+        EXPECT_TRUE(offline->failed().empty());
+        faulty.reset();
+        mirovel::test::waitFor(offline->sync());
+        waitSent();
+        EXPECT_EQ(mirovel::test::waitFor(repo->quote(quoteId)).title, QString::fromLatin1(c.name));
+    }
+}
+
+TEST_F(RepoOfflineTest, TimedOutCreationIsResentAndCountsAsSentInOrder)
+{
+    offline->setTimeLimits(2s, 300ms);
+    faulty.setOffline(true);
+    const QString quoteId = mirovel::test::waitFor(repo->createQuote(std::nullopt));
+    const QString item = mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("A"), 10)));
+    mirovel::test::waitFor(repo->setItemName(quoteId, item, QStringLiteral("B")));
+    faulty.setOffline(false);
+    // The creation reaches the service but its answer comes too late.
+    faulty.stallNext();
+    mirovel::test::waitFor(offline->sync());
+    EXPECT_FALSE(offline->online());
+    EXPECT_EQ(offline->pendingCount(), 3);
+    // Two runs started together: one sends, the other returns at once.
+    auto first = offline->sync();
+    auto second = offline->sync();
+    mirovel::test::waitFor(std::move(second));
+    mirovel::test::waitFor(std::move(first));
+    waitSent();
+    EXPECT_TRUE(offline->failed().empty());
+    const std::vector<QuoteItem> items = mirovel::test::waitFor(repo->items(quoteId));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].name, "B");
+}
+
+TEST_F(RepoOfflineTest, DirectWritesOnlyWithAnEmptyOutbox)
+{
+    const QString other = mirovel::test::waitFor(repo->createQuote(std::nullopt));
+    EXPECT_TRUE(repo->direct());
+    EXPECT_FALSE(offline->hasPending(other));
+    mirovel::test::waitFor(repo->quote(other));
+    faulty.setOffline(true);
+    mirovel::test::waitFor(repo->updateQuote(other, Json{{"notes", "x"}}));
+    EXPECT_FALSE(repo->direct());
+    faulty.setOffline(false);
+    EXPECT_FALSE(repo->direct());   // still waiting, though the service is there
+    faulty.clearRequests();
+    faulty.setOffline(true);
+    faulty.setOffline(false);
+    const QString quoteId = mirovel::test::waitFor(repo->createQuote(std::nullopt));
+    EXPECT_TRUE(offline->hasPending(quoteId));
+    mirovel::test::waitFor(offline->sync());
+    waitSent();
+    EXPECT_TRUE(repo->direct());
+    EXPECT_EQ(mirovel::test::waitFor(repo->quote(quoteId)).status, "draft");
+    EXPECT_EQ(mirovel::test::waitFor(repo->quote(other)).notes, QStringLiteral("x"));
+}
+
+TEST_F(RepoOfflineTest, OfflineUpdateWithoutCachedQuoteFails)
+{
+    faulty.setOffline(true);
+    EXPECT_THROW(mirovel::test::waitFor(repo->updateQuote(Repo::newId(), Json{{"notes", "x"}})), NotCachedError);
+    EXPECT_EQ(offline->pendingCount(), 0);
+}
+
+TEST_F(RepoOfflineTest, OfflineReadsAnswerFromTheCache)
+{
+    const QString customerId = customer(QStringLiteral("Besa"), QStringLiteral("Pejë"));
+    customer(QStringLiteral("Drin"), QStringLiteral("Gjakovë"));
+    const QString quoteId = mirovel::test::waitFor(repo->createQuote(customerId));
+    mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("W"), 10)));
+    mirovel::test::waitFor(repo->saveAsset(QStringLiteral("logo"), QByteArray("old"), QStringLiteral("image/png")));
+    mirovel::test::waitFor(repo->quotes());
+    mirovel::test::waitFor(repo->quote(quoteId));
+    mirovel::test::waitFor(repo->items(quoteId));
+    mirovel::test::waitFor(repo->customers());
+    mirovel::test::waitFor(repo->company());
+    mirovel::test::waitFor(repo->assets());
+    mirovel::test::waitFor(repo->saveAsset(QStringLiteral("logo"), QByteArray("new"), QStringLiteral("image/png")));
+    mirovel::test::waitFor(repo->saveCompany(Json{{"name", "Renamed"}}));
+
+    faulty.setOffline(true);
+    EXPECT_EQ(mirovel::test::waitFor(repo->quotes()).size(), 1u);
+    EXPECT_EQ(mirovel::test::waitFor(repo->quotes(customerId)).size(), 1u);
+    EXPECT_TRUE(mirovel::test::waitFor(repo->quotes(QStringLiteral("nobody"))).empty());
+    EXPECT_EQ(mirovel::test::waitFor(repo->quote(quoteId)).id, quoteId);
+    EXPECT_EQ(mirovel::test::waitFor(repo->items(quoteId)).size(), 1u);
+    EXPECT_TRUE(mirovel::test::waitFor(repo->items(Repo::newId())).empty());
+    EXPECT_EQ(mirovel::test::waitFor(repo->company()).name, "Dritare Sh.p.k.");
+    EXPECT_EQ(mirovel::test::waitFor(repo->assets()).value(QStringLiteral("logo")), QByteArray("old"));
+    const std::vector<Customer> found = mirovel::test::waitFor(repo->customers(QStringLiteral("PEJ")));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "Besa");
+    EXPECT_EQ(mirovel::test::waitFor(repo->customers()).size(), 2u);
+    EXPECT_THROW(mirovel::test::waitFor(repo->quote(Repo::newId())), client::NetworkError);
+    EXPECT_FALSE(offline->online());
+
+    // Nothing cached: empty answers, not failures, where the lists allow it.
+    restart();
+    Repo other(client, *offline, Repo::newId());
+    EXPECT_TRUE(mirovel::test::waitFor(other.quotes()).empty());
+    EXPECT_TRUE(mirovel::test::waitFor(other.customers()).empty());
+    EXPECT_TRUE(mirovel::test::waitFor(other.assets()).isEmpty());
+    EXPECT_THROW(mirovel::test::waitFor(other.company()), client::NetworkError);
+}
+
+TEST_F(RepoOfflineTest, StalledReadFallsBackAtItsLimit)
+{
+    mirovel::test::waitFor(repo->company());
+    offline->setTimeLimits(300ms, 2s);
+    faulty.stallNext();
+    EXPECT_EQ(mirovel::test::waitFor(repo->company()).name, "Dritare Sh.p.k.");
+    EXPECT_FALSE(offline->online());
+    EXPECT_EQ(mirovel::test::waitFor(repo->company()).name, "Dritare Sh.p.k.");
+    EXPECT_TRUE(offline->online());
+}
+
+} // namespace
+} // namespace mirovel::data::test
