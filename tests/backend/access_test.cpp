@@ -4,7 +4,7 @@
 
 using namespace mirovel;
 using namespace mirovel::backend;
-using namespace mirovel::backend::testing;
+using namespace mirovel::backend::test;
 
 namespace {
 
@@ -213,4 +213,16 @@ TEST_F(AccessTest, SuspendedCompanyKeepsOnlyTheSessionReads)
     EXPECT_EQ(code(insert), QStringLiteral("company_suspended"));
     // The other company's members are not touched.
     EXPECT_EQ(get(QStringLiteral("quotes"), caller(QStringLiteral("other"))).size(), 1u);
+}
+
+TEST_F(AccessTest, ARefusalHalfWayThroughAWriteLeavesEveryRowAsItWas)
+{
+    // The admin's own membership is among the targets: the whole update is refused, none is changed.
+    const Response response = call("PATCH", QStringLiteral("memberships?company_id=eq.c1&role=in.(sales,admin,partner)"),
+                                   caller(QStringLiteral("admin")), {{"is_active", false}});
+    EXPECT_EQ(response.status, 403);
+    for (const Json &row : get(QStringLiteral("memberships?select=is_active&user_id=in.(sales,admin,partner)"),
+                               caller(QStringLiteral("owner"))))
+        EXPECT_EQ(row["is_active"], true);
+    EXPECT_FALSE(store->inTransaction());
 }

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace mirovel::backend::testing {
+namespace mirovel::backend::test {
 
 /** A migrated in-memory store with the table endpoint, seeded companies and members, and callers made directly. */
 class RestFixture : public ::testing::Test {
@@ -108,4 +108,4 @@ protected:
     std::vector<Json> notified;
 };
 
-} // namespace mirovel::backend::testing
+} // namespace mirovel::backend::test

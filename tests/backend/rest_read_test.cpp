@@ -2,7 +2,7 @@
 
 using namespace mirovel;
 using namespace mirovel::backend;
-using namespace mirovel::backend::testing;
+using namespace mirovel::backend::test;
 
 namespace {
 
