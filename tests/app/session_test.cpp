@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include "backend/service.h"
+#include "backend/store.h"
 #include "client/errors.h"
 
 #include "service_fixture.h"
@@ -89,6 +91,29 @@ TEST_F(SessionTest, WholeAccountLife)
     awaitTask(session->signIn(QStringLiteral(" ") + kEmail, QString::fromLatin1(kPassword)));
     ASSERT_TRUE(waitUntil([&] { return session->stage() == AuthStage::ready; }));
     EXPECT_EQ(session->company()->name, "Dritare Sh.p.k.");
+}
+
+TEST_F(SessionTest, SelectionKeepsItsCompanyAndFallsBackToTheFirstWhenItGoes)
+{
+    auto session = readyOwner();
+    awaitTask(session->createCompany(QStringLiteral("Xhama"), QStringLiteral("Durrës"), QString()));
+    ASSERT_EQ(session->companies().size(), 2);
+    const Company selected = *session->company();
+    EXPECT_EQ(selected.name, "Dritare") << "a new membership does not change the selection";
+
+    awaitTask(session->refresh());
+    EXPECT_EQ(*session->company(), selected) << "a refresh keeps the selected company";
+
+    // The selected membership ends; the first of the remaining ones takes its place.
+    awaitTask(m_transport.onServiceThread([id = selected.id](backend::Service &service) {
+        service.store().exec(QStringLiteral("DELETE FROM memberships WHERE company_id = ?"), {id});
+        return Json();
+    }));
+    awaitTask(session->refresh());
+    EXPECT_EQ(session->stage(), AuthStage::ready);
+    ASSERT_EQ(session->companies().size(), 1);
+    EXPECT_EQ(*session->company(), session->companies().first());
+    EXPECT_NE(session->company()->id, selected.id);
 }
 
 TEST_F(SessionTest, SigningUpAnExistingAddressFails)
