@@ -148,6 +148,11 @@ QColor MButton::targetBorder() const
 QColor MButton::foreground() const
 {
     const MColors &c = Theme::colors();
+    // An inactive button sits on the sunken fill; the light-on-dark label of
+    // a primary or accent button would vanish there, so every kind takes the
+    // ordinary ink and the half opacity says "not now".
+    if (!isActive())
+        return m_kind == MButtonKind::ghost ? c.ink2 : c.ink;
     switch (m_kind) {
     case MButtonKind::primary: return c.onPrimary;
     case MButtonKind::accent: return c.onAccent;

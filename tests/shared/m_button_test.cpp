@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace mirovel::core;
@@ -134,6 +135,23 @@ TEST_F(MButtonTest, DisabledAndBusyButtonsLookDisabledAndRunNothing)
     EXPECT_EQ(busy->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(busy, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(clicked.count(), 1);
+}
+
+// The label of an inactive button is drawn over the sunken fill; the light
+// label of a primary or accent button used to vanish there, worst in dark.
+TEST_F(MButtonTest, InactiveLabelsStayReadableOnTheSunkenFillInBothThemes)
+{
+    const auto lightness = [](const QColor &color) { return color.toHsl().lightnessF(); };
+    for (bool dark : {false, true}) {
+        Theme::instance().setDark(dark);
+        for (MButtonKind kind : {MButtonKind::primary, MButtonKind::accent, MButtonKind::secondary,
+                                 MButtonKind::ghost}) {
+            SCOPED_TRACE(testing::Message() << (dark ? "dark " : "light ") << static_cast<int>(kind));
+            MButton button(QStringLiteral("Save"), kind);
+            button.setEnabled(false);
+            EXPECT_GT(std::abs(lightness(button.foreground()) - lightness(button.targetBackground())), 0.35);
+        }
+    }
 }
 
 TEST_F(MButtonTest, EnabledUnderThePointerShowsHoverAtOnce)
