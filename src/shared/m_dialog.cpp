@@ -1,7 +1,9 @@
 #include "shared/m_dialog.h"
 
+#include "core/theme.h"
 #include "shared/dialog_seam.h"
 #include "shared/flow_layout.h"
+#include "shared/m_label.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -27,28 +29,8 @@ constexpr int titleGap = 20;
 constexpr int actionsGap = 24;
 constexpr int cardRadius = 8;
 
-QColor scrimColor()
-{
-    return QColor(0, 0, 0, 96);
-}
-
-QColor dialogBorderColor()
-{
-    return QColor(0xE3, 0xDF, 0xD6);
-}
-
-QColor dialogSurfaceColor()
-{
-    return Qt::white;
-}
-
-void applyDialogLook(QWidget *, QLabel *title)
-{
-    QFont font = title->font();
-    font.setPixelSize(18);
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
-}
+// The scrim darkens the window under a dialog in both themes alike.
+const QColor scrimColor(0, 0, 0, 96);
 
 /** Resumes a caller that waits on a dialog's outcome. It holds a plain pointer, kept alive by the
  *  waiting coroutine's own shared_ptr: GCC 12 may destroy awaiter temporaries of a co_await twice,
@@ -72,7 +54,7 @@ QWidget *hostWindow(QWidget *context)
 }
 
 MDialog::MDialog(QWidget *host, QWidget *body, const QString &title, const QList<QWidget *> &actions)
-    : QDialog(host), m_host(host), m_card(new QFrame(this)), m_title(new QLabel(title, m_card)),
+    : QDialog(host), m_host(host), m_card(new QFrame(this)), m_title(new MLabel(title, core::MText::headingM(), core::ColorRole::ink, m_card)),
       m_scroll(new QScrollArea(m_card)), m_body(body)
 {
     setObjectName(QStringLiteral("mDialog"));
@@ -111,7 +93,7 @@ MDialog::MDialog(QWidget *host, QWidget *body, const QString &title, const QList
         layout->addWidget(m_actions);
     }
 
-    applyDialogLook(this, m_title);
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
     host->installEventFilter(this);
 }
 
@@ -185,9 +167,10 @@ void MDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), scrimColor());
-    painter.setPen(QPen(dialogBorderColor(), 1));
-    painter.setBrush(dialogSurfaceColor());
+    painter.fillRect(rect(), scrimColor);
+    const core::MColors &colors = core::Theme::colors();
+    painter.setPen(QPen(colors.line, 1));
+    painter.setBrush(colors.surface);
     painter.drawRoundedRect(QRectF(m_card->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
 }
 

@@ -12,10 +12,11 @@
 #include <optional>
 
 class QFrame;
-class QLabel;
 class QScrollArea;
 
 namespace mirovel::shared {
+
+class MLabel;
 
 /** The window a dialog or floating message of a screen belongs to: the context's window, else the
  *  application's active window; null when there is neither, and then nothing is shown. */
@@ -64,7 +65,7 @@ private:
 
     QWidget *m_host;
     QFrame *m_card;
-    QLabel *m_title;
+    MLabel *m_title;
     QScrollArea *m_scroll;
     QWidget *m_body;
     QWidget *m_actions = nullptr;

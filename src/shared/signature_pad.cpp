@@ -1,5 +1,7 @@
 #include "shared/signature_pad.h"
 
+#include "core/theme.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QMouseEvent>
@@ -47,16 +49,6 @@ void paintStrokes(QPainter &painter, const QList<SignatureController::Stroke> &s
         painter.drawPath(path);
     }
     painter.restore();
-}
-
-QColor lineStrongColor()
-{
-    return QColor(0xD4, 0xCF, 0xC4);
-}
-
-QFont hintFont()
-{
-    return QFont();
 }
 
 int pngSide(double units)
@@ -131,6 +123,7 @@ SignaturePad::SignaturePad(SignatureController *controller, QString hint, QWidge
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     connect(m_controller, &SignatureController::changed, this, qOverload<>(&QWidget::update));
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void SignaturePad::setHint(const QString &hint)
@@ -178,7 +171,7 @@ void SignaturePad::paintEvent(QPaintEvent *)
     painter.scale(f.scale, f.scale);
 
     const QRectF canvas(0, 0, canvasWidth, canvasHeight);
-    painter.setPen(QPen(lineStrongColor(), 1));
+    painter.setPen(QPen(core::Theme::colors().lineStrong, 1));
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(canvas.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 
@@ -186,7 +179,7 @@ void SignaturePad::paintEvent(QPaintEvent *)
 
     if (m_controller->isEmpty() && !m_hint.isEmpty()) {
         painter.setPen(QColor::fromRgba(hintColor));
-        painter.setFont(hintFont());
+        painter.setFont(core::MText::body().font());
         painter.drawText(canvas, Qt::AlignCenter | Qt::TextWordWrap, m_hint);
     }
 

@@ -1,12 +1,15 @@
 #include "shared/toast.h"
 
+#include "core/theme.h"
+#include "shared/kit_icons.h"
+#include "shared/kit_paint.h"
 #include "shared/m_dialog.h"
+#include "shared/m_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,41 +28,16 @@ constexpr double radius = 6;
 
 std::chrono::milliseconds s_displayTime{4000};
 
+// Light theme: a dark message on the light page; dark theme: a raised surface.
 QColor toastGround()
 {
-    return QColor(0x17, 0x18, 0x1A);
+    const core::MColors &c = core::Theme::colors();
+    return c.dark ? c.surface : c.ink;
 }
 
-QColor toastInk()
+core::ColorRole toastInkRole()
 {
-    return QColor(0xFA, 0xF9, 0xF6);
-}
-
-QColor toastIconColor(bool error)
-{
-    return error ? QColor(0xD9, 0x3F, 0x3F) : QColor(0x2E, 0xA0, 0x6B);
-}
-
-/** A check mark, or a circle with an exclamation mark, in a 16 × 16 box. */
-void paintIcon(QPainter &painter, QRectF box, bool error)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(toastIconColor(error), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    if (error) {
-        painter.drawEllipse(box.adjusted(1.5, 1.5, -1.5, -1.5));
-        const double cx = box.center().x();
-        painter.drawLine(QPointF(cx, box.top() + 4.5), QPointF(cx, box.top() + 9));
-        painter.drawPoint(QPointF(cx, box.top() + 11.5));
-    } else {
-        QPainterPath check(QPointF(box.left() + 2.5, box.top() + 8.5));
-        check.lineTo(box.left() + 6.5, box.top() + 12.5);
-        check.lineTo(box.left() + 13.5, box.top() + 4);
-        painter.drawPath(check);
-    }
-    painter.restore();
+    return core::Theme::colors().dark ? core::ColorRole::ink : core::ColorRole::bg;
 }
 
 } // namespace
@@ -81,16 +59,17 @@ void ToastOverlay::setDisplayTime(std::chrono::milliseconds time)
     s_displayTime = time;
 }
 
-ToastOverlay::ToastOverlay(QWidget *window) : QWidget(window), m_text(new QLabel(this)), m_timer(new QTimer(this))
+ToastOverlay::ToastOverlay(QWidget *window) : QWidget(window), m_text(new MLabel(QString(), core::MText::body(), toastInkRole(), this)), m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("toast"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_text->setObjectName(QStringLiteral("toastMessage"));
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, toastInk());
-    m_text->setPalette(palette);
+    connect(&core::Theme::instance(), &core::Theme::changed, this, [this] {
+        m_text->setRole(toastInkRole());
+        update();
+    });
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(padding + iconSize + iconGap, padding, padding, padding);
@@ -152,8 +131,11 @@ void ToastOverlay::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(toastGround());
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    const QRect text = m_text->geometry();
-    paintIcon(painter, QRectF(padding, text.top() + 1, iconSize, iconSize), m_current.error);
+    const core::MColors &c = core::Theme::colors();
+    const QPixmap icon = tintedIcon(kitIcon(m_current.error ? KitIcon::alert : KitIcon::check), iconSize,
+                                    m_current.error ? c.danger : c.accent, devicePixelRatioF());
+    const int lineCentre = m_text->geometry().top() + qRound(core::MText::body().lineHeight() / 2);
+    painter.drawPixmap(padding, lineCentre - iconSize / 2, icon);
 }
 
 void showMToast(QWidget *context, const QString &message, bool error)

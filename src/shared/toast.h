@@ -6,10 +6,11 @@
 
 #include <chrono>
 
-class QLabel;
 class QTimer;
 
 namespace mirovel::shared {
+
+class MLabel;
 
 /** The floating messages of one window: shown near its bottom edge one at a time, each for its display
  *  time, the others waiting in order. */
@@ -48,7 +49,7 @@ private:
     void showNext();
     void place();
 
-    QLabel *m_text;
+    MLabel *m_text;
     QTimer *m_timer;
     Toast m_current;
     QList<Toast> m_queue;

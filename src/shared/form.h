@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QWidget;
+
+namespace mirovel::shared {
+
+/** How a form field is edited. text, multiline and number are the text-like kinds. */
+enum class FKind { text, multiline, number, select, date, toggle };
+
+/** One field of a form, usually written as a constant by the page that shows the form. */
+struct F
+{
+    QString key;
+    QString label;
+    FKind kind = FKind::text;
+    /** (value, label) pairs of a select field. */
+    QList<std::pair<QString, QString>> options;
+    bool required = false;
+    std::optional<QString> suffix;
+    std::optional<QString> hint;
+    /** May share a row with the next field when that one is half too. */
+    bool half = false;
+
+    bool isTextLike() const { return kind == FKind::text || kind == FKind::multiline || kind == FKind::number; }
+};
+
+/** What a saved form gives: exactly one entry per field, in field order. An absent value is an invalid
+ *  QVariant; present values are a QString (text, multiline, select), a double (number), a QDate (date)
+ *  or a bool (toggle). The delete marker is the single entry "_delete" = true. */
+class FormValues
+{
+public:
+    static FormValues deleteMarker();
+    bool isDelete() const;
+
+    void insert(const QString &key, const QVariant &value);
+    /** The value under key; invalid when absent or when the key is not in the form. */
+    QVariant value(const QString &key) const;
+    bool contains(const QString &key) const;
+    QStringList keys() const;
+    int size() const { return int(m_entries.size()); }
+
+    bool operator==(const FormValues &other) const { return m_entries == other.m_entries; }
+
+private:
+    QList<std::pair<QString, QVariant>> m_entries;
+};
+
+/** The named arguments of showForm. */
+struct FormOptions
+{
+    bool canDelete = false;
+    /** Starting values by key: a text for text fields (other values shown in their text form), a number
+     *  for number fields, an option value for selects, a QDate for dates, a bool for toggles. */
+    QVariantMap initial;
+    /** Text of the save button; the text table's "Save" when absent. */
+    std::optional<QString> saveLabel;
+    /** The page's own rule: an error text keeps the form open, nothing lets it close. */
+    std::function<std::optional<QString>(const FormValues &)> validate;
+};
+
+/** The generic form dialog. Ends with the values when saved and every check passed, with the delete
+ *  marker when the delete button is pressed, and with nothing when cancelled. Writes nothing itself.
+ *  Widgets carry objectNames for tests: "field_<key>" for each editor, "formError", "formSave",
+ *  "formCancel", "formDelete". */
+QCoro::Task<std::optional<FormValues>> showForm(QWidget *context, QList<F> fields, QString title,
+                                                FormOptions options = {});
+
+/** A number as a number field shows it: whole numbers without decimals (12.0 gives "12"), others in
+ *  their shortest exact form with a point (12.5 gives "12.5"). */
+QString formNumberText(double value);
+
+/** A number field's text read as the form reads it: trimmed, every comma turned into a point; nothing
+ *  when empty or not a number ("1.234,5" gives nothing). */
+std::optional<double> readFormNumber(const QString &text);
+
+/** The rows of a form: a half field pairs with the next field when that one is half too; every other
+ *  field takes a row of its own. Indexes into fields. */
+QList<QList<int>> formRows(const QList<F> &fields);
+
+/** "dd.MM.yyyy" with the year unpadded, or "–" for no date: how a date field shows its value. */
+QString formDateText(const QDate &date);
+
+} // namespace mirovel::shared
