@@ -350,7 +350,15 @@ QCoro::Task<backend::Response> Client::send(backend::Request request, std::chron
             throw wire::timeoutError(limit);
         const QString usedToken = m_session ? m_session->accessToken : QString();
         addHeaders(request);
-        backend::Response response = co_await m_transport.send(request, remaining);
+        backend::Response response;
+        try {
+            response = co_await m_transport.send(request, remaining);
+        } catch (const NetworkError &) {
+            // The transport knows only the rest of the time; the caller set the whole limit.
+            if (Clock::now() + 1ms >= deadline)
+                throw wire::timeoutError(limit);
+            throw;
+        }
         if (!self || wire::isSuccess(response.status))
             co_return response;
 

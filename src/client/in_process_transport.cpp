@@ -1,11 +1,11 @@
 #include "client/in_process_transport.h"
 
+#include "backend/realtime.h"
 #include "backend/service.h"
 #include "client/errors.h"
 #include "client/wire.h"
 
 #include <QCoro/QCoroSignal>
-#include <QTimer>
 
 namespace mirovel::client {
 
@@ -39,6 +39,9 @@ public:
     backend::Service *service() { return m_service.get(); }
     const QString &startError() const { return m_startError; }
 
+    /** The hub's connections of the in-process sockets, by socket id; only touched on this thread. */
+    QHash<quint64, QPointer<backend::RealtimeConnection>> connections;
+
 private:
     std::unique_ptr<backend::Service> m_service;
     QString m_startError;
@@ -56,21 +59,74 @@ signals:
     void ready();
 };
 
-namespace {
-
-/** A realtime connection the service cannot offer. */
-class UnavailableSocket : public RealtimeSocket
+/** The caller's end of an in-process realtime connection. Frames go to the hub's connection
+ *  object through the service thread's queue, in order, so sending may start at once: the
+ *  connection is created by the first job of that queue. */
+class InProcessSocket : public RealtimeSocket
 {
-public:
-    UnavailableSocket()
-    {
-        QTimer::singleShot(0, this, [this] { emit closed(QStringLiteral("Realtime is not available")); });
-    }
-    void send(const Json &) override {}
-    bool isOpen() const override { return false; }
-};
+    Q_OBJECT
 
-} // namespace
+public:
+    InProcessSocket(InProcessTransport *transport, ServiceHost *host, quint64 id)
+        : m_transport(transport), m_host(host), m_id(id)
+    {}
+
+    ~InProcessSocket() override
+    {
+        if (!m_transport)
+            return; // the service and its thread are gone already
+        m_transport->forgetSocket(m_id);
+        QMetaObject::invokeMethod(
+            m_host,
+            [host = m_host, id = m_id] {
+                if (auto connection = host->connections.take(id))
+                    connection->disconnectFromHub();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void send(const Json &frame) override
+    {
+        if (!m_transport || m_closed)
+            return;
+        QMetaObject::invokeMethod(
+            m_host,
+            [host = m_host, id = m_id, frame] {
+                if (auto connection = host->connections.value(id))
+                    connection->send(frame);
+            },
+            Qt::QueuedConnection);
+    }
+
+    bool isOpen() const override { return m_open && !m_closed; }
+
+    void markOpened()
+    {
+        m_open = true;
+        emit opened();
+    }
+
+    void markClosed(const QString &reason)
+    {
+        if (m_closed)
+            return;
+        m_closed = true;
+        emit closed(reason);
+    }
+
+    void receive(const Json &frame)
+    {
+        if (!m_closed)
+            emit frameReceived(frame);
+    }
+
+private:
+    QPointer<InProcessTransport> m_transport;
+    ServiceHost *m_host;
+    quint64 m_id;
+    bool m_open = false;
+    bool m_closed = false;
+};
 
 InProcessTransport::InProcessTransport(backend::Settings settings, QObject *parent)
     : QObject(parent), m_host(new ServiceHost)
@@ -173,7 +229,58 @@ void InProcessTransport::deliver(quint64 id, const std::shared_ptr<Outcome> &out
 
 std::unique_ptr<RealtimeSocket> InProcessTransport::openRealtime()
 {
-    return std::make_unique<UnavailableSocket>();
+    const quint64 id = ++m_nextId;
+    auto socket = std::make_unique<InProcessSocket>(this, m_host, id);
+    m_sockets.insert(id, socket.get());
+
+    // Created on the service thread; its signals reach this object (on the caller's thread)
+    // as queued calls and are passed to the socket by id, so a socket deleted meanwhile
+    // simply misses them.
+    InProcessTransport *transport = this;
+    QMetaObject::invokeMethod(
+        m_host,
+        [host = m_host, transport, id] {
+            backend::Service *service = host->service();
+            if (!service) {
+                const QString reason = QStringLiteral("The embedded service is not running: ") + host->startError();
+                QMetaObject::invokeMethod(
+                    transport, [transport, id, reason] { transport->socketClosed(id, reason); }, Qt::QueuedConnection);
+                return;
+            }
+            backend::RealtimeConnection *connection = service->realtime().connect();
+            host->connections.insert(id, connection);
+            QObject::connect(connection, &backend::RealtimeConnection::frame, transport,
+                             [transport, id](const Json &frame) { transport->socketFrame(id, frame); });
+            QObject::connect(connection, &backend::RealtimeConnection::closed, transport,
+                             [transport, id] { transport->socketClosed(id, QStringLiteral("Connection closed")); });
+            QMetaObject::invokeMethod(
+                transport, [transport, id] { transport->socketOpened(id); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    return socket;
+}
+
+void InProcessTransport::forgetSocket(quint64 id)
+{
+    m_sockets.remove(id);
+}
+
+void InProcessTransport::socketOpened(quint64 id)
+{
+    if (auto *socket = static_cast<InProcessSocket *>(m_sockets.value(id).data()))
+        socket->markOpened();
+}
+
+void InProcessTransport::socketFrame(quint64 id, const Json &frame)
+{
+    if (auto *socket = static_cast<InProcessSocket *>(m_sockets.value(id).data()))
+        socket->receive(frame);
+}
+
+void InProcessTransport::socketClosed(quint64 id, const QString &reason)
+{
+    if (auto *socket = static_cast<InProcessSocket *>(m_sockets.value(id).data()))
+        socket->markClosed(reason);
 }
 
 } // namespace mirovel::client

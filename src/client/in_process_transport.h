@@ -17,6 +17,7 @@ class Service;
 namespace mirovel::client {
 
 class PendingAnswer;
+class RealtimeSocket;
 class ServiceHost;
 
 /** The embedded service: a backend::Service on its own thread with its own store connection.
@@ -43,6 +44,11 @@ public:
 
     /** Internal: what a job on the service thread produced. */
     struct Outcome;
+    /** Internal: the in-process sockets' side of their connections. */
+    void forgetSocket(quint64 id);
+    void socketOpened(quint64 id);
+    void socketFrame(quint64 id, const mirovel::Json &frame);
+    void socketClosed(quint64 id, const QString &reason);
 
 private:
     QCoro::Task<Outcome> dispatch(std::function<Outcome(ServiceHost &)> job, std::chrono::milliseconds limit);
@@ -51,7 +57,8 @@ private:
     QThread m_thread;
     ServiceHost *m_host; // lives on m_thread, deleted there when it finishes
     QHash<quint64, QPointer<PendingAnswer>> m_pending;
-    quint64 m_nextId = 0;
+    QHash<quint64, QPointer<RealtimeSocket>> m_sockets;
+    quint64 m_nextId = 0; // ids of calls and sockets
 };
 
 } // namespace mirovel::client
