@@ -347,17 +347,15 @@ QCoro::Task<backend::Response> Client::send(backend::Request request, std::chron
     for (;;) {
         const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (remaining <= 0ms)
-            throw wire::timeoutError(limit);
+            throw TimeoutError(limit);
         const QString usedToken = m_session ? m_session->accessToken : QString();
         addHeaders(request);
         backend::Response response;
         try {
             response = co_await m_transport.send(request, remaining);
-        } catch (const NetworkError &) {
+        } catch (const TimeoutError &) {
             // The transport knows only the rest of the time; the caller set the whole limit.
-            if (Clock::now() + 1ms >= deadline)
-                throw wire::timeoutError(limit);
-            throw;
+            throw TimeoutError(limit);
         }
         if (!self || wire::isSuccess(response.status))
             co_return response;

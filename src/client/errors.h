@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 
@@ -20,6 +21,15 @@ class NetworkError : public ClientError
 {
 public:
     explicit NetworkError(const QString &reason) : ClientError(reason) {}
+};
+
+/** No answer came within the call's time limit (a late answer is dropped). */
+class TimeoutError : public NetworkError
+{
+public:
+    explicit TimeoutError(std::chrono::milliseconds limit)
+        : NetworkError(QStringLiteral("Request timed out after %1 ms").arg(limit.count()))
+    {}
 };
 
 /** The service answered with a non-2xx status and its error body.

@@ -3,7 +3,6 @@
 #include "backend/realtime.h"
 #include "backend/service.h"
 #include "client/errors.h"
-#include "client/wire.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -211,7 +210,7 @@ QCoro::Task<InProcessTransport::Outcome> InProcessTransport::dispatch(std::funct
     if (!signalled || !answer->outcome) {
         if (!self)
             throw NetworkError(QStringLiteral("Connection closed: the embedded service stopped"));
-        throw wire::timeoutError(limit);
+        throw TimeoutError(limit);
     }
     if (!answer->outcome->failure.isEmpty())
         throw NetworkError(answer->outcome->failure);

@@ -1,7 +1,6 @@
 #include "client/test_transport.h"
 
 #include "client/errors.h"
-#include "client/wire.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>
@@ -82,7 +81,7 @@ QCoro::Task<backend::Response> TestTransport::stalled(backend::Request request, 
     co_await m_inner.send(std::move(request), limit); // carried out; its answer is dropped
     if (expiry.isActive())
         co_await expiry;
-    throw wire::timeoutError(limit);
+    throw TimeoutError(limit);
 }
 
 std::unique_ptr<RealtimeSocket> TestTransport::openRealtime()

@@ -81,11 +81,6 @@ BackendError errorOf(const backend::Response &response)
                         text.isEmpty() ? QStringLiteral("HTTP status %1").arg(response.status) : text.left(200));
 }
 
-NetworkError timeoutError(std::chrono::milliseconds limit)
-{
-    return NetworkError(QStringLiteral("Request timed out after %1 ms").arg(limit.count()));
-}
-
 Json bodyOf(const backend::Response &response)
 {
     if (!isSuccess(response.status))

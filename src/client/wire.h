@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 
-#include <chrono>
 
 #include <optional>
 #include <utility>
@@ -41,9 +40,6 @@ BackendError errorOf(const backend::Response &response);
 /** The JSON of a 2xx response (null for an empty body); throws errorOf() for any other status
  *  and ClientError for a 2xx body that is not JSON. */
 Json bodyOf(const backend::Response &response);
-
-/** The failure of a call that got no answer within limit. */
-NetworkError timeoutError(std::chrono::milliseconds limit);
 
 inline bool isSuccess(int status)
 {
