@@ -17,6 +17,8 @@ QStringList names(const std::vector<Customer> &customers)
     QStringList list;
     for (const Customer &c : customers)
         list << c.name;
+    // Rows made within one millisecond share their created_at; their order is free.
+    list.sort();
     return list;
 }
 
@@ -98,7 +100,7 @@ TEST_F(RepoTest, CustomerRegisterAndSearch)
         QStringList found;
     };
     const std::vector<Case> cases = {
-        {"", {"Lule\\Dardha", "Blerim \"B\" (Ltd)", "Arta Shpk"}},
+        {"", {"Arta Shpk", "Blerim \"B\" (Ltd)", "Lule\\Dardha"}},
         {"arta,shpk", {"Arta Shpk"}},
         {"arta shpk", {"Arta Shpk"}},
         {"\"B\" (Ltd)", {"Blerim \"B\" (Ltd)"}},
