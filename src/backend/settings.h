@@ -53,7 +53,7 @@ struct Settings {
 
     /** The embedded service's defaults: the database at <AppDataLocation>/mirovel.db. */
     static Settings embedded();
-    /** A private in-memory store, mail dropped into a temporary folder's path left empty. */
+    /** A private in-memory store with sign-up confirmed at once; tests set a mail folder when they read mail. */
     static Settings forTests();
 
     qint64 maxBodyBytes() const { return qint64(maxBodyMb) * 1024 * 1024; }

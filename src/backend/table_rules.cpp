@@ -49,12 +49,17 @@ bool is(const Table &table, const char *name)
     return table.name == QLatin1String(name);
 }
 
+ApiError quoteConverted()
+{
+    return ApiError::conflict(QStringLiteral("quote_converted"), QStringLiteral("The quote is converted and read-only"));
+}
+
 /** Refuses a change of a converted quote's positions or costs. */
 void requireQuoteOpen(const WriteContext &context, const QString &quoteId)
 {
     const Json quote = selectRowBy(context.store, QStringLiteral("quotes"), QStringLiteral("id"), quoteId.toStdString());
     if (!quote.is_null() && text(quote, "status") == QLatin1String("converted"))
-        throw ApiError::conflict(QStringLiteral("quote_converted"), QStringLiteral("The quote is converted and read-only"));
+        throw quoteConverted();
 }
 
 QString quoteOfItem(const WriteContext &context, const QString &itemId)
@@ -86,6 +91,14 @@ double costOfBom(const WriteContext &context, const QString &companyId, const Js
         total += number(line.value("qty", Json())) * cost;
     }
     return engine::round2(total);
+}
+
+/** A cost row of an open quote; without cost rights the unit cost is the bill of materials' own. */
+void checkCostRow(const WriteContext &context, const QString &itemId, RoleSet role, Json &row)
+{
+    requireQuoteOpen(context, quoteOfItem(context, itemId));
+    if (!(role & roles::COST))
+        row["unit_cost"] = costOfBom(context, text(row, "company_id"), row["bom"]);
 }
 
 void checkAsset(const Json &row)
@@ -259,9 +272,7 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
     if (is(table, "quote_items")) {
         requireQuoteOpen(context, text(row, "quote_id"));
     } else if (is(table, "quote_item_costs")) {
-        requireQuoteOpen(context, quoteOfItem(context, text(row, "item_id")));
-        if (!(role & roles::COST))
-            row["unit_cost"] = costOfBom(context, text(row, "company_id"), row["bom"]);
+        checkCostRow(context, text(row, "item_id"), role, row);
     } else if (is(table, "company_assets")) {
         checkAsset(row);
     } else if (is(table, "stock_moves")) {
@@ -317,7 +328,7 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
         if (from == QLatin1String("converted")) {
             for (auto it = patch.begin(); it != patch.end(); ++it) {
                 if (it.key() != "template" && it.value() != old[it.key()])
-                    throw ApiError::conflict(QStringLiteral("quote_converted"), QStringLiteral("The quote is converted and read-only"));
+                    throw quoteConverted();
             }
         }
         if (changed("status")) {
@@ -335,9 +346,7 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
         if (changed("quote_id"))
             requireQuoteOpen(context, text(row, "quote_id"));
     } else if (is(table, "quote_item_costs")) {
-        requireQuoteOpen(context, quoteOfItem(context, text(old, "item_id")));
-        if (!(role & roles::COST))
-            row["unit_cost"] = costOfBom(context, text(row, "company_id"), row["bom"]);
+        checkCostRow(context, text(old, "item_id"), role, row);
     } else if (is(table, "sketch_reads")) {
         if (changed("status") && text(old, "status") != QLatin1String("open"))
             throw ApiError::permissionDenied(table.name);
