@@ -4,11 +4,16 @@ namespace mirovel::backend {
 
 namespace {
 
-/** Creates every declared table. SQLite accepts a reference to a table created after it. */
+/** Creates every declared table, then (where the store needs it) their references. */
 void createDeclaredTables(Store &store)
 {
-    for (const Table &table : Schema::instance().tables()) {
+    const auto &tables = Schema::instance().tables();
+    for (const Table &table : tables) {
         for (const QString &statement : store.dialect().createTable(table))
+            store.exec(statement);
+    }
+    for (const Table &table : tables) {
+        for (const QString &statement : store.dialect().addReferences(table))
             store.exec(statement);
     }
 }

@@ -110,10 +110,9 @@ QString SqlDialect::columnDefinition(const Column &column) const
         sql += QStringLiteral(" NOT NULL");
     if (column.defaultValue)
         sql += QStringLiteral(" DEFAULT ") + literal(column.kind, *column.defaultValue);
-    if (column.reference) {
-        sql += QStringLiteral(" REFERENCES ") + quote(column.reference->table) + QLatin1Char('(') +
-               quote(column.reference->column) + QLatin1Char(')') + onDeleteSql(column.reference->onDelete);
-    }
+    // SQLite takes a reference to a table created later; PostgreSQL gets them once every table exists.
+    if (column.reference && m_kind == Kind::Sqlite)
+        sql += referenceSql(*column.reference);
     return sql;
 }
 
@@ -154,6 +153,28 @@ QStringList SqlDialect::createTable(const Table &table) const
         statements.append(QStringLiteral("CREATE INDEX ") + quote(table.name + QLatin1Char('_') + column.name + QStringLiteral("_idx")) +
                           QStringLiteral(" ON ") + quote(table.name) + QStringLiteral(" (") + quote(column.name) +
                           QLatin1Char(')'));
+    }
+    return statements;
+}
+
+QString SqlDialect::referenceSql(const Reference &reference) const
+{
+    return QStringLiteral(" REFERENCES ") + quote(reference.table) + QLatin1Char('(') + quote(reference.column) +
+           QLatin1Char(')') + onDeleteSql(reference.onDelete);
+}
+
+QStringList SqlDialect::addReferences(const Table &table) const
+{
+    QStringList statements;
+    if (m_kind == Kind::Sqlite || table.isView())
+        return statements;
+    for (const Column &column : table.columns) {
+        if (!column.reference)
+            continue;
+        statements.append(QStringLiteral("ALTER TABLE ") + quote(table.name) + QStringLiteral(" ADD CONSTRAINT ") +
+                          quote(table.name + QLatin1Char('_') + column.name + QStringLiteral("_fkey")) +
+                          QStringLiteral(" FOREIGN KEY (") + quote(column.name) + QLatin1Char(')') +
+                          referenceSql(*column.reference));
     }
     return statements;
 }

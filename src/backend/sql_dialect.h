@@ -24,6 +24,8 @@ public:
     QString columnType(ColumnKind kind) const;
     /** The statements that create a table (or view) with its keys, references and indexes. */
     QStringList createTable(const Table &table) const;
+    /** The references of a table where the store adds them after every table exists (none on SQLite). */
+    QStringList addReferences(const Table &table) const;
     /** Statements run once on every new connection. */
     QStringList connectionSetup() const;
     /** Starts a write transaction that holds the write lock from the start, so it never fails half-way on an upgrade. */
@@ -39,6 +41,7 @@ private:
     /** A declared default as SQL text; only ever given values of the schema's declarations. */
     QString literal(ColumnKind kind, const Json &value) const;
     QString columnDefinition(const Column &column) const;
+    QString referenceSql(const Reference &reference) const;
 
     Kind m_kind;
 };

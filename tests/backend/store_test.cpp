@@ -178,3 +178,18 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"date_refuses_impossible", ColumnKind::Date, "2026-02-30", false, nullptr},
         ValueCase{"null", ColumnKind::Integer, nullptr, true, nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(StoreTest, PostgreSqlLayoutAddsReferencesAfterEveryTable)
+{
+    const SqlDialect postgres(SqlDialect::Kind::Postgres);
+    const Table &quotes = *Schema::instance().find(QStringLiteral("quotes"));
+    const QString create = postgres.createTable(quotes).join(QLatin1Char('\n'));
+    EXPECT_FALSE(create.contains(QStringLiteral("REFERENCES")));
+    EXPECT_TRUE(create.contains(QStringLiteral("\"vat_rate\" DOUBLE PRECISION NOT NULL DEFAULT 18")));
+    EXPECT_TRUE(create.contains(QStringLiteral("\"services\" JSON NOT NULL DEFAULT '[]'")));
+    const QStringList references = postgres.addReferences(quotes);
+    ASSERT_EQ(references.size(), 2);
+    EXPECT_EQ(references[1], QStringLiteral("ALTER TABLE \"quotes\" ADD CONSTRAINT \"quotes_customer_id_fkey\" FOREIGN KEY "
+                                            "(\"customer_id\") REFERENCES \"customers\"(\"id\") ON DELETE SET NULL"));
+    EXPECT_TRUE(SqlDialect(SqlDialect::Kind::Sqlite).addReferences(quotes).isEmpty());
+}
