@@ -18,16 +18,29 @@ class PushTest : public test::ServiceFixture
 protected:
     void SetUp() override { m_userId = createAccount(QStringLiteral("ana@example.com")); }
 
-    /** Inserts a notification for `userId` as the service's own features do; returns its row. */
-    Json notify(const QString &userId, const QString &title, const Json &data = Json::object())
+    /** Inserts a notification for `userId` as the service's own features do; returns its row.
+     *  Unpublished, it is stored but never sent live, as while the app was disconnected. */
+    Json notify(const QString &userId, const QString &title, const Json &data = Json::object(),
+                bool publish = true)
     {
         return awaitTask(m_transport.onServiceThread([=](backend::Service &service) {
             backend::Notifier notifier(service.store(), &service.realtime());
             Json row = notifier.insert(userId, QString(), QStringLiteral("quote_accepted"), title,
                                        QStringLiteral("Ana · 1.234,50 €"), data);
-            notifier.publish();
+            if (publish)
+                notifier.publish();
             return row;
         }));
+    }
+
+    client::RealtimeChannel *channelOf(const QString &userId)
+    {
+        return m_client->channel(QStringLiteral("notifications:") + userId);
+    }
+
+    bool joined(const QString &userId)
+    {
+        return waitUntil([&] { return channelOf(userId)->state() == client::RealtimeChannel::State::Joined; });
     }
 
     int callsTo(const QString &pathPart) const
@@ -64,7 +77,7 @@ TEST_F(PushTest, KnownIdIsDroppedWithoutAnyEffect)
 
     QSignalSpy incoming(&m_push, &Push::incoming);
     QSignalSpy changed(&m_push, &Push::changed);
-    auto *channel = m_client->channel(QStringLiteral("notifications:") + m_userId);
+    auto *channel = channelOf(m_userId);
     emit channel->inserted(row);
     EXPECT_EQ(incoming.count(), 0);
     EXPECT_EQ(changed.count(), 0);
@@ -122,6 +135,92 @@ TEST_F(PushTest, StartingTwiceForOneUserLoadsOnce)
     m_net.clearRequests();
     awaitTask(m_push.start(m_userId));
     EXPECT_EQ(callsTo(QStringLiteral("/rest/v1/notifications")), 0);
+}
+
+TEST_F(PushTest, LiveInsertArrivesOnceAndOthersNever)
+{
+    // Someone else on the same service, with a notification of their own.
+    client::Client other(m_net, nullptr);
+    awaitTask(other.signUp(QStringLiteral("ben@example.com"), QString::fromLatin1(kPassword)));
+    const QString otherId =
+        awaitTask(other.verifyOtp(client::OtpType::Signup, QStringLiteral("ben@example.com"),
+                                takeCode(QStringLiteral("ben@example.com"))))
+            .userId();
+
+    awaitTask(m_push.start(m_userId));
+    QSignalSpy incoming(&m_push, &Push::incoming);
+    ASSERT_TRUE(joined(m_userId));
+
+    notify(otherId, QStringLiteral("not yours"));
+    const Json mine = notify(m_userId, QStringLiteral("yours"));
+    ASSERT_TRUE(waitUntil([&] { return incoming.count() >= 1; }));
+    QTest::qWait(200); // anything else that was coming has come
+    ASSERT_EQ(incoming.count(), 1);
+    const auto arrived = incoming.at(0).at(0).value<AppNotification>();
+    EXPECT_EQ(arrived.id, QString::fromStdString(mine["id"].get<std::string>()));
+    EXPECT_EQ(arrived.title, "yours");
+    ASSERT_EQ(m_push.items().size(), 1);
+    EXPECT_EQ(m_push.items()[0].id, arrived.id);
+    EXPECT_EQ(m_push.unread(), 1);
+}
+
+TEST_F(PushTest, StopEmptiesTheListAndTheSignalsStayConnected)
+{
+    notify(m_userId, QStringLiteral("one"));
+    awaitTask(m_push.start(m_userId));
+    QSignalSpy incoming(&m_push, &Push::incoming);
+    awaitTask(m_push.stop());
+    EXPECT_TRUE(m_push.items().isEmpty());
+    EXPECT_EQ(m_push.unread(), 0);
+    EXPECT_TRUE(m_push.userId().isEmpty());
+
+    awaitTask(m_push.start(m_userId));
+    ASSERT_TRUE(joined(m_userId));
+    notify(m_userId, QStringLiteral("after the restart"));
+    EXPECT_TRUE(waitUntil([&] { return incoming.count() == 1; }));
+}
+
+TEST_F(PushTest, FailedLoadStillOpensTheChannel)
+{
+    m_net.refuse(500, QStringLiteral("internal"), 1, QStringLiteral("/rest/v1/notifications"));
+    awaitTask(m_push.start(m_userId));
+    EXPECT_TRUE(m_push.items().isEmpty());
+    QSignalSpy incoming(&m_push, &Push::incoming);
+    ASSERT_TRUE(joined(m_userId));
+    notify(m_userId, QStringLiteral("live"));
+    EXPECT_TRUE(waitUntil([&] { return incoming.count() == 1; }));
+}
+
+TEST_F(PushTest, RejoinCatchesUpWithWhatWasMissedOnce)
+{
+    const Json seen = notify(m_userId, QStringLiteral("seen"));
+    awaitTask(m_push.start(m_userId));
+    ASSERT_TRUE(joined(m_userId));
+    QSignalSpy incoming(&m_push, &Push::incoming);
+
+    const Json missed = notify(m_userId, QStringLiteral("while away"), Json::object(), false);
+    emit channelOf(m_userId)->subscribed(); // the channel joined again after a lost connection
+    ASSERT_TRUE(waitUntil([&] { return incoming.count() == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(incoming.count(), 1) << "what was listed already is not announced again";
+    ASSERT_EQ(m_push.items().size(), 2);
+    EXPECT_EQ(m_push.items()[0].id, QString::fromStdString(missed["id"].get<std::string>()));
+    EXPECT_EQ(m_push.items()[1].id, QString::fromStdString(seen["id"].get<std::string>()));
+}
+
+TEST_F(PushTest, StartingForAnotherUserEndsTheFirstUsersChannel)
+{
+    notify(m_userId, QStringLiteral("first user's"));
+    awaitTask(m_push.start(m_userId));
+    ASSERT_TRUE(joined(m_userId));
+    ASSERT_EQ(m_push.items().size(), 1);
+
+    QSignalSpy incoming(&m_push, &Push::incoming);
+    awaitTask(m_push.start(QStringLiteral("someone-else")));
+    EXPECT_EQ(m_push.userId(), "someone-else");
+    notify(m_userId, QStringLiteral("not for the new user"));
+    QTest::qWait(200);
+    EXPECT_EQ(incoming.count(), 0);
 }
 
 TEST_F(PushTest, OpenedPassesTheNotificationOn)
