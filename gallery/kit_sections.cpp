@@ -1,5 +1,6 @@
 #include "kit_sections.h"
 
+#include "gallery_parts.h"
 #include "l10n/strings_scope.h"
 #include "shared/formats.h"
 #include "shared/m_table.h"
@@ -22,23 +23,6 @@ using core::MText;
 using namespace mirovel::shared;
 
 namespace {
-
-const l10n::S &s()
-{
-    return l10n::StringsScope::instance().s();
-}
-
-QWidget *row(std::initializer_list<QWidget *> widgets, int spacing = 12)
-{
-    auto *w = new QWidget();
-    auto *layout = new QHBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget *child : widgets)
-        layout->addWidget(child, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
-    return w;
-}
 
 MLabel *caption(const QString &text)
 {

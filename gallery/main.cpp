@@ -5,6 +5,7 @@
 
 #include "core/theme.h"
 #include "gallery_window.h"
+#include "dialog_sections.h"
 #include "kit_sections.h"
 #include "l10n/strings_scope.h"
 
@@ -72,8 +73,8 @@ int main(int argc, char **argv)
     parser.process(app);
 
     core::Theme::instance().setDark(parser.isSet(dark));
-    // Further sections (dialogs, forms, banners) are appended here.
     QList<gallery::GallerySection> sections = gallery::kitSections();
+    sections += gallery::dialogSections();
 
     gallery::GalleryWindow window(sections);
     window.resize(std::max(320, parser.value(width).toInt()), 900);

@@ -19,17 +19,18 @@ namespace mirovel::shared {
 /** How a form field is edited. text, multiline and number are the text-like kinds. */
 enum class FKind { text, multiline, number, select, date, toggle };
 
-/** One field of a form, usually written as a constant by the page that shows the form. */
+/** One field of a form, usually written as a constant by the page that shows the form: F{key, label,
+ *  kind}, or with designated members, F{.key = "qty", .label = s.quantity(), .kind = FKind::number}. */
 struct F
 {
-    QString key;
-    QString label;
+    QString key = {};
+    QString label = {};
     FKind kind = FKind::text;
     /** (value, label) pairs of a select field. */
-    QList<std::pair<QString, QString>> options;
+    QList<std::pair<QString, QString>> options = {};
     bool required = false;
-    std::optional<QString> suffix;
-    std::optional<QString> hint;
+    std::optional<QString> suffix = std::nullopt;
+    std::optional<QString> hint = std::nullopt;
     /** May share a row with the next field when that one is half too. */
     bool half = false;
 

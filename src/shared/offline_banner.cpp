@@ -1,6 +1,7 @@
 #include "shared/offline_banner.h"
 
 #include "core/text_styles.h"
+#include "data/offline.h"
 #include "core/theme.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
@@ -80,6 +81,18 @@ private:
     QColor m_ink;
     bool m_offline = false;
 };
+
+OfflineSource OfflineSource::of(data::Offline &offline)
+{
+    return {
+        [&offline] { return offline.online(); },
+        [&offline] { return offline.pendingCount(); },
+        [&offline] { offline.sync(); },
+        [&offline](QObject *context, std::function<void()> listener) {
+            return QObject::connect(&offline, &data::Offline::changed, context, std::move(listener));
+        },
+    };
+}
 
 QString offlineBannerText(const l10n::S &s, bool online, int waiting)
 {

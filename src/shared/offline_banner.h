@@ -7,6 +7,10 @@
 
 class QVariantAnimation;
 
+namespace mirovel::data {
+class Offline;
+}
+
 namespace mirovel::l10n {
 class S;
 }
@@ -26,6 +30,9 @@ struct OfflineSource
     std::function<void()> syncNow;
     /** Calls listener, in context's thread and lifetime, whenever the store changes. */
     std::function<QMetaObject::Connection(QObject *context, std::function<void()> listener)> subscribe;
+
+    /** The source of the app's offline store: its flag, its outbox length, sync() and changed(). */
+    static OfflineSource of(data::Offline &offline);
 };
 
 /** The text of the strip for a state, empty when no strip shows (online and nothing waiting). */

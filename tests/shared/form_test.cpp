@@ -33,20 +33,9 @@ F field(QString key, FKind kind, bool required = false)
     return f;
 }
 
-class FormTest : public testing::KitWindowTest
+class FormTest : public testing::EnglishKitWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        KitWindowTest::SetUp();
-        StringsScope::instance().setS(S(Lang::en));
-    }
-    void TearDown() override
-    {
-        StringsScope::instance().setS(S(Lang::sq));
-        KitWindowTest::TearDown();
-    }
-
     /** Opens the form and waits until it is on screen. */
     MDialog *open(QList<F> fields, FormOptions options = {}, QString title = QStringLiteral("Article"))
     {

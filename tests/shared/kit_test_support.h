@@ -1,5 +1,6 @@
 #pragma once
 
+#include "l10n/strings_scope.h"
 #include "shared/dialog_seam.h"
 #include "shared/m_dialog.h"
 
@@ -92,6 +93,22 @@ protected:
     }
 
     std::unique_ptr<QWidget> window;
+};
+
+/** The same, with English screen texts for the test and Albanian (the start language) after it. */
+class EnglishKitWindowTest : public KitWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        KitWindowTest::SetUp();
+        l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
+    }
+    void TearDown() override
+    {
+        l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
+        KitWindowTest::TearDown();
+    }
 };
 
 } // namespace mirovel::shared::testing

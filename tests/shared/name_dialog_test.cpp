@@ -13,20 +13,9 @@ using l10n::Lang;
 using l10n::S;
 using l10n::StringsScope;
 
-class NameDialogTest : public testing::KitWindowTest
+class NameDialogTest : public testing::EnglishKitWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        KitWindowTest::SetUp();
-        StringsScope::instance().setS(S(Lang::en));
-    }
-    void TearDown() override
-    {
-        StringsScope::instance().setS(S(Lang::sq));
-        KitWindowTest::TearDown();
-    }
-
     QLineEdit *open(const QString &autoName, const QString &currentName)
     {
         task.emplace(showNameDialog(window.get(), autoName, currentName));

@@ -1,11 +1,14 @@
 #include "shared/offline_banner.h"
 
 #include "core/theme.h"
+#include "data/key_value_store.h"
+#include "data/offline.h"
 #include "l10n/strings_scope.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -172,6 +175,28 @@ TEST_F(OfflineBannerTest, TextsFollowTheLanguage)
         EXPECT_EQ(text(), QString::fromUtf8(c.text));
         EXPECT_EQ(tryNow()->text(), QString::fromUtf8(c.button));
     }
+}
+
+TEST(OfflineBannerOfTheStore, FollowsTheOutboxOfOffline)
+{
+    StringsScope::instance().setS(S(Lang::en));
+    QTemporaryDir folder;
+    const auto store = data::KeyValueStore::open(folder.filePath(QStringLiteral("store.sqlite")));
+    data::Offline offline(*store);
+    auto *page = new QLabel(QStringLiteral("page"));
+    OfflineBanner banner(OfflineSource::of(offline), page);
+    banner.resize(800, 400);
+    banner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&banner));
+    auto *strip = banner.findChild<QWidget *>(QStringLiteral("offlineStrip"));
+    EXPECT_FALSE(strip->isVisible());
+
+    // Without a sender the operation waits in the outbox, and the banner says so.
+    offline.enqueue(Json{{"op", "update_quote"}, {"quote", "q1"}, {"values", Json::object()}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->isVisible(); }));
+    EXPECT_EQ(banner.findChild<QLabel *>(QStringLiteral("offlineText"))->text(),
+              QStringLiteral("Sending 1 changes made offline…"));
+    StringsScope::instance().setS(S(Lang::sq));
 }
 
 TEST(OfflineBannerText, SendingInAlbanian)

@@ -33,20 +33,9 @@ TEST(ReadPrice, ReadsWhatPeopleType)
     }
 }
 
-class PriceDialogTest : public testing::KitWindowTest
+class PriceDialogTest : public testing::EnglishKitWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        KitWindowTest::SetUp();
-        StringsScope::instance().setS(S(Lang::en));
-    }
-    void TearDown() override
-    {
-        StringsScope::instance().setS(S(Lang::sq));
-        KitWindowTest::TearDown();
-    }
-
     QLineEdit *open(std::optional<double> catalogPrice, bool manual, int qty, double current)
     {
         task.emplace(showPriceDialog(window.get(), catalogPrice, manual, qty, current));
