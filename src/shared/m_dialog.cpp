@@ -95,6 +95,8 @@ MDialog::MDialog(QWidget *host, QWidget *body, const QString &title, const QList
 
     connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
     host->installEventFilter(this);
+    // A body that grows (an error line appears) makes the card grow with it, up to the window.
+    body->installEventFilter(this);
 }
 
 MDialog::~MDialog()
@@ -141,6 +143,8 @@ bool MDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_host && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         coverHost();
+    else if (watched == m_body && event->type() == QEvent::LayoutRequest && isVisible())
+        placeCard();
     return QDialog::eventFilter(watched, event);
 }
 

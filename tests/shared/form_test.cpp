@@ -183,6 +183,29 @@ TEST_F(FormTest, RequiredMessageSpeaksTheScreenLanguage)
     EXPECT_EQ(result(), std::nullopt);
 }
 
+TEST_F(FormTest, CardGrowsToShowTheError)
+{
+    ASSERT_NE(open({textField(QStringLiteral("name"), QStringLiteral("Name"), true)}), nullptr);
+    QWidget *card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard"));
+    const int before = card->height();
+    press("formSave");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->height() > before; }));
+    auto *error = dialog->findChild<QWidget *>(QStringLiteral("formError"));
+    EXPECT_FALSE(error->visibleRegion().isEmpty()) << "the message is in view, not scrolled away";
+    press("formCancel");
+    result();
+}
+
+TEST_F(FormTest, NoFocusWhenTheFirstFieldIsNotTextLike)
+{
+    ASSERT_NE(open({field(QStringLiteral("active"), FKind::toggle), field(QStringLiteral("name"), FKind::text)}),
+              nullptr);
+    QTest::qWait(20);
+    EXPECT_FALSE(editor<QLineEdit>(QStringLiteral("name"))->hasFocus());
+    press("formCancel");
+    result();
+}
+
 TEST_F(FormTest, UnreadableRequiredNumberIsMissing)
 {
     F width = field(QStringLiteral("w"), FKind::number, true);
