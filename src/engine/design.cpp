@@ -220,6 +220,9 @@ Division Division::fromJson(const Json& json)
     const Json* partsJson = jsonMember(json, "parts");
     if (!partsJson || !partsJson->is_array())
         throw JsonReadError("Division: 'parts' must be a list");
+    // Every edit and the rounding of part sizes rely on a division holding at least one part.
+    if (partsJson->empty())
+        throw JsonReadError("Division: 'parts' must hold at least one part");
     std::vector<Part> parts;
     parts.reserve(partsJson->size());
     for (const Json& entry : *partsJson) {
