@@ -1,8 +1,8 @@
 #include "engine/construction.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace mirovel::engine {
 
@@ -227,6 +227,20 @@ private:
     const double m_weld;
 };
 
+/** The number with exactly one decimal and a decimal point whatever the process locale; a value
+ *  lying exactly halfway between two tenths goes away from zero, where printf would go to even. */
+std::string oneDecimal(double value)
+{
+    const double twentieths = value * 20;
+    // A tie is an odd number of twentieths with nothing lost in the multiplication.
+    if (std::isfinite(twentieths) && twentieths == std::trunc(twentieths) && std::fma(value, 20, -twentieths) == 0
+        && std::fmod(twentieths, 2) != 0)
+        value = (twentieths + (twentieths > 0 ? 1 : -1)) / 2 / 10;
+    char text[400];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    return std::string(text, result.ptr);
+}
+
 } // namespace
 
 Box Box::inset(double left, double top, double right, double bottom) const
@@ -236,9 +250,7 @@ Box Box::inset(double left, double top, double right, double bottom) const
 
 std::string Box::toString() const
 {
-    char text[160];
-    std::snprintf(text, sizeof text, "Box(%.1f, %.1f, %.1f × %.1f)", x, y, w, h);
-    return text;
+    return "Box(" + oneDecimal(x) + ", " + oneDecimal(y) + ", " + oneDecimal(w) + " × " + oneDecimal(h) + ")";
 }
 
 std::string sideWord(Side side)

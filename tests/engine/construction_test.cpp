@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <map>
 
 namespace mirovel::engine {
@@ -63,6 +65,55 @@ TEST(Box, InsetAndTextForm)
     EXPECT_EQ(outer.inset(64, 64, 42, 20), (Box{64, 64, 894, 1116}));
     EXPECT_EQ(outer.inset(-8, -8, -8, -8), (Box{-8, -8, 1016, 1216}));
     EXPECT_EQ((Box{570.6, 56, 58.8, 1288}).toString(), "Box(570.6, 56.0, 58.8 × 1288.0)");
+}
+
+TEST(Box, TextFormRoundsHalvesAwayFromZero)
+{
+    // An adapter of a system with an 85 mm mullion face is 59.5 wide, so its box starts at 570.25.
+    const std::vector<std::pair<Box, std::string>> cases = {
+        {Box{570.25, 0.75, 0.05, 1287.96}, "Box(570.3, 0.8, 0.1 × 1288.0)"},
+        {Box{-0.25, -8.75, 0.04, -0.06}, "Box(-0.3, -8.8, 0.0 × -0.1)"},
+        {Box{0.125, 2.5, 1e6, 433.33333333333331}, "Box(0.1, 2.5, 1000000.0 × 433.3)"},
+    };
+    for (const auto& [box, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(box.toString(), text);
+    }
+}
+
+/** Switches the C library's number format to one with a decimal comma, as a desktop program does
+ *  when it takes the user's locale, and back to "C" on destruction. */
+class CommaDecimalLocale {
+public:
+    CommaDecimalLocale()
+    {
+        for (const char* name : {"sq_AL.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"})
+            if (std::setlocale(LC_NUMERIC, name))
+                return;
+        // No such locale installed: compile one into a scratch folder.
+        const std::string folder = testing::TempDir() + "mirovel-locales";
+        const std::string command = "mkdir -p '" + folder + "' && localedef -i sq_AL -f UTF-8 '" + folder
+            + "/sq_AL.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            return;
+        ::setenv("LOCPATH", folder.c_str(), 1);
+        std::setlocale(LC_NUMERIC, "sq_AL.UTF-8");
+    }
+    ~CommaDecimalLocale()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        ::unsetenv("LOCPATH");
+    }
+    bool active() const { return std::localeconv()->decimal_point == std::string(","); }
+};
+
+TEST(Box, TextFormIgnoresTheProcessLocale)
+{
+    const CommaDecimalLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no locale with a decimal comma could be set up";
+    EXPECT_EQ((Box{570.6, 56, 58.8, 1288}).toString(), "Box(570.6, 56.0, 58.8 × 1288.0)");
+    EXPECT_EQ((Box{-8, 0.25, 0.05, 1e6}).toString(), "Box(-8.0, 0.3, 0.1 × 1000000.0)");
 }
 
 TEST(SystemGeometryJson, DefaultsForAbsentKeysAndMap)
