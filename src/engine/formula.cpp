@@ -104,8 +104,9 @@ bool isNameChar(char32_t c) { return isLetter(c) || isDigit(c) || c == U'_'; }
 
 bool truthy(double v) { return v != 0.0; } // NaN != 0, so NaN counts as true
 
-// Deeper trees than this are refused rather than risking the stack while parsing or evaluating;
-// real quantity formulas are a few levels deep.
+// More levels than this are refused rather than risking the stack while parsing or evaluating;
+// real quantity formulas are a few levels deep. A level is a parenthesised group, a call, a sign
+// or an exponent while parsing, and one operator or call over another in the finished tree.
 constexpr int kMaxDepth = 500;
 const char *const kTooDeep = "Formula is nested too deeply";
 
@@ -134,7 +135,7 @@ using NodePtr = std::unique_ptr<const Node>;
 class Num final : public Node
 {
 public:
-    explicit Num(double value) : Node(1), m_value(value) {}
+    explicit Num(double value) : Node(0), m_value(value) {}
     double eval(const FormulaVariables &) const override { return m_value; }
     void collect(std::vector<std::string> &) const override {}
 
@@ -145,7 +146,7 @@ private:
 class Var final : public Node
 {
 public:
-    explicit Var(std::string name) : Node(1), m_name(std::move(name)) {}
+    explicit Var(std::string name) : Node(0), m_name(std::move(name)) {}
     double eval(const FormulaVariables &vars) const override
     {
         if (const double *value = vars.find(m_name))
@@ -372,7 +373,6 @@ public:
 private:
     NodePtr orExpr()
     {
-        const DepthGuard guard(*this);
         NodePtr left = andExpr();
         while (eat(U"||"))
             left = bin(Op::Or, std::move(left), andExpr());
@@ -428,13 +428,18 @@ private:
 
     NodePtr unary()
     {
-        const DepthGuard guard(*this);
-        if (eat(U"-"))
+        if (eat(U"-")) {
+            const DepthGuard guard(*this);
             return makeUnary(Op::Neg, unary());
-        if (eat(U"!"))
+        }
+        if (eat(U"!")) {
+            const DepthGuard guard(*this);
             return makeUnary(Op::Not, unary());
-        if (eat(U"+"))
+        }
+        if (eat(U"+")) {
+            const DepthGuard guard(*this);
             return unary();
+        }
         return power();
     }
 
@@ -442,8 +447,10 @@ private:
     NodePtr power()
     {
         NodePtr base = atom();
-        if (eat(U"^"))
+        if (eat(U"^")) {
+            const DepthGuard guard(*this);
             return bin(Op::Pow, std::move(base), unary());
+        }
         return base;
     }
 
@@ -455,6 +462,7 @@ private:
         const char32_t c = m_src[m_pos];
         if (c == U'(') {
             ++m_pos;
+            const DepthGuard guard(*this);
             NodePtr inner = orExpr();
             if (!eat(U")"))
                 throw FormulaError("Missing )", m_text);
@@ -552,8 +560,9 @@ private:
             ++m_pos;
     }
 
-    // Bounds the parser's own recursion (nested parentheses, chains of signs), which the depth
-    // of the finished tree alone would not catch before the stack is spent.
+    // Bounds the parser's own recursion: every way back into it passes a group, a call, a sign or
+    // an exponent. The depth of the finished tree alone would not catch this before the stack is
+    // spent, since parentheses add no node.
     struct DepthGuard
     {
         explicit DepthGuard(Parser &p) : parser(p)

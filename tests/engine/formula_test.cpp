@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,40 @@ TEST(Formula, RefusesNestingThatWouldExhaustTheStack)
     EXPECT_EQ(errorOf(longSum, {}).message(), "Formula is nested too deeply");
     // Ordinary nesting is untouched.
     EXPECT_EQ(Formula::parse(std::string(50, '(') + "2" + std::string(50, ')')).eval({}), 2);
+}
+
+TEST(Formula, AllowsFiveHundredLevelsOfNestingOfEveryKind)
+{
+    // A level is a parenthesised group, a call, a sign, an exponent or one operator over another.
+    const auto repeat = [](const std::string &text, int times) {
+        std::string result;
+        for (int i = 0; i < times; ++i)
+            result += text;
+        return result;
+    };
+    struct Case
+    {
+        std::string name;
+        std::function<std::string(int)> formula;
+        int levels; // per repetition
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {"parentheses", [&](int n) { return repeat("(", n) + "2" + repeat(")", n); }, 1, 2},
+        {"calls", [&](int n) { return repeat("abs(", n) + "2" + repeat(")", n); }, 1, 2},
+        {"signs", [&](int n) { return repeat("-", n) + "2"; }, 1, 2},
+        {"exponents", [&](int n) { return "2" + repeat("^1", n); }, 1, 2},
+        {"a chain of sums", [&](int n) { return "2" + repeat("+0", n); }, 1, 2},
+        {"signed groups", [&](int n) { return repeat("-(", n) + "2" + repeat(")", n); }, 2, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int allowed = 500 / c.levels;
+        double value = 0;
+        EXPECT_NO_THROW(value = Formula::parse(c.formula(allowed)).eval({}));
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(errorOf(c.formula(allowed + 1), {}).message(), "Formula is nested too deeply");
+    }
 }
 
 TEST(Formula, BlankMeansWhatParseCallsEmpty)
