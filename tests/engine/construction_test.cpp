@@ -399,14 +399,15 @@ TEST(ConstructionMeasures, ThresholdCountsInFrameLengthAndFlag)
 
 TEST(ConstructionMeasures, OpeningFamiliesAndAreas)
 {
-    auto design = Design::columns({Opening::doorInLeft, Opening::doorOutRight, Opening::turnLeft, Opening::turnRight,
-                                   Opening::tiltTurnLeft, Opening::fixed},
-                                  3600, 2200);
+    auto design = Design::columns({Opening::doorInLeft, Opening::doorInRight, Opening::doorOutLeft,
+                                   Opening::doorOutRight, Opening::turnLeft, Opening::turnRight,
+                                   Opening::tiltTurnLeft, Opening::tiltTurnRight, Opening::fixed},
+                                  5400, 2200);
     design = DesignOps::setLeaf(design, "A1", [](const Leaf& l) { return l.copyWith({.fill = Fill::panel}); });
     const Construction c = Construction::of(design, SystemGeometry{});
-    EXPECT_EQ(c.openingCount("door"), 2);
-    EXPECT_EQ(c.openingCount("turn"), 2);
-    EXPECT_EQ(c.openingCount("tilt_turn"), 1);
+    EXPECT_EQ(c.openingCount("door"), 4);
+    EXPECT_EQ(c.openingCount("turn"), 2) << "tilt-and-turn leaves are not turn leaves";
+    EXPECT_EQ(c.openingCount("tilt_turn"), 2);
     EXPECT_EQ(c.openingCount("fixed"), 1);
     EXPECT_EQ(c.openingCount("sliding"), 0);
     const GlassPane& panel = c.panes()[0];
@@ -415,7 +416,7 @@ TEST(ConstructionMeasures, OpeningFamiliesAndAreas)
     for (std::size_t i = 1; i < c.panes().size(); ++i)
         glass += c.panes()[i].width * c.panes()[i].height / 1e6;
     EXPECT_NEAR(c.glassArea(), glass, 1e-12);
-    EXPECT_EQ(*c.variables().find("M"), 5);
+    EXPECT_EQ(*c.variables().find("M"), 8);
 }
 
 } // namespace
