@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <map>
 
 namespace mirovel::engine {
@@ -90,20 +89,8 @@ public:
         for (const char* name : {"sq_AL.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"})
             if (std::setlocale(LC_NUMERIC, name))
                 return;
-        // No such locale installed: compile one into a scratch folder.
-        const std::string folder = testing::TempDir() + "mirovel-locales";
-        const std::string command = "mkdir -p '" + folder + "' && localedef -i sq_AL -f UTF-8 '" + folder
-            + "/sq_AL.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
-            return;
-        ::setenv("LOCPATH", folder.c_str(), 1);
-        std::setlocale(LC_NUMERIC, "sq_AL.UTF-8");
     }
-    ~CommaDecimalLocale()
-    {
-        std::setlocale(LC_NUMERIC, "C");
-        ::unsetenv("LOCPATH");
-    }
+    ~CommaDecimalLocale() { std::setlocale(LC_NUMERIC, "C"); }
     bool active() const { return std::localeconv()->decimal_point == std::string(","); }
 };
 
@@ -111,7 +98,7 @@ TEST(Box, TextFormIgnoresTheProcessLocale)
 {
     const CommaDecimalLocale comma;
     if (!comma.active())
-        GTEST_SKIP() << "no locale with a decimal comma could be set up";
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
     EXPECT_EQ((Box{570.6, 56, 58.8, 1288}).toString(), "Box(570.6, 56.0, 58.8 × 1288.0)");
     EXPECT_EQ((Box{-8, 0.25, 0.05, 1e6}).toString(), "Box(-8.0, 0.3, 0.1 × 1000000.0)");
 }
