@@ -485,10 +485,18 @@ private:
             run += static_cast<char>(m_src[m_pos]);
             ++m_pos;
         }
+        if (points > 1 || digits == 0)
+            throw FormulaError("Bad number \"" + run + "\"", m_text);
         double value = 0.0;
         // from_chars, unlike strtod, ignores the process locale (a decimal comma in some locales).
         const auto [end, ec] = std::from_chars(run.data(), run.data() + run.size(), value);
-        if (points > 1 || digits == 0 || ec != std::errc() || end != run.data() + run.size()) {
+        if (ec == std::errc::result_out_of_range) {
+            // Still a number, only beyond a double: a whole part other than zeros overflows,
+            // anything else is too small to tell from 0.
+            const std::string whole = run.substr(0, run.find('.'));
+            const bool large = whole.find_first_not_of('0') != std::string::npos;
+            value = large ? std::numeric_limits<double>::infinity() : 0.0;
+        } else if (ec != std::errc() || end != run.data() + run.size()) {
             throw FormulaError("Bad number \"" + run + "\"", m_text);
         }
         return std::make_unique<Num>(value);

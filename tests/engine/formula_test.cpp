@@ -96,6 +96,9 @@ TEST(Formula, EvaluatesTheLanguage)
         {"0^0", {}, 1},
         {"HN", {{"HN", 2}}, 2},
         {"_x1 * 2", {{"_x1", 4}}, 8},
+        // Digits beyond what a double holds are still a number: too small becomes 0, too large infinite.
+        {"1 + 0." + std::string(400, '0') + "1", {}, 1},
+        {"1 / 1" + std::string(400, '0'), {}, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -126,6 +129,7 @@ TEST(Formula, ReportsErrorsWithTheirExactTexts)
         {"1/(W-W)", kSize, "Division by zero", false},
         {"sqrt(0-1)", {}, "Result is not a number", true},
         {"10^400", {}, "Result is not a number", true},
+        {"1" + std::string(400, '0'), {}, "Result is not a number", true},
         {"if(1, 2)", {}, "if needs 3 arguments", false},
         {"if(1, 2, 3, 4)", {}, "if needs 3 arguments", false},
         {"if(1/0, 2)", {}, "if needs 3 arguments", false}, // counted before anything is evaluated
