@@ -50,10 +50,15 @@ QStringList Permissions::companiesWith(RoleSet roleSet) const
     return companies;
 }
 
-bool Permissions::readableWhileSuspended(const Table &table)
+bool Permissions::readableWhileSuspended(const Table &table, const Json &row) const
 {
-    static const QStringList tables{QStringLiteral("companies"), QStringLiteral("memberships"),
-                                    QStringLiteral("profiles"), QStringLiteral("notifications")};
+    if (table.name == QLatin1String("memberships")) {
+        const auto user = row.find("user_id");
+        return user != row.end() && user->is_string() &&
+               QString::fromStdString(user->get<std::string>()) == m_caller.userId;
+    }
+    static const QStringList tables{QStringLiteral("companies"), QStringLiteral("profiles"),
+                                    QStringLiteral("notifications")};
     return tables.contains(table.name);
 }
 

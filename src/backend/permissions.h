@@ -3,6 +3,7 @@
 #include "backend/caller.h"
 #include "backend/roles.h"
 #include "backend/schema.h"
+#include "engine/json.h"
 
 #include <QHash>
 #include <QString>
@@ -36,8 +37,9 @@ public:
      *  withUpdaters widens a company table to the roles that may update it (rows written unread). */
     QString readCondition(const Table &table, QVariantList &binds, bool withUpdaters = false) const;
 
-    /** True for the tables a suspended company's members still read (session and notice). */
-    static bool readableWhileSuspended(const Table &table);
+    /** True for the rows a suspended company's members still read for the session and the notice:
+     *  the company, profiles, notifications and their own memberships. */
+    bool readableWhileSuspended(const Table &table, const Json &row) const;
 
 private:
     struct Membership {

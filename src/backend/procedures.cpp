@@ -1,5 +1,6 @@
 #include "backend/procedures.h"
 
+#include "backend/activity.h"
 #include "backend/api_error.h"
 #include "backend/auth.h"
 #include "backend/crypto.h"
@@ -186,13 +187,7 @@ Json Procedures::quoteOfSeller(Context &context, const QString &procedure)
 void Procedures::logActivity(const Caller &caller, const QString &companyId, const char *entity, const char *action,
                              const QString &entityId)
 {
-    insertRow(m_store, QStringLiteral("activity_log"),
-              Json{{"company_id", companyId.isEmpty() ? Json() : Json(s(companyId))},
-                   {"user_id", s(caller.userId)},
-                   {"email", s(caller.email)},
-                   {"entity", entity},
-                   {"action", action},
-                   {"entity_id", s(entityId)}});
+    backend::logActivity(m_store, caller, companyId, entity, action, entityId);
 }
 
 QString Procedures::nextNumber(const QString &companyId, const QString &counter, int year)

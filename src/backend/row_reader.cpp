@@ -110,7 +110,7 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
 
     QSqlQuery query = m_store.exec(sql, binds);
     std::vector<Json> rows;
-    const bool suspendable = table.access.scope == Scope::Company && !Permissions::readableWhileSuspended(table);
+    const bool suspendable = table.access.scope == Scope::Company;
     const std::string owner = table.ownerColumn.toStdString();
     std::vector<std::string> keys;
     for (const Column *column : columns)
@@ -125,7 +125,9 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
             fields.emplace_back(keys[size_t(i)], m_store.fromSql(*columns[i], query.value(i)));
         if (!patterns.isEmpty() && !matchesPatterns(row, patterns))
             continue;
-        if (suspendable && m_permissions.isSuspended(text(row[owner]))) {
+        // Membership rows carry their user (part of the key, always fetched) for this check.
+        if (suspendable && m_permissions.isSuspended(text(row[owner])) &&
+            !m_permissions.readableWhileSuspended(table, row)) {
             if (how.topLevel)
                 throw ApiError::companySuspended();
             continue;

@@ -1,7 +1,7 @@
 #include "backend/table_rules.h"
 
+#include "backend/activity.h"
 #include "backend/api_error.h"
-#include "backend/crypto.h"
 #include "backend/permissions.h"
 #include "backend/rows.h"
 #include "backend/schema.h"
@@ -163,17 +163,8 @@ bool isFieldOwnVisit(const WriteContext &context, const Json &visit)
 
 void logActivity(const WriteContext &context, const char *entity, const char *action, const Json &row)
 {
-    Json entry = Json::object();
-    entry["id"] = crypto::uuidV4().toStdString();
-    entry["company_id"] = row.value("company_id", Json());
-    const Caller &caller = context.permissions.caller();
-    entry["user_id"] = caller.userId.isEmpty() ? Json() : Json(caller.userId.toStdString());
-    entry["email"] = caller.email.isEmpty() ? Json() : Json(caller.email.toStdString());
-    entry["entity"] = entity;
-    entry["action"] = action;
-    entry["entity_id"] = row.value("id", Json());
-    entry["created_at"] = context.now.toStdString();
-    insertRow(context.store, QStringLiteral("activity_log"), entry);
+    backend::logActivity(context.store, context.permissions.caller(), text(row, "company_id"), entity, action,
+                         text(row, "id"));
 }
 
 const char *entityOf(const Table &table)
@@ -237,17 +228,13 @@ void notifyMeasurementSent(const WriteContext &context, const Json &visit)
             continue;
         const QString locale = text(selectRowBy(context.store, QStringLiteral("profiles"), QStringLiteral("id"), userId.toStdString()), "locale");
         const char *words = locale == QLatin1String("sq") ? title.sq : locale == QLatin1String("sr") ? title.sr : title.en;
-        Json notification = Json::object();
-        notification["id"] = crypto::uuidV4().toStdString();
-        notification["user_id"] = userId.toStdString();
-        notification["company_id"] = companyId.toStdString();
-        notification["kind"] = "measurement_sent";
-        notification["title"] = words;
-        notification["body"] = body.toStdString();
-        notification["data"] = Json{{"visit_id", visit["id"]}};
-        notification["read_at"] = nullptr;
-        notification["created_at"] = context.now.toStdString();
-        insertRow(context.store, QStringLiteral("notifications"), notification);
+        const Json notification = insertRow(context.store, QStringLiteral("notifications"),
+                                            Json{{"user_id", userId.toStdString()},
+                                                 {"company_id", companyId.toStdString()},
+                                                 {"kind", "measurement_sent"},
+                                                 {"title", words},
+                                                 {"body", body.toStdString()},
+                                                 {"data", Json{{"visit_id", visit["id"]}}}});
         if (context.notification)
             context.notification(notification);
     }

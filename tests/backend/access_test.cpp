@@ -200,6 +200,9 @@ TEST_F(AccessTest, SuspendedCompanyKeepsOnlyTheSessionReads)
     EXPECT_EQ(session[0]["companies"]["status"], "suspended");
     EXPECT_EQ(get(QStringLiteral("companies?select=status"), owner)[0]["status"], "suspended");
     EXPECT_EQ(get(QStringLiteral("notifications?select=id"), owner).size(), 1u);
+    // The team of a suspended company is not shown.
+    EXPECT_EQ(code(call("GET", QStringLiteral("memberships?select=user_id&company_id=eq.c1"), owner)),
+              QStringLiteral("company_suspended"));
     for (const auto &[method, target] : {std::pair<QByteArray, const char *>{"GET", "quotes"},
                                          {"PATCH", "customers?id=eq.k1"},
                                          {"DELETE", "customers?id=eq.k1"},
