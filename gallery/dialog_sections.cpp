@@ -14,7 +14,9 @@
 #include "shared/signature_pad.h"
 #include "shared/toast.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -116,6 +118,45 @@ QWidget *dialogs()
     });
 }
 
+/** A still picture of a dialog as it opens: it is shown over a hidden stand-in window, its card is
+ *  grabbed, and it is dismissed. The buttons above open the same dialogs for real. */
+QWidget *still(const std::function<void(QWidget *host)> &open)
+{
+    QWidget host;
+    host.resize(560, 640);
+    open(&host);
+    auto *dialog = host.findChild<MDialog *>();
+    auto *picture = new QLabel();
+    if (dialog) {
+        QCoreApplication::processEvents();
+        picture->setPixmap(dialog->findChild<QWidget *>(QStringLiteral("dialogCard"))->grab());
+        dialog->reject();
+    }
+    return picture;
+}
+
+QWidget *dialogStills()
+{
+    return row({
+        still([](QWidget *host) {
+            F name{QStringLiteral("name"), s().name()};
+            F qty{QStringLiteral("qty"), s().quantity(), FKind::number};
+            qty.half = true;
+            F price{QStringLiteral("price"), s().unitPrice(), FKind::number};
+            price.half = true;
+            price.suffix = QStringLiteral("€");
+            F active{QStringLiteral("active"), s().confirm(), FKind::toggle};
+            FormOptions options;
+            options.canDelete = true;
+            options.initial = {{QStringLiteral("name"), s().window()}, {QStringLiteral("qty"), 2.0},
+                               {QStringLiteral("active"), true}};
+            showForm(host, {name, qty, price, active}, s().edit(), options);
+        }),
+        still([](QWidget *host) { showNameDialog(host, QStringLiteral("P1 ") + s().window(), s().window()); }),
+        still([](QWidget *host) { showPriceDialog(host, 412.0, true, 3, 450.0); }),
+    }, 16);
+}
+
 QWidget *toasts()
 {
     auto *stage = new QWidget();
@@ -183,6 +224,7 @@ QList<GallerySection> dialogSections()
 {
     return {
         {[] { return QStringLiteral("showMDialog · showForm · showNameDialog · showPriceDialog"); }, dialogs},
+        {[] { return QStringLiteral("showForm · showNameDialog · showPriceDialog, as they open"); }, dialogStills},
         {[] { return QStringLiteral("showMToast"); }, toasts},
         {[] { return QStringLiteral("SignaturePad"); }, signature},
         {[] { return QStringLiteral("OfflineBanner"); }, banners},

@@ -2,6 +2,7 @@
 
 #include "core/text_styles.h"
 #include "core/theme.h"
+#include "engine/rounding.h"
 #include "l10n/strings_scope.h"
 #include "shared/char_filter.h"
 #include "shared/flow_layout.h"
@@ -33,7 +34,9 @@ public:
     PriceBody(std::optional<double> catalogPrice, bool manual, int qty, double current, const l10n::S &s)
         : m_catalogPrice(catalogPrice), m_qty(qty)
     {
-        m_input = new QLineEdit(QString::number(current, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')), this);
+        // Cents are rounded half away from zero first, as everywhere money is shown.
+        m_input = new QLineEdit(
+            QString::number(engine::round2(current), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')), this);
         m_input->setObjectName(QStringLiteral("priceInput"));
         m_input->setValidator(new CharFilter(QStringLiteral("0123456789.,"), m_input));
         m_input->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

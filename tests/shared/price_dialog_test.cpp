@@ -80,6 +80,15 @@ TEST_F(PriceDialogTest, ShowsTheCurrentPriceWithADecimalComma)
     EXPECT_EQ(result(), std::optional<PriceChoice>(PriceSet{12.5}));
 }
 
+TEST_F(PriceDialogTest, CurrentPriceRoundsHalfCentsAwayFromZero)
+{
+    QLineEdit *input = open(std::nullopt, false, 1, 0.125);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->text(), QStringLiteral("0,13"));
+    QTest::keyClick(input, Qt::Key_Escape);
+    EXPECT_EQ(result(), std::nullopt);
+}
+
 TEST_F(PriceDialogTest, InfoLineWithCatalogueAndQuantity)
 {
     QLineEdit *input = open(100.0, false, 3, 100);
