@@ -56,7 +56,7 @@ QCoro::Task<void> runLimited(std::function<QCoro::Task<T>()> start, std::shared_
 
 } // namespace detail
 
-/** Runs `start()` and gives up after `limit`: the caller then gets a NetworkError,
+/** Runs `start()` and gives up after `limit`: the caller then gets a TimeoutError (a NetworkError),
  *  which every part of the app treats as the service being out of reach. The
  *  operation itself is not cancelled; a late answer is ignored. */
 // `start` is taken by reference and copied into the runner: callers pass a named
@@ -74,7 +74,7 @@ QCoro::Task<T> withTimeLimit(const std::function<QCoro::Task<T>()> &start, std::
         co_await qCoro(state->signal.get(), &LimitSignal::settled);
     }
     if (!state->done)
-        throw client::NetworkError(QStringLiteral("No answer within %1 s").arg(limit.count() / 1000.0));
+        throw client::TimeoutError(limit);
     if (state->error)
         std::rethrow_exception(state->error);
     if constexpr (!std::is_void_v<T>)

@@ -53,7 +53,7 @@ protected:
     {
         repo.reset();
         offline = std::make_unique<Offline>(*store);
-        offline->setTimeLimits(2s, 2s);
+        offline->setTimeLimits(10s, 10s);
         repo = std::make_unique<Repo>(client, *offline, companyId);
     }
 

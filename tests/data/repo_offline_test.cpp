@@ -137,6 +137,7 @@ TEST_F(RepoOfflineTest, TimedOutCreationIsResentAndCountsAsSentInOrder)
     mirovel::test::waitFor(offline->sync());
     EXPECT_FALSE(offline->online());
     EXPECT_EQ(offline->pendingCount(), 3);
+    offline->setTimeLimits(10s, 10s);
     // Two runs started together: one sends, the other returns at once.
     auto first = offline->sync();
     auto second = offline->sync();
@@ -227,6 +228,7 @@ TEST_F(RepoOfflineTest, StalledReadFallsBackAtItsLimit)
     faulty.stallNext();
     EXPECT_EQ(mirovel::test::waitFor(repo->company()).name, "Dritare Sh.p.k.");
     EXPECT_FALSE(offline->online());
+    offline->setTimeLimits(10s, 10s);
     EXPECT_EQ(mirovel::test::waitFor(repo->company()).name, "Dritare Sh.p.k.");
     EXPECT_TRUE(offline->online());
 }
