@@ -46,6 +46,16 @@ function(mirovel_add_test_suite name)
     TIMEOUT 600)
 endfunction()
 
+# mirovel_add_postgres_run(<suite>)
+# Registers a second CTest run of a QT suite against a private PostgreSQL server
+# (the suite's main starts it; every test is skipped when PostgreSQL is missing).
+function(mirovel_add_postgres_run suite)
+  add_test(NAME ${suite}_postgres COMMAND ${suite})
+  set_tests_properties(${suite}_postgres PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIROVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};MIROVEL_TEST_STORE=postgresql"
+    TIMEOUT 900)
+endfunction()
+
 # mirovel_add_benchmark(<name> SOURCES ... [LIBS ...])
 function(mirovel_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -171,6 +171,23 @@ void Realtime::forget(RealtimeConnection *connection)
 
 void Realtime::notifyInserted(const Json &row)
 {
+    deliver(row);
+    if (m_forward)
+        m_forward(row);
+}
+
+void Realtime::setForwarder(std::function<void(const Json &row)> forward)
+{
+    m_forward = std::move(forward);
+}
+
+void Realtime::deliverForwarded(const Json &row)
+{
+    deliver(row);
+}
+
+void Realtime::deliver(const Json &row)
+{
     const auto user = row.find("user_id");
     if (user == row.end() || !user->is_string())
         return;

@@ -93,6 +93,12 @@ public:
      *  Call only after the insert has committed. */
     void notifyInserted(const Json &notificationRow);
 
+    /** Hands every row given to notifyInserted on as well, to the hubs of other services on the same
+     *  database (other threads and server processes), which receive it through deliverForwarded. */
+    void setForwarder(std::function<void(const Json &row)> forward);
+    /** Sends a row that another service inserted and forwarded; it is not forwarded again. */
+    void deliverForwarded(const Json &row);
+
     /** Closes, at once, every channel joined with a token of that session (sign-out, theft). */
     void sessionRevoked(const QString &sessionId);
 
@@ -108,11 +114,13 @@ public:
 private:
     friend class RealtimeConnection;
     void forget(RealtimeConnection *connection);
+    void deliver(const Json &row);
 
     RealtimeTokenCheck m_checkToken;
     std::function<QDateTime()> m_clock;
     QList<QPointer<RealtimeConnection>> m_connections;
     QTimer m_sweepTimer;
+    std::function<void(const Json &)> m_forward;
 };
 
 } // namespace mirovel::backend

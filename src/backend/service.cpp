@@ -35,6 +35,34 @@ Service::Service(Settings settings)
     m_auth = std::make_unique<Auth>(*m_store, m_settings, *m_mail, m_realtime.get());
     m_procedures = std::make_unique<Procedures>(*m_store, m_settings, *m_mail, *m_auth, m_realtime.get());
     m_rest->setNotificationSink([this](const Json &row) { m_realtime->notifyInserted(row); });
+    shareNotifications();
+}
+
+void Service::shareNotifications()
+{
+    // Services on one PostgreSQL database (threads of a server, several servers) tell each other the
+    // id of every committed notification; each reads the row and serves its own subscribers.
+    static const QString channel = QStringLiteral("mirovel_notifications");
+    const bool listening = m_store->listen(channel, [this](const QString &id) {
+        try {
+            const Json row = m_store->findRow(*Schema::instance().find(QStringLiteral("notifications")),
+                                              QStringLiteral("id"), id.toStdString());
+            if (!row.is_null())
+                m_realtime->deliverForwarded(row);
+        } catch (const std::exception &error) {
+            qCWarning(lcService) << "cannot read a shared notification:" << error.what();
+        }
+    });
+    if (!listening)
+        return;
+    m_realtime->setForwarder([this](const Json &row) {
+        try {
+            m_store->notify(channel, QString::fromStdString(row.value("id", std::string())));
+        } catch (const std::exception &error) {
+            // The row is stored and this server's subscribers have it; the others reload after a rejoin.
+            qCWarning(lcService) << "cannot share a notification:" << error.what();
+        }
+    });
 }
 
 Service::~Service() = default;

@@ -38,6 +38,7 @@ public:
 private:
     Response route(const Request &request);
     Response callProcedure(const Request &request, const Caller &caller);
+    void shareNotifications();
 
     Settings m_settings;
     std::unique_ptr<Store> m_store;

@@ -1,5 +1,6 @@
 #include "backend/settings.h"
 
+#include <QAtomicInt>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -18,6 +19,11 @@ Settings Settings::forTests()
 {
     Settings settings;
     settings.db = QStringLiteral("sqlite::memory:");
+    // A run against PostgreSQL names its database here; each call gets a schema of its own, as each
+    // in-memory SQLite database is a database of its own.
+    static QAtomicInt s_schemas;
+    if (const QString postgres = qEnvironmentVariable("MIROVEL_TEST_POSTGRES"); !postgres.isEmpty())
+        settings.db = postgres + QStringLiteral("?schema=t%1").arg(s_schemas.fetchAndAddRelaxed(1));
     settings.autoconfirm = true;
     return settings;
 }

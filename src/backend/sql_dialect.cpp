@@ -182,9 +182,30 @@ QStringList SqlDialect::addReferences(const Table &table) const
 QStringList SqlDialect::connectionSetup() const
 {
     if (m_kind == Kind::Postgres)
-        return {};
+        // Times travel in UTC; a statement running past 30 s is cancelled and answers 503.
+        return {QStringLiteral("SET TIME ZONE 'UTC'"), QStringLiteral("SET statement_timeout = 30000"),
+                QStringLiteral("SET client_min_messages = warning")};
     return {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA foreign_keys = ON"),
             QStringLiteral("PRAGMA synchronous = NORMAL")};
+}
+
+QStringList SqlDialect::useSchema(const QString &schema) const
+{
+    if (m_kind != Kind::Postgres || schema.isEmpty())
+        return {};
+    return {QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + quote(schema),
+            QStringLiteral("SET search_path TO ") + quote(schema)};
+}
+
+QString SqlDialect::migrationLock() const
+{
+    // Any fixed number names the lock; it is held until the step's transaction ends.
+    return m_kind == Kind::Postgres ? QStringLiteral("SELECT pg_advisory_xact_lock(842042)") : QString();
+}
+
+QString SqlDialect::notifySql() const
+{
+    return m_kind == Kind::Postgres ? QStringLiteral("SELECT pg_notify(?, ?)") : QString();
 }
 
 QString SqlDialect::beginWrite() const
@@ -211,6 +232,8 @@ QString SqlDialect::byteOrder(const QString &expressionSql) const
 ApiError SqlDialect::translate(const QSqlError &error) const
 {
     const QString text = error.databaseText();
+    if (m_kind == Kind::Postgres)
+        return translatePostgres(error.nativeErrorCode(), text);
     if (text.contains(QLatin1String("UNIQUE constraint failed")))
         return ApiError::duplicate(uniqueName(text));
     if (text.contains(QLatin1String("FOREIGN KEY constraint failed")))
@@ -223,6 +246,32 @@ ApiError SqlDialect::translate(const QSqlError &error) const
         return ApiError::unavailable();
     // The store's own words stay in the log: they may name values, which never go to a client.
     qCWarning(lcStore) << "store failure:" << error.nativeErrorCode() << text;
+    return ApiError::internal();
+}
+
+ApiError SqlDialect::translatePostgres(const QString &state, const QString &text) const
+{
+    // The SQLSTATE decides; names are read from the message only where the answer carries them.
+    static const QRegularExpression quotedName(QStringLiteral("\"([^\"]+)\""));
+    const auto firstQuoted = [&text]() {
+        const auto match = quotedName.match(text);
+        return match.hasMatch() ? match.captured(1) : QString();
+    };
+    if (state == QLatin1String("23505")) {
+        static const QRegularExpression constraint(QStringLiteral("unique constraint \"([^\"]+)\""));
+        const auto match = constraint.match(text);
+        return ApiError::duplicate(match.hasMatch() ? match.captured(1) : QStringLiteral("unique"));
+    }
+    if (state == QLatin1String("23503"))
+        return ApiError::foreignKey(QStringLiteral("row"), QStringLiteral("foreign_key"));
+    if (state == QLatin1String("23502"))
+        return ApiError::notNull(firstQuoted());
+    // Cancelled by the statement limit, lock or serialisation conflicts, a lost or closing server.
+    if (state == QLatin1String("57014") || state == QLatin1String("55P03") || state == QLatin1String("40001") ||
+        state == QLatin1String("40P01") || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) ||
+        state.isEmpty())
+        return ApiError::unavailable();
+    qCWarning(lcStore) << "store failure:" << state << text;
     return ApiError::internal();
 }
 

@@ -28,6 +28,14 @@ public:
     QStringList addReferences(const Table &table) const;
     /** Statements run once on every new connection. */
     QStringList connectionSetup() const;
+    /** Statements that make a named schema (created when missing) the connection's own; none for SQLite. */
+    QStringList useSchema(const QString &schema) const;
+    /** A statement taken first in every migration step so that only one server migrates at a time;
+     *  empty where the write transaction already excludes the others. */
+    QString migrationLock() const;
+    /** A statement sending a message (channel, payload: the next two placeholders) to the other
+     *  connections of the database; empty where the store has no such messages. */
+    QString notifySql() const;
     /** Starts a write transaction that holds the write lock from the start, so it never fails half-way on an upgrade. */
     QString beginWrite() const;
     /** A condition true when the JSON array in columnSql holds the text bound to the next placeholder. */
@@ -38,6 +46,7 @@ public:
     ApiError translate(const QSqlError &error) const;
 
 private:
+    ApiError translatePostgres(const QString &state, const QString &text) const;
     /** A declared default as SQL text; only ever given values of the schema's declarations. */
     QString literal(ColumnKind kind, const Json &value) const;
     QString columnDefinition(const Column &column) const;

@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QTimeZone>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <cmath>
 #include <stdexcept>
@@ -46,8 +49,11 @@ QString fromJsonText(const Json &value)
 
 std::unique_ptr<Store> Store::open(const QString &dbUrl)
 {
+    if (dbUrl.startsWith(QLatin1String("postgresql://")) || dbUrl.startsWith(QLatin1String("postgres://")))
+        return openPostgres(dbUrl);
     if (!dbUrl.startsWith(QLatin1String("sqlite:")))
-        throw std::runtime_error("unsupported database address (expected sqlite:<path> or sqlite::memory:)");
+        throw std::runtime_error("unsupported database address (expected sqlite:<path>, sqlite::memory: or "
+                                 "postgresql://user@host:port/db)");
     QString path = dbUrl.mid(int(qstrlen("sqlite:")));
     if (path.isEmpty())
         throw std::runtime_error("the sqlite: address names no file");
@@ -61,14 +67,44 @@ std::unique_ptr<Store> Store::open(const QString &dbUrl)
     db.setDatabaseName(path);
     // A writer waits up to 10 s for another connection's lock; past that the request answers 503.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    return finishOpen(db, SqlDialect(SqlDialect::Kind::Sqlite), name, {});
+}
+
+std::unique_ptr<Store> Store::openPostgres(const QString &dbUrl)
+{
+    const QUrl url(dbUrl);
+    const QString database = url.path().mid(1);
+    if (!url.isValid() || url.host().isEmpty() || database.isEmpty())
+        throw std::runtime_error("the PostgreSQL address needs a host and a database: postgresql://user@host:port/db");
+    // An optional schema keeps several services (or test runs) apart in one database.
+    const QString schema = QUrlQuery(url).queryItemValue(QStringLiteral("schema"));
+    static const QRegularExpression identifier(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    if (!schema.isEmpty() && !identifier.match(schema).hasMatch())
+        throw std::runtime_error("the schema of the PostgreSQL address must be a lower-case identifier");
+    const QString name = QStringLiteral("mirovel-store-%1").arg(s_connectionCount.fetchAndAddRelaxed(1));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(url.host());
+    db.setPort(url.port(5432));
+    db.setDatabaseName(database);
+    db.setUserName(url.userName());
+    // The password comes from the environment (PGPASSWORD) or the password file, never from the address.
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=mirovel"));
+    return finishOpen(db, SqlDialect(SqlDialect::Kind::Postgres), name, schema);
+}
+
+std::unique_ptr<Store> Store::finishOpen(QSqlDatabase db, SqlDialect dialect, const QString &name,
+                                         const QString &schema)
+{
     if (!db.open()) {
         const std::string reason = db.lastError().text().toStdString();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         throw std::runtime_error("cannot open the database: " + reason);
     }
-    std::unique_ptr<Store> store(new Store(db, SqlDialect(SqlDialect::Kind::Sqlite), name));
+    std::unique_ptr<Store> store(new Store(db, dialect, name));
     for (const QString &statement : store->m_dialect.connectionSetup())
+        store->exec(statement);
+    for (const QString &statement : store->m_dialect.useSchema(schema))
         store->exec(statement);
     return store;
 }
@@ -89,6 +125,13 @@ QSqlQuery Store::exec(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
+    // A statement without values runs as it is: PostgreSQL cannot prepare transaction, schema or
+    // setting statements, and nothing of the caller's reaches such text.
+    if (binds.isEmpty()) {
+        if (!query.exec(sql))
+            throw m_dialect.translate(query.lastError());
+        return query;
+    }
     if (!query.prepare(sql))
         throw m_dialect.translate(query.lastError());
     for (const QVariant &value : binds)
@@ -127,6 +170,30 @@ void Store::rollback()
         query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_depth));
 }
 
+bool Store::listen(const QString &channel, std::function<void(const QString &payload)> onMessage)
+{
+    if (m_dialect.notifySql().isEmpty())
+        return false;
+    QSqlDriver *driver = m_db.driver();
+    if (!driver->subscribeToNotification(channel))
+        throw std::runtime_error("cannot listen to " + channel.toStdString());
+    QObject::connect(driver, &QSqlDriver::notification, driver,
+                     [channel, onMessage = std::move(onMessage)](const QString &name, QSqlDriver::NotificationSource source,
+                                                                  const QVariant &payload) {
+                         // Messages of this very connection were handled where they were sent.
+                         if (name == channel && source == QSqlDriver::OtherSource)
+                             onMessage(payload.toString());
+                     });
+    return true;
+}
+
+void Store::notify(const QString &channel, const QString &payload)
+{
+    const QString sql = m_dialect.notifySql();
+    if (!sql.isEmpty())
+        exec(sql, {channel, payload});
+}
+
 int Store::version()
 {
     exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
@@ -141,6 +208,15 @@ void Store::migrate(const QList<Migration> &steps)
         if (step.version <= current)
             continue;
         transaction([&] {
+            // Several servers may start at once on one database: the first to take the lock migrates,
+            // the others find the step done once they get it.
+            const QString lock = m_dialect.migrationLock();
+            if (!lock.isEmpty()) {
+                exec(lock);
+                QSqlQuery done = exec(QStringLiteral("SELECT 1 FROM schema_version WHERE version = ?"), {step.version});
+                if (done.next())
+                    return;
+            }
             step.apply(*this);
             exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {step.version});
         });
@@ -238,9 +314,16 @@ Json Store::fromSql(const Column &column, const QVariant &value) const
             return text.toStdString(); // written outside the service; handed back as it is
         return parsed;
     }
-    case ColumnKind::Text:
     case ColumnKind::Timestamp:
+        // PostgreSQL hands a timestamptz back as a time; SQLite keeps the stored text.
+        if (value.typeId() == QMetaType::QDateTime)
+            return timestampText(value.toDateTime()).toStdString();
+        break;
     case ColumnKind::Date:
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().toString(Qt::ISODate).toStdString();
+        break;
+    case ColumnKind::Text:
         break;
     }
     return value.toString().toStdString();

@@ -28,7 +28,8 @@ struct Migration {
 /** One database connection, owned by the thread that opened it; every value goes in as a bound parameter. */
 class Store {
 public:
-    /** Opens "sqlite:<path>" (the folder is created) or "sqlite::memory:" (a private database).
+    /** Opens "sqlite:<path>" (the folder is created), "sqlite::memory:" (a private database) or
+     *  "postgresql://user@host:port/db[?schema=name]" (the schema is created when missing).
      *  Throws std::runtime_error for an address it cannot open. */
     static std::unique_ptr<Store> open(const QString &dbUrl);
     ~Store();
@@ -62,6 +63,13 @@ public:
     }
     bool inTransaction() const { return m_depth > 0; }
 
+    /** Calls onMessage with the payload of every message sent on the channel by another connection,
+     *  from this thread's event loop; false where the store has no such messages (SQLite). */
+    bool listen(const QString &channel, std::function<void(const QString &payload)> onMessage);
+    /** Sends a message on the channel to every other connection listening to it, once the current
+     *  transaction (if any) commits; nothing where the store has no such messages. */
+    void notify(const QString &channel, const QString &payload);
+
     /** Applies the migrations above the stored version; the version row records the last one. */
     void migrate(const QList<Migration> &migrations);
     int version();
@@ -82,6 +90,9 @@ public:
 
 private:
     Store(QSqlDatabase database, SqlDialect dialect, QString connectionName);
+    static std::unique_ptr<Store> openPostgres(const QString &dbUrl);
+    static std::unique_ptr<Store> finishOpen(QSqlDatabase db, SqlDialect dialect, const QString &name,
+                                             const QString &schema);
     void begin();
     void commit();
     void rollback();

@@ -59,6 +59,10 @@ int main(int argc, char **argv)
     for (const QString &warning : settings.warnings)
         say(QStringLiteral("warning: ") + warning);
 
+    // The store's driver reads the database password from the environment, never from the address.
+    if (!settings.service.dbPassword.isEmpty())
+        qputenv("PGPASSWORD", settings.service.dbPassword.toUtf8());
+
     const server::AccessLog log;
     std::unique_ptr<server::Server> running;
     try {

@@ -7,6 +7,9 @@ using namespace mirovel::server;
 using mirovel::server::testing::RawHttpClient;
 using mirovel::server::testing::RawResponse;
 using mirovel::server::testing::ServerFixture;
+using mirovel::server::testing::request;
+using mirovel::server::testing::signUp;
+using mirovel::server::testing::bodyOf;
 
 namespace {
 

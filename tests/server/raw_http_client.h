@@ -1,9 +1,13 @@
 #pragma once
 
+#include "engine/json.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <optional>
 
@@ -92,5 +96,39 @@ private:
     QTcpSocket m_socket;
     QByteArray m_buffer;
 };
+
+/** A request with a JSON body (none when null) and a bearer token (none when empty). */
+inline QByteArray request(const QByteArray &method, const QByteArray &target, const Json &body = Json(),
+                          const QString &token = {})
+{
+    QByteArray bytes = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (!token.isEmpty())
+        bytes += "Authorization: Bearer " + token.toUtf8() + "\r\n";
+    QByteArray payload;
+    if (!body.is_null()) {
+        payload = QByteArray::fromStdString(body.dump());
+        bytes += "Content-Type: application/json\r\n";
+    }
+    bytes += "Content-Length: " + QByteArray::number(payload.size()) + "\r\n\r\n" + payload;
+    return bytes;
+}
+
+inline Json bodyOf(const RawResponse &response)
+{
+    return Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
+}
+
+/** The access token of a new account, confirmed at once (the server runs with autoconfirm). */
+inline QString signUp(RawHttpClient &client, const QString &email, QString *userId = nullptr)
+{
+    const RawResponse response = client.exchange(
+        request("POST", "/auth/v1/signup",
+                Json{{"email", email.toStdString()}, {"password", "password-123"}, {"data", {{"full_name", "Tester"}}}}));
+    EXPECT_EQ(response.status, 200) << response.body.toStdString();
+    const Json session = bodyOf(response);
+    if (userId && session.is_object())
+        *userId = QString::fromStdString(session["user"].value("id", std::string()));
+    return QString::fromStdString(session.is_object() ? session.value("access_token", std::string()) : std::string());
+}
 
 } // namespace mirovel::server::testing

@@ -35,40 +35,6 @@ protected:
 
     quint16 port() const { return m_server->port(); }
 
-    /** A request with a JSON body (none when null) and a bearer token (none when empty). */
-    static QByteArray request(const QByteArray &method, const QByteArray &target, const Json &body = Json(),
-                              const QString &token = {})
-    {
-        QByteArray bytes = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-        if (!token.isEmpty())
-            bytes += "Authorization: Bearer " + token.toUtf8() + "\r\n";
-        QByteArray payload;
-        if (!body.is_null()) {
-            payload = QByteArray::fromStdString(body.dump());
-            bytes += "Content-Type: application/json\r\n";
-        }
-        bytes += "Content-Length: " + QByteArray::number(payload.size()) + "\r\n\r\n" + payload;
-        return bytes;
-    }
-
-    /** The access token of a new, confirmed account. */
-    QString signUp(RawHttpClient &client, const QString &email, QString *userId = nullptr)
-    {
-        const RawResponse response = client.exchange(request(
-            "POST", "/auth/v1/signup",
-            Json{{"email", email.toStdString()}, {"password", "password-123"}, {"data", {{"full_name", "Tester"}}}}));
-        EXPECT_EQ(response.status, 200) << response.body.toStdString();
-        const Json session = Json::parse(response.body.constData(), nullptr, false);
-        if (userId)
-            *userId = QString::fromStdString(session["user"]["id"].get<std::string>());
-        return QString::fromStdString(session.value("access_token", std::string()));
-    }
-
-    static Json bodyOf(const RawResponse &response)
-    {
-        return Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
-    }
-
     static void expectErrorShape(const RawResponse &response, int status, const char *code)
     {
         EXPECT_EQ(response.status, status);

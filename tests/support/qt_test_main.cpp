@@ -1,9 +1,29 @@
 // main() for the test programs that need Qt: one QApplication for the whole
 // run, on the offscreen platform unless the caller chose another.
+// With MIROVEL_TEST_STORE=postgresql the same suite runs against a private
+// PostgreSQL server: every store the tests open gets a schema of its own there.
+
+#include "postgres_cluster.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+/** Skips every test, with the reason, when the PostgreSQL run has no server. */
+class NoPostgres : public ::testing::Environment {
+public:
+    explicit NoPostgres(std::string reason) : m_reason(std::move(reason)) {}
+    void SetUp() override { GTEST_SKIP() << m_reason; }
+
+private:
+    std::string m_reason;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -11,5 +31,14 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariable("MIROVEL_TEST_STORE") == QLatin1String("postgresql")) {
+        if (mirovel::testing::PostgresCluster *cluster = mirovel::testing::PostgresCluster::shared()) {
+            qputenv("MIROVEL_TEST_POSTGRES", cluster->createDatabase().toUtf8());
+        } else {
+            const std::string reason = mirovel::testing::PostgresCluster::unavailableReason().toStdString();
+            std::fprintf(stderr, "skipping the PostgreSQL run: %s\n", reason.c_str());
+            ::testing::AddGlobalTestEnvironment(new NoPostgres(reason));
+        }
+    }
     return RUN_ALL_TESTS();
 }
