@@ -45,7 +45,7 @@ void Service::shareNotifications()
     static const QString channel = QStringLiteral("mirovel_notifications");
     const bool listening = m_store->listen(channel, [this](const QString &id) {
         try {
-            const Json row = m_store->findRow(*Schema::instance().find(QStringLiteral("notifications")),
+            const Json row = selectRowBy(*m_store, QStringLiteral("notifications"),
                                               QStringLiteral("id"), id.toStdString());
             if (!row.is_null())
                 m_realtime->deliverForwarded(row);
