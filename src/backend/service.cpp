@@ -7,6 +7,7 @@
 #include "backend/procedures.h"
 #include "backend/realtime.h"
 #include "backend/rest.h"
+#include "backend/rows.h"
 #include "backend/store.h"
 
 #include <QLoggingCategory>
@@ -45,8 +46,7 @@ void Service::shareNotifications()
     static const QString channel = QStringLiteral("mirovel_notifications");
     const bool listening = m_store->listen(channel, [this](const QString &id) {
         try {
-            const Json row = selectRowBy(*m_store, QStringLiteral("notifications"),
-                                              QStringLiteral("id"), id.toStdString());
+            const Json row = selectRowBy(*m_store, QStringLiteral("notifications"), QStringLiteral("id"), id.toStdString());
             if (!row.is_null())
                 m_realtime->deliverForwarded(row);
         } catch (const std::exception &error) {
