@@ -106,8 +106,9 @@ void Offline::setSender(Sender sender)
 
 void Offline::init()
 {
-    loadOutbox();
+    // Failed changes first: unreadable outbox entries join them after the last one.
     loadFailed();
+    loadOutbox();
     if (!m_timer) {
         m_timer = new QTimer(this);
         m_timer->setInterval(kSyncInterval);
@@ -140,9 +141,10 @@ void Offline::loadOutbox()
                             {"status", nullptr},
                             {"code", nullptr},
                             {"failed_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
+        const qint64 failedSequence = m_nextFailedSequence++;
         unreadable.push_back({key, std::nullopt});
-        unreadable.push_back({sequenceKey(kFailedPrefix, m_nextFailedSequence + qint64(unreadable.size())),
-                              jsonText(failedEntry)});
+        unreadable.push_back({sequenceKey(kFailedPrefix, failedSequence), jsonText(failedEntry)});
+        m_failed.push_back({failedSequence, std::move(failedEntry)});
     }
     if (!unreadable.empty())
         m_store.write(unreadable);

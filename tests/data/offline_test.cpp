@@ -315,17 +315,25 @@ TEST_F(OfflineTest, NotificationsAndQuietCases)
 
 TEST_F(OfflineTest, UnreadableStoredChangeIsKeptAsFailed)
 {
+    m_store->setValue(QStringLiteral("mv.failed.000000000001"),
+                      QString::fromStdString(Json{{"operation", op("update_quote", "q0")}, {"error", "refused"}}.dump()));
     m_store->setValue(QStringLiteral("mv.outbox.000000000001"), QStringLiteral("[1,2"));
     m_store->setValue(QStringLiteral("mv.outbox.000000000002"), op("update_quote", "q1").dump().c_str());
     m_offline->init();
     waitIdle();
     EXPECT_EQ(receivedQuotes(), (std::vector<std::string>{"q1"}));
-    ASSERT_EQ(m_offline->failed().size(), 1u);
-    EXPECT_EQ(m_offline->failed().front()["operation"], "[1,2");
+    // Kept after the failed change already stored, which stays as it was.
+    ASSERT_EQ(m_offline->failed().size(), 2u);
+    EXPECT_EQ(m_offline->failed()[0]["operation"], op("update_quote", "q0"));
+    EXPECT_EQ(m_offline->failed()[1]["operation"], "[1,2");
     // New entries keep counting after the stored ones.
     m_offline->setSender({});
     m_offline->enqueue(op("update_quote", "q2"));
     EXPECT_EQ(m_store->entries(QStringLiteral("mv.outbox.")).back().first, QStringLiteral("mv.outbox.000000000003"));
+    restart();
+    m_offline->setSender({});
+    m_offline->init();
+    EXPECT_EQ(m_offline->failed().size(), 2u);
 }
 
 } // namespace
