@@ -1,0 +1,149 @@
+// The same client scenarios on the embedded service and over HTTP to a server; with the
+// PostgreSQL run of this suite the server side stores in PostgreSQL.
+
+#include "client/client.h"
+#include "client/errors.h"
+#include "client/http_transport.h"
+#include "client/in_process_transport.h"
+#include "server/server.h"
+
+#include "../support/wait_for.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace mirovel::client {
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Via { InProcess, Http };
+
+class ClientOverTransportsTest : public ::testing::TestWithParam<Via>
+{
+protected:
+    void SetUp() override
+    {
+        backend::Settings settings = backend::Settings::forTests();
+        settings.autoconfirm = true;
+        if (GetParam() == Via::InProcess) {
+            m_transport = std::make_unique<InProcessTransport>(settings);
+        } else {
+            server::ServerSettings serverSettings;
+            serverSettings.service = settings;
+            serverSettings.port = 0;
+            m_server = std::make_unique<server::Server>(serverSettings, m_log);
+            ASSERT_TRUE(m_server->listen());
+            m_transport = makeTransport(QStringLiteral("http://127.0.0.1:%1/").arg(m_server->port()), QString(), settings);
+        }
+        m_client = std::make_unique<Client>(*m_transport, nullptr);
+        m_other = std::make_unique<Client>(*m_transport, nullptr);
+    }
+
+    void TearDown() override
+    {
+        m_other.reset();
+        m_client.reset();
+        m_transport.reset();
+        m_server.reset();
+    }
+
+    static QString companyOf(Client &client, const QString &email)
+    {
+        const SignUpResult result =
+            test::waitFor(client.signUp(email, QStringLiteral("secret-pass"), Json{{"full_name", "Ana"}, {"locale", "en"}}));
+        EXPECT_TRUE(result.session.has_value());
+        const Json company = test::waitFor(
+            client.rpc(QStringLiteral("create_company"), Json{{"p_name", "Dritare"}, {"p_city", "Tirana"}, {"p_phone", ""}}));
+        return company.is_string() ? QString::fromStdString(company.get<std::string>()) : QString();
+    }
+
+    /** The raw answer of a request with the given authorization header (none when empty). */
+    backend::Response raw(const QByteArray &method, const QString &path, const QByteArray &authorization,
+                          const QList<std::pair<QString, QString>> &query = {})
+    {
+        backend::Request request;
+        request.method = method;
+        request.path = path;
+        request.query = query;
+        if (!authorization.isEmpty())
+            request.headers.insert("authorization", authorization);
+        return test::waitFor(m_transport->send(request, 10s));
+    }
+
+    server::AccessLog m_log{[](const QByteArray &) {}};
+    std::unique_ptr<server::Server> m_server;
+    std::unique_ptr<Transport> m_transport;
+    std::unique_ptr<Client> m_client;
+    std::unique_ptr<Client> m_other;
+};
+
+TEST_P(ClientOverTransportsTest, TableRoundTripWithQuotedSearch)
+{
+    const QString companyId = companyOf(*m_client, QStringLiteral("ana@example.com"));
+    const Json inserted = test::waitFor(m_client->from(QStringLiteral("customers"))
+                                            .object()
+                                            .insert(Json{{"company_id", companyId.toStdString()},
+                                                         {"name", "Besa, \"B\" (Durrës) 100%"},
+                                                         {"phone", "+355 69 000"}}));
+    ASSERT_TRUE(inserted.is_object()) << inserted.dump();
+    const Json found = test::waitFor(m_client->from(QStringLiteral("customers"))
+                                         .select(QStringLiteral("id, name"))
+                                         .eq(QStringLiteral("company_id"), companyId.toStdString())
+                                         .orIlike({{QStringLiteral("name"), QStringLiteral("*\"b\" (durr*")},
+                                                   {QStringLiteral("phone"), QStringLiteral("*nothing*")}})
+                                         .order(QStringLiteral("name"))
+                                         .limit(500)
+                                         .get());
+    ASSERT_EQ(found.size(), 1u) << found.dump();
+    EXPECT_EQ(found[0]["name"], "Besa, \"B\" (Durrës) 100%");
+    EXPECT_EQ(test::waitFor(m_client->from(QStringLiteral("customers")).select(QStringLiteral("id")).count()), 1);
+}
+
+TEST_P(ClientOverTransportsTest, RefusalsCarryTheServicesCode)
+{
+    companyOf(*m_client, QStringLiteral("ana@example.com"));
+    try {
+        test::waitFor(m_client->from(QStringLiteral("quotes")).select(QStringLiteral("id, no_such_column")).get());
+        FAIL() << "expected BackendError";
+    } catch (const BackendError &error) {
+        EXPECT_EQ(error.status(), 400);
+        EXPECT_EQ(error.code(), QStringLiteral("42703"));
+    }
+}
+
+TEST_P(ClientOverTransportsTest, AccessRulesHoldWhateverTheTransport)
+{
+    const QString companyId = companyOf(*m_client, QStringLiteral("ana@example.com"));
+    test::waitFor(m_client->from(QStringLiteral("customers"))
+                      .minimal()
+                      .insert(Json{{"company_id", companyId.toStdString()}, {"name", "Ana's customer"}}));
+    const QString path = QStringLiteral("/rest/v1/customers");
+    EXPECT_EQ(raw("GET", path, {}).status, 401) << "no token";
+    const backend::Response forged = raw("GET", path, "Bearer forged-token-that-was-never-issued");
+    EXPECT_EQ(forged.status, 401);
+    EXPECT_EQ(forged.bodyJson()["code"], "session_expired");
+
+    // Another company's member sees none of Ana's rows and cannot write into her company.
+    companyOf(*m_other, QStringLiteral("ben@example.com"));
+    const Json seen = test::waitFor(m_other->from(QStringLiteral("customers"))
+                                        .eq(QStringLiteral("company_id"), companyId.toStdString())
+                                        .get());
+    EXPECT_TRUE(seen.empty()) << seen.dump();
+    try {
+        test::waitFor(m_other->from(QStringLiteral("customers"))
+                          .insert(Json{{"company_id", companyId.toStdString()}, {"name", "intruder"}}));
+        FAIL() << "another company's member wrote a row";
+    } catch (const BackendError &error) {
+        EXPECT_EQ(error.status(), 403);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ClientOverTransportsTest, ::testing::Values(Via::InProcess, Via::Http),
+                         [](const ::testing::TestParamInfo<Via> &info) {
+                             return info.param == Via::InProcess ? std::string("InProcess") : std::string("Http");
+                         });
+
+} // namespace
+} // namespace mirovel::client
