@@ -318,23 +318,22 @@ Query Client::from(const QString &table)
 
 QCoro::Task<Json> Client::rpc(QString name, Json params, std::optional<std::chrono::milliseconds> limit)
 {
-    backend::Request request;
-    request.method = "POST";
-    request.path = QStringLiteral("/rest/v1/rpc/") + name;
-    request.headers.insert("content-type", "application/json");
-    request.body = QByteArray::fromStdString((params.is_null() ? Json::object() : params).dump());
-    const backend::Response response = co_await send(std::move(request), limit.value_or(m_options.defaultLimit));
-    co_return wire::bodyOf(response);
+    return post(QStringLiteral("/rest/v1/rpc/") + name, std::move(params), limit.value_or(m_options.defaultLimit));
 }
 
 QCoro::Task<Json> Client::invoke(QString function, Json body, std::optional<std::chrono::milliseconds> limit)
 {
+    return post(QStringLiteral("/functions/v1/") + function, std::move(body), limit.value_or(m_options.defaultLimit));
+}
+
+QCoro::Task<Json> Client::post(QString path, Json body, std::chrono::milliseconds limit)
+{
     backend::Request request;
     request.method = "POST";
-    request.path = QStringLiteral("/functions/v1/") + function;
+    request.path = std::move(path);
     request.headers.insert("content-type", "application/json");
     request.body = QByteArray::fromStdString((body.is_null() ? Json::object() : body).dump());
-    const backend::Response response = co_await send(std::move(request), limit.value_or(m_options.defaultLimit));
+    const backend::Response response = co_await send(std::move(request), limit);
     co_return wire::bodyOf(response);
 }
 

@@ -117,6 +117,8 @@ signals:
 private:
     QCoro::Task<Json> authCall(QByteArray method, QString path, QList<std::pair<QString, QString>> query,
                                std::optional<Json> body);
+    /** A procedure or function call: a JSON object body, a JSON answer. */
+    QCoro::Task<Json> post(QString path, Json body, std::chrono::milliseconds limit);
     void addHeaders(backend::Request &request) const;
     void setSession(Session session, AuthEvent event);
     void endSession();

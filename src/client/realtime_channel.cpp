@@ -1,22 +1,9 @@
 #include "client/realtime_channel.h"
 
 #include "client/realtime_hub.h"
+#include "client/wire.h"
 
 namespace mirovel::client {
-
-namespace {
-
-QString textOf(const Json &object, const char *key)
-{
-    if (!object.is_object())
-        return {};
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>());
-}
-
-} // namespace
 
 RealtimeChannel::RealtimeChannel(RealtimeHub &hub, QString topic) : m_hub(hub), m_topic(std::move(topic)) {}
 
@@ -72,22 +59,22 @@ void RealtimeChannel::socketLost()
 
 void RealtimeChannel::handleFrame(const Json &frame)
 {
-    const QString event = textOf(frame, "event");
+    const QString event = wire::textMember(frame, "event");
     const Json payload = frame.is_object() && frame.contains("payload") ? frame.at("payload") : Json::object();
     if (event == QLatin1String("reply")) {
-        if (m_joinRef.isEmpty() || textOf(frame, "ref") != m_joinRef)
+        if (m_joinRef.isEmpty() || wire::textMember(frame, "ref") != m_joinRef)
             return; // answers to heartbeats, tokens and leaves need nothing
         m_joinRef.clear();
-        if (textOf(payload, "status") == QLatin1String("ok")) {
+        if (wire::textMember(payload, "status") == QLatin1String("ok")) {
             m_state = State::Joined;
             emit subscribed();
         } else {
             m_state = State::Failed;
-            const QString reason = textOf(payload, "reason");
+            const QString reason = wire::textMember(payload, "reason");
             emit failed(reason.isEmpty() ? QStringLiteral("refused") : reason);
         }
     } else if (event == QLatin1String("postgres_changes")) {
-        if (m_state != State::Joined || textOf(payload, "type") != QLatin1String("INSERT"))
+        if (m_state != State::Joined || wire::textMember(payload, "type") != QLatin1String("INSERT"))
             return;
         auto record = payload.find("record");
         if (record != payload.end() && record->is_object())

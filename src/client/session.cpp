@@ -1,29 +1,17 @@
 #include "client/session.h"
 
+#include "client/wire.h"
+
 namespace mirovel::client {
-
-namespace {
-
-QString textOf(const Json &object, const char *key)
-{
-    if (!object.is_object())
-        return {};
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>());
-}
-
-} // namespace
 
 QString Session::userId() const
 {
-    return textOf(user, "id");
+    return wire::textMember(user, "id");
 }
 
 QString Session::email() const
 {
-    return textOf(user, "email");
+    return wire::textMember(user, "email");
 }
 
 bool Session::expiresWithin(qint64 marginSeconds, qint64 nowSeconds) const
@@ -36,8 +24,8 @@ std::optional<Session> Session::fromJson(const Json &value, qint64 nowSeconds)
     if (!value.is_object())
         return std::nullopt;
     Session session;
-    session.accessToken = textOf(value, "access_token");
-    session.refreshToken = textOf(value, "refresh_token");
+    session.accessToken = wire::textMember(value, "access_token");
+    session.refreshToken = wire::textMember(value, "refresh_token");
     if (auto it = value.find("user"); it != value.end() && it->is_object())
         session.user = *it;
     if (session.accessToken.isEmpty() || session.refreshToken.isEmpty() || session.userId().isEmpty())

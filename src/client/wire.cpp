@@ -6,17 +6,15 @@
 
 namespace mirovel::client::wire {
 
-namespace {
-
-QString stringMember(const Json &object, const char *key)
+QString textMember(const Json &object, const char *key)
 {
+    if (!object.is_object())
+        return {};
     auto it = object.find(key);
     if (it == object.end() || !it->is_string())
         return {};
     return QString::fromStdString(it->get<std::string>());
 }
-
-} // namespace
 
 QString filterText(const Json &value)
 {
@@ -74,7 +72,7 @@ BackendError errorOf(const backend::Response &response)
         std::optional<QString> details;
         if (auto it = body.find("details"); it != body.end() && it->is_string())
             details = QString::fromStdString(it->get<std::string>());
-        return BackendError(response.status, stringMember(body, "code"), stringMember(body, "message"), details);
+        return BackendError(response.status, textMember(body, "code"), textMember(body, "message"), details);
     }
     const QString text = QString::fromUtf8(response.body).trimmed();
     return BackendError(response.status, QStringLiteral("http_%1").arg(response.status),

@@ -129,7 +129,11 @@ TEST_F(QueryTest, CallerLimitReachesTheTransport)
 {
     test::waitFor(client.from("quotes").timeLimit(std::chrono::milliseconds(12000)).get());
     test::waitFor(client.rpc("recalc_quote", Json{{"p_quote", "q"}}, std::chrono::milliseconds(20000)));
-    ASSERT_EQ(transport.limits.size(), 2);
+    test::waitFor(client.invoke("read-sketch", Json{{"image", "x"}}));
+    ASSERT_EQ(transport.limits.size(), 3);
+    EXPECT_EQ(transport.requests[2].path, QStringLiteral("/functions/v1/read-sketch"));
+    EXPECT_LE(transport.limits[2], client.options().defaultLimit);
+    EXPECT_GT(transport.limits[2], client.options().defaultLimit - std::chrono::milliseconds(1000));
     EXPECT_LE(transport.limits[0].count(), 12000);
     EXPECT_GT(transport.limits[0].count(), 11000);
     EXPECT_LE(transport.limits[1].count(), 20000);
