@@ -94,13 +94,13 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
     sql += QStringLiteral(" WHERE ") + where;
     QStringList order;
     for (const OrderKey &key : how.order) {
-        order.append(m_store.dialect().byteOrder(qualified(m_store, table, *key.column)) +
+        order.append(m_store.dialect().byteOrder(qualified(m_store, table, *key.column), key.column->kind) +
                      (key.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")) +
                      (key.nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
     }
     // The primary key breaks ties, so equal sort values come back in one fixed order.
     for (const QString &key : table.primaryKey)
-        order.append(m_store.dialect().byteOrder(qualified(m_store, table, *table.column(key))) + QStringLiteral(" ASC"));
+        order.append(m_store.dialect().byteOrder(qualified(m_store, table, *table.column(key)), table.column(key)->kind) + QStringLiteral(" ASC"));
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     if (how.limit && patterns.isEmpty()) {

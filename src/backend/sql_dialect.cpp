@@ -222,9 +222,10 @@ QString SqlDialect::jsonArrayContainsText(const QString &columnSql) const
            QStringLiteral(") WHERE json_each.value = ?)");
 }
 
-QString SqlDialect::byteOrder(const QString &expressionSql) const
+QString SqlDialect::byteOrder(const QString &expressionSql, ColumnKind kind) const
 {
-    if (m_kind == Kind::Postgres)
+    // Only text has a collation; PostgreSQL refuses one on times, numbers and the rest.
+    if (m_kind == Kind::Postgres && kind == ColumnKind::Text)
         return expressionSql + QStringLiteral(" COLLATE \"C\"");
     return expressionSql; // SQLite compares text with BINARY unless told otherwise
 }

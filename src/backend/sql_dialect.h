@@ -40,8 +40,8 @@ public:
     QString beginWrite() const;
     /** A condition true when the JSON array in columnSql holds the text bound to the next placeholder. */
     QString jsonArrayContainsText(const QString &columnSql) const;
-    /** An expression ordering text byte-wise, the same on every store. */
-    QString byteOrder(const QString &expressionSql) const;
+    /** An expression of a column of that kind, ordering text byte-wise, the same on every store. */
+    QString byteOrder(const QString &expressionSql, ColumnKind kind) const;
     /** Turns a store failure into the service's error; unknown failures become 500 internal. */
     ApiError translate(const QSqlError &error) const;
 

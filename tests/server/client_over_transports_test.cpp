@@ -99,6 +99,13 @@ TEST_P(ClientOverTransportsTest, TableRoundTripWithQuotedSearch)
     ASSERT_EQ(found.size(), 1u) << found.dump();
     EXPECT_EQ(found[0]["name"], "Besa, \"B\" (Durrës) 100%");
     EXPECT_EQ(test::waitFor(m_client->from(QStringLiteral("customers")).select(QStringLiteral("id")).count()), 1);
+    // Times order as times on both stores (text alone orders byte-wise).
+    const Json newest = test::waitFor(m_client->from(QStringLiteral("customers"))
+                                          .select(QStringLiteral("name"))
+                                          .order(QStringLiteral("created_at"), false)
+                                          .limit(1)
+                                          .get());
+    EXPECT_EQ(newest.size(), 1u) << newest.dump();
 }
 
 TEST_P(ClientOverTransportsTest, RefusalsCarryTheServicesCode)
