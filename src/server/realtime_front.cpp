@@ -41,6 +41,12 @@ void RealtimeFront::takeUpgrade(QTcpSocket *socket)
     m_server.handleConnection(socket);
 }
 
+void RealtimeFront::closeAll()
+{
+    for (QWebSocket *socket : findChildren<QWebSocket *>(QString(), Qt::FindDirectChildrenOnly))
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("server stopping"));
+}
+
 void RealtimeFront::accept()
 {
     while (QWebSocket *socket = m_server.nextPendingConnection()) {

@@ -24,6 +24,9 @@ public:
 
     int socketCount() const { return m_sockets; }
 
+    /** Closes every realtime socket as "going away"; the apps reconnect and join again. */
+    void closeAll();
+
     /** Largest frame accepted from a client; joins and heartbeats are a few hundred bytes. */
     static constexpr qint64 maxFrameBytes = 64 * 1024;
 

@@ -40,6 +40,7 @@ QString Server::errorString() const
 
 void Server::stop()
 {
+    m_realtime->closeAll();
     m_http->stopAccepting();
 }
 

@@ -26,10 +26,12 @@ public:
     quint16 port() const;
     QString errorString() const;
 
-    /** Stops taking connections and emits stopped() once the requests in hand are answered. */
+    /** Stops taking connections, closes the realtime sockets (the apps reconnect to another server)
+     *  and emits stopped() once the requests in hand are answered. */
     void stop();
 
     ServicePool &pool() { return *m_pool; }
+    RealtimeFront &realtime() { return *m_realtime; }
     HttpServer &http() { return *m_http; }
 
 signals:

@@ -5,6 +5,9 @@
 #include "client/errors.h"
 #include "client/http_transport.h"
 #include "client/in_process_transport.h"
+#include "client/realtime_channel.h"
+#include "client/session.h"
+#include "server/realtime_front.h"
 #include "server/server.h"
 
 #include "../support/wait_for.h"
@@ -145,6 +148,37 @@ TEST_P(ClientOverTransportsTest, AccessRulesHoldWhateverTheTransport)
     } catch (const BackendError &error) {
         EXPECT_EQ(error.status(), 403);
     }
+}
+
+TEST_P(ClientOverTransportsTest, RealtimeRejoinsAfterADropAndDeliversOnce)
+{
+    if (GetParam() == Via::InProcess)
+        GTEST_SKIP() << "an in-process connection does not drop";
+    ClientOptions options;
+    options.reconnectPauses = {50ms};
+    Client owner(*m_transport, nullptr, options);
+    const QString companyId = companyOf(owner, QStringLiteral("ana@example.com"));
+    test::waitFor(m_other->signUp(QStringLiteral("ben@example.com"), QStringLiteral("secret-pass"), Json{{"full_name", "Ben"}}));
+    const QString ownerId = owner.session()->userId();
+
+    RealtimeChannel *channel = owner.channel(QStringLiteral("notifications:") + ownerId);
+    int joins = 0;
+    QList<Json> rows;
+    QObject::connect(channel, &RealtimeChannel::subscribed, [&] { ++joins; });
+    QObject::connect(channel, &RealtimeChannel::inserted, [&](const Json &row) { rows.append(row); });
+    channel->subscribeInserts(QStringLiteral("notifications"), QStringLiteral("user_id=eq.") + ownerId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return joins == 1; }, 5000));
+
+    m_server->realtime().closeAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return joins == 2; }, 5000)) << "no rejoin after the drop";
+
+    test::waitFor(owner.rpc(QStringLiteral("invite_member"), Json{{"p_company", companyId.toStdString()},
+                                                                 {"p_email", "ben@example.com"},
+                                                                 {"p_role", "sales"}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.isEmpty(); }, 5000)) << "no insert after the rejoin";
+    QTest::qWait(300);
+    EXPECT_EQ(rows.size(), 1) << "delivered more than once to one subscription";
+    EXPECT_EQ(rows.first()["kind"], "member_joined");
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ClientOverTransportsTest, ::testing::Values(Via::InProcess, Via::Http),
