@@ -7,8 +7,11 @@
 #include "client/in_process_transport.h"
 #include "client/realtime_channel.h"
 #include "client/session.h"
+#include "backend/service.h"
+#include "backend/store.h"
 #include "server/realtime_front.h"
 #include "server/server.h"
+#include "server/service_pool.h"
 
 #include "../support/wait_for.h"
 
@@ -73,6 +76,24 @@ protected:
         if (!authorization.isEmpty())
             request.headers.insert("authorization", authorization);
         return test::waitFor(m_transport->send(request, 10s));
+    }
+
+    /** Moves the service's clock forward, as if that much time had passed. */
+    void advanceClock(std::chrono::seconds by)
+    {
+        const auto move = [by](backend::Service &service) {
+            const QDateTime later = service.store().now().addSecs(by.count());
+            service.store().setClock([later] { return later; });
+        };
+        if (m_server) {
+            for (int i = 0; i < m_server->pool().size(); ++i)
+                m_server->pool().runOn(i, move);
+        } else {
+            test::waitFor(static_cast<InProcessTransport &>(*m_transport).onServiceThread([move](backend::Service &service) {
+                move(service);
+                return Json();
+            }));
+        }
     }
 
     server::AccessLog m_log{[](const QByteArray &) {}};
@@ -141,6 +162,7 @@ TEST_P(ClientOverTransportsTest, AccessRulesHoldWhateverTheTransport)
                                         .eq(QStringLiteral("company_id"), companyId.toStdString())
                                         .get());
     EXPECT_TRUE(seen.empty()) << seen.dump();
+    const QString expiring = m_other->session()->accessToken;
     try {
         test::waitFor(m_other->from(QStringLiteral("customers"))
                           .insert(Json{{"company_id", companyId.toStdString()}, {"name", "intruder"}}));
@@ -148,6 +170,12 @@ TEST_P(ClientOverTransportsTest, AccessRulesHoldWhateverTheTransport)
     } catch (const BackendError &error) {
         EXPECT_EQ(error.status(), 403);
     }
+
+    // An access token past its hour is refused as an expired session.
+    advanceClock(std::chrono::hours(2));
+    const backend::Response expired = raw("GET", path, "Bearer " + expiring.toUtf8());
+    EXPECT_EQ(expired.status, 401);
+    EXPECT_EQ(expired.bodyJson()["code"], "session_expired");
 }
 
 TEST_P(ClientOverTransportsTest, RealtimeRejoinsAfterADropAndDeliversOnce)
