@@ -11,7 +11,6 @@
 namespace mirovel::app {
 namespace {
 
-using test::awaitTask;
 
 class PushTest : public test::ServiceFixture
 {
@@ -23,7 +22,7 @@ protected:
     Json notify(const QString &userId, const QString &title, const Json &data = Json::object(),
                 bool publish = true)
     {
-        return awaitTask(m_transport.onServiceThread([=](backend::Service &service) {
+        return mirovel::test::waitFor(m_transport.onServiceThread([=](backend::Service &service) {
             backend::Notifier notifier(service.store(), &service.realtime());
             Json row = notifier.insert(userId, QString(), QStringLiteral("quote_accepted"), title,
                                        QStringLiteral("Ana · 1.234,50 €"), data);
@@ -60,7 +59,7 @@ TEST_F(PushTest, StartLoadsTheNewestFirst)
     QTest::qWait(5); // distinct creation times
     notify(m_userId, QStringLiteral("second"), Json{{"quote_id", "q7"}});
     QSignalSpy changed(&m_push, &Push::changed);
-    awaitTask(m_push.start(m_userId));
+    mirovel::test::waitFor(m_push.start(m_userId));
     ASSERT_EQ(m_push.items().size(), 2);
     EXPECT_EQ(m_push.items()[0].title, "second");
     EXPECT_EQ(m_push.items()[0].data.value("quote_id", ""), "q7");
@@ -72,7 +71,7 @@ TEST_F(PushTest, StartLoadsTheNewestFirst)
 TEST_F(PushTest, KnownIdIsDroppedWithoutAnyEffect)
 {
     const Json row = notify(m_userId, QStringLiteral("loaded"));
-    awaitTask(m_push.start(m_userId));
+    mirovel::test::waitFor(m_push.start(m_userId));
     ASSERT_EQ(m_push.items().size(), 1);
 
     QSignalSpy incoming(&m_push, &Push::incoming);
@@ -94,10 +93,10 @@ TEST_F(PushTest, KnownIdIsDroppedWithoutAnyEffect)
 
 TEST_F(PushTest, MarkAllReadWithNothingUnreadMakesNoCall)
 {
-    awaitTask(m_push.start(m_userId));
+    mirovel::test::waitFor(m_push.start(m_userId));
     m_net.clearRequests();
     QSignalSpy changed(&m_push, &Push::changed);
-    awaitTask(m_push.markAllRead());
+    mirovel::test::waitFor(m_push.markAllRead());
     EXPECT_EQ(callsTo(QStringLiteral("mark_notifications_read")), 0);
     EXPECT_EQ(changed.count(), 0);
 }
@@ -106,16 +105,16 @@ TEST_F(PushTest, MarkAllReadMarksHereAtOnceAndOnTheService)
 {
     notify(m_userId, QStringLiteral("one"));
     notify(m_userId, QStringLiteral("two"));
-    awaitTask(m_push.start(m_userId));
+    mirovel::test::waitFor(m_push.start(m_userId));
     ASSERT_EQ(m_push.unread(), 2);
 
-    awaitTask(m_push.markAllRead());
+    mirovel::test::waitFor(m_push.markAllRead());
     EXPECT_EQ(m_push.unread(), 0);
     EXPECT_EQ(callsTo(QStringLiteral("mark_notifications_read")), 1);
 
     // The service holds the marks: a fresh load shows them read.
-    awaitTask(m_push.stop());
-    awaitTask(m_push.start(m_userId));
+    mirovel::test::waitFor(m_push.stop());
+    mirovel::test::waitFor(m_push.start(m_userId));
     ASSERT_EQ(m_push.items().size(), 2);
     EXPECT_EQ(m_push.unread(), 0);
 }
@@ -123,17 +122,17 @@ TEST_F(PushTest, MarkAllReadMarksHereAtOnceAndOnTheService)
 TEST_F(PushTest, FailedMarkKeepsTheLocalMarks)
 {
     notify(m_userId, QStringLiteral("one"));
-    awaitTask(m_push.start(m_userId));
+    mirovel::test::waitFor(m_push.start(m_userId));
     m_net.setOffline(true);
-    awaitTask(m_push.markAllRead());
+    mirovel::test::waitFor(m_push.markAllRead());
     EXPECT_EQ(m_push.unread(), 0);
 }
 
 TEST_F(PushTest, StartingTwiceForOneUserLoadsOnce)
 {
-    awaitTask(m_push.start(m_userId));
+    mirovel::test::waitFor(m_push.start(m_userId));
     m_net.clearRequests();
-    awaitTask(m_push.start(m_userId));
+    mirovel::test::waitFor(m_push.start(m_userId));
     EXPECT_EQ(callsTo(QStringLiteral("/rest/v1/notifications")), 0);
 }
 
@@ -141,13 +140,13 @@ TEST_F(PushTest, LiveInsertArrivesOnceAndOthersNever)
 {
     // Someone else on the same service, with a notification of their own.
     client::Client other(m_net, nullptr);
-    awaitTask(other.signUp(QStringLiteral("ben@example.com"), QString::fromLatin1(kPassword)));
+    mirovel::test::waitFor(other.signUp(QStringLiteral("ben@example.com"), QString::fromLatin1(kPassword)));
     const QString otherId =
-        awaitTask(other.verifyOtp(client::OtpType::Signup, QStringLiteral("ben@example.com"),
+        mirovel::test::waitFor(other.verifyOtp(client::OtpType::Signup, QStringLiteral("ben@example.com"),
                                 takeCode(QStringLiteral("ben@example.com"))))
             .userId();
 
-    awaitTask(m_push.start(m_userId));
+    mirovel::test::waitFor(m_push.start(m_userId));
     QSignalSpy incoming(&m_push, &Push::incoming);
     ASSERT_TRUE(joined(m_userId));
 
@@ -167,14 +166,14 @@ TEST_F(PushTest, LiveInsertArrivesOnceAndOthersNever)
 TEST_F(PushTest, StopEmptiesTheListAndTheSignalsStayConnected)
 {
     notify(m_userId, QStringLiteral("one"));
-    awaitTask(m_push.start(m_userId));
+    mirovel::test::waitFor(m_push.start(m_userId));
     QSignalSpy incoming(&m_push, &Push::incoming);
-    awaitTask(m_push.stop());
+    mirovel::test::waitFor(m_push.stop());
     EXPECT_TRUE(m_push.items().isEmpty());
     EXPECT_EQ(m_push.unread(), 0);
     EXPECT_TRUE(m_push.userId().isEmpty());
 
-    awaitTask(m_push.start(m_userId));
+    mirovel::test::waitFor(m_push.start(m_userId));
     ASSERT_TRUE(joined(m_userId));
     notify(m_userId, QStringLiteral("after the restart"));
     EXPECT_TRUE(waitUntil([&] { return incoming.count() == 1; }));
@@ -183,7 +182,7 @@ TEST_F(PushTest, StopEmptiesTheListAndTheSignalsStayConnected)
 TEST_F(PushTest, FailedLoadStillOpensTheChannel)
 {
     m_net.refuse(500, QStringLiteral("internal"), 1, QStringLiteral("/rest/v1/notifications"));
-    awaitTask(m_push.start(m_userId));
+    mirovel::test::waitFor(m_push.start(m_userId));
     EXPECT_TRUE(m_push.items().isEmpty());
     QSignalSpy incoming(&m_push, &Push::incoming);
     ASSERT_TRUE(joined(m_userId));
@@ -194,7 +193,7 @@ TEST_F(PushTest, FailedLoadStillOpensTheChannel)
 TEST_F(PushTest, RejoinCatchesUpWithWhatWasMissedOnce)
 {
     const Json seen = notify(m_userId, QStringLiteral("seen"));
-    awaitTask(m_push.start(m_userId));
+    mirovel::test::waitFor(m_push.start(m_userId));
     ASSERT_TRUE(joined(m_userId));
     QSignalSpy incoming(&m_push, &Push::incoming);
 
@@ -211,12 +210,12 @@ TEST_F(PushTest, RejoinCatchesUpWithWhatWasMissedOnce)
 TEST_F(PushTest, StartingForAnotherUserEndsTheFirstUsersChannel)
 {
     notify(m_userId, QStringLiteral("first user's"));
-    awaitTask(m_push.start(m_userId));
+    mirovel::test::waitFor(m_push.start(m_userId));
     ASSERT_TRUE(joined(m_userId));
     ASSERT_EQ(m_push.items().size(), 1);
 
     QSignalSpy incoming(&m_push, &Push::incoming);
-    awaitTask(m_push.start(QStringLiteral("someone-else")));
+    mirovel::test::waitFor(m_push.start(QStringLiteral("someone-else")));
     EXPECT_EQ(m_push.userId(), "someone-else");
     notify(m_userId, QStringLiteral("not for the new user"));
     QTest::qWait(200);

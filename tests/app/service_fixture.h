@@ -26,14 +26,6 @@
 
 namespace mirovel::app::test {
 
-/** Runs a task to its end and passes its exception on (qualified, so QCoro's own waitFor,
- *  which never returns from a failed task, is not picked by argument lookup). */
-template<typename T>
-T awaitTask(QCoro::Task<T> task)
-{
-    return mirovel::test::waitFor(std::move(task));
-}
-
 inline backend::Settings serviceSettings(const QString &mailDir, bool autoconfirm)
 {
     backend::Settings settings = backend::Settings::forTests();
@@ -67,13 +59,13 @@ protected:
     /** A confirmed account, signed in on m_client. */
     QString createAccount(const QString &email)
     {
-        const client::SignUpResult result = awaitTask(
+        const client::SignUpResult result = mirovel::test::waitFor(
             m_client->signUp(email, QString::fromLatin1(kPassword), Json{{"full_name", "Test"}, {"locale", "en"}}));
         if (result.session)
             return result.session->userId();
         const QString code = takeCode(email);
         EXPECT_FALSE(code.isEmpty());
-        return awaitTask(m_client->verifyOtp(client::OtpType::Signup, email, code)).userId();
+        return mirovel::test::waitFor(m_client->verifyOtp(client::OtpType::Signup, email, code)).userId();
     }
 
     static bool waitUntil(const std::function<bool()> &condition, int ms = 5000)

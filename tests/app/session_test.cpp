@@ -11,7 +11,6 @@
 namespace mirovel::app {
 namespace {
 
-using test::awaitTask;
 
 const QString kEmail = QStringLiteral("ana@example.com");
 
@@ -32,7 +31,7 @@ protected:
     {
         createAccount(kEmail);
         auto session = newSession();
-        awaitTask(session->createCompany(QStringLiteral("Dritare"), QStringLiteral("Tirana"), QString()));
+        mirovel::test::waitFor(session->createCompany(QStringLiteral("Dritare"), QStringLiteral("Tirana"), QString()));
         EXPECT_EQ(session->stage(), AuthStage::ready);
         return session;
     }
@@ -43,7 +42,7 @@ TEST_F(SessionTest, WholeAccountLife)
     auto session = newSession();
     EXPECT_EQ(session->stage(), AuthStage::signedOut);
 
-    const bool needsCode = awaitTask(session->signUp(QStringLiteral("  ") + kEmail + QStringLiteral(" "),
+    const bool needsCode = mirovel::test::waitFor(session->signUp(QStringLiteral("  ") + kEmail + QStringLiteral(" "),
                                                    QStringLiteral("en"), QStringLiteral(" Ana Hoxha "),
                                                    QString::fromLatin1(kPassword)));
     EXPECT_TRUE(needsCode);
@@ -51,7 +50,7 @@ TEST_F(SessionTest, WholeAccountLife)
 
     const QString code = takeCode(kEmail);
     ASSERT_EQ(code.size(), 6);
-    awaitTask(session->verifySignupCode(kEmail, QStringLiteral(" ") + code));
+    mirovel::test::waitFor(session->verifySignupCode(kEmail, QStringLiteral(" ") + code));
     ASSERT_TRUE(waitUntil([&] { return session->stage() == AuthStage::needsCompany; }));
     EXPECT_TRUE(session->companies().isEmpty());
     EXPECT_FALSE(session->company());
@@ -60,7 +59,7 @@ TEST_F(SessionTest, WholeAccountLife)
     const QString userId = session->userId();
     EXPECT_EQ(m_offline.get(AppSession::cacheKey(userId)), Json::array()) << "an empty list is cached too";
 
-    awaitTask(session->createCompany(QStringLiteral("Dritare Sh.p.k."), QStringLiteral("Tirana"), QString()));
+    mirovel::test::waitFor(session->createCompany(QStringLiteral("Dritare Sh.p.k."), QStringLiteral("Tirana"), QString()));
     EXPECT_EQ(session->stage(), AuthStage::ready);
     ASSERT_EQ(session->companies().size(), 1);
     ASSERT_TRUE(session->company());
@@ -74,21 +73,21 @@ TEST_F(SessionTest, WholeAccountLife)
     ASSERT_TRUE(cached);
     EXPECT_EQ(*cached, Json::array({session->company()->toCached()}));
 
-    awaitTask(session->signOut());
+    mirovel::test::waitFor(session->signOut());
     ASSERT_TRUE(waitUntil([&] { return session->stage() == AuthStage::signedOut; }));
     EXPECT_TRUE(session->companies().isEmpty());
     EXPECT_FALSE(session->company());
     EXPECT_TRUE(session->user().is_null());
 
     try {
-        awaitTask(session->signIn(kEmail, QStringLiteral("wrong password")));
+        mirovel::test::waitFor(session->signIn(kEmail, QStringLiteral("wrong password")));
         FAIL() << "a wrong password signed in";
     } catch (const client::BackendError &error) {
         EXPECT_EQ(error.code(), "invalid_credentials");
     }
     EXPECT_EQ(session->stage(), AuthStage::signedOut);
 
-    awaitTask(session->signIn(QStringLiteral(" ") + kEmail, QString::fromLatin1(kPassword)));
+    mirovel::test::waitFor(session->signIn(QStringLiteral(" ") + kEmail, QString::fromLatin1(kPassword)));
     ASSERT_TRUE(waitUntil([&] { return session->stage() == AuthStage::ready; }));
     EXPECT_EQ(session->company()->name, "Dritare Sh.p.k.");
 }
@@ -96,20 +95,20 @@ TEST_F(SessionTest, WholeAccountLife)
 TEST_F(SessionTest, SelectionKeepsItsCompanyAndFallsBackToTheFirstWhenItGoes)
 {
     auto session = readyOwner();
-    awaitTask(session->createCompany(QStringLiteral("Xhama"), QStringLiteral("Durrës"), QString()));
+    mirovel::test::waitFor(session->createCompany(QStringLiteral("Xhama"), QStringLiteral("Durrës"), QString()));
     ASSERT_EQ(session->companies().size(), 2);
     const Company selected = *session->company();
     EXPECT_EQ(selected.name, "Dritare") << "a new membership does not change the selection";
 
-    awaitTask(session->refresh());
+    mirovel::test::waitFor(session->refresh());
     EXPECT_EQ(*session->company(), selected) << "a refresh keeps the selected company";
 
     // The selected membership ends; the first of the remaining ones takes its place.
-    awaitTask(m_transport.onServiceThread([id = selected.id](backend::Service &service) {
+    mirovel::test::waitFor(m_transport.onServiceThread([id = selected.id](backend::Service &service) {
         service.store().exec(QStringLiteral("DELETE FROM memberships WHERE company_id = ?"), {id});
         return Json();
     }));
-    awaitTask(session->refresh());
+    mirovel::test::waitFor(session->refresh());
     EXPECT_EQ(session->stage(), AuthStage::ready);
     ASSERT_EQ(session->companies().size(), 1);
     EXPECT_EQ(*session->company(), session->companies().first());
@@ -121,7 +120,7 @@ TEST_F(SessionTest, SigningUpAnExistingAddressFails)
     createAccount(kEmail);
     auto session = newSession();
     try {
-        awaitTask(session->signUp(kEmail, QStringLiteral("en"), QStringLiteral("Ana"), QString::fromLatin1(kPassword)));
+        mirovel::test::waitFor(session->signUp(kEmail, QStringLiteral("en"), QStringLiteral("Ana"), QString::fromLatin1(kPassword)));
         FAIL() << "a second account with the same address";
     } catch (const client::BackendError &error) {
         EXPECT_EQ(error.code(), "user_already_exists");
@@ -139,16 +138,16 @@ protected:
 TEST_F(RecoveryTest, WrongCodeLeavesRecoveringFalseAndARightOneKeepsItUntilTheNewPassword)
 {
     createAccount(kEmail);
-    awaitTask(m_client->signOut());
+    mirovel::test::waitFor(m_client->signOut());
     auto session = newSession();
-    awaitTask(session->sendRecoveryCode(QStringLiteral(" ") + kEmail));
+    mirovel::test::waitFor(session->sendRecoveryCode(QStringLiteral(" ") + kEmail));
     const QString code = takeCode(kEmail);
     ASSERT_EQ(code.size(), 6);
     const QString wrong = code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
 
     QSignalSpy changed(session.get(), &AppSession::changed);
     try {
-        awaitTask(session->verifyRecoveryCode(kEmail, wrong));
+        mirovel::test::waitFor(session->verifyRecoveryCode(kEmail, wrong));
         FAIL() << "a wrong recovery code was accepted";
     } catch (const client::BackendError &error) {
         EXPECT_EQ(error.code(), "otp_expired");
@@ -156,26 +155,26 @@ TEST_F(RecoveryTest, WrongCodeLeavesRecoveringFalseAndARightOneKeepsItUntilTheNe
     EXPECT_FALSE(session->recovering());
     EXPECT_GE(changed.count(), 2) << "set, then cleared again";
 
-    awaitTask(session->verifyRecoveryCode(kEmail, code));
+    mirovel::test::waitFor(session->verifyRecoveryCode(kEmail, code));
     EXPECT_TRUE(session->recovering());
     ASSERT_TRUE(waitUntil([&] { return session->stage() == AuthStage::needsCompany; }));
     EXPECT_TRUE(session->recovering()) << "stays set until the new password is saved";
 
-    awaitTask(session->setNewPassword(QStringLiteral("a new password")));
+    mirovel::test::waitFor(session->setNewPassword(QStringLiteral("a new password")));
     EXPECT_FALSE(session->recovering());
-    awaitTask(session->signOut());
-    awaitTask(session->signIn(kEmail, QStringLiteral("a new password")));
+    mirovel::test::waitFor(session->signOut());
+    mirovel::test::waitFor(session->signIn(kEmail, QStringLiteral("a new password")));
     EXPECT_TRUE(waitUntil([&] { return session->stage() == AuthStage::needsCompany; }));
 }
 
 TEST_F(RecoveryTest, FailedPasswordChangeKeepsRecovering)
 {
     createAccount(kEmail);
-    awaitTask(m_client->signOut());
+    mirovel::test::waitFor(m_client->signOut());
     auto session = newSession();
-    awaitTask(session->sendRecoveryCode(kEmail));
-    awaitTask(session->verifyRecoveryCode(kEmail, takeCode(kEmail)));
-    EXPECT_THROW(awaitTask(session->setNewPassword(QStringLiteral("short"))), client::BackendError);
+    mirovel::test::waitFor(session->sendRecoveryCode(kEmail));
+    mirovel::test::waitFor(session->verifyRecoveryCode(kEmail, takeCode(kEmail)));
+    EXPECT_THROW(mirovel::test::waitFor(session->setNewPassword(QStringLiteral("short"))), client::BackendError);
     EXPECT_TRUE(session->recovering());
 }
 
@@ -184,7 +183,7 @@ TEST_F(SessionTest, OfflineStartAnswersFromTheCachedSession)
     const QString userId = createAccount(kEmail);
     {
         auto session = newSession();
-        awaitTask(session->createCompany(QStringLiteral("Dritare"), QStringLiteral("Tirana"), QString()));
+        mirovel::test::waitFor(session->createCompany(QStringLiteral("Dritare"), QStringLiteral("Tirana"), QString()));
         ASSERT_EQ(session->stage(), AuthStage::ready);
     }
 
@@ -223,7 +222,7 @@ TEST_F(SessionTest, RefusedMembershipReadNeedsACompanyAndKeepsTheCompanies)
     auto session = readyOwner();
     const Company before = *session->company();
     m_net.refuse(400, QStringLiteral("bad_select"), 1, QStringLiteral("/rest/v1/memberships"));
-    awaitTask(session->refresh());
+    mirovel::test::waitFor(session->refresh());
     EXPECT_EQ(session->stage(), AuthStage::needsCompany);
     ASSERT_TRUE(session->company());
     EXPECT_EQ(*session->company(), before);
@@ -233,7 +232,7 @@ TEST_F(SessionTest, FailedOperatorCheckStillReadsTheMemberships)
 {
     auto session = readyOwner();
     m_net.refuse(500, QStringLiteral("internal"), 1, QStringLiteral("is_platform_admin"));
-    awaitTask(session->refresh());
+    mirovel::test::waitFor(session->refresh());
     EXPECT_FALSE(session->isPlatformAdmin());
     EXPECT_EQ(session->stage(), AuthStage::ready);
 }
@@ -246,10 +245,10 @@ TEST_F(SessionTest, OverlappingRefreshNeverShowsASignedOutUserSignedIn)
     // read then meets no network and would answer from the cache ("ready").
     QCoro::Task<void> late = session->refresh();
     m_net.setOffline(true);
-    awaitTask(session->signOut());
+    mirovel::test::waitFor(session->signOut());
     EXPECT_EQ(session->stage(), AuthStage::signedOut);
 
-    awaitTask(std::move(late));
+    mirovel::test::waitFor(std::move(late));
     QTest::qWait(100);
     EXPECT_EQ(session->stage(), AuthStage::signedOut);
     EXPECT_TRUE(session->companies().isEmpty());
@@ -259,9 +258,9 @@ TEST_F(SessionTest, OverlappingRefreshNeverShowsASignedOutUserSignedIn)
 TEST_F(SessionTest, SignOutStopsTheNotificationsFirst)
 {
     auto session = readyOwner();
-    awaitTask(m_push.start(session->userId()));
+    mirovel::test::waitFor(m_push.start(session->userId()));
     ASSERT_FALSE(m_push.userId().isEmpty());
-    awaitTask(session->signOut());
+    mirovel::test::waitFor(session->signOut());
     EXPECT_TRUE(m_push.userId().isEmpty());
     EXPECT_TRUE(m_push.items().isEmpty());
 }

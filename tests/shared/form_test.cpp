@@ -67,7 +67,7 @@ protected:
 
     bool stillOpen() const { return !task->isReady() && dialog->isVisible(); }
 
-    std::optional<FormValues> result() { return testing::finish(*task); }
+    std::optional<FormValues> result() { return mirovel::test::waitFor(*task); }
 
     std::optional<QCoro::Task<std::optional<FormValues>>> task;
     MDialog *dialog = nullptr;
@@ -405,7 +405,7 @@ TEST_F(FormTest, SeamAnswersTheFormForPageTests)
     answer.insert(QStringLiteral("name"), QStringLiteral("Seamed"));
     DialogSeam::answerNext(answer);
     const auto values =
-        testing::finish(showForm(window.get(), {field(QStringLiteral("name"), FKind::text)}, QStringLiteral("Article")));
+        mirovel::test::waitFor(showForm(window.get(), {field(QStringLiteral("name"), FKind::text)}, QStringLiteral("Article")));
     EXPECT_EQ(values, std::optional<FormValues>(answer));
     EXPECT_EQ(DialogSeam::asked(), QStringList{QStringLiteral("Article")});
 }

@@ -4,7 +4,7 @@
 #include "shared/dialog_seam.h"
 #include "shared/m_dialog.h"
 
-#include <qcoro/qcorotask.h>
+#include "../support/wait_for.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -17,42 +17,6 @@
 #include <optional>
 
 namespace mirovel::shared::testing {
-
-/** Runs a task to its end and gives its result, rethrowing what it threw. (QCoro::waitFor never
- *  returns when the task ends with an exception, so tests use this instead.) */
-template<typename T>
-T finish(QCoro::Task<T> &task)
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                result = true;
-            } else {
-                result = co_await task;
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    };
-    auto running = runner();
-    if (!QTest::qWaitFor([&] { return done; }, 60000))
-        throw std::runtime_error("the task did not finish");
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
-
-template<typename T>
-T finish(QCoro::Task<T> &&task)
-{
-    return finish(task);
-}
 
 /** A shown window that dialogs and toasts of the kit attach to; each test gets a fresh one and a
  *  seam without answers. */

@@ -41,7 +41,7 @@ TEST_F(MDialogTest, ClosesWithTheValueOfTheButtonPressed)
         EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Delete"));
         EXPECT_LE(dialog->findChild<QWidget *>(QStringLiteral("dialogCard"))->width(), 520);
         QTest::mouseClick(button(dialog, expected ? "yes" : "no"), Qt::LeftButton);
-        const std::optional<bool> result = testing::finish(task);
+        const std::optional<bool> result = mirovel::test::waitFor(task);
         EXPECT_EQ(result, std::optional<bool>(expected));
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<MDialog *>() == nullptr; }))
             << "the dialog goes away";
@@ -59,7 +59,7 @@ TEST_F(MDialogTest, EscapeOrAClickOutsideGivesNothing)
             QTest::keyClick(dialog, Qt::Key_Escape);
         else
             QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, 4));
-        EXPECT_EQ(testing::finish(task), std::nullopt);
+        EXPECT_EQ(mirovel::test::waitFor(task), std::nullopt);
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(MDialogTest, ActionsSitInARowUnderTheBody)
     QWidget *card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard"));
     EXPECT_EQ(ok->mapTo(card, QPoint(ok->width(), 0)).x(), card->width() - 24) << "aligned to the right end";
     QTest::mouseClick(ok, Qt::LeftButton);
-    EXPECT_EQ(testing::finish(task), std::optional<QString>(QStringLiteral("ok")));
+    EXPECT_EQ(mirovel::test::waitFor(task), std::optional<QString>(QStringLiteral("ok")));
 }
 
 TEST_F(MDialogTest, TallBodyScrollsInsideTheWindow)
@@ -91,14 +91,14 @@ TEST_F(MDialogTest, TallBodyScrollsInsideTheWindow)
     QWidget *card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard"));
     EXPECT_LE(card->height(), window->height() - 32);
     QTest::keyClick(dialog, Qt::Key_Escape);
-    EXPECT_EQ(testing::finish(task), std::nullopt);
+    EXPECT_EQ(mirovel::test::waitFor(task), std::nullopt);
 }
 
 TEST_F(MDialogTest, NoWindowMeansNothing)
 {
     window->hide();
     ASSERT_EQ(QApplication::activeWindow(), nullptr);
-    EXPECT_EQ(testing::finish(showMDialog<bool>(nullptr, confirmBody(), QStringLiteral("Delete"))), std::nullopt);
+    EXPECT_EQ(mirovel::test::waitFor(showMDialog<bool>(nullptr, confirmBody(), QStringLiteral("Delete"))), std::nullopt);
 }
 
 TEST_F(MDialogTest, ClosingTheWindowUnderADialogGivesNothing)
@@ -106,16 +106,16 @@ TEST_F(MDialogTest, ClosingTheWindowUnderADialogGivesNothing)
     auto task = showMDialog<bool>(window.get(), confirmBody(), QStringLiteral("Delete"));
     ASSERT_NE(openDialog(), nullptr);
     window.reset();
-    EXPECT_EQ(testing::finish(task), std::nullopt);
+    EXPECT_EQ(mirovel::test::waitFor(task), std::nullopt);
 }
 
 TEST_F(MDialogTest, SeamAnswersWithoutShowingAnything)
 {
     DialogSeam::answerNext(true);
     DialogSeam::dismissNext();
-    EXPECT_EQ(testing::finish(showMDialog<bool>(window.get(), confirmBody(), QStringLiteral("First"))),
+    EXPECT_EQ(mirovel::test::waitFor(showMDialog<bool>(window.get(), confirmBody(), QStringLiteral("First"))),
               std::optional<bool>(true));
-    EXPECT_EQ(testing::finish(showMDialog<bool>(window.get(), confirmBody(), QStringLiteral("Second"))),
+    EXPECT_EQ(mirovel::test::waitFor(showMDialog<bool>(window.get(), confirmBody(), QStringLiteral("Second"))),
               std::nullopt);
     EXPECT_EQ(window->findChild<MDialog *>(), nullptr);
     EXPECT_EQ(DialogSeam::asked(), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
@@ -125,7 +125,7 @@ TEST_F(MDialogTest, SeamAnswersWithoutShowingAnything)
 TEST_F(MDialogTest, SeamAnswerOfTheWrongTypeThrows)
 {
     DialogSeam::answerNext(QStringLiteral("not a bool"));
-    EXPECT_THROW(testing::finish(showMDialog<bool>(window.get(), confirmBody(), QStringLiteral("Delete"))),
+    EXPECT_THROW(mirovel::test::waitFor(showMDialog<bool>(window.get(), confirmBody(), QStringLiteral("Delete"))),
                  std::bad_any_cast);
 }
 

@@ -23,7 +23,7 @@ protected:
         return dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("nameInput")) : nullptr;
     }
 
-    std::optional<QString> result() { return testing::finish(*task); }
+    std::optional<QString> result() { return mirovel::test::waitFor(*task); }
 
     std::optional<QCoro::Task<std::optional<QString>>> task;
     MDialog *dialog = nullptr;

@@ -60,7 +60,7 @@ protected:
         return dialog->findChild<QLabel *>(QStringLiteral("priceDiff"))->palette().color(QPalette::WindowText);
     }
 
-    std::optional<PriceChoice> result() { return testing::finish(*task); }
+    std::optional<PriceChoice> result() { return mirovel::test::waitFor(*task); }
 
     std::optional<QCoro::Task<std::optional<PriceChoice>>> task;
     MDialog *dialog = nullptr;

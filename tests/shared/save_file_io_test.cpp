@@ -84,7 +84,7 @@ TEST_F(SaveFileTest, WritesTheBytesWhereTheUserChose)
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     dialog->selectFile(path);
     QMetaObject::invokeMethod(dialog, "accept");
-    testing::finish(task);
+    mirovel::test::waitFor(task);
     EXPECT_EQ(readAll(path), QByteArray("%PDF-1.4 body"));
 }
 
@@ -95,7 +95,7 @@ TEST_F(SaveFileTest, CancellingWritesNothing)
     ASSERT_NE(dialog, nullptr);
     dialog->selectFile(folder.filePath(QStringLiteral("export.csv")));
     dialog->reject();
-    EXPECT_NO_THROW(testing::finish(task));
+    EXPECT_NO_THROW(mirovel::test::waitFor(task));
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
@@ -108,7 +108,7 @@ TEST_F(SaveFileTest, SeamAnswerReplacesAnExistingFile)
         old.write("a much longer previous content");
     }
     DialogSeam::answerNext(path);
-    testing::finish(saveFile(QByteArray("new"), QStringLiteral("oferta-1.pdf"), window.get()));
+    mirovel::test::waitFor(saveFile(QByteArray("new"), QStringLiteral("oferta-1.pdf"), window.get()));
     EXPECT_EQ(readAll(path), QByteArray("new"));
     EXPECT_EQ(DialogSeam::asked(), QStringList{QStringLiteral("oferta-1.pdf")});
 }
@@ -116,14 +116,14 @@ TEST_F(SaveFileTest, SeamAnswerReplacesAnExistingFile)
 TEST_F(SaveFileTest, SeamDismissWritesNothing)
 {
     DialogSeam::dismissNext();
-    testing::finish(saveFile(QByteArray("new"), QStringLiteral("oferta-1.pdf"), window.get()));
+    mirovel::test::waitFor(saveFile(QByteArray("new"), QStringLiteral("oferta-1.pdf"), window.get()));
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
 TEST_F(SaveFileTest, UnwritablePathReachesTheCaller)
 {
     DialogSeam::answerNext(folder.filePath(QStringLiteral("missing/folder/file.pdf")));
-    EXPECT_THROW(testing::finish(saveFile(QByteArray("x"), QStringLiteral("file.pdf"), window.get())),
+    EXPECT_THROW(mirovel::test::waitFor(saveFile(QByteArray("x"), QStringLiteral("file.pdf"), window.get())),
                  std::runtime_error);
 }
 
@@ -153,8 +153,8 @@ TEST_F(PreviewPdfTest, EachPreviewGetsItsOwnFolderAndShowsEveryPage)
         ++builds;
         co_return pdf;
     };
-    testing::finish(previewPdf(build, window.get()));
-    testing::finish(previewPdf(build, window.get()));
+    mirovel::test::waitFor(previewPdf(build, window.get()));
+    mirovel::test::waitFor(previewPdf(build, window.get()));
     EXPECT_EQ(builds, 2) << "build runs once per preview";
 
     const auto shown = previews();
@@ -178,14 +178,14 @@ TEST_F(PreviewPdfTest, FailingBuildReachesTheCaller)
         throw std::runtime_error("no PDF");
         co_return QByteArray();
     };
-    EXPECT_THROW(testing::finish(previewPdf(build, window.get())), std::runtime_error);
+    EXPECT_THROW(mirovel::test::waitFor(previewPdf(build, window.get())), std::runtime_error);
     EXPECT_TRUE(previews().isEmpty());
 }
 
 TEST_F(PreviewPdfTest, BytesThatAreNoPdfReachTheCaller)
 {
     auto build = []() -> QCoro::Task<QByteArray> { co_return QByteArray("not a pdf"); };
-    EXPECT_THROW(testing::finish(previewPdf(build, window.get())), std::runtime_error);
+    EXPECT_THROW(mirovel::test::waitFor(previewPdf(build, window.get())), std::runtime_error);
     EXPECT_TRUE(previews().isEmpty());
 }
 

@@ -86,7 +86,7 @@ TEST_F(ToastTest, MessageFromADialogLandsOnTheWindowUnderIt)
     showMToast(body, QStringLiteral("From the dialog"));
     EXPECT_EQ(shownText(), QStringLiteral("From the dialog"));
     MDialog::of(body)->reject();
-    testing::finish(task);
+    mirovel::test::waitFor(task);
 }
 
 TEST_F(ToastTest, NoWindowShowsNothing)
