@@ -296,7 +296,7 @@ Response Auth::refreshGrant(const Json &body)
         throw ApiError::sessionExpired();
     QString revokedSession;
     const std::optional<Json> session = m_store.transaction([&]() -> std::optional<Json> {
-        QSqlQuery found = m_store.exec(
+        StoreQuery found = m_store.exec(
             QStringLiteral("SELECT r.id, r.session_id, r.used_at, r.revoked_at, r.replacement_sealed, s.user_id, "
                            "s.revoked_at, s.refreshed_at FROM auth_refresh_tokens r "
                            "JOIN auth_sessions s ON s.id = r.session_id WHERE r.token_hash = ?"),
@@ -483,7 +483,7 @@ Response Auth::putUser(const Request &request)
         if (!hash.isEmpty()) {
             updateRows(m_store, QStringLiteral("auth_users"), Json{{"password_hash", s(hash)}}, QStringLiteral("id = ?"),
                        {caller.userId});
-            QSqlQuery others = m_store.exec(
+            StoreQuery others = m_store.exec(
                 QStringLiteral("SELECT id FROM auth_sessions WHERE user_id = ? AND id <> ? AND revoked_at IS NULL"),
                 {caller.userId, caller.sessionId});
             while (others.next())
@@ -545,10 +545,13 @@ Caller Auth::resolveCaller(const Request &request)
     const QString token = QString::fromLatin1(authorization.mid(bearer.size()).trimmed());
     if (!m_settings.publishableKey.isEmpty() && token == m_settings.publishableKey)
         return {};
-    QSqlQuery found = m_store.exec(
-        QStringLiteral("SELECT a.expires_at, s.id, s.user_id, s.revoked_at, s.is_recovery, s.created_at, u.email "
-                       "FROM auth_access_tokens a JOIN auth_sessions s ON s.id = a.session_id "
-                       "JOIN auth_users u ON u.id = s.user_id WHERE a.token_hash = ?"),
+    const SqlDialect &sql = m_store.dialect();
+    StoreQuery found = m_store.exec(
+        QStringLiteral("SELECT ") + sql.selectValue(QStringLiteral("a.expires_at"), ColumnKind::Timestamp) +
+            QStringLiteral(", s.id, s.user_id, s.revoked_at, s.is_recovery, ") +
+            sql.selectValue(QStringLiteral("s.created_at"), ColumnKind::Timestamp) +
+            QStringLiteral(", u.email FROM auth_access_tokens a JOIN auth_sessions s ON s.id = a.session_id "
+                           "JOIN auth_users u ON u.id = s.user_id WHERE a.token_hash = ?"),
         {crypto::sha256Hex(token.toUtf8())});
     const QDateTime now = m_store.now();
     if (!found.next() || !found.value(3).isNull()
@@ -568,9 +571,10 @@ std::optional<RealtimeGrant> Auth::realtimeGrant(const QString &accessToken)
 {
     if (accessToken.isEmpty())
         return std::nullopt;
-    QSqlQuery found = m_store.exec(
-        QStringLiteral("SELECT a.expires_at, s.id, s.user_id FROM auth_access_tokens a "
-                       "JOIN auth_sessions s ON s.id = a.session_id WHERE a.token_hash = ? AND s.revoked_at IS NULL"),
+    StoreQuery found = m_store.exec(
+        QStringLiteral("SELECT ") + m_store.dialect().selectValue(QStringLiteral("a.expires_at"), ColumnKind::Timestamp) +
+            QStringLiteral(", s.id, s.user_id FROM auth_access_tokens a "
+                           "JOIN auth_sessions s ON s.id = a.session_id WHERE a.token_hash = ? AND s.revoked_at IS NULL"),
         {crypto::sha256Hex(accessToken.toUtf8())});
     if (!found.next())
         return std::nullopt;

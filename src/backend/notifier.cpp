@@ -59,13 +59,13 @@ Json Notifier::insert(const QString &userId, const QString &companyId, const QSt
 void Notifier::memberJoined(const QString &companyId, const QString &newUserId, const QString &role)
 {
     QString name;
-    QSqlQuery member = m_store.exec(QStringLiteral("SELECT full_name, email FROM profiles WHERE id = ?"), {newUserId});
+    StoreQuery member = m_store.exec(QStringLiteral("SELECT full_name, email FROM profiles WHERE id = ?"), {newUserId});
     if (member.next()) {
         name = member.value(0).toString().trimmed();
         if (name.isEmpty())
             name = member.value(1).toString();
     }
-    QSqlQuery recipients = m_store.exec(
+    StoreQuery recipients = m_store.exec(
         QStringLiteral("SELECT m.user_id, p.locale FROM memberships m JOIN profiles p ON p.id = m.user_id "
                        "WHERE m.company_id = ? AND m.is_active = ? AND m.role IN ('owner', 'admin') AND m.user_id <> ? "
                        "ORDER BY m.user_id"),

@@ -18,7 +18,7 @@ Permissions::Permissions(Store &store, const Caller &caller) : m_store(store), m
 {
     if (caller.anonymous())
         return;
-    QSqlQuery query = store.exec(
+    StoreQuery query = store.exec(
         QStringLiteral("SELECT m.company_id, m.role, c.status FROM memberships m JOIN companies c ON c.id = m.company_id "
                        "WHERE m.user_id = ? AND m.is_active = ?"),
         {caller.userId, store.boolValue(true)});

@@ -160,7 +160,7 @@ QString Procedures::requireRole(const Caller &caller, const QString &companyId, 
                                 const QString &procedure) const
 {
     // Rights come from the caller's membership in the store, never from the request.
-    QSqlQuery found = m_store.exec(
+    StoreQuery found = m_store.exec(
         QStringLiteral("SELECT m.role, c.status FROM memberships m JOIN companies c ON c.id = m.company_id "
                        "WHERE m.company_id = ? AND m.user_id = ? AND m.is_active = ?"),
         {companyId, caller.userId, sqlBool(m_store, true)});
@@ -195,7 +195,7 @@ QString Procedures::nextNumber(const QString &companyId, const QString &counter,
     m_store.exec(QStringLiteral("INSERT INTO counters (company_id, name, year, value, created_at) VALUES (?, ?, ?, 1, ?) "
                                 "ON CONFLICT (company_id, name, year) DO UPDATE SET value = counters.value + 1"),
                  {companyId, counter, year, Store::timestampText(m_store.now())});
-    QSqlQuery value = m_store.exec(QStringLiteral("SELECT value FROM counters WHERE company_id = ? AND name = ? AND year = ?"),
+    StoreQuery value = m_store.exec(QStringLiteral("SELECT value FROM counters WHERE company_id = ? AND name = ? AND year = ?"),
                                    {companyId, counter, year});
     value.next();
     return QStringLiteral("%1-%2").arg(year).arg(value.value(0).toLongLong(), 4, 10, QLatin1Char('0'));
@@ -219,7 +219,7 @@ Json Procedures::createCompany(Context &context)
     RateLimit::record(m_store, key, 86400);
 
     QString locale = QStringLiteral("sq");
-    QSqlQuery profile = m_store.exec(QStringLiteral("SELECT locale FROM profiles WHERE id = ?"), {context.caller.userId});
+    StoreQuery profile = m_store.exec(QStringLiteral("SELECT locale FROM profiles WHERE id = ?"), {context.caller.userId});
     if (profile.next() && !profile.value(0).toString().isEmpty())
         locale = profile.value(0).toString();
     const Json company = insertRow(m_store, QStringLiteral("companies"),
@@ -248,7 +248,7 @@ Json Procedures::inviteMember(Context &context)
 
     const auto account = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
     if (account) {
-        QSqlQuery member = m_store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?"),
+        StoreQuery member = m_store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?"),
                                         {companyId, qs((*account)["id"])});
         if (member.next())
             throw ApiError::conflict(QStringLiteral("already_member"), QStringLiteral("Already a member of this company"));
@@ -281,7 +281,7 @@ void Procedures::sendTeamMail(Context &context, const QString &companyId, const 
     const QString companyName = company ? qs((*company)["name"]) : QString();
     const QString locale = company ? qs((*company)["locale"]) : QString();
     QString inviter = context.caller.email;
-    QSqlQuery profile = m_store.exec(QStringLiteral("SELECT full_name FROM profiles WHERE id = ?"), {context.caller.userId});
+    StoreQuery profile = m_store.exec(QStringLiteral("SELECT full_name FROM profiles WHERE id = ?"), {context.caller.userId});
     if (profile.next() && !profile.value(0).toString().trimmed().isEmpty())
         inviter = profile.value(0).toString().trimmed();
     MailMessage message = added ? addedToTeamMail(locale, companyName)
@@ -331,7 +331,7 @@ Json Procedures::markNotificationsRead(Context &context)
 Json Procedures::deleteMyAccount(Context &context)
 {
     const QString userId = context.caller.userId;
-    QSqlQuery mine = m_store.exec(QStringLiteral("SELECT company_id FROM memberships WHERE user_id = ?"), {userId});
+    StoreQuery mine = m_store.exec(QStringLiteral("SELECT company_id FROM memberships WHERE user_id = ?"), {userId});
     QStringList companies;
     while (mine.next())
         companies << mine.value(0).toString();
@@ -339,7 +339,7 @@ Json Procedures::deleteMyAccount(Context &context)
     // First every refusal, so that nothing changes when one company blocks it.
     QStringList soleMember;
     for (const QString &companyId : companies) {
-        QSqlQuery counts = m_store.exec(
+        StoreQuery counts = m_store.exec(
             QStringLiteral("SELECT "
                            "SUM(CASE WHEN user_id <> ? THEN 1 ELSE 0 END), "
                            "SUM(CASE WHEN user_id <> ? AND role = 'owner' AND is_active = ? THEN 1 ELSE 0 END), "
@@ -357,7 +357,7 @@ Json Procedures::deleteMyAccount(Context &context)
     }
 
     QStringList sessions;
-    QSqlQuery open = m_store.exec(QStringLiteral("SELECT id FROM auth_sessions WHERE user_id = ? AND revoked_at IS NULL"),
+    StoreQuery open = m_store.exec(QStringLiteral("SELECT id FROM auth_sessions WHERE user_id = ? AND revoked_at IS NULL"),
                                   {userId});
     while (open.next())
         sessions << open.value(0).toString();
@@ -388,7 +388,7 @@ Json Procedures::trackOpen(Context &context)
     const QString companyId = textParam(context.params, "p_company");
     if (!companyId.isEmpty()) {
         // Suspended companies still count their opens; only membership matters.
-        QSqlQuery member = m_store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?"),
+        StoreQuery member = m_store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?"),
                                         {companyId, context.caller.userId});
         if (!member.next())
             throw ApiError(403, QStringLiteral("42501"), QStringLiteral("permission denied for function track_open"));
@@ -419,11 +419,11 @@ Json Procedures::createQuoteWithId(Context &context)
     const QString title = textParam(context.params, "p_title").trimmed();
 
     const QString quoteId = id.toLower();
-    QSqlQuery existing = m_store.exec(QStringLiteral("SELECT 1 FROM quotes WHERE id = ?"), {quoteId});
+    StoreQuery existing = m_store.exec(QStringLiteral("SELECT 1 FROM quotes WHERE id = ?"), {quoteId});
     if (existing.next())
         throw ApiError::duplicate(QStringLiteral("quotes_pkey"));
     if (!customerId.isEmpty()) {
-        QSqlQuery customer = m_store.exec(QStringLiteral("SELECT 1 FROM customers WHERE id = ? AND company_id = ?"),
+        StoreQuery customer = m_store.exec(QStringLiteral("SELECT 1 FROM customers WHERE id = ? AND company_id = ?"),
                                           {customerId, companyId});
         if (!customer.next())
             throw ApiError::foreignKey(QStringLiteral("quotes"), QStringLiteral("quotes_customer_id_fkey"));
@@ -577,7 +577,7 @@ Json Procedures::quoteToOrder(Context &context)
     const Json quote = quoteOfSeller(context, QStringLiteral("quote_to_order"));
     const QString quoteId = qs(quote["id"]);
     const QString companyId = qs(quote["company_id"]);
-    QSqlQuery existing = m_store.exec(QStringLiteral("SELECT 1 FROM orders WHERE quote_id = ?"), {quoteId});
+    StoreQuery existing = m_store.exec(QStringLiteral("SELECT 1 FROM orders WHERE quote_id = ?"), {quoteId});
     if (existing.next())
         throw ApiError::conflict(QStringLiteral("already_converted"), QStringLiteral("The quote already has an order"));
     const QString status = qs(quote["status"]);
@@ -619,7 +619,7 @@ Json Procedures::quoteToOrder(Context &context)
             QString code;
             for (;;) { // 50 random bits: a collision is rare, but the code must be unique
                 code = unitCode();
-                QSqlQuery taken = m_store.exec(QStringLiteral("SELECT 1 FROM units WHERE code = ?"), {code});
+                StoreQuery taken = m_store.exec(QStringLiteral("SELECT 1 FROM units WHERE code = ?"), {code});
                 if (!taken.next())
                     break;
             }

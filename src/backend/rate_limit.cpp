@@ -9,7 +9,7 @@ namespace mirovel::backend {
 int RateLimit::count(Store &store, const QString &key, int seconds)
 {
     const QString since = Store::timestampText(store.now().addSecs(-seconds));
-    QSqlQuery query = store.exec(
+    StoreQuery query = store.exec(
         QStringLiteral("SELECT COALESCE(SUM(count), 0) FROM rate_counters WHERE key = ? AND window_start > ?"),
         {key, since});
     return query.next() ? query.value(0).toInt() : 0;

@@ -83,7 +83,7 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
     const QList<const Column *> columns = fetchedColumns(node, how, patterns);
     QStringList names;
     for (const Column *column : columns)
-        names.append(qualified(m_store, table, *column));
+        names.append(m_store.dialect().selectValue(qualified(m_store, table, *column), column->kind));
     QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                   m_store.dialect().quote(table.name);
     QVariantList binds;
@@ -108,7 +108,7 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
         binds.append(*how.limit);
     }
 
-    QSqlQuery query = m_store.exec(sql, binds);
+    StoreQuery query = m_store.exec(sql, binds);
     std::vector<Json> rows;
     const bool suspendable = table.access.scope == Scope::Company;
     const std::string owner = table.ownerColumn.toStdString();
@@ -267,7 +267,7 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
         if (!how.where.isEmpty())
             where += QStringLiteral(" AND (") + how.where + QLatin1Char(')');
         binds += how.binds;
-        QSqlQuery count = m_store.exec(QStringLiteral("SELECT COUNT(*) FROM ") + m_store.dialect().quote(table.name) +
+        StoreQuery count = m_store.exec(QStringLiteral("SELECT COUNT(*) FROM ") + m_store.dialect().quote(table.name) +
                                            QStringLiteral(" WHERE ") + where,
                                        binds);
         result.total = count.next() ? count.value(0).toLongLong() : 0;

@@ -238,7 +238,7 @@ Json RowWriter::insertOne(const Json &object)
             row[name] = userId.toStdString();
         } else if (column.nextWhenAbsent) {
             // One more than the company's highest, so new catalogue rows go to the end of their list.
-            QSqlQuery query = m_context.store.exec(
+            StoreQuery query = m_context.store.exec(
                 QStringLiteral("SELECT MAX(%1) FROM %2 WHERE company_id = ?")
                     .arg(m_context.store.dialect().quote(column.name), m_context.store.dialect().quote(m_table.name)),
                 {companyId});

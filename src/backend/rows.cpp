@@ -32,7 +32,7 @@ QString columnList(const Store &store, const Table &table)
 {
     QStringList names;
     for (const Column &column : table.columns)
-        names << store.dialect().quote(column.name);
+        names << store.dialect().selectValue(store.dialect().quote(column.name), column.kind);
     return names.join(QStringLiteral(", "));
 }
 
@@ -55,7 +55,7 @@ QList<Json> selectRows(Store &store, const QString &tableName, const QString &wh
         sql += QStringLiteral(" WHERE ") + whereSql;
     if (!orderSql.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + orderSql;
-    QSqlQuery query = store.exec(sql, binds);
+    StoreQuery query = store.exec(sql, binds);
     QList<Json> rows;
     while (query.next()) {
         Json row = Json::object();
@@ -144,7 +144,7 @@ int updateRows(Store &store, const QString &tableName, const Json &values, const
         all << Store::timestampText(store.now());
     }
     all << binds;
-    QSqlQuery query = store.exec(QStringLiteral("UPDATE ") + store.dialect().quote(table.name) + QStringLiteral(" SET ")
+    StoreQuery query = store.exec(QStringLiteral("UPDATE ") + store.dialect().quote(table.name) + QStringLiteral(" SET ")
                                      + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + whereSql,
                                  all);
     return query.numRowsAffected();

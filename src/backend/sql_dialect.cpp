@@ -230,6 +230,14 @@ QString SqlDialect::byteOrder(const QString &expressionSql, ColumnKind kind) con
     return expressionSql; // SQLite compares text with BINARY unless told otherwise
 }
 
+QString SqlDialect::selectValue(const QString &columnSql, ColumnKind kind) const
+{
+    if (m_kind == Kind::Postgres && kind == ColumnKind::Timestamp)
+        return QStringLiteral("to_char(") + columnSql +
+               QStringLiteral(" AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')");
+    return columnSql;
+}
+
 ApiError SqlDialect::translate(const QSqlError &error) const
 {
     const QString text = error.databaseText();

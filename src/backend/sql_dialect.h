@@ -42,6 +42,10 @@ public:
     QString jsonArrayContainsText(const QString &columnSql) const;
     /** An expression of a column of that kind, ordering text byte-wise, the same on every store. */
     QString byteOrder(const QString &expressionSql, ColumnKind kind) const;
+    /** A column as a select list reads it. PostgreSQL hands times over as text in their wire form:
+     *  its driver would turn them into local times, and every such conversion takes the process's
+     *  time-zone lock, which service threads reading hundreds of rows then queue on. */
+    QString selectValue(const QString &columnSql, ColumnKind kind) const;
     /** Turns a store failure into the service's error; unknown failures become 500 internal. */
     ApiError translate(const QSqlError &error) const;
 

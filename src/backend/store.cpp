@@ -12,7 +12,11 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <sqlite3.h>
+
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace mirovel::backend {
@@ -45,6 +49,33 @@ QString fromJsonText(const Json &value)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+/** SQLite counts every allocation under one process-wide lock unless told not to; with several
+ *  service threads reading at once that lock is where they all wait. The setting only takes while
+ *  SQLite is not yet initialised, so it is made before the first connection of the process. */
+void tuneSqliteOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+/** The one write gate of every connection of this process to the SQLite file at path. */
+std::shared_ptr<std::mutex> writeGateFor(const QString &path)
+{
+    static std::mutex registryLock;
+    static std::map<QString, std::weak_ptr<std::mutex>> gates;
+    const std::lock_guard guard(registryLock);
+    const QString key = QFileInfo(path).absoluteFilePath();
+    std::shared_ptr<std::mutex> gate = gates[key].lock();
+    if (!gate) {
+        gate = std::make_shared<std::mutex>();
+        gates[key] = gate;
+    }
+    return gate;
+}
+
+// Distinct statement texts kept prepared per connection; past this the cache starts afresh.
+constexpr int maxPreparedTexts = 256;
+
 } // namespace
 
 std::unique_ptr<Store> Store::open(const QString &dbUrl)
@@ -62,12 +93,16 @@ std::unique_ptr<Store> Store::open(const QString &dbUrl)
         if (!QDir().mkpath(folder))
             throw std::runtime_error("cannot create the database folder " + folder.toStdString());
     }
+    tuneSqliteOnce();
     const QString name = QStringLiteral("mirovel-store-%1").arg(s_connectionCount.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
     // A writer waits up to 10 s for another connection's lock; past that the request answers 503.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    return finishOpen(db, SqlDialect(SqlDialect::Kind::Sqlite), name, {});
+    std::unique_ptr<Store> store = finishOpen(db, SqlDialect(SqlDialect::Kind::Sqlite), name, {});
+    if (path != QLatin1String(":memory:"))
+        store->m_writeGate = writeGateFor(path);
+    return store;
 }
 
 std::unique_ptr<Store> Store::openPostgres(const QString &dbUrl)
@@ -116,47 +151,94 @@ Store::Store(QSqlDatabase database, SqlDialect dialect, QString connectionName)
 
 Store::~Store()
 {
+    // Prepared statements belong to the connection and go before it.
+    m_prepared.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-QSqlQuery Store::exec(const QString &sql, const QVariantList &binds)
+StoreQuery::StoreQuery(Store *store, QString sql, QSqlQuery query)
+    : m_store(store), m_sql(std::move(sql)), m_query(std::move(query))
 {
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
+}
+
+StoreQuery::StoreQuery(StoreQuery &&other) noexcept
+    : m_store(std::exchange(other.m_store, nullptr)), m_sql(std::move(other.m_sql)), m_query(std::move(other.m_query))
+{
+}
+
+StoreQuery::~StoreQuery()
+{
+    if (m_store)
+        m_store->keepPrepared(m_sql, std::move(m_query));
+}
+
+void Store::keepPrepared(const QString &sql, QSqlQuery query)
+{
+    // Ends the statement's reading (SQLite resets it, PostgreSQL drops the rows) but keeps it prepared.
+    query.finish();
+    if (m_prepared.size() >= maxPreparedTexts && !m_prepared.contains(sql))
+        m_prepared.clear();
+    m_prepared[sql].append(std::move(query));
+}
+
+StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
+{
     // A statement without values runs as it is: PostgreSQL cannot prepare transaction, schema or
     // setting statements, and nothing of the caller's reaches such text.
     if (binds.isEmpty()) {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
         if (!query.exec(sql))
             throw m_dialect.translate(query.lastError());
-        return query;
+        return StoreQuery(nullptr, sql, std::move(query));
     }
-    if (!query.prepare(sql))
-        throw m_dialect.translate(query.lastError());
-    for (const QVariant &value : binds)
-        query.addBindValue(value);
+    QSqlQuery query;
+    const auto idle = m_prepared.find(sql);
+    if (idle != m_prepared.end() && !idle->isEmpty()) {
+        query = idle->takeLast();
+    } else {
+        query = QSqlQuery(m_db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw m_dialect.translate(query.lastError());
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        query.bindValue(i, binds[i]);
+    // A statement that failed is not kept: whatever made it fail should not be met again.
     if (!query.exec())
         throw m_dialect.translate(query.lastError());
-    return query;
+    return StoreQuery(this, sql, std::move(query));
 }
 
 void Store::begin()
 {
-    if (m_depth == 0)
-        exec(m_dialect.beginWrite());
-    else
+    if (m_depth == 0) {
+        if (m_writeGate)
+            m_writeLock = std::unique_lock(*m_writeGate);
+        try {
+            exec(m_dialect.beginWrite());
+        } catch (...) {
+            endTransaction();
+            throw;
+        }
+    } else {
         exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
+    }
     ++m_depth;
 }
 
 void Store::commit()
 {
-    --m_depth;
-    if (m_depth == 0)
+    // The depth goes down only once the statement has run: a failed COMMIT is followed by rollback().
+    if (m_depth == 1)
         exec(QStringLiteral("COMMIT"));
     else
-        exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth));
+        exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth - 1));
+    --m_depth;
+    if (m_depth == 0)
+        endTransaction();
 }
 
 void Store::rollback()
@@ -168,11 +250,19 @@ void Store::rollback()
         query.exec(QStringLiteral("ROLLBACK"));
     else
         query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_depth));
+    if (m_depth == 0)
+        endTransaction();
+}
+
+void Store::endTransaction()
+{
+    if (m_writeLock.owns_lock())
+        m_writeLock.unlock();
 }
 
 bool Store::listen(const QString &channel, std::function<void(const QString &payload)> onMessage)
 {
-    if (m_dialect.notifySql().isEmpty())
+    if (!hasMessages())
         return false;
     QSqlDriver *driver = m_db.driver();
     if (!driver->subscribeToNotification(channel))
@@ -197,7 +287,7 @@ void Store::notify(const QString &channel, const QString &payload)
 int Store::version()
 {
     exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
-    QSqlQuery query = exec(QStringLiteral("SELECT MAX(version) FROM schema_version"));
+    StoreQuery query = exec(QStringLiteral("SELECT MAX(version) FROM schema_version"));
     return query.next() ? query.value(0).toInt() : 0;
 }
 
@@ -213,7 +303,7 @@ void Store::migrate(const QList<Migration> &steps)
             const QString lock = m_dialect.migrationLock();
             if (!lock.isEmpty()) {
                 exec(lock);
-                QSqlQuery done = exec(QStringLiteral("SELECT 1 FROM schema_version WHERE version = ?"), {step.version});
+                StoreQuery done = exec(QStringLiteral("SELECT 1 FROM schema_version WHERE version = ?"), {step.version});
                 if (done.next())
                     return;
             }

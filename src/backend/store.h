@@ -5,6 +5,8 @@
 #include "engine/json.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -12,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 namespace mirovel::backend {
@@ -23,6 +26,30 @@ struct Migration {
     int version = 0;
     QString description;
     std::function<void(Store &)> apply;
+};
+
+/** A statement running on a store's connection: its rows are read with next() and value().
+ *  When it ends, its prepared form goes back to the store, so the next run of the same text skips
+ *  preparing (on PostgreSQL a round trip to the server each way). */
+class StoreQuery {
+public:
+    StoreQuery(StoreQuery &&other) noexcept;
+    StoreQuery &operator=(StoreQuery &&) = delete;
+    StoreQuery(const StoreQuery &) = delete;
+    StoreQuery &operator=(const StoreQuery &) = delete;
+    ~StoreQuery();
+
+    bool next() { return m_query.next(); }
+    QVariant value(int index) const { return m_query.value(index); }
+    int numRowsAffected() const { return m_query.numRowsAffected(); }
+
+private:
+    friend class Store;
+    StoreQuery(Store *store, QString sql, QSqlQuery query);
+
+    Store *m_store = nullptr; // null when the statement is not kept for reuse
+    QString m_sql;
+    QSqlQuery m_query;
 };
 
 /** One database connection, owned by the thread that opened it; every value goes in as a bound parameter. */
@@ -39,7 +66,7 @@ public:
     const SqlDialect &dialect() const { return m_dialect; }
 
     /** Runs one statement. A failure throws the service's error for it (duplicate key → 409 23505, …). */
-    QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
+    StoreQuery exec(const QString &sql, const QVariantList &binds = {});
 
     /** Runs work in a transaction: commit on return, rollback on any exception, which is rethrown.
      *  Nested calls become savepoints, so an inner failure undoes only the inner part when caught. */
@@ -62,6 +89,9 @@ public:
         }
     }
     bool inTransaction() const { return m_depth > 0; }
+
+    /** True where connections tell each other of events (PostgreSQL); see listen() and notify(). */
+    bool hasMessages() const { return !m_dialect.notifySql().isEmpty(); }
 
     /** Calls onMessage with the payload of every message sent on the channel by another connection,
      *  from this thread's event loop; false where the store has no such messages (SQLite). */
@@ -89,6 +119,8 @@ public:
     Json fromSql(const Column &column, const QVariant &value) const;
 
 private:
+    friend class StoreQuery;
+
     Store(QSqlDatabase database, SqlDialect dialect, QString connectionName);
     static std::unique_ptr<Store> openPostgres(const QString &dbUrl);
     static std::unique_ptr<Store> finishOpen(QSqlDatabase db, SqlDialect dialect, const QString &name,
@@ -96,12 +128,21 @@ private:
     void begin();
     void commit();
     void rollback();
+    void endTransaction();
+    /** Takes back a finished statement for the next run of its text. */
+    void keepPrepared(const QString &sql, QSqlQuery query);
 
     QSqlDatabase m_db;
     SqlDialect m_dialect;
     QString m_connectionName;
     int m_depth = 0;
     std::function<QDateTime()> m_clock;
+    // Idle prepared statements by text; a text may have several when one runs inside another's rows.
+    QHash<QString, QList<QSqlQuery>> m_prepared;
+    // Connections of this process to one SQLite file write one after the other through this gate
+    // instead of polling SQLite's lock; empty for other stores.
+    std::shared_ptr<std::mutex> m_writeGate;
+    std::unique_lock<std::mutex> m_writeLock;
 };
 
 /** The service's migrations, oldest first. */

@@ -10,7 +10,7 @@ namespace mirovel::backend {
 
 bool addMember(Store &store, Notifier &notifier, const QString &companyId, const QString &userId, const QString &role)
 {
-    QSqlQuery existing =
+    StoreQuery existing =
         store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?"), {companyId, userId});
     if (existing.next())
         return false;

@@ -50,7 +50,7 @@ TEST_F(AuthTest, SignUpCodeVerifySessionAndUser)
     EXPECT_TRUE(mails[0].subject.startsWith(QLatin1String("Kodi i konfirmimit: ")));
     const QString code = takeCode(mailFolder(), QStringLiteral("ana@example.com"));
     ASSERT_EQ(code.size(), 6);
-    QSqlQuery stored = service().store().exec(QStringLiteral("SELECT code_hash FROM auth_codes"));
+    StoreQuery stored = service().store().exec(QStringLiteral("SELECT code_hash FROM auth_codes"));
     ASSERT_TRUE(stored.next());
     EXPECT_FALSE(stored.value(0).toString().contains(code));
 
@@ -71,7 +71,7 @@ TEST_F(AuthTest, SignUpCodeVerifySessionAndUser)
     EXPECT_EQ(me.bodyJson()["id"], session["user"]["id"]);
 
     // The profile row follows the account.
-    QSqlQuery profile = service().store().exec(QStringLiteral("SELECT email, full_name, locale FROM profiles WHERE id = ?"),
+    StoreQuery profile = service().store().exec(QStringLiteral("SELECT email, full_name, locale FROM profiles WHERE id = ?"),
                                                {QString::fromStdString(session["user"]["id"])});
     ASSERT_TRUE(profile.next());
     EXPECT_EQ(profile.value(0).toString(), QStringLiteral("ana@example.com"));
@@ -268,7 +268,7 @@ TEST_F(AuthTest, MetadataUpdateKeepsTheProfileInStep)
                                   Json{{"data", {{"full_name", "  Mira  "}, {"locale", "xx"}}}}, user.accessToken);
     ASSERT_EQ(updated.status, 200);
     EXPECT_EQ(updated.bodyJson()["user_metadata"], (Json{{"full_name", "Mira"}, {"locale", "sq"}}));
-    QSqlQuery profile = service().store().exec(QStringLiteral("SELECT full_name, locale FROM profiles WHERE id = ?"), {user.id});
+    StoreQuery profile = service().store().exec(QStringLiteral("SELECT full_name, locale FROM profiles WHERE id = ?"), {user.id});
     ASSERT_TRUE(profile.next());
     EXPECT_EQ(profile.value(0).toString(), QStringLiteral("Mira"));
     EXPECT_EQ(profile.value(1).toString(), QStringLiteral("sq"));

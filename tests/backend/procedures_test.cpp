@@ -24,7 +24,7 @@ protected:
 
     int count(const QString &sql, const QVariantList &binds = {})
     {
-        QSqlQuery query = service().store().exec(sql, binds);
+        StoreQuery query = service().store().exec(sql, binds);
         return query.next() ? query.value(0).toInt() : -1;
     }
 

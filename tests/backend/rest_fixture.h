@@ -98,7 +98,7 @@ protected:
 
     int count(const char *table)
     {
-        QSqlQuery query = store->exec(QStringLiteral("SELECT COUNT(*) FROM ") + store->dialect().quote(QLatin1String(table)));
+        StoreQuery query = store->exec(QStringLiteral("SELECT COUNT(*) FROM ") + store->dialect().quote(QLatin1String(table)));
         return query.next() ? query.value(0).toInt() : -1;
     }
 

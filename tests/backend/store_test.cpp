@@ -20,7 +20,7 @@ std::unique_ptr<Store> migratedMemoryStore()
 
 int countRows(Store &store, const QString &table)
 {
-    QSqlQuery query = store.exec(QStringLiteral("SELECT COUNT(*) FROM ") + store.dialect().quote(table));
+    StoreQuery query = store.exec(QStringLiteral("SELECT COUNT(*) FROM ") + store.dialect().quote(table));
     return query.next() ? query.value(0).toInt() : -1;
 }
 
@@ -49,7 +49,7 @@ TEST(StoreTest, FileStoreKeepsItsDataAndUsesWriteAheadLogging)
         store->migrate(migrations());
         store->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES (?, ?, ?)"),
                     {QStringLiteral("c1"), QStringLiteral("Acme"), QStringLiteral("2026-01-01T00:00:00.000Z")});
-        QSqlQuery mode = store->exec(QStringLiteral("PRAGMA journal_mode"));
+        StoreQuery mode = store->exec(QStringLiteral("PRAGMA journal_mode"));
         ASSERT_TRUE(mode.next());
         EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
     }
@@ -91,6 +91,57 @@ TEST(StoreTest, TransactionRollsBackEverythingWhenWorkThrows)
     });
     EXPECT_EQ(value, 7);
     EXPECT_EQ(countRows(*store, QStringLiteral("companies")), 1);
+}
+
+TEST(StoreTest, AStatementRunInsideTheRowsOfTheSameStatementKeepsBothApart)
+{
+    auto store = migratedMemoryStore();
+    for (const char *id : {"c1", "c2", "c3"})
+        store->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES (?, ?, 'x')"),
+                    {QString::fromLatin1(id), QStringLiteral("Name ") + QLatin1String(id)});
+    const QString byId = QStringLiteral("SELECT id, name FROM companies WHERE id >= ? ORDER BY id");
+    StoreQuery outer = store->exec(byId, {QStringLiteral("c1")});
+    QStringList seen;
+    while (outer.next()) {
+        // The same text again while the outer rows are still being read.
+        StoreQuery inner = store->exec(byId, {outer.value(0).toString()});
+        ASSERT_TRUE(inner.next());
+        EXPECT_EQ(inner.value(0), outer.value(0));
+        seen << outer.value(1).toString();
+    }
+    EXPECT_EQ(seen, QStringList({QStringLiteral("Name c1"), QStringLiteral("Name c2"), QStringLiteral("Name c3")}));
+
+    // Run again with other values, a prepared statement reads the new values, not the old ones.
+    StoreQuery again = store->exec(byId, {QStringLiteral("c3")});
+    ASSERT_TRUE(again.next());
+    EXPECT_EQ(again.value(0).toString(), QStringLiteral("c3"));
+    EXPECT_FALSE(again.next());
+}
+
+TEST(StoreTest, AFailedCommitLeavesTheStoreReadyForTheNextTransaction)
+{
+    QTemporaryDir dir;
+    auto store = Store::open(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("m.db")));
+    store->migrate(migrations());
+    // With references checked at commit, the commit itself is what fails.
+    store->exec(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+    EXPECT_THROW(store->transaction([&] {
+        store->exec(QStringLiteral("INSERT INTO customers (id, company_id, name, created_at) VALUES ('k1', 'nowhere', 'A', 'x')"));
+    }),
+                 ApiError);
+    EXPECT_FALSE(store->inTransaction());
+    EXPECT_EQ(countRows(*store, QStringLiteral("customers")), 0);
+
+    // The next transaction starts afresh (not as a savepoint of a dead one) and gets the write lock.
+    store->transaction([&] {
+        store->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES ('c1', 'A', 'x')"));
+    });
+    EXPECT_EQ(countRows(*store, QStringLiteral("companies")), 1);
+    auto other = Store::open(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("m.db")));
+    other->transaction([&] {
+        other->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES ('c2', 'B', 'x')"));
+    });
+    EXPECT_EQ(countRows(*store, QStringLiteral("companies")), 2);
 }
 
 TEST(StoreTest, StoreFailuresBecomeServiceErrors)
@@ -146,7 +197,7 @@ TEST_P(StoreValueTest, ConvertsWireValuesByColumnKind)
     const QVariant bound = store->toSql(column, c.in);
     store->exec(QStringLiteral("CREATE TABLE t (c %1)").arg(store->dialect().columnType(c.kind)));
     store->exec(QStringLiteral("INSERT INTO t (c) VALUES (?)"), {bound});
-    QSqlQuery query = store->exec(QStringLiteral("SELECT c FROM t"));
+    StoreQuery query = store->exec(QStringLiteral("SELECT c FROM t"));
     ASSERT_TRUE(query.next());
     EXPECT_EQ(store->fromSql(column, query.value(0)).dump(), c.out.dump());
 }
