@@ -126,7 +126,7 @@ struct Fixture {
         settings.service.mailDropDir = dir.filePath(QStringLiteral("mail"));
         const QString database = qEnvironmentVariable("MIROVEL_BENCH_DB");
         settings.service.db = database.isEmpty() ? QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("bench.db")) : database;
-        settings.workers = database.isEmpty() ? 1 : 4;
+        settings.workers = server::defaultWorkers();
         settings.port = 0;
         context = new QObject;
         context->moveToThread(&thread);

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -163,6 +165,13 @@ bool isLoopback(const QHostAddress &address)
 
 } // namespace
 
+int defaultWorkers()
+{
+    // Service threads spend much of a request waiting on the store, so a few more than the cores
+    // pay off on small machines; past 16 the store's own locks are what they would wait on.
+    return std::clamp(QThread::idealThreadCount(), 4, 16);
+}
+
 std::pair<QHostAddress, quint16> parseListen(const QString &listen)
 {
     const qsizetype colon = listen.lastIndexOf(QLatin1Char(':'));
@@ -240,11 +249,8 @@ ServerSettings loadServerSettings(const QString &configPath, const QProcessEnvir
         settings.warnings.append(QStringLiteral("tls_cert and tls_key are not used by this server; "
                                                 "terminate TLS in a proxy in front of it"));
 
-    const bool sqlite = s.db.startsWith(QLatin1String("sqlite:"));
-    if (sqlite)
-        settings.workers = 1;
-    else if (!workersGiven)
-        settings.workers = 4;
+    if (!workersGiven)
+        settings.workers = defaultWorkers();
     return settings;
 }
 

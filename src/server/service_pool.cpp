@@ -1,6 +1,8 @@
 #include "server/service_pool.h"
 
+#include "backend/realtime.h"
 #include "backend/service.h"
+#include "backend/store.h"
 
 #include <QThread>
 
@@ -11,6 +13,9 @@ namespace mirovel::server {
 
 ServicePool::ServicePool(const backend::Settings &settings, int workers, QObject *parent) : QObject(parent)
 {
+    // Every connection to an in-memory SQLite store has a database of its own.
+    if (settings.db == QLatin1String("sqlite::memory:"))
+        workers = 1;
     for (int i = 0; i < std::max(1, workers); ++i) {
         auto worker = std::make_unique<Worker>();
         worker->thread = new QThread;
@@ -38,6 +43,28 @@ ServicePool::ServicePool(const backend::Settings &settings, int workers, QObject
             stop(); // the destructor does not run when the constructor throws
             std::rethrow_exception(failure);
         }
+    }
+    shareNotificationsInProcess();
+}
+
+void ServicePool::shareNotificationsInProcess()
+{
+    // Stores with messages (PostgreSQL) share new notifications between all their connections, this
+    // pool's included. A SQLite file has none: the threads of this pool hand them to each other here,
+    // so a realtime socket gets its inserts whichever thread wrote them.
+    if (size() < 2)
+        return;
+    for (int i = 0; i < size(); ++i) {
+        runOn(i, [this, i](backend::Service &service) {
+            if (service.store().hasMessages())
+                return;
+            service.realtime().setForwarder([this, i](const Json &row) {
+                for (int other = 0; other < size(); ++other) {
+                    if (other != i)
+                        post(other, [row](backend::Service &peer) { peer.realtime().deliverForwarded(row); });
+                }
+            });
+        });
     }
 }
 
@@ -103,7 +130,12 @@ void ServicePool::post(int index, std::function<void(backend::Service &)> work)
 {
     Worker *worker = m_workers.at(size_t(index)).get();
     QMetaObject::invokeMethod(
-        worker->context, [worker, work = std::move(work)] { work(*worker->service); }, Qt::QueuedConnection);
+        worker->context,
+        [worker, work = std::move(work)] {
+            if (worker->service) // gone once the pool stops
+                work(*worker->service);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace mirovel::server

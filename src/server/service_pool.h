@@ -43,6 +43,7 @@ signals:
     void finished(quint64 id, const mirovel::backend::Response &response);
 
 private:
+    void shareNotificationsInProcess();
     void stop();
 
     struct Worker {

@@ -32,7 +32,7 @@ TEST(ServerSettingsTest, DefaultsComeFromTheWorkingFolder)
     EXPECT_EQ(s.service.db, "sqlite:/srv/m/mirovel.db");
     EXPECT_EQ(s.service.mailTransport, "drop");
     EXPECT_EQ(s.service.mailDropDir, "/srv/m/mail");
-    EXPECT_EQ(s.workers, 1);
+    EXPECT_EQ(s.workers, defaultWorkers()) << "readers of a SQLite file run side by side";
     EXPECT_TRUE(s.warnings.isEmpty());
 }
 
@@ -57,7 +57,7 @@ TEST(ServerSettingsTest, FileThenEnvironmentWithTheEnvironmentWinning)
     EXPECT_EQ(s.service.maxBodyBytes(), 4 * 1024 * 1024);
     EXPECT_TRUE(s.service.autoconfirm);
     EXPECT_EQ(s.service.mailDropDir, "/var/lib/mirovel/mail");
-    EXPECT_EQ(s.workers, 4) << "PostgreSQL gets several service threads";
+    EXPECT_EQ(s.workers, defaultWorkers());
     EXPECT_TRUE(s.warnings.isEmpty());
 }
 
