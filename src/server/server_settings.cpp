@@ -161,6 +161,16 @@ bool isLoopback(const QHostAddress &address)
     return address.isLoopback();
 }
 
+/** A file that holds secrets should be readable by the server's user alone. */
+void warnWhenOthersCanRead(const QString &path, const QString &what, QStringList &warnings)
+{
+    const QFileInfo info(path);
+    const auto others = QFileDevice::ReadOther | QFileDevice::ReadGroup;
+    if (info.exists() && (info.permissions() & others))
+        warnings.append(QStringLiteral("%1 %2 can be read by other users; it may hold secrets (chmod 600 it)")
+                            .arg(what, path));
+}
+
 } // namespace
 
 std::pair<QHostAddress, quint16> parseListen(const QString &listen)
@@ -191,12 +201,7 @@ ServerSettings loadServerSettings(const QString &configPath, const QProcessEnvir
     settings.service.mailTransport.clear();
     bool workersGiven = false;
     if (!configPath.isEmpty()) {
-        const QFileInfo info(configPath);
-        const auto others = QFileDevice::ReadOther | QFileDevice::ReadGroup;
-        if (info.exists() && (info.permissions() & others))
-            settings.warnings.append(
-                QStringLiteral("the settings file %1 can be read by other users; it may hold secrets "
-                               "(chmod 600 it)").arg(configPath));
+        warnWhenOthersCanRead(configPath, QStringLiteral("the settings file"), settings.warnings);
         const QMap<QString, QString> values = readIni(configPath);
         for (auto it = values.begin(); it != values.end(); ++it) {
             apply(settings, it.key(), it.value());
