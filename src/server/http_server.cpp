@@ -4,6 +4,7 @@
 #include "server/http_response.h"
 #include "server/service_pool.h"
 
+#include <QSslServer>
 #include <QTcpSocket>
 
 namespace mirovel::server {
@@ -11,7 +12,22 @@ namespace mirovel::server {
 HttpServer::HttpServer(ServerSettings settings, ServicePool &pool, const AccessLog &log, QObject *parent)
     : QObject(parent), m_settings(std::move(settings)), m_pool(pool), m_log(log)
 {
-    connect(&m_tcp, &QTcpServer::newConnection, this, &HttpServer::accept);
+    if (m_settings.tls) {
+        // The TLS server hands a socket over only once its handshake is done. A client that sends
+        // something other than a TLS greeting (plain HTTP), fails the handshake or stalls in it is
+        // closed there, before a byte reaches the request parser or the access log.
+        auto tls = std::make_unique<QSslServer>();
+        tls->setSslConfiguration(*m_settings.tls);
+        m_tcp = std::move(tls);
+        setHandshakeLimit(defaultHandshakeLimit);
+    } else {
+        m_tcp = std::make_unique<QTcpServer>();
+    }
+    // Sockets still in their TLS handshake count as pending: at Qt's default of 30, thirty silent
+    // clients would hold every other client off until their handshakes time out.
+    m_tcp->setMaxPendingConnections(maxConnections);
+    // Not newConnection: a TLS server signals that at the TCP accept, before the handshake.
+    connect(m_tcp.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpServer::accept);
     connect(&m_pool, &ServicePool::finished, this, &HttpServer::answer);
 }
 
@@ -19,7 +35,13 @@ HttpServer::~HttpServer() = default;
 
 bool HttpServer::listen()
 {
-    return m_tcp.listen(m_settings.address, m_settings.port);
+    return m_tcp->listen(m_settings.address, m_settings.port);
+}
+
+void HttpServer::setHandshakeLimit(std::chrono::milliseconds limit)
+{
+    if (auto *tls = qobject_cast<QSslServer *>(m_tcp.get()))
+        tls->setHandshakeTimeout(int(limit.count()));
 }
 
 void HttpServer::setUpgradeHandler(std::function<void(QTcpSocket *, const QString &)> handler)
@@ -30,7 +52,7 @@ void HttpServer::setUpgradeHandler(std::function<void(QTcpSocket *, const QStrin
 void HttpServer::stopAccepting()
 {
     m_stopping = true;
-    m_tcp.close();
+    m_tcp->close();
     checkDrained();
 }
 
@@ -42,7 +64,7 @@ void HttpServer::checkDrained()
 
 void HttpServer::accept()
 {
-    while (QTcpSocket *socket = m_tcp.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_tcp->nextPendingConnection()) {
         if (m_stopping || m_connections >= maxConnections) {
             socket->abort();
             socket->deleteLater();

@@ -11,7 +11,9 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 
@@ -20,9 +22,9 @@ namespace mirovel::server {
 class HttpConnection;
 class ServicePool;
 
-/** The HTTP/1.1 front: accepts connections, turns requests into service calls and logs them.
- *  Rate limits are the service's: it counts by the peer address handed over here, in the store,
- *  so several server processes share the counts. */
+/** The HTTP/1.1 front: accepts connections (over TLS when the settings carry it), turns requests
+ *  into service calls and logs them. Rate limits are the service's: it counts by the peer address
+ *  handed over here, in the store, so several server processes share the counts. */
 class HttpServer : public QObject {
     Q_OBJECT
 public:
@@ -31,8 +33,12 @@ public:
 
     /** Listens on the settings' address and port (0: any free port); false with errorString() on failure. */
     bool listen();
-    quint16 port() const { return m_tcp.serverPort(); }
-    QString errorString() const { return m_tcp.errorString(); }
+    quint16 port() const { return m_tcp->serverPort(); }
+    QString errorString() const { return m_tcp->errorString(); }
+
+    /** How long a TLS client may take from connecting to a finished handshake before it is closed. */
+    void setHandshakeLimit(std::chrono::milliseconds limit);
+    static constexpr std::chrono::seconds defaultHandshakeLimit{5};
 
     /** Where WebSocket upgrades of /realtime/v1/websocket go; without one they get the service's 404. */
     void setUpgradeHandler(std::function<void(QTcpSocket *socket, const QString &peer)> handler);
@@ -70,7 +76,7 @@ private:
     ServerSettings m_settings;
     ServicePool &m_pool;
     const AccessLog &m_log;
-    QTcpServer m_tcp;
+    std::unique_ptr<QTcpServer> m_tcp; // a QSslServer when serving TLS
     QHash<quint64, Pending> m_pending;
     quint64 m_nextRequest = 1;
     int m_connections = 0;

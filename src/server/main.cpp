@@ -1,4 +1,4 @@
-// mirovel-server: the backend service over HTTP for a team on several machines.
+// mirovel-server: the backend service over HTTP(S) for a team on several machines.
 
 #include "server/access_log.h"
 #include "server/server.h"
@@ -75,8 +75,8 @@ int main(int argc, char **argv)
         say(QStringLiteral("cannot listen on %1: %2").arg(settings.service.listen, running->errorString()));
         return 1;
     }
-    say(QStringLiteral("listening on http://%1:%2 with %3 service thread(s)")
-            .arg(settings.address.toString())
+    say(QStringLiteral("listening on %1://%2:%3 with %4 service thread(s)")
+            .arg(settings.tls ? QStringLiteral("https") : QStringLiteral("http"), settings.address.toString())
             .arg(running->port())
             .arg(settings.workers));
 

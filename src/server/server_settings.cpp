@@ -4,11 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QThread>
 
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace mirovel::server {
 
@@ -163,7 +169,88 @@ bool isLoopback(const QHostAddress &address)
     return address.isLoopback();
 }
 
+const QString tlsCertKey = QStringLiteral("tls_cert");
+const QString tlsKeyKey = QStringLiteral("tls_key");
+
+/** A file that holds secrets should be readable by the server's user alone. */
+void warnWhenOthersCanRead(const QString &path, const QString &what, QStringList &warnings)
+{
+    const QFileInfo info(path);
+    const auto others = QFileDevice::ReadOther | QFileDevice::ReadGroup;
+    if (info.exists() && (info.permissions() & others))
+        warnings.append(QStringLiteral("%1 %2 can be read by other users; it may hold secrets (chmod 600 it)")
+                            .arg(what, path));
+}
+
+QByteArray readFileOfSetting(const QString &key, const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        throw badValue(key, QStringLiteral("%1 is a folder, not a file").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw badValue(key, QStringLiteral("cannot read %1 (%2)").arg(path, file.errorString()));
+    return file.readAll();
+}
+
+/** QSslKey needs the algorithm up front; a PEM key file does not always say it in its header. */
+QSslKey privateKeyOf(const QByteArray &pem)
+{
+    for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+        const QSslKey key(pem, algorithm, QSsl::Pem, QSsl::PrivateKey);
+        if (!key.isNull())
+            return key;
+    }
+    return {};
+}
+
+/** Whether the TLS library takes the certificate and key as a pair. Qt builds its TLS context only
+ *  when a socket starts encrypting, so one starts here on a local socket pair that never carries a
+ *  byte: a key that belongs to another certificate fails at once instead of at every handshake. */
+bool tlsLibraryTakes(const QSslConfiguration &configuration)
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        throw badValue(tlsKeyKey, QStringLiteral("cannot be checked against tls_cert (no socket pair)"));
+    QSslSocket socket;
+    socket.setSslConfiguration(configuration);
+    bool taken = false;
+    if (socket.setSocketDescriptor(ends[0])) {
+        socket.startServerEncryption();
+        taken = socket.error() == QAbstractSocket::UnknownSocketError;
+        socket.abort();
+    } else {
+        ::close(ends[0]);
+    }
+    ::close(ends[1]);
+    return taken;
+}
+
 } // namespace
+
+QSslConfiguration loadTlsConfiguration(const QString &certPath, const QString &keyPath)
+{
+    if (!QSslSocket::supportsSsl())
+        throw badValue(tlsCertKey, QStringLiteral("this machine has no TLS library for Qt (its OpenSSL plug-in)"));
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(readFileOfSetting(tlsCertKey, certPath), QSsl::Pem);
+    if (chain.isEmpty() || chain.first().isNull())
+        throw badValue(tlsCertKey, QStringLiteral("%1 holds no PEM certificate").arg(certPath));
+    const QSslKey key = privateKeyOf(readFileOfSetting(tlsKeyKey, keyPath));
+    if (key.isNull())
+        throw badValue(tlsKeyKey, QStringLiteral("%1 holds no PEM private key that can be used "
+                                                 "(RSA, EC or DSA, without a passphrase)").arg(keyPath));
+
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(chain);
+    configuration.setPrivateKey(key);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    // Clients prove who they are with their session tokens, not with certificates.
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    if (!tlsLibraryTakes(configuration))
+        throw badValue(tlsKeyKey, QStringLiteral("the key in %1 does not match the certificate in %2 "
+                                                 "(or is too weak for the TLS library)")
+                                      .arg(keyPath, certPath));
+    return configuration;
+}
 
 int defaultWorkers()
 {
@@ -200,12 +287,7 @@ ServerSettings loadServerSettings(const QString &configPath, const QProcessEnvir
     settings.service.mailTransport.clear();
     bool workersGiven = false;
     if (!configPath.isEmpty()) {
-        const QFileInfo info(configPath);
-        const auto others = QFileDevice::ReadOther | QFileDevice::ReadGroup;
-        if (info.exists() && (info.permissions() & others))
-            settings.warnings.append(
-                QStringLiteral("the settings file %1 can be read by other users; it may hold secrets "
-                               "(chmod 600 it)").arg(configPath));
+        warnWhenOthersCanRead(configPath, QStringLiteral("the settings file"), settings.warnings);
         const QMap<QString, QString> values = readIni(configPath);
         for (auto it = values.begin(); it != values.end(); ++it) {
             apply(settings, it.key(), it.value());
@@ -241,13 +323,20 @@ ServerSettings loadServerSettings(const QString &configPath, const QProcessEnvir
     const auto [address, port] = parseListen(s.listen);
     settings.address = address;
     settings.port = port;
-    if (!isLoopback(address) && !s.allowPlainHttp)
+    if (s.tlsCert.isEmpty() != s.tlsKey.isEmpty())
+        throw badValue(s.tlsCert.isEmpty() ? tlsCertKey : tlsKeyKey,
+                       QStringLiteral("missing; serving TLS needs both tls_cert and tls_key"));
+    if (!s.tlsCert.isEmpty()) {
+        s.tlsCert = QDir(workingFolder).absoluteFilePath(s.tlsCert);
+        s.tlsKey = QDir(workingFolder).absoluteFilePath(s.tlsKey);
+        settings.tls = loadTlsConfiguration(s.tlsCert, s.tlsKey);
+        warnWhenOthersCanRead(s.tlsKey, QStringLiteral("the TLS key file"), settings.warnings);
+    }
+    if (!isLoopback(address) && !s.allowPlainHttp && !settings.tls)
         throw badValue(QStringLiteral("listen"),
                        QStringLiteral("listening beyond loopback sends passwords and tokens over the network; "
-                                      "put a TLS proxy in front and set allow_plain_http = true"));
-    if (!s.tlsCert.isEmpty() || !s.tlsKey.isEmpty())
-        settings.warnings.append(QStringLiteral("tls_cert and tls_key are not used by this server; "
-                                                "terminate TLS in a proxy in front of it"));
+                                      "set tls_cert and tls_key, or put a TLS proxy in front and set "
+                                      "allow_plain_http = true"));
 
     if (!workersGiven)
         settings.workers = defaultWorkers();

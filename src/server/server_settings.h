@@ -4,8 +4,11 @@
 
 #include <QHostAddress>
 #include <QProcessEnvironment>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace mirovel::server {
 
@@ -15,6 +18,7 @@ struct ServerSettings {
     QHostAddress address = QHostAddress::LocalHost;
     quint16 port = 8420;
     int workers = 1;        // service threads; a private in-memory store always gets one
+    std::optional<QSslConfiguration> tls; // set: every connection is TLS (HTTPS and WSS), none is plain
     QStringList warnings;   // said at start (a settings file others can read, …)
 };
 
@@ -26,6 +30,12 @@ ServerSettings loadServerSettings(const QString &configPath, const QProcessEnvir
 
 /** Service threads when the settings name none: the machine's cores, at least 4 and at most 16. */
 int defaultWorkers();
+
+/** The server's side of TLS from PEM files: the certificate (with any intermediates after it) and
+ *  its private key, which must belong together and must not need a passphrase. Throws
+ *  std::runtime_error naming tls_cert or tls_key when a file cannot be read or used; the message
+ *  never quotes the key. */
+QSslConfiguration loadTlsConfiguration(const QString &certPath, const QString &keyPath);
 
 /** "host:port" or "[v6]:port" as an address and port; throws std::runtime_error for anything else. */
 std::pair<QHostAddress, quint16> parseListen(const QString &listen);

@@ -1,4 +1,4 @@
-// The same client scenarios on the embedded service and over HTTP to a server; with the
+// The same client scenarios on the embedded service and over HTTP and HTTPS to a server; with the
 // PostgreSQL run of this suite the server side stores in PostgreSQL.
 
 #include "client/client.h"
@@ -13,6 +13,8 @@
 #include "server/server.h"
 #include "server/service_pool.h"
 
+#include "test_certificate.h"
+
 #include "../support/wait_for.h"
 
 #include <QTest>
@@ -24,7 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum class Via { InProcess, Http };
+enum class Via { InProcess, Http, Https };
 
 class ClientOverTransportsTest : public ::testing::TestWithParam<Via>
 {
@@ -39,9 +41,18 @@ protected:
             server::ServerSettings serverSettings;
             serverSettings.service = settings;
             serverSettings.port = 0;
+            if (GetParam() == Via::Https) {
+                // The app trusts the server's certificate as it would a company's own authority.
+                m_certificate = std::make_unique<server::testing::TestCertificate>();
+                ASSERT_TRUE(m_certificate->made());
+                m_certificate->trust();
+                serverSettings.tls = m_certificate->serverSide();
+            }
             m_server = std::make_unique<server::Server>(serverSettings, m_log);
             ASSERT_TRUE(m_server->listen());
-            m_transport = makeTransport(QStringLiteral("http://127.0.0.1:%1/").arg(m_server->port()), QString(), settings);
+            const QString scheme = GetParam() == Via::Https ? QStringLiteral("https") : QStringLiteral("http");
+            m_transport = makeTransport(QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(m_server->port()), QString(),
+                                        settings);
         }
         m_client = std::make_unique<Client>(*m_transport, nullptr);
         m_other = std::make_unique<Client>(*m_transport, nullptr);
@@ -96,6 +107,7 @@ protected:
         }
     }
 
+    std::unique_ptr<server::testing::TestCertificate> m_certificate;
     server::AccessLog m_log{[](const QByteArray &) {}};
     std::unique_ptr<server::Server> m_server;
     std::unique_ptr<Transport> m_transport;
@@ -209,9 +221,45 @@ TEST_P(ClientOverTransportsTest, RealtimeRejoinsAfterADropAndDeliversOnce)
     EXPECT_EQ(rows.first()["kind"], "member_joined");
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, ClientOverTransportsTest, ::testing::Values(Via::InProcess, Via::Http),
+TEST(ClientOverHttpsTest, AServerCertificateTheAppDoesNotTrustIsANetworkFailure)
+{
+    server::testing::TestCertificate certificate; // made, never trusted
+    ASSERT_TRUE(certificate.made());
+    server::ServerSettings serverSettings;
+    serverSettings.service = backend::Settings::forTests();
+    serverSettings.port = 0;
+    serverSettings.tls = certificate.serverSide();
+    const server::AccessLog log([](const QByteArray &) {});
+    server::Server server(serverSettings, log);
+    ASSERT_TRUE(server.listen());
+    const std::unique_ptr<Transport> transport =
+        makeTransport(QStringLiteral("https://127.0.0.1:%1").arg(server.port()), QString(), serverSettings.service);
+
+    backend::Request request;
+    request.method = "GET";
+    request.path = QStringLiteral("/health");
+    EXPECT_THROW(test::waitFor(transport->send(request, 5s)), NetworkError);
+
+    const std::unique_ptr<RealtimeSocket> realtime = transport->openRealtime();
+    bool opened = false;
+    bool closed = false;
+    QObject::connect(realtime.get(), &RealtimeSocket::opened, [&] { opened = true; });
+    QObject::connect(realtime.get(), &RealtimeSocket::closed, [&] { closed = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000)) << "the realtime socket did not give up";
+    EXPECT_FALSE(opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ClientOverTransportsTest, ::testing::Values(Via::InProcess, Via::Http, Via::Https),
                          [](const ::testing::TestParamInfo<Via> &info) {
-                             return info.param == Via::InProcess ? std::string("InProcess") : std::string("Http");
+                             switch (info.param) {
+                             case Via::InProcess:
+                                 return std::string("InProcess");
+                             case Via::Http:
+                                 return std::string("Http");
+                             case Via::Https:
+                                 return std::string("Https");
+                             }
+                             return std::string();
                          });
 
 } // namespace

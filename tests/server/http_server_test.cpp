@@ -6,20 +6,33 @@ using namespace mirovel;
 using namespace mirovel::server;
 using mirovel::server::testing::RawHttpClient;
 using mirovel::server::testing::RawResponse;
+using mirovel::server::testing::Security;
 using mirovel::server::testing::ServerFixture;
+using mirovel::server::testing::ServerFixtureBySecurity;
 using mirovel::server::testing::request;
 using mirovel::server::testing::signUp;
 using mirovel::server::testing::bodyOf;
 
 namespace {
 
-class HttpServerTest : public ServerFixture {};
+class HttpServerTest : public ServerFixtureBySecurity {};
+
+/** A TLS port met by clients that do not speak TLS or stop half way through the handshake. */
+class TlsPortTest : public ServerFixture {
+protected:
+    void SetUp() override
+    {
+        useTls();
+        ServerFixture::SetUp();
+    }
+};
 
 } // namespace
 
-TEST_F(HttpServerTest, HealthAnswersOverHttp)
+TEST_P(HttpServerTest, HealthAnswers)
 {
-    RawHttpClient client(port());
+    RawHttpClient client(port(), security());
+    EXPECT_EQ(client.encrypted(), security() == Security::Tls);
     const RawResponse response = client.exchange("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.headers.value("content-type"), "application/json");
@@ -27,16 +40,16 @@ TEST_F(HttpServerTest, HealthAnswersOverHttp)
     EXPECT_EQ(response.headers.value("connection"), "keep-alive");
 }
 
-TEST_F(HttpServerTest, UnknownRouteIs404AndTheConnectionServesOn)
+TEST_P(HttpServerTest, UnknownRouteIs404AndTheConnectionServesOn)
 {
-    RawHttpClient client(port());
+    RawHttpClient client(port(), security());
     expectErrorShape(client.exchange("GET /nowhere HTTP/1.1\r\nHost: t\r\n\r\n"), 404, "not_found");
     EXPECT_EQ(client.exchange("GET /health HTTP/1.1\r\nHost: t\r\n\r\n").status, 200);
 }
 
-TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder)
+TEST_P(HttpServerTest, PipelinedRequestsAreAnsweredInOrder)
 {
-    RawHttpClient client(port());
+    RawHttpClient client(port(), security());
     client.send("GET /nowhere HTTP/1.1\r\nHost: t\r\n\r\nGET /health HTTP/1.1\r\nHost: t\r\n\r\n"
                 "GET /again HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(client.next().value_or(RawResponse{}).status, 404);
@@ -47,17 +60,17 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder)
     EXPECT_TRUE(client.waitClosed());
 }
 
-TEST_F(HttpServerTest, MalformedRequestIs400ThenClosedAndTheServerServesOn)
+TEST_P(HttpServerTest, MalformedRequestIs400ThenClosedAndTheServerServesOn)
 {
-    RawHttpClient client(port());
+    RawHttpClient client(port(), security());
     expectErrorShape(client.exchange("GARBAGE\r\n\r\n"), 400, "bad_request");
     EXPECT_TRUE(client.waitClosed());
     expectStillServing();
 }
 
-TEST_F(HttpServerTest, OversizedBodyIs413BeforeItIsSent)
+TEST_P(HttpServerTest, OversizedBodyIs413BeforeItIsSent)
 {
-    RawHttpClient client(port());
+    RawHttpClient client(port(), security());
     const QByteArray head = "POST /rest/v1/quotes HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n"
                             "Content-Length: " + QByteArray::number(16 * 1024 * 1024 + 1) + "\r\n\r\n";
     expectErrorShape(client.exchange(head), 413, "payload_too_large");
@@ -65,9 +78,9 @@ TEST_F(HttpServerTest, OversizedBodyIs413BeforeItIsSent)
     expectStillServing();
 }
 
-TEST_F(HttpServerTest, HeadGivesHeadersWithoutBody)
+TEST_P(HttpServerTest, HeadGivesHeadersWithoutBody)
 {
-    RawHttpClient client(port());
+    RawHttpClient client(port(), security());
     client.send("HEAD /nowhere HTTP/1.1\r\nHost: t\r\n\r\n");
     const RawResponse head = client.next(true).value_or(RawResponse{});
     EXPECT_EQ(head.status, 404);
@@ -75,9 +88,9 @@ TEST_F(HttpServerTest, HeadGivesHeadersWithoutBody)
     EXPECT_EQ(client.exchange("GET /health HTTP/1.1\r\nHost: t\r\n\r\n").status, 200) << "no stray body bytes";
 }
 
-TEST_F(HttpServerTest, AuthRoutesAreLimitedPerAddress)
+TEST_P(HttpServerTest, AuthRoutesAreLimitedPerAddress)
 {
-    RawHttpClient client(port());
+    RawHttpClient client(port(), security());
     // Every auth endpoint counts; an unknown one is the cheapest to ask for many times.
     const QByteArray request = "POST /auth/v1/nothing HTTP/1.1\r\nHost: t\r\n"
                                "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
@@ -88,9 +101,9 @@ TEST_F(HttpServerTest, AuthRoutesAreLimitedPerAddress)
     EXPECT_EQ(client.exchange("GET /health HTTP/1.1\r\nHost: t\r\n\r\n").status, 200) << "other routes go on";
 }
 
-TEST_F(HttpServerTest, AccessLogHasOneLinePerRequestWithoutValues)
+TEST_P(HttpServerTest, AccessLogHasOneLinePerRequestWithoutValues)
 {
-    RawHttpClient client(port());
+    RawHttpClient client(port(), security());
     client.exchange("GET /rest/v1/quotes?select=secret_column&id=eq.42 HTTP/1.1\r\nHost: t\r\n"
                     "Authorization: Bearer tok_very_secret\r\n\r\n");
     client.exchange("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
@@ -103,10 +116,10 @@ TEST_F(HttpServerTest, AccessLogHasOneLinePerRequestWithoutValues)
     EXPECT_FALSE(m_lines[0].contains("eq.42"));
 }
 
-TEST_F(HttpServerTest, PreflightOnlyForTheWebAppOrigin)
+TEST_P(HttpServerTest, PreflightOnlyForTheWebAppOrigin)
 {
     start([](ServerSettings &s) { s.service.webAppUrl = QStringLiteral("https://app.example.com/"); });
-    RawHttpClient client(port());
+    RawHttpClient client(port(), security());
     const RawResponse allowed = client.exchange("OPTIONS /rest/v1/quotes HTTP/1.1\r\nHost: t\r\n"
                                                 "Origin: https://app.example.com\r\n\r\n");
     EXPECT_EQ(allowed.status, 204);
@@ -117,9 +130,9 @@ TEST_F(HttpServerTest, PreflightOnlyForTheWebAppOrigin)
     EXPECT_FALSE(other.headers.contains("access-control-allow-origin"));
 }
 
-TEST_F(HttpServerTest, StoppingAnswersWhatIsInHandAndRefusesNewConnections)
+TEST_P(HttpServerTest, StoppingAnswersWhatIsInHandAndRefusesNewConnections)
 {
-    RawHttpClient client(port());
+    RawHttpClient client(port(), security());
     client.send("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
     bool drained = false;
     QObject::connect(m_server.get(), &Server::stopped, [&] { drained = true; });
@@ -129,13 +142,13 @@ TEST_F(HttpServerTest, StoppingAnswersWhatIsInHandAndRefusesNewConnections)
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.headers.value("connection"), "close");
     EXPECT_TRUE(QTest::qWaitFor([&] { return drained; }, 5000));
-    RawHttpClient late(port());
+    RawHttpClient late(port(), security());
     EXPECT_FALSE(late.connected());
 }
 
-TEST_F(HttpServerTest, BadRequestsWithASessionGetClearAnswersAndTheServerServesOn)
+TEST_P(HttpServerTest, BadRequestsWithASessionGetClearAnswersAndTheServerServesOn)
 {
-    RawHttpClient client(port());
+    RawHttpClient client(port(), security());
     const QString token = signUp(client, QStringLiteral("owner@server.test"));
     ASSERT_FALSE(token.isEmpty());
     struct Case {
@@ -166,4 +179,51 @@ TEST_F(HttpServerTest, BadRequestsWithASessionGetClearAnswersAndTheServerServesO
         }
     }
     EXPECT_EQ(client.exchange("GET /health HTTP/1.1\r\nHost: t\r\n\r\n").status, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Security, HttpServerTest, ::testing::Values(Security::Plain, Security::Tls),
+                         HttpServerTest::nameOf);
+
+TEST_F(TlsPortTest, ClientsThatDoNotFinishAHandshakeAreClosedWhileOthersAreServed)
+{
+    m_server->http().setHandshakeLimit(std::chrono::milliseconds(300));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases{
+        {"plain HTTP", "GET /rest/v1/quotes?select=id HTTP/1.1\r\nHost: t\r\n"
+                       "Authorization: Bearer tok_plain_secret\r\n\r\n"},
+        {"silent after connecting", {}},
+        {"greeting cut short", QByteArray::fromHex("16030100")},
+        {"garbage for a greeting", QByteArray::fromHex("1603010010") + "tok_garbage_secret_0123456789"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpClient client(port());
+        ASSERT_TRUE(client.connected());
+        client.send(c.bytes);
+        expectStillServing();
+        // Well inside the default limit: the limit set above is the one that closes it.
+        EXPECT_TRUE(client.waitClosed(2000)) << "the connection was left open";
+        EXPECT_FALSE(client.next(false, 100).has_value()) << "an HTTP answer came back";
+    }
+    expectStillServing();
+    ASSERT_EQ(m_lines.size(), qsizetype(cases.size() + 1));
+    for (const QByteArray &line : m_lines) {
+        EXPECT_EQ(Json::parse(line.constData())["path"], "/health") << line.toStdString();
+        EXPECT_FALSE(line.contains("secret")) << line.toStdString();
+    }
+}
+
+TEST_F(TlsPortTest, ClientsSilentInTheHandshakeDoNotHoldOthersOff)
+{
+    // Far past the waits below: only a server that handshakes with others meanwhile passes.
+    m_server->http().setHandshakeLimit(std::chrono::seconds(60));
+    std::vector<std::unique_ptr<RawHttpClient>> silent;
+    for (int i = 0; i < 64; ++i) {
+        silent.push_back(std::make_unique<RawHttpClient>(port()));
+        ASSERT_TRUE(silent.back()->connected()) << "client " << i;
+    }
+    expectStillServing();
 }

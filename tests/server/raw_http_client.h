@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -12,6 +12,9 @@
 #include <optional>
 
 namespace mirovel::server::testing {
+
+/** How a test client speaks to the server: plain, or TLS checked against the trusted authorities. */
+enum class Security { Plain, Tls };
 
 /** One answer as read off the socket. */
 struct RawResponse {
@@ -24,19 +27,24 @@ struct RawResponse {
  *  Every wait spins the event loop with a bound, so a server in the same thread keeps running. */
 class RawHttpClient {
 public:
-    explicit RawHttpClient(quint16 port)
+    explicit RawHttpClient(quint16 port, Security security = Security::Plain)
     {
-        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        // Settles on connected, or on unconnected once the attempt has failed.
+        if (security == Security::Tls)
+            m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        else
+            m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        // Settles on connected (after the handshake over TLS), or on unconnected once the attempt has failed.
         (void)QTest::qWaitFor(
             [&] {
-                return m_socket.state() == QAbstractSocket::ConnectedState ||
+                return (m_socket.state() == QAbstractSocket::ConnectedState &&
+                        (security == Security::Plain || m_socket.isEncrypted())) ||
                        m_socket.state() == QAbstractSocket::UnconnectedState;
             },
             5000);
     }
 
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool encrypted() const { return m_socket.isEncrypted(); }
 
     void send(const QByteArray &bytes) { m_socket.write(bytes); }
 
@@ -93,7 +101,7 @@ private:
         return response;
     }
 
-    QTcpSocket m_socket;
+    QSslSocket m_socket; // in plain mode a TCP socket like any other
     QByteArray m_buffer;
 };
 

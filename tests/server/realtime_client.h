@@ -1,5 +1,7 @@
 #pragma once
 
+#include "raw_http_client.h"
+
 #include "engine/json.h"
 
 #include <QTest>
@@ -13,13 +15,14 @@ struct RealtimeClient {
     QList<Json> frames;
     bool closed = false;
 
-    RealtimeClient(quint16 port, const QString &query = {})
+    RealtimeClient(quint16 port, const QString &query = {}, Security security = Security::Plain)
     {
         QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
             frames.append(Json::parse(text.toStdString(), nullptr, false));
         });
         QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
-        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket%2").arg(port).arg(query)));
+        const QString scheme = security == Security::Tls ? QStringLiteral("wss") : QStringLiteral("ws");
+        socket.open(QUrl(QStringLiteral("%1://127.0.0.1:%2/realtime/v1/websocket%3").arg(scheme).arg(port).arg(query)));
         (void)QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState || closed; }, 5000);
     }
 

@@ -6,13 +6,13 @@ using namespace mirovel::server::testing;
 
 namespace {
 
-class RealtimeFrontTest : public ServerFixture {};
+class RealtimeFrontTest : public ServerFixtureBySecurity {};
 
 } // namespace
 
-TEST_F(RealtimeFrontTest, JoinedChannelReceivesTheCommittedInsert)
+TEST_P(RealtimeFrontTest, JoinedChannelReceivesTheCommittedInsert)
 {
-    RawHttpClient http(port());
+    RawHttpClient http(port(), security());
     QString ownerId;
     const QString owner = signUp(http, QStringLiteral("owner@rt.test"), &ownerId);
     signUp(http, QStringLiteral("ben@rt.test"));
@@ -21,7 +21,7 @@ TEST_F(RealtimeFrontTest, JoinedChannelReceivesTheCommittedInsert)
                 owner));
     ASSERT_EQ(company.status, 200) << company.body.toStdString();
 
-    RealtimeClient realtime(port());
+    RealtimeClient realtime(port(), {}, security());
     ASSERT_EQ(realtime.socket.state(), QAbstractSocket::ConnectedState);
     realtime.join(ownerId, owner);
     const Json reply = realtime.waitFor("reply");
@@ -39,13 +39,13 @@ TEST_F(RealtimeFrontTest, JoinedChannelReceivesTheCommittedInsert)
     EXPECT_EQ(change["payload"]["record"]["user_id"], ownerId.toStdString());
 }
 
-TEST_F(RealtimeFrontTest, ForeignTokenIsRefusedOnTheChannel)
+TEST_P(RealtimeFrontTest, ForeignTokenIsRefusedOnTheChannel)
 {
-    RawHttpClient http(port());
+    RawHttpClient http(port(), security());
     QString ownerId;
     signUp(http, QStringLiteral("owner@rt.test"), &ownerId);
     const QString other = signUp(http, QStringLiteral("other@rt.test"));
-    RealtimeClient realtime(port());
+    RealtimeClient realtime(port(), {}, security());
     realtime.join(ownerId, other);
     const Json reply = realtime.waitFor("reply");
     ASSERT_TRUE(reply.is_object());
@@ -53,15 +53,18 @@ TEST_F(RealtimeFrontTest, ForeignTokenIsRefusedOnTheChannel)
     EXPECT_EQ(reply["payload"]["reason"], "unauthorized");
 }
 
-TEST_F(RealtimeFrontTest, WrongKeyAndGarbageFramesCloseTheSocket)
+TEST_P(RealtimeFrontTest, WrongKeyAndGarbageFramesCloseTheSocket)
 {
     start([](server::ServerSettings &s) { s.service.publishableKey = QStringLiteral("pk_test"); });
-    RealtimeClient wrongKey(port(), QStringLiteral("?apikey=other"));
+    RealtimeClient wrongKey(port(), QStringLiteral("?apikey=other"), security());
     EXPECT_TRUE(QTest::qWaitFor([&] { return wrongKey.closed; }, 5000));
 
-    RealtimeClient garbage(port(), QStringLiteral("?apikey=pk_test"));
+    RealtimeClient garbage(port(), QStringLiteral("?apikey=pk_test"), security());
     ASSERT_EQ(garbage.socket.state(), QAbstractSocket::ConnectedState);
     garbage.socket.sendTextMessage(QStringLiteral("not json"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return garbage.closed; }, 5000));
     expectStillServing();
 }
+
+INSTANTIATE_TEST_SUITE_P(Security, RealtimeFrontTest, ::testing::Values(Security::Plain, Security::Tls),
+                         RealtimeFrontTest::nameOf);

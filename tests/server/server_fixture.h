@@ -3,6 +3,7 @@
 #include "server/server.h"
 
 #include "raw_http_client.h"
+#include "test_certificate.h"
 
 #include "engine/json.h"
 
@@ -14,10 +15,20 @@
 namespace mirovel::server::testing {
 
 /** The server in this process on a free loopback port, one service thread, a private in-memory store,
- *  accounts confirmed at sign-up. */
+ *  accounts confirmed at sign-up; plain unless useTls() was called before start(). */
 class ServerFixture : public ::testing::Test {
 protected:
     void SetUp() override { start({}); }
+
+    /** Serves TLS from the next start() on, with a test certificate that this process trusts. */
+    void useTls()
+    {
+        m_certificate = std::make_unique<TestCertificate>();
+        ASSERT_TRUE(m_certificate->made());
+        m_certificate->trust();
+    }
+
+    Security security() const { return m_certificate ? Security::Tls : Security::Plain; }
 
     void start(const std::function<void(ServerSettings &)> &adjust)
     {
@@ -27,6 +38,8 @@ protected:
         settings.service.autoconfirm = true;
         settings.address = QHostAddress::LocalHost;
         settings.port = 0;
+        if (m_certificate)
+            settings.tls = m_certificate->serverSide();
         if (adjust)
             adjust(settings);
         m_server = std::make_unique<Server>(settings, m_log);
@@ -47,13 +60,31 @@ protected:
 
     void expectStillServing()
     {
-        RawHttpClient client(port());
+        RawHttpClient client(port(), security());
         EXPECT_EQ(client.exchange("GET /health HTTP/1.1\r\nHost: t\r\n\r\n").status, 200);
     }
 
+    std::unique_ptr<TestCertificate> m_certificate;
     QByteArrayList m_lines;
     AccessLog m_log{[this](const QByteArray &line) { m_lines.append(line); }};
     std::unique_ptr<Server> m_server;
+};
+
+/** The fixture once over plain HTTP and once over TLS: the same tests hold for both. */
+class ServerFixtureBySecurity : public ServerFixture, public ::testing::WithParamInterface<Security> {
+public:
+    static std::string nameOf(const ::testing::TestParamInfo<Security> &info)
+    {
+        return info.param == Security::Tls ? "Tls" : "Plain";
+    }
+
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Security::Tls)
+            useTls();
+        ServerFixture::SetUp();
+    }
 };
 
 } // namespace mirovel::server::testing
