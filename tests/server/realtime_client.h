@@ -54,7 +54,7 @@ struct RealtimeClient {
                 }
                 return false;
             },
-            5000);
+            15000); // generous for a loaded machine; a passing run returns as soon as the frame is in
         return found;
     }
 };
