@@ -173,10 +173,16 @@ struct Fixture {
     }
 };
 
+std::unique_ptr<Fixture> s_fixture;
+
 Fixture &fixture()
 {
-    static Fixture instance;
-    return instance;
+    if (!s_fixture) {
+        s_fixture = std::make_unique<Fixture>();
+        // The server's threads are stopped while the application still runs their queued calls.
+        qAddPostRoutine([] { s_fixture.reset(); });
+    }
+    return *s_fixture;
 }
 
 /** Runs the load and reports requests per second and the 99th percentile of latency. */

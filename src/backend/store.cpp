@@ -59,15 +59,15 @@ void tuneSqliteOnce()
 }
 
 /** The one write gate of every connection of this process to the SQLite file at path. */
-std::shared_ptr<std::mutex> writeGateFor(const QString &path)
+std::shared_ptr<std::timed_mutex> writeGateFor(const QString &path)
 {
     static std::mutex registryLock;
-    static std::map<QString, std::weak_ptr<std::mutex>> gates;
+    static std::map<QString, std::weak_ptr<std::timed_mutex>> gates;
     const std::lock_guard guard(registryLock);
     const QString key = QFileInfo(path).absoluteFilePath();
-    std::shared_ptr<std::mutex> gate = gates[key].lock();
+    std::shared_ptr<std::timed_mutex> gate = gates[key].lock();
     if (!gate) {
-        gate = std::make_shared<std::mutex>();
+        gate = std::make_shared<std::timed_mutex>();
         gates[key] = gate;
     }
     return gate;
@@ -215,8 +215,12 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
 void Store::begin()
 {
     if (m_depth == 0) {
-        if (m_writeGate)
-            m_writeLock = std::unique_lock(*m_writeGate);
+        // The same wait as SQLite's own for a lock held elsewhere, answered the same way.
+        if (m_writeGate) {
+            m_writeLock = std::unique_lock(*m_writeGate, std::defer_lock);
+            if (!m_writeLock.try_lock_for(std::chrono::seconds(10)))
+                throw ApiError::unavailable();
+        }
         try {
             exec(m_dialect.beginWrite());
         } catch (...) {

@@ -141,8 +141,8 @@ private:
     QHash<QString, QList<QSqlQuery>> m_prepared;
     // Connections of this process to one SQLite file write one after the other through this gate
     // instead of polling SQLite's lock; empty for other stores.
-    std::shared_ptr<std::mutex> m_writeGate;
-    std::unique_lock<std::mutex> m_writeLock;
+    std::shared_ptr<std::timed_mutex> m_writeGate;
+    std::unique_lock<std::timed_mutex> m_writeLock;
 };
 
 /** The service's migrations, oldest first. */
