@@ -1,5 +1,7 @@
 #include "server/server_settings.h"
 
+#include "backend/settings_keys.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +12,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <functional>
 #include <stdexcept>
 
 #include <sys/socket.h>
@@ -20,107 +21,11 @@ namespace mirovel::server {
 
 namespace {
 
-using backend::Settings;
+using backend::warnWhenOthersCanRead;
 
 std::runtime_error badValue(const QString &key, const QString &why)
 {
-    return std::runtime_error(QStringLiteral("setting %1: %2").arg(key, why).toStdString());
-}
-
-int toInt(const QString &key, const QString &value, int minimum)
-{
-    bool ok = false;
-    const int number = value.trimmed().toInt(&ok);
-    if (!ok || number < minimum)
-        throw badValue(key, QStringLiteral("a whole number of at least %1 expected").arg(minimum));
-    return number;
-}
-
-double toDouble(const QString &key, const QString &value)
-{
-    bool ok = false;
-    const double number = value.trimmed().toDouble(&ok);
-    if (!ok || number < 0)
-        throw badValue(key, QStringLiteral("a number of at least 0 expected"));
-    return number;
-}
-
-bool toBool(const QString &key, const QString &value)
-{
-    const QString v = value.trimmed().toLower();
-    if (v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("yes") || v == QLatin1String("on"))
-        return true;
-    if (v == QLatin1String("false") || v == QLatin1String("0") || v == QLatin1String("no") || v == QLatin1String("off"))
-        return false;
-    throw badValue(key, QStringLiteral("true or false expected"));
-}
-
-using Apply = std::function<void(Settings &, const QString &key, const QString &value)>;
-
-Apply text(QString Settings::*field)
-{
-    return [field](Settings &s, const QString &, const QString &value) { s.*field = value; };
-}
-
-Apply integer(int Settings::*field, int minimum)
-{
-    return [field, minimum](Settings &s, const QString &key, const QString &value) { s.*field = toInt(key, value, minimum); };
-}
-
-Apply real(double Settings::*field)
-{
-    return [field](Settings &s, const QString &key, const QString &value) { s.*field = toDouble(key, value); };
-}
-
-Apply flag(bool Settings::*field)
-{
-    return [field](Settings &s, const QString &key, const QString &value) { s.*field = toBool(key, value); };
-}
-
-/** Every key the service reads, by its name in the file. */
-const QMap<QString, Apply> &serviceKeys()
-{
-    static const QMap<QString, Apply> keys{
-        {QStringLiteral("db"), text(&Settings::db)},
-        {QStringLiteral("db_password"), text(&Settings::dbPassword)},
-        {QStringLiteral("data_dir"), text(&Settings::dataDir)},
-        {QStringLiteral("listen"), text(&Settings::listen)},
-        {QStringLiteral("tls_cert"), text(&Settings::tlsCert)},
-        {QStringLiteral("tls_key"), text(&Settings::tlsKey)},
-        {QStringLiteral("allow_plain_http"), flag(&Settings::allowPlainHttp)},
-        {QStringLiteral("trust_proxy"), flag(&Settings::trustProxy)},
-        {QStringLiteral("publishable_key"), text(&Settings::publishableKey)},
-        {QStringLiteral("web_app_url"), text(&Settings::webAppUrl)},
-        {QStringLiteral("operators"), text(&Settings::operators)},
-        {QStringLiteral("time_zone"), text(&Settings::timeZone)},
-        {QStringLiteral("autoconfirm"), flag(&Settings::autoconfirm)},
-        {QStringLiteral("refresh_reuse_seconds"), integer(&Settings::refreshReuseSeconds, 0)},
-        {QStringLiteral("mail_transport"), text(&Settings::mailTransport)},
-        {QStringLiteral("mail_drop_dir"), text(&Settings::mailDropDir)},
-        {QStringLiteral("smtp_host"), text(&Settings::smtpHost)},
-        {QStringLiteral("smtp_port"), integer(&Settings::smtpPort, 1)},
-        {QStringLiteral("smtp_tls"), text(&Settings::smtpTls)},
-        {QStringLiteral("smtp_user"), text(&Settings::smtpUser)},
-        {QStringLiteral("smtp_password"), text(&Settings::smtpPassword)},
-        {QStringLiteral("mail_from"), text(&Settings::mailFrom)},
-        {QStringLiteral("quote_emails_per_day"), integer(&Settings::quoteEmailsPerDay, 0)},
-        {QStringLiteral("model_url"), text(&Settings::modelUrl)},
-        {QStringLiteral("model_name"), text(&Settings::modelName)},
-        {QStringLiteral("model_key"), text(&Settings::modelKey)},
-        {QStringLiteral("model_timeout_s"), integer(&Settings::modelTimeoutS, 1)},
-        {QStringLiteral("model_max_concurrent"), integer(&Settings::modelMaxConcurrent, 1)},
-        {QStringLiteral("model_price_in_per_mtok"), real(&Settings::modelPriceInPerMtok)},
-        {QStringLiteral("model_price_out_per_mtok"), real(&Settings::modelPriceOutPerMtok)},
-        {QStringLiteral("social_graph_url"), text(&Settings::socialGraphUrl)},
-        {QStringLiteral("social_page_id"), text(&Settings::socialPageId)},
-        {QStringLiteral("social_ig_user_id"), text(&Settings::socialIgUserId)},
-        {QStringLiteral("social_page_token"), text(&Settings::socialPageToken)},
-        {QStringLiteral("push_url"), text(&Settings::pushUrl)},
-        {QStringLiteral("push_key"), text(&Settings::pushKey)},
-        {QStringLiteral("max_body_mb"), integer(&Settings::maxBodyMb, 1)},
-        {QStringLiteral("max_rows"), integer(&Settings::maxRows, 0)},
-    };
-    return keys;
+    return backend::settingError(key, why);
 }
 
 const QString workersKey = QStringLiteral("workers");
@@ -155,13 +60,10 @@ QMap<QString, QString> readIni(const QString &path)
 void apply(ServerSettings &settings, const QString &key, const QString &value)
 {
     if (key == workersKey) {
-        settings.workers = toInt(key, value, 1);
+        settings.workers = backend::wholeNumberSetting(key, value, 1);
         return;
     }
-    const auto it = serviceKeys().find(key);
-    if (it == serviceKeys().end())
-        throw badValue(key, QStringLiteral("unknown key"));
-    it.value()(settings.service, key, value);
+    backend::applySetting(settings.service, key, value);
 }
 
 bool isLoopback(const QHostAddress &address)
@@ -171,16 +73,6 @@ bool isLoopback(const QHostAddress &address)
 
 const QString tlsCertKey = QStringLiteral("tls_cert");
 const QString tlsKeyKey = QStringLiteral("tls_key");
-
-/** A file that holds secrets should be readable by the server's user alone. */
-void warnWhenOthersCanRead(const QString &path, const QString &what, QStringList &warnings)
-{
-    const QFileInfo info(path);
-    const auto others = QFileDevice::ReadOther | QFileDevice::ReadGroup;
-    if (info.exists() && (info.permissions() & others))
-        warnings.append(QStringLiteral("%1 %2 can be read by other users; it may hold secrets (chmod 600 it)")
-                            .arg(what, path));
-}
 
 QByteArray readFileOfSetting(const QString &key, const QString &path)
 {
@@ -294,10 +186,10 @@ ServerSettings loadServerSettings(const QString &configPath, const QProcessEnvir
             workersGiven = workersGiven || it.key() == workersKey;
         }
     }
-    QStringList keys = serviceKeys().keys();
+    QStringList keys = backend::settingKeys();
     keys.append(workersKey);
     for (const QString &key : keys) {
-        const QString variable = QStringLiteral("MIROVEL_") + key.toUpper();
+        const QString variable = backend::settingVariable(key);
         if (environment.contains(variable)) {
             apply(settings, key, environment.value(variable));
             workersGiven = workersGiven || key == workersKey;
@@ -314,11 +206,6 @@ ServerSettings loadServerSettings(const QString &configPath, const QProcessEnvir
         s.mailDropDir = QDir(s.dataDir).filePath(QStringLiteral("mail"));
     if (s.mailTransport.isEmpty())
         s.mailTransport = s.smtpHost.isEmpty() ? QStringLiteral("drop") : QStringLiteral("smtp");
-    if (s.mailTransport != QLatin1String("drop") && s.mailTransport != QLatin1String("smtp"))
-        throw badValue(QStringLiteral("mail_transport"), QStringLiteral("\"smtp\" or \"drop\" expected"));
-    if (!s.db.startsWith(QLatin1String("sqlite:")) && !s.db.startsWith(QLatin1String("postgresql://")) &&
-        !s.db.startsWith(QLatin1String("postgres://")))
-        throw badValue(QStringLiteral("db"), QStringLiteral("sqlite:<path> or postgresql://user@host:port/db expected"));
 
     const auto [address, port] = parseListen(s.listen);
     settings.address = address;
