@@ -8,11 +8,7 @@ namespace mirovel::backend {
 
 Settings Settings::embedded()
 {
-    Settings settings;
-    settings.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    settings.db = QStringLiteral("sqlite:") + QDir(settings.dataDir).filePath(QStringLiteral("mirovel.db"));
-    settings.mailDropDir = QDir(settings.dataDir).filePath(QStringLiteral("mail"));
-    return settings;
+    return embeddedIn(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 Settings Settings::forTests()
@@ -25,6 +21,15 @@ Settings Settings::forTests()
     if (const QString postgres = qEnvironmentVariable("MIROVEL_TEST_POSTGRES"); !postgres.isEmpty())
         settings.db = postgres + QStringLiteral("?schema=t%1").arg(s_schemas.fetchAndAddRelaxed(1));
     settings.autoconfirm = true;
+    return settings;
+}
+
+Settings Settings::embeddedIn(const QString &dataDir)
+{
+    Settings settings;
+    settings.dataDir = dataDir;
+    settings.db = QStringLiteral("sqlite:") + QDir(settings.dataDir).filePath(QStringLiteral("mirovel.db"));
+    settings.mailDropDir = QDir(settings.dataDir).filePath(QStringLiteral("mail"));
     return settings;
 }
 

@@ -51,6 +51,9 @@ struct Settings {
     int maxBodyMb = 16;
     int maxRows = 0; // 0: no cap
 
+    /** The embedded service's defaults with its data in `dataDir`: the database
+     *  <dataDir>/mirovel.db and the mail folder <dataDir>/mail. */
+    static Settings embeddedIn(const QString &dataDir);
     /** The embedded service's defaults: the database at <AppDataLocation>/mirovel.db. */
     static Settings embedded();
     /** A private in-memory store with sign-up confirmed at once; tests set a mail folder when they read mail. */
