@@ -1,5 +1,7 @@
 #include "app/backend_settings.h"
 
+#include "settings_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,7 +16,7 @@ using app::loadBackendSettings;
 
 namespace {
 
-const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+using mirovel::testing::ownerOnly;
 
 /** Settings files in a temporary folder of their own. */
 class BackendSettingsTest : public ::testing::Test
@@ -24,13 +26,8 @@ protected:
      *  change stay the same, and a rewrite within the same second may keep both. */
     QString write(const QByteArray &text, QFileDevice::Permissions permissions = ownerOnly)
     {
-        const QString path = m_dir.filePath(QStringLiteral("Mirovel-%1.ini").arg(++m_files));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        file.close();
-        file.setPermissions(permissions);
-        return path;
+        return mirovel::testing::writeSettingsFile(m_dir.filePath(QStringLiteral("Mirovel-%1.ini").arg(++m_files)), text,
+                                                   permissions);
     }
 
     static QProcessEnvironment environment(const std::vector<std::pair<const char *, QString>> &variables)

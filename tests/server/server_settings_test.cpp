@@ -1,5 +1,6 @@
 #include "server/server_settings.h"
 
+#include "settings_file.h"
 #include "test_certificate.h"
 
 #include <QDir>
@@ -15,18 +16,12 @@ using mirovel::server::testing::TestCertificate;
 
 namespace {
 
+using mirovel::testing::ownerOnly;
+
 QString writeFile(const QTemporaryDir &dir, const QByteArray &text, QFileDevice::Permissions permissions)
 {
-    const QString path = dir.filePath(QStringLiteral("mirovel-server.ini"));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
-    file.setPermissions(permissions);
-    return path;
+    return mirovel::testing::writeSettingsFile(dir.filePath(QStringLiteral("mirovel-server.ini")), text, permissions);
 }
-
-const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 /** Settings with tls_cert and tls_key (none when empty) from the environment, relative names read
  *  from the test certificate's folder. */
