@@ -1,5 +1,7 @@
 // Load on mirovel-server over loopback: 32 keep-alive connections, each sending its next request
 // when the previous answer is in. Bounded: at most 1,000 requests per connection and 10 s per run.
+// Each connection speaks for a different member of the company, as a team's machines do: the server
+// limits requests per user, so one user sending everything would measure refusals, not reads.
 // The server stores in a SQLite file, or in PostgreSQL when MIROVEL_BENCH_DB names a database.
 
 #include "server/server.h"
@@ -23,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -106,7 +109,7 @@ Json call(Connection &connection, const QByteArray &method, const QByteArray &ta
     return Json::parse(answer.toStdString());
 }
 
-/** The server on its own thread, with a company of 50 quotes and a signed-in owner. */
+/** The server on its own thread, with a company of 50 quotes, its owner and a signed-in member per connection. */
 struct Fixture {
     QTemporaryDir dir;
     QThread thread;
@@ -114,7 +117,7 @@ struct Fixture {
     std::unique_ptr<server::Server> server;
     server::AccessLog log{[](const QByteArray &) {}};
     quint16 port = 0;
-    QString token;
+    std::vector<QString> tokens; // one per connection; the first is the owner's
     QString quoteId;
 
     Fixture()
@@ -155,9 +158,13 @@ struct Fixture {
     void seed()
     {
         Connection connection(port);
-        const Json session = call(connection, "POST", "/auth/v1/signup",
-                                  Json{{"email", "bench@mirovel.test"}, {"password", "password-123"}, {"data", {{"full_name", "Bench"}}}});
-        token = QString::fromStdString(session["access_token"].get<std::string>());
+        for (int c = 0; c < connections; ++c) {
+            const std::string email = "bench" + std::to_string(c) + "@mirovel.test";
+            const Json session = call(connection, "POST", "/auth/v1/signup",
+                                      Json{{"email", email}, {"password", "password-123"}, {"data", {{"full_name", "Bench"}}}});
+            tokens.push_back(QString::fromStdString(session["access_token"].get<std::string>()));
+        }
+        const QString &token = tokens.front();
         const Json company = call(connection, "POST", "/rest/v1/rpc/create_company",
                                   Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, token);
         const Json customers = call(connection, "POST", "/rest/v1/customers",
@@ -170,6 +177,10 @@ struct Fixture {
                  token);
             quoteId = QString::fromStdString(id);
         }
+        for (int c = 1; c < connections; ++c)
+            call(connection, "POST", "/rest/v1/rpc/invite_member",
+                 Json{{"p_company", company}, {"p_email", "bench" + std::to_string(c) + "@mirovel.test"}, {"p_role", "sales"}},
+                 token);
     }
 };
 
@@ -185,9 +196,13 @@ Fixture &fixture()
     return *s_fixture;
 }
 
-/** Runs the load and reports requests per second and the 99th percentile of latency. */
-void runLoad(benchmark::State &state, const QByteArray &bytes)
+/** Runs the load, each connection sending the request that `bytes` makes for its member's token, and
+ *  reports requests per second and the 99th percentile of latency. */
+void runLoad(benchmark::State &state, const std::function<QByteArray(const QString &token)> &bytes)
 {
+    std::vector<QByteArray> requests;
+    for (const QString &token : fixture().tokens)
+        requests.push_back(bytes(token));
     for (auto _ : state) {
         std::vector<std::vector<double>> latencies(connections);
         std::atomic<int> failures = 0;
@@ -200,7 +215,7 @@ void runLoad(benchmark::State &state, const QByteArray &bytes)
                     Connection connection(fixture().port);
                     for (int i = 0; i < maxRequestsPerConnection && std::chrono::steady_clock::now() < deadline; ++i) {
                         const auto sent = std::chrono::steady_clock::now();
-                        const auto [status, body] = connection.exchange(bytes);
+                        const auto [status, body] = connection.exchange(requests[size_t(c)]);
                         latencies[size_t(c)].push_back(
                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
                         if (status != 200 && failures++ == 0)
@@ -227,16 +242,18 @@ void runLoad(benchmark::State &state, const QByteArray &bytes)
 
 void BM_ReadFiftyQuotesWithCustomers(benchmark::State &state)
 {
-    const Fixture &f = fixture();
-    runLoad(state, request("GET", "/rest/v1/quotes?select=*,customers(*)&order=created_at.desc.nullslast&limit=50", Json(),
-                           f.token));
+    runLoad(state, [](const QString &token) {
+        return request("GET", "/rest/v1/quotes?select=*,customers(*)&order=created_at.desc.nullslast&limit=50", Json(), token);
+    });
 }
 BENCHMARK(BM_ReadFiftyQuotesWithCustomers)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RecalcQuote(benchmark::State &state)
 {
-    const Fixture &f = fixture();
-    runLoad(state, request("POST", "/rest/v1/rpc/recalc_quote", Json{{"p_quote", f.quoteId.toStdString()}}, f.token));
+    const QString quoteId = fixture().quoteId;
+    runLoad(state, [&](const QString &token) {
+        return request("POST", "/rest/v1/rpc/recalc_quote", Json{{"p_quote", quoteId.toStdString()}}, token);
+    });
 }
 BENCHMARK(BM_RecalcQuote)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
