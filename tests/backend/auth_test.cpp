@@ -21,14 +21,6 @@ protected:
         return call("POST", QStringLiteral("/auth/v1/verify"),
                     Json{{"type", type.toStdString()}, {"email", email.toStdString()}, {"token", code.toStdString()}});
     }
-
-    static void expectError(const Response &response, int status, const char *code, const char *messagePart = "")
-    {
-        EXPECT_EQ(response.status, status) << response.body.toStdString();
-        const Json body = response.bodyJson();
-        EXPECT_EQ(body.value("code", ""), code) << response.body.toStdString();
-        EXPECT_NE(body.value("message", "").find(messagePart), std::string::npos) << response.body.toStdString();
-    }
 };
 
 } // namespace

@@ -60,12 +60,6 @@ protected:
         updateRows(service().store(), QStringLiteral("quotes"), values, QStringLiteral("id = ?"), {id});
     }
 
-    static void expectError(const Response &response, int status, const char *code)
-    {
-        EXPECT_EQ(response.status, status) << response.body.toStdString();
-        EXPECT_EQ(response.bodyJson().value("code", ""), code) << response.body.toStdString();
-    }
-
     TestUser owner;
     QString company;
     int m_quotes = 0;

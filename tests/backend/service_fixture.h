@@ -59,6 +59,14 @@ protected:
         return m_service->handle(request);
     }
 
+    static void expectError(const Response &response, int status, const char *code, const char *messagePart = "")
+    {
+        EXPECT_EQ(response.status, status) << response.body.toStdString();
+        const Json body = response.bodyJson();
+        EXPECT_EQ(body.value("code", ""), code) << response.body.toStdString();
+        EXPECT_NE(body.value("message", "").find(messagePart), std::string::npos) << response.body.toStdString();
+    }
+
     Response rpc(const QString &name, const Json &params, const TestUser &user)
     {
         return call("POST", QStringLiteral("/rest/v1/rpc/") + name, params, user.accessToken);
