@@ -15,15 +15,15 @@ int RateLimit::count(Store &store, const QString &key, int seconds)
     return query.next() ? query.value(0).toInt() : 0;
 }
 
-void RateLimit::record(Store &store, const QString &key, int keepSeconds)
+void RateLimit::record(Store &store, const QString &key, int keepSeconds, int events)
 {
     const QString now = Store::timestampText(store.now());
     store.exec(QStringLiteral("DELETE FROM rate_counters WHERE key = ? AND window_start <= ?"),
                {key, Store::timestampText(store.now().addSecs(-keepSeconds))});
-    // Two events in the same millisecond share a row.
-    store.exec(QStringLiteral("INSERT INTO rate_counters (key, window_start, count, created_at) VALUES (?, ?, 1, ?) "
-                              "ON CONFLICT (key, window_start) DO UPDATE SET count = rate_counters.count + 1"),
-               {key, now, now});
+    // Events recorded in the same millisecond share a row.
+    store.exec(QStringLiteral("INSERT INTO rate_counters (key, window_start, count, created_at) VALUES (?, ?, ?, ?) "
+                              "ON CONFLICT (key, window_start) DO UPDATE SET count = rate_counters.count + excluded.count"),
+               {key, now, events, now});
 }
 
 } // namespace mirovel::backend

@@ -12,8 +12,8 @@ class RateLimit {
 public:
     /** Events recorded under `key` in the last `seconds`. */
     static int count(Store &store, const QString &key, int seconds);
-    /** Records one event now, and drops this key's events older than `keepSeconds`. */
-    static void record(Store &store, const QString &key, int keepSeconds);
+    /** Records `events` events now, and drops this key's events older than `keepSeconds`. */
+    static void record(Store &store, const QString &key, int keepSeconds, int events = 1);
 };
 
 } // namespace mirovel::backend
