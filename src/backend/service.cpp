@@ -9,6 +9,7 @@
 #include "backend/rest.h"
 #include "backend/rows.h"
 #include "backend/store.h"
+#include "backend/user_rate_limit.h"
 
 #include <QLoggingCategory>
 
@@ -25,9 +26,9 @@ const QString functionsPrefix = QStringLiteral("/functions/v1/");
 
 } // namespace
 
-Service::Service(Settings settings)
+Service::Service(Settings settings, std::shared_ptr<UserRateLimit> requestLimit)
     : m_settings(std::move(settings)), m_store(Store::open(m_settings.db)),
-      m_rest(std::make_unique<Rest>(*m_store, m_settings))
+      m_rest(std::make_unique<Rest>(*m_store, m_settings)), m_requestLimit(std::move(requestLimit))
 {
     m_store->migrate(migrations());
     m_mail = makeMailTransport(m_settings);
@@ -129,6 +130,8 @@ Response Service::route(const Request &request)
     const Caller caller = m_auth->resolveCaller(request);
     if (caller.anonymous())
         throw ApiError::notAuthenticated();
+    if (m_requestLimit)
+        m_requestLimit->admit(*m_store, caller.userId);
     if (request.path.startsWith(rpcPrefix))
         return callProcedure(request, caller);
     if (request.path.startsWith(functionsPrefix))

@@ -13,14 +13,17 @@ class Procedures;
 class Realtime;
 class Rest;
 class Store;
+class UserRateLimit;
 struct Caller;
 
 /** The backend service on one thread with its own Store: the one router every transport calls. */
 class Service {
 public:
     /** Opens the store named by the settings and brings it to the current layout.
-     *  Construct it on the thread that will call handle(): the connection belongs to that thread. */
-    explicit Service(Settings settings);
+     *  Construct it on the thread that will call handle(): the connection belongs to that thread.
+     *  With a request limit (the server's, shared by its service threads) every authenticated request
+     *  is counted against its user; without one, as in the app, nothing is. */
+    explicit Service(Settings settings, std::shared_ptr<UserRateLimit> requestLimit = {});
     ~Service();
     Service(const Service &) = delete;
     Service &operator=(const Service &) = delete;
@@ -47,6 +50,7 @@ private:
     std::unique_ptr<Realtime> m_realtime;
     std::unique_ptr<Auth> m_auth;
     std::unique_ptr<Procedures> m_procedures;
+    std::shared_ptr<UserRateLimit> m_requestLimit;
 };
 
 } // namespace mirovel::backend

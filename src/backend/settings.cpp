@@ -11,10 +11,10 @@ Settings Settings::embedded()
     return embeddedIn(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
-Settings Settings::forTests()
+Settings Settings::forTests(const QString &sharedFolder)
 {
     Settings settings;
-    settings.db = QStringLiteral("sqlite::memory:");
+    settings.db = sharedFolder.isEmpty() ? QStringLiteral("sqlite::memory:") : embeddedIn(sharedFolder).db;
     // A run against PostgreSQL names its database here; each call gets a schema of its own, as each
     // in-memory SQLite database is a database of its own.
     static QAtomicInt s_schemas;

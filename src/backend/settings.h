@@ -56,8 +56,10 @@ struct Settings {
     static Settings embeddedIn(const QString &dataDir);
     /** The embedded service's defaults: the database at <AppDataLocation>/mirovel.db. */
     static Settings embedded();
-    /** A private in-memory store with sign-up confirmed at once; tests set a mail folder when they read mail. */
-    static Settings forTests();
+    /** A private in-memory store with sign-up confirmed at once; tests set a mail folder when they read mail.
+     *  With a folder the SQLite store is a file in it instead, so that several services (each given a
+     *  copy of these settings) can open the one database, as a PostgreSQL run's schema already can. */
+    static Settings forTests(const QString &sharedFolder = {});
 
     qint64 maxBodyBytes() const { return qint64(maxBodyMb) * 1024 * 1024; }
 };

@@ -2,6 +2,7 @@
 
 #include "backend/service.h"
 #include "backend/store.h"
+#include "backend/user_rate_limit.h"
 #include "mail_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ struct TestUser {
 };
 
 /** A service on a private in-memory store with a clock the test moves and
- *  mails dropped into a temporary folder. */
+ *  mails dropped into a temporary folder; without a request limit, as in the app. */
 class ServiceFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -33,12 +34,21 @@ protected:
         settings.mailDropDir = mailFolder();
         settings.operators = QStringLiteral("boss@mirovel.test, Other@Mirovel.test");
         adjust(settings);
-        m_service = std::make_unique<Service>(settings);
-        m_service->store().setClock([this] { return m_now; });
+        m_settings = settings;
+        m_service = openService(m_requestLimit);
     }
 
-    /** Lets a suite change the settings before the service starts. */
+    /** Lets a suite change the settings (and set m_requestLimit) before the service starts. */
     virtual void adjust(Settings &) {}
+
+    /** Another service on the test's database and clock, as another thread of a server or another
+     *  server would be; the database must be one that several services can open (Settings::forTests). */
+    std::unique_ptr<Service> openService(std::shared_ptr<UserRateLimit> requestLimit)
+    {
+        auto service = std::make_unique<Service>(m_settings, std::move(requestLimit));
+        service->store().setClock([this] { return m_now; });
+        return service;
+    }
 
     QString mailFolder() const { return m_dir.filePath(QStringLiteral("mail")); }
     void advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }
@@ -46,6 +56,12 @@ protected:
 
     Response call(const QByteArray &method, const QString &path, const Json &body = Json(), const QString &token = {},
                   const QList<std::pair<QString, QString>> &query = {})
+    {
+        return callOn(*m_service, method, path, body, token, query);
+    }
+
+    static Response callOn(Service &service, const QByteArray &method, const QString &path, const Json &body = Json(),
+                           const QString &token = {}, const QList<std::pair<QString, QString>> &query = {})
     {
         Request request;
         request.method = method;
@@ -56,7 +72,7 @@ protected:
         if (!token.isEmpty())
             request.headers.insert("authorization", "Bearer " + token.toUtf8());
         request.headers.insert("user-agent", "backend-test");
-        return m_service->handle(request);
+        return service.handle(request);
     }
 
     static void expectError(const Response &response, int status, const char *code, const char *messagePart = "")
@@ -123,6 +139,8 @@ protected:
 
     QTemporaryDir m_dir;
     QDateTime m_now;
+    Settings m_settings;
+    std::shared_ptr<UserRateLimit> m_requestLimit; // none unless the suite sets one in adjust()
     std::unique_ptr<Service> m_service;
 };
 
