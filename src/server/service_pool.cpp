@@ -11,7 +11,9 @@
 
 namespace mirovel::server {
 
-ServicePool::ServicePool(const backend::Settings &settings, int workers, QObject *parent) : QObject(parent)
+ServicePool::ServicePool(const backend::Settings &settings, int workers,
+                         std::shared_ptr<backend::UserRateLimit> requestLimit, QObject *parent)
+    : QObject(parent)
 {
     // Every connection to an in-memory SQLite store has a database of its own.
     if (settings.db == QLatin1String("sqlite::memory:"))
@@ -33,7 +35,7 @@ ServicePool::ServicePool(const backend::Settings &settings, int workers, QObject
             worker->context,
             [&] {
                 try {
-                    worker->service = std::make_unique<backend::Service>(settings);
+                    worker->service = std::make_unique<backend::Service>(settings, requestLimit);
                 } catch (...) {
                     failure = std::current_exception();
                 }

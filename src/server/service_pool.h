@@ -14,6 +14,7 @@ class QThread;
 
 namespace mirovel::backend {
 class Service;
+class UserRateLimit;
 }
 
 namespace mirovel::server {
@@ -22,9 +23,11 @@ namespace mirovel::server {
 class ServicePool : public QObject {
     Q_OBJECT
 public:
-    /** Starts the threads and opens every service (migrations run on the first).
+    /** Starts the threads and opens every service (migrations run on the first); the services count
+     *  their users' requests together in `requestLimit` (none when null).
      *  Throws std::runtime_error when a store cannot be opened. */
-    ServicePool(const backend::Settings &settings, int workers, QObject *parent = nullptr);
+    ServicePool(const backend::Settings &settings, int workers, std::shared_ptr<backend::UserRateLimit> requestLimit,
+                QObject *parent = nullptr);
     ~ServicePool() override;
 
     /** Hands the request to a service thread; finished(id, …) follows on this object's thread. */

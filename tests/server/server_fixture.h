@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <functional>
 #include <memory>
 
@@ -67,6 +69,7 @@ protected:
     std::unique_ptr<TestCertificate> m_certificate;
     QByteArrayList m_lines;
     AccessLog m_log{[this](const QByteArray &line) { m_lines.append(line); }};
+    QTemporaryDir m_dir; // for a store in a file (Settings::forTests); outlives the server
     std::unique_ptr<Server> m_server;
 };
 

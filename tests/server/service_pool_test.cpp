@@ -1,7 +1,10 @@
 #include "server_fixture.h"
 #include "realtime_client.h"
 
-#include <QTemporaryDir>
+#include "backend/service.h"
+#include "server/service_pool.h"
+
+#include <QMap>
 #include <QUuid>
 
 #include <memory>
@@ -23,13 +26,14 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         start([&](server::ServerSettings &settings) {
-            if (settings.service.db.startsWith(QLatin1String("sqlite:")))
-                settings.service.db = QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("team.db"));
+            settings.service.db = backend::Settings::forTests(m_dir.path()).db;
             settings.workers = serviceThreads;
+            adjust(settings);
         });
     }
 
-    QTemporaryDir m_dir;
+    /** Lets a suite change the settings further before the server starts. */
+    virtual void adjust(server::ServerSettings &) {}
 };
 
 } // namespace
@@ -104,4 +108,70 @@ TEST_F(ServicePoolTest, WritesSentAtOnceAreAllStored)
     for (const Json &row : rows)
         numbers.insert(row["number"].get<std::string>());
     EXPECT_EQ(numbers.size(), size_t(writers)) << "two quotes got the same number";
+}
+
+namespace {
+
+constexpr int limit = 20;
+
+/** The pool with a low request limit. */
+class ServicePoolLimitTest : public ServicePoolTest {
+protected:
+    void adjust(server::ServerSettings &settings) override { settings.userRequestsPerMinute = limit; }
+
+    static QByteArray read(const QString &token) { return request("GET", "/rest/v1/profiles?select=id", Json(), token); }
+
+    /** The status of a read handed straight to the service of the thread with that index. */
+    int readOnThread(int index, const QString &token)
+    {
+        int status = 0;
+        m_server->pool().runOn(index, [&](backend::Service &service) {
+            backend::Request request;
+            request.method = "GET";
+            request.path = QStringLiteral("/rest/v1/profiles");
+            request.query = {{QStringLiteral("select"), QStringLiteral("id")}};
+            request.headers.insert("authorization", "Bearer " + token.toUtf8());
+            status = service.handle(request).status;
+        });
+        return status;
+    }
+};
+
+} // namespace
+
+TEST_F(ServicePoolLimitTest, TheServiceThreadsCountAUsersRequestsTogether)
+{
+    RawHttpClient http(port());
+    const QString ana = signUp(http, QStringLiteral("ana@pool.test"));
+    const QString ben = signUp(http, QStringLiteral("ben@pool.test"));
+    for (int i = 0; i < limit; ++i)
+        EXPECT_EQ(readOnThread(i % serviceThreads, ana), 200);
+    expectErrorShape(http.exchange(read(ana)), 429, "rate_limit");
+    for (int i = 0; i < serviceThreads; ++i) {
+        EXPECT_EQ(readOnThread(i, ana), 429);
+        EXPECT_EQ(readOnThread(i, ben), 200);
+    }
+}
+
+TEST_F(ServicePoolLimitTest, RequestsArrivingTogetherAreCountedExactly)
+{
+    RawHttpClient http(port());
+    const QString ana = signUp(http, QStringLiteral("ana@pool.test"));
+    constexpr int connections = 8;
+    constexpr int perConnection = 5;
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    for (int c = 0; c < connections; ++c) {
+        clients.push_back(std::make_unique<RawHttpClient>(port()));
+        ASSERT_TRUE(clients.back()->connected());
+    }
+    // Every request is on the wire before any answer is read, so the threads take them at once.
+    for (const auto &client : clients)
+        for (int i = 0; i < perConnection; ++i)
+            client->send(read(ana));
+    QMap<int, int> statuses;
+    for (const auto &client : clients)
+        for (int i = 0; i < perConnection; ++i)
+            ++statuses[client->next().value_or(RawResponse{}).status];
+    EXPECT_EQ(statuses.value(200), limit);
+    EXPECT_EQ(statuses.value(429), connections * perConnection - limit);
 }
