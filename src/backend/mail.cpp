@@ -9,9 +9,12 @@
 #include <QHostAddress>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QtDebug>
+
+#include <mutex>
 
 namespace mirovel::backend {
 namespace {
@@ -303,9 +306,16 @@ QByteArray renderMime(const MailMessage &message, const MailSender &sender)
 DropMailTransport::DropMailTransport(QString folder, MailSender sender)
     : m_folder(std::move(folder)), m_sender(std::move(sender))
 {
-    // The folder is where a developer or a single user reads the codes; say once
-    // where it is. The mails themselves are never logged.
-    qInfo().noquote() << "mail-drop folder:" << QDir::toNativeSeparators(QDir(m_folder).absolutePath());
+    // The folder is where a developer or a single user reads the codes; say once where it is, also
+    // when a server's service threads each open it. The mails themselves are never logged.
+    static std::mutex namedLock;
+    static QSet<QString> named;
+    const QString path = QDir::toNativeSeparators(QDir(m_folder).absolutePath());
+    const std::lock_guard guard(namedLock);
+    if (!named.contains(path)) {
+        named.insert(path);
+        qInfo().noquote() << "mail-drop folder:" << path;
+    }
 }
 
 void DropMailTransport::send(const MailMessage &message)
