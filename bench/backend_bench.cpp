@@ -6,8 +6,6 @@
 #include "backend/store.h"
 
 #include <benchmark/benchmark.h>
-
-
 #include <memory>
 
 using namespace mirovel;
@@ -29,7 +27,8 @@ Response post(Service &service, const QString &path, const Json &body, const QSt
 }
 
 /** A signed-in owner with one quote of ten positions on an in-memory store. */
-struct QuoteBench {
+struct QuoteBench
+{
     std::unique_ptr<Service> service = std::make_unique<Service>(Settings::forTests());
     QString token;
     QString company;
@@ -47,7 +46,10 @@ struct QuoteBench {
                 .bodyJson()
                 .get<std::string>());
         post(*service, QStringLiteral("/rest/v1/rpc/create_quote_with_id"),
-             Json{{"p_id", quote.toStdString()}, {"p_company", company.toStdString()}, {"p_customer", nullptr}, {"p_title", "Bench"}},
+             Json{{"p_id", quote.toStdString()},
+                  {"p_company", company.toStdString()},
+                  {"p_customer", nullptr},
+                  {"p_title", "Bench"}},
              token);
         for (int i = 0; i < 10; ++i)
             addPosition(i);
@@ -55,15 +57,17 @@ struct QuoteBench {
 
     QString addPosition(int sort)
     {
-        const Json row = insertRow(service->store(), QStringLiteral("quote_items"),
-                                   Json{{"company_id", company.toStdString()},
-                                        {"quote_id", quote.toStdString()},
-                                        {"kind", "window"},
-                                        {"position", "P" + std::to_string(sort)},
-                                        {"qty", 1 + sort % 3},
-                                        {"unit_price", 100.5 + sort},
-                                        {"design", {{"glass_only", sort % 4 == 0}, {"width", 1200}, {"height", 1400}, {"m2_price", 42}}},
-                                        {"sort", sort}});
+        const Json row = insertRow(
+            service->store(), QStringLiteral("quote_items"),
+            Json{{"company_id", company.toStdString()},
+                 {"quote_id", quote.toStdString()},
+                 {"kind", "window"},
+                 {"position", "P" + std::to_string(sort)},
+                 {"qty", 1 + sort % 3},
+                 {"unit_price", 100.5 + sort},
+                 {"design",
+                  {{"glass_only", sort % 4 == 0}, {"width", 1200}, {"height", 1400}, {"m2_price", 42}}},
+                 {"sort", sort}});
         return QString::fromStdString(row["id"].get<std::string>());
     }
 };
@@ -76,7 +80,8 @@ void BM_InsertPositionAndRecalcQuote(benchmark::State &state)
     const Json params{{"p_quote", bench.quote.toStdString()}};
     for (auto _ : state) {
         const QString item = bench.addPosition(10);
-        const Response response = post(*bench.service, QStringLiteral("/rest/v1/rpc/recalc_quote"), params, bench.token);
+        const Response response =
+            post(*bench.service, QStringLiteral("/rest/v1/rpc/recalc_quote"), params, bench.token);
         if (response.status != 200)
             state.SkipWithError("recalc_quote failed");
         state.PauseTiming();
@@ -96,14 +101,23 @@ void BM_ReadQuotesWithCustomers(benchmark::State &state)
     store.transaction([&] {
         for (int i = 0; i < 200; ++i) {
             insertRow(store, QStringLiteral("customers"),
-                      Json{{"id", "cust-" + std::to_string(i)}, {"company_id", company}, {"name", "Customer " + std::to_string(i)},
-                           {"phone", "+355 69 000 " + std::to_string(i)}, {"city", "Tirana"}});
+                      Json{{"id", "cust-" + std::to_string(i)},
+                           {"company_id", company},
+                           {"name", "Customer " + std::to_string(i)},
+                           {"phone", "+355 69 000 " + std::to_string(i)},
+                           {"city", "Tirana"}});
         }
         for (int i = 1; i < 1000; ++i) {
             insertRow(store, QStringLiteral("quotes"),
-                      Json{{"company_id", company}, {"customer_id", i % 10 == 0 ? Json() : Json("cust-" + std::to_string(i % 200))},
-                           {"number", "2026-" + std::to_string(i)}, {"title", "Quote " + std::to_string(i)},
-                           {"services", Json::array({{{"kind", "install"}, {"name", "Montim"}, {"qty", 1}, {"unit", "copë"}, {"price", 50}}})},
+                      Json{{"company_id", company},
+                           {"customer_id", i % 10 == 0 ? Json() : Json("cust-" + std::to_string(i % 200))},
+                           {"number", "2026-" + std::to_string(i)},
+                           {"title", "Quote " + std::to_string(i)},
+                           {"services", Json::array({{{"kind", "install"},
+                                                      {"name", "Montim"},
+                                                      {"qty", 1},
+                                                      {"unit", "copë"},
+                                                      {"price", 50}}})},
                            {"total", 1234.5 + i}});
         }
     });

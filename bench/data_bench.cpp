@@ -12,7 +12,6 @@
 #include "engine/design.h"
 
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -23,18 +22,27 @@ using namespace std::chrono_literals;
 /** A position change as the quote editor queues it: the full row with its design. */
 Json itemOperation(const QString &quoteId, int i)
 {
-    Json design = engine::Design::columns({engine::Opening::tiltTurnLeft, engine::Opening::fixed}, 1800, 1400).toJson();
+    Json design =
+        engine::Design::columns({engine::Opening::tiltTurnLeft, engine::Opening::fixed}, 1800, 1400).toJson();
     design["meta"] = data::ItemMeta{"sys1", "g1", "c1", "c2", "window"}.toJson();
     return Json{{"op", "upsert_item"},
                 {"quote", quoteId.toStdString()},
-                {"row", {{"id", data::Repo::newId().toStdString()}, {"quote_id", quoteId.toStdString()}, {"name", "W" + std::to_string(i)},
-                         {"qty", 1}, {"design", design}, {"unit_price", 420.5}, {"position", "P1"}, {"sort", 0}}},
+                {"row",
+                 {{"id", data::Repo::newId().toStdString()},
+                  {"quote_id", quoteId.toStdString()},
+                  {"name", "W" + std::to_string(i)},
+                  {"qty", 1},
+                  {"design", design},
+                  {"unit_price", 420.5},
+                  {"position", "P1"},
+                  {"sort", 0}}},
                 {"cost", nullptr}};
 }
 
 /** The in-process service with a signed-in owner of one company, and a Repo of that
  *  company on its own key-value store. */
-struct Service {
+struct Service
+{
     client::InProcessTransport transport{backend::Settings::forTests()};
     client::TestTransport faulty{transport};
     client::Client client{faulty, nullptr};
@@ -48,9 +56,11 @@ struct Service {
     {
         QCoro::waitFor(client.signUp(QStringLiteral("bench@example.com"), QStringLiteral("secret-pass-1")));
         if (!client.session())
-            QCoro::waitFor(client.signInWithPassword(QStringLiteral("bench@example.com"), QStringLiteral("secret-pass-1")));
+            QCoro::waitFor(client.signInWithPassword(QStringLiteral("bench@example.com"),
+                                                     QStringLiteral("secret-pass-1")));
         companyId = QString::fromStdString(
-            QCoro::waitFor(client.rpc(QStringLiteral("create_company"), Json{{"p_name", "Bench"}, {"p_city", nullptr}, {"p_phone", nullptr}}))
+            QCoro::waitFor(client.rpc(QStringLiteral("create_company"),
+                                      Json{{"p_name", "Bench"}, {"p_city", nullptr}, {"p_phone", nullptr}}))
                 .get<std::string>());
         store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
         offline = std::make_unique<data::Offline>(*store);
@@ -62,7 +72,7 @@ void BM_OutboxAppend(benchmark::State &state)
 {
     QTemporaryDir dir;
     auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
-    data::Offline offline(*store);   // no sender: nothing leaves, every append is stored
+    data::Offline offline(*store); // no sender: nothing leaves, every append is stored
     const QString quoteId = data::Repo::newId();
     const Json operation = itemOperation(quoteId, 0);
     for (auto _ : state)
@@ -97,15 +107,37 @@ void BM_CachedQuoteList300(benchmark::State &state)
     for (int i = 0; i < 300; ++i) {
         const std::string id = data::Repo::newId().toStdString();
         const std::string customerId = data::Repo::newId().toStdString();
-        list.push_back({{"id", id}, {"company_id", service.companyId.toStdString()}, {"number", "2026-" + std::to_string(1000 + i)},
-                        {"status", "sent"}, {"customer_id", customerId},
-                        {"customers", {{"id", customerId}, {"name", "Customer " + std::to_string(i)}, {"kind", "person"},
-                                       {"phone", "044 123 456"}, {"email", "c@example.com"}, {"city", "Prishtinë"},
-                                       {"address", "Rr. Nëna Terezë 12"}, {"created_at", "2026-01-05T10:00:00.000Z"}}},
-                        {"title", "Shtëpia"}, {"language", "sq"}, {"template", "plan"}, {"vat_rate", 18}, {"discount_pct", 5},
-                        {"subtotal", 1250.5}, {"discount", 62.53}, {"vat", 213.83}, {"total", 1401.8},
-                        {"services", Json::array({{{"kind", "montim"}, {"name", "Montim"}, {"qty", 1}, {"unit", "paushall"}, {"price", 120}}})},
-                        {"public_token", "tok"}, {"notes", "Afati 15 ditë"}, {"valid_until", "2026-02-01"},
+        list.push_back({{"id", id},
+                        {"company_id", service.companyId.toStdString()},
+                        {"number", "2026-" + std::to_string(1000 + i)},
+                        {"status", "sent"},
+                        {"customer_id", customerId},
+                        {"customers",
+                         {{"id", customerId},
+                          {"name", "Customer " + std::to_string(i)},
+                          {"kind", "person"},
+                          {"phone", "044 123 456"},
+                          {"email", "c@example.com"},
+                          {"city", "Prishtinë"},
+                          {"address", "Rr. Nëna Terezë 12"},
+                          {"created_at", "2026-01-05T10:00:00.000Z"}}},
+                        {"title", "Shtëpia"},
+                        {"language", "sq"},
+                        {"template", "plan"},
+                        {"vat_rate", 18},
+                        {"discount_pct", 5},
+                        {"subtotal", 1250.5},
+                        {"discount", 62.53},
+                        {"vat", 213.83},
+                        {"total", 1401.8},
+                        {"services", Json::array({{{"kind", "montim"},
+                                                   {"name", "Montim"},
+                                                   {"qty", 1},
+                                                   {"unit", "paushall"},
+                                                   {"price", 120}}})},
+                        {"public_token", "tok"},
+                        {"notes", "Afati 15 ditë"},
+                        {"valid_until", "2026-02-01"},
                         {"created_at", "2026-01-10T09:00:00.000Z"}});
     }
     service.offline->put(QStringLiteral("quotes.") + service.companyId, list);

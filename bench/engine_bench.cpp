@@ -7,7 +7,6 @@
 #include "engine/thermal.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +34,8 @@ ArticleRef articleNo(int n, Unit unit)
 // A 2 × 2 window with a roller shutter: two columns, each split into a sash over a fixed light.
 Design twoByTwoWithShutter()
 {
-    auto column = [](const std::string &id, const std::string &top, const std::string &bottom, Opening opening) {
+    auto column = [](const std::string &id, const std::string &top, const std::string &bottom,
+                     Opening opening) {
         return std::make_shared<Division>(
             id, SplitAxis::horizontal,
             std::vector<Part>{Part(700, std::make_shared<Leaf>(top, opening)),
@@ -45,7 +45,8 @@ Design twoByTwoWithShutter()
         "S1", SplitAxis::vertical,
         std::vector<Part>{Part(800, column("S2", "A1", "A2", Opening::tiltTurnLeft)),
                           Part(800, column("S3", "A3", "A4", Opening::tiltTurnRight))});
-    return Design(1600, 1400, root, false, Shutter(false, "right", ShutterMount::top, 200, ShutterDrive::motor));
+    return Design(1600, 1400, root, false,
+                  Shutter(false, "right", ShutterMount::top, 200, ShutterDrive::motor));
 }
 
 // About a hundred norm rules of the kinds catalogues hold: fixed counts, lengths, areas,
@@ -53,13 +54,26 @@ Design twoByTwoWithShutter()
 std::vector<NormRule> catalogueNorms()
 {
     const std::vector<std::string> quantities = {
-        "FL + ML + 2*SL", "1 + S*0.5 + M*0.3", "HN", "P * 2", "ceil(FL / 0.6)", "round(G * 1.1, 2)",
-        "if(S > 0, S * 4, 0)", "BL", "max(1, RL)", "SL * 2 + ML", "N", "N * 2", "A", "RA", "RB / 1000 + 1",
+        "FL + ML + 2*SL",
+        "1 + S*0.5 + M*0.3",
+        "HN",
+        "P * 2",
+        "ceil(FL / 0.6)",
+        "round(G * 1.1, 2)",
+        "if(S > 0, S * 4, 0)",
+        "BL",
+        "max(1, RL)",
+        "SL * 2 + ML",
+        "N",
+        "N * 2",
+        "A",
+        "RA",
+        "RB / 1000 + 1",
     };
-    const std::vector<std::optional<std::string>> conditions = {std::nullopt, "S > 0", "W > 800 && H > 600", "  ",
-                                                                 "RB > 0", std::nullopt};
-    const std::vector<std::optional<std::string>> families = {std::nullopt, std::nullopt, "tilt_turn", "door",
-                                                               std::nullopt, "turn"};
+    const std::vector<std::optional<std::string>> conditions = {std::nullopt, "S > 0",  "W > 800 && H > 600",
+                                                                "  ",         "RB > 0", std::nullopt};
+    const std::vector<std::optional<std::string>> families = {std::nullopt, std::nullopt, "tilt_turn",
+                                                              "door",       std::nullopt, "turn"};
     std::vector<NormRule> norms;
     for (int i = 0; i < 100; ++i) {
         const std::optional<std::string> family = families[i % families.size()];
@@ -91,8 +105,9 @@ PricingInput benchInput()
     panel.name = "Panel";
     panel.ug = 0.8;
     panel.priceM2 = 55;
-    return PricingInput{twoByTwoWithShutter(), system, 1, glass, panel, ColorRef{"w", "White", 0},
-                        ColorRef{"a", "Anthracite", 12}, catalogueNorms(), {}};
+    return PricingInput{
+        twoByTwoWithShutter(),           system,           1, glass, panel, ColorRef{"w", "White", 0},
+        ColorRef{"a", "Anthracite", 12}, catalogueNorms(), {}};
 }
 
 void BM_PriceConstructionAndThermal(benchmark::State &state)
@@ -100,7 +115,8 @@ void BM_PriceConstructionAndThermal(benchmark::State &state)
     const PricingInput input = benchInput();
     for (auto _ : state) {
         Quote1 quote = priceProduct(input);
-        Thermal thermal = thermalOf(quote.construction, input.system, &input.glass, input.glassById, input.panel);
+        Thermal thermal =
+            thermalOf(quote.construction, input.system, &input.glass, input.glassById, input.panel);
         benchmark::DoNotOptimize(quote);
         benchmark::DoNotOptimize(thermal);
     }
@@ -109,8 +125,8 @@ BENCHMARK(BM_PriceConstructionAndThermal)->Unit(benchmark::kMicrosecond);
 
 void BM_FormulaEvalFromCache(benchmark::State &state)
 {
-    const FormulaVariables vars = {{"W", 1600}, {"H", 1400}, {"S", 2},    {"M", 3},     {"FL", 6.024},
-                                   {"ML", 3.06}, {"SL", 5.6}, {"HN", 2},  {"G", 1.85},  {"RB", 200}};
+    const FormulaVariables vars = {{"W", 1600},  {"H", 1400}, {"S", 2},  {"M", 3},    {"FL", 6.024},
+                                   {"ML", 3.06}, {"SL", 5.6}, {"HN", 2}, {"G", 1.85}, {"RB", 200}};
     const std::string text = "if(S > 0, FL + ML + 2*SL, round(G * 1.1, 2)) + max(1, HN) * 0.5";
     Formula::parse(text);
     for (auto _ : state)

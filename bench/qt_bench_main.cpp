@@ -2,7 +2,6 @@
 // event loops of coroutines and threads).
 
 #include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 int main(int argc, char **argv)

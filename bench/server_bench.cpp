@@ -4,30 +4,26 @@
 // limits requests per user, so one user sending everything would measure refusals, not reads.
 // The server stores in a SQLite file, or in PostgreSQL when MIROVEL_BENCH_DB names a database.
 
-#include "server/server.h"
-
 #include "engine/json.h"
+#include "server/server.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
-
-#include <benchmark/benchmark.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace mirovel;
 
@@ -38,7 +34,8 @@ constexpr int maxRequestsPerConnection = 1000;
 constexpr auto maxRunTime = std::chrono::seconds(10);
 
 /** One blocking keep-alive connection to 127.0.0.1. */
-class Connection {
+class Connection
+{
 public:
     explicit Connection(quint16 port)
     {
@@ -58,7 +55,8 @@ public:
     std::pair<int, QByteArray> exchange(const QByteArray &request)
     {
         for (qsizetype sent = 0; sent < request.size();) {
-            const ssize_t n = ::send(m_fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(m_fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
             if (n <= 0)
                 throw std::runtime_error("send failed");
             sent += n;
@@ -68,7 +66,8 @@ public:
             if (end >= 0) {
                 const QByteArray head = m_buffer.left(end).toLower();
                 const qsizetype at = head.indexOf("content-length:");
-                const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+                const qsizetype length =
+                    at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
                 if (m_buffer.size() >= end + 4 + length) {
                     const int status = m_buffer.mid(9, 3).toInt();
                     QByteArray body = m_buffer.mid(end + 4, length);
@@ -109,8 +108,10 @@ Json call(Connection &connection, const QByteArray &method, const QByteArray &ta
     return Json::parse(answer.toStdString());
 }
 
-/** The server on its own thread, with a company of 50 quotes, its owner and a signed-in member per connection. */
-struct Fixture {
+/** The server on its own thread, with a company of 50 quotes, its owner and a signed-in member per
+ * connection. */
+struct Fixture
+{
     QTemporaryDir dir;
     QThread thread;
     QObject *context = nullptr;
@@ -128,7 +129,9 @@ struct Fixture {
         settings.service.dataDir = dir.path();
         settings.service.mailDropDir = dir.filePath(QStringLiteral("mail"));
         const QString database = qEnvironmentVariable("MIROVEL_BENCH_DB");
-        settings.service.db = database.isEmpty() ? QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("bench.db")) : database;
+        settings.service.db = database.isEmpty()
+                                  ? QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("bench.db"))
+                                  : database;
         settings.workers = server::defaultWorkers();
         settings.port = 0;
         context = new QObject;
@@ -149,7 +152,8 @@ struct Fixture {
 
     ~Fixture()
     {
-        QMetaObject::invokeMethod(context, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
         context->deleteLater();
         thread.quit();
         thread.wait();
@@ -160,26 +164,34 @@ struct Fixture {
         Connection connection(port);
         for (int c = 0; c < connections; ++c) {
             const std::string email = "bench" + std::to_string(c) + "@mirovel.test";
-            const Json session = call(connection, "POST", "/auth/v1/signup",
-                                      Json{{"email", email}, {"password", "password-123"}, {"data", {{"full_name", "Bench"}}}});
+            const Json session = call(
+                connection, "POST", "/auth/v1/signup",
+                Json{{"email", email}, {"password", "password-123"}, {"data", {{"full_name", "Bench"}}}});
             tokens.push_back(QString::fromStdString(session["access_token"].get<std::string>()));
         }
         const QString &token = tokens.front();
-        const Json company = call(connection, "POST", "/rest/v1/rpc/create_company",
-                                  Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, token);
-        const Json customers = call(connection, "POST", "/rest/v1/customers",
-                                    Json{{"company_id", company}, {"name", "Besa Hoxha"}, {"phone", "+355 69 000"}}, token);
+        const Json company =
+            call(connection, "POST", "/rest/v1/rpc/create_company",
+                 Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, token);
+        const Json customers =
+            call(connection, "POST", "/rest/v1/customers",
+                 Json{{"company_id", company}, {"name", "Besa Hoxha"}, {"phone", "+355 69 000"}}, token);
         const Json customer = customers.is_array() ? customers[0]["id"] : customers["id"];
         for (int i = 0; i < 50; ++i) {
             const std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
             call(connection, "POST", "/rest/v1/rpc/create_quote_with_id",
-                 Json{{"p_id", id}, {"p_company", company}, {"p_customer", customer}, {"p_title", "Dritare " + std::to_string(i)}},
+                 Json{{"p_id", id},
+                      {"p_company", company},
+                      {"p_customer", customer},
+                      {"p_title", "Dritare " + std::to_string(i)}},
                  token);
             quoteId = QString::fromStdString(id);
         }
         for (int c = 1; c < connections; ++c)
             call(connection, "POST", "/rest/v1/rpc/invite_member",
-                 Json{{"p_company", company}, {"p_email", "bench" + std::to_string(c) + "@mirovel.test"}, {"p_role", "sales"}},
+                 Json{{"p_company", company},
+                      {"p_email", "bench" + std::to_string(c) + "@mirovel.test"},
+                      {"p_role", "sales"}},
                  token);
     }
 };
@@ -213,11 +225,13 @@ void runLoad(benchmark::State &state, const std::function<QByteArray(const QStri
             clients.emplace_back([&, c] {
                 try {
                     Connection connection(fixture().port);
-                    for (int i = 0; i < maxRequestsPerConnection && std::chrono::steady_clock::now() < deadline; ++i) {
+                    for (int i = 0;
+                         i < maxRequestsPerConnection && std::chrono::steady_clock::now() < deadline; ++i) {
                         const auto sent = std::chrono::steady_clock::now();
                         const auto [status, body] = connection.exchange(requests[size_t(c)]);
                         latencies[size_t(c)].push_back(
-                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
+                                .count());
                         if (status != 200 && failures++ == 0)
                             std::fprintf(stderr, "refused: %d %s\n", status, body.left(300).constData());
                     }
@@ -228,14 +242,16 @@ void runLoad(benchmark::State &state, const std::function<QByteArray(const QStri
         }
         for (std::thread &client : clients)
             client.join();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::vector<double> all;
         for (const auto &one : latencies)
             all.insert(all.end(), one.begin(), one.end());
         std::sort(all.begin(), all.end());
         state.counters["requests"] = double(all.size());
         state.counters["requests_per_s"] = double(all.size()) / seconds;
-        state.counters["p99_ms"] = all.empty() ? 0 : all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
+        state.counters["p99_ms"] =
+            all.empty() ? 0 : all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
         state.counters["failures"] = failures.load();
     }
 }
@@ -243,7 +259,9 @@ void runLoad(benchmark::State &state, const std::function<QByteArray(const QStri
 void BM_ReadFiftyQuotesWithCustomers(benchmark::State &state)
 {
     runLoad(state, [](const QString &token) {
-        return request("GET", "/rest/v1/quotes?select=*,customers(*)&order=created_at.desc.nullslast&limit=50", Json(), token);
+        return request("GET",
+                       "/rest/v1/quotes?select=*,customers(*)&order=created_at.desc.nullslast&limit=50",
+                       Json(), token);
     });
 }
 BENCHMARK(BM_ReadFiftyQuotesWithCustomers)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

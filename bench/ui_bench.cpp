@@ -15,9 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
 #include <benchmark/benchmark.h>
-
 #include <memory>
 
 using namespace mirovel;
@@ -134,8 +132,9 @@ private:
     void setTexts()
     {
         const l10n::S &s = l10n::StringsScope::instance().s();
-        const QString texts[] = {s.save(), s.customer(), s.quantity(), s.noCustomersBody(), s.total(),
-                                 s.dimensions(), s.toProduction(), s.quoteStatus(QStringLiteral("sent"))};
+        const QString texts[] = {
+            s.save(),  s.customer(),   s.quantity(),     s.noCustomersBody(),
+            s.total(), s.dimensions(), s.toProduction(), s.quoteStatus(QStringLiteral("sent"))};
         for (int i = 0; i < m_labels.size(); ++i)
             m_labels[i]->setText(texts[i % 8]);
     }

@@ -1,7 +1,6 @@
 #include "dialog_sections.h"
 
 #include "gallery_parts.h"
-
 #include "l10n/strings_scope.h"
 #include "shared/form.h"
 #include "shared/formats.h"
@@ -16,8 +15,8 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -74,7 +73,8 @@ QWidget *dialogs()
                      [fields](QWidget *host) -> QCoro::Task<QString> {
                          FormOptions options;
                          options.canDelete = true;
-                         options.initial = {{QStringLiteral("qty"), 2.0}, {QStringLiteral("date"), QDate::currentDate()}};
+                         options.initial = {{QStringLiteral("qty"), 2.0},
+                                            {QStringLiteral("date"), QDate::currentDate()}};
                          const auto values = co_await showForm(host, fields, s().edit(), options);
                          if (!values)
                              co_return QStringLiteral("nothing");
@@ -86,7 +86,8 @@ QWidget *dialogs()
         dialogButton(QStringLiteral("showNameDialog"),
                      [](QWidget *host) -> QCoro::Task<QString> {
                          const auto name = co_await showNameDialog(host, QStringLiteral("P1 ") + s().window(),
-                                                                   s().t(QStringLiteral("Kuzhina"), QStringLiteral("Kitchen"),
+                                                                   s().t(QStringLiteral("Kuzhina"),
+                                                                         QStringLiteral("Kitchen"),
                                                                          QStringLiteral("Kuhinja")));
                          if (!name)
                              co_return QStringLiteral("nothing");
@@ -107,8 +108,10 @@ QWidget *dialogs()
                          body->setWordWrap(true);
                          auto *no = new MButton(s().cancel(), MButtonKind::secondary);
                          auto *yes = new MButton(s().deleteLabel(), MButtonKind::accent);
-                         QObject::connect(no, &MButton::clicked, no, [no] { MDialog::of(no)->closeWith(false); });
-                         QObject::connect(yes, &MButton::clicked, yes, [yes] { MDialog::of(yes)->closeWith(true); });
+                         QObject::connect(no, &MButton::clicked, no,
+                                          [no] { MDialog::of(no)->closeWith(false); });
+                         QObject::connect(yes, &MButton::clicked, yes,
+                                          [yes] { MDialog::of(yes)->closeWith(true); });
                          const QList<QWidget *> actions{no, yes};
                          const auto answer = co_await showMDialog<bool>(host, body, s().confirm(), actions);
                          if (!answer)
@@ -137,24 +140,29 @@ QWidget *still(const std::function<void(QWidget *host)> &open)
 
 QWidget *dialogStills()
 {
-    return row({
-        still([](QWidget *host) {
-            F name{QStringLiteral("name"), s().name()};
-            F qty{QStringLiteral("qty"), s().quantity(), FKind::number};
-            qty.half = true;
-            F price{QStringLiteral("price"), s().unitPrice(), FKind::number};
-            price.half = true;
-            price.suffix = QStringLiteral("€");
-            F active{QStringLiteral("active"), s().confirm(), FKind::toggle};
-            FormOptions options;
-            options.canDelete = true;
-            options.initial = {{QStringLiteral("name"), s().window()}, {QStringLiteral("qty"), 2.0},
-                               {QStringLiteral("active"), true}};
-            showForm(host, {name, qty, price, active}, s().edit(), options);
-        }),
-        still([](QWidget *host) { showNameDialog(host, QStringLiteral("P1 ") + s().window(), s().window()); }),
-        still([](QWidget *host) { showPriceDialog(host, 412.0, true, 3, 450.0); }),
-    }, 16);
+    return row(
+        {
+            still([](QWidget *host) {
+                F name{QStringLiteral("name"), s().name()};
+                F qty{QStringLiteral("qty"), s().quantity(), FKind::number};
+                qty.half = true;
+                F price{QStringLiteral("price"), s().unitPrice(), FKind::number};
+                price.half = true;
+                price.suffix = QStringLiteral("€");
+                F active{QStringLiteral("active"), s().confirm(), FKind::toggle};
+                FormOptions options;
+                options.canDelete = true;
+                options.initial = {{QStringLiteral("name"), s().window()},
+                                   {QStringLiteral("qty"), 2.0},
+                                   {QStringLiteral("active"), true}};
+                showForm(host, {name, qty, price, active}, s().edit(), options);
+            }),
+            still([](QWidget *host) {
+                showNameDialog(host, QStringLiteral("P1 ") + s().window(), s().window());
+            }),
+            still([](QWidget *host) { showPriceDialog(host, 412.0, true, 3, 450.0); }),
+        },
+        16);
 }
 
 QWidget *toasts()
@@ -180,8 +188,9 @@ QWidget *signature()
     auto *controller = new SignatureController(w);
     auto *pad = new SignaturePad(controller, s().signatureCustomer(), w);
     pad->setFixedSize(480, 200);
-    auto *clear = new MButton(s().t(QStringLiteral("Pastro"), QStringLiteral("Clear"), QStringLiteral("Obriši")),
-                              MButtonKind::ghost, w);
+    auto *clear =
+        new MButton(s().t(QStringLiteral("Pastro"), QStringLiteral("Clear"), QStringLiteral("Obriši")),
+                    MButtonKind::ghost, w);
     auto *size = new MLabel(QStringLiteral("–"), MText::num(), ColorRole::ink3, w);
     QObject::connect(clear, &MButton::clicked, controller, &SignatureController::clear);
     QObject::connect(controller, &SignatureController::changed, size, [controller, size] {
@@ -224,7 +233,8 @@ QList<GallerySection> dialogSections()
 {
     return {
         {[] { return QStringLiteral("showMDialog · showForm · showNameDialog · showPriceDialog"); }, dialogs},
-        {[] { return QStringLiteral("showForm · showNameDialog · showPriceDialog, as they open"); }, dialogStills},
+        {[] { return QStringLiteral("showForm · showNameDialog · showPriceDialog, as they open"); },
+         dialogStills},
         {[] { return QStringLiteral("showMToast"); }, toasts},
         {[] { return QStringLiteral("SignaturePad"); }, signature},
         {[] { return QStringLiteral("OfflineBanner"); }, banners},

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <initializer_list>
 
 namespace mirovel::gallery {

@@ -7,13 +7,12 @@
 #include "shared/page.h"
 #include "shared/widgets.h"
 
+#include <QCoro/QCoroTimer>
+#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QCoro/QCoroTimer>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QDate>
-
 #include <stdexcept>
 
 namespace mirovel::gallery {
@@ -78,14 +77,18 @@ QWidget *chipsAndKeys()
     auto *column = new QVBoxLayout(w);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(row({
-        new MChip(s().quoteStatus(QStringLiteral("draft")), ColorRole::ink2, ColorRole::sunken),
-        new MChip(s().quoteStatus(QStringLiteral("sent")), ColorRole::info, ColorRole::infoSoft),
-        new MChip(s().quoteStatus(QStringLiteral("accepted")), ColorRole::success, ColorRole::successSoft),
-        new MChip(s().quoteStatus(QStringLiteral("rejected")), ColorRole::danger, ColorRole::dangerSoft),
-        new MChip(s().quoteStatus(QStringLiteral("expired")), ColorRole::warn, ColorRole::warnSoft),
-        new MChip(s().orderStatus(QStringLiteral("cutting")), ColorRole::accentInk, ColorRole::accentSoft),
-    }, 8));
+    column->addWidget(row(
+        {
+            new MChip(s().quoteStatus(QStringLiteral("draft")), ColorRole::ink2, ColorRole::sunken),
+            new MChip(s().quoteStatus(QStringLiteral("sent")), ColorRole::info, ColorRole::infoSoft),
+            new MChip(s().quoteStatus(QStringLiteral("accepted")), ColorRole::success,
+                      ColorRole::successSoft),
+            new MChip(s().quoteStatus(QStringLiteral("rejected")), ColorRole::danger, ColorRole::dangerSoft),
+            new MChip(s().quoteStatus(QStringLiteral("expired")), ColorRole::warn, ColorRole::warnSoft),
+            new MChip(s().orderStatus(QStringLiteral("cutting")), ColorRole::accentInk,
+                      ColorRole::accentSoft),
+        },
+        8));
     auto *overline = new Overline(s().positions());
     auto *add = new MButton(s().addPosition(), MButtonKind::ghost);
     add->setIcon(kitIcon(KitIcon::plus));
@@ -93,7 +96,8 @@ QWidget *chipsAndKeys()
     overline->setTrailing(add);
     column->addWidget(overline);
     column->addWidget(row({new Kbd(QStringLiteral("Ctrl K")), new Kbd(QStringLiteral("N")),
-                           new MLabel(s().commandHint(), MText::bodyS(), ColorRole::ink2)}, 8));
+                           new MLabel(s().commandHint(), MText::bodyS(), ColorRole::ink2)},
+                          8));
     return w;
 }
 
@@ -103,16 +107,18 @@ QWidget *selectors()
     auto *column = new QVBoxLayout(w);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    auto *kind = new MSegmented({{0, s().window()}, {1, s().door()}, {2, s().balconyDoor()}, {3, s().sliding()}}, 1);
+    auto *kind =
+        new MSegmented({{0, s().window()}, {1, s().door()}, {2, s().balconyDoor()}, {3, s().sliding()}}, 1);
     kind->setFixedWidth(460);
     QObject::connect(kind, &MSegmented::changed, kind, &MSegmented::setValue);
-    auto *party = new MSegmented({{QStringLiteral("person"), s().person()}, {QStringLiteral("business"), s().business()}},
-                                 QStringLiteral("person"));
+    auto *party = new MSegmented(
+        {{QStringLiteral("person"), s().person()}, {QStringLiteral("business"), s().business()}},
+        QStringLiteral("person"));
     party->setFixedWidth(220);
     QObject::connect(party, &MSegmented::changed, party, &MSegmented::setValue);
     column->addWidget(row({kind, party}, 16));
-    auto *tabs = new MTabs({s().mDashboard(), s().mQuotes(), s().mCustomers(), s().mProduction(), s().mStock(),
-                            s().mField(), s().mFinance(), s().mCatalog()},
+    auto *tabs = new MTabs({s().mDashboard(), s().mQuotes(), s().mCustomers(), s().mProduction(),
+                            s().mStock(), s().mField(), s().mFinance(), s().mCatalog()},
                            1);
     QObject::connect(tabs, &MTabs::changed, tabs, &MTabs::setIndex);
     column->addWidget(tabs);
@@ -269,25 +275,26 @@ QWidget *emptyAndLoading()
     empty->setAction(add);
     layout->addWidget(empty, 2);
 
-    auto *pending = new Loader<int>([]() -> QCoro::Task<int> {
-        QTimer timer;
-        timer.start(3'600'000); // a read that does not come back while the gallery is shown
-        co_await timer;
-        co_return 0;
-    },
-                                    [](const int &, auto) { return new QWidget(); });
+    auto *pending = new Loader<int>(
+        []() -> QCoro::Task<int> {
+            QTimer timer;
+            timer.start(3'600'000); // a read that does not come back while the gallery is shown
+            co_await timer;
+            co_return 0;
+        },
+        [](const int &, auto) { return new QWidget(); });
     pending->setMinimumHeight(120);
-    auto *failed = new Loader<int>([]() -> QCoro::Task<int> {
-        throw std::runtime_error("Connection refused\n  while reading quotes");
-        co_return 0;
-    },
-                                   [](const int &, auto) { return new QWidget(); });
-    auto *loaded = new Loader<QString>([]() -> QCoro::Task<QString> { co_return s().saved(); },
-                                       [](const QString &text, auto) {
-                                           return new MLabel(text, MText::body(), ColorRole::success);
-                                       });
-    for (QWidget *loader : {static_cast<QWidget *>(pending), static_cast<QWidget *>(failed),
-                            static_cast<QWidget *>(loaded)})
+    auto *failed = new Loader<int>(
+        []() -> QCoro::Task<int> {
+            throw std::runtime_error("Connection refused\n  while reading quotes");
+            co_return 0;
+        },
+        [](const int &, auto) { return new QWidget(); });
+    auto *loaded = new Loader<QString>(
+        []() -> QCoro::Task<QString> { co_return s().saved(); },
+        [](const QString &text, auto) { return new MLabel(text, MText::body(), ColorRole::success); });
+    for (QWidget *loader :
+         {static_cast<QWidget *>(pending), static_cast<QWidget *>(failed), static_cast<QWidget *>(loaded)})
         layout->addWidget(loader, 1);
     return w;
 }

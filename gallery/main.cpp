@@ -4,8 +4,8 @@
 // `--width N` lays it out for a narrow window.
 
 #include "core/theme.h"
-#include "gallery_window.h"
 #include "dialog_sections.h"
+#include "gallery_window.h"
 #include "kit_sections.h"
 #include "l10n/strings_scope.h"
 
@@ -15,7 +15,6 @@
 #include <QEventLoop>
 #include <QScrollArea>
 #include <QTimer>
-
 #include <cstdio>
 
 using namespace mirovel;
@@ -41,8 +40,8 @@ int writeShots(gallery::GalleryWindow &window, const QString &dir)
             QEventLoop settle;
             QTimer::singleShot(300, &settle, &QEventLoop::quit);
             settle.exec();
-            const QString file =
-                QDir(dir).filePath(QStringLiteral("gallery-%1-%2.png").arg(dark ? "dark" : "light", lang.code()));
+            const QString file = QDir(dir).filePath(
+                QStringLiteral("gallery-%1-%2.png").arg(dark ? "dark" : "light", lang.code()));
             if (!content->grab().save(file)) {
                 std::fprintf(stderr, "Cannot write %s\n", qPrintable(file));
                 return 1;
@@ -62,8 +61,8 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows every control of the Mirovel UI kit."));
     parser.addHelpOption();
-    const QCommandLineOption shots(QStringLiteral("shots"), QStringLiteral("Write pictures to <dir> and exit."),
-                                   QStringLiteral("dir"));
+    const QCommandLineOption shots(
+        QStringLiteral("shots"), QStringLiteral("Write pictures to <dir> and exit."), QStringLiteral("dir"));
     const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Start in the dark theme."));
     const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Window width (default 1280)."),
                                    QStringLiteral("pixels"), QStringLiteral("1280"));

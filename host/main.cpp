@@ -8,7 +8,6 @@
 #include <QLibrary>
 #include <QScreen>
 #include <QWidget>
-
 #include <cstdio>
 
 int main(int argc, char **argv)

@@ -10,7 +10,6 @@
 #include <QProcessEnvironment>
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <cstdio>
 #include <exception>
 

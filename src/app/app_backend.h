@@ -3,7 +3,6 @@
 #include "app/auth_storage.h"
 
 #include <QObject>
-
 #include <memory>
 
 namespace mirovel::client {

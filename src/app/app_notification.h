@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
-
 #include <optional>
 
 namespace mirovel::app {
@@ -13,13 +12,13 @@ namespace mirovel::app {
 /** One in-app notification of the signed-in user, as a row of `notifications` holds it. */
 struct AppNotification
 {
-    QString id;    // identity for de-duplication
-    QString kind;  // "measurement_sent", "quote_accepted", "quote_declined", "member_joined" or another
+    QString id;   // identity for de-duplication
+    QString kind; // "measurement_sent", "quote_accepted", "quote_declined", "member_joined" or another
     QString title;
     QString body;
-    Json data = Json::object();        // values for the kind, e.g. {"quote_id"}; empty when the row has none
-    QDateTime createdAt;               // local time
-    std::optional<QDateTime> readAt;   // as the row gives it; none while unread
+    Json data = Json::object();      // values for the kind, e.g. {"quote_id"}; empty when the row has none
+    QDateTime createdAt;             // local time
+    std::optional<QDateTime> readAt; // as the row gives it; none while unread
 
     bool isRead() const { return readAt.has_value(); }
 

@@ -8,7 +8,6 @@
 #include <QMap>
 #include <QSettings>
 #include <QUrl>
-
 #include <stdexcept>
 
 namespace mirovel::app {
@@ -96,8 +95,9 @@ BackendSettings loadBackendSettings(const QString &path, const QProcessEnvironme
 
     settings.backendUrl = values.take(kBackendUrl).trimmed();
     const QString dataDir = values.take(kDataDir);
-    settings.embedded = dataDir.isEmpty() ? backend::Settings::embedded()
-                                          : backend::Settings::embeddedIn(QDir::current().absoluteFilePath(dataDir));
+    settings.embedded = dataDir.isEmpty()
+                            ? backend::Settings::embedded()
+                            : backend::Settings::embeddedIn(QDir::current().absoluteFilePath(dataDir));
     const backend::Settings defaults = settings.embedded;
     for (auto it = values.begin(); it != values.end(); ++it)
         backend::applySetting(settings.embedded, it.key(), it.value());

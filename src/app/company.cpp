@@ -27,7 +27,8 @@ QString tradeOf(const Json &company)
 
 bool Company::canSeeCosts() const
 {
-    return role == QLatin1String("owner") || role == QLatin1String("admin") || role == QLatin1String("accountant");
+    return role == QLatin1String("owner") || role == QLatin1String("admin") ||
+           role == QLatin1String("accountant");
 }
 
 bool Company::glass() const
@@ -54,7 +55,8 @@ Company Company::fromMembershipRow(const Json &row)
     result.name = text(*name);
     result.role = text(*role);
     const auto status = company->find("status");
-    result.suspended = status != company->end() && status->is_string() && status->get<std::string>() == "suspended";
+    result.suspended =
+        status != company->end() && status->is_string() && status->get<std::string>() == "suspended";
     result.trade = tradeOf(*company);
     return result;
 }

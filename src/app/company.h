@@ -3,7 +3,6 @@
 #include "engine/json.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace mirovel::app {

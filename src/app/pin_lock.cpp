@@ -6,21 +6,18 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QThread>
-
-#include <qcoro/qcorothread.h>
-
-#include <sodium.h>
-
 #include <exception>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorothread.h>
+#include <sodium.h>
 
 namespace mirovel::app {
 
 namespace {
 
-constexpr int kSaltBytes = 12;     // 16 characters of URL-safe base64
-constexpr int kDigestBytes = 32;   // 64 hex digits in the record
+constexpr int kSaltBytes = 12;   // 16 characters of URL-safe base64
+constexpr int kDigestBytes = 32; // 64 hex digits in the record
 static_assert(crypto_pwhash_SALTBYTES == 16, "the salt's 16 characters are the Argon2 salt");
 
 bool isPin(const QString &pin)
@@ -54,7 +51,8 @@ QString digest(const QString &salt, const QString &pin, const QString &suffix)
                       crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
                       crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("not enough memory for the PIN digest");
-    const QString hex = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(out), sizeof out).toHex());
+    const QString hex =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(out), sizeof out).toHex());
     sodium_memzero(out, sizeof out);
     return hex;
 }

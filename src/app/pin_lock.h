@@ -2,9 +2,7 @@
 
 #include <QObject>
 #include <QString>
-
 #include <qcoro/qcorotask.h>
-
 #include <stdexcept>
 
 namespace mirovel::data {

@@ -4,7 +4,6 @@
 #include "client/realtime_channel.h"
 
 #include <QDateTime>
-
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -47,7 +46,8 @@ void Push::setClient(client::Client *client)
 
 int Push::unread() const
 {
-    return int(std::count_if(m_items.begin(), m_items.end(), [](const AppNotification &n) { return !n.isRead(); }));
+    return int(
+        std::count_if(m_items.begin(), m_items.end(), [](const AppNotification &n) { return !n.isRead(); }));
 }
 
 QCoro::Task<void> Push::start(QString userId)

@@ -6,10 +6,8 @@
 #include "data/offline.h"
 
 #include <QPointer>
-
-#include <qcoro/qcorosignal.h>
-
 #include <exception>
+#include <qcoro/qcorosignal.h>
 
 namespace mirovel::app {
 
@@ -53,7 +51,8 @@ AppSession::AppSession(client::Client &client, data::Offline &offline, Push &pus
                        QObject *parent)
     : QObject(parent), m_client(client), m_offline(offline), m_push(push), m_options(std::move(options))
 {
-    m_authSubscription = connect(&m_client, &client::Client::authStateChanged, this, [this] { startRefresh(); });
+    m_authSubscription =
+        connect(&m_client, &client::Client::authStateChanged, this, [this] { startRefresh(); });
     startRefresh();
 }
 
@@ -250,7 +249,8 @@ QCoro::Task<bool> AppSession::signUp(QString email, QString locale, QString full
     const auto identities = result.user.is_object() ? result.user.find("identities") : result.user.end();
     if (result.user.is_object() && identities != result.user.end() && identities->is_array() &&
         identities->empty())
-        throw client::BackendError(422, QStringLiteral("user_already_exists"), QStringLiteral("already registered"));
+        throw client::BackendError(422, QStringLiteral("user_already_exists"),
+                                   QStringLiteral("already registered"));
     co_return !result.session.has_value();
 }
 

@@ -7,10 +7,8 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace mirovel::client {
 class Client;

@@ -14,8 +14,8 @@ Json textOrNull(const QString &text)
 
 } // namespace
 
-void logActivity(Store &store, const Caller &caller, const QString &companyId, const char *entity, const char *action,
-                 const QString &entityId)
+void logActivity(Store &store, const Caller &caller, const QString &companyId, const char *entity,
+                 const char *action, const QString &entityId)
 {
     insertRow(store, QStringLiteral("activity_log"),
               Json{{"company_id", textOrNull(companyId)},

@@ -8,7 +8,7 @@ class Store;
 struct Caller;
 
 /** Writes one activity_log entry for the back office: who (id and address at that time), what, which row. */
-void logActivity(Store &store, const Caller &caller, const QString &companyId, const char *entity, const char *action,
-                 const QString &entityId);
+void logActivity(Store &store, const Caller &caller, const QString &companyId, const char *entity,
+                 const char *action, const QString &entityId);
 
 } // namespace mirovel::backend

@@ -24,8 +24,7 @@ ApiError::ApiError(int status, QString code, QString message, std::optional<QStr
                    std::optional<QString> hint)
     : m_status(status), m_code(std::move(code)), m_message(std::move(message)), m_details(std::move(details)),
       m_hint(std::move(hint)), m_what((m_code + QStringLiteral(": ") + m_message).toStdString())
-{
-}
+{}
 
 Json ApiError::body() const
 {
@@ -56,7 +55,8 @@ ApiError ApiError::notNull(const QString &column)
 ApiError ApiError::checkViolation(const QString &table, const QString &check)
 {
     return {400, QStringLiteral("23514"),
-            QStringLiteral("new row for relation %1 violates check constraint %2").arg(quoted(table), quoted(check))};
+            QStringLiteral("new row for relation %1 violates check constraint %2")
+                .arg(quoted(table), quoted(check))};
 }
 
 ApiError ApiError::unknownColumn(const QString &table, const QString &column)
@@ -67,8 +67,9 @@ ApiError ApiError::unknownColumn(const QString &table, const QString &column)
 
 ApiError ApiError::unknownRelation(const QString &table, const QString &name)
 {
-    return {400, QStringLiteral("42703"),
-            QStringLiteral("could not find a relationship between %1 and %2").arg(quoted(table), quoted(name))};
+    return {
+        400, QStringLiteral("42703"),
+        QStringLiteral("could not find a relationship between %1 and %2").arg(quoted(table), quoted(name))};
 }
 
 ApiError ApiError::badRequest(const QString &code, const QString &message)

@@ -3,7 +3,6 @@
 #include "engine/json.h"
 
 #include <QString>
-
 #include <exception>
 #include <optional>
 #include <string>
@@ -13,7 +12,8 @@ namespace mirovel::backend {
 struct Response;
 
 /** A refusal of the service with its wire status and code; the router turns it into the error body. */
-class ApiError : public std::exception {
+class ApiError : public std::exception
+{
 public:
     ApiError(int status, QString code, QString message, std::optional<QString> details = std::nullopt,
              std::optional<QString> hint = std::nullopt);
@@ -30,29 +30,29 @@ public:
     Response response() const;
 
     // 400
-    static ApiError invalidValue(const QString &message);                        // 22P02
-    static ApiError notNull(const QString &column);                              // 23502
-    static ApiError checkViolation(const QString &table, const QString &check);  // 23514
-    static ApiError unknownColumn(const QString &table, const QString &column);  // 42703
-    static ApiError unknownRelation(const QString &table, const QString &name);  // 42703
-    static ApiError badRequest(const QString &code, const QString &message);     // bad_select, bad_filter, …
+    static ApiError invalidValue(const QString &message);                       // 22P02
+    static ApiError notNull(const QString &column);                             // 23502
+    static ApiError checkViolation(const QString &table, const QString &check); // 23514
+    static ApiError unknownColumn(const QString &table, const QString &column); // 42703
+    static ApiError unknownRelation(const QString &table, const QString &name); // 42703
+    static ApiError badRequest(const QString &code, const QString &message);    // bad_select, bad_filter, …
     static ApiError validationFailed(const QString &message);
     // 401
     static ApiError notAuthenticated();
     static ApiError sessionExpired();
     static ApiError badApiKey();
     // 403
-    static ApiError permissionDenied(const QString &table);                      // 42501
+    static ApiError permissionDenied(const QString &table); // 42501
     static ApiError companySuspended();
     static ApiError notOperator();
     // 404
-    static ApiError unknownTable(const QString &table);                          // 42P01
+    static ApiError unknownTable(const QString &table); // 42P01
     static ApiError notFound(const QString &message = QStringLiteral("Not found"));
     // 406
     static ApiError singleRowExpected();
     // 409
-    static ApiError duplicate(const QString &constraint);                        // 23505
-    static ApiError foreignKey(const QString &table, const QString &constraint); // 23503
+    static ApiError duplicate(const QString &constraint);                             // 23505
+    static ApiError foreignKey(const QString &table, const QString &constraint);      // 23503
     static ApiError stillReferenced(const QString &table, const QString &constraint); // 23503
     static ApiError conflict(const QString &code, const QString &message);
     // 413, 429, 500, 503

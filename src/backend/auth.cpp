@@ -30,7 +30,8 @@ const QString kRecovery = QStringLiteral("recovery");
 
 ApiError badEmail()
 {
-    return {422, QStringLiteral("email_address_bad"), QStringLiteral("Unable to validate email address: bad format")};
+    return {422, QStringLiteral("email_address_bad"),
+            QStringLiteral("Unable to validate email address: bad format")};
 }
 
 ApiError badShape(const QString &message)
@@ -50,19 +51,22 @@ ApiError codeRefused()
 
 ApiError mailRate()
 {
-    return ApiError::rateLimit(QStringLiteral("over_email_send_rate_limit"), QStringLiteral("Email rate limit exceeded"));
+    return ApiError::rateLimit(QStringLiteral("over_email_send_rate_limit"),
+                               QStringLiteral("Email rate limit exceeded"));
 }
 
 ApiError requestRate()
 {
-    return ApiError::rateLimit(QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
+    return ApiError::rateLimit(QStringLiteral("over_request_rate_limit"),
+                               QStringLiteral("Request rate limit reached"));
 }
 
 Json bodyObject(const Request &request)
 {
     if (request.body.trimmed().isEmpty())
         return Json::object();
-    Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+    Json body =
+        Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
     if (!body.is_object())
         throw badShape(QStringLiteral("The request body must be a JSON object"));
     return body;
@@ -81,8 +85,9 @@ std::string s(const QString &value)
 
 QDateTime timeOf(const Json &value)
 {
-    return value.is_string() ? QDateTime::fromString(QString::fromStdString(value.get<std::string>()), Qt::ISODateWithMs)
-                             : QDateTime();
+    return value.is_string()
+               ? QDateTime::fromString(QString::fromStdString(value.get<std::string>()), Qt::ISODateWithMs)
+               : QDateTime();
 }
 
 QString stamp(const QDateTime &time)
@@ -94,9 +99,11 @@ QString stamp(const QDateTime &time)
 void checkPassword(const QString &password)
 {
     if (password.toUcs4().size() < 8)
-        throw ApiError(422, QStringLiteral("weak_password"), QStringLiteral("Password should be at least 8 characters."));
+        throw ApiError(422, QStringLiteral("weak_password"),
+                       QStringLiteral("Password should be at least 8 characters."));
     if (password.toUtf8().size() > 1024)
-        throw ApiError(422, QStringLiteral("weak_password"), QStringLiteral("Password should be at most 1024 bytes."));
+        throw ApiError(422, QStringLiteral("weak_password"),
+                       QStringLiteral("Password should be at most 1024 bytes."));
 }
 
 QString normalizedLocale(const QString &locale)
@@ -142,8 +149,7 @@ const QString &dummyHash()
 
 Auth::Auth(Store &store, const Settings &settings, MailTransport &mail, Realtime *realtime)
     : m_store(store), m_settings(settings), m_mail(mail), m_realtime(realtime)
-{
-}
+{}
 
 Response Auth::handle(const Request &request)
 {
@@ -210,9 +216,11 @@ Response Auth::signUp(const Request &request)
     Notifier notifier(m_store, m_realtime);
     QString code;
     const Json answer = m_store.transaction([&] {
-        const auto existing = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
+        const auto existing =
+            selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
         if (existing && !(*existing)["email_confirmed_at"].is_null())
-            throw ApiError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
+            throw ApiError(422, QStringLiteral("user_already_exists"),
+                           QStringLiteral("User already registered"));
         const QString fullName = QString::fromStdString(metadata["full_name"].get<std::string>());
         const Json profileName = fullName.isEmpty() ? Json() : Json(s(fullName));
         QString userId;
@@ -220,22 +228,30 @@ Response Auth::signUp(const Request &request)
             // Signing up again before confirming: the newest password and name win,
             // and the mailbox still has to prove itself with a new code.
             userId = QString::fromStdString((*existing)["id"].get<std::string>());
-            updateRows(m_store, QStringLiteral("auth_users"), Json{{"password_hash", s(hash)}, {"user_metadata", metadata}},
+            updateRows(m_store, QStringLiteral("auth_users"),
+                       Json{{"password_hash", s(hash)}, {"user_metadata", metadata}},
                        QStringLiteral("id = ?"), {userId});
             updateRows(m_store, QStringLiteral("profiles"),
-                       Json{{"full_name", profileName}, {"locale", metadata["locale"]}}, QStringLiteral("id = ?"),
-                       {userId});
+                       Json{{"full_name", profileName}, {"locale", metadata["locale"]}},
+                       QStringLiteral("id = ?"), {userId});
         } else {
             userId = crypto::uuidV4();
             insertRow(m_store, QStringLiteral("auth_users"),
-                      Json{{"id", s(userId)}, {"email", s(*email)}, {"password_hash", s(hash)}, {"user_metadata", metadata}});
+                      Json{{"id", s(userId)},
+                           {"email", s(*email)},
+                           {"password_hash", s(hash)},
+                           {"user_metadata", metadata}});
             insertRow(m_store, QStringLiteral("profiles"),
-                      Json{{"id", s(userId)}, {"email", s(*email)}, {"full_name", profileName}, {"locale", metadata["locale"]}});
+                      Json{{"id", s(userId)},
+                           {"email", s(*email)},
+                           {"full_name", profileName},
+                           {"locale", metadata["locale"]}});
         }
         if (m_settings.autoconfirm) {
             confirmAccount(notifier, userId, *email);
-            updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", s(stamp(m_store.now()))}},
-                       QStringLiteral("id = ?"), {userId});
+            updateRows(m_store, QStringLiteral("auth_users"),
+                       Json{{"last_sign_in_at", s(stamp(m_store.now()))}}, QStringLiteral("id = ?"),
+                       {userId});
             return createSession(userId, false, request);
         }
         checkCodeMailRate(*email);
@@ -297,9 +313,10 @@ Response Auth::refreshGrant(const Json &body)
     QString revokedSession;
     const std::optional<Json> session = m_store.transaction([&]() -> std::optional<Json> {
         StoreQuery found = m_store.exec(
-            QStringLiteral("SELECT r.id, r.session_id, r.used_at, r.revoked_at, r.replacement_sealed, s.user_id, "
-                           "s.revoked_at, s.refreshed_at FROM auth_refresh_tokens r "
-                           "JOIN auth_sessions s ON s.id = r.session_id WHERE r.token_hash = ?"),
+            QStringLiteral(
+                "SELECT r.id, r.session_id, r.used_at, r.revoked_at, r.replacement_sealed, s.user_id, "
+                "s.revoked_at, s.refreshed_at FROM auth_refresh_tokens r "
+                "JOIN auth_sessions s ON s.id = r.session_id WHERE r.token_hash = ?"),
             {crypto::sha256Hex(refreshToken.toUtf8())});
         if (!found.next())
             return std::nullopt;
@@ -326,8 +343,9 @@ Response Auth::refreshGrant(const Json &body)
                 if (const auto pair = crypto::openForToken(refreshToken, sealed)) {
                     const QList<QByteArray> parts = pair->split(' ');
                     if (parts.size() == 3)
-                        return sessionObject(userId, QString::fromLatin1(parts[0]), QString::fromLatin1(parts[1]),
-                                             QDateTime::fromString(QString::fromLatin1(parts[2]), Qt::ISODateWithMs));
+                        return sessionObject(
+                            userId, QString::fromLatin1(parts[0]), QString::fromLatin1(parts[1]),
+                            QDateTime::fromString(QString::fromLatin1(parts[2]), Qt::ISODateWithMs));
                 }
             }
             // Later reuse means someone else holds an old token: end the whole session.
@@ -343,11 +361,12 @@ Response Auth::refreshGrant(const Json &body)
                   Json{{"session_id", s(sessionId)},
                        {"token_hash", s(crypto::sha256Hex(accessToken.toUtf8()))},
                        {"expires_at", s(stamp(expiresAt))}});
-        const Json replacement = insertRow(m_store, QStringLiteral("auth_refresh_tokens"),
-                                           Json{{"session_id", s(sessionId)},
-                                                {"token_hash", s(crypto::sha256Hex(newRefresh.toUtf8()))}});
+        const Json replacement = insertRow(
+            m_store, QStringLiteral("auth_refresh_tokens"),
+            Json{{"session_id", s(sessionId)}, {"token_hash", s(crypto::sha256Hex(newRefresh.toUtf8()))}});
         // The pair is kept only sealed under the old token, so the store alone never holds a usable token.
-        const QByteArray pair = accessToken.toLatin1() + ' ' + newRefresh.toLatin1() + ' ' + stamp(expiresAt).toLatin1();
+        const QByteArray pair =
+            accessToken.toLatin1() + ' ' + newRefresh.toLatin1() + ' ' + stamp(expiresAt).toLatin1();
         updateRows(m_store, QStringLiteral("auth_refresh_tokens"),
                    Json{{"used_at", s(stamp(now))},
                         {"replaced_by", replacement["id"]},
@@ -400,16 +419,18 @@ Response Auth::verify(const Request &request)
             updateRows(m_store, QStringLiteral("auth_codes"), change, QStringLiteral("id = ?"), {codeId});
             return std::nullopt;
         }
-        updateRows(m_store, QStringLiteral("auth_codes"), Json{{"used_at", s(now)}}, QStringLiteral("id = ?"), {codeId});
-        const auto user = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
+        updateRows(m_store, QStringLiteral("auth_codes"), Json{{"used_at", s(now)}}, QStringLiteral("id = ?"),
+                   {codeId});
+        const auto user =
+            selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
         if (!user)
             return std::nullopt;
         const QString userId = QString::fromStdString((*user)["id"].get<std::string>());
         // A recovery code proves the mailbox as well as a sign-up code does.
         if ((*user)["email_confirmed_at"].is_null())
             confirmAccount(notifier, userId, *email);
-        updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", s(now)}}, QStringLiteral("id = ?"),
-                   {userId});
+        updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", s(now)}},
+                   QStringLiteral("id = ?"), {userId});
         return createSession(userId, type == kRecovery, request);
     });
     if (!session)
@@ -441,7 +462,8 @@ Response Auth::mailCode(const QString &address, const QString &purpose)
     m_store.transaction([&] {
         // Counted for every address alike, so the answer does not tell which ones have accounts.
         checkCodeMailRate(*email);
-        const auto user = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
+        const auto user =
+            selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
         // A sign-up code only for an account still waiting for one; a recovery code for any account.
         if (!user || (purpose == kSignup && !(*user)["email_confirmed_at"].is_null()))
             return;
@@ -473,7 +495,8 @@ Response Auth::putUser(const Request &request)
     QString hash;
     if (body.contains("password")) {
         if (!caller.isRecoverySession)
-            throw ApiError(403, QStringLiteral("reauthentication_needed"), QStringLiteral("Set the password from a recovery code"));
+            throw ApiError(403, QStringLiteral("reauthentication_needed"),
+                           QStringLiteral("Set the password from a recovery code"));
         const QString password = text(body, "password");
         checkPassword(password);
         hash = crypto::hashPassword(password);
@@ -481,29 +504,32 @@ Response Auth::putUser(const Request &request)
     QStringList revoked;
     const Json user = m_store.transaction([&] {
         if (!hash.isEmpty()) {
-            updateRows(m_store, QStringLiteral("auth_users"), Json{{"password_hash", s(hash)}}, QStringLiteral("id = ?"),
-                       {caller.userId});
+            updateRows(m_store, QStringLiteral("auth_users"), Json{{"password_hash", s(hash)}},
+                       QStringLiteral("id = ?"), {caller.userId});
             StoreQuery others = m_store.exec(
-                QStringLiteral("SELECT id FROM auth_sessions WHERE user_id = ? AND id <> ? AND revoked_at IS NULL"),
+                QStringLiteral(
+                    "SELECT id FROM auth_sessions WHERE user_id = ? AND id <> ? AND revoked_at IS NULL"),
                 {caller.userId, caller.sessionId});
             while (others.next())
                 revoked << others.value(0).toString();
             for (const QString &sessionId : revoked)
                 revokeSession(sessionId);
             // The recovery right is spent with the new password.
-            updateRows(m_store, QStringLiteral("auth_sessions"), Json{{"is_recovery", false}}, QStringLiteral("id = ?"),
-                       {caller.sessionId});
+            updateRows(m_store, QStringLiteral("auth_sessions"), Json{{"is_recovery", false}},
+                       QStringLiteral("id = ?"), {caller.sessionId});
         }
         if (body.contains("data")) {
-            const auto row = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("id = ?"), {caller.userId});
+            const auto row =
+                selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("id = ?"), {caller.userId});
             Json metadata = row ? (*row)["user_metadata"] : Json::object();
             mergeMetadata(metadata, body["data"]);
             const QString fullName = QString::fromStdString(metadata["full_name"].get<std::string>());
-            updateRows(m_store, QStringLiteral("auth_users"), Json{{"user_metadata", metadata}}, QStringLiteral("id = ?"),
-                       {caller.userId});
+            updateRows(m_store, QStringLiteral("auth_users"), Json{{"user_metadata", metadata}},
+                       QStringLiteral("id = ?"), {caller.userId});
             // The profile follows the account in the same transaction, so "saved" means saved in both.
             updateRows(m_store, QStringLiteral("profiles"),
-                       Json{{"full_name", fullName.isEmpty() ? Json() : Json(s(fullName))}, {"locale", metadata["locale"]}},
+                       Json{{"full_name", fullName.isEmpty() ? Json() : Json(s(fullName))},
+                            {"locale", metadata["locale"]}},
                        QStringLiteral("id = ?"), {caller.userId});
         }
         return userObject(caller.userId);
@@ -554,8 +580,8 @@ Caller Auth::resolveCaller(const Request &request)
                            "JOIN auth_users u ON u.id = s.user_id WHERE a.token_hash = ?"),
         {crypto::sha256Hex(token.toUtf8())});
     const QDateTime now = m_store.now();
-    if (!found.next() || !found.value(3).isNull()
-        || QDateTime::fromString(found.value(0).toString(), Qt::ISODateWithMs) <= now)
+    if (!found.next() || !found.value(3).isNull() ||
+        QDateTime::fromString(found.value(0).toString(), Qt::ISODateWithMs) <= now)
         throw ApiError::sessionExpired();
     Caller caller;
     caller.sessionId = found.value(1).toString();
@@ -563,7 +589,8 @@ Caller Auth::resolveCaller(const Request &request)
     caller.email = found.value(6).toString();
     caller.isOperator = isOperatorAddress(caller.email);
     const QDateTime created = QDateTime::fromString(found.value(5).toString(), Qt::ISODateWithMs);
-    caller.isRecoverySession = found.value(4).toLongLong() != 0 && created.secsTo(now) < kRecoveryPasswordSeconds;
+    caller.isRecoverySession =
+        found.value(4).toLongLong() != 0 && created.secsTo(now) < kRecoveryPasswordSeconds;
     return caller;
 }
 
@@ -572,9 +599,11 @@ std::optional<RealtimeGrant> Auth::realtimeGrant(const QString &accessToken)
     if (accessToken.isEmpty())
         return std::nullopt;
     StoreQuery found = m_store.exec(
-        QStringLiteral("SELECT ") + m_store.dialect().selectValue(QStringLiteral("a.expires_at"), ColumnKind::Timestamp) +
+        QStringLiteral("SELECT ") +
+            m_store.dialect().selectValue(QStringLiteral("a.expires_at"), ColumnKind::Timestamp) +
             QStringLiteral(", s.id, s.user_id FROM auth_access_tokens a "
-                           "JOIN auth_sessions s ON s.id = a.session_id WHERE a.token_hash = ? AND s.revoked_at IS NULL"),
+                           "JOIN auth_sessions s ON s.id = a.session_id WHERE a.token_hash = ? AND "
+                           "s.revoked_at IS NULL"),
         {crypto::sha256Hex(accessToken.toUtf8())});
     if (!found.next())
         return std::nullopt;
@@ -597,7 +626,9 @@ Json Auth::createSession(const QString &userId, bool recovery, const Request &re
               Json{{"id", s(sessionId)},
                    {"user_id", s(userId)},
                    {"is_recovery", recovery},
-                   {"user_agent", request.header("user-agent").isEmpty() ? Json() : Json(request.header("user-agent").toStdString())},
+                   {"user_agent", request.header("user-agent").isEmpty()
+                                      ? Json()
+                                      : Json(request.header("user-agent").toStdString())},
                    {"ip", request.peerAddress.isEmpty() ? Json() : Json(s(request.peerAddress))},
                    {"refreshed_at", s(stamp(now))}});
     const QString accessToken = crypto::randomToken();
@@ -607,8 +638,9 @@ Json Auth::createSession(const QString &userId, bool recovery, const Request &re
               Json{{"session_id", s(sessionId)},
                    {"token_hash", s(crypto::sha256Hex(accessToken.toUtf8()))},
                    {"expires_at", s(stamp(expiresAt))}});
-    insertRow(m_store, QStringLiteral("auth_refresh_tokens"),
-              Json{{"session_id", s(sessionId)}, {"token_hash", s(crypto::sha256Hex(refreshToken.toUtf8()))}});
+    insertRow(
+        m_store, QStringLiteral("auth_refresh_tokens"),
+        Json{{"session_id", s(sessionId)}, {"token_hash", s(crypto::sha256Hex(refreshToken.toUtf8()))}});
     return sessionObject(userId, accessToken, refreshToken, expiresAt);
 }
 
@@ -665,7 +697,8 @@ QString Auth::issueCode(const QString &email, const QString &purpose)
     return code;
 }
 
-void Auth::sendCodeMail(const QString &email, const QString &purpose, const QString &code, const QString &locale)
+void Auth::sendCodeMail(const QString &email, const QString &purpose, const QString &code,
+                        const QString &locale)
 {
     MailMessage message = purpose == kSignup ? signupCodeMail(locale, code, m_settings.webAppUrl)
                                              : recoveryCodeMail(locale, code);

@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 namespace mirovel::backend {
@@ -18,7 +17,8 @@ struct Settings;
 
 /** Accounts and sessions: the /auth/v1/ endpoints and the resolution of every request's
  *  bearer token into its caller. */
-class Auth {
+class Auth
+{
 public:
     Auth(Store &store, const Settings &settings, MailTransport &mail, Realtime *realtime = nullptr);
 
@@ -53,7 +53,8 @@ private:
     Response verify(const Request &request);
     Response resend(const Request &request);
     Response recover(const Request &request);
-    /** Mails a new code of the purpose when the address has an account that may have one; 200 {} either way. */
+    /** Mails a new code of the purpose when the address has an account that may have one; 200 {} either way.
+     */
     Response mailCode(const QString &address, const QString &purpose);
     Response getUser(const Request &request);
     Response putUser(const Request &request);
@@ -67,7 +68,8 @@ private:
     /** Voids earlier codes of the purpose, stores a new one; returns it in clear for the mail. */
     QString issueCode(const QString &email, const QString &purpose);
     void checkCodeMailRate(const QString &email);
-    void sendCodeMail(const QString &email, const QString &purpose, const QString &code, const QString &locale);
+    void sendCodeMail(const QString &email, const QString &purpose, const QString &code,
+                      const QString &locale);
     void checkIpRate(const Request &request);
     void revokeSession(const QString &sessionId);
 

@@ -5,7 +5,8 @@
 namespace mirovel::backend {
 
 /** Who a request speaks for, resolved from its session; nothing in it comes from the client's say-so. */
-struct Caller {
+struct Caller
+{
     QString userId;
     QString email;
     QString sessionId;

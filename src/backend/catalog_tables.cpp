@@ -38,8 +38,10 @@ void declareCatalogTables(Schema &schema)
             t.real(QLatin1String(name));
         t.boolean(QStringLiteral("is_active")).req().def(true);
         // A deactivated code may be used again; ASCII case folding is the same on every store.
-        t.uniques.append(UniqueKey{QStringLiteral("articles_company_id_code_key"), {},
-                                   QStringLiteral("company_id, lower(code)"), QStringLiteral("is_active")});
+        t.uniques.append(UniqueKey{QStringLiteral("articles_company_id_code_key"),
+                                   {},
+                                   QStringLiteral("company_id, lower(code)"),
+                                   QStringLiteral("is_active")});
         t.access = catalogAccess;
     }
     {

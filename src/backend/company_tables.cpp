@@ -30,10 +30,12 @@ void declareCompanyTables(Schema &schema)
         Table &t = schema.table(QStringLiteral("memberships"), true);
         t.primaryKey = {QStringLiteral("company_id"), QStringLiteral("user_id")};
         t.text(QStringLiteral("user_id")).req().refs(QStringLiteral("profiles"), OnDelete::Cascade);
-        t.text(QStringLiteral("role")).req().among(
-            {"owner", "admin", "sales", "production", "field", "accountant", "partner"});
+        t.text(QStringLiteral("role"))
+            .req()
+            .among({"owner", "admin", "sales", "production", "field", "accountant", "partner"});
         t.boolean(QStringLiteral("is_active")).req().def(true);
-        t.access = {Scope::Company, ALL, None, {{MGR, {QStringLiteral("role"), QStringLiteral("is_active")}}}, MGR};
+        t.access = {
+            Scope::Company, ALL, None, {{MGR, {QStringLiteral("role"), QStringLiteral("is_active")}}}, MGR};
     }
     {
         Table &t = schema.table(QStringLiteral("profiles"), false).stamped();
@@ -46,17 +48,21 @@ void declareCompanyTables(Schema &schema)
         t.integer(QStringLiteral("emails")).req().srv().def(0);
         t.timestamp(QStringLiteral("emailed_at")).srv();
         // Own row for writes; reads reach team mates too (see the access rules).
-        t.access = {Scope::Own, ALL, None, {{ALL, {QStringLiteral("full_name"), QStringLiteral("locale")}}}, None};
+        t.access = {
+            Scope::Own, ALL, None, {{ALL, {QStringLiteral("full_name"), QStringLiteral("locale")}}}, None};
     }
     {
         Table &t = schema.table(QStringLiteral("invitations"), true);
         t.id();
         t.text(QStringLiteral("email")).req().lower();
-        t.text(QStringLiteral("role")).req().among({"admin", "sales", "production", "field", "accountant", "partner"});
+        t.text(QStringLiteral("role"))
+            .req()
+            .among({"admin", "sales", "production", "field", "accountant", "partner"});
         t.text(QStringLiteral("invited_by")).srv();
         t.timestamp(QStringLiteral("accepted_at")).srv();
         t.timestamp(QStringLiteral("last_sent_at")).srv();
-        t.unique(QStringLiteral("invitations_open_email_key"), {QStringLiteral("company_id"), QStringLiteral("email")},
+        t.unique(QStringLiteral("invitations_open_email_key"),
+                 {QStringLiteral("company_id"), QStringLiteral("email")},
                  QStringLiteral("accepted_at IS NULL"));
         t.access = {Scope::Company, MGR, None, {}, MGR};
     }
@@ -66,8 +72,9 @@ void declareCompanyTables(Schema &schema)
         t.id();
         t.text(QStringLiteral("user_id")).req();
         t.text(QStringLiteral("company_id")).refs(QStringLiteral("companies"), OnDelete::Cascade);
-        t.text(QStringLiteral("kind")).req().among(
-            {"measurement_sent", "quote_accepted", "quote_declined", "member_joined", "message"});
+        t.text(QStringLiteral("kind"))
+            .req()
+            .among({"measurement_sent", "quote_accepted", "quote_declined", "member_joined", "message"});
         t.text(QStringLiteral("title")).req();
         t.text(QStringLiteral("body")).req();
         t.json(QStringLiteral("data")).req().def(Json::object());

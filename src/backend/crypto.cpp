@@ -1,9 +1,7 @@
 #include "backend/crypto.h"
 
 #include <QRegularExpression>
-
 #include <sodium.h>
-
 #include <stdexcept>
 
 namespace mirovel::backend::crypto {
@@ -109,8 +107,8 @@ QString uuidV4()
     b[6] = char((b[6] & 0x0f) | 0x40); // version 4
     b[8] = char((b[8] & 0x3f) | 0x80); // RFC 4122 variant
     const QString h = QString::fromLatin1(b.toHex());
-    return h.mid(0, 8) + QLatin1Char('-') + h.mid(8, 4) + QLatin1Char('-') + h.mid(12, 4) + QLatin1Char('-')
-        + h.mid(16, 4) + QLatin1Char('-') + h.mid(20, 12);
+    return h.mid(0, 8) + QLatin1Char('-') + h.mid(8, 4) + QLatin1Char('-') + h.mid(12, 4) + QLatin1Char('-') +
+           h.mid(16, 4) + QLatin1Char('-') + h.mid(20, 12);
 }
 
 bool isUuid(const QString &text)
@@ -146,8 +144,7 @@ std::optional<QByteArray> openForToken(const QString &token, const QString &seal
                                    reinterpret_cast<const unsigned char *>(box.constData()),
                                    static_cast<unsigned long long>(box.size()),
                                    reinterpret_cast<const unsigned char *>(nonce.constData()),
-                                   reinterpret_cast<const unsigned char *>(key.constData()))
-        != 0)
+                                   reinterpret_cast<const unsigned char *>(key.constData())) != 0)
         return std::nullopt;
     return plain;
 }

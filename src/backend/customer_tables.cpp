@@ -19,8 +19,10 @@ void declareCustomerTables(Schema &schema)
         Table &t = schema.table(QStringLiteral("visits"), true).stamped();
         t.id();
         t.text(QStringLiteral("kind")).req().among({"measurement", "installation", "service"});
-        t.text(QStringLiteral("status")).req().def("planned").among(
-            {"planned", "on_the_way", "in_progress", "done", "cancelled"});
+        t.text(QStringLiteral("status"))
+            .req()
+            .def("planned")
+            .among({"planned", "on_the_way", "in_progress", "done", "cancelled"});
         for (const char *name : {"starts_at", "ends_at", "completed_at"})
             t.timestamp(QLatin1String(name));
         t.text(QStringLiteral("customer_id")).refs(QStringLiteral("customers"), OnDelete::SetNull);

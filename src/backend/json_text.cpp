@@ -54,8 +54,7 @@ void appendText(std::string &out, const std::string &text)
     out.push_back('"');
 }
 
-template <typename Number>
-void appendNumber(std::string &out, Number number)
+template <typename Number> void appendNumber(std::string &out, Number number)
 {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);

@@ -13,7 +13,6 @@
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QtDebug>
-
 #include <mutex>
 
 namespace mirovel::backend {
@@ -91,8 +90,8 @@ QString htmlFromText(const QString &text)
 
 QByteArray part(const QByteArray &contentType, const QByteArray &body)
 {
-    return "Content-Type: " + contentType + kCrlf + "Content-Transfer-Encoding: base64" + kCrlf + kCrlf
-        + base64Lines(body);
+    return "Content-Type: " + contentType + kCrlf + "Content-Transfer-Encoding: base64" + kCrlf + kCrlf +
+           base64Lines(body);
 }
 
 QByteArray boundary()
@@ -110,7 +109,8 @@ bool isLoopback(const QString &host)
 
 /** One SMTP conversation under a single deadline. Errors name the step and the
  *  server's reply code, never the address or the content. */
-class SmtpDialogue {
+class SmtpDialogue
+{
 public:
     SmtpDialogue(const SmtpAccount &account) : m_account(account), m_deadline(account.timeoutMs) {}
 
@@ -212,8 +212,8 @@ private:
             if (line.mid(4).startsWith("AUTH"))
                 authLine += line.mid(4) + " ";
         if (authLine.contains(" PLAIN")) {
-            command("AUTH PLAIN " + (QByteArray(1, '\0') + user + QByteArray(1, '\0') + password).toBase64(), 235,
-                    "AUTH PLAIN");
+            command("AUTH PLAIN " + (QByteArray(1, '\0') + user + QByteArray(1, '\0') + password).toBase64(),
+                    235, "AUTH PLAIN");
         } else if (authLine.contains(" LOGIN")) {
             command("AUTH LOGIN", 334, "AUTH LOGIN");
             command(user.toBase64(), 334, "AUTH LOGIN user");
@@ -270,20 +270,24 @@ QByteArray renderMime(const MailMessage &message, const MailSender &sender)
     if (!message.replyTo.isEmpty())
         head += "Reply-To: " + mailbox(QString(), message.replyTo) + kCrlf;
     head += "Subject: " + encodeWords(headerSafe(message.subject)) + kCrlf;
-    head += "Date: "
-        + QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1()
-        + " +0000" + kCrlf;
+    head += "Date: " +
+            QLocale::c()
+                .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"))
+                .toLatin1() +
+            " +0000" + kCrlf;
     const QString domain = sender.address.mid(sender.address.indexOf(QLatin1Char('@')) + 1);
-    head += "Message-ID: <" + crypto::randomBytes(16).toHex() + "@" + addressSafe(domain).toLatin1() + ">" + kCrlf;
+    head += "Message-ID: <" + crypto::randomBytes(16).toHex() + "@" + addressSafe(domain).toLatin1() + ">" +
+            kCrlf;
     head += "MIME-Version: 1.0" + kCrlf;
 
     const QByteArray alternativeBoundary = boundary();
-    QByteArray alternative = "Content-Type: multipart/alternative; boundary=\"" + alternativeBoundary + "\"" + kCrlf
-        + kCrlf;
-    alternative += "--" + alternativeBoundary + kCrlf + part("text/plain; charset=UTF-8", message.text.toUtf8());
-    alternative += "--" + alternativeBoundary + kCrlf
-        + part("text/html; charset=UTF-8",
-               (message.html.isEmpty() ? htmlFromText(message.text) : message.html).toUtf8());
+    QByteArray alternative =
+        "Content-Type: multipart/alternative; boundary=\"" + alternativeBoundary + "\"" + kCrlf + kCrlf;
+    alternative +=
+        "--" + alternativeBoundary + kCrlf + part("text/plain; charset=UTF-8", message.text.toUtf8());
+    alternative += "--" + alternativeBoundary + kCrlf +
+                   part("text/html; charset=UTF-8",
+                        (message.html.isEmpty() ? htmlFromText(message.text) : message.html).toUtf8());
     alternative += "--" + alternativeBoundary + "--" + kCrlf;
 
     if (message.attachments.isEmpty())
@@ -295,8 +299,8 @@ QByteArray renderMime(const MailMessage &message, const MailSender &sender)
     for (const MailAttachment &attachment : message.attachments) {
         const QString fileName = headerSafe(attachment.fileName);
         mixed += "--" + mixedBoundary + kCrlf;
-        mixed += "Content-Disposition: attachment; filename=\"" + encodeWords(fileName).replace('"', "") + "\""
-            + kCrlf;
+        mixed += "Content-Disposition: attachment; filename=\"" + encodeWords(fileName).replace('"', "") +
+                 "\"" + kCrlf;
         mixed += part(headerSafe(QString::fromLatin1(attachment.mimeType)).toLatin1(), attachment.data);
     }
     mixed += "--" + mixedBoundary + "--" + kCrlf;
@@ -323,8 +327,9 @@ void DropMailTransport::send(const MailMessage &message)
     const QByteArray bytes = renderMime(message, m_sender);
     if (!QDir().mkpath(m_folder))
         throw MailError("mail-drop folder cannot be created");
-    const QString name = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"))
-        + QLatin1Char('-') + QString::fromLatin1(crypto::randomBytes(4).toHex()) + QStringLiteral(".eml");
+    const QString name = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'")) +
+                         QLatin1Char('-') + QString::fromLatin1(crypto::randomBytes(4).toHex()) +
+                         QStringLiteral(".eml");
     const QString path = QDir(m_folder).filePath(name);
     // Written whole or not at all, so a reader never sees half a mail.
     QSaveFile file(path);
@@ -335,8 +340,7 @@ void DropMailTransport::send(const MailMessage &message)
 
 SmtpMailTransport::SmtpMailTransport(SmtpAccount account, MailSender sender)
     : m_account(std::move(account)), m_sender(std::move(sender))
-{
-}
+{}
 
 void SmtpMailTransport::send(const MailMessage &message)
 {
@@ -363,7 +367,8 @@ std::unique_ptr<MailTransport> makeMailTransport(const Settings &settings)
     if (folder.isEmpty() && !settings.dataDir.isEmpty())
         folder = QDir(settings.dataDir).filePath(QStringLiteral("mail"));
     if (folder.isEmpty())
-        folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("mirovel-mail"));
+        folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                     .filePath(QStringLiteral("mirovel-mail"));
     return std::make_unique<DropMailTransport>(folder, sender);
 }
 

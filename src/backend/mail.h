@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
 #include <memory>
 #include <stdexcept>
 
@@ -12,7 +11,8 @@ namespace mirovel::backend {
 struct Settings;
 
 /** A file attached to a mail; sent base64-encoded. */
-struct MailAttachment {
+struct MailAttachment
+{
     QString fileName;
     QByteArray mimeType;
     QByteArray data;
@@ -21,7 +21,8 @@ struct MailAttachment {
 /** One outgoing mail. Every mail goes out as multipart/alternative with a UTF-8
  *  text part and an HTML part; without `html` the HTML part is the text,
  *  escaped, one paragraph per line. */
-struct MailMessage {
+struct MailMessage
+{
     QString to;
     QString subject;
     QString text;
@@ -33,21 +34,24 @@ struct MailMessage {
 
 /** A mail that could not be handed over. Its text never holds the address,
  *  the body or a code. */
-class MailError : public std::runtime_error {
+class MailError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
 /** Where mails go: a mail server or a folder. Sends at once and throws
  *  MailError when the mail did not go out. */
-class MailTransport {
+class MailTransport
+{
 public:
     virtual ~MailTransport() = default;
     virtual void send(const MailMessage &message) = 0;
 };
 
 /** The sender setting split into display name and bare address. */
-struct MailSender {
+struct MailSender
+{
     QString name;
     QString address;
     static MailSender parse(const QString &setting); // "Name <a@b>" or "a@b"
@@ -58,7 +62,8 @@ QByteArray renderMime(const MailMessage &message, const MailSender &sender);
 
 /** Writes each mail as "<UTC time>-<random>.eml" into a folder: the embedded
  *  service's default, so codes can be read without a mail server. */
-class DropMailTransport : public MailTransport {
+class DropMailTransport : public MailTransport
+{
 public:
     DropMailTransport(QString folder, MailSender sender);
     void send(const MailMessage &message) override;
@@ -70,7 +75,8 @@ private:
 };
 
 /** How to reach and log in to the mail server. */
-struct SmtpAccount {
+struct SmtpAccount
+{
     enum class Security { StartTls, Tls, None };
     QString host;
     quint16 port = 587;
@@ -83,7 +89,8 @@ struct SmtpAccount {
 /** Delivers through an SMTP server (STARTTLS or implicit TLS; AUTH PLAIN or
  *  LOGIN). Blocking: the service thread waits for the server's last answer so
  *  that the caller can report whether the mail went out. */
-class SmtpMailTransport : public MailTransport {
+class SmtpMailTransport : public MailTransport
+{
 public:
     SmtpMailTransport(SmtpAccount account, MailSender sender);
     void send(const MailMessage &message) override;

@@ -22,7 +22,8 @@ QString inLocale(const QString &locale, const char *sq, const char *en, const ch
 
 QString roleLabel(const QString &role, const QString &locale)
 {
-    struct Label {
+    struct Label
+    {
         const char *role, *sq, *en, *sr;
     };
     static const Label labels[] = {
@@ -42,8 +43,8 @@ QString roleLabel(const QString &role, const QString &locale)
 
 Notifier::Notifier(Store &store, Realtime *realtime) : m_store(store), m_realtime(realtime) {}
 
-Json Notifier::insert(const QString &userId, const QString &companyId, const QString &kind, const QString &title,
-                      const QString &body, const Json &data)
+Json Notifier::insert(const QString &userId, const QString &companyId, const QString &kind,
+                      const QString &title, const QString &body, const Json &data)
 {
     Json row = insertRow(m_store, QStringLiteral("notifications"),
                          Json{{"user_id", userId.toStdString()},
@@ -59,16 +60,18 @@ Json Notifier::insert(const QString &userId, const QString &companyId, const QSt
 void Notifier::memberJoined(const QString &companyId, const QString &newUserId, const QString &role)
 {
     QString name;
-    StoreQuery member = m_store.exec(QStringLiteral("SELECT full_name, email FROM profiles WHERE id = ?"), {newUserId});
+    StoreQuery member =
+        m_store.exec(QStringLiteral("SELECT full_name, email FROM profiles WHERE id = ?"), {newUserId});
     if (member.next()) {
         name = member.value(0).toString().trimmed();
         if (name.isEmpty())
             name = member.value(1).toString();
     }
     StoreQuery recipients = m_store.exec(
-        QStringLiteral("SELECT m.user_id, p.locale FROM memberships m JOIN profiles p ON p.id = m.user_id "
-                       "WHERE m.company_id = ? AND m.is_active = ? AND m.role IN ('owner', 'admin') AND m.user_id <> ? "
-                       "ORDER BY m.user_id"),
+        QStringLiteral(
+            "SELECT m.user_id, p.locale FROM memberships m JOIN profiles p ON p.id = m.user_id "
+            "WHERE m.company_id = ? AND m.is_active = ? AND m.role IN ('owner', 'admin') AND m.user_id <> ? "
+            "ORDER BY m.user_id"),
         {companyId, sqlBool(m_store, true), newUserId});
     QList<std::pair<QString, QString>> targets;
     while (recipients.next())
@@ -76,7 +79,8 @@ void Notifier::memberJoined(const QString &companyId, const QString &newUserId, 
     for (const auto &[userId, locale] : targets)
         insert(userId, companyId, QStringLiteral("member_joined"),
                inLocale(locale, "Anëtar i ri në ekip", "New team member", "Novi član tima"),
-               name + QStringLiteral(" · ") + roleLabel(role, locale), Json{{"user_id", newUserId.toStdString()}});
+               name + QStringLiteral(" · ") + roleLabel(role, locale),
+               Json{{"user_id", newUserId.toStdString()}});
 }
 
 void Notifier::publish()

@@ -13,7 +13,8 @@ class Store;
 /** Writes `notifications` rows inside the caller's transaction and hands them
  *  to realtime only after that transaction has committed, so a rolled-back
  *  change never reaches an open app. */
-class Notifier {
+class Notifier
+{
 public:
     Notifier(Store &store, Realtime *realtime);
 

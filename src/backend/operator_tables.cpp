@@ -53,8 +53,9 @@ void declareOperatorTables(Schema &schema)
         Table &t = schema.table(QStringLiteral("activity_log"), false);
         t.id();
         texts(t, {"company_id", "user_id", "email"});
-        t.text(QStringLiteral("entity")).req().among(
-            {"quote", "order", "invoice", "customer", "payment", "user", "company"});
+        t.text(QStringLiteral("entity"))
+            .req()
+            .among({"quote", "order", "invoice", "customer", "payment", "user", "company"});
         t.text(QStringLiteral("action")).req().among({"created", "updated", "deleted", "sent"});
         t.text(QStringLiteral("entity_id"));
         t.access = closed;
@@ -93,7 +94,8 @@ void declareOperatorTables(Schema &schema)
         t.text(QStringLiteral("status")).req().def("planned");
         for (const char *name : {"manual", "to_fb", "to_ig"})
             t.boolean(QLatin1String(name)).req().def(false);
-        texts(t, {"title", "theme", "cover", "thumb", "pillar", "note", "caption_ig", "caption_fb", "caption_li"});
+        texts(t, {"title", "theme", "cover", "thumb", "pillar", "note", "caption_ig", "caption_fb",
+                  "caption_li"});
         t.text(QStringLiteral("kind")).req().def("photo");
         t.json(QStringLiteral("media")).req().def(Json::array());
         t.json(QStringLiteral("stickers")).req().def(Json::array());

@@ -18,10 +18,10 @@ Permissions::Permissions(Store &store, const Caller &caller) : m_store(store), m
 {
     if (caller.anonymous())
         return;
-    StoreQuery query = store.exec(
-        QStringLiteral("SELECT m.company_id, m.role, c.status FROM memberships m JOIN companies c ON c.id = m.company_id "
-                       "WHERE m.user_id = ? AND m.is_active = ?"),
-        {caller.userId, store.boolValue(true)});
+    StoreQuery query = store.exec(QStringLiteral("SELECT m.company_id, m.role, c.status FROM memberships m "
+                                                 "JOIN companies c ON c.id = m.company_id "
+                                                 "WHERE m.user_id = ? AND m.is_active = ?"),
+                                  {caller.userId, store.boolValue(true)});
     while (query.next()) {
         m_memberships.insert(query.value(0).toString(),
                              {roles::fromName(query.value(1).toString()),
@@ -117,7 +117,8 @@ QString Permissions::readCondition(const Table &table, QVariantList &binds, bool
             QString sql = QStringLiteral("(") + qualified(m_store, table, QStringLiteral("id")) +
                           QStringLiteral(" = ? OR ") + qualified(m_store, table, QStringLiteral("id")) +
                           QStringLiteral(" IN (SELECT user_id FROM memberships WHERE ");
-            sql += inList(QStringLiteral("company_id"), companiesWith(roles::ALL), binds) + QStringLiteral("))");
+            sql +=
+                inList(QStringLiteral("company_id"), companiesWith(roles::ALL), binds) + QStringLiteral("))");
             return sql;
         }
         binds.append(m_caller.userId);
@@ -142,7 +143,8 @@ QString Permissions::readCondition(const Table &table, QVariantList &binds, bool
             } else {
                 sql += QStringLiteral("(") + qualified(m_store, table, QStringLiteral("created_by")) +
                        QStringLiteral(" = ? OR ") +
-                       m_store.dialect().jsonArrayContainsText(qualified(m_store, table, QStringLiteral("assignees"))) +
+                       m_store.dialect().jsonArrayContainsText(
+                           qualified(m_store, table, QStringLiteral("assignees"))) +
                        QStringLiteral(")");
                 binds.append(m_caller.userId);
                 binds.append(m_caller.userId);

@@ -15,7 +15,8 @@ namespace mirovel::backend {
 class Store;
 
 /** The caller's memberships for one request, and the row conditions of every table's access rule. */
-class Permissions {
+class Permissions
+{
 public:
     enum class Operation { Select, Insert, Update, Delete };
 
@@ -42,7 +43,8 @@ public:
     bool readableWhileSuspended(const Table &table, const Json &row) const;
 
 private:
-    struct Membership {
+    struct Membership
+    {
         RoleSet role = roles::None;
         bool suspended = false;
     };

@@ -21,7 +21,6 @@
 #include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QTimeZone>
-
 #include <cmath>
 
 namespace mirovel::backend {
@@ -63,7 +62,8 @@ QString requiredText(const Json &params, const char *name)
 {
     const QString value = textParam(params, name);
     if (value.isEmpty())
-        throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("%1 is required").arg(QLatin1String(name)));
+        throw ApiError::badRequest(QStringLiteral("bad_parameters"),
+                                   QStringLiteral("%1 is required").arg(QLatin1String(name)));
     return value;
 }
 
@@ -98,11 +98,13 @@ QString unitCode()
 
 } // namespace
 
-Procedures::Procedures(Store &store, const Settings &settings, MailTransport &mail, Auth &auth, Realtime *realtime)
+Procedures::Procedures(Store &store, const Settings &settings, MailTransport &mail, Auth &auth,
+                       Realtime *realtime)
     : m_store(store), m_settings(settings), m_mail(mail), m_auth(auth), m_realtime(realtime)
 {
     auto add = [this](const char *name, QStringList params, Json (Procedures::*run)(Context &)) {
-        m_registry.insert(QLatin1String(name), {std::move(params), [this, run](Context &c) { return (this->*run)(c); }});
+        m_registry.insert(QLatin1String(name),
+                          {std::move(params), [this, run](Context &c) { return (this->*run)(c); }});
     };
     add("is_platform_admin", {}, &Procedures::isPlatformAdmin);
     add("create_company", {"p_name", "p_city", "p_phone"}, &Procedures::createCompany);
@@ -111,7 +113,8 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("mark_notifications_read", {}, &Procedures::markNotificationsRead);
     add("delete_my_account", {}, &Procedures::deleteMyAccount);
     add("track_open", {"p_company", "p_platform", "p_version"}, &Procedures::trackOpen);
-    add("create_quote_with_id", {"p_id", "p_company", "p_customer", "p_title"}, &Procedures::createQuoteWithId);
+    add("create_quote_with_id", {"p_id", "p_company", "p_customer", "p_title"},
+        &Procedures::createQuoteWithId);
     add("recalc_quote", {"p_quote"}, &Procedures::recalcQuote);
     add("set_quote_total", {"p_quote", "p_total"}, &Procedures::setQuoteTotal);
     add("quote_to_order", {"p_quote"}, &Procedures::quoteToOrder);
@@ -126,14 +129,17 @@ Json Procedures::call(const QString &name, const Json &params, const Caller &cal
         throw ApiError::notAuthenticated();
     const Json args = params.is_null() ? Json::object() : params;
     if (!args.is_object())
-        throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("Parameters must be a JSON object"));
+        throw ApiError::badRequest(QStringLiteral("bad_parameters"),
+                                   QStringLiteral("Parameters must be a JSON object"));
     for (const auto &[key, value] : args.items())
         if (!found->params.contains(QString::fromStdString(key)))
-            throw ApiError::badRequest(QStringLiteral("bad_parameters"),
-                                       QStringLiteral("Unknown parameter %1").arg(QString::fromStdString(key)));
+            throw ApiError::badRequest(
+                QStringLiteral("bad_parameters"),
+                QStringLiteral("Unknown parameter %1").arg(QString::fromStdString(key)));
     for (const QString &param : found->params)
         if (!args.contains(s(param)))
-            throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("Missing parameter %1").arg(param));
+            throw ApiError::badRequest(QStringLiteral("bad_parameters"),
+                                       QStringLiteral("Missing parameter %1").arg(param));
 
     Notifier notifier(m_store, m_realtime);
     Context context{args, caller, request, notifier, {}};
@@ -165,12 +171,14 @@ QString Procedures::requireRole(const Caller &caller, const QString &companyId, 
                        "WHERE m.company_id = ? AND m.user_id = ? AND m.is_active = ?"),
         {companyId, caller.userId, sqlBool(m_store, true)});
     if (!found.next())
-        throw ApiError(403, QStringLiteral("42501"), QStringLiteral("permission denied for function ") + procedure);
+        throw ApiError(403, QStringLiteral("42501"),
+                       QStringLiteral("permission denied for function ") + procedure);
     if (found.value(1).toString() == QLatin1String("suspended"))
         throw ApiError::companySuspended();
     const QString role = found.value(0).toString();
     if (!(roles::fromName(role) & allowed))
-        throw ApiError(403, QStringLiteral("42501"), QStringLiteral("permission denied for function ") + procedure);
+        throw ApiError(403, QStringLiteral("42501"),
+                       QStringLiteral("permission denied for function ") + procedure);
     return role;
 }
 
@@ -184,19 +192,22 @@ Json Procedures::quoteOfSeller(Context &context, const QString &procedure)
     return *quote;
 }
 
-void Procedures::logActivity(const Caller &caller, const QString &companyId, const char *entity, const char *action,
-                             const QString &entityId)
+void Procedures::logActivity(const Caller &caller, const QString &companyId, const char *entity,
+                             const char *action, const QString &entityId)
 {
     backend::logActivity(m_store, caller, companyId, entity, action, entityId);
 }
 
 QString Procedures::nextNumber(const QString &companyId, const QString &counter, int year)
 {
-    m_store.exec(QStringLiteral("INSERT INTO counters (company_id, name, year, value, created_at) VALUES (?, ?, ?, 1, ?) "
-                                "ON CONFLICT (company_id, name, year) DO UPDATE SET value = counters.value + 1"),
-                 {companyId, counter, year, Store::timestampText(m_store.now())});
-    StoreQuery value = m_store.exec(QStringLiteral("SELECT value FROM counters WHERE company_id = ? AND name = ? AND year = ?"),
-                                   {companyId, counter, year});
+    m_store.exec(
+        QStringLiteral(
+            "INSERT INTO counters (company_id, name, year, value, created_at) VALUES (?, ?, ?, 1, ?) "
+            "ON CONFLICT (company_id, name, year) DO UPDATE SET value = counters.value + 1"),
+        {companyId, counter, year, Store::timestampText(m_store.now())});
+    StoreQuery value = m_store.exec(
+        QStringLiteral("SELECT value FROM counters WHERE company_id = ? AND name = ? AND year = ?"),
+        {companyId, counter, year});
     value.next();
     return QStringLiteral("%1-%2").arg(year).arg(value.value(0).toLongLong(), 4, 10, QLatin1Char('0'));
 }
@@ -219,7 +230,8 @@ Json Procedures::createCompany(Context &context)
     RateLimit::record(m_store, key, 86400);
 
     QString locale = QStringLiteral("sq");
-    StoreQuery profile = m_store.exec(QStringLiteral("SELECT locale FROM profiles WHERE id = ?"), {context.caller.userId});
+    StoreQuery profile =
+        m_store.exec(QStringLiteral("SELECT locale FROM profiles WHERE id = ?"), {context.caller.userId});
     if (profile.next() && !profile.value(0).toString().isEmpty())
         locale = profile.value(0).toString();
     const Json company = insertRow(m_store, QStringLiteral("companies"),
@@ -231,7 +243,10 @@ Json Procedures::createCompany(Context &context)
                                         {"quote_valid_days", 15}});
     step(QStringLiteral("create_company:membership"));
     insertRow(m_store, QStringLiteral("memberships"),
-              Json{{"company_id", company["id"]}, {"user_id", s(context.caller.userId)}, {"role", "owner"}, {"is_active", true}});
+              Json{{"company_id", company["id"]},
+                   {"user_id", s(context.caller.userId)},
+                   {"role", "owner"},
+                   {"is_active", true}});
     return company["id"];
 }
 
@@ -241,17 +256,22 @@ Json Procedures::inviteMember(Context &context)
     requireRole(context.caller, companyId, roles::MGR, QStringLiteral("invite_member"));
     const auto email = normalizedEmail(textParam(context.params, "p_email"));
     if (!email)
-        throw ApiError(422, QStringLiteral("email_address_bad"), QStringLiteral("Unable to validate email address: bad format"));
+        throw ApiError(422, QStringLiteral("email_address_bad"),
+                       QStringLiteral("Unable to validate email address: bad format"));
     const QString role = textParam(context.params, "p_role");
     if (role == QLatin1String("owner") || !roles::fromName(role))
-        throw ApiError::checkViolation(QStringLiteral("invitations"), QStringLiteral("invitations_role_check"));
+        throw ApiError::checkViolation(QStringLiteral("invitations"),
+                                       QStringLiteral("invitations_role_check"));
 
-    const auto account = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
+    const auto account =
+        selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
     if (account) {
-        StoreQuery member = m_store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?"),
-                                        {companyId, qs((*account)["id"])});
+        StoreQuery member =
+            m_store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?"),
+                         {companyId, qs((*account)["id"])});
         if (member.next())
-            throw ApiError::conflict(QStringLiteral("already_member"), QStringLiteral("Already a member of this company"));
+            throw ApiError::conflict(QStringLiteral("already_member"),
+                                     QStringLiteral("Already a member of this company"));
     }
     const bool joins = account && !(*account)["email_confirmed_at"].is_null();
     if (joins) {
@@ -259,10 +279,10 @@ Json Procedures::inviteMember(Context &context)
         step(QStringLiteral("invite_member:joined"));
     } else {
         const QString now = Store::timestampText(m_store.now());
-        const int updated = updateRows(m_store, QStringLiteral("invitations"),
-                                       Json{{"role", s(role)}, {"invited_by", s(context.caller.userId)}, {"last_sent_at", s(now)}},
-                                       QStringLiteral("company_id = ? AND email = ? AND accepted_at IS NULL"),
-                                       {companyId, *email});
+        const int updated = updateRows(
+            m_store, QStringLiteral("invitations"),
+            Json{{"role", s(role)}, {"invited_by", s(context.caller.userId)}, {"last_sent_at", s(now)}},
+            QStringLiteral("company_id = ? AND email = ? AND accepted_at IS NULL"), {companyId, *email});
         if (updated == 0)
             insertRow(m_store, QStringLiteral("invitations"),
                       Json{{"company_id", s(companyId)},
@@ -277,11 +297,13 @@ Json Procedures::inviteMember(Context &context)
 
 void Procedures::sendTeamMail(Context &context, const QString &companyId, const QString &email, bool added)
 {
-    const auto company = selectRow(m_store, QStringLiteral("companies"), QStringLiteral("id = ?"), {companyId});
+    const auto company =
+        selectRow(m_store, QStringLiteral("companies"), QStringLiteral("id = ?"), {companyId});
     const QString companyName = company ? qs((*company)["name"]) : QString();
     const QString locale = company ? qs((*company)["locale"]) : QString();
     QString inviter = context.caller.email;
-    StoreQuery profile = m_store.exec(QStringLiteral("SELECT full_name FROM profiles WHERE id = ?"), {context.caller.userId});
+    StoreQuery profile =
+        m_store.exec(QStringLiteral("SELECT full_name FROM profiles WHERE id = ?"), {context.caller.userId});
     if (profile.next() && !profile.value(0).toString().trimmed().isEmpty())
         inviter = profile.value(0).toString().trimmed();
     MailMessage message = added ? addedToTeamMail(locale, companyName)
@@ -305,7 +327,8 @@ void Procedures::sendTeamMail(Context &context, const QString &companyId, const 
 Json Procedures::resendInvite(Context &context)
 {
     const QString inviteId = requiredText(context.params, "p_invite");
-    const auto invitation = selectRow(m_store, QStringLiteral("invitations"), QStringLiteral("id = ?"), {inviteId});
+    const auto invitation =
+        selectRow(m_store, QStringLiteral("invitations"), QStringLiteral("id = ?"), {inviteId});
     if (!invitation)
         throw ApiError::notFound(QStringLiteral("Invitation not found"));
     const QString companyId = qs((*invitation)["company_id"]);
@@ -316,14 +339,16 @@ Json Procedures::resendInvite(Context &context)
     if (lastSent.isValid() && lastSent.secsTo(m_store.now()) < 60)
         throw ApiError::rateLimit();
     updateRows(m_store, QStringLiteral("invitations"),
-               Json{{"last_sent_at", s(Store::timestampText(m_store.now()))}}, QStringLiteral("id = ?"), {inviteId});
+               Json{{"last_sent_at", s(Store::timestampText(m_store.now()))}}, QStringLiteral("id = ?"),
+               {inviteId});
     sendTeamMail(context, companyId, qs((*invitation)["email"]), false);
     return nullptr;
 }
 
 Json Procedures::markNotificationsRead(Context &context)
 {
-    updateRows(m_store, QStringLiteral("notifications"), Json{{"read_at", s(Store::timestampText(m_store.now()))}},
+    updateRows(m_store, QStringLiteral("notifications"),
+               Json{{"read_at", s(Store::timestampText(m_store.now()))}},
                QStringLiteral("user_id = ? AND read_at IS NULL"), {context.caller.userId});
     return nullptr;
 }
@@ -331,7 +356,8 @@ Json Procedures::markNotificationsRead(Context &context)
 Json Procedures::deleteMyAccount(Context &context)
 {
     const QString userId = context.caller.userId;
-    StoreQuery mine = m_store.exec(QStringLiteral("SELECT company_id FROM memberships WHERE user_id = ?"), {userId});
+    StoreQuery mine =
+        m_store.exec(QStringLiteral("SELECT company_id FROM memberships WHERE user_id = ?"), {userId});
     QStringList companies;
     while (mine.next())
         companies << mine.value(0).toString();
@@ -340,25 +366,27 @@ Json Procedures::deleteMyAccount(Context &context)
     QStringList soleMember;
     for (const QString &companyId : companies) {
         StoreQuery counts = m_store.exec(
-            QStringLiteral("SELECT "
-                           "SUM(CASE WHEN user_id <> ? THEN 1 ELSE 0 END), "
-                           "SUM(CASE WHEN user_id <> ? AND role = 'owner' AND is_active = ? THEN 1 ELSE 0 END), "
-                           "SUM(CASE WHEN user_id = ? AND role = 'owner' AND is_active = ? THEN 1 ELSE 0 END) "
-                           "FROM memberships WHERE company_id = ?"),
+            QStringLiteral(
+                "SELECT "
+                "SUM(CASE WHEN user_id <> ? THEN 1 ELSE 0 END), "
+                "SUM(CASE WHEN user_id <> ? AND role = 'owner' AND is_active = ? THEN 1 ELSE 0 END), "
+                "SUM(CASE WHEN user_id = ? AND role = 'owner' AND is_active = ? THEN 1 ELSE 0 END) "
+                "FROM memberships WHERE company_id = ?"),
             {userId, userId, sqlBool(m_store, true), userId, sqlBool(m_store, true), companyId});
         counts.next();
         const int others = counts.value(0).toInt();
         const int otherOwners = counts.value(1).toInt();
         const bool activeOwner = counts.value(2).toInt() > 0;
         if (activeOwner && otherOwners == 0 && others > 0)
-            throw ApiError::conflict(QStringLiteral("transfer_ownership_first"), QStringLiteral("transfer_ownership_first"));
+            throw ApiError::conflict(QStringLiteral("transfer_ownership_first"),
+                                     QStringLiteral("transfer_ownership_first"));
         if (others == 0)
             soleMember << companyId;
     }
 
     QStringList sessions;
-    StoreQuery open = m_store.exec(QStringLiteral("SELECT id FROM auth_sessions WHERE user_id = ? AND revoked_at IS NULL"),
-                                  {userId});
+    StoreQuery open = m_store.exec(
+        QStringLiteral("SELECT id FROM auth_sessions WHERE user_id = ? AND revoked_at IS NULL"), {userId});
     while (open.next())
         sessions << open.value(0).toString();
 
@@ -388,23 +416,28 @@ Json Procedures::trackOpen(Context &context)
     const QString companyId = textParam(context.params, "p_company");
     if (!companyId.isEmpty()) {
         // Suspended companies still count their opens; only membership matters.
-        StoreQuery member = m_store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?"),
-                                        {companyId, context.caller.userId});
+        StoreQuery member =
+            m_store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?"),
+                         {companyId, context.caller.userId});
         if (!member.next())
-            throw ApiError(403, QStringLiteral("42501"), QStringLiteral("permission denied for function track_open"));
+            throw ApiError(403, QStringLiteral("42501"),
+                           QStringLiteral("permission denied for function track_open"));
     }
     const QString platform = textParam(context.params, "p_platform");
     const QString version = textParam(context.params, "p_version");
     const QByteArray agent = context.request.header("user-agent");
-    insertRow(m_store, QStringLiteral("app_opens"),
-              Json{{"user_id", s(context.caller.userId)},
-                   {"company_id", companyId.isEmpty() ? Json() : Json(s(companyId))},
-                   {"platform", platform.isEmpty() ? Json() : Json(s(platform.left(40)))},
-                   {"version", version.isEmpty() ? Json() : Json(s(version.left(40)))},
-                   {"user_agent", agent.isEmpty() ? Json() : Json(QString::fromUtf8(agent).left(300).toStdString())},
-                   {"ip", context.request.peerAddress.isEmpty() ? Json() : Json(s(context.request.peerAddress))}});
-    updateRows(m_store, QStringLiteral("profiles"), Json{{"last_seen", s(Store::timestampText(m_store.now()))}},
-               QStringLiteral("id = ?"), {context.caller.userId});
+    insertRow(
+        m_store, QStringLiteral("app_opens"),
+        Json{
+            {"user_id", s(context.caller.userId)},
+            {"company_id", companyId.isEmpty() ? Json() : Json(s(companyId))},
+            {"platform", platform.isEmpty() ? Json() : Json(s(platform.left(40)))},
+            {"version", version.isEmpty() ? Json() : Json(s(version.left(40)))},
+            {"user_agent", agent.isEmpty() ? Json() : Json(QString::fromUtf8(agent).left(300).toStdString())},
+            {"ip", context.request.peerAddress.isEmpty() ? Json() : Json(s(context.request.peerAddress))}});
+    updateRows(m_store, QStringLiteral("profiles"),
+               Json{{"last_seen", s(Store::timestampText(m_store.now()))}}, QStringLiteral("id = ?"),
+               {context.caller.userId});
     return nullptr;
 }
 
@@ -423,12 +456,14 @@ Json Procedures::createQuoteWithId(Context &context)
     if (existing.next())
         throw ApiError::duplicate(QStringLiteral("quotes_pkey"));
     if (!customerId.isEmpty()) {
-        StoreQuery customer = m_store.exec(QStringLiteral("SELECT 1 FROM customers WHERE id = ? AND company_id = ?"),
-                                          {customerId, companyId});
+        StoreQuery customer =
+            m_store.exec(QStringLiteral("SELECT 1 FROM customers WHERE id = ? AND company_id = ?"),
+                         {customerId, companyId});
         if (!customer.next())
             throw ApiError::foreignKey(QStringLiteral("quotes"), QStringLiteral("quotes_customer_id_fkey"));
     }
-    const auto company = selectRow(m_store, QStringLiteral("companies"), QStringLiteral("id = ?"), {companyId});
+    const auto company =
+        selectRow(m_store, QStringLiteral("companies"), QStringLiteral("id = ?"), {companyId});
     const Json &c = *company;
     const QDate day = today();
     const QString token = crypto::randomToken();
@@ -464,8 +499,9 @@ Json Procedures::createQuoteWithId(Context &context)
 Json Procedures::recalculate(const QString &quoteId)
 {
     const auto quote = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
-    const QList<Json> rows = selectRows(m_store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
-                                        QStringLiteral("sort, created_at, id"));
+    const QList<Json> rows =
+        selectRows(m_store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
+                   QStringLiteral("sort, created_at, id"));
     Json items = Json::array();
     for (const Json &row : rows)
         items.push_back(row);
@@ -485,10 +521,14 @@ Json Procedures::recalculate(const QString &quoteId)
             change["unit_price"] = after["unit_price"];
         // Untouched positions keep their updated_at; only what moved is written.
         if (!change.empty())
-            updateRows(m_store, QStringLiteral("quote_items"), change, QStringLiteral("id = ?"), {qs(after["id"])});
+            updateRows(m_store, QStringLiteral("quote_items"), change, QStringLiteral("id = ?"),
+                       {qs(after["id"])});
     }
     updateRows(m_store, QStringLiteral("quotes"),
-               Json{{"subtotal", totals["subtotal"]}, {"discount", totals["discount"]}, {"vat", totals["vat"]}, {"total", totals["total"]}},
+               Json{{"subtotal", totals["subtotal"]},
+                    {"discount", totals["discount"]},
+                    {"vat", totals["vat"]},
+                    {"total", totals["total"]}},
                QStringLiteral("id = ?"), {quoteId});
     totals["updated_at"] = Store::timestampText(m_store.now()).toStdString();
     return totals;
@@ -510,9 +550,11 @@ Json Procedures::setQuoteTotal(Context &context)
     const QString quoteId = qs(quote["id"]);
     if (target < 1 || target > 9999999)
         throw ApiError::checkViolation(QStringLiteral("quotes"), QStringLiteral("quotes_total_check"));
-    static const QStringList editable{QStringLiteral("draft"), QStringLiteral("sent"), QStringLiteral("viewed")};
+    static const QStringList editable{QStringLiteral("draft"), QStringLiteral("sent"),
+                                      QStringLiteral("viewed")};
     if (!editable.contains(qs(quote["status"])))
-        throw ApiError::conflict(QStringLiteral("not_editable"), QStringLiteral("The quote can no longer be changed"));
+        throw ApiError::conflict(QStringLiteral("not_editable"),
+                                 QStringLiteral("The quote can no longer be changed"));
 
     const Json totals = recalculate(quoteId);
     const double discountPct = quote["discount_pct"].get<double>();
@@ -520,16 +562,19 @@ Json Procedures::setQuoteTotal(Context &context)
     const double netFactor = (1 - discountPct / 100) * (1 + vatRate / 100);
     const double subtotal = totals["subtotal"].get<double>();
     if (subtotal <= 0 || netFactor <= 0)
-        throw ApiError::conflict(QStringLiteral("nothing_to_spread"), QStringLiteral("The quote has no amount to spread"));
+        throw ApiError::conflict(QStringLiteral("nothing_to_spread"),
+                                 QStringLiteral("The quote has no amount to spread"));
     const double factor = target / netFactor / subtotal;
 
-    const QList<Json> items = selectRows(m_store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
-                                         QStringLiteral("sort, created_at, id"));
+    const QList<Json> items =
+        selectRows(m_store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
+                   QStringLiteral("sort, created_at, id"));
     for (const Json &item : items) {
         Json change = Json::object();
         if (engine::isGlassOnly(item)) {
             Json design = item["design"];
-            const double m2Price = design.value("m2_price", Json(0)).is_number() ? design["m2_price"].get<double>() : 0.0;
+            const double m2Price =
+                design.value("m2_price", Json(0)).is_number() ? design["m2_price"].get<double>() : 0.0;
             design["m2_price"] = round4(m2Price * factor);
             change["design"] = design;
         } else {
@@ -542,7 +587,8 @@ Json Procedures::setQuoteTotal(Context &context)
             change["extras"] = extras;
             change["manual_price"] = true;
         }
-        updateRows(m_store, QStringLiteral("quote_items"), change, QStringLiteral("id = ?"), {qs(item["id"])});
+        updateRows(m_store, QStringLiteral("quote_items"), change, QStringLiteral("id = ?"),
+                   {qs(item["id"])});
         step(QStringLiteral("set_quote_total:item"));
     }
     Json services = quote["services"];
@@ -550,14 +596,16 @@ Json Procedures::setQuoteTotal(Context &context)
         for (Json &service : services)
             if (service.is_object() && service.contains("price") && service["price"].is_number())
                 service["price"] = round2(service["price"].get<double>() * factor);
-    updateRows(m_store, QStringLiteral("quotes"), Json{{"services", services}}, QStringLiteral("id = ?"), {quoteId});
+    updateRows(m_store, QStringLiteral("quotes"), Json{{"services", services}}, QStringLiteral("id = ?"),
+               {quoteId});
 
     const Json spread = recalculate(quoteId);
     const double remainder = target - spread["total"].get<double>();
     if (std::abs(remainder) >= 0.005) {
         // The rounding left-over goes onto the largest ordinary position, taken back to the net.
-        const QList<Json> now = selectRows(m_store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
-                                           QStringLiteral("line_total DESC, sort, created_at, id"));
+        const QList<Json> now =
+            selectRows(m_store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
+                       QStringLiteral("line_total DESC, sort, created_at, id"));
         for (const Json &item : now) {
             if (engine::isGlassOnly(item))
                 continue;
@@ -579,10 +627,12 @@ Json Procedures::quoteToOrder(Context &context)
     const QString companyId = qs(quote["company_id"]);
     StoreQuery existing = m_store.exec(QStringLiteral("SELECT 1 FROM orders WHERE quote_id = ?"), {quoteId});
     if (existing.next())
-        throw ApiError::conflict(QStringLiteral("already_converted"), QStringLiteral("The quote already has an order"));
+        throw ApiError::conflict(QStringLiteral("already_converted"),
+                                 QStringLiteral("The quote already has an order"));
     const QString status = qs(quote["status"]);
     if (status == QLatin1String("draft") || status == QLatin1String("converted"))
-        throw ApiError::conflict(kNotConvertible, QStringLiteral("Only a sent or accepted quote becomes an order"));
+        throw ApiError::conflict(kNotConvertible,
+                                 QStringLiteral("Only a sent or accepted quote becomes an order"));
 
     const Json order = insertRow(m_store, QStringLiteral("orders"),
                                  Json{{"company_id", s(companyId)},
@@ -594,12 +644,13 @@ Json Procedures::quoteToOrder(Context &context)
     const QString orderId = qs(order["id"]);
     step(QStringLiteral("quote_to_order:order"));
 
-    const QList<Json> items = selectRows(m_store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
-                                         QStringLiteral("sort, created_at, id"));
+    const QList<Json> items =
+        selectRows(m_store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
+                   QStringLiteral("sort, created_at, id"));
     for (const Json &item : items) {
         Json bom = Json::array();
-        if (const auto costs = selectRow(m_store, QStringLiteral("quote_item_costs"), QStringLiteral("item_id = ?"),
-                                         {qs(item["id"])}))
+        if (const auto costs = selectRow(m_store, QStringLiteral("quote_item_costs"),
+                                         QStringLiteral("item_id = ?"), {qs(item["id"])}))
             bom = (*costs)["bom"];
         const Json orderItem = insertRow(m_store, QStringLiteral("order_items"),
                                          Json{{"company_id", s(companyId)},
@@ -633,7 +684,8 @@ Json Procedures::quoteToOrder(Context &context)
         }
     }
     step(QStringLiteral("quote_to_order:status"));
-    updateRows(m_store, QStringLiteral("quotes"), Json{{"status", "converted"}}, QStringLiteral("id = ?"), {quoteId});
+    updateRows(m_store, QStringLiteral("quotes"), Json{{"status", "converted"}}, QStringLiteral("id = ?"),
+               {quoteId});
     logActivity(context.caller, companyId, "order", "created", orderId);
     logActivity(context.caller, companyId, "quote", "updated", quoteId);
     return orderId.toStdString();

@@ -9,7 +9,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 namespace mirovel::backend {
@@ -24,9 +23,11 @@ struct Settings;
 /** The remote procedures of /rest/v1/rpc/<name>: each call one transaction,
  *  with the caller's company rights checked inside it; mails go out and
  *  notifications reach realtime only after the commit. */
-class Procedures {
+class Procedures
+{
 public:
-    Procedures(Store &store, const Settings &settings, MailTransport &mail, Auth &auth, Realtime *realtime = nullptr);
+    Procedures(Store &store, const Settings &settings, MailTransport &mail, Auth &auth,
+               Realtime *realtime = nullptr);
 
     /** Runs a procedure; refusals are thrown as ApiError (404 not_found for an unknown name). */
     Json call(const QString &name, const Json &params, const Caller &caller, const Request &request);
@@ -38,7 +39,8 @@ public:
     void setStepHook(std::function<void(const QString &step)> hook) { m_stepHook = std::move(hook); }
 
     /** What a running procedure works with. */
-    struct Context {
+    struct Context
+    {
         const Json &params;
         const Caller &caller;
         const Request &request;
@@ -48,14 +50,16 @@ public:
     };
 
 private:
-    struct Procedure {
+    struct Procedure
+    {
         QStringList params;
         std::function<Json(Context &)> run;
     };
 
     void step(const QString &name) const;
     /** The caller's role in an active membership of `companyId`, checked against `roles`. */
-    QString requireRole(const Caller &caller, const QString &companyId, unsigned roles, const QString &procedure) const;
+    QString requireRole(const Caller &caller, const QString &companyId, unsigned roles,
+                        const QString &procedure) const;
     /** The quote named by `p_quote` (404 when absent), once the caller is SELL in its company. */
     Json quoteOfSeller(Context &context, const QString &procedure);
     void logActivity(const Caller &caller, const QString &companyId, const char *entity, const char *action,

@@ -6,8 +6,8 @@ using namespace roles;
 
 void declareProductionTables(Schema &schema)
 {
-    const QStringList stages{"new", "materials", "cutting", "welding", "cleaning", "assembly", "beads",
-                             "glazing", "ready", "installing", "done", "cancelled"};
+    const QStringList stages{"new",   "materials", "cutting", "welding",    "cleaning", "assembly",
+                             "beads", "glazing",   "ready",   "installing", "done",     "cancelled"};
     {
         Table &t = schema.table(QStringLiteral("orders"), true).stamped();
         t.id();
@@ -59,7 +59,8 @@ void declareProductionTables(Schema &schema)
         t.text(QStringLiteral("order_id")).refs(QStringLiteral("orders"), OnDelete::SetNull);
         t.text(QStringLiteral("po_id")).refs(QStringLiteral("purchase_orders"), OnDelete::SetNull);
         // One consumption per order and article, so a repeated stock check cannot take material twice.
-        t.unique(QStringLiteral("stock_moves_consume_key"), {QStringLiteral("order_id"), QStringLiteral("article_id")},
+        t.unique(QStringLiteral("stock_moves_consume_key"),
+                 {QStringLiteral("order_id"), QStringLiteral("article_id")},
                  QStringLiteral("kind = 'consume' AND order_id IS NOT NULL"));
         t.access = {Scope::Company, OFF, MAKE | Accountant, {}, None};
     }
@@ -95,10 +96,14 @@ void declareProductionTables(Schema &schema)
         t.id();
         t.text(QStringLiteral("number")).srv();
         t.text(QStringLiteral("supplier_id")).refs(QStringLiteral("suppliers"), OnDelete::SetNull);
-        t.text(QStringLiteral("status")).req().def("draft").among({"draft", "sent", "partial", "received", "cancelled"});
+        t.text(QStringLiteral("status"))
+            .req()
+            .def("draft")
+            .among({"draft", "sent", "partial", "received", "cancelled"});
         t.real(QStringLiteral("total")).req().def(0);
         t.text(QStringLiteral("created_by")).srv();
-        t.access = {Scope::Company, COST, None, {{COST, {QStringLiteral("status"), QStringLiteral("total")}}}, None};
+        t.access = {
+            Scope::Company, COST, None, {{COST, {QStringLiteral("status"), QStringLiteral("total")}}}, None};
     }
     {
         Table &t = schema.table(QStringLiteral("purchase_order_lines"), true);

@@ -11,14 +11,18 @@ void declareQuoteTables(Schema &schema)
         t.id();
         t.text(QStringLiteral("customer_id")).refs(QStringLiteral("customers"), OnDelete::SetNull);
         t.text(QStringLiteral("number")).srv();
-        t.text(QStringLiteral("status")).req().def("draft").among(
-            {"draft", "sent", "viewed", "accepted", "converted", "rejected", "expired"});
+        t.text(QStringLiteral("status"))
+            .req()
+            .def("draft")
+            .among({"draft", "sent", "viewed", "accepted", "converted", "rejected", "expired"});
         t.text(QStringLiteral("title"));
         t.text(QStringLiteral("notes"));
         t.text(QStringLiteral("intro_text"));
         t.text(QStringLiteral("language")).req().def("sq").among({"sq", "en", "sr", "de", "it", "fr"});
-        t.text(QStringLiteral("template")).req().def("plan").among(
-            {"plan", "klasik", "modern", "minimal", "katalog", "kompakt"});
+        t.text(QStringLiteral("template"))
+            .req()
+            .def("plan")
+            .among({"plan", "klasik", "modern", "minimal", "katalog", "kompakt"});
         t.real(QStringLiteral("vat_rate")).req().def(18).range(0, 100);
         t.real(QStringLiteral("discount_pct")).req().def(0).range(0, 100);
         for (const char *name : {"subtotal", "discount", "vat", "total"})
@@ -32,7 +36,8 @@ void declareQuoteTables(Schema &schema)
             t.timestamp(QLatin1String(name)).srv();
         for (const char *name : {"accepted_name", "signature_data", "rejected_reason"})
             t.text(QLatin1String(name)).srv();
-        t.unique(QStringLiteral("quotes_company_id_number_key"), {QStringLiteral("company_id"), QStringLiteral("number")});
+        t.unique(QStringLiteral("quotes_company_id_number_key"),
+                 {QStringLiteral("company_id"), QStringLiteral("number")});
         t.unique(QStringLiteral("quotes_public_token_hash_key"), {QStringLiteral("public_token_hash")});
         t.access = {Scope::Company, OFF, None, {{SELL, {}}}, None};
     }

@@ -8,7 +8,8 @@ class Store;
 
 /** Sliding-window counters kept in the store (so several server instances
  *  share them): each event is recorded with its time under a key. */
-class RateLimit {
+class RateLimit
+{
 public:
     /** Events recorded under `key` in the last `seconds`. */
     static int count(Store &store, const QString &key, int seconds);

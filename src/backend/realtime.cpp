@@ -34,7 +34,8 @@ Json refused(const char *reason)
 
 } // namespace
 
-RealtimeConnection::RealtimeConnection(Realtime *hub) : QObject(hub), m_hub(hub), m_lastHeard(hub->m_clock()) {}
+RealtimeConnection::RealtimeConnection(Realtime *hub) : QObject(hub), m_hub(hub), m_lastHeard(hub->m_clock())
+{}
 
 void RealtimeConnection::send(const Json &request)
 {
@@ -84,16 +85,19 @@ void RealtimeConnection::join(const Json &request)
     const Json &change = changes[0];
     static const QString filterPrefix = QStringLiteral("user_id=eq.");
     const QString filter = text(change, "filter");
-    if (text(change, "event") != QLatin1String("INSERT") || text(change, "schema") != QLatin1String("public")
-        || text(change, "table") != QLatin1String("notifications") || !filter.startsWith(filterPrefix))
+    if (text(change, "event") != QLatin1String("INSERT") ||
+        text(change, "schema") != QLatin1String("public") ||
+        text(change, "table") != QLatin1String("notifications") || !filter.startsWith(filterPrefix))
         return reply(request, refused("unsupported"));
 
     // The filter is only checked: the rows sent are chosen by the token's user.
-    if (topic.mid(kNotificationsTopic.size()) != grant->userId || filter.mid(filterPrefix.size()) != grant->userId)
+    if (topic.mid(kNotificationsTopic.size()) != grant->userId ||
+        filter.mid(filterPrefix.size()) != grant->userId)
         return reply(request, refused("unauthorized"));
 
     m_subscriptions.removeIf([&](const Subscription &s) { return s.topic == topic; });
-    m_subscriptions.append({topic, grant->userId, grant->sessionId, text(payload, "access_token"), grant->expiresAt});
+    m_subscriptions.append(
+        {topic, grant->userId, grant->sessionId, text(payload, "access_token"), grant->expiresAt});
     reply(request, ok());
 }
 
@@ -126,7 +130,10 @@ void RealtimeConnection::renewToken(const Json &request)
 void RealtimeConnection::closeTopic(const QString &topic, const char *reason)
 {
     m_subscriptions.removeIf([&](const Subscription &s) { return s.topic == topic; });
-    emit frame(Json{{"topic", topic.toStdString()}, {"event", "close"}, {"payload", {{"reason", reason}}}, {"ref", nullptr}});
+    emit frame(Json{{"topic", topic.toStdString()},
+                    {"event", "close"},
+                    {"payload", {{"reason", reason}}},
+                    {"ref", nullptr}});
 }
 
 void RealtimeConnection::shut()
@@ -204,8 +211,10 @@ void Realtime::deliver(const Json &row)
         for (const auto &subscription : connection->m_subscriptions) {
             if (subscription.userId != userId)
                 continue;
-            emit connection->frame(
-                Json{{"topic", subscription.topic.toStdString()}, {"event", "postgres_changes"}, {"payload", base}, {"ref", nullptr}});
+            emit connection->frame(Json{{"topic", subscription.topic.toStdString()},
+                                        {"event", "postgres_changes"},
+                                        {"payload", base},
+                                        {"ref", nullptr}});
         }
     }
 }

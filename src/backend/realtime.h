@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-
 #include <functional>
 #include <optional>
 
@@ -19,7 +18,8 @@ Q_DECLARE_METATYPE(mirovel::Json)
 namespace mirovel::backend {
 
 /** What an access token stands for, as far as realtime needs it. */
-struct RealtimeGrant {
+struct RealtimeGrant
+{
     QString userId;
     QString sessionId;
     QDateTime expiresAt;
@@ -35,7 +35,8 @@ class Realtime;
  *  replies, change events and close notices arrive through frame(). The same
  *  object serves the in-process client (over a queued connection) and the
  *  WebSocket server. */
-class RealtimeConnection : public QObject {
+class RealtimeConnection : public QObject
+{
     Q_OBJECT
 public:
     bool isOpen() const { return m_open; }
@@ -57,7 +58,8 @@ private:
     explicit RealtimeConnection(Realtime *hub);
 
     /** A joined channel, bound on the service to the caller whose token joined it. */
-    struct Subscription {
+    struct Subscription
+    {
         QString topic;
         QString userId;
         QString sessionId;
@@ -80,7 +82,8 @@ private:
 
 /** The realtime hub: channels of inserted notifications, delivered once per live
  *  subscription after their transaction has committed. */
-class Realtime : public QObject {
+class Realtime : public QObject
+{
     Q_OBJECT
 public:
     /** `clock` is the service's clock (the store's), so tests can move time. */
@@ -108,7 +111,7 @@ public:
 
     int connectionCount() const { return int(m_connections.size()); }
 
-    static constexpr int kSilentSeconds = 60;      // a socket without any frame for this long is closed
+    static constexpr int kSilentSeconds = 60;       // a socket without any frame for this long is closed
     static constexpr int kExpiredGraceSeconds = 60; // an expired token without a new one, then close
 
 private:

@@ -6,20 +6,20 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-
 #include <optional>
 #include <utility>
 
 namespace mirovel::backend {
 
 /** One request to the service, as every transport hands it over. */
-struct Request {
+struct Request
+{
     QByteArray method;                        // "GET", "HEAD", "POST", "PATCH", "PUT", "DELETE"
     QString path;                             // "/rest/v1/quotes", "/auth/v1/token"
     QList<std::pair<QString, QString>> query; // percent-decoded, in the order sent
     QHash<QByteArray, QByteArray> headers;    // names lower-case
     QByteArray body;
-    QString peerAddress;                      // for rate limits and logs
+    QString peerAddress; // for rate limits and logs
 
     /** The header's value, empty when absent. */
     QByteArray header(const QByteArray &lowerName) const;
@@ -28,7 +28,8 @@ struct Request {
 };
 
 /** The service's answer: status, headers and a UTF-8 JSON body (or none). */
-struct Response {
+struct Response
+{
     int status = 200;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;

@@ -42,8 +42,8 @@ Json representation(Store &store, RowReader &reader, const SelectNode &select, c
         QStringList conditions;
         QVariantList binds;
         for (const QString &name : table.primaryKey) {
-            conditions.append(store.dialect().quote(table.name) + QLatin1Char('.') + store.dialect().quote(name) +
-                              QStringLiteral(" = ?"));
+            conditions.append(store.dialect().quote(table.name) + QLatin1Char('.') +
+                              store.dialect().quote(name) + QStringLiteral(" = ?"));
             binds.append(store.toSql(*table.column(name), key.at(name.toStdString())));
         }
         for (Json &row : reader.readWhere(select, conditions.join(QStringLiteral(" AND ")), binds))
@@ -87,7 +87,8 @@ Response Rest::handle(const Request &request, const Caller &caller)
             const qint64 shown = qint64(result.rows.size());
             const QByteArray range = shown == 0 ? QByteArrayLiteral("*")
                                                 : QByteArray::number(0) + '-' + QByteArray::number(shown - 1);
-            response.headers.append({QByteArrayLiteral("content-range"), range + '/' + QByteArray::number(result.total)});
+            response.headers.append(
+                {QByteArrayLiteral("content-range"), range + '/' + QByteArray::number(result.total)});
         }
         if (request.method == "HEAD")
             response.body.clear();
@@ -108,8 +109,9 @@ Response Rest::handle(const Request &request, const Caller &caller)
                 body = Json::array({std::move(body)});
             if (!body.is_array())
                 throw ApiError::invalidValue(QStringLiteral("Expected a row object or an array of rows"));
-            const QList<Json> keys = prefer.contains("resolution=merge-duplicates") ? writer.upsert(body, query.onConflict)
-                                                                                    : writer.insert(body);
+            const QList<Json> keys = prefer.contains("resolution=merge-duplicates")
+                                         ? writer.upsert(body, query.onConflict)
+                                         : writer.insert(body);
             if (!wantRows)
                 return Response::empty(201);
             return rowsResponse(201, representation(m_store, reader, query.select, keys), single);

@@ -11,7 +11,8 @@ struct Caller;
 struct Settings;
 
 /** The table endpoint /rest/v1/<table>: reads and writes of rows under the access rules of the caller. */
-class Rest {
+class Rest
+{
 public:
     Rest(Store &store, const Settings &settings);
 

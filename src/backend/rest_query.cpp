@@ -24,7 +24,8 @@ ApiError badFilter(const QString &why)
 
 bool isNameChar(QChar c)
 {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
 }
 
@@ -43,7 +44,8 @@ const Column &requireColumn(const Table &table, const QString &name)
     return *column;
 }
 
-class SelectParser {
+class SelectParser
+{
 public:
     explicit SelectParser(const QString &text) : m_text(text) {}
 
@@ -193,7 +195,8 @@ QVariant filterValue(const Store &store, const Column &column, const QString &te
         bool ok = false;
         const qlonglong number = text.toLongLong(&ok);
         if (!ok)
-            throw ApiError::invalidValue(QStringLiteral("invalid input for column \"%1\": integer expected").arg(column.name));
+            throw ApiError::invalidValue(
+                QStringLiteral("invalid input for column \"%1\": integer expected").arg(column.name));
         value = std::int64_t(number);
         break;
     }
@@ -201,17 +204,20 @@ QVariant filterValue(const Store &store, const Column &column, const QString &te
         bool ok = false;
         const double number = text.toDouble(&ok);
         if (!ok)
-            throw ApiError::invalidValue(QStringLiteral("invalid input for column \"%1\": number expected").arg(column.name));
+            throw ApiError::invalidValue(
+                QStringLiteral("invalid input for column \"%1\": number expected").arg(column.name));
         value = number;
         break;
     }
     case ColumnKind::Bool:
         if (text != QLatin1String("true") && text != QLatin1String("false"))
-            throw ApiError::invalidValue(QStringLiteral("invalid input for column \"%1\": true or false expected").arg(column.name));
+            throw ApiError::invalidValue(
+                QStringLiteral("invalid input for column \"%1\": true or false expected").arg(column.name));
         value = text == QLatin1String("true");
         break;
     case ColumnKind::Json:
-        throw badFilter(QStringLiteral("column \"%1\" holds JSON and can only be tested with is").arg(column.name));
+        throw badFilter(
+            QStringLiteral("column \"%1\" holds JSON and can only be tested with is").arg(column.name));
     }
     return store.toSql(column, value);
 }
@@ -394,8 +400,8 @@ bool ilikeMatches(const QString &text, const QString &pattern)
     // Greedy matching with one back-track point, linear in practice.
     qsizetype s = 0, t = 0, starToken = -1, starSubject = 0;
     while (s < subject.size()) {
-        if (t < tokens.size() && (tokens[t].first == One ||
-                                  (tokens[t].first == Literal && tokens[t].second == subject[s]))) {
+        if (t < tokens.size() &&
+            (tokens[t].first == One || (tokens[t].first == Literal && tokens[t].second == subject[s]))) {
             ++s;
             ++t;
         } else if (t < tokens.size() && tokens[t].first == AnyRun) {
@@ -437,7 +443,8 @@ QString filterSql(const Store &store, const Table &table, const QList<Filter> &f
                 marks.append(QStringLiteral("?"));
                 binds.append(value);
             }
-            conditions.append(column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+            conditions.append(column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) +
+                              QLatin1Char(')'));
             break;
         }
         case Filter::Op::IsNull:

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
-
 #include <optional>
 #include <utility>
 
@@ -15,9 +14,11 @@ class Store;
 struct Request;
 
 /** A select list checked against the schema: columns and embedded relations in the order asked. */
-struct SelectNode {
+struct SelectNode
+{
     struct Embed;
-    struct Entry {
+    struct Entry
+    {
         const Column *column = nullptr; // a column, or
         int embed = -1;                 // an index into embeds
     };
@@ -26,28 +27,32 @@ struct SelectNode {
     QList<Embed> embeds;
 };
 
-struct SelectNode::Embed {
+struct SelectNode::Embed
+{
     const Relation *relation = nullptr;
     SelectNode node; // node.table is the related table
 };
 
 /** One condition of a request; values are already converted to the column's kind for binding. */
-struct Filter {
+struct Filter
+{
     enum class Op { Eq, In, IsNull, IsTrue, IsFalse, NotIsNull, NotIsTrue, NotIsFalse, AnyIlike };
     Op op = Op::Eq;
-    const Column *column = nullptr;               // unused for AnyIlike
-    QVariantList values;                          // Eq: one; In: the list
+    const Column *column = nullptr;                     // unused for AnyIlike
+    QVariantList values;                                // Eq: one; In: the list
     QList<std::pair<const Column *, QString>> patterns; // AnyIlike: column and pattern
 };
 
-struct OrderKey {
+struct OrderKey
+{
     const Column *column = nullptr;
     bool ascending = true;
     bool nullsFirst = false;
 };
 
 /** The parsed query string of a table request. Every name in it is a declared one. */
-struct RestQuery {
+struct RestQuery
+{
     SelectNode select;
     QList<Filter> filters;
     QList<OrderKey> order;
@@ -62,7 +67,8 @@ struct RestQuery {
 /** Parses a select list for a table (exposed for tests); throws 400 bad_select or 42703. */
 SelectNode parseSelect(const Table &table, const QString &text);
 
-/** True when text matches an ilike pattern: % or * any run, _ one character, \ escapes; Unicode lower-casing on both sides. */
+/** True when text matches an ilike pattern: % or * any run, _ one character, \ escapes; Unicode lower-casing
+ * on both sides. */
 bool ilikeMatches(const QString &text, const QString &pattern);
 
 /** The SQL condition of the filters (patterns excepted: those run in C++), joined by AND, with its binds. */

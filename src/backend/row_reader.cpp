@@ -6,7 +6,6 @@
 #include "backend/table_rules.h"
 
 #include <QSet>
-
 #include <algorithm>
 
 namespace mirovel::backend {
@@ -43,7 +42,8 @@ bool matchesPatterns(const Json &row, const QList<Filter> &patterns)
     return true;
 }
 
-/** The key of a value for grouping embedded rows (a joining column has one kind, so texts and JSON texts never meet). */
+/** The key of a value for grouping embedded rows (a joining column has one kind, so texts and JSON texts
+ * never meet). */
 std::string keyOf(const Json &value)
 {
     return value.is_string() ? value.get<std::string>() : value.dump();
@@ -51,9 +51,12 @@ std::string keyOf(const Json &value)
 
 } // namespace
 
-RowReader::RowReader(Store &store, const Permissions &permissions) : m_store(store), m_permissions(permissions) {}
+RowReader::RowReader(Store &store, const Permissions &permissions)
+    : m_store(store), m_permissions(permissions)
+{}
 
-QList<const Column *> RowReader::fetchedColumns(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns) const
+QList<const Column *> RowReader::fetchedColumns(const SelectNode &node, const Fetch &how,
+                                                const QList<Filter> &patterns) const
 {
     const Table &table = *node.table;
     QList<const Column *> columns;
@@ -100,7 +103,9 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
     }
     // The primary key breaks ties, so equal sort values come back in one fixed order.
     for (const QString &key : table.primaryKey)
-        order.append(m_store.dialect().byteOrder(qualified(m_store, table, *table.column(key)), table.column(key)->kind) + QStringLiteral(" ASC"));
+        order.append(m_store.dialect().byteOrder(qualified(m_store, table, *table.column(key)),
+                                                 table.column(key)->kind) +
+                     QStringLiteral(" ASC"));
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     if (how.limit && patterns.isEmpty()) {
@@ -165,8 +170,8 @@ void RowReader::embed(const SelectNode &node, std::vector<Json> &rows)
             const QVariantList chunk = keys.mid(start, embedChunk);
             QStringList marks(chunk.size(), QStringLiteral("?"));
             Fetch how;
-            how.where = qualified(m_store, related, foreign) + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) +
-                        QLatin1Char(')');
+            how.where = qualified(m_store, related, foreign) + QStringLiteral(" IN (") +
+                        marks.join(QStringLiteral(", ")) + QLatin1Char(')');
             how.binds = chunk;
             how.topLevel = false;
             how.joinColumn = &foreign;
@@ -184,7 +189,8 @@ void RowReader::embed(const SelectNode &node, std::vector<Json> &rows)
             const Json &value = row[local];
             const auto it = value.is_null() ? byKey.end() : byKey.find(keyOf(value));
             if (relation.toOne) {
-                row[name] = it == byKey.end() ? Json(nullptr) : project(item.node, *it->second.front(), false);
+                row[name] =
+                    it == byKey.end() ? Json(nullptr) : project(item.node, *it->second.front(), false);
             } else {
                 Json list = Json::array();
                 if (it != byKey.end()) {
@@ -229,7 +235,8 @@ Json RowReader::project(const SelectNode &node, Json &row, bool consume) const
             continue;
         }
         const std::string name = node.embeds[entry.embed].relation->name.toStdString();
-        const auto it = std::find_if(source.rbegin(), source.rend(), [&](const auto &field) { return field.first == name; });
+        const auto it = std::find_if(source.rbegin(), source.rend(),
+                                     [&](const auto &field) { return field.first == name; });
         if (it == source.rend())
             fields.emplace_back(name, nullptr);
         else
@@ -267,9 +274,10 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
         if (!how.where.isEmpty())
             where += QStringLiteral(" AND (") + how.where + QLatin1Char(')');
         binds += how.binds;
-        StoreQuery count = m_store.exec(QStringLiteral("SELECT COUNT(*) FROM ") + m_store.dialect().quote(table.name) +
-                                           QStringLiteral(" WHERE ") + where,
-                                       binds);
+        StoreQuery count =
+            m_store.exec(QStringLiteral("SELECT COUNT(*) FROM ") + m_store.dialect().quote(table.name) +
+                             QStringLiteral(" WHERE ") + where,
+                         binds);
         result.total = count.next() ? count.value(0).toLongLong() : 0;
     }
     embed(query.select, rows);

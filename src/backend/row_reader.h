@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QVariantList>
-
 #include <vector>
 
 namespace mirovel::backend {
@@ -14,11 +13,13 @@ class Permissions;
 class Store;
 
 /** Reads rows with their embedded relations, leaving out every row the caller may not see. */
-class RowReader {
+class RowReader
+{
 public:
     RowReader(Store &store, const Permissions &permissions);
 
-    struct Result {
+    struct Result
+    {
         Json rows = Json::array();
         qint64 total = -1; // with count: the matching rows without the limit
     };
@@ -26,11 +27,13 @@ public:
     /** The rows of a parsed query: visible, filtered, ordered, limited (maxRows caps it when above 0). */
     Result read(const RestQuery &query, bool withCount, qint64 maxRows);
 
-    /** The rows of the node's table under an extra condition (for write representations), primary-key order. */
+    /** The rows of the node's table under an extra condition (for write representations), primary-key order.
+     */
     Json readWhere(const SelectNode &node, const QString &conditionSql, const QVariantList &binds);
 
 private:
-    struct Fetch {
+    struct Fetch
+    {
         QString where;
         QVariantList binds;
         QList<OrderKey> order;
@@ -44,7 +47,8 @@ private:
     /** The row in the select list's shape; consume moves the values out of row instead of copying. */
     Json project(const SelectNode &node, Json &row, bool consume) const;
     bool isIdentity(const SelectNode &node, size_t fetchedFields) const;
-    QList<const Column *> fetchedColumns(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns) const;
+    QList<const Column *> fetchedColumns(const SelectNode &node, const Fetch &how,
+                                         const QList<Filter> &patterns) const;
 
     Store &m_store;
     const Permissions &m_permissions;

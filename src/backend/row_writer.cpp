@@ -7,7 +7,6 @@
 #include "backend/store.h"
 
 #include <QSet>
-
 #include <cmath>
 
 namespace mirovel::backend {
@@ -15,8 +14,8 @@ namespace mirovel::backend {
 namespace {
 
 // Service columns that name the caller who wrote the row.
-const QStringList authorColumns{QStringLiteral("created_by"), QStringLiteral("actor"), QStringLiteral("invited_by"),
-                                QStringLiteral("scanned_by")};
+const QStringList authorColumns{QStringLiteral("created_by"), QStringLiteral("actor"),
+                                QStringLiteral("invited_by"), QStringLiteral("scanned_by")};
 
 QString text(const Json &value)
 {
@@ -85,17 +84,20 @@ QString RowWriter::resolveCompany(const Json &object)
     QString companyId;
     if (object.contains("company_id")) {
         if (!object["company_id"].is_string())
-            throw ApiError::invalidValue(QStringLiteral("invalid input for column \"company_id\": text expected"));
+            throw ApiError::invalidValue(
+                QStringLiteral("invalid input for column \"company_id\": text expected"));
         companyId = text(object["company_id"]);
     } else {
         // Without a company, the row belongs to its parent's company.
         for (const Column &column : m_table.columns) {
-            if (!column.reference || column.name == QLatin1String("company_id") || !object.contains(key(column.name)))
+            if (!column.reference || column.name == QLatin1String("company_id") ||
+                !object.contains(key(column.name)))
                 continue;
             const Table *parent = Schema::instance().find(column.reference->table);
             if (!parent || !parent->companyScoped)
                 continue;
-            const Json row = selectRowBy(m_context.store, parent->name, column.reference->column, object[key(column.name)]);
+            const Json row = selectRowBy(m_context.store, parent->name, column.reference->column,
+                                         object[key(column.name)]);
             if (!row.is_null()) {
                 companyId = text(row["company_id"]);
                 break;
@@ -128,7 +130,8 @@ void RowWriter::validate(const Json &row) const
             allowed = false;
         if (value.is_number()) {
             const double number = value.get<double>();
-            if (column.minimum && (column.exclusiveMinimum ? number <= *column.minimum : number < *column.minimum))
+            if (column.minimum &&
+                (column.exclusiveMinimum ? number <= *column.minimum : number < *column.minimum))
                 allowed = false;
             if (column.maximum && number > *column.maximum)
                 allowed = false;
@@ -183,7 +186,8 @@ void RowWriter::requireWritable(const Json &old, const Json &patch) const
         role = m_context.permissions.roleIn(companyId);
         if (m_context.permissions.isSuspended(companyId))
             throw ApiError::companySuspended();
-        if (patch.contains(key(m_table.ownerColumn)) && patch[key(m_table.ownerColumn)] != old[key(m_table.ownerColumn)])
+        if (patch.contains(key(m_table.ownerColumn)) &&
+            patch[key(m_table.ownerColumn)] != old[key(m_table.ownerColumn)])
             throw ApiError::permissionDenied(m_table.name);
     }
     bool matched = false;
@@ -238,10 +242,11 @@ Json RowWriter::insertOne(const Json &object)
             row[name] = userId.toStdString();
         } else if (column.nextWhenAbsent) {
             // One more than the company's highest, so new catalogue rows go to the end of their list.
-            StoreQuery query = m_context.store.exec(
-                QStringLiteral("SELECT MAX(%1) FROM %2 WHERE company_id = ?")
-                    .arg(m_context.store.dialect().quote(column.name), m_context.store.dialect().quote(m_table.name)),
-                {companyId});
+            StoreQuery query =
+                m_context.store.exec(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE company_id = ?")
+                                         .arg(m_context.store.dialect().quote(column.name),
+                                              m_context.store.dialect().quote(m_table.name)),
+                                     {companyId});
             row[name] = std::int64_t(query.next() ? query.value(0).toLongLong() + 1 : 1);
         } else if (column.defaultValue) {
             row[name] = *column.defaultValue;
@@ -331,10 +336,12 @@ QList<Json> RowWriter::upsert(const Json &rows, const QList<const Column *> &con
     };
     bool known = sameSet(conflict, m_table.primaryKey);
     for (const UniqueKey &unique : m_table.uniques)
-        known = known || (unique.whereSql.isEmpty() && !unique.columns.isEmpty() && sameSet(conflict, unique.columns));
+        known = known ||
+                (unique.whereSql.isEmpty() && !unique.columns.isEmpty() && sameSet(conflict, unique.columns));
     if (!known)
-        throw ApiError::badRequest(QStringLiteral("42P10"),
-                                   QStringLiteral("there is no unique constraint matching the on_conflict columns"));
+        throw ApiError::badRequest(
+            QStringLiteral("42P10"),
+            QStringLiteral("there is no unique constraint matching the on_conflict columns"));
 
     QList<Json> keys;
     for (const Json &object : rows) {
@@ -344,7 +351,8 @@ QList<Json> RowWriter::upsert(const Json &rows, const QList<const Column *> &con
         Json keyValues = Json::object();
         bool complete = true;
         for (const QString &name : conflict) {
-            if (name == m_table.ownerColumn && m_table.access.scope == Scope::Company && !object.contains(key(name))) {
+            if (name == m_table.ownerColumn && m_table.access.scope == Scope::Company &&
+                !object.contains(key(name))) {
                 Json probe = object;
                 try {
                     keyValues[key(name)] = resolveCompany(probe).toStdString();
@@ -366,7 +374,9 @@ QList<Json> RowWriter::upsert(const Json &rows, const QList<const Column *> &con
                 conditions.append(m_context.store.dialect().quote(column.name) + QStringLiteral(" = ?"));
                 binds.append(m_context.store.toSql(column, it.value()));
             }
-            existing = selectRow(m_context.store, m_table.name, conditions.join(QStringLiteral(" AND ")), binds).value_or(Json());
+            existing =
+                selectRow(m_context.store, m_table.name, conditions.join(QStringLiteral(" AND ")), binds)
+                    .value_or(Json());
         }
         if (existing.is_null()) {
             keys.append(insertOne(object));
@@ -394,7 +404,8 @@ QList<Json> RowWriter::upsert(const Json &rows, const QList<const Column *> &con
 QList<Json> RowWriter::update(const Json &patch, const QList<Filter> &filters)
 {
     if (filters.isEmpty())
-        throw ApiError::badRequest(QStringLiteral("filter_required"), QStringLiteral("An update needs at least one filter"));
+        throw ApiError::badRequest(QStringLiteral("filter_required"),
+                                   QStringLiteral("An update needs at least one filter"));
     const Json sent = clientColumns(patch);
     const QList<Json> rows = targets(filters);
     if (rows.isEmpty())
@@ -405,10 +416,12 @@ QList<Json> RowWriter::update(const Json &patch, const QList<Filter> &filters)
     return keys;
 }
 
-QList<Json> RowWriter::remove(const QList<Filter> &filters, const std::function<void(const QList<Json> &)> &beforeDeletion)
+QList<Json> RowWriter::remove(const QList<Filter> &filters,
+                              const std::function<void(const QList<Json> &)> &beforeDeletion)
 {
     if (filters.isEmpty())
-        throw ApiError::badRequest(QStringLiteral("filter_required"), QStringLiteral("A delete needs at least one filter"));
+        throw ApiError::badRequest(QStringLiteral("filter_required"),
+                                   QStringLiteral("A delete needs at least one filter"));
     const QList<Json> rows = targets(filters);
     QList<Json> keys;
     for (const Json &old : rows) {

@@ -6,8 +6,10 @@
 
 namespace mirovel::backend {
 
-/** Inserts, upserts, updates and deletes rows of one table under the caller's rights; one request, one transaction (the caller's). */
-class RowWriter {
+/** Inserts, upserts, updates and deletes rows of one table under the caller's rights; one request, one
+ * transaction (the caller's). */
+class RowWriter
+{
 public:
     RowWriter(const WriteContext &context, const Table &table);
 
@@ -17,8 +19,10 @@ public:
     QList<Json> upsert(const Json &rows, const QList<const Column *> &conflict);
     /** Every visible row matching the filters gets the patch; 404 when none. */
     QList<Json> update(const Json &patch, const QList<Filter> &filters);
-    /** Every visible row matching the filters is deleted (none is a success). Returns their keys before deletion. */
-    QList<Json> remove(const QList<Filter> &filters, const std::function<void(const QList<Json> &)> &beforeDeletion);
+    /** Every visible row matching the filters is deleted (none is a success). Returns their keys before
+     * deletion. */
+    QList<Json> remove(const QList<Filter> &filters,
+                       const std::function<void(const QList<Json> &)> &beforeDeletion);
 
     /** The key (primary-key columns) of a row. */
     Json keyOf(const Json &row) const;

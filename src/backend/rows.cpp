@@ -6,7 +6,6 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
-
 #include <stdexcept>
 
 namespace mirovel::backend {
@@ -45,12 +44,12 @@ QVariant sqlBool(const Store &store, bool value)
     return store.toSql(flag, value);
 }
 
-QList<Json> selectRows(Store &store, const QString &tableName, const QString &whereSql, const QVariantList &binds,
-                       const QString &orderSql)
+QList<Json> selectRows(Store &store, const QString &tableName, const QString &whereSql,
+                       const QVariantList &binds, const QString &orderSql)
 {
     const Table &table = declared(tableName);
-    QString sql = QStringLiteral("SELECT ") + columnList(store, table) + QStringLiteral(" FROM ")
-        + store.dialect().quote(table.name);
+    QString sql = QStringLiteral("SELECT ") + columnList(store, table) + QStringLiteral(" FROM ") +
+                  store.dialect().quote(table.name);
     if (!whereSql.isEmpty())
         sql += QStringLiteral(" WHERE ") + whereSql;
     if (!orderSql.isEmpty())
@@ -67,7 +66,8 @@ QList<Json> selectRows(Store &store, const QString &tableName, const QString &wh
     return rows;
 }
 
-std::optional<Json> selectRow(Store &store, const QString &table, const QString &whereSql, const QVariantList &binds)
+std::optional<Json> selectRow(Store &store, const QString &table, const QString &whereSql,
+                              const QVariantList &binds)
 {
     QList<Json> rows = selectRows(store, table, whereSql, binds);
     if (rows.isEmpty())
@@ -81,8 +81,10 @@ QList<Json> selectRowsBy(Store &store, const QString &tableName, const QString &
     QStringList order;
     for (const QString &key : table.primaryKey)
         order << store.dialect().quote(key);
-    return selectRows(store, tableName, store.dialect().quote(declaredColumn(table, column.toStdString()).name) + QStringLiteral(" = ?"),
-                      {store.toSql(declaredColumn(table, column.toStdString()), value)}, order.join(QStringLiteral(", ")));
+    return selectRows(
+        store, tableName,
+        store.dialect().quote(declaredColumn(table, column.toStdString()).name) + QStringLiteral(" = ?"),
+        {store.toSql(declaredColumn(table, column.toStdString()), value)}, order.join(QStringLiteral(", ")));
 }
 
 Json selectRowBy(Store &store, const QString &table, const QString &column, const Json &value)
@@ -102,8 +104,8 @@ Json insertRow(Store &store, const QString &tableName, Json values)
             row[name] = values[name];
         else if (column.name == QLatin1String("created_at") || column.name == QLatin1String("updated_at"))
             row[name] = now.toStdString();
-        else if (column.name == QLatin1String("id") && table.primaryKey == QStringList{QStringLiteral("id")}
-                 && column.kind == ColumnKind::Text)
+        else if (column.name == QLatin1String("id") &&
+                 table.primaryKey == QStringList{QStringLiteral("id")} && column.kind == ColumnKind::Text)
             row[name] = crypto::uuidV4().toStdString();
         else if (column.defaultValue)
             row[name] = *column.defaultValue;
@@ -121,9 +123,9 @@ Json insertRow(Store &store, const QString &tableName, Json values)
         marks << QStringLiteral("?");
         binds << store.toSql(column, row[column.name.toStdString()]);
     }
-    store.exec(QStringLiteral("INSERT INTO ") + store.dialect().quote(table.name) + QStringLiteral(" (")
-                   + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
-                   + QLatin1Char(')'),
+    store.exec(QStringLiteral("INSERT INTO ") + store.dialect().quote(table.name) + QStringLiteral(" (") +
+                   names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                   marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
                binds);
     return row;
 }
@@ -144,9 +146,10 @@ int updateRows(Store &store, const QString &tableName, const Json &values, const
         all << Store::timestampText(store.now());
     }
     all << binds;
-    StoreQuery query = store.exec(QStringLiteral("UPDATE ") + store.dialect().quote(table.name) + QStringLiteral(" SET ")
-                                     + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + whereSql,
-                                 all);
+    StoreQuery query =
+        store.exec(QStringLiteral("UPDATE ") + store.dialect().quote(table.name) + QStringLiteral(" SET ") +
+                       sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + whereSql,
+                   all);
     return query.numRowsAffected();
 }
 

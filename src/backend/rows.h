@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
-
 #include <optional>
 
 namespace mirovel::backend {
@@ -20,8 +19,8 @@ class Store;
 QVariant sqlBool(const Store &store, bool value);
 
 /** All columns of the rows matching `whereSql` (fixed SQL text with `?` placeholders). */
-QList<Json> selectRows(Store &store, const QString &table, const QString &whereSql, const QVariantList &binds = {},
-                       const QString &orderSql = {});
+QList<Json> selectRows(Store &store, const QString &table, const QString &whereSql,
+                       const QVariantList &binds = {}, const QString &orderSql = {});
 
 /** The one row matching, or nothing. */
 std::optional<Json> selectRow(Store &store, const QString &table, const QString &whereSql,

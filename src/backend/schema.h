@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <deque>
 #include <optional>
 
@@ -19,14 +18,16 @@ enum class ColumnKind { Text, Integer, Real, Bool, Json, Timestamp, Date };
 enum class OnDelete { Restrict, Cascade, SetNull };
 
 /** A reference from a column to another table's key; also what embedding follows. */
-struct Reference {
+struct Reference
+{
     QString table;
     QString column = QStringLiteral("id");
     OnDelete onDelete = OnDelete::Restrict;
 };
 
 /** One declared column. Defaults are JSON values in the column's wire form. */
-struct Column {
+struct Column
+{
     QString name;
     ColumnKind kind = ColumnKind::Text;
     bool required = false;  // not null
@@ -35,29 +36,77 @@ struct Column {
     bool nonBlank = false;  // text that must hold something besides blanks
     bool lowerCase = false; // text stored lower-cased
     std::optional<Json> defaultValue;
-    QStringList oneOf;      // allowed text values (null stays allowed unless required)
+    QStringList oneOf; // allowed text values (null stays allowed unless required)
     std::optional<double> minimum;
     std::optional<double> maximum;
     std::optional<Reference> reference;
     bool exclusiveMinimum = false;
     bool nextWhenAbsent = false; // integer: one more than the company's highest when not sent
 
-    Column &req() { required = true; return *this; }
-    Column &srv() { server = true; return *this; }
-    Column &hide() { hidden = true; return *this; }
-    Column &blankRefused() { nonBlank = true; return *this; }
-    Column &lower() { lowerCase = true; return *this; }
-    Column &def(Json value) { defaultValue = std::move(value); return *this; }
-    Column &among(QStringList values) { oneOf = std::move(values); return *this; }
-    Column &range(double low, double high) { minimum = low; maximum = high; return *this; }
-    Column &atLeast(double low) { minimum = low; return *this; }
-    Column &above(double low) { minimum = low; exclusiveMinimum = true; return *this; }
-    Column &countsUp() { nextWhenAbsent = true; return *this; }
-    Column &refs(const QString &table, OnDelete onDelete = OnDelete::Restrict, const QString &column = QStringLiteral("id"));
+    Column &req()
+    {
+        required = true;
+        return *this;
+    }
+    Column &srv()
+    {
+        server = true;
+        return *this;
+    }
+    Column &hide()
+    {
+        hidden = true;
+        return *this;
+    }
+    Column &blankRefused()
+    {
+        nonBlank = true;
+        return *this;
+    }
+    Column &lower()
+    {
+        lowerCase = true;
+        return *this;
+    }
+    Column &def(Json value)
+    {
+        defaultValue = std::move(value);
+        return *this;
+    }
+    Column &among(QStringList values)
+    {
+        oneOf = std::move(values);
+        return *this;
+    }
+    Column &range(double low, double high)
+    {
+        minimum = low;
+        maximum = high;
+        return *this;
+    }
+    Column &atLeast(double low)
+    {
+        minimum = low;
+        return *this;
+    }
+    Column &above(double low)
+    {
+        minimum = low;
+        exclusiveMinimum = true;
+        return *this;
+    }
+    Column &countsUp()
+    {
+        nextWhenAbsent = true;
+        return *this;
+    }
+    Column &refs(const QString &table, OnDelete onDelete = OnDelete::Restrict,
+                 const QString &column = QStringLiteral("id"));
 };
 
 /** A unique key: plain columns, or (for keys no column list can say) a fixed SQL expression and condition. */
-struct UniqueKey {
+struct UniqueKey
+{
     QString name;
     QStringList columns;
     QString expressionSql; // replaces the column list in the index when set, e.g. "company_id, lower(code)"
@@ -74,13 +123,15 @@ enum class Scope {
 };
 
 /** Roles allowed to change a set of columns; no columns means every writable column. */
-struct UpdateGrant {
+struct UpdateGrant
+{
     RoleSet roles = roles::None;
     QStringList columns;
 };
 
 /** A table's access rule by operation. */
-struct Access {
+struct Access
+{
     Scope scope = Scope::Closed;
     RoleSet select = roles::None;
     RoleSet insert = roles::None;
@@ -91,7 +142,8 @@ struct Access {
 };
 
 /** An embeddable relation seen from one table: many-to-one gives an object, one-to-many an array. */
-struct Relation {
+struct Relation
+{
     QString name;          // the related table's name, which is also the embedding name
     QString localColumn;   // column of this table
     QString foreignColumn; // column of the related table
@@ -99,7 +151,8 @@ struct Relation {
 };
 
 /** One declared table (or read-only view) with its columns, keys, relations and access rule. */
-struct Table {
+struct Table
+{
     QString name;
     std::deque<Column> columns; // deque: references handed out by the builders stay valid
     QStringList primaryKey;
@@ -128,11 +181,16 @@ struct Table {
     Column &id();
     Table &unique(const QString &name, QStringList columns, const QString &whereSql = {});
     /** Marks the table as having updated_at (appended with created_at when the schema is linked). */
-    Table &stamped() { hasUpdatedAt = true; return *this; }
+    Table &stamped()
+    {
+        hasUpdatedAt = true;
+        return *this;
+    }
 };
 
 /** The one declared schema of the service; every name a request uses is checked against it. */
-class Schema {
+class Schema
+{
 public:
     /** The schema with every table declared, built once. */
     static const Schema &instance();

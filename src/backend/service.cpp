@@ -32,8 +32,9 @@ Service::Service(Settings settings, std::shared_ptr<UserRateLimit> requestLimit)
 {
     m_store->migrate(migrations());
     m_mail = makeMailTransport(m_settings);
-    m_realtime = std::make_unique<Realtime>([this](const QString &token) { return m_auth->realtimeGrant(token); },
-                                            [this] { return m_store->now(); });
+    m_realtime =
+        std::make_unique<Realtime>([this](const QString &token) { return m_auth->realtimeGrant(token); },
+                                   [this] { return m_store->now(); });
     m_auth = std::make_unique<Auth>(*m_store, m_settings, *m_mail, m_realtime.get());
     m_procedures = std::make_unique<Procedures>(*m_store, m_settings, *m_mail, *m_auth, m_realtime.get());
     m_rest->setNotificationSink([this](const Json &row) { m_realtime->notifyInserted(row); });
@@ -47,7 +48,8 @@ void Service::shareNotifications()
     static const QString channel = QStringLiteral("mirovel_notifications");
     const bool listening = m_store->listen(channel, [this](const QString &id) {
         try {
-            const Json row = selectRowBy(*m_store, QStringLiteral("notifications"), QStringLiteral("id"), id.toStdString());
+            const Json row = selectRowBy(*m_store, QStringLiteral("notifications"), QStringLiteral("id"),
+                                         id.toStdString());
             if (!row.is_null())
                 m_realtime->deliverForwarded(row);
         } catch (const std::exception &error) {
@@ -146,9 +148,11 @@ Response Service::callProcedure(const Request &request, const Caller &caller)
         throw ApiError::notFound(QStringLiteral("Unknown procedure"));
     Json params = Json::object();
     if (!request.body.trimmed().isEmpty()) {
-        params = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+        params = Json::parse(request.body.constData(), request.body.constData() + request.body.size(),
+                             nullptr, false);
         if (!params.is_object())
-            throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("Parameters must be a JSON object"));
+            throw ApiError::badRequest(QStringLiteral("bad_parameters"),
+                                       QStringLiteral("Parameters must be a JSON object"));
     }
     return Response::json(200, m_procedures->call(name, params, caller, request));
 }

@@ -17,7 +17,8 @@ class UserRateLimit;
 struct Caller;
 
 /** The backend service on one thread with its own Store: the one router every transport calls. */
-class Service {
+class Service
+{
 public:
     /** Opens the store named by the settings and brings it to the current layout.
      *  Construct it on the thread that will call handle(): the connection belongs to that thread.

@@ -4,8 +4,10 @@
 
 namespace mirovel::backend {
 
-/** Every setting of the service with its embedded default; secrets only ever arrive here from a file or the environment. */
-struct Settings {
+/** Every setting of the service with its embedded default; secrets only ever arrive here from a file or the
+ * environment. */
+struct Settings
+{
     // Store: "sqlite:<path>", "sqlite::memory:" or "postgresql://user@host:port/db".
     QString db = QStringLiteral("sqlite::memory:");
     QString dbPassword;
@@ -17,7 +19,7 @@ struct Settings {
     bool trustProxy = false;
     QString publishableKey; // empty: the apikey header is not checked
     QString webAppUrl;
-    QString operators;      // comma list of operator addresses
+    QString operators; // comma list of operator addresses
     QString timeZone = QStringLiteral("Europe/Tirane");
     bool autoconfirm = false;
     int refreshReuseSeconds = 30;

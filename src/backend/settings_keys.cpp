@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 #include <QMap>
-
 #include <functional>
 
 namespace mirovel::backend {
@@ -23,9 +22,11 @@ double toDouble(const QString &key, const QString &value)
 bool toBool(const QString &key, const QString &value)
 {
     const QString v = value.trimmed().toLower();
-    if (v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("yes") || v == QLatin1String("on"))
+    if (v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("yes") ||
+        v == QLatin1String("on"))
         return true;
-    if (v == QLatin1String("false") || v == QLatin1String("0") || v == QLatin1String("no") || v == QLatin1String("off"))
+    if (v == QLatin1String("false") || v == QLatin1String("0") || v == QLatin1String("no") ||
+        v == QLatin1String("off"))
         return false;
     throw settingError(key, QStringLiteral("true or false expected"));
 }
@@ -59,12 +60,14 @@ Key integer(int Settings::*field, int minimum)
 
 Key real(double Settings::*field)
 {
-    return {[field](Settings &s, const QString &key, const QString &value) { s.*field = toDouble(key, value); }};
+    return {
+        [field](Settings &s, const QString &key, const QString &value) { s.*field = toDouble(key, value); }};
 }
 
 Key flag(bool Settings::*field)
 {
-    return {[field](Settings &s, const QString &key, const QString &value) { s.*field = toBool(key, value); }};
+    return {
+        [field](Settings &s, const QString &key, const QString &value) { s.*field = toBool(key, value); }};
 }
 
 /** The store's address; checked here so that a misspelt one is named at start, not at the first request. */
@@ -72,8 +75,10 @@ Key storeAddress(QString Settings::*field)
 {
     return {[field](Settings &s, const QString &key, const QString &value) {
         if (!value.isEmpty() && !value.startsWith(QLatin1String("sqlite:")) &&
-            !value.startsWith(QLatin1String("postgresql://")) && !value.startsWith(QLatin1String("postgres://")))
-            throw settingError(key, QStringLiteral("sqlite:<path> or postgresql://user@host:port/db expected"));
+            !value.startsWith(QLatin1String("postgresql://")) &&
+            !value.startsWith(QLatin1String("postgres://")))
+            throw settingError(key,
+                               QStringLiteral("sqlite:<path> or postgresql://user@host:port/db expected"));
         s.*field = value;
     }};
 }

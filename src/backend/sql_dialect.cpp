@@ -73,7 +73,8 @@ QString SqlDialect::literal(ColumnKind kind, const Json &value) const
     }
     if (value.is_number() && kind != ColumnKind::Json)
         return QString::fromStdString(value.dump());
-    const std::string text = value.is_string() && kind != ColumnKind::Json ? value.get<std::string>() : value.dump();
+    const std::string text =
+        value.is_string() && kind != ColumnKind::Json ? value.get<std::string>() : value.dump();
     QString quoted = QString::fromStdString(text);
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
@@ -150,17 +151,18 @@ QStringList SqlDialect::createTable(const Table &table) const
     for (const Column &column : table.columns) {
         if (!column.reference || (!table.primaryKey.isEmpty() && table.primaryKey.first() == column.name))
             continue;
-        statements.append(QStringLiteral("CREATE INDEX ") + quote(table.name + QLatin1Char('_') + column.name + QStringLiteral("_idx")) +
-                          QStringLiteral(" ON ") + quote(table.name) + QStringLiteral(" (") + quote(column.name) +
-                          QLatin1Char(')'));
+        statements.append(QStringLiteral("CREATE INDEX ") +
+                          quote(table.name + QLatin1Char('_') + column.name + QStringLiteral("_idx")) +
+                          QStringLiteral(" ON ") + quote(table.name) + QStringLiteral(" (") +
+                          quote(column.name) + QLatin1Char(')'));
     }
     return statements;
 }
 
 QString SqlDialect::referenceSql(const Reference &reference) const
 {
-    return QStringLiteral(" REFERENCES ") + quote(reference.table) + QLatin1Char('(') + quote(reference.column) +
-           QLatin1Char(')') + onDeleteSql(reference.onDelete);
+    return QStringLiteral(" REFERENCES ") + quote(reference.table) + QLatin1Char('(') +
+           quote(reference.column) + QLatin1Char(')') + onDeleteSql(reference.onDelete);
 }
 
 QStringList SqlDialect::addReferences(const Table &table) const
@@ -171,7 +173,8 @@ QStringList SqlDialect::addReferences(const Table &table) const
     for (const Column &column : table.columns) {
         if (!column.reference)
             continue;
-        statements.append(QStringLiteral("ALTER TABLE ") + quote(table.name) + QStringLiteral(" ADD CONSTRAINT ") +
+        statements.append(QStringLiteral("ALTER TABLE ") + quote(table.name) +
+                          QStringLiteral(" ADD CONSTRAINT ") +
                           quote(table.name + QLatin1Char('_') + column.name + QStringLiteral("_fkey")) +
                           QStringLiteral(" FOREIGN KEY (") + quote(column.name) + QLatin1Char(')') +
                           referenceSql(*column.reference));
@@ -276,9 +279,9 @@ ApiError SqlDialect::translatePostgres(const QString &state, const QString &text
     if (state == QLatin1String("23502"))
         return ApiError::notNull(firstQuoted());
     // Cancelled by the statement limit, lock or serialisation conflicts, a lost or closing server.
-    if (state == QLatin1String("57014") || state == QLatin1String("55P03") || state == QLatin1String("40001") ||
-        state == QLatin1String("40P01") || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) ||
-        state.isEmpty())
+    if (state == QLatin1String("57014") || state == QLatin1String("55P03") ||
+        state == QLatin1String("40001") || state == QLatin1String("40P01") ||
+        state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) || state.isEmpty())
         return ApiError::unavailable();
     qCWarning(lcStore) << "store failure:" << state << text;
     return ApiError::internal();

@@ -12,7 +12,8 @@ namespace mirovel::backend {
 class ApiError;
 
 /** Every piece of SQL that differs between the stores, so the rest of the service writes portable SQL. */
-class SqlDialect {
+class SqlDialect
+{
 public:
     enum class Kind { Sqlite, Postgres };
 
@@ -36,7 +37,8 @@ public:
     /** A statement sending a message (channel, payload: the next two placeholders) to the other
      *  connections of the database; empty where the store has no such messages. */
     QString notifySql() const;
-    /** Starts a write transaction that holds the write lock from the start, so it never fails half-way on an upgrade. */
+    /** Starts a write transaction that holds the write lock from the start, so it never fails half-way on an
+     * upgrade. */
     QString beginWrite() const;
     /** A condition true when the JSON array in columnSql holds the text bound to the next placeholder. */
     QString jsonArrayContainsText(const QString &columnSql) const;

@@ -11,12 +11,10 @@
 #include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <sqlite3.h>
-
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace mirovel::backend {
@@ -27,7 +25,8 @@ QAtomicInt s_connectionCount;
 
 QString nullText(const QString &column, const char *expected)
 {
-    return QStringLiteral("invalid input for column \"%1\": %2 expected").arg(column, QLatin1String(expected));
+    return QStringLiteral("invalid input for column \"%1\": %2 expected")
+        .arg(column, QLatin1String(expected));
 }
 
 QVariant typedNull(ColumnKind kind)
@@ -110,7 +109,8 @@ std::unique_ptr<Store> Store::openPostgres(const QString &dbUrl)
     const QUrl url(dbUrl);
     const QString database = url.path().mid(1);
     if (!url.isValid() || url.host().isEmpty() || database.isEmpty())
-        throw std::runtime_error("the PostgreSQL address needs a host and a database: postgresql://user@host:port/db");
+        throw std::runtime_error(
+            "the PostgreSQL address needs a host and a database: postgresql://user@host:port/db");
     // An optional schema keeps several services (or test runs) apart in one database.
     const QString schema = QUrlQuery(url).queryItemValue(QStringLiteral("schema"));
     static const QRegularExpression identifier(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
@@ -146,8 +146,7 @@ std::unique_ptr<Store> Store::finishOpen(QSqlDatabase db, SqlDialect dialect, co
 
 Store::Store(QSqlDatabase database, SqlDialect dialect, QString connectionName)
     : m_db(std::move(database)), m_dialect(dialect), m_connectionName(std::move(connectionName))
-{
-}
+{}
 
 Store::~Store()
 {
@@ -160,13 +159,12 @@ Store::~Store()
 
 StoreQuery::StoreQuery(Store *store, QString sql, QSqlQuery query)
     : m_store(store), m_sql(std::move(sql)), m_query(std::move(query))
-{
-}
+{}
 
 StoreQuery::StoreQuery(StoreQuery &&other) noexcept
-    : m_store(std::exchange(other.m_store, nullptr)), m_sql(std::move(other.m_sql)), m_query(std::move(other.m_query))
-{
-}
+    : m_store(std::exchange(other.m_store, nullptr)), m_sql(std::move(other.m_sql)),
+      m_query(std::move(other.m_query))
+{}
 
 StoreQuery::~StoreQuery()
 {
@@ -272,8 +270,9 @@ bool Store::listen(const QString &channel, std::function<void(const QString &pay
     if (!driver->subscribeToNotification(channel))
         throw std::runtime_error("cannot listen to " + channel.toStdString());
     QObject::connect(driver, &QSqlDriver::notification, driver,
-                     [channel, onMessage = std::move(onMessage)](const QString &name, QSqlDriver::NotificationSource source,
-                                                                  const QVariant &payload) {
+                     [channel, onMessage = std::move(onMessage)](const QString &name,
+                                                                 QSqlDriver::NotificationSource source,
+                                                                 const QVariant &payload) {
                          // Messages of this very connection were handled where they were sent.
                          if (name == channel && source == QSqlDriver::OtherSource)
                              onMessage(payload.toString());
@@ -307,7 +306,8 @@ void Store::migrate(const QList<Migration> &steps)
             const QString lock = m_dialect.migrationLock();
             if (!lock.isEmpty()) {
                 exec(lock);
-                StoreQuery done = exec(QStringLiteral("SELECT 1 FROM schema_version WHERE version = ?"), {step.version});
+                StoreQuery done =
+                    exec(QStringLiteral("SELECT 1 FROM schema_version WHERE version = ?"), {step.version});
                 if (done.next())
                     return;
             }
@@ -358,8 +358,8 @@ QVariant Store::toSql(const Column &column, const Json &value) const
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
     case ColumnKind::Timestamp: {
-        static const QRegularExpression zoned(
-            QStringLiteral(R"(^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(:\d{2}(\.\d{1,9})?)?(Z|[+-]\d{2}(:?\d{2})?)$)"));
+        static const QRegularExpression zoned(QStringLiteral(
+            R"(^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(:\d{2}(\.\d{1,9})?)?(Z|[+-]\d{2}(:?\d{2})?)$)"));
         if (!value.is_string() || !zoned.match(fromJsonText(value)).hasMatch())
             throw ApiError::invalidValue(nullText(column.name, "timestamp with Z or an offset"));
         QString text = fromJsonText(value);

@@ -11,7 +11,6 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
-
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,7 +21,8 @@ namespace mirovel::backend {
 class Store;
 
 /** One numbered step of the database's layout; applied once, in order, inside a transaction. */
-struct Migration {
+struct Migration
+{
     int version = 0;
     QString description;
     std::function<void(Store &)> apply;
@@ -31,7 +31,8 @@ struct Migration {
 /** A statement running on a store's connection: its rows are read with next() and value().
  *  When it ends, its prepared form goes back to the store, so the next run of the same text skips
  *  preparing (on PostgreSQL a round trip to the server each way). */
-class StoreQuery {
+class StoreQuery
+{
 public:
     StoreQuery(StoreQuery &&other) noexcept;
     StoreQuery &operator=(StoreQuery &&) = delete;
@@ -53,7 +54,8 @@ private:
 };
 
 /** One database connection, owned by the thread that opened it; every value goes in as a bound parameter. */
-class Store {
+class Store
+{
 public:
     /** Opens "sqlite:<path>" (the folder is created), "sqlite::memory:" (a private database) or
      *  "postgresql://user@host:port/db[?schema=name]" (the schema is created when missing).
@@ -70,8 +72,7 @@ public:
 
     /** Runs work in a transaction: commit on return, rollback on any exception, which is rethrown.
      *  Nested calls become savepoints, so an inner failure undoes only the inner part when caught. */
-    template <typename F>
-    auto transaction(F &&work) -> std::invoke_result_t<F &>
+    template <typename F> auto transaction(F &&work) -> std::invoke_result_t<F &>
     {
         begin();
         try {

@@ -51,23 +51,28 @@ bool is(const Table &table, const char *name)
 
 ApiError quoteConverted()
 {
-    return ApiError::conflict(QStringLiteral("quote_converted"), QStringLiteral("The quote is converted and read-only"));
+    return ApiError::conflict(QStringLiteral("quote_converted"),
+                              QStringLiteral("The quote is converted and read-only"));
 }
 
 /** Refuses a change of a converted quote's positions or costs. */
 void requireQuoteOpen(const WriteContext &context, const QString &quoteId)
 {
-    const Json quote = selectRowBy(context.store, QStringLiteral("quotes"), QStringLiteral("id"), quoteId.toStdString());
+    const Json quote =
+        selectRowBy(context.store, QStringLiteral("quotes"), QStringLiteral("id"), quoteId.toStdString());
     if (!quote.is_null() && text(quote, "status") == QLatin1String("converted"))
         throw quoteConverted();
 }
 
 QString quoteOfItem(const WriteContext &context, const QString &itemId)
 {
-    return text(selectRowBy(context.store, QStringLiteral("quote_items"), QStringLiteral("id"), itemId.toStdString()), "quote_id");
+    return text(
+        selectRowBy(context.store, QStringLiteral("quote_items"), QStringLiteral("id"), itemId.toStdString()),
+        "quote_id");
 }
 
-/** Σ qty × cost of the bill of materials, by the company's article cost, else glass cost, else 0; in cents. */
+/** Σ qty × cost of the bill of materials, by the company's article cost, else glass cost, else 0; in cents.
+ */
 double costOfBom(const WriteContext &context, const QString &companyId, const Json &bom)
 {
     if (!bom.is_array())
@@ -80,11 +85,13 @@ double costOfBom(const WriteContext &context, const QString &companyId, const Js
         if (!articleId.is_string())
             continue;
         double cost = 0;
-        const Json article = selectRowBy(context.store, QStringLiteral("article_costs"), QStringLiteral("article_id"), articleId);
+        const Json article = selectRowBy(context.store, QStringLiteral("article_costs"),
+                                         QStringLiteral("article_id"), articleId);
         if (!article.is_null() && text(article, "company_id") == companyId) {
             cost = number(article["cost_price"]);
         } else {
-            const Json glass = selectRowBy(context.store, QStringLiteral("glass_costs"), QStringLiteral("glass_id"), articleId);
+            const Json glass = selectRowBy(context.store, QStringLiteral("glass_costs"),
+                                           QStringLiteral("glass_id"), articleId);
             if (!glass.is_null() && text(glass, "company_id") == companyId)
                 cost = number(glass["cost_m2"]);
         }
@@ -109,41 +116,48 @@ void checkAsset(const Json &row)
     const auto decoded = QByteArray::fromBase64Encoding(data, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || data.size() % 4 != 0 || !base64.match(QString::fromLatin1(data)).hasMatch())
         throw ApiError::validationFailed(QStringLiteral("The image data is not base64"));
-    const bool brand = kind == QLatin1String("logo") || kind == QLatin1String("signature") || kind == QLatin1String("stamp");
+    const bool brand =
+        kind == QLatin1String("logo") || kind == QLatin1String("signature") || kind == QLatin1String("stamp");
     if (decoded.decoded.size() > (brand ? maxBrandImageBytes : maxPhotoBytes))
         throw ApiError::validationFailed(QStringLiteral("The image is too large"));
 }
 
 void checkPurchaseOrderOpen(const WriteContext &context, const QString &poId)
 {
-    const Json order = selectRowBy(context.store, QStringLiteral("purchase_orders"), QStringLiteral("id"), poId.toStdString());
+    const Json order = selectRowBy(context.store, QStringLiteral("purchase_orders"), QStringLiteral("id"),
+                                   poId.toStdString());
     const QString status = text(order, "status");
     if (!order.is_null() && status != QLatin1String("draft") && status != QLatin1String("sent"))
         throw ApiError::conflict(QStringLiteral("po_closed"), QStringLiteral("The purchase order is closed"));
 }
 
-/** A purchase move against an order: the order must take goods, and no more than its lines for the article. */
+/** A purchase move against an order: the order must take goods, and no more than its lines for the article.
+ */
 void checkReceipt(const WriteContext &context, const Json &move)
 {
     const QString poId = text(move, "po_id");
-    const Json order = selectRowBy(context.store, QStringLiteral("purchase_orders"), QStringLiteral("id"), poId.toStdString());
+    const Json order = selectRowBy(context.store, QStringLiteral("purchase_orders"), QStringLiteral("id"),
+                                   poId.toStdString());
     const QString status = text(order, "status");
     if (status == QLatin1String("received") || status == QLatin1String("cancelled"))
         throw ApiError::conflict(QStringLiteral("po_closed"), QStringLiteral("The purchase order is closed"));
     const Json articleId = move["article_id"];
     double ordered = 0;
-    for (const Json &line : selectRowsBy(context.store, QStringLiteral("purchase_order_lines"), QStringLiteral("po_id"), poId.toStdString())) {
+    for (const Json &line : selectRowsBy(context.store, QStringLiteral("purchase_order_lines"),
+                                         QStringLiteral("po_id"), poId.toStdString())) {
         if (line["article_id"] == articleId)
             ordered += number(line["qty"]);
     }
     double received = number(move["qty"]);
-    for (const Json &earlier : selectRowsBy(context.store, QStringLiteral("stock_moves"), QStringLiteral("po_id"), poId.toStdString())) {
+    for (const Json &earlier : selectRowsBy(context.store, QStringLiteral("stock_moves"),
+                                            QStringLiteral("po_id"), poId.toStdString())) {
         if (earlier["article_id"] == articleId && text(earlier, "kind") == QLatin1String("purchase"))
             received += number(earlier["qty"]);
     }
     // A thousandth of a unit absorbs the binary remainders of decimal quantities.
     if (received > ordered + 1e-3)
-        throw ApiError::conflict(QStringLiteral("over_receipt"), QStringLiteral("More received than ordered"));
+        throw ApiError::conflict(QStringLiteral("over_receipt"),
+                                 QStringLiteral("More received than ordered"));
 }
 
 bool isFieldOwnVisit(const WriteContext &context, const Json &visit)
@@ -169,8 +183,11 @@ void logActivity(const WriteContext &context, const char *entity, const char *ac
 
 const char *entityOf(const Table &table)
 {
-    static const std::pair<const char *, const char *> entities[] = {
-        {"quotes", "quote"}, {"orders", "order"}, {"invoices", "invoice"}, {"customers", "customer"}, {"payments", "payment"}};
+    static const std::pair<const char *, const char *> entities[] = {{"quotes", "quote"},
+                                                                     {"orders", "order"},
+                                                                     {"invoices", "invoice"},
+                                                                     {"customers", "customer"},
+                                                                     {"payments", "payment"}};
     for (const auto &[name, entity] : entities) {
         if (table.name == QLatin1String(name))
             return entity;
@@ -178,14 +195,17 @@ const char *entityOf(const Table &table)
     return nullptr;
 }
 
-/** The invoice's paid sum and status after a payment: refunds count against it, a cancelled invoice keeps its status. */
+/** The invoice's paid sum and status after a payment: refunds count against it, a cancelled invoice keeps its
+ * status. */
 void recomputeInvoice(const WriteContext &context, const QString &invoiceId)
 {
-    const Json invoice = selectRowBy(context.store, QStringLiteral("invoices"), QStringLiteral("id"), invoiceId.toStdString());
+    const Json invoice =
+        selectRowBy(context.store, QStringLiteral("invoices"), QStringLiteral("id"), invoiceId.toStdString());
     if (invoice.is_null())
         return;
     double paid = 0;
-    for (const Json &payment : selectRowsBy(context.store, QStringLiteral("payments"), QStringLiteral("invoice_id"), invoiceId.toStdString())) {
+    for (const Json &payment : selectRowsBy(context.store, QStringLiteral("payments"),
+                                            QStringLiteral("invoice_id"), invoiceId.toStdString())) {
         const double amount = number(payment["amount"]);
         paid += text(payment, "kind") == QLatin1String("refund") ? -std::abs(amount) : amount;
     }
@@ -198,7 +218,8 @@ void recomputeInvoice(const WriteContext &context, const QString &invoiceId)
     updateRows(context.store, QStringLiteral("invoices"), changes, QStringLiteral("id = ?"), {invoiceId});
 }
 
-struct NotificationText {
+struct NotificationText
+{
     const char *sq;
     const char *en;
     const char *sr;
@@ -207,9 +228,11 @@ struct NotificationText {
 /** A measurement sent from the field tells the office: owners, admins and sales but the sender. */
 void notifyMeasurementSent(const WriteContext &context, const Json &visit)
 {
-    static const NotificationText title{"Matje e re nga terreni", "New site measurement", "Novo merenje sa terena"};
+    static const NotificationText title{"Matje e re nga terreni", "New site measurement",
+                                        "Novo merenje sa terena"};
     const QString sender = context.permissions.caller().userId;
-    const Json senderProfile = selectRowBy(context.store, QStringLiteral("profiles"), QStringLiteral("id"), sender.toStdString());
+    const Json senderProfile =
+        selectRowBy(context.store, QStringLiteral("profiles"), QStringLiteral("id"), sender.toStdString());
     QString senderName = text(senderProfile, "full_name").trimmed();
     if (senderName.isEmpty())
         senderName = text(senderProfile, "email");
@@ -221,13 +244,19 @@ void notifyMeasurementSent(const WriteContext &context, const Json &visit)
     const QString body = senderName + QStringLiteral(" · ") + place;
 
     const QString companyId = text(visit, "company_id");
-    for (const Json &member : selectRowsBy(context.store, QStringLiteral("memberships"), QStringLiteral("company_id"), companyId.toStdString())) {
+    for (const Json &member : selectRowsBy(context.store, QStringLiteral("memberships"),
+                                           QStringLiteral("company_id"), companyId.toStdString())) {
         const QString userId = text(member, "user_id");
         const RoleSet role = roles::fromName(text(member, "role"));
-        if (userId == sender || member["is_active"] != true || !(role & (roles::Owner | roles::Admin | roles::Sales)))
+        if (userId == sender || member["is_active"] != true ||
+            !(role & (roles::Owner | roles::Admin | roles::Sales)))
             continue;
-        const QString locale = text(selectRowBy(context.store, QStringLiteral("profiles"), QStringLiteral("id"), userId.toStdString()), "locale");
-        const char *words = locale == QLatin1String("sq") ? title.sq : locale == QLatin1String("sr") ? title.sr : title.en;
+        const QString locale = text(selectRowBy(context.store, QStringLiteral("profiles"),
+                                                QStringLiteral("id"), userId.toStdString()),
+                                    "locale");
+        const char *words = locale == QLatin1String("sq")   ? title.sq
+                            : locale == QLatin1String("sr") ? title.sr
+                                                            : title.en;
         const Json notification = insertRow(context.store, QStringLiteral("notifications"),
                                             Json{{"user_id", userId.toStdString()},
                                                  {"company_id", companyId.toStdString()},
@@ -281,19 +310,25 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
             // "Today" is the service's day, in its configured time zone.
             const QTimeZone zone(context.settings.timeZone.toUtf8());
             const QDateTime now = QDateTime::fromString(context.now, Qt::ISODateWithMs);
-            row["paid_at"] = now.toTimeZone(zone.isValid() ? zone : QTimeZone::utc()).date().toString(Qt::ISODate).toStdString();
+            row["paid_at"] = now.toTimeZone(zone.isValid() ? zone : QTimeZone::utc())
+                                 .date()
+                                 .toString(Qt::ISODate)
+                                 .toStdString();
         }
-        const Json invoice = selectRowBy(context.store, QStringLiteral("invoices"), QStringLiteral("id"), row["invoice_id"]);
+        const Json invoice =
+            selectRowBy(context.store, QStringLiteral("invoices"), QStringLiteral("id"), row["invoice_id"]);
         if (!invoice.is_null()) {
             if (text(invoice, "status") == QLatin1String("cancelled"))
-                throw ApiError::conflict(QStringLiteral("invoice_cancelled"), QStringLiteral("The invoice is cancelled"));
+                throw ApiError::conflict(QStringLiteral("invoice_cancelled"),
+                                         QStringLiteral("The invoice is cancelled"));
             row["customer_id"] = invoice["customer_id"];
             row["order_id"] = invoice["order_id"];
         }
     }
 }
 
-void beforeUpdate(const WriteContext &context, const Table &table, const Json &old, Json &row, const Json &patch)
+void beforeUpdate(const WriteContext &context, const Table &table, const Json &old, Json &row,
+                  const Json &patch)
 {
     const RoleSet role = roleOf(context, old);
     const QString me = context.permissions.caller().userId;
@@ -322,7 +357,8 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
             const QString to = text(row, "status");
             if (from == QLatin1String("draft") && to == QLatin1String("sent"))
                 row["sent_at"] = context.now.toStdString();
-            else if ((from == QLatin1String("sent") || from == QLatin1String("viewed")) && to == QLatin1String("accepted"))
+            else if ((from == QLatin1String("sent") || from == QLatin1String("viewed")) &&
+                     to == QLatin1String("accepted"))
                 row["accepted_at"] = context.now.toStdString();
             else
                 throw ApiError::conflict(QStringLiteral("bad_transition"),
@@ -368,19 +404,22 @@ void beforeDelete(const WriteContext &context, const Table &table, const Json &o
 {
     const RoleSet role = roleOf(context, old);
     if (is(table, "memberships")) {
-        if (text(old, "user_id") == context.permissions.caller().userId || text(old, "role") == QLatin1String("owner"))
+        if (text(old, "user_id") == context.permissions.caller().userId ||
+            text(old, "role") == QLatin1String("owner"))
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "quote_items")) {
         requireQuoteOpen(context, text(old, "quote_id"));
     } else if (is(table, "purchase_order_lines")) {
         checkPurchaseOrderOpen(context, text(old, "po_id"));
     } else if (is(table, "visits")) {
-        if (!(role & ~roles::Field & roles::MEAS) && (!isFieldOwnVisit(context, old) || !isNull(old, "sent_at")))
+        if (!(role & ~roles::Field & roles::MEAS) &&
+            (!isFieldOwnVisit(context, old) || !isNull(old, "sent_at")))
             throw ApiError::permissionDenied(table.name);
     }
 }
 
-void afterWrite(const WriteContext &context, const Table &table, Write write, const Json &old, const Json &row)
+void afterWrite(const WriteContext &context, const Table &table, Write write, const Json &old,
+                const Json &row)
 {
     if (const char *entity = entityOf(table)) {
         if (write == Write::Insert)

@@ -3,7 +3,6 @@
 #include "engine/json.h"
 
 #include <QString>
-
 #include <functional>
 
 namespace mirovel::backend {
@@ -14,11 +13,12 @@ struct Settings;
 struct Table;
 
 /** What a write of one request knows: the store, the caller's rights, the server time of the request. */
-struct WriteContext {
+struct WriteContext
+{
     Store &store;
     const Permissions &permissions;
     const Settings &settings;
-    QString now;                                   // the request's server time in wire form
+    QString now;                                    // the request's server time in wire form
     std::function<void(const Json &)> notification; // called for every notification row written
 };
 
@@ -29,11 +29,14 @@ enum class Write { Insert, Update, Delete };
 
 /** Before an insert: row is complete (defaults applied, service columns set); may adjust it or refuse. */
 void beforeInsert(const WriteContext &context, const Table &table, Json &row);
-/** Before an update: old is the stored row, row the new version, patch the client's columns (service ones removed). */
-void beforeUpdate(const WriteContext &context, const Table &table, const Json &old, Json &row, const Json &patch);
+/** Before an update: old is the stored row, row the new version, patch the client's columns (service ones
+ * removed). */
+void beforeUpdate(const WriteContext &context, const Table &table, const Json &old, Json &row,
+                  const Json &patch);
 void beforeDelete(const WriteContext &context, const Table &table, const Json &old);
 /** After the write, in the same transaction: activity, notifications, derived totals. */
-void afterWrite(const WriteContext &context, const Table &table, Write write, const Json &old, const Json &row);
+void afterWrite(const WriteContext &context, const Table &table, Write write, const Json &old,
+                const Json &row);
 /** A row on its way out to the caller: costs and other users' private columns left out. */
 void outgoing(const Table &table, Json &row, const Permissions &permissions);
 

@@ -8,10 +8,12 @@
 
 namespace mirovel::backend {
 
-bool addMember(Store &store, Notifier &notifier, const QString &companyId, const QString &userId, const QString &role)
+bool addMember(Store &store, Notifier &notifier, const QString &companyId, const QString &userId,
+               const QString &role)
 {
     StoreQuery existing =
-        store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?"), {companyId, userId});
+        store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?"),
+                   {companyId, userId});
     if (existing.next())
         return false;
     insertRow(store, QStringLiteral("memberships"),
@@ -29,11 +31,11 @@ void acceptInvitations(Store &store, Notifier &notifier, const QString &userId, 
                                                QStringLiteral("lower(email) = ? AND accepted_at IS NULL"),
                                                {email.toLower()}, QStringLiteral("created_at"));
     for (const Json &invitation : invitations) {
-        addMember(store, notifier, QString::fromStdString(invitation["company_id"].get<std::string>()), userId,
-                  QString::fromStdString(invitation["role"].get<std::string>()));
+        addMember(store, notifier, QString::fromStdString(invitation["company_id"].get<std::string>()),
+                  userId, QString::fromStdString(invitation["role"].get<std::string>()));
         updateRows(store, QStringLiteral("invitations"),
-                   Json{{"accepted_at", Store::timestampText(store.now()).toStdString()}}, QStringLiteral("id = ?"),
-                   {QString::fromStdString(invitation["id"].get<std::string>())});
+                   Json{{"accepted_at", Store::timestampText(store.now()).toStdString()}},
+                   QStringLiteral("id = ?"), {QString::fromStdString(invitation["id"].get<std::string>())});
     }
 }
 

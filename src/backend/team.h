@@ -12,7 +12,8 @@ class Store;
 
 /** Creates an active membership with `role` and tells the owners and admins;
  *  false (and nothing changed) when the user already has a membership there. */
-bool addMember(Store &store, Notifier &notifier, const QString &companyId, const QString &userId, const QString &role);
+bool addMember(Store &store, Notifier &notifier, const QString &companyId, const QString &userId,
+               const QString &role);
 
 /** Takes every pending invitation for `email`: a membership each (unless one
  *  exists), `accepted_at` set. Run when an address becomes confirmed. */

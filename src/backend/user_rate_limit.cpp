@@ -21,7 +21,8 @@ constexpr qint64 refusalFreshMs = 1000;
 
 } // namespace
 
-UserRateLimit::UserRateLimit(int perMinute, int batch) : m_perMinute(perMinute), m_batch(std::max(1, batch)) {}
+UserRateLimit::UserRateLimit(int perMinute, int batch) : m_perMinute(perMinute), m_batch(std::max(1, batch))
+{}
 
 QString UserRateLimit::counterKey(const QString &userId)
 {
@@ -53,8 +54,8 @@ void UserRateLimit::admit(Store &store, const QString &userId)
         sync(lock, store, userId, now, true);
 }
 
-UserRateLimit::Entry &UserRateLimit::sync(std::unique_lock<std::mutex> &lock, Store &store, const QString &userId,
-                                          qint64 now, bool writePending)
+UserRateLimit::Entry &UserRateLimit::sync(std::unique_lock<std::mutex> &lock, Store &store,
+                                          const QString &userId, qint64 now, bool writePending)
 {
     // Every user's count goes in the one transaction: on SQLite each commit makes the other
     // connections drop their page caches, so a commit per user and batch would slow reads down.

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QString>
-
 #include <limits>
 #include <mutex>
 
@@ -13,7 +12,8 @@ class Store;
 /** The per-user request limit of a server: one object shared by every service thread of the process
  *  counts in memory and brings the counts to the store in batches, so that servers on one database
  *  share the total without a store write per request. */
-class UserRateLimit {
+class UserRateLimit
+{
 public:
     static constexpr int defaultPerMinute = 10000;
     static constexpr int defaultBatch = 100;
@@ -38,7 +38,8 @@ public:
 private:
     static constexpr qint64 never = std::numeric_limits<qint64>::min();
 
-    struct Entry {
+    struct Entry
+    {
         int shared = 0;   // the store's total of the window at the last sync, this process's part included
         int inFlight = 0; // taken from pending by a write that has not finished
         int pending = 0;  // admitted here since, not yet in the store

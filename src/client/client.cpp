@@ -10,7 +10,6 @@
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QPointer>
-
 #include <algorithm>
 
 namespace mirovel::client {
@@ -102,7 +101,8 @@ QCoro::Task<SignUpResult> Client::signUp(QString email, QString password, Json d
 QCoro::Task<Session> Client::signInWithPassword(QString email, QString password)
 {
     Json body{{"email", text(email)}, {"password", text(password)}};
-    const QList<std::pair<QString, QString>> query{{QStringLiteral("grant_type"), QStringLiteral("password")}};
+    const QList<std::pair<QString, QString>> query{
+        {QStringLiteral("grant_type"), QStringLiteral("password")}};
     const Json answer = co_await authCall(QByteArray("POST"), QStringLiteral("/auth/v1/token"), query, body);
     Session session = takeSession(answer);
     setSession(session, AuthEvent::SignedIn);
@@ -112,7 +112,9 @@ QCoro::Task<Session> Client::signInWithPassword(QString email, QString password)
 QCoro::Task<Session> Client::verifyOtp(OtpType type, QString email, QString token)
 {
     const bool recovery = type == OtpType::Recovery;
-    Json body{{"type", std::string(recovery ? "recovery" : "signup")}, {"email", text(email)}, {"token", text(token)}};
+    Json body{{"type", std::string(recovery ? "recovery" : "signup")},
+              {"email", text(email)},
+              {"token", text(token)}};
     const Json answer = co_await authCall(QByteArray("POST"), QStringLiteral("/auth/v1/verify"), {}, body);
     Session session = takeSession(answer);
     setSession(session, recovery ? AuthEvent::PasswordRecovery : AuthEvent::SignedIn);
@@ -192,8 +194,10 @@ QCoro::Task<Session> Client::refreshSession()
     QPointer<Client> self(this);
     try {
         Json body{{"refresh_token", text(refreshToken)}};
-        const QList<std::pair<QString, QString>> query{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}};
-        const Json answer = co_await authCall(QByteArray("POST"), QStringLiteral("/auth/v1/token"), query, body);
+        const QList<std::pair<QString, QString>> query{
+            {QStringLiteral("grant_type"), QStringLiteral("refresh_token")}};
+        const Json answer =
+            co_await authCall(QByteArray("POST"), QStringLiteral("/auth/v1/token"), query, body);
         flight->session = takeSession(answer);
     } catch (...) {
         flight->error = std::current_exception();
@@ -236,7 +240,8 @@ QCoro::Task<Json> Client::authCall(QByteArray method, QString path, QList<std::p
     }
     // Only the user and logout endpoints act on the session; sign-in and the code flows must not
     // fail because an old token rides along.
-    const bool ofSession = request.path == QLatin1String("/auth/v1/user") || request.path == QLatin1String("/auth/v1/logout");
+    const bool ofSession =
+        request.path == QLatin1String("/auth/v1/user") || request.path == QLatin1String("/auth/v1/logout");
     addHeaders(request);
     if (!ofSession)
         request.headers.remove("authorization");
@@ -318,12 +323,14 @@ Query Client::from(const QString &table)
 
 QCoro::Task<Json> Client::rpc(QString name, Json params, std::optional<std::chrono::milliseconds> limit)
 {
-    return post(QStringLiteral("/rest/v1/rpc/") + name, std::move(params), limit.value_or(m_options.defaultLimit));
+    return post(QStringLiteral("/rest/v1/rpc/") + name, std::move(params),
+                limit.value_or(m_options.defaultLimit));
 }
 
 QCoro::Task<Json> Client::invoke(QString function, Json body, std::optional<std::chrono::milliseconds> limit)
 {
-    return post(QStringLiteral("/functions/v1/") + function, std::move(body), limit.value_or(m_options.defaultLimit));
+    return post(QStringLiteral("/functions/v1/") + function, std::move(body),
+                limit.value_or(m_options.defaultLimit));
 }
 
 QCoro::Task<Json> Client::post(QString path, Json body, std::chrono::milliseconds limit)

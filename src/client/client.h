@@ -5,12 +5,10 @@
 #include "client/session.h"
 #include "engine/json.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QTimer>
-
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -26,18 +24,18 @@ class Transport;
 /** Settings of a Client; the defaults are those of the app. */
 struct ClientOptions
 {
-    QString publishableKey;                                // sent as apikey; empty: none sent
+    QString publishableKey; // sent as apikey; empty: none sent
     QString userAgent = QStringLiteral("Mirovel");
-    std::chrono::milliseconds defaultLimit{30000};         // calls whose caller names no limit
+    std::chrono::milliseconds defaultLimit{30000}; // calls whose caller names no limit
     /** Pauses before the retries of a 429 or 503 answer; their number is the number of retries. */
     std::vector<std::chrono::milliseconds> retryPauses{std::chrono::seconds(1), std::chrono::seconds(2),
-                                                      std::chrono::seconds(5)};
-    std::chrono::seconds refreshMargin{60};                // renew this long before the token expires
-    std::chrono::milliseconds heartbeat{25000};            // realtime heartbeat interval
+                                                       std::chrono::seconds(5)};
+    std::chrono::seconds refreshMargin{60};     // renew this long before the token expires
+    std::chrono::milliseconds heartbeat{25000}; // realtime heartbeat interval
     /** Realtime reconnect pauses; the last one repeats. */
     std::vector<std::chrono::milliseconds> reconnectPauses{std::chrono::seconds(1), std::chrono::seconds(2),
-                                                          std::chrono::seconds(5), std::chrono::seconds(10),
-                                                          std::chrono::seconds(30)};
+                                                           std::chrono::seconds(5), std::chrono::seconds(10),
+                                                           std::chrono::seconds(30)};
 };
 
 /** The app's one client of the service: auth and session, table queries, remote procedures,

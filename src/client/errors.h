@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -48,7 +47,8 @@ public:
     const std::optional<QString> &details() const { return m_details; }
 
 private:
-    static QString describe(const QString &code, const QString &message, const std::optional<QString> &details)
+    static QString describe(const QString &code, const QString &message,
+                            const std::optional<QString> &details)
     {
         QString text = code + QStringLiteral(": ") + message;
         if (details && !details->isEmpty())

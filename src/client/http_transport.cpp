@@ -3,11 +3,10 @@
 #include "client/errors.h"
 #include "client/in_process_transport.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QWebSocket>
-
-#include <QCoro/QCoroNetworkReply>
 
 namespace mirovel::client {
 
@@ -34,7 +33,8 @@ public:
             if (m_closed)
                 return;
             m_closed = true;
-            emit closed(m_socket.closeReason().isEmpty() ? QStringLiteral("connection closed") : m_socket.closeReason());
+            emit closed(m_socket.closeReason().isEmpty() ? QStringLiteral("connection closed")
+                                                         : m_socket.closeReason());
         });
         m_socket.open(url);
     }
@@ -51,7 +51,8 @@ public:
             m_waiting.append(frame);
             return;
         }
-        m_socket.sendTextMessage(QString::fromStdString(frame.dump(-1, ' ', false, Json::error_handler_t::replace)));
+        m_socket.sendTextMessage(
+            QString::fromStdString(frame.dump(-1, ' ', false, Json::error_handler_t::replace)));
     }
 
     bool isOpen() const override { return m_socket.state() == QAbstractSocket::ConnectedState; }
@@ -99,16 +100,19 @@ QCoro::Task<backend::Response> HttpTransport::send(backend::Request request, std
     for (auto it = request.headers.constBegin(); it != request.headers.constEnd(); ++it)
         networkRequest.setRawHeader(it.key(), it.value());
     networkRequest.setTransferTimeout(int(limit.count()));
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = request.method == "HEAD"
                                ? m_network.head(networkRequest)
                                : m_network.sendCustomRequest(networkRequest, request.method, request.body);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
     co_await reply;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         // No answer at all: refused, unreachable, cut off or past the limit.
-        if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+        if (reply->error() == QNetworkReply::OperationCanceledError ||
+            reply->error() == QNetworkReply::TimeoutError)
             throw TimeoutError(limit);
         throw NetworkError(reply->errorString());
     }
@@ -123,7 +127,8 @@ QCoro::Task<backend::Response> HttpTransport::send(backend::Request request, std
 std::unique_ptr<RealtimeSocket> HttpTransport::openRealtime()
 {
     QUrl url = m_baseUrl;
-    url.setScheme(m_baseUrl.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    url.setScheme(m_baseUrl.scheme() == QLatin1String("https") ? QStringLiteral("wss")
+                                                               : QStringLiteral("ws"));
     url.setPath(m_baseUrl.path() + QStringLiteral("/realtime/v1/websocket"));
     if (!m_publishableKey.isEmpty())
         url.setQuery(QStringLiteral("apikey=") + QString::fromLatin1(encoded(m_publishableKey)));

@@ -13,8 +13,8 @@ struct InProcessTransport::Outcome
 {
     backend::Response response;
     Json value;
-    QString failure;      // the service could not run the job: a NetworkError
-    QString jobError;     // a job of onServiceThread threw: a ClientError
+    QString failure;  // the service could not run the job: a NetworkError
+    QString jobError; // a job of onServiceThread threw: a ClientError
 };
 
 /** Owns the service on its thread; created and destroyed there. */
@@ -135,7 +135,8 @@ InProcessTransport::InProcessTransport(backend::Settings settings, QObject *pare
     connect(&m_thread, &QThread::finished, m_host, &QObject::deleteLater);
     m_thread.start();
     QMetaObject::invokeMethod(
-        m_host, [host = m_host, settings = std::move(settings)] { host->start(settings); }, Qt::QueuedConnection);
+        m_host, [host = m_host, settings = std::move(settings)] { host->start(settings); },
+        Qt::QueuedConnection);
 }
 
 InProcessTransport::~InProcessTransport()
@@ -146,7 +147,8 @@ InProcessTransport::~InProcessTransport()
     m_thread.wait();
 }
 
-QCoro::Task<backend::Response> InProcessTransport::send(backend::Request request, std::chrono::milliseconds limit)
+QCoro::Task<backend::Response> InProcessTransport::send(backend::Request request,
+                                                        std::chrono::milliseconds limit)
 {
     // The job is a named local: GCC 12 destroys lambda temporaries of a co_await expression twice.
     std::function<Outcome(ServiceHost &)> job = [request = std::move(request)](ServiceHost &host) {
@@ -184,8 +186,8 @@ QCoro::Task<Json> InProcessTransport::onServiceThread(std::function<Json(backend
     co_return std::move(outcome.value);
 }
 
-QCoro::Task<InProcessTransport::Outcome> InProcessTransport::dispatch(std::function<Outcome(ServiceHost &)> job,
-                                                                       std::chrono::milliseconds limit)
+QCoro::Task<InProcessTransport::Outcome>
+InProcessTransport::dispatch(std::function<Outcome(ServiceHost &)> job, std::chrono::milliseconds limit)
 {
     auto answer = std::make_unique<PendingAnswer>();
     const quint64 id = ++m_nextId;
@@ -200,7 +202,8 @@ QCoro::Task<InProcessTransport::Outcome> InProcessTransport::dispatch(std::funct
         [host = m_host, transport, id, job = std::move(job)] {
             auto outcome = std::make_shared<Outcome>(job(*host));
             QMetaObject::invokeMethod(
-                transport, [transport, id, outcome] { transport->deliver(id, outcome); }, Qt::QueuedConnection);
+                transport, [transport, id, outcome] { transport->deliver(id, outcome); },
+                Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 
@@ -241,17 +244,20 @@ std::unique_ptr<RealtimeSocket> InProcessTransport::openRealtime()
         [host = m_host, transport, id] {
             backend::Service *service = host->service();
             if (!service) {
-                const QString reason = QStringLiteral("The embedded service is not running: ") + host->startError();
+                const QString reason =
+                    QStringLiteral("The embedded service is not running: ") + host->startError();
                 QMetaObject::invokeMethod(
-                    transport, [transport, id, reason] { transport->socketClosed(id, reason); }, Qt::QueuedConnection);
+                    transport, [transport, id, reason] { transport->socketClosed(id, reason); },
+                    Qt::QueuedConnection);
                 return;
             }
             backend::RealtimeConnection *connection = service->realtime().connect();
             host->connections.insert(id, connection);
             QObject::connect(connection, &backend::RealtimeConnection::frame, transport,
                              [transport, id](const Json &frame) { transport->socketFrame(id, frame); });
-            QObject::connect(connection, &backend::RealtimeConnection::closed, transport,
-                             [transport, id] { transport->socketClosed(id, QStringLiteral("Connection closed")); });
+            QObject::connect(connection, &backend::RealtimeConnection::closed, transport, [transport, id] {
+                transport->socketClosed(id, QStringLiteral("Connection closed"));
+            });
             QMetaObject::invokeMethod(
                 transport, [transport, id] { transport->socketOpened(id); }, Qt::QueuedConnection);
         },

@@ -64,14 +64,15 @@ Query &Query::orIlike(const QList<std::pair<QString, QString>> &patterns)
     QStringList conditions;
     for (const auto &[column, pattern] : patterns)
         conditions << column + QStringLiteral(".ilike.") + wire::quoted(pattern);
-    m_filters.append({QStringLiteral("or"), QLatin1Char('(') + conditions.join(QLatin1Char(',')) + QLatin1Char(')')});
+    m_filters.append(
+        {QStringLiteral("or"), QLatin1Char('(') + conditions.join(QLatin1Char(',')) + QLatin1Char(')')});
     return *this;
 }
 
 Query &Query::order(const QString &column, bool ascending, bool nullsFirst)
 {
-    m_order << column + (ascending ? QStringLiteral(".asc") : QStringLiteral(".desc"))
-                   + (nullsFirst ? QStringLiteral(".nullsfirst") : QStringLiteral(".nullslast"));
+    m_order << column + (ascending ? QStringLiteral(".asc") : QStringLiteral(".desc")) +
+                   (nullsFirst ? QStringLiteral(".nullsfirst") : QStringLiteral(".nullslast"));
     return *this;
 }
 
@@ -155,14 +156,15 @@ QCoro::Task<qint64> Query::count()
     head.headers.insert("prefer", "count=exact");
     Client *client = m_client;
     const auto limit = m_limitTime.value_or(client->options().defaultLimit);
-    return [](Client *client, backend::Request request, std::chrono::milliseconds limit) -> QCoro::Task<qint64> {
-        const backend::Response response = co_await client->send(std::move(request), limit);
-        wire::bodyOf(response); // throws for non-2xx
-        const auto total = wire::contentRangeTotal(response.header("content-range"));
-        if (!total)
-            throw ClientError(QStringLiteral("The service sent no row count"));
-        co_return *total;
-    }(client, std::move(head), limit);
+    return
+        [](Client *client, backend::Request request, std::chrono::milliseconds limit) -> QCoro::Task<qint64> {
+            const backend::Response response = co_await client->send(std::move(request), limit);
+            wire::bodyOf(response); // throws for non-2xx
+            const auto total = wire::contentRangeTotal(response.header("content-range"));
+            if (!total)
+                throw ClientError(QStringLiteral("The service sent no row count"));
+            co_return *total;
+        }(client, std::move(head), limit);
 }
 
 QCoro::Task<Json> Query::insert(const Json &rows)
@@ -198,10 +200,11 @@ QCoro::Task<Json> Query::run(backend::Request request)
     // Not a coroutine itself: the builder is usually a temporary that is gone by the time the
     // answer comes, so the coroutine below owns copies of everything it touches.
     const auto limit = m_limitTime.value_or(m_client->options().defaultLimit);
-    return [](Client *client, backend::Request request, std::chrono::milliseconds limit) -> QCoro::Task<Json> {
-        const backend::Response response = co_await client->send(std::move(request), limit);
-        co_return wire::bodyOf(response);
-    }(m_client, std::move(request), limit);
+    return
+        [](Client *client, backend::Request request, std::chrono::milliseconds limit) -> QCoro::Task<Json> {
+            const backend::Response response = co_await client->send(std::move(request), limit);
+            co_return wire::bodyOf(response);
+        }(m_client, std::move(request), limit);
 }
 
 } // namespace mirovel::client

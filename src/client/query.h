@@ -3,11 +3,9 @@
 #include "backend/request.h"
 #include "engine/json.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
-
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <optional>
 #include <utility>

@@ -29,13 +29,11 @@ void RealtimeChannel::sendJoin()
 {
     if (!m_wanted)
         return;
-    const Json payload{
-        {"access_token", m_hub.accessToken().toStdString()},
-        {"changes",
-         Json::array({Json{{"event", "INSERT"},
-                           {"schema", "public"},
-                           {"table", m_table.toStdString()},
-                           {"filter", m_filter.toStdString()}}})}};
+    const Json payload{{"access_token", m_hub.accessToken().toStdString()},
+                       {"changes", Json::array({Json{{"event", "INSERT"},
+                                                     {"schema", "public"},
+                                                     {"table", m_table.toStdString()},
+                                                     {"filter", m_filter.toStdString()}}})}};
     m_state = State::Joining;
     m_joinRef = m_hub.send(m_topic, QStringLiteral("join"), payload);
 }
@@ -60,7 +58,8 @@ void RealtimeChannel::socketLost()
 void RealtimeChannel::handleFrame(const Json &frame)
 {
     const QString event = wire::textMember(frame, "event");
-    const Json payload = frame.is_object() && frame.contains("payload") ? frame.at("payload") : Json::object();
+    const Json payload =
+        frame.is_object() && frame.contains("payload") ? frame.at("payload") : Json::object();
     if (event == QLatin1String("reply")) {
         if (m_joinRef.isEmpty() || wire::textMember(frame, "ref") != m_joinRef)
             return; // answers to heartbeats, tokens and leaves need nothing

@@ -37,9 +37,11 @@ void TestTransport::stallNext(int calls)
     m_stalls += calls;
 }
 
-void TestTransport::refuse(int status, const QString &code, int calls, const QString &pathPart, const QString &message)
+void TestTransport::refuse(int status, const QString &code, int calls, const QString &pathPart,
+                           const QString &message)
 {
-    m_refusals.append({calls, status, code, message.isEmpty() ? QStringLiteral("Refused by the test transport") : message,
+    m_refusals.append({calls, status, code,
+                       message.isEmpty() ? QStringLiteral("Refused by the test transport") : message,
                        pathPart});
 }
 
@@ -57,11 +59,10 @@ QCoro::Task<backend::Response> TestTransport::send(backend::Request request, std
     for (auto it = m_refusals.begin(); it != m_refusals.end(); ++it) {
         if (!request.path.contains(it->pathPart))
             continue;
-        const auto answer = backend::Response::json(
-            it->status, Json{{"code", it->code.toStdString()},
-                             {"message", it->message.toStdString()},
-                             {"details", nullptr},
-                             {"hint", nullptr}});
+        const auto answer = backend::Response::json(it->status, Json{{"code", it->code.toStdString()},
+                                                                     {"message", it->message.toStdString()},
+                                                                     {"details", nullptr},
+                                                                     {"hint", nullptr}});
         if (it->remaining > 0 && --it->remaining == 0)
             m_refusals.erase(it);
         return [](backend::Response answer) -> QCoro::Task<backend::Response> { co_return answer; }(answer);
@@ -73,7 +74,8 @@ QCoro::Task<backend::Response> TestTransport::send(backend::Request request, std
     return m_inner.send(std::move(request), limit);
 }
 
-QCoro::Task<backend::Response> TestTransport::stalled(backend::Request request, std::chrono::milliseconds limit)
+QCoro::Task<backend::Response> TestTransport::stalled(backend::Request request,
+                                                      std::chrono::milliseconds limit)
 {
     QTimer expiry;
     expiry.setSingleShot(true);

@@ -3,11 +3,9 @@
 #include "backend/request.h"
 #include "engine/json.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
-
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <memory>
 
@@ -42,7 +40,8 @@ public:
     /** Sends one request and resumes on the caller's thread with the answer, whatever its status.
      *  Throws NetworkError when no answer came within limit (a late answer is dropped) or the
      *  service cannot be reached. */
-    virtual QCoro::Task<backend::Response> send(backend::Request request, std::chrono::milliseconds limit) = 0;
+    virtual QCoro::Task<backend::Response> send(backend::Request request,
+                                                std::chrono::milliseconds limit) = 0;
 
     /** A new, not yet open realtime connection; the caller owns it. */
     virtual std::unique_ptr<RealtimeSocket> openRealtime() = 0;

@@ -1,7 +1,6 @@
 #include "client/wire.h"
 
 #include <QUrl>
-
 #include <stdexcept>
 
 namespace mirovel::client::wire {
@@ -76,7 +75,8 @@ BackendError errorOf(const backend::Response &response)
     }
     const QString text = QString::fromUtf8(response.body).trimmed();
     return BackendError(response.status, QStringLiteral("http_%1").arg(response.status),
-                        text.isEmpty() ? QStringLiteral("HTTP status %1").arg(response.status) : text.left(200));
+                        text.isEmpty() ? QStringLiteral("HTTP status %1").arg(response.status)
+                                       : text.left(200));
 }
 
 Json bodyOf(const backend::Response &response)
@@ -87,7 +87,8 @@ Json bodyOf(const backend::Response &response)
         return nullptr;
     Json body = Json::parse(response.body.toStdString(), nullptr, false);
     if (body.is_discarded())
-        throw ClientError(QStringLiteral("The service answered with unreadable JSON (status %1)").arg(response.status));
+        throw ClientError(
+            QStringLiteral("The service answered with unreadable JSON (status %1)").arg(response.status));
     return body;
 }
 

@@ -7,8 +7,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
-
 #include <optional>
 #include <utility>
 

@@ -77,33 +77,60 @@ MColors makeDark()
 QColor MColors::role(ColorRole r) const
 {
     switch (r) {
-    case ColorRole::bg: return bg;
-    case ColorRole::panel: return panel;
-    case ColorRole::surface: return surface;
-    case ColorRole::sunken: return sunken;
-    case ColorRole::line: return line;
-    case ColorRole::lineStrong: return lineStrong;
-    case ColorRole::ink: return ink;
-    case ColorRole::ink2: return ink2;
-    case ColorRole::ink3: return ink3;
-    case ColorRole::accent: return accent;
-    case ColorRole::accentSolid: return accentSolid;
-    case ColorRole::onAccent: return onAccent;
-    case ColorRole::accentInk: return accentInk;
-    case ColorRole::accentSoft: return accentSoft;
-    case ColorRole::primary: return primary;
-    case ColorRole::onPrimary: return onPrimary;
-    case ColorRole::danger: return danger;
-    case ColorRole::dangerSoft: return dangerSoft;
-    case ColorRole::warn: return warn;
-    case ColorRole::warnSoft: return warnSoft;
-    case ColorRole::success: return success;
-    case ColorRole::successSoft: return successSoft;
-    case ColorRole::info: return info;
-    case ColorRole::infoSoft: return infoSoft;
-    case ColorRole::stroke: return stroke;
-    case ColorRole::strokeSoft: return strokeSoft;
-    case ColorRole::glass: return glass;
+    case ColorRole::bg:
+        return bg;
+    case ColorRole::panel:
+        return panel;
+    case ColorRole::surface:
+        return surface;
+    case ColorRole::sunken:
+        return sunken;
+    case ColorRole::line:
+        return line;
+    case ColorRole::lineStrong:
+        return lineStrong;
+    case ColorRole::ink:
+        return ink;
+    case ColorRole::ink2:
+        return ink2;
+    case ColorRole::ink3:
+        return ink3;
+    case ColorRole::accent:
+        return accent;
+    case ColorRole::accentSolid:
+        return accentSolid;
+    case ColorRole::onAccent:
+        return onAccent;
+    case ColorRole::accentInk:
+        return accentInk;
+    case ColorRole::accentSoft:
+        return accentSoft;
+    case ColorRole::primary:
+        return primary;
+    case ColorRole::onPrimary:
+        return onPrimary;
+    case ColorRole::danger:
+        return danger;
+    case ColorRole::dangerSoft:
+        return dangerSoft;
+    case ColorRole::warn:
+        return warn;
+    case ColorRole::warnSoft:
+        return warnSoft;
+    case ColorRole::success:
+        return success;
+    case ColorRole::successSoft:
+        return successSoft;
+    case ColorRole::info:
+        return info;
+    case ColorRole::infoSoft:
+        return infoSoft;
+    case ColorRole::stroke:
+        return stroke;
+    case ColorRole::strokeSoft:
+        return strokeSoft;
+    case ColorRole::glass:
+        return glass;
     }
     return ink;
 }

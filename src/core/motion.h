@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QEasingCurve>
-
 #include <functional>
 
 class QObject;
@@ -25,8 +24,8 @@ QVariantAnimation *progressAnimation(QObject *owner, int durationMs, const QEasi
 QVariantAnimation *spinAnimation(QObject *owner, std::function<void(qreal)> onAngle);
 
 // Durations in milliseconds.
-inline constexpr int kHoverMs = 140;   // background and border changes
-inline constexpr int kPressMs = 80;    // press scale of buttons
-inline constexpr int kCountMs = 700;   // counting figures
+inline constexpr int kHoverMs = 140; // background and border changes
+inline constexpr int kPressMs = 80;  // press scale of buttons
+inline constexpr int kCountMs = 700; // counting figures
 
 } // namespace mirovel::core

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtGlobal>
-
 #include <cmath>
 
 namespace mirovel::core {

@@ -9,13 +9,13 @@ namespace mirovel::core {
  *  face. It carries no colour; painters pair it with a role of MColors. */
 struct MTextStyle
 {
-    double size = 14;          // font size, logical pixels
-    double height = 1;         // line height as a multiple of size
-    double letterSpacing = 0;  // logical pixels (tracking × size)
-    int weightClass = 400;     // 100, 200, … 900
-    double weightAxis = 400;   // exact value of the "wght" axis
-    bool mono = false;         // Geist Mono instead of Geist
-    QStringList features;      // OpenType features: "tnum", and "zero" for mono styles
+    double size = 14;         // font size, logical pixels
+    double height = 1;        // line height as a multiple of size
+    double letterSpacing = 0; // logical pixels (tracking × size)
+    int weightClass = 400;    // 100, 200, … 900
+    double weightAxis = 400;  // exact value of the "wght" axis
+    bool mono = false;        // Geist Mono instead of Geist
+    QStringList features;     // OpenType features: "tnum", and "zero" for mono styles
 
     double lineHeight() const { return size * height; }
     QString family() const;

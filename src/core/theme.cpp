@@ -23,8 +23,7 @@ class MirovelStyle : public QProxyStyle
 public:
     explicit MirovelStyle(int tooltipDelayMs)
         : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_tooltipDelayMs(tooltipDelayMs)
-    {
-    }
+    {}
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
@@ -40,12 +39,9 @@ private:
 
 QString css(const QColor &c)
 {
-    return c.alpha() == 255 ? c.name(QColor::HexRgb)
-                            : QStringLiteral("rgba(%1,%2,%3,%4)")
-                                  .arg(c.red())
-                                  .arg(c.green())
-                                  .arg(c.blue())
-                                  .arg(c.alpha());
+    return c.alpha() == 255
+               ? c.name(QColor::HexRgb)
+               : QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
 QString cssFont(const MTextStyle &s)
@@ -103,20 +99,19 @@ QString makeStyleSheet(const MColors &c, const ThemeData &t)
              "QComboBox::drop-down { border: none; width: 24px; }"
              "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %9;"
              " selection-background-color: %10; selection-color: %2; outline: 0; }")
-             .arg(css(c.surface), css(c.ink), css(c.lineStrong), css(c.accentSoft),
-                  cssFont(MText::body()), css(c.accent), css(c.danger), css(c.ink3), css(c.line))
+             .arg(css(c.surface), css(c.ink), css(c.lineStrong), css(c.accentSoft), cssFont(MText::body()),
+                  css(c.accent), css(c.danger), css(c.ink3), css(c.line))
              .arg(css(t.hover));
     s += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: 4px;"
                         " padding: 4px 8px; %3 }")
              .arg(css(t.tooltipFill), css(t.tooltipText), cssFont(MText::label()));
-    s += QStringLiteral(
-             "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-             "QScrollBar:horizontal { background: transparent; height: 6px; margin: 0; }"
-             "QScrollBar::handle { background: %1; border-radius: 3px; }"
-             "QScrollBar::handle:vertical { min-height: 24px; }"
-             "QScrollBar::handle:horizontal { min-width: 24px; }"
-             "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
-             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+    s += QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                        "QScrollBar:horizontal { background: transparent; height: 6px; margin: 0; }"
+                        "QScrollBar::handle { background: %1; border-radius: 3px; }"
+                        "QScrollBar::handle:vertical { min-height: 24px; }"
+                        "QScrollBar::handle:horizontal { min-width: 24px; }"
+                        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+                        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
              .arg(css(c.lineStrong));
     s += QStringLiteral("QDialog { background: %1; color: %2; }").arg(css(c.surface), css(c.ink));
     s += QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
@@ -214,8 +209,9 @@ bool Theme::loadFonts()
     attempted = true;
     initFontResources();
     loaded = true;
-    for (const char *file : {"Geist-Regular", "Geist-Medium", "Geist-SemiBold", "Geist-Bold", "GeistMono-Regular",
-                             "GeistMono-Medium", "GeistMono-SemiBold", "GeistMono-Bold"}) {
+    for (const char *file :
+         {"Geist-Regular", "Geist-Medium", "Geist-SemiBold", "Geist-Bold", "GeistMono-Regular",
+          "GeistMono-Medium", "GeistMono-SemiBold", "GeistMono-Bold"}) {
         const QString path = QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(file));
         if (QFontDatabase::addApplicationFont(path) < 0) {
             qWarning("Font %s could not be loaded", qPrintable(path));

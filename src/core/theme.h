@@ -31,8 +31,8 @@ struct ThemeData
     QPalette palette;
     QFont font;
     QString styleSheet;
-    QColor highlight;      // sunken at 60 %: pressed rows and items
-    QColor hover;          // sunken at 70 %: items under the pointer
+    QColor highlight; // sunken at 60 %: pressed rows and items
+    QColor hover;     // sunken at 70 %: items under the pointer
     QColor tooltipFill;
     QColor tooltipText;
     int tooltipDelayMs = 400;

@@ -37,7 +37,8 @@ CompanyInfo CompanyInfo::fromJson(const Json &row)
             throw RowError("\"print_options\" is not an object");
         info.printOptions = *it;
     }
-    if (const std::optional<QString> color = optionalText(row, "brand_color"); color && !color->trimmed().isEmpty())
+    if (const std::optional<QString> color = optionalText(row, "brand_color");
+        color && !color->trimmed().isEmpty())
         info.brandColor = color->trimmed();
     if (const auto it = row.find("bank_accounts"); it != row.end() && !it->is_null()) {
         if (!it->is_array())

@@ -6,14 +6,14 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace mirovel::data {
 
 /** The company's own description as documents and quotes need it, read from its
  *  `companies` row. */
-struct CompanyInfo {
+struct CompanyInfo
+{
     QString name;
     std::optional<QString> legalName;
     std::optional<QString> businessNo;

@@ -3,13 +3,13 @@
 #include "engine/json.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace mirovel::data {
 
 /** One row of the company's customer register; quote and order rows embed it. */
-struct Customer {
+struct Customer
+{
     QString id;
     QString name;
     /** "person" or "business". */

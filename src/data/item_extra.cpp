@@ -32,7 +32,8 @@ QString ItemExtra::label() const
 {
     if (qty == 1 && unit == QLatin1String("pcs"))
         return name;
-    const QString amount = qty == std::trunc(qty) ? QString::number(qint64(qty)) : QString::number(qty, 'f', 2);
+    const QString amount =
+        qty == std::trunc(qty) ? QString::number(qint64(qty)) : QString::number(qty, 'f', 2);
     return name + QStringLiteral(" · ") + amount + QLatin1Char(' ') + unit;
 }
 

@@ -3,14 +3,14 @@
 #include "engine/json.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace mirovel::data {
 
 /** An extra article sold with a position (a shutter, its drive, an extension profile,
  *  an add-on), stored as an element of the position's `extras` array. */
-struct ItemExtra {
+struct ItemExtra
+{
     /** "shutter", "shutter_drive", "extension", or the kind of the catalogue article. */
     QString kind = QStringLiteral("other");
     QString name;

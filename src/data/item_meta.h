@@ -8,7 +8,8 @@ namespace mirovel::data {
 
 /** What a position is made of: stored as the `meta` object inside the design JSON of
  *  quote and order positions. */
-struct ItemMeta {
+struct ItemMeta
+{
     QString system;
     QString glass;
     QString colorIn;

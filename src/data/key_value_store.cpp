@@ -79,7 +79,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::open(const QString &path)
     run(name, QStringLiteral("PRAGMA journal_mode=WAL"));
     run(name, QStringLiteral("PRAGMA synchronous=FULL"));
     run(name, QStringLiteral("PRAGMA busy_timeout=5000"));
-    run(name, QStringLiteral("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"));
+    run(name,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"));
     for (const char *suffix : {"-wal", "-shm"}) {
         if (QFile::exists(path + QLatin1String(suffix)))
             QFile::setPermissions(path + QLatin1String(suffix), kOwnerOnly);
@@ -89,7 +90,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::open(const QString &path)
 
 QString KeyValueStore::defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/store.sqlite");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/store.sqlite");
 }
 
 KeyValueStore &KeyValueStore::appStore()
@@ -149,8 +151,9 @@ void KeyValueStore::write(const std::vector<Change> &changes)
     try {
         for (const auto &[key, value] : changes) {
             if (value)
-                run(m_connectionName, QStringLiteral("INSERT INTO kv (key, value) VALUES (?, COALESCE(?, '')) "
-                                                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+                run(m_connectionName,
+                    QStringLiteral("INSERT INTO kv (key, value) VALUES (?, COALESCE(?, '')) "
+                                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
                     {key, *value});
             else
                 run(m_connectionName, QStringLiteral("DELETE FROM kv WHERE key = ?"), {key});

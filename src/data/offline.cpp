@@ -40,7 +40,8 @@ QString opName(const Json &operation)
     const auto it = operation.find("op");
     if (it == operation.end())
         return QStringLiteral("null");
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+    return it->is_string() ? QString::fromStdString(it->get<std::string>())
+                           : QString::fromStdString(it->dump());
 }
 
 QString errorText(const std::exception_ptr &error)
@@ -70,7 +71,8 @@ Outcome classify(const Json &operation, const std::exception_ptr &error)
         if (status == 401 || status == 408 || status == 429 || status >= 500)
             return Outcome::later;
         // A quote whose creation timed out earlier and was carried out anyway.
-        if (status == 409 && e.code() == QLatin1String("23505") && opName(operation) == QLatin1String("create_quote"))
+        if (status == 409 && e.code() == QLatin1String("23505") &&
+            opName(operation) == QLatin1String("create_quote"))
             return Outcome::sent;
         return Outcome::refused;
     } catch (const std::exception &e) {
@@ -136,11 +138,12 @@ void Offline::loadOutbox()
         }
         // Never written by this app; kept among the failed changes rather than lost.
         qWarning().noquote() << "OFFLINE unreadable stored change" << key;
-        Json failedEntry = {{"operation", text.toStdString()},
-                            {"error", "unreadable stored change"},
-                            {"status", nullptr},
-                            {"code", nullptr},
-                            {"failed_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
+        Json failedEntry = {
+            {"operation", text.toStdString()},
+            {"error", "unreadable stored change"},
+            {"status", nullptr},
+            {"code", nullptr},
+            {"failed_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
         const qint64 failedSequence = m_nextFailedSequence++;
         unreadable.push_back({key, std::nullopt});
         unreadable.push_back({sequenceKey(kFailedPrefix, failedSequence), jsonText(failedEntry)});
@@ -160,7 +163,8 @@ void Offline::loadFailed()
             continue;
         m_nextFailedSequence = std::max(m_nextFailedSequence, sequence + 1);
         std::optional<Json> entry = parseJson(text);
-        m_failed.push_back({sequence, entry && entry->is_object() ? std::move(*entry) : Json{{"operation", text.toStdString()}}});
+        m_failed.push_back({sequence, entry && entry->is_object() ? std::move(*entry)
+                                                                  : Json{{"operation", text.toStdString()}}});
     }
 }
 
@@ -319,12 +323,14 @@ QCoro::Task<void> Offline::sync()
                 emit changed();
             }
             if (outcome == Outcome::later) {
-                qDebug().noquote() << "OFFLINE later" << opName(operation) + QStringLiteral(": ") + errorText(error);
+                qDebug().noquote() << "OFFLINE later"
+                                   << opName(operation) + QStringLiteral(": ") + errorText(error);
                 m_busy = false;
                 co_return;
             }
             if (outcome == Outcome::refused) {
-                qDebug().noquote() << "OFFLINE drop" << opName(operation) + QStringLiteral(": ") + errorText(error);
+                qDebug().noquote() << "OFFLINE drop"
+                                   << opName(operation) + QStringLiteral(": ") + errorText(error);
                 addFailed(operation, error);
             } else {
                 removeFirst();

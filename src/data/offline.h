@@ -5,13 +5,11 @@
 
 #include <QObject>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <vector>
 
 class QTimer;
@@ -99,7 +97,7 @@ public:
      *  included) the app goes offline and the answer comes from `fallback`; when the
      *  fallback has nothing, the fetch's error is passed on. Other failures pass
      *  unchanged. A success switches the app online. */
-    template<typename T>
+    template <typename T>
     QCoro::Task<T> read(std::function<QCoro::Task<T>()> fetch, std::function<std::optional<T>()> fallback);
 
     /** The one shared test of a network failure (see client::isNetworkError). */
@@ -110,7 +108,8 @@ signals:
     void changed();
 
 private:
-    struct Entry {
+    struct Entry
+    {
         qint64 sequence;
         Json operation;
     };
@@ -135,8 +134,9 @@ private:
     qint64 m_nextFailedSequence = 1;
 };
 
-template<typename T>
-QCoro::Task<T> Offline::read(std::function<QCoro::Task<T>()> fetch, std::function<std::optional<T>()> fallback)
+template <typename T>
+QCoro::Task<T> Offline::read(std::function<QCoro::Task<T>()> fetch,
+                             std::function<std::optional<T>()> fallback)
 {
     std::exception_ptr failure;
     try {

@@ -30,8 +30,8 @@ OrderItem OrderItem::fromJson(const Json &row)
         if (!units->is_array())
             throw RowError("\"units\" is not a list");
         for (const Json &unit : *units)
-            item.units.push_back({requiredText(unit, "code"), requiredText(unit, "id"), int(requiredInt(unit, "serial")),
-                                  requiredText(unit, "status")});
+            item.units.push_back({requiredText(unit, "code"), requiredText(unit, "id"),
+                                  int(requiredInt(unit, "serial")), requiredText(unit, "status")});
         std::stable_sort(item.units.begin(), item.units.end(),
                          [](const Unit &a, const Unit &b) { return a.serial < b.serial; });
     }

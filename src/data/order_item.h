@@ -5,22 +5,24 @@
 #include "engine/json.h"
 
 #include <QString>
-
 #include <utility>
 #include <vector>
 
 namespace mirovel::data {
 
 /** One position of a production order, an `order_items` row with its produced units. */
-struct OrderItem {
+struct OrderItem
+{
     /** One line of the bill of materials of one unit. */
-    struct BomLine {
+    struct BomLine
+    {
         QString articleId;
         double qty = 0;
         bool operator==(const BomLine &) const = default;
     };
     /** One produced unit of the position. */
-    struct Unit {
+    struct Unit
+    {
         QString code;
         QString id;
         int serial = 0;

@@ -6,13 +6,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 namespace mirovel::data {
 
 /** The header of a production order, an `orders` row with its customer embedded. */
-struct OrderRow {
+struct OrderRow
+{
     QString id;
     QString number;
     /** The order's stage as stored; "done", "cancelled" and "ready" count on the dashboard. */

@@ -6,7 +6,6 @@
 #include "engine/json.h"
 
 #include <QString>
-
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,7 +13,8 @@
 namespace mirovel::data {
 
 /** One position of a quote, read from a `quote_items` row. */
-struct QuoteItem {
+struct QuoteItem
+{
     QString id;
     /** Label shown to users: "P1", "P2", … */
     QString position;

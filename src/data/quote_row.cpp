@@ -29,7 +29,8 @@ QuoteRow QuoteRow::fromJson(const Json &row)
     quote.acceptedAt = optionalTime(row, "accepted_at");
     quote.rejectedReason = optionalText(row, "rejected_reason");
     if (const std::optional<QString> signature = optionalText(row, "signature_data")) {
-        auto decoded = QByteArray::fromBase64Encoding(signature->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        auto decoded =
+            QByteArray::fromBase64Encoding(signature->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             throw RowError("\"signature_data\" is not base64");
         quote.signatureData = *decoded;

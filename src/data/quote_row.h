@@ -8,14 +8,14 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 #include <vector>
 
 namespace mirovel::data {
 
 /** One quote header, read from a `quotes` row (usually with its customer joined). */
-struct QuoteRow {
+struct QuoteRow
+{
     QString id;
     /** Given by the service; "OFFLINE" on a draft made offline until the service has it. */
     QString number;

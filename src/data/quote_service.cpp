@@ -17,7 +17,8 @@ QuoteService QuoteService::fromJson(const Json &service)
 
 Json QuoteService::toJson() const
 {
-    return Json{{"kind", str(kind)}, {"name", str(name)}, {"qty", qty}, {"unit", str(unit)}, {"price", price}};
+    return Json{
+        {"kind", str(kind)}, {"name", str(name)}, {"qty", qty}, {"unit", str(unit)}, {"price", price}};
 }
 
 QuoteService QuoteService::copyWith(std::optional<QString> newName, std::optional<double> newQty,

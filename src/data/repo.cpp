@@ -162,7 +162,9 @@ QCoro::Task<Json> Repo::companyRow()
         m_offline.put(cacheKey, row);
         co_return row;
     };
-    const std::function<std::optional<Json>()> fallback = [this, cacheKey] { return m_offline.get(cacheKey); };
+    const std::function<std::optional<Json>()> fallback = [this, cacheKey] {
+        return m_offline.get(cacheKey);
+    };
     Json row = co_await m_offline.read<Json>(fetch, fallback);
     co_return row;
 }

@@ -16,12 +16,10 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
 #include <map>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <stdexcept>
 #include <vector>
 
@@ -53,7 +51,8 @@ class Repo
 {
 public:
     /** Named arguments of rows(). */
-    struct RowsQuery {
+    struct RowsQuery
+    {
         QString select = QStringLiteral("*");
         /** Column → value, one equality filter each, in this order. */
         Json eq = Json::object();
@@ -64,7 +63,8 @@ public:
     };
 
     /** Arguments of saveItem(). */
-    struct ItemInput {
+    struct ItemInput
+    {
         engine::Design design;
         ItemMeta meta;
         QString name;
@@ -84,7 +84,8 @@ public:
     };
 
     /** Arguments of saveGlass(). */
-    struct GlassInput {
+    struct GlassInput
+    {
         QString quoteId;
         /** "" when no catalogue glass matched. */
         QString glassId;
@@ -139,7 +140,8 @@ public:
     /** Rows {id, result, photo, created_at} of the quote's open sketch readings. */
     QCoro::Task<Json> openSketchReads(QString quoteId);
     /** The new quote's id; offline a draft numbered "OFFLINE". */
-    QCoro::Task<QString> createQuote(std::optional<QString> customerId, std::optional<QString> title = std::nullopt);
+    QCoro::Task<QString> createQuote(std::optional<QString> customerId,
+                                     std::optional<QString> title = std::nullopt);
     /** Sets `quotes` columns; adds `updated_at`. Offline it needs the cached quote
      *  (NotCachedError "offline: quote not cached"). */
     QCoro::Task<void> updateQuote(QString quoteId, Json values);

@@ -1,7 +1,6 @@
-#include "data/repo.h"
-
 #include "client/client.h"
 #include "data/offline.h"
+#include "data/repo.h"
 #include "data/row_reading.h"
 #include "engine/rounding.h"
 
@@ -119,7 +118,8 @@ QCoro::Task<QString> Repo::saveItem(ItemInput input)
                        {"company_id", str(m_companyId)},
                        {"unit_cost", input.unitCost.value_or(0)},
                        {"bom", input.bom}};
-    const Json operation = {{"op", "upsert_item"}, {"quote", str(input.quoteId)}, {"row", row}, {"cost", cost}};
+    const Json operation = {
+        {"op", "upsert_item"}, {"quote", str(input.quoteId)}, {"row", row}, {"cost", cost}};
     const QString quoteId = input.quoteId;
     const std::function<void()> local = [&] {
         Json rows = localItems(quoteId);
@@ -189,8 +189,9 @@ QCoro::Task<QString> Repo::saveGlass(GlassInput glass)
     meta.kind = QStringLiteral("glass");
     Json bom = Json::array();
     if (!glass.glassId.isEmpty()) {
-        const QString label = glass.name + QStringLiteral(" · ") + QString::number(qint64(engine::roundMm(glass.width))) +
-                              QStringLiteral("×") + QString::number(qint64(engine::roundMm(glass.height)));
+        const QString label = glass.name + QStringLiteral(" · ") +
+                              QString::number(qint64(engine::roundMm(glass.width))) + QStringLiteral("×") +
+                              QString::number(qint64(engine::roundMm(glass.height)));
         bom.push_back({{"article_id", str(glass.glassId)},
                        {"qty", std::round(area * 1000) / 1000},
                        {"unit", "m2"},
@@ -205,7 +206,8 @@ QCoro::Task<QString> Repo::saveGlass(GlassInput glass)
                     .itemId = glass.itemId,
                     .manual = false,
                     .notes = std::nullopt,
-                    .unitCost = glass.costPerM2 ? std::optional<double>(*glass.costPerM2 * area) : std::nullopt,
+                    .unitCost =
+                        glass.costPerM2 ? std::optional<double>(*glass.costPerM2 * area) : std::nullopt,
                     .extras = {},
                     .bom = bom};
     const QString id = co_await saveItem(std::move(input));
@@ -220,9 +222,12 @@ QCoro::Task<void> Repo::deleteItem(QString quoteId, QString itemId)
         if (rowId(row) == itemId)
             continue;
         const qint64 place = qint64(renumber.size());
-        renumber.push_back({{"id", row.value("id", Json())}, {"position", "P" + std::to_string(place + 1)}, {"sort", place}});
+        renumber.push_back({{"id", row.value("id", Json())},
+                            {"position", "P" + std::to_string(place + 1)},
+                            {"sort", place}});
     }
-    const Json operation = {{"op", "delete_item"}, {"quote", str(quoteId)}, {"item", str(itemId)}, {"renumber", renumber}};
+    const Json operation = {
+        {"op", "delete_item"}, {"quote", str(quoteId)}, {"item", str(itemId)}, {"renumber", renumber}};
     const std::function<void()> local = [&] {
         Json rows = Json::array();
         for (const Json &row : localItems(quoteId)) {
@@ -242,7 +247,8 @@ QCoro::Task<void> Repo::deleteItem(QString quoteId, QString itemId)
 
 QCoro::Task<void> Repo::itemValues(QString quoteId, QString itemId, Json values)
 {
-    const Json operation = {{"op", "item_values"}, {"quote", str(quoteId)}, {"item", str(itemId)}, {"values", values}};
+    const Json operation = {
+        {"op", "item_values"}, {"quote", str(quoteId)}, {"item", str(itemId)}, {"values", values}};
     const std::function<void()> local = [&] {
         Json rows = localItems(quoteId);
         if (Json *row = findRow(rows, itemId)) {

@@ -1,7 +1,6 @@
-#include "data/repo.h"
-
 #include "client/client.h"
 #include "data/offline.h"
+#include "data/repo.h"
 #include "data/row_reading.h"
 #include "engine/quote_totals.h"
 
@@ -138,7 +137,8 @@ QCoro::Task<QString> Repo::createQuote(std::optional<QString> customerId, std::o
         };
         Json embedded = nullptr;
         if (customerId) {
-            const Json list = m_offline.get(QStringLiteral("customers.") + m_companyId).value_or(Json::array());
+            const Json list =
+                m_offline.get(QStringLiteral("customers.") + m_companyId).value_or(Json::array());
             for (const Json &row : list) {
                 if (rowId(row) == *customerId)
                     embedded = row;
@@ -254,7 +254,10 @@ QCoro::Task<Json> Repo::openSketchReads(QString quoteId)
 
 QCoro::Task<QString> Repo::saveSketchRead(QString photo, QString quoteId, Json result)
 {
-    const Json values = {{"company_id", str(m_companyId)}, {"quote_id", str(quoteId)}, {"result", result}, {"photo", str(photo)}};
+    const Json values = {{"company_id", str(m_companyId)},
+                         {"quote_id", str(quoteId)},
+                         {"result", result},
+                         {"photo", str(photo)}};
     client::Query query = m_client.from(QStringLiteral("sketch_reads"));
     query.select(QStringLiteral("id")).object();
     const Json row = co_await query.insert(values);

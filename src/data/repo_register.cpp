@@ -1,7 +1,6 @@
-#include "data/repo.h"
-
 #include "client/client.h"
 #include "data/offline.h"
+#include "data/repo.h"
 #include "data/row_reading.h"
 
 namespace mirovel::data {
@@ -33,7 +32,8 @@ QCoro::Task<std::vector<Customer>> Repo::customers(QString search)
         if (!text.isEmpty()) {
             // A comma would end the value in the filter syntax; the client quotes the
             // rest, so no character of the search can add a condition.
-            const QString pattern = QLatin1Char('%') + QString(text).replace(QLatin1Char(','), QLatin1Char(' ')) +
+            const QString pattern = QLatin1Char('%') +
+                                    QString(text).replace(QLatin1Char(','), QLatin1Char(' ')) +
                                     QLatin1Char('%');
             query.orIlike({{QStringLiteral("name"), pattern},
                            {QStringLiteral("phone"), pattern},
@@ -110,7 +110,9 @@ QCoro::Task<OrderRow> Repo::order(QString id)
 QCoro::Task<std::vector<OrderItem>> Repo::orderItems(QString orderId)
 {
     client::Query query = m_client.from(QStringLiteral("order_items"));
-    query.select(QStringLiteral("*, units(*)")).eq(QStringLiteral("order_id"), str(orderId)).order(QStringLiteral("sort"), true);
+    query.select(QStringLiteral("*, units(*)"))
+        .eq(QStringLiteral("order_id"), str(orderId))
+        .order(QStringLiteral("sort"), true);
     const Json rows = co_await query.get();
     std::vector<OrderItem> result;
     for (const Json &row : rows)
@@ -121,7 +123,8 @@ QCoro::Task<std::vector<OrderItem>> Repo::orderItems(QString orderId)
 QCoro::Task<QMap<QString, double>> Repo::dashboard()
 {
     client::Query quotesQuery = m_client.from(QStringLiteral("quotes"));
-    quotesQuery.select(QStringLiteral("status, total, created_at")).eq(QStringLiteral("company_id"), str(m_companyId));
+    quotesQuery.select(QStringLiteral("status, total, created_at"))
+        .eq(QStringLiteral("company_id"), str(m_companyId));
     const Json quotes = co_await quotesQuery.get();
     client::Query ordersQuery = m_client.from(QStringLiteral("orders"));
     ordersQuery.select(QStringLiteral("status")).eq(QStringLiteral("company_id"), str(m_companyId));
@@ -176,14 +179,18 @@ QCoro::Task<void> Repo::updateMembership(QString userId, QString role, bool acti
 {
     const Json values = {{"role", str(role)}, {"is_active", active}};
     client::Query query = m_client.from(QStringLiteral("memberships"));
-    query.eq(QStringLiteral("company_id"), str(m_companyId)).eq(QStringLiteral("user_id"), str(userId)).minimal();
+    query.eq(QStringLiteral("company_id"), str(m_companyId))
+        .eq(QStringLiteral("user_id"), str(userId))
+        .minimal();
     co_await query.update(values);
 }
 
 QCoro::Task<void> Repo::removeMember(QString userId)
 {
     client::Query query = m_client.from(QStringLiteral("memberships"));
-    query.eq(QStringLiteral("company_id"), str(m_companyId)).eq(QStringLiteral("user_id"), str(userId)).minimal();
+    query.eq(QStringLiteral("company_id"), str(m_companyId))
+        .eq(QStringLiteral("user_id"), str(userId))
+        .minimal();
     co_await query.remove();
 }
 

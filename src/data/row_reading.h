@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -55,7 +54,13 @@ engine::Design requiredDesign(const Json &row);
  *  timestamp the app writes. */
 QString utcNow();
 
-inline std::string str(const QString &text) { return text.toStdString(); }
-inline QString qstr(const std::string &text) { return QString::fromStdString(text); }
+inline std::string str(const QString &text)
+{
+    return text.toStdString();
+}
+inline QString qstr(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
 
 } // namespace mirovel::data

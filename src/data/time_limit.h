@@ -4,15 +4,13 @@
 
 #include <QObject>
 #include <QTimer>
-
-#include <qcoro/qcorosignal.h>
-#include <qcoro/qcorotask.h>
-
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
 #include <type_traits>
 
 namespace mirovel::data {
@@ -27,8 +25,8 @@ signals:
 
 namespace detail {
 
-template<typename T>
-struct LimitState {
+template <typename T> struct LimitState
+{
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
     std::exception_ptr error;
     bool done = false;
@@ -37,7 +35,7 @@ struct LimitState {
 
 // Owns the operation (its factory and its frame) until it ends, so an answer that
 // arrives after the limit lands here and is dropped without touching the caller.
-template<typename T>
+template <typename T>
 QCoro::Task<void> runLimited(std::function<QCoro::Task<T>()> start, std::shared_ptr<LimitState<T>> state)
 {
     try {
@@ -61,7 +59,7 @@ QCoro::Task<void> runLimited(std::function<QCoro::Task<T>()> start, std::shared_
  *  operation itself is not cancelled; a late answer is ignored. */
 // `start` is taken by reference and copied into the runner: callers pass a named
 // object, because GCC 12 mishandles temporaries with destructors inside co_await.
-template<typename T>
+template <typename T>
 QCoro::Task<T> withTimeLimit(const std::function<QCoro::Task<T>()> &start, std::chrono::milliseconds limit)
 {
     auto state = std::make_shared<detail::LimitState<T>>();

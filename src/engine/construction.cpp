@@ -19,7 +19,8 @@ constexpr double kSquare = 90;
 
 const Side kSashSides[] = {Side::top, Side::bottom, Side::left, Side::right};
 
-struct Margins {
+struct Margins
+{
     double left;
     double top;
     double right;
@@ -27,15 +28,15 @@ struct Margins {
 };
 
 /** Walks a design's tree once and collects what the construction holds. */
-class Builder {
+class Builder
+{
 public:
-    Builder(const Design& design, const SystemGeometry& geometry)
+    Builder(const Design &design, const SystemGeometry &geometry)
         : m_design(design), m_geometry(geometry), m_outer{0, 0, design.width(), design.height()},
           m_bottomFace(design.threshold() ? geometry.thresholdFace : geometry.frameFace),
           m_passiveIds(design.passiveLeafIds()), m_adapterInset(geometry.sashOverlap + kAdapterClearance),
           m_weld(geometry.welded ? 2 * geometry.weldAllowance : 0)
-    {
-    }
+    {}
 
     void build()
     {
@@ -57,8 +58,9 @@ public:
 private:
     bool near(double a, double b) const { return std::abs(a - b) <= kEdgeTolerance; }
 
-    /** Frame face on the outer edges (the threshold's at the bottom when there is one), half a divider inside. */
-    Margins margins(const Box& box) const
+    /** Frame face on the outer edges (the threshold's at the bottom when there is one), half a divider
+     * inside. */
+    Margins margins(const Box &box) const
     {
         const double inside = m_geometry.mullionFace / 2;
         return {near(box.x, m_outer.x) ? m_geometry.frameFace : inside,
@@ -67,7 +69,7 @@ private:
                 near(box.bottom(), m_outer.bottom()) ? m_bottomFace : inside};
     }
 
-    void walk(const FieldPtr& field, const Box& box, std::optional<double> left = std::nullopt,
+    void walk(const FieldPtr &field, const Box &box, std::optional<double> left = std::nullopt,
               std::optional<double> right = std::nullopt)
     {
         if (const auto leaf = std::dynamic_pointer_cast<const Leaf>(field)) {
@@ -77,7 +79,7 @@ private:
         const auto division = std::dynamic_pointer_cast<const Division>(field);
         if (!division)
             return;
-        const auto& parts = division->parts();
+        const auto &parts = division->parts();
         if (division->isAdapter()) {
             // Two sashes meet on the adapter: no divider, a small meeting margin on each side.
             const double first = parts[0].size();
@@ -91,19 +93,23 @@ private:
         double position = vertical ? box.x : box.y;
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const double size = parts[i].size();
-            const Box partBox = vertical ? Box{position, box.y, size, box.h} : Box{box.x, position, box.w, size};
+            const Box partBox =
+                vertical ? Box{position, box.y, size, box.h} : Box{box.x, position, box.w, size};
             position += size;
             if (i + 1 < parts.size()) {
-                const Box dividerBox = vertical
-                    ? Box{position - half, box.y + m.top, m_geometry.mullionFace, box.h - m.top - m.bottom}
-                    : Box{box.x + m.left, position - half, box.w - m.left - m.right, m_geometry.mullionFace};
-                dividers.push_back({division->id() + "." + std::to_string(i + 1), division->axis(), dividerBox});
+                const Box dividerBox = vertical ? Box{position - half, box.y + m.top, m_geometry.mullionFace,
+                                                      box.h - m.top - m.bottom}
+                                                : Box{box.x + m.left, position - half,
+                                                      box.w - m.left - m.right, m_geometry.mullionFace};
+                dividers.push_back(
+                    {division->id() + "." + std::to_string(i + 1), division->axis(), dividerBox});
             }
             walk(parts[i].field(), partBox);
         }
     }
 
-    void walkLeaf(const LeafPtr& leaf, const Box& box, std::optional<double> left, std::optional<double> right)
+    void walkLeaf(const LeafPtr &leaf, const Box &box, std::optional<double> left,
+                  std::optional<double> right)
     {
         Margins m = margins(box);
         m.left = left.value_or(m.left);
@@ -117,11 +123,12 @@ private:
             sash = light.inset(-overlap, -overlap, -overlap, -overlap);
             glassLine = sash->inset(face, face, face, face);
         }
-        const bool passive = std::find(m_passiveIds.begin(), m_passiveIds.end(), leaf->id()) != m_passiveIds.end();
+        const bool passive =
+            std::find(m_passiveIds.begin(), m_passiveIds.end(), leaf->id()) != m_passiveIds.end();
         leaves.push_back({leaf, passive, box, light, sash, glassLine});
         const double gap = sash ? m_geometry.glassGapSash : m_geometry.glassGapFixed;
-        panes.push_back({leaf->id(), std::max(0.0, glassLine.w - 2 * gap), std::max(0.0, glassLine.h - 2 * gap),
-                         leaf->glassId(), leaf->fill() == Fill::panel});
+        panes.push_back({leaf->id(), std::max(0.0, glassLine.w - 2 * gap),
+                         std::max(0.0, glassLine.h - 2 * gap), leaf->glassId(), leaf->fill() == Fill::panel});
     }
 
     void addPiece(PieceRole role, double length, double angle, std::string label, Side side,
@@ -146,20 +153,20 @@ private:
     void addDividerPieces()
     {
         const double ends = 2 * m_geometry.mullionAllowance;
-        for (const DividerLayout& divider : dividers) {
+        for (const DividerLayout &divider : dividers) {
             if (divider.axis == SplitAxis::horizontal)
-                addPiece(PieceRole::transom, divider.box.w + ends, kSquare, "Mbajtëse horizontale " + divider.id,
-                         Side::middle);
+                addPiece(PieceRole::transom, divider.box.w + ends, kSquare,
+                         "Mbajtëse horizontale " + divider.id, Side::middle);
             else
-                addPiece(PieceRole::mullion, divider.box.h + ends, kSquare, "Mbajtëse vertikale " + divider.id,
-                         Side::middle);
+                addPiece(PieceRole::mullion, divider.box.h + ends, kSquare,
+                         "Mbajtëse vertikale " + divider.id, Side::middle);
         }
     }
 
     void addLeafPieces()
     {
-        for (const LeafLayout& layout : leaves) {
-            const std::string& id = layout.leaf->id();
+        for (const LeafLayout &layout : leaves) {
+            const std::string &id = layout.leaf->id();
             if (layout.sash)
                 for (const Side side : kSashSides) {
                     const bool across = side == Side::top || side == Side::bottom;
@@ -179,28 +186,28 @@ private:
     {
         const double width = kAdapterShare * m_geometry.mullionFace;
         const auto adapters = m_design.adapters();
-        for (const LeafLayout& layout : leaves) {
+        for (const LeafLayout &layout : leaves) {
             if (!layout.passive || !layout.sash)
                 continue;
-            const Box& sash = *layout.sash;
-            const Box& field = layout.fieldBox;
+            const Box &sash = *layout.sash;
+            const Box &field = layout.fieldBox;
             // The adapter sits on the edge where this sash meets its partner; ties go left.
             const double toRight = std::abs(sash.right() - field.right());
             const double toLeft = std::abs(sash.x - field.x);
             const double edge = toRight < toLeft ? field.right() : field.x;
             adapterBoxes.push_back({edge - width / 2, sash.y, width, sash.h});
             std::string divisionId;
-            for (const DivisionPtr& adapter : adapters)
+            for (const DivisionPtr &adapter : adapters)
                 if (adapter->passiveLeafId() == layout.leaf->id()) {
                     divisionId = adapter->id();
                     break;
                 }
             adapterIds.push_back(std::move(divisionId));
         }
-        for (const LeafLayout& layout : leaves)
+        for (const LeafLayout &layout : leaves)
             if (layout.passive && layout.sash)
-                addPiece(PieceRole::adapter, layout.sash->h, kSquare, "Adapter · " + layout.leaf->id(), Side::middle,
-                         layout.leaf->id());
+                addPiece(PieceRole::adapter, layout.sash->h, kSquare, "Adapter · " + layout.leaf->id(),
+                         Side::middle, layout.leaf->id());
     }
 
     /** Steel inside every frame, divider, sash and adapter profile; thresholds and beads have none. */
@@ -213,12 +220,13 @@ private:
                 continue;
             const double weld = piece.angle1 == kMitre ? m_weld : 0;
             const double length = std::max(0.0, piece.length - 2 * m_geometry.reinforcementDeduction - weld);
-            addPiece(PieceRole::reinforcement, length, kSquare, "Armaturë · " + piece.label, piece.side, piece.leafId);
+            addPiece(PieceRole::reinforcement, length, kSquare, "Armaturë · " + piece.label, piece.side,
+                     piece.leafId);
         }
     }
 
-    const Design& m_design;
-    const SystemGeometry& m_geometry;
+    const Design &m_design;
+    const SystemGeometry &m_geometry;
     const Box m_outer;
     const double m_bottomFace;
     const std::vector<std::string> m_passiveIds;
@@ -233,8 +241,8 @@ std::string oneDecimal(double value)
 {
     const double twentieths = value * 20;
     // A tie is an odd number of twentieths with nothing lost in the multiplication.
-    if (std::isfinite(twentieths) && twentieths == std::trunc(twentieths) && std::fma(value, 20, -twentieths) == 0
-        && std::fmod(twentieths, 2) != 0)
+    if (std::isfinite(twentieths) && twentieths == std::trunc(twentieths) &&
+        std::fma(value, 20, -twentieths) == 0 && std::fmod(twentieths, 2) != 0)
         value = (twentieths + (twentieths > 0 ? 1 : -1)) / 2 / 10;
     char text[400];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
@@ -256,11 +264,16 @@ std::string Box::toString() const
 std::string sideWord(Side side)
 {
     switch (side) {
-    case Side::top: return "lart";
-    case Side::bottom: return "poshtë";
-    case Side::left: return "majtas";
-    case Side::right: return "djathtas";
-    case Side::middle: return "";
+    case Side::top:
+        return "lart";
+    case Side::bottom:
+        return "poshtë";
+    case Side::left:
+        return "majtas";
+    case Side::right:
+        return "djathtas";
+    case Side::middle:
+        return "";
     }
     return "";
 }
@@ -268,24 +281,31 @@ std::string sideWord(Side side)
 std::string toName(PieceRole role)
 {
     switch (role) {
-    case PieceRole::frame: return "frame";
-    case PieceRole::threshold: return "threshold";
-    case PieceRole::mullion: return "mullion";
-    case PieceRole::transom: return "transom";
-    case PieceRole::sash: return "sash";
-    case PieceRole::bead: return "bead";
-    case PieceRole::reinforcement: return "reinforcement";
-    case PieceRole::adapter: return "adapter";
+    case PieceRole::frame:
+        return "frame";
+    case PieceRole::threshold:
+        return "threshold";
+    case PieceRole::mullion:
+        return "mullion";
+    case PieceRole::transom:
+        return "transom";
+    case PieceRole::sash:
+        return "sash";
+    case PieceRole::bead:
+        return "bead";
+    case PieceRole::reinforcement:
+        return "reinforcement";
+    case PieceRole::adapter:
+        return "adapter";
     }
     return "frame";
 }
 
 Construction::Construction(Design design, SystemGeometry geometry)
     : m_design(std::move(design)), m_geometry(geometry)
-{
-}
+{}
 
-Construction Construction::of(const Design& design, const SystemGeometry& geometry)
+Construction Construction::of(const Design &design, const SystemGeometry &geometry)
 {
     Construction construction(design, geometry);
     if (design.shutterOnly())

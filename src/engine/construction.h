@@ -11,7 +11,8 @@
 namespace mirovel::engine {
 
 /** A rectangle in mm with its origin at the frame's top-left outer corner; y grows downwards. */
-struct Box {
+struct Box
+{
     double x = 0;
     double y = 0;
     double w = 0;
@@ -24,12 +25,13 @@ struct Box {
     /** "Box(x, y, w × h)" with one decimal per number. */
     std::string toString() const;
 
-    bool operator==(const Box&) const = default;
+    bool operator==(const Box &) const = default;
 };
 
 enum class Side { top, bottom, left, right, middle };
 
-/** The Albanian word for a side in piece labels ("lart", "poshtë", "majtas", "djathtas"); empty for `middle`. */
+/** The Albanian word for a side in piece labels ("lart", "poshtë", "majtas", "djathtas"); empty for `middle`.
+ */
 std::string sideWord(Side side);
 
 enum class PieceRole { frame, threshold, mullion, transom, sash, bead, reinforcement, adapter };
@@ -38,7 +40,8 @@ enum class PieceRole { frame, threshold, mullion, transom, sash, bead, reinforce
 std::string toName(PieceRole role);
 
 /** One profile bar to cut. */
-struct Piece {
+struct Piece
+{
     PieceRole role = PieceRole::frame;
     /** mm, allowances included. */
     double length = 0;
@@ -51,11 +54,12 @@ struct Piece {
     /** The leaf the piece belongs to; absent for frame and divider pieces. */
     std::optional<std::string> leafId;
 
-    bool operator==(const Piece&) const = default;
+    bool operator==(const Piece &) const = default;
 };
 
 /** One infill; sizes in mm, never negative. */
-struct GlassPane {
+struct GlassPane
+{
     std::string leafId;
     double width = 0;
     double height = 0;
@@ -64,11 +68,12 @@ struct GlassPane {
     /** A panel rather than glass. */
     bool panel = false;
 
-    bool operator==(const GlassPane&) const = default;
+    bool operator==(const GlassPane &) const = default;
 };
 
 /** One leaf as built. */
-struct LeafLayout {
+struct LeafLayout
+{
     LeafPtr leaf;
     /** Passive sash of an adapter pair. */
     bool passive = false;
@@ -83,35 +88,38 @@ struct LeafLayout {
 };
 
 /** One mullion (vertical division) or transom (horizontal division). */
-struct DividerLayout {
+struct DividerLayout
+{
     /** Division id, a point and the divider's number from 1, as in "S1.1". */
     std::string id;
     SplitAxis axis = SplitAxis::vertical;
     Box box;
 
-    bool operator==(const DividerLayout&) const = default;
+    bool operator==(const DividerLayout &) const = default;
 };
 
 /** The unit as built from a design and a system's geometry: leaves, dividers, pieces to cut and panes.
  *  Never changed after it is built; callers build a new one after every edit. */
-class Construction {
+class Construction
+{
 public:
-    /** Degenerate sizes give zero or negative boxes, never a failure; a shutter-only design gives empty lists. */
-    static Construction of(const Design& design, const SystemGeometry& geometry);
+    /** Degenerate sizes give zero or negative boxes, never a failure; a shutter-only design gives empty
+     * lists. */
+    static Construction of(const Design &design, const SystemGeometry &geometry);
 
     /** The id of the adapter division of each adapter box. */
-    const std::vector<std::string>& adapterIds() const { return m_adapterIds; }
+    const std::vector<std::string> &adapterIds() const { return m_adapterIds; }
     /** One adapter profile per passive sash. */
-    const std::vector<Box>& adapterBoxes() const { return m_adapterBoxes; }
-    const Design& design() const { return m_design; }
-    const SystemGeometry& geometry() const { return m_geometry; }
+    const std::vector<Box> &adapterBoxes() const { return m_adapterBoxes; }
+    const Design &design() const { return m_design; }
+    const SystemGeometry &geometry() const { return m_geometry; }
     /** In the order of `Design::leaves`. */
-    const std::vector<LeafLayout>& leaves() const { return m_leaves; }
-    const std::vector<DividerLayout>& dividers() const { return m_dividers; }
+    const std::vector<LeafLayout> &leaves() const { return m_leaves; }
+    const std::vector<DividerLayout> &dividers() const { return m_dividers; }
     /** Frame, dividers, sashes and beads per leaf, adapters, then all reinforcements. */
-    const std::vector<Piece>& pieces() const { return m_pieces; }
+    const std::vector<Piece> &pieces() const { return m_pieces; }
     /** One per leaf, in leaf order. */
-    const std::vector<GlassPane>& panes() const { return m_panes; }
+    const std::vector<GlassPane> &panes() const { return m_panes; }
 
     // Measures, computed from the lists on every call.
 
@@ -128,7 +136,7 @@ public:
     /** Total length in m of the pieces of that role. */
     double metres(PieceRole role) const;
     /** Leaves whose opening belongs to the family, e.g. "door". */
-    int openingCount(const std::string& openingFamily) const;
+    int openingCount(const std::string &openingFamily) const;
     /** The named numbers norm formulas are evaluated against, in their fixed order (W, H, P, A, … Q). */
     FormulaVariables variables(int qty = 1) const;
 

@@ -9,16 +9,15 @@ namespace {
 constexpr double kMillimetresPerMetre = 1000;
 constexpr double kSquareMillimetresPerSquareMetre = 1000000;
 
-template <typename Predicate>
-int countLeaves(const std::vector<LeafLayout>& leaves, Predicate predicate)
+template <typename Predicate> int countLeaves(const std::vector<LeafLayout> &leaves, Predicate predicate)
 {
     return static_cast<int>(std::count_if(leaves.begin(), leaves.end(), predicate));
 }
 
-double paneArea(const std::vector<GlassPane>& panes, bool panel)
+double paneArea(const std::vector<GlassPane> &panes, bool panel)
 {
     double area = 0;
-    for (const GlassPane& pane : panes)
+    for (const GlassPane &pane : panes)
         if (pane.panel == panel)
             area += pane.width * pane.height / kSquareMillimetresPerSquareMetre;
     return area;
@@ -28,24 +27,26 @@ double paneArea(const std::vector<GlassPane>& panes, bool panel)
 
 int Construction::sashCount() const
 {
-    return countLeaves(m_leaves, [](const LeafLayout& layout) { return layout.sash.has_value(); });
+    return countLeaves(m_leaves, [](const LeafLayout &layout) { return layout.sash.has_value(); });
 }
 
 int Construction::fixedCount() const
 {
-    return countLeaves(m_leaves, [](const LeafLayout& layout) { return !layout.sash.has_value(); });
+    return countLeaves(m_leaves, [](const LeafLayout &layout) { return !layout.sash.has_value(); });
 }
 
 int Construction::handleCount() const
 {
     // The passive sash of an adapter pair is opened from its active partner: no handle of its own.
-    return countLeaves(m_leaves,
-                       [](const LeafLayout& layout) { return !layout.passive && hasHandle(layout.leaf->opening()); });
+    return countLeaves(m_leaves, [](const LeafLayout &layout) {
+        return !layout.passive && hasHandle(layout.leaf->opening());
+    });
 }
 
 int Construction::adapterCount() const
 {
-    return countLeaves(m_leaves, [](const LeafLayout& layout) { return layout.passive && layout.sash.has_value(); });
+    return countLeaves(m_leaves,
+                       [](const LeafLayout &layout) { return layout.passive && layout.sash.has_value(); });
 }
 
 double Construction::glassArea() const
@@ -61,27 +62,27 @@ double Construction::panelArea() const
 double Construction::metres(PieceRole role) const
 {
     double length = 0;
-    for (const Piece& piece : m_pieces)
+    for (const Piece &piece : m_pieces)
         if (piece.role == role)
             length += piece.length;
     return length / kMillimetresPerMetre;
 }
 
-int Construction::openingCount(const std::string& openingFamily) const
+int Construction::openingCount(const std::string &openingFamily) const
 {
-    return countLeaves(m_leaves,
-                       [&](const LeafLayout& layout) { return family(layout.leaf->opening()) == openingFamily; });
+    return countLeaves(
+        m_leaves, [&](const LeafLayout &layout) { return family(layout.leaf->opening()) == openingFamily; });
 }
 
 FormulaVariables Construction::variables(int qty) const
 {
     const double w = m_design.width();
     const double h = m_design.height();
-    const auto& shutter = m_design.shutter();
+    const auto &shutter = m_design.shutter();
     // The shutter covers the extensions beside the frame and the height up to its box.
-    const double shutterArea = shutter
-        ? (w + m_design.extLeft() + m_design.extRight()) * m_design.shutterHeight() / kSquareMillimetresPerSquareMetre
-        : 0;
+    const double shutterArea = shutter ? (w + m_design.extLeft() + m_design.extRight()) *
+                                             m_design.shutterHeight() / kSquareMillimetresPerSquareMetre
+                                       : 0;
     return FormulaVariables{
         {"W", w},
         {"H", h},

@@ -116,7 +116,8 @@ CutPlan optimiseCuts(const std::vector<CutRequest> &requests, double stockLength
                 plan.unplaced.push_back(piece);
                 continue;
             } else {
-                plan.bars.push_back(CutBar{StockPiece{stockLength, false}, stockLength - s.trimStart - s.trimEnd, {}, 0.0});
+                plan.bars.push_back(
+                    CutBar{StockPiece{stockLength, false}, stockLength - s.trimStart - s.trimEnd, {}, 0.0});
             }
             open.push_back(chosen);
         }

@@ -28,10 +28,10 @@ struct StockPiece
 /** The fixed allowances of the saw, in millimetres. */
 struct CutSettings
 {
-    double kerf = 4.0;         // lost to every cut
-    double trimStart = 10.0;   // cut off the start of a bar
-    double trimEnd = 10.0;     // cut off the end of a new bar
-    double minOffcut = 500.0;  // the least remainder kept as an offcut
+    double kerf = 4.0;        // lost to every cut
+    double trimStart = 10.0;  // cut off the start of a bar
+    double trimEnd = 10.0;    // cut off the end of a new bar
+    double minOffcut = 500.0; // the least remainder kept as an offcut
 };
 
 inline constexpr CutSettings kCutSettings{};
@@ -40,9 +40,9 @@ inline constexpr CutSettings kCutSettings{};
 struct CutBar
 {
     StockPiece stock;
-    double usable = 0.0;            // stock length after the end trims
+    double usable = 0.0; // stock length after the end trims
     std::vector<CutRequest> cuts;
-    double used = 0.0;              // sum of the cut lengths, kerf not included
+    double used = 0.0; // sum of the cut lengths, kerf not included
 
     /** usable − used − kerf per cut; −kerf when a single piece takes the whole usable length. */
     double remaining() const { return usable - used - kCutSettings.kerf * static_cast<double>(cuts.size()); }
@@ -51,7 +51,7 @@ struct CutBar
 /** How the pieces of one profile article are cut from bars. */
 struct CutPlan
 {
-    std::vector<CutBar> bars;       // by used length, largest first
+    std::vector<CutBar> bars; // by used length, largest first
     CutSettings settings = kCutSettings;
     /** Pieces longer than a new bar's usable length for which no open bar or offcut had room:
      *  they are on no bar, and callers warn about them instead of losing them silently.

@@ -12,7 +12,7 @@ namespace mirovel::engine {
 
 namespace {
 
-constexpr std::array<std::pair<Opening, const char*>, 13> kOpeningNames{{
+constexpr std::array<std::pair<Opening, const char *>, 13> kOpeningNames{{
     {Opening::fixed, "fixed"},
     {Opening::turnLeft, "turnLeft"},
     {Opening::turnRight, "turnRight"},
@@ -28,23 +28,23 @@ constexpr std::array<std::pair<Opening, const char*>, 13> kOpeningNames{{
     {Opening::doorOutRight, "doorOutRight"},
 }};
 
-constexpr std::array<std::pair<ShutterDrive, const char*>, 4> kDriveNames{{
+constexpr std::array<std::pair<ShutterDrive, const char *>, 4> kDriveNames{{
     {ShutterDrive::strap, "strap"},
     {ShutterDrive::crank, "crank"},
     {ShutterDrive::motor, "motor"},
     {ShutterDrive::remote, "remote"},
 }};
 
-constexpr std::array<std::pair<ShutterMount, const char*>, 3> kMountNames{{
+constexpr std::array<std::pair<ShutterMount, const char *>, 3> kMountNames{{
     {ShutterMount::top, "top"},
     {ShutterMount::facade, "facade"},
     {ShutterMount::wall, "wall"},
 }};
 
 template <typename Enum, std::size_t N>
-std::string nameIn(const std::array<std::pair<Enum, const char*>, N>& names, Enum value)
+std::string nameIn(const std::array<std::pair<Enum, const char *>, N> &names, Enum value)
 {
-    for (const auto& [candidate, name] : names)
+    for (const auto &[candidate, name] : names)
         if (candidate == value)
             return name;
     return names.front().second;
@@ -52,11 +52,11 @@ std::string nameIn(const std::array<std::pair<Enum, const char*>, N>& names, Enu
 
 /** The value of that name in declaration order; the first value for any other JSON value. */
 template <typename Enum, std::size_t N>
-Enum parseIn(const std::array<std::pair<Enum, const char*>, N>& names, const Json* value)
+Enum parseIn(const std::array<std::pair<Enum, const char *>, N> &names, const Json *value)
 {
     if (value && value->is_string()) {
-        const auto& text = value->get_ref<const std::string&>();
-        for (const auto& [candidate, name] : names)
+        const auto &text = value->get_ref<const std::string &>();
+        for (const auto &[candidate, name] : names)
             if (text == name)
                 return candidate;
     }
@@ -71,24 +71,38 @@ int truncatedInt(double value)
     return static_cast<int>(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
 }
 
-template <typename Visit>
-void walkPreOrder(const FieldPtr& field, const Visit& visit)
+template <typename Visit> void walkPreOrder(const FieldPtr &field, const Visit &visit)
 {
     visit(field);
     if (auto division = std::dynamic_pointer_cast<const Division>(field))
-        for (const Part& part : division->parts())
+        for (const Part &part : division->parts())
             walkPreOrder(part.field(), visit);
 }
 
 } // namespace
 
-std::string toName(Opening opening) { return nameIn(kOpeningNames, opening); }
-std::string toName(Fill fill) { return fill == Fill::panel ? "panel" : "glass"; }
-std::string toName(SplitAxis axis) { return axis == SplitAxis::horizontal ? "horizontal" : "vertical"; }
-std::string toName(ShutterDrive drive) { return nameIn(kDriveNames, drive); }
-std::string toName(ShutterMount mount) { return nameIn(kMountNames, mount); }
+std::string toName(Opening opening)
+{
+    return nameIn(kOpeningNames, opening);
+}
+std::string toName(Fill fill)
+{
+    return fill == Fill::panel ? "panel" : "glass";
+}
+std::string toName(SplitAxis axis)
+{
+    return axis == SplitAxis::horizontal ? "horizontal" : "vertical";
+}
+std::string toName(ShutterDrive drive)
+{
+    return nameIn(kDriveNames, drive);
+}
+std::string toName(ShutterMount mount)
+{
+    return nameIn(kMountNames, mount);
+}
 
-Opening parseOpening(const std::optional<std::string>& name)
+Opening parseOpening(const std::optional<std::string> &name)
 {
     if (!name)
         return Opening::fixed;
@@ -99,19 +113,26 @@ Opening parseOpening(const std::optional<std::string>& name)
 std::string family(Opening opening)
 {
     switch (opening) {
-    case Opening::fixed: return "fixed";
+    case Opening::fixed:
+        return "fixed";
     case Opening::turnLeft:
-    case Opening::turnRight: return "turn";
+    case Opening::turnRight:
+        return "turn";
     case Opening::tiltTurnLeft:
-    case Opening::tiltTurnRight: return "tilt_turn";
-    case Opening::tilt: return "tilt";
-    case Opening::topHung: return "top_hung";
+    case Opening::tiltTurnRight:
+        return "tilt_turn";
+    case Opening::tilt:
+        return "tilt";
+    case Opening::topHung:
+        return "top_hung";
     case Opening::slideLeft:
-    case Opening::slideRight: return "sliding";
+    case Opening::slideRight:
+        return "sliding";
     case Opening::doorInLeft:
     case Opening::doorInRight:
     case Opening::doorOutLeft:
-    case Opening::doorOutRight: return "door";
+    case Opening::doorOutRight:
+        return "door";
     }
     return "fixed";
 }
@@ -123,7 +144,7 @@ bool hasHandle(Opening opening)
 
 // Field ----------------------------------------------------------------------
 
-FieldPtr Field::fromJson(const Json& json)
+FieldPtr Field::fromJson(const Json &json)
 {
     requireJsonObject(json, "Field");
     if (equalsText(json, "type", "split"))
@@ -131,7 +152,7 @@ FieldPtr Field::fromJson(const Json& json)
     return std::make_shared<const Leaf>(Leaf::fromJson(json));
 }
 
-bool sameField(const FieldPtr& a, const FieldPtr& b)
+bool sameField(const FieldPtr &a, const FieldPtr &b)
 {
     if (a == b)
         return true;
@@ -140,9 +161,9 @@ bool sameField(const FieldPtr& a, const FieldPtr& b)
     const auto divisionA = std::dynamic_pointer_cast<const Division>(a);
     const auto divisionB = std::dynamic_pointer_cast<const Division>(b);
     if (divisionA && divisionB)
-        return divisionA->id() == divisionB->id() && divisionA->axis() == divisionB->axis()
-            && divisionA->adapter() == divisionB->adapter() && divisionA->passive() == divisionB->passive()
-            && divisionA->parts() == divisionB->parts();
+        return divisionA->id() == divisionB->id() && divisionA->axis() == divisionB->axis() &&
+               divisionA->adapter() == divisionB->adapter() && divisionA->passive() == divisionB->passive() &&
+               divisionA->parts() == divisionB->parts();
     const auto leafA = std::dynamic_pointer_cast<const Leaf>(a);
     const auto leafB = std::dynamic_pointer_cast<const Leaf>(b);
     return leafA && leafB && *leafA == *leafB;
@@ -158,7 +179,7 @@ Json Part::toJson() const
     return json;
 }
 
-bool Part::operator==(const Part& other) const
+bool Part::operator==(const Part &other) const
 {
     return m_size == other.m_size && sameField(m_field, other.m_field);
 }
@@ -167,14 +188,13 @@ bool Part::operator==(const Part& other) const
 
 Division::Division(std::string id, SplitAxis axis, std::vector<Part> parts, bool adapter, int passive)
     : Field(std::move(id)), m_axis(axis), m_parts(std::move(parts)), m_adapter(adapter), m_passive(passive)
-{
-}
+{}
 
 bool Division::isAdapter() const
 {
     if (!m_adapter || m_axis != SplitAxis::vertical || m_parts.size() != 2)
         return false;
-    return std::all_of(m_parts.begin(), m_parts.end(), [](const Part& part) {
+    return std::all_of(m_parts.begin(), m_parts.end(), [](const Part &part) {
         const auto leaf = std::dynamic_pointer_cast<const Leaf>(part.field());
         return leaf && leaf->opening() != Opening::fixed;
     });
@@ -187,7 +207,7 @@ std::optional<std::string> Division::passiveLeafId() const
     return m_parts[std::clamp(m_passive, 0, 1)].field()->id();
 }
 
-Division Division::copyWith(const Changes& changes) const
+Division Division::copyWith(const Changes &changes) const
 {
     return Division(id(), m_axis, changes.parts.value_or(m_parts), changes.adapter.value_or(m_adapter),
                     changes.passive.value_or(m_passive));
@@ -204,20 +224,21 @@ Json Division::toJson() const
         json["passive"] = m_passive;
     }
     Json parts = Json::array();
-    for (const Part& part : m_parts)
+    for (const Part &part : m_parts)
         parts.push_back(part.toJson());
     json["parts"] = std::move(parts);
     return json;
 }
 
-Division Division::fromJson(const Json& json)
+Division Division::fromJson(const Json &json)
 {
     requireJsonObject(json, "Division");
     std::string id = requiredString(json, "id", "Division");
-    const SplitAxis axis = equalsText(json, "axis", "horizontal") ? SplitAxis::horizontal : SplitAxis::vertical;
+    const SplitAxis axis =
+        equalsText(json, "axis", "horizontal") ? SplitAxis::horizontal : SplitAxis::vertical;
     const bool adapter = isTrue(json, "adapter");
     const int passive = truncatedInt(optionalNumber(json, "passive", 0, "Division"));
-    const Json* partsJson = jsonMember(json, "parts");
+    const Json *partsJson = jsonMember(json, "parts");
     if (!partsJson || !partsJson->is_array())
         throw JsonReadError("Division: 'parts' must be a list");
     // Every edit and the rounding of part sizes rely on a division holding at least one part.
@@ -225,10 +246,10 @@ Division Division::fromJson(const Json& json)
         throw JsonReadError("Division: 'parts' must hold at least one part");
     std::vector<Part> parts;
     parts.reserve(partsJson->size());
-    for (const Json& entry : *partsJson) {
+    for (const Json &entry : *partsJson) {
         requireJsonObject(entry, "Part");
         const double size = requiredNumber(entry, "size", "Part");
-        const Json* field = jsonMember(entry, "field");
+        const Json *field = jsonMember(entry, "field");
         if (!field || !field->is_object())
             throw JsonReadError("Part: 'field' must be an object");
         parts.emplace_back(size, Field::fromJson(*field));
@@ -242,16 +263,15 @@ Leaf::Leaf(std::string id, Opening opening, Fill fill, std::optional<std::string
            std::optional<std::string> glassId)
     : Field(std::move(id)), m_opening(opening), m_fill(fill), m_panelModel(std::move(panelModel)),
       m_glassId(std::move(glassId))
-{
-}
+{}
 
-Leaf Leaf::copyWith(const Changes& changes) const
+Leaf Leaf::copyWith(const Changes &changes) const
 {
     std::optional<std::string> panelModel = changes.panelModel ? changes.panelModel : m_panelModel;
     if (changes.clearPanel)
         panelModel.reset();
-    return Leaf(id(), changes.opening.value_or(m_opening), changes.fill.value_or(m_fill), std::move(panelModel),
-                m_glassId);
+    return Leaf(id(), changes.opening.value_or(m_opening), changes.fill.value_or(m_fill),
+                std::move(panelModel), m_glassId);
 }
 
 Json Leaf::toJson() const
@@ -268,7 +288,7 @@ Json Leaf::toJson() const
     return json;
 }
 
-Leaf Leaf::fromJson(const Json& json)
+Leaf Leaf::fromJson(const Json &json)
 {
     requireJsonObject(json, "Leaf");
     std::string id = requiredString(json, "id", "Leaf");
@@ -279,10 +299,10 @@ Leaf Leaf::fromJson(const Json& json)
     return Leaf(std::move(id), opening, fill, std::move(panelModel), std::move(glassId));
 }
 
-bool Leaf::operator==(const Leaf& other) const
+bool Leaf::operator==(const Leaf &other) const
 {
-    return id() == other.id() && m_opening == other.m_opening && m_fill == other.m_fill
-        && m_panelModel == other.m_panelModel && m_glassId == other.m_glassId;
+    return id() == other.id() && m_opening == other.m_opening && m_fill == other.m_fill &&
+           m_panelModel == other.m_panelModel && m_glassId == other.m_glassId;
 }
 
 // Shutter --------------------------------------------------------------------
@@ -291,14 +311,14 @@ Shutter::Shutter(bool raff, std::string side, ShutterMount mount, double box, Sh
                  std::optional<std::string> articleId, std::optional<std::string> colorId)
     : m_raff(raff), m_side(std::move(side)), m_mount(mount), m_box(box), m_drive(drive),
       m_articleId(std::move(articleId)), m_colorId(std::move(colorId))
-{
-}
+{}
 
-Shutter Shutter::copyWith(const Changes& changes) const
+Shutter Shutter::copyWith(const Changes &changes) const
 {
-    return Shutter(changes.raff.value_or(m_raff), changes.side.value_or(m_side), changes.mount.value_or(m_mount),
-                   changes.box.value_or(m_box), changes.drive.value_or(m_drive),
-                   changes.articleId ? changes.articleId : m_articleId, changes.colorId ? changes.colorId : m_colorId);
+    return Shutter(changes.raff.value_or(m_raff), changes.side.value_or(m_side),
+                   changes.mount.value_or(m_mount), changes.box.value_or(m_box),
+                   changes.drive.value_or(m_drive), changes.articleId ? changes.articleId : m_articleId,
+                   changes.colorId ? changes.colorId : m_colorId);
 }
 
 Json Shutter::toJson() const
@@ -319,7 +339,7 @@ Json Shutter::toJson() const
     return json;
 }
 
-Shutter Shutter::fromJson(const Json& json)
+Shutter Shutter::fromJson(const Json &json)
 {
     requireJsonObject(json, "Shutter");
     const double box = optionalNumber(json, "box", 200, "Shutter");
@@ -328,28 +348,29 @@ Shutter Shutter::fromJson(const Json& json)
     auto articleId = optionalString(json, "article_id", "Shutter");
     auto colorId = optionalString(json, "color_id", "Shutter");
     std::string side = equalsText(json, "side", "left") ? "left" : "right";
-    return Shutter(isTrue(json, "raff"), std::move(side), mount, box, drive, std::move(articleId), std::move(colorId));
+    return Shutter(isTrue(json, "raff"), std::move(side), mount, box, drive, std::move(articleId),
+                   std::move(colorId));
 }
 
 // Design ---------------------------------------------------------------------
 
 Design::Design(double width, double height, FieldPtr root, bool threshold, std::optional<Shutter> shutter,
-               bool shutterOnly, bool glassOnly, double m2Price, double extBottom, double extTop, double extLeft,
-               double extRight)
-    : m_width(width), m_height(height), m_root(std::move(root)), m_threshold(threshold), m_shutter(std::move(shutter)),
-      m_shutterOnly(shutterOnly), m_glassOnly(glassOnly), m_m2Price(m2Price), m_extBottom(extBottom),
-      m_extTop(extTop), m_extLeft(extLeft), m_extRight(extRight)
-{
-}
+               bool shutterOnly, bool glassOnly, double m2Price, double extBottom, double extTop,
+               double extLeft, double extRight)
+    : m_width(width), m_height(height), m_root(std::move(root)), m_threshold(threshold),
+      m_shutter(std::move(shutter)), m_shutterOnly(shutterOnly), m_glassOnly(glassOnly), m_m2Price(m2Price),
+      m_extBottom(extBottom), m_extTop(extTop), m_extLeft(extLeft), m_extRight(extRight)
+{}
 
-Design Design::columns(const std::vector<Opening>& openings, double width, double height)
+Design Design::columns(const std::vector<Opening> &openings, double width, double height)
 {
     const double share = width / static_cast<double>(openings.size());
     std::vector<Part> parts;
     parts.reserve(openings.size());
     for (std::size_t i = 0; i < openings.size(); ++i)
         parts.emplace_back(share, std::make_shared<const Leaf>("A" + std::to_string(i + 1), openings[i]));
-    return Design(width, height, std::make_shared<const Division>("S1", SplitAxis::vertical, std::move(parts)));
+    return Design(width, height,
+                  std::make_shared<const Division>("S1", SplitAxis::vertical, std::move(parts)));
 }
 
 Design Design::single(double width, double height, Opening opening)
@@ -357,16 +378,16 @@ Design Design::single(double width, double height, Opening opening)
     return Design(width, height, std::make_shared<const Leaf>("A1", opening));
 }
 
-Design Design::shutterAlone(const Shutter& shutter, double width, double totalHeight)
+Design Design::shutterAlone(const Shutter &shutter, double width, double totalHeight)
 {
-    return Design(width, totalHeight - shutter.box(), std::make_shared<const Leaf>("A1", Opening::fixed), false,
-                  shutter, true);
+    return Design(width, totalHeight - shutter.box(), std::make_shared<const Leaf>("A1", Opening::fixed),
+                  false, shutter, true);
 }
 
 Design Design::glass(double width, double height, double m2Price)
 {
-    return Design(width, height, std::make_shared<const Leaf>("A1", Opening::fixed), false, std::nullopt, false, true,
-                  m2Price);
+    return Design(width, height, std::make_shared<const Leaf>("A1", Opening::fixed), false, std::nullopt,
+                  false, true, m2Price);
 }
 
 double Design::above() const
@@ -387,7 +408,7 @@ double Design::shutterHeight() const
 std::vector<LeafPtr> Design::leaves() const
 {
     std::vector<LeafPtr> result;
-    walkPreOrder(m_root, [&](const FieldPtr& field) {
+    walkPreOrder(m_root, [&](const FieldPtr &field) {
         if (auto leaf = std::dynamic_pointer_cast<const Leaf>(field))
             result.push_back(std::move(leaf));
     });
@@ -397,7 +418,7 @@ std::vector<LeafPtr> Design::leaves() const
 std::vector<DivisionPtr> Design::adapters() const
 {
     std::vector<DivisionPtr> result;
-    walkPreOrder(m_root, [&](const FieldPtr& field) {
+    walkPreOrder(m_root, [&](const FieldPtr &field) {
         auto division = std::dynamic_pointer_cast<const Division>(field);
         if (division && division->isAdapter())
             result.push_back(std::move(division));
@@ -408,7 +429,7 @@ std::vector<DivisionPtr> Design::adapters() const
 std::vector<std::string> Design::passiveLeafIds() const
 {
     std::vector<std::string> result;
-    walkPreOrder(m_root, [&](const FieldPtr& field) {
+    walkPreOrder(m_root, [&](const FieldPtr &field) {
         if (auto division = std::dynamic_pointer_cast<const Division>(field))
             if (auto id = division->passiveLeafId())
                 result.push_back(std::move(*id));
@@ -416,7 +437,7 @@ std::vector<std::string> Design::passiveLeafIds() const
     return result;
 }
 
-Design Design::copyWith(const Changes& changes) const
+Design Design::copyWith(const Changes &changes) const
 {
     std::optional<Shutter> shutter = changes.shutter ? changes.shutter : m_shutter;
     bool shutterOnly = m_shutterOnly;
@@ -425,10 +446,10 @@ Design Design::copyWith(const Changes& changes) const
         shutterOnly = false;
     }
     return Design(changes.width.value_or(m_width), changes.height.value_or(m_height),
-                  changes.root ? changes.root : m_root, changes.threshold.value_or(m_threshold), std::move(shutter),
-                  shutterOnly, m_glassOnly, m_m2Price, changes.extBottom.value_or(m_extBottom),
-                  changes.extTop.value_or(m_extTop), changes.extLeft.value_or(m_extLeft),
-                  changes.extRight.value_or(m_extRight));
+                  changes.root ? changes.root : m_root, changes.threshold.value_or(m_threshold),
+                  std::move(shutter), shutterOnly, m_glassOnly, m_m2Price,
+                  changes.extBottom.value_or(m_extBottom), changes.extTop.value_or(m_extTop),
+                  changes.extLeft.value_or(m_extLeft), changes.extRight.value_or(m_extRight));
 }
 
 Json Design::toJson() const
@@ -457,14 +478,14 @@ Json Design::toJson() const
     return json;
 }
 
-Design Design::fromJson(const Json& json)
+Design Design::fromJson(const Json &json)
 {
     requireJsonObject(json, "Design");
     const double width = requiredNumber(json, "width", "Design");
     const double height = requiredNumber(json, "height", "Design");
     const bool threshold = optionalBool(json, "threshold", false, "Design");
     std::optional<Shutter> shutter;
-    if (const Json* value = jsonMember(json, "shutter"); value && value->is_object())
+    if (const Json *value = jsonMember(json, "shutter"); value && value->is_object())
         shutter = Shutter::fromJson(*value);
     const bool shutterOnly = shutter && isTrue(json, "shutter_only");
     const bool glassOnly = isTrue(json, "glass_only");
@@ -473,19 +494,20 @@ Design Design::fromJson(const Json& json)
     const double extTop = optionalNumber(json, "ext_top", 0, "Design");
     const double extLeft = optionalNumber(json, "ext_left", 0, "Design");
     const double extRight = optionalNumber(json, "ext_right", 0, "Design");
-    const Json* root = jsonMember(json, "root");
+    const Json *root = jsonMember(json, "root");
     if (!root || !root->is_object())
         throw JsonReadError("Design: 'root' must be an object");
-    return Design(width, height, Field::fromJson(*root), threshold, std::move(shutter), shutterOnly, glassOnly,
-                  m2Price, extBottom, extTop, extLeft, extRight);
+    return Design(width, height, Field::fromJson(*root), threshold, std::move(shutter), shutterOnly,
+                  glassOnly, m2Price, extBottom, extTop, extLeft, extRight);
 }
 
-bool Design::operator==(const Design& other) const
+bool Design::operator==(const Design &other) const
 {
-    return m_width == other.m_width && m_height == other.m_height && m_threshold == other.m_threshold
-        && m_shutter == other.m_shutter && m_shutterOnly == other.m_shutterOnly && m_glassOnly == other.m_glassOnly
-        && m_m2Price == other.m_m2Price && m_extBottom == other.m_extBottom && m_extTop == other.m_extTop
-        && m_extLeft == other.m_extLeft && m_extRight == other.m_extRight && sameField(m_root, other.m_root);
+    return m_width == other.m_width && m_height == other.m_height && m_threshold == other.m_threshold &&
+           m_shutter == other.m_shutter && m_shutterOnly == other.m_shutterOnly &&
+           m_glassOnly == other.m_glassOnly && m_m2Price == other.m_m2Price &&
+           m_extBottom == other.m_extBottom && m_extTop == other.m_extTop && m_extLeft == other.m_extLeft &&
+           m_extRight == other.m_extRight && sameField(m_root, other.m_root);
 }
 
 } // namespace mirovel::engine

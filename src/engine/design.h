@@ -46,7 +46,7 @@ std::string toName(ShutterDrive drive);
 std::string toName(ShutterMount mount);
 
 /** The opening of that exact name (case matters); `fixed` when absent or unknown. */
-Opening parseOpening(const std::optional<std::string>& name);
+Opening parseOpening(const std::optional<std::string> &name);
 
 /** The family norm rules filter on: "fixed", "turn", "tilt_turn", "tilt", "top_hung", "sliding", "door". */
 std::string family(Opening opening);
@@ -54,7 +54,8 @@ std::string family(Opening opening);
 /** False for `fixed`, `tilt` and `topHung`, which carry no handle. */
 bool hasHandle(Opening opening);
 
-/** Thrown by the JSON readers when a stored design or shutter cannot be read; no partial value is returned. */
+/** Thrown by the JSON readers when a stored design or shutter cannot be read; no partial value is returned.
+ */
 using DesignJsonError = JsonReadError;
 
 class Field;
@@ -67,16 +68,17 @@ using DivisionPtr = std::shared_ptr<const Division>;
 using LeafPtr = std::shared_ptr<const Leaf>;
 
 /** A node of the design tree; every id is unique within its design. */
-class Field {
+class Field
+{
 public:
     virtual ~Field() = default;
 
-    const std::string& id() const { return m_id; }
+    const std::string &id() const { return m_id; }
 
     virtual Json toJson() const = 0;
 
     /** A division when `type` is "split", a leaf otherwise. */
-    static FieldPtr fromJson(const Json& json);
+    static FieldPtr fromJson(const Json &json);
 
 protected:
     explicit Field(std::string id) : m_id(std::move(id)) {}
@@ -86,20 +88,21 @@ private:
 };
 
 /** Deep comparison of two subtrees (ids, sizes, openings, flags); null equals only null. */
-bool sameField(const FieldPtr& a, const FieldPtr& b);
+bool sameField(const FieldPtr &a, const FieldPtr &b);
 
 /** One share of a division: its size along the division's axis and the field filling it. */
-class Part {
+class Part
+{
 public:
     Part(double size, FieldPtr field) : m_size(size), m_field(std::move(field)) {}
 
     /** A width in a vertical division, a height in a horizontal one. */
     double size() const { return m_size; }
-    const FieldPtr& field() const { return m_field; }
+    const FieldPtr &field() const { return m_field; }
 
     Json toJson() const;
 
-    bool operator==(const Part& other) const;
+    bool operator==(const Part &other) const;
 
 private:
     double m_size;
@@ -107,9 +110,11 @@ private:
 };
 
 /** Splits its area into parts along one axis; holds at least one part. */
-class Division : public Field {
+class Division : public Field
+{
 public:
-    struct Changes {
+    struct Changes
+    {
         std::optional<std::vector<Part>> parts{};
         std::optional<bool> adapter{};
         std::optional<int> passive{};
@@ -118,7 +123,7 @@ public:
     Division(std::string id, SplitAxis axis, std::vector<Part> parts, bool adapter = false, int passive = 0);
 
     SplitAxis axis() const { return m_axis; }
-    const std::vector<Part>& parts() const { return m_parts; }
+    const std::vector<Part> &parts() const { return m_parts; }
     /** The two parts are sashes meeting on an adapter profile, without a mullion. */
     bool adapter() const { return m_adapter; }
     /** Index of the passive sash of an adapter pair (0 or 1 meant; clamped where used). */
@@ -130,10 +135,10 @@ public:
     std::optional<std::string> passiveLeafId() const;
 
     /** Id and axis are kept. */
-    Division copyWith(const Changes& changes) const;
+    Division copyWith(const Changes &changes) const;
 
     Json toJson() const override;
-    static Division fromJson(const Json& json);
+    static Division fromJson(const Json &json);
 
 private:
     SplitAxis m_axis;
@@ -143,9 +148,11 @@ private:
 };
 
 /** One infill, glass or panel, with its opening type. */
-class Leaf : public Field {
+class Leaf : public Field
+{
 public:
-    struct Changes {
+    struct Changes
+    {
         std::optional<Opening> opening{};
         std::optional<Fill> fill{};
         std::optional<std::string> panelModel{};
@@ -153,23 +160,24 @@ public:
         bool clearPanel = false;
     };
 
-    Leaf(std::string id, Opening opening, Fill fill = Fill::glass, std::optional<std::string> panelModel = std::nullopt,
+    Leaf(std::string id, Opening opening, Fill fill = Fill::glass,
+         std::optional<std::string> panelModel = std::nullopt,
          std::optional<std::string> glassId = std::nullopt);
 
     Opening opening() const { return m_opening; }
     Fill fill() const { return m_fill; }
     /** Code of a door panel model. */
-    const std::optional<std::string>& panelModel() const { return m_panelModel; }
+    const std::optional<std::string> &panelModel() const { return m_panelModel; }
     /** This leaf's own glass type, used for weight and thermal values. */
-    const std::optional<std::string>& glassId() const { return m_glassId; }
+    const std::optional<std::string> &glassId() const { return m_glassId; }
 
     /** Id and glass id are kept. */
-    Leaf copyWith(const Changes& changes) const;
+    Leaf copyWith(const Changes &changes) const;
 
     Json toJson() const override;
-    static Leaf fromJson(const Json& json);
+    static Leaf fromJson(const Json &json);
 
-    bool operator==(const Leaf& other) const;
+    bool operator==(const Leaf &other) const;
 
 private:
     Opening m_opening;
@@ -179,9 +187,11 @@ private:
 };
 
 /** A roller shutter or raff store whose box sits above the frame. */
-class Shutter {
+class Shutter
+{
 public:
-    struct Changes {
+    struct Changes
+    {
         std::optional<double> box{};
         std::optional<ShutterDrive> drive{};
         std::optional<ShutterMount> mount{};
@@ -198,20 +208,20 @@ public:
 
     bool raff() const { return m_raff; }
     /** Motor or strap side: "left" or "right". */
-    const std::string& side() const { return m_side; }
+    const std::string &side() const { return m_side; }
     ShutterMount mount() const { return m_mount; }
     /** Box height in mm. */
     double box() const { return m_box; }
     ShutterDrive drive() const { return m_drive; }
-    const std::optional<std::string>& articleId() const { return m_articleId; }
-    const std::optional<std::string>& colorId() const { return m_colorId; }
+    const std::optional<std::string> &articleId() const { return m_articleId; }
+    const std::optional<std::string> &colorId() const { return m_colorId; }
 
-    Shutter copyWith(const Changes& changes) const;
+    Shutter copyWith(const Changes &changes) const;
 
     Json toJson() const;
-    static Shutter fromJson(const Json& json);
+    static Shutter fromJson(const Json &json);
 
-    bool operator==(const Shutter& other) const = default;
+    bool operator==(const Shutter &other) const = default;
 
 private:
     bool m_raff;
@@ -224,9 +234,11 @@ private:
 };
 
 /** One position as drawn: outer size, threshold, shutter, extensions and the field tree. */
-class Design {
+class Design
+{
 public:
-    struct Changes {
+    struct Changes
+    {
         std::optional<double> width{};
         std::optional<double> height{};
         FieldPtr root{};
@@ -242,14 +254,15 @@ public:
 
     Design(double width, double height, FieldPtr root, bool threshold = false,
            std::optional<Shutter> shutter = std::nullopt, bool shutterOnly = false, bool glassOnly = false,
-           double m2Price = 0, double extBottom = 0, double extTop = 0, double extLeft = 0, double extRight = 0);
+           double m2Price = 0, double extBottom = 0, double extTop = 0, double extLeft = 0,
+           double extRight = 0);
 
     /** A vertical division "S1" with one equal, unrounded part per opening, leaves "A1" … "An" of glass. */
-    static Design columns(const std::vector<Opening>& openings, double width, double height);
+    static Design columns(const std::vector<Opening> &openings, double width, double height);
     /** One glass leaf "A1". */
     static Design single(double width, double height, Opening opening = Opening::tiltTurnRight);
     /** The shutter alone; the frame height is the total height less the box. */
-    static Design shutterAlone(const Shutter& shutter, double width, double totalHeight);
+    static Design shutterAlone(const Shutter &shutter, double width, double totalHeight);
     /** A glass pane alone, priced per m². */
     static Design glass(double width, double height, double m2Price);
 
@@ -257,10 +270,10 @@ public:
     double width() const { return m_width; }
     /** Frame height; shutter box and top/bottom extensions not included. */
     double height() const { return m_height; }
-    const FieldPtr& root() const { return m_root; }
+    const FieldPtr &root() const { return m_root; }
     /** The bottom frame bar is replaced by a threshold (a door). */
     bool threshold() const { return m_threshold; }
-    const std::optional<Shutter>& shutter() const { return m_shutter; }
+    const std::optional<Shutter> &shutter() const { return m_shutter; }
     /** The shutter without a window: construction and pricing yield nothing for the frame. */
     bool shutterOnly() const { return m_shutterOnly; }
     bool glassOnly() const { return m_glassOnly; }
@@ -283,14 +296,14 @@ public:
     std::vector<std::string> passiveLeafIds() const;
 
     /** `glassOnly` and `m2Price` are always kept. */
-    Design copyWith(const Changes& changes) const;
+    Design copyWith(const Changes &changes) const;
 
     Json toJson() const;
     /** Throws DesignJsonError on a missing or mistyped key; ignores unknown keys such as `meta`. */
-    static Design fromJson(const Json& json);
+    static Design fromJson(const Json &json);
 
     /** Equal values and equal trees. */
-    bool operator==(const Design& other) const;
+    bool operator==(const Design &other) const;
 
 private:
     double m_width;

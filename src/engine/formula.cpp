@@ -98,11 +98,23 @@ bool isSpace(char32_t c)
            c == 0x3000 || c == 0xFEFF;
 }
 
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
-bool isLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-bool isNameChar(char32_t c) { return isLetter(c) || isDigit(c) || c == U'_'; }
+bool isDigit(char32_t c)
+{
+    return c >= U'0' && c <= U'9';
+}
+bool isLetter(char32_t c)
+{
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+bool isNameChar(char32_t c)
+{
+    return isLetter(c) || isDigit(c) || c == U'_';
+}
 
-bool truthy(double v) { return v != 0.0; } // NaN != 0, so NaN counts as true
+bool truthy(double v)
+{
+    return v != 0.0;
+} // NaN != 0, so NaN counts as true
 
 // More levels than this are refused rather than risking the stack while parsing or evaluating;
 // real quantity formulas are a few levels deep. A level is a parenthesised group, a call, a sign
@@ -254,8 +266,8 @@ enum class Fn { If, Ceil, Floor, Round, Abs, Sqrt, Min, Max, Unknown };
 Fn functionOf(const std::string &name)
 {
     static const std::pair<const char *, Fn> table[] = {
-        {"if", Fn::If},     {"ceil", Fn::Ceil}, {"floor", Fn::Floor}, {"round", Fn::Round},
-        {"abs", Fn::Abs},   {"sqrt", Fn::Sqrt}, {"min", Fn::Min},     {"max", Fn::Max},
+        {"if", Fn::If},   {"ceil", Fn::Ceil}, {"floor", Fn::Floor}, {"round", Fn::Round},
+        {"abs", Fn::Abs}, {"sqrt", Fn::Sqrt}, {"min", Fn::Min},     {"max", Fn::Max},
     };
     for (const auto &[n, fn] : table)
         if (name == n)
@@ -339,8 +351,7 @@ public:
     }
 
 private:
-    template <typename F>
-    double one(std::size_t n, const double *values, F f) const
+    template <typename F> double one(std::size_t n, const double *values, F f) const
     {
         if (n != 1)
             throw needs(m_name, 1);
@@ -392,7 +403,8 @@ private:
         NodePtr left = sum();
         // Two-character operators first, so "<=" is never read as "<".
         static const std::pair<std::u32string_view, Op> ops[] = {
-            {U"<=", Op::Le}, {U">=", Op::Ge}, {U"==", Op::Eq}, {U"!=", Op::Ne}, {U"<", Op::Lt}, {U">", Op::Gt},
+            {U"<=", Op::Le}, {U">=", Op::Ge}, {U"==", Op::Eq},
+            {U"!=", Op::Ne}, {U"<", Op::Lt},  {U">", Op::Gt},
         };
         for (const auto &[token, op] : ops)
             if (eat(token))
@@ -524,8 +536,9 @@ private:
             depth = std::max(depth, arg->depth() + 1);
         checkDepth(depth);
         std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](char ch) {
+            return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+        });
         return std::make_unique<Call>(std::move(lower), std::move(args), depth);
     }
 
@@ -597,7 +610,8 @@ struct TextHash
 } // namespace
 
 FormulaError::FormulaError(std::string message, std::string formula)
-    : std::runtime_error(describe(message, formula)), m_message(std::move(message)), m_formula(std::move(formula))
+    : std::runtime_error(describe(message, formula)), m_message(std::move(message)),
+      m_formula(std::move(formula))
 {}
 
 FormulaVariables::FormulaVariables(std::initializer_list<Entry> entries)
@@ -651,14 +665,17 @@ const Formula &Formula::parse(std::string_view text)
 bool Formula::isBlank(std::string_view text)
 {
     // Pricing asks this of every condition on every edit: settle plain ASCII without decoding.
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii)
-        return std::all_of(text.begin(), text.end(), [](char c) { return isSpace(static_cast<unsigned char>(c)); });
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return isSpace(static_cast<unsigned char>(c)); });
     const std::u32string points = decodeUtf8(text);
     return std::all_of(points.begin(), points.end(), isSpace);
 }
 
-std::optional<std::string> Formula::validate(std::string_view text, const std::set<std::string, std::less<>> &allowed)
+std::optional<std::string> Formula::validate(std::string_view text,
+                                             const std::set<std::string, std::less<>> &allowed)
 {
     try {
         const Formula &formula = parse(text);

@@ -78,7 +78,8 @@ public:
 
     /** nullopt when the text parses and uses only allowed names; "Unknown: " with the unknown
      *  names joined by ", " in order of first appearance; otherwise the parse error's message. */
-    static std::optional<std::string> validate(std::string_view text, const std::set<std::string, std::less<>> &allowed);
+    static std::optional<std::string> validate(std::string_view text,
+                                               const std::set<std::string, std::less<>> &allowed);
 
     /** The value against the given variables. Throws FormulaError for unknown variables and
      *  functions, wrong argument counts, division by zero, and "Result is not a number" when the

@@ -33,7 +33,8 @@ std::string wholeMm(double millimetres)
 class LineBook
 {
 public:
-    void add(std::string name, double qty, Unit unit, double price, std::string articleId, std::optional<double> cost)
+    void add(std::string name, double qty, Unit unit, double price, std::string articleId,
+             std::optional<double> cost)
     {
         if (!cost)
             m_costComplete = false;
@@ -74,12 +75,14 @@ std::optional<double> times(const std::optional<double> &perUnit, double qty)
     return *perUnit * qty;
 }
 
-void priceProfiles(const PricingInput &input, const Construction &construction, double surchargePct, LineBook &book)
+void priceProfiles(const PricingInput &input, const Construction &construction, double surchargePct,
+                   LineBook &book)
 {
     // Total length per role, roles in the order they first appear among the pieces.
     std::vector<std::pair<PieceRole, double>> lengths;
     for (const Piece &piece : construction.pieces()) {
-        auto it = std::find_if(lengths.begin(), lengths.end(), [&](const auto &entry) { return entry.first == piece.role; });
+        auto it = std::find_if(lengths.begin(), lengths.end(),
+                               [&](const auto &entry) { return entry.first == piece.role; });
         if (it == lengths.end())
             lengths.emplace_back(piece.role, piece.length);
         else
@@ -95,15 +98,16 @@ void priceProfiles(const PricingInput &input, const Construction &construction, 
         if (inBars && article.barLength && *article.barLength > 0)
             qty = qty * 1000.0 / *article.barLength; // a fractional number of bars
         const double factor = article.colorDependent ? 1.0 + surchargePct / 100.0 : 1.0;
-        book.add(article.name, qty, inBars ? Unit::bar : Unit::m, article.sellPrice * factor * qty, article.id,
-                 times(article.cost, qty));
+        book.add(article.name, qty, inBars ? Unit::bar : Unit::m, article.sellPrice * factor * qty,
+                 article.id, times(article.cost, qty));
     }
 }
 
 void pricePanes(const PricingInput &input, const Construction &construction, LineBook &book)
 {
     for (const GlassPane &pane : construction.panes()) {
-        const GlassRef *glass = pane.panel ? &input.panel : leafGlass(pane.glassId, &input.glass, input.glassById);
+        const GlassRef *glass =
+            pane.panel ? &input.panel : leafGlass(pane.glassId, &input.glass, input.glassById);
         const double area = std::max(pane.width * pane.height / 1'000'000.0, glass->minArea);
         // No colour surcharge on glass or panels.
         book.add(glass->name + " · " + wholeMm(pane.width) + "×" + wholeMm(pane.height), area, Unit::m2,
@@ -111,8 +115,8 @@ void pricePanes(const PricingInput &input, const Construction &construction, Lin
     }
 }
 
-void priceNorms(const PricingInput &input, const Construction &construction, double surchargePct, LineBook &book,
-                std::vector<std::string> &warnings)
+void priceNorms(const PricingInput &input, const Construction &construction, double surchargePct,
+                LineBook &book, std::vector<std::string> &warnings)
 {
     const FormulaVariables vars = construction.variables(input.qty);
     // N exists only for rules that name an opening family; one working copy serves them all.
@@ -194,7 +198,8 @@ Quote1 priceProduct(const PricingInput &input)
         return Quote1{{}, 0.0, 0.0, std::move(construction), std::move(warnings)};
 
     // Negative surcharges count as none.
-    const double surchargePct = std::max(0.0, input.colorIn.surchargePct) + std::max(0.0, input.colorOut.surchargePct);
+    const double surchargePct =
+        std::max(0.0, input.colorIn.surchargePct) + std::max(0.0, input.colorOut.surchargePct);
     LineBook book;
     priceProfiles(input, construction, surchargePct, book);
     pricePanes(input, construction, book);

@@ -35,9 +35,9 @@ struct ArticleRef
     Unit unit = Unit::pcs;
     double sellPrice = 0.0;
     std::optional<double> cost;
-    double wastePct = 0.0;               // waste allowance in %
-    std::optional<int> barLength;        // stock bar length in mm
-    bool colorDependent = false;         // the colour surcharge applies
+    double wastePct = 0.0;        // waste allowance in %
+    std::optional<int> barLength; // stock bar length in mm
+    bool colorDependent = false;  // the colour surcharge applies
 };
 
 /** A profile system as pricing reads it. */

@@ -8,7 +8,8 @@ namespace mirovel::engine {
 
 /** Thrown when a quote or position row cannot be recalculated: a position
  *  without `qty`, or a value of the wrong kind where a number or a list is read. */
-class QuoteTotalsError : public std::runtime_error {
+class QuoteTotalsError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

@@ -5,7 +5,8 @@
 namespace mirovel::engine {
 
 /** The profile dimensions of one system that a construction is built with; all lengths in mm. */
-struct SystemGeometry {
+struct SystemGeometry
+{
     /** Visible width of the frame profile. */
     double frameFace = 64;
     /** Visible width of a mullion or transom. */
@@ -32,9 +33,9 @@ struct SystemGeometry {
     /** All eleven keys in declaration order, lengths as floating-point numbers. */
     Json toJson() const;
     /** Missing keys, or a null value, give the defaults; a mistyped key throws JsonReadError. */
-    static SystemGeometry fromJson(const Json& json);
+    static SystemGeometry fromJson(const Json &json);
 
-    bool operator==(const SystemGeometry&) const = default;
+    bool operator==(const SystemGeometry &) const = default;
 };
 
 } // namespace mirovel::engine

@@ -56,7 +56,10 @@ double weightOf(const Construction &construction, const SystemRef &system, const
     return kg + kHardwareKgPerSash * construction.sashCount();
 }
 
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // Length in bytes of a blank at `i` (ASCII blanks, no-break and narrow no-break space), or 0.
 std::size_t blankAt(std::string_view text, std::size_t i)
@@ -70,7 +73,10 @@ std::size_t blankAt(std::string_view text, std::size_t i)
     return 0;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 

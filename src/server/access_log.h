@@ -3,18 +3,19 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-
 #include <functional>
 
 namespace mirovel::server {
 
 /** One JSON line per answered request; never bodies, query values, tokens or codes. */
-class AccessLog {
+class AccessLog
+{
 public:
-    struct Entry {
-        QDateTime time;        // when the request arrived
+    struct Entry
+    {
+        QDateTime time; // when the request arrived
         QByteArray method;
-        QByteArray target;     // as sent; only its path and query keys are written
+        QByteArray target; // as sent; only its path and query keys are written
         int status = 0;
         double durationMs = 0; // from the complete request to the answer handed to the socket
         QString peer;

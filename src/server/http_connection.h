@@ -11,7 +11,8 @@ class QTcpSocket;
 namespace mirovel::server {
 
 /** One client socket: reads requests one at a time, writes their answers in order, closes when idle. */
-class HttpConnection : public QObject {
+class HttpConnection : public QObject
+{
     Q_OBJECT
 public:
     /** Takes ownership of the socket. */
@@ -34,10 +35,11 @@ public:
     static constexpr int idleSeconds = 60;
 
 signals:
-    void requestReceived(mirovel::server::HttpConnection *connection, const mirovel::server::HttpRequest &request);
+    void requestReceived(mirovel::server::HttpConnection *connection,
+                         const mirovel::server::HttpRequest &request);
     /** The request was refused while it was read (malformed, too large); the answer is already on its way. */
-    void requestRefused(mirovel::server::HttpConnection *connection, const mirovel::server::HttpRequest &partial,
-                        int status);
+    void requestRefused(mirovel::server::HttpConnection *connection,
+                        const mirovel::server::HttpRequest &partial, int status);
     void upgradeRequested(mirovel::server::HttpConnection *connection);
     void closed(mirovel::server::HttpConnection *connection);
 
@@ -51,7 +53,7 @@ private:
     QByteArray m_buffer;
     QTimer m_idle;
     quint64 m_id;
-    bool m_busy = false;          // a request is with the service; the next waits in the buffer
+    bool m_busy = false; // a request is with the service; the next waits in the buffer
     bool m_closing = false;
     bool m_firstRequest = true;
     bool m_upgradeAllowed = false;

@@ -5,13 +5,13 @@
 
 #include <QByteArray>
 #include <QHash>
-
 #include <optional>
 
 namespace mirovel::server {
 
 /** One HTTP/1.x request as it came off the wire, before it becomes a service request. */
-struct HttpRequest {
+struct HttpRequest
+{
     QByteArray method;
     QByteArray target;                     // "/rest/v1/quotes?select=*" as sent
     QByteArray version;                    // "HTTP/1.1" or "HTTP/1.0"
@@ -23,16 +23,18 @@ struct HttpRequest {
 };
 
 /** What parsing the bytes received so far gave. */
-struct ParseResult {
+struct ParseResult
+{
     enum class State { Incomplete, Complete, Failed };
     State state = State::Incomplete;
-    HttpRequest request;                       // when Complete
-    qsizetype consumed = 0;                    // bytes of the buffer the request took, when Complete
-    std::optional<backend::ApiError> failure;  // when Failed: the answer to send before closing
+    HttpRequest request;                      // when Complete
+    qsizetype consumed = 0;                   // bytes of the buffer the request took, when Complete
+    std::optional<backend::ApiError> failure; // when Failed: the answer to send before closing
 };
 
 /** Reads one HTTP/1.x request from the front of a buffer, with bounds on every part a peer controls. */
-class HttpRequestParser {
+class HttpRequestParser
+{
 public:
     static constexpr qsizetype maxHeaderBytes = 64 * 1024;
     static constexpr int maxHeaderCount = 100;

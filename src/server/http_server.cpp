@@ -117,7 +117,8 @@ void HttpServer::addCors(backend::Response &response, const QByteArray &origin) 
         return;
     response.headers.append({QByteArrayLiteral("Access-Control-Allow-Origin"), origin});
     response.headers.append({QByteArrayLiteral("Vary"), QByteArrayLiteral("Origin")});
-    response.headers.append({QByteArrayLiteral("Access-Control-Expose-Headers"), QByteArrayLiteral("Content-Range")});
+    response.headers.append(
+        {QByteArrayLiteral("Access-Control-Expose-Headers"), QByteArrayLiteral("Content-Range")});
 }
 
 void HttpServer::handleRequest(HttpConnection *connection, const HttpRequest &request)
@@ -139,8 +140,11 @@ void HttpServer::handleRequest(HttpConnection *connection, const HttpRequest &re
             finishDirect(std::move(pending), backend::ApiError::notFound().response());
             return;
         }
-        response.headers.append({QByteArrayLiteral("Access-Control-Allow-Methods"), QByteArrayLiteral("GET, HEAD, POST, PATCH, PUT, DELETE")});
-        response.headers.append({QByteArrayLiteral("Access-Control-Allow-Headers"), QByteArrayLiteral("authorization, apikey, content-type, accept, prefer, x-client-info")});
+        response.headers.append({QByteArrayLiteral("Access-Control-Allow-Methods"),
+                                 QByteArrayLiteral("GET, HEAD, POST, PATCH, PUT, DELETE")});
+        response.headers.append(
+            {QByteArrayLiteral("Access-Control-Allow-Headers"),
+             QByteArrayLiteral("authorization, apikey, content-type, accept, prefer, x-client-info")});
         response.headers.append({QByteArrayLiteral("Access-Control-Max-Age"), QByteArrayLiteral("600")});
         finishDirect(std::move(pending), response);
         return;
@@ -176,7 +180,8 @@ void HttpServer::answer(quint64 id, const backend::Response &serviceResponse)
     addCors(response, pending.origin);
     const bool keepAlive = pending.keepAlive && !m_stopping;
     if (pending.connection)
-        pending.connection->respond(serializeResponse(response, keepAlive, pending.method == "HEAD"), keepAlive);
+        pending.connection->respond(serializeResponse(response, keepAlive, pending.method == "HEAD"),
+                                    keepAlive);
     m_log.write({pending.received, pending.method, pending.target, response.status,
                  double(pending.clock.nsecsElapsed()) / 1e6, pending.peer});
     checkDrained();

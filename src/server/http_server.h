@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTimer>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -25,7 +24,8 @@ class ServicePool;
 /** The HTTP/1.1 front: accepts connections (over TLS when the settings carry it), turns requests
  *  into service calls and logs them. Rate limits are the service's: it counts by the peer address
  *  handed over here, in the store, so several server processes share the counts. */
-class HttpServer : public QObject {
+class HttpServer : public QObject
+{
     Q_OBJECT
 public:
     HttpServer(ServerSettings settings, ServicePool &pool, const AccessLog &log, QObject *parent = nullptr);
@@ -54,7 +54,8 @@ signals:
     void drained();
 
 private:
-    struct Pending {
+    struct Pending
+    {
         QPointer<HttpConnection> connection;
         QElapsedTimer clock;
         QDateTime received;

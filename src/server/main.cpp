@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QSocketNotifier>
 #include <QTimer>
-
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -50,8 +49,8 @@ int main(int argc, char **argv)
 
     server::ServerSettings settings;
     try {
-        settings = server::loadServerSettings(parser.value(configOption), QProcessEnvironment::systemEnvironment(),
-                                              QDir::currentPath());
+        settings = server::loadServerSettings(parser.value(configOption),
+                                              QProcessEnvironment::systemEnvironment(), QDir::currentPath());
     } catch (const std::exception &error) {
         say(QString::fromUtf8(error.what()));
         return 2;

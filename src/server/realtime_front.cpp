@@ -1,16 +1,14 @@
 #include "server/realtime_front.h"
 
-#include "server/service_pool.h"
-
-#include <memory>
-
 #include "backend/realtime.h"
 #include "backend/service.h"
+#include "server/service_pool.h"
 
 #include <QPointer>
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <memory>
 
 namespace mirovel::server {
 
@@ -86,7 +84,8 @@ void RealtimeFront::attach(QWebSocket *socket)
         // socket's own lifetime ends them.
         QObject::connect(connection, &backend::RealtimeConnection::frame, socket, [guard](const Json &frame) {
             if (guard)
-                guard->sendTextMessage(QString::fromStdString(frame.dump(-1, ' ', false, Json::error_handler_t::replace)));
+                guard->sendTextMessage(
+                    QString::fromStdString(frame.dump(-1, ' ', false, Json::error_handler_t::replace)));
         });
         QObject::connect(connection, &backend::RealtimeConnection::closed, socket, [guard] {
             if (guard)
@@ -94,9 +93,11 @@ void RealtimeFront::attach(QWebSocket *socket)
         });
     });
 
-    const auto toHub = [this, worker, hubConnection](std::function<void(backend::RealtimeConnection &)> work) {
+    const auto toHub = [this, worker,
+                        hubConnection](std::function<void(backend::RealtimeConnection &)> work) {
         m_pool.post(worker, [hubConnection, work = std::move(work)](backend::Service &) {
-            if (backend::RealtimeConnection *connection = hubConnection->data(); connection && connection->isOpen())
+            if (backend::RealtimeConnection *connection = hubConnection->data();
+                connection && connection->isOpen())
                 work(*connection);
         });
     };
@@ -104,13 +105,16 @@ void RealtimeFront::attach(QWebSocket *socket)
         const QByteArray text = message.toUtf8();
         Json frame = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
         if (!frame.is_object()) {
-            socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported, QStringLiteral("frames are JSON objects"));
+            socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported,
+                          QStringLiteral("frames are JSON objects"));
             return;
         }
-        toHub([frame = std::move(frame)](backend::RealtimeConnection &connection) { connection.send(frame); });
+        toHub(
+            [frame = std::move(frame)](backend::RealtimeConnection &connection) { connection.send(frame); });
     });
     connect(socket, &QWebSocket::binaryMessageReceived, this, [socket](const QByteArray &) {
-        socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported, QStringLiteral("frames are JSON text"));
+        socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported,
+                      QStringLiteral("frames are JSON text"));
     });
     connect(socket, &QWebSocket::disconnected, this, [this, socket, worker, hubConnection] {
         --m_sockets;

@@ -12,7 +12,8 @@ class ServicePool;
 
 /** The WebSocket side of realtime: each socket is tied to one connection of a service's realtime hub,
  *  and JSON frames travel between them as text messages. */
-class RealtimeFront : public QObject {
+class RealtimeFront : public QObject
+{
     Q_OBJECT
 public:
     /** publishableKey: when not empty, the upgrade's "apikey" query value must equal it. */

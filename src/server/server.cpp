@@ -7,14 +7,14 @@
 namespace mirovel::server {
 
 Server::Server(const ServerSettings &settings, const AccessLog &log, QObject *parent)
-    : QObject(parent),
-      m_pool(std::make_unique<ServicePool>(
-          settings.service, settings.workers,
-          std::make_shared<backend::UserRateLimit>(settings.userRequestsPerMinute))),
+    : QObject(parent), m_pool(std::make_unique<ServicePool>(
+                           settings.service, settings.workers,
+                           std::make_shared<backend::UserRateLimit>(settings.userRequestsPerMinute))),
       m_realtime(std::make_unique<RealtimeFront>(*m_pool, settings.service.publishableKey)),
       m_http(std::make_unique<HttpServer>(settings, *m_pool, log))
 {
-    m_http->setUpgradeHandler([this](QTcpSocket *socket, const QString &) { m_realtime->takeUpgrade(socket); });
+    m_http->setUpgradeHandler(
+        [this](QTcpSocket *socket, const QString &) { m_realtime->takeUpgrade(socket); });
     connect(m_http.get(), &HttpServer::drained, this, &Server::stopped);
 }
 

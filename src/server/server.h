@@ -4,7 +4,6 @@
 #include "server/server_settings.h"
 
 #include <QObject>
-
 #include <memory>
 
 namespace mirovel::server {
@@ -14,7 +13,8 @@ class RealtimeFront;
 class ServicePool;
 
 /** The whole server: service threads, the HTTP front and the realtime WebSocket front on one port. */
-class Server : public QObject {
+class Server : public QObject
+{
     Q_OBJECT
 public:
     /** Opens the services (throws std::runtime_error when the store cannot be opened). */

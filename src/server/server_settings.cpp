@@ -10,10 +10,8 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QThread>
-
 #include <algorithm>
 #include <stdexcept>
-
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,7 +45,8 @@ QMap<QString, QString> readIni(const QString &path)
             continue;
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals <= 0)
-            throw std::runtime_error(QStringLiteral("%1:%2: \"key = value\" expected").arg(path).arg(number).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1:%2: \"key = value\" expected").arg(path).arg(number).toStdString());
         const QString key = line.left(equals).trimmed().toLower();
         QString value = line.mid(equals + 1).trimmed();
         if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
@@ -122,14 +121,17 @@ bool tlsLibraryTakes(const QSslConfiguration &configuration)
 QSslConfiguration loadTlsConfiguration(const QString &certPath, const QString &keyPath)
 {
     if (!QSslSocket::supportsSsl())
-        throw badValue(tlsCertKey, QStringLiteral("this machine has no TLS library for Qt (its OpenSSL plug-in)"));
-    const QList<QSslCertificate> chain = QSslCertificate::fromData(readFileOfSetting(tlsCertKey, certPath), QSsl::Pem);
+        throw badValue(tlsCertKey,
+                       QStringLiteral("this machine has no TLS library for Qt (its OpenSSL plug-in)"));
+    const QList<QSslCertificate> chain =
+        QSslCertificate::fromData(readFileOfSetting(tlsCertKey, certPath), QSsl::Pem);
     if (chain.isEmpty() || chain.first().isNull())
         throw badValue(tlsCertKey, QStringLiteral("%1 holds no PEM certificate").arg(certPath));
     const QSslKey key = privateKeyOf(readFileOfSetting(tlsKeyKey, keyPath));
     if (key.isNull())
         throw badValue(tlsKeyKey, QStringLiteral("%1 holds no PEM private key that can be used "
-                                                 "(RSA, EC or DSA, without a passphrase)").arg(keyPath));
+                                                 "(RSA, EC or DSA, without a passphrase)")
+                                      .arg(keyPath));
 
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificateChain(chain);
@@ -220,10 +222,11 @@ ServerSettings loadServerSettings(const QString &configPath, const QProcessEnvir
         warnWhenOthersCanRead(s.tlsKey, QStringLiteral("the TLS key file"), settings.warnings);
     }
     if (!isLoopback(address) && !s.allowPlainHttp && !settings.tls)
-        throw badValue(QStringLiteral("listen"),
-                       QStringLiteral("listening beyond loopback sends passwords and tokens over the network; "
-                                      "set tls_cert and tls_key, or put a TLS proxy in front and set "
-                                      "allow_plain_http = true"));
+        throw badValue(
+            QStringLiteral("listen"),
+            QStringLiteral("listening beyond loopback sends passwords and tokens over the network; "
+                           "set tls_cert and tls_key, or put a TLS proxy in front and set "
+                           "allow_plain_http = true"));
 
     if (!workersGiven)
         settings.workers = defaultWorkers();

@@ -8,22 +8,22 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace mirovel::server {
 
 /** The server's settings: the service's keys plus where to listen and how many service threads to run. */
-struct ServerSettings {
+struct ServerSettings
+{
     backend::Settings service;
     QHostAddress address = QHostAddress::LocalHost;
     quint16 port = 8420;
-    int workers = 1;        // service threads; a private in-memory store always gets one
+    int workers = 1;                      // service threads; a private in-memory store always gets one
     std::optional<QSslConfiguration> tls; // set: every connection is TLS (HTTPS and WSS), none is plain
     // Authenticated requests per user and minute across every server on the database. Not a key of
     // the settings file: the limit only stops runaway clients; tests lower it.
     int userRequestsPerMinute = backend::UserRateLimit::defaultPerMinute;
-    QStringList warnings;   // said at start (a settings file others can read, …)
+    QStringList warnings; // said at start (a settings file others can read, …)
 };
 
 /** Reads the settings file (INI "key = value" lines; empty path: none) and then the MIROVEL_<KEY>

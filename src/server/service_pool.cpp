@@ -5,7 +5,6 @@
 #include "backend/store.h"
 
 #include <QThread>
-
 #include <exception>
 #include <stdexcept>
 
@@ -81,7 +80,7 @@ void ServicePool::stop()
         if (!worker->thread)
             continue;
         // The service's connection belongs to its thread, so it is closed there.
-            QMetaObject::invokeMethod(
+        QMetaObject::invokeMethod(
             worker->context, [&] { worker->service.reset(); }, Qt::BlockingQueuedConnection);
         worker->context->deleteLater();
         worker->thread->quit();

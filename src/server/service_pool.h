@@ -4,7 +4,6 @@
 #include "backend/settings.h"
 
 #include <QObject>
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -15,19 +14,20 @@ class QThread;
 namespace mirovel::backend {
 class Service;
 class UserRateLimit;
-}
+} // namespace mirovel::backend
 
 namespace mirovel::server {
 
 /** Service threads, each with its own Service and store connection; requests go to the least busy one. */
-class ServicePool : public QObject {
+class ServicePool : public QObject
+{
     Q_OBJECT
 public:
     /** Starts the threads and opens every service (migrations run on the first); the services count
      *  their users' requests together in `requestLimit` (none when null).
      *  Throws std::runtime_error when a store cannot be opened. */
-    ServicePool(const backend::Settings &settings, int workers, std::shared_ptr<backend::UserRateLimit> requestLimit,
-                QObject *parent = nullptr);
+    ServicePool(const backend::Settings &settings, int workers,
+                std::shared_ptr<backend::UserRateLimit> requestLimit, QObject *parent = nullptr);
     ~ServicePool() override;
 
     /** Hands the request to a service thread; finished(id, …) follows on this object's thread. */
@@ -49,10 +49,11 @@ private:
     void shareNotificationsInProcess();
     void stop();
 
-    struct Worker {
+    struct Worker
+    {
         QThread *thread = nullptr;
-        QObject *context = nullptr;                    // lives on the thread; queued calls run there
-        std::unique_ptr<backend::Service> service;     // created and destroyed on the thread
+        QObject *context = nullptr;                // lives on the thread; queued calls run there
+        std::unique_ptr<backend::Service> service; // created and destroyed on the thread
         std::atomic<int> inFlight{0};
     };
     std::vector<std::unique_ptr<Worker>> m_workers;

@@ -2,7 +2,8 @@
 
 namespace mirovel::shared {
 
-CharFilter::CharFilter(QString allowed, QObject *parent) : QValidator(parent), m_allowed(std::move(allowed)) {}
+CharFilter::CharFilter(QString allowed, QObject *parent) : QValidator(parent), m_allowed(std::move(allowed))
+{}
 
 QValidator::State CharFilter::validate(QString &input, int &position) const
 {

@@ -5,7 +5,8 @@
 namespace mirovel::shared {
 
 FlowLayout::FlowLayout(int horizontalSpacing, int verticalSpacing, bool spaceBetween, QWidget *parent)
-    : QLayout(parent), m_hSpacing(horizontalSpacing), m_vSpacing(verticalSpacing), m_spaceBetween(spaceBetween)
+    : QLayout(parent), m_hSpacing(horizontalSpacing), m_vSpacing(verticalSpacing),
+      m_spaceBetween(spaceBetween)
 {
     setContentsMargins(0, 0, 0, 0);
 }

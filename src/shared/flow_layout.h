@@ -11,7 +11,8 @@ namespace mirovel::shared {
 class FlowLayout : public QLayout
 {
 public:
-    FlowLayout(int horizontalSpacing, int verticalSpacing, bool spaceBetween = false, QWidget *parent = nullptr);
+    FlowLayout(int horizontalSpacing, int verticalSpacing, bool spaceBetween = false,
+               QWidget *parent = nullptr);
     ~FlowLayout() override;
 
     void addItem(QLayoutItem *item) override;

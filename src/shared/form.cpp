@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <cmath>
 #include <limits>
 
@@ -112,9 +111,12 @@ protected:
         painter.setPen(QPen(c.ink3, 1.4));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(icon.adjusted(1.5, 2.5, -1.5, -1.5), 2, 2);
-        painter.drawLine(QPointF(icon.left() + 1.5, icon.top() + 6.5), QPointF(icon.right() - 1.5, icon.top() + 6.5));
-        painter.drawLine(QPointF(icon.left() + 5, icon.top() + 0.5), QPointF(icon.left() + 5, icon.top() + 4));
-        painter.drawLine(QPointF(icon.right() - 5, icon.top() + 0.5), QPointF(icon.right() - 5, icon.top() + 4));
+        painter.drawLine(QPointF(icon.left() + 1.5, icon.top() + 6.5),
+                         QPointF(icon.right() - 1.5, icon.top() + 6.5));
+        painter.drawLine(QPointF(icon.left() + 5, icon.top() + 0.5),
+                         QPointF(icon.left() + 5, icon.top() + 4));
+        painter.drawLine(QPointF(icon.right() - 5, icon.top() + 0.5),
+                         QPointF(icon.right() - 5, icon.top() + 4));
     }
 };
 
@@ -155,7 +157,8 @@ public:
         if (m_options.canDelete) {
             auto *remove = new MButton(s.deleteLabel(), MButtonKind::ghost, this);
             remove->setObjectName(QStringLiteral("formDelete"));
-            connect(remove, &MButton::clicked, this, [this] { MDialog::of(this)->closeWith(FormValues::deleteMarker()); });
+            connect(remove, &MButton::clicked, this,
+                    [this] { MDialog::of(this)->closeWith(FormValues::deleteMarker()); });
             buttons->addWidget(remove);
         }
         buttons->addStretch(1);
@@ -201,7 +204,8 @@ private:
             auto *toggle = new FormSwitch(cell);
             toggle->setObjectName(QStringLiteral("field_") + field.key);
             toggle->setChecked(initial.typeId() == QMetaType::Bool && initial.toBool());
-            connect(toggle, &FormSwitch::toggled, this, [this, key = field.key](bool on) { m_working[key] = on; });
+            connect(toggle, &FormSwitch::toggled, this,
+                    [this, key = field.key](bool on) { m_working[key] = on; });
             row->addWidget(toggle, 0, Qt::AlignVCenter);
             layout->addLayout(row);
             m_editors.insert(field.key, toggle);
@@ -346,7 +350,8 @@ private:
         for (const F &field : m_fields) {
             const QVariant value = fieldValue(field);
             result.insert(field.key, value);
-            const bool empty = !value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+            const bool empty =
+                !value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
             if (field.required && empty) {
                 showError(field.label + QStringLiteral(": ") + m_requiredText);
                 return;
@@ -382,7 +387,8 @@ FormValues FormValues::deleteMarker()
 
 bool FormValues::isDelete() const
 {
-    return m_entries.size() == 1 && m_entries.front().first == deleteKey && m_entries.front().second == QVariant(true);
+    return m_entries.size() == 1 && m_entries.front().first == deleteKey &&
+           m_entries.front().second == QVariant(true);
 }
 
 void FormValues::insert(const QString &key, const QVariant &value)

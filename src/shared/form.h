@@ -5,11 +5,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <utility>
 
 class QWidget;
@@ -34,7 +32,10 @@ struct F
     /** May share a row with the next field when that one is half too. */
     bool half = false;
 
-    bool isTextLike() const { return kind == FKind::text || kind == FKind::multiline || kind == FKind::number; }
+    bool isTextLike() const
+    {
+        return kind == FKind::text || kind == FKind::multiline || kind == FKind::number;
+    }
 };
 
 /** What a saved form gives: exactly one entry per field, in field order. An absent value is an invalid

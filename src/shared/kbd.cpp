@@ -7,7 +7,8 @@
 
 namespace mirovel::shared {
 
-Kbd::Kbd(const QString &text, bool inverted, QWidget *parent) : QWidget(parent), m_text(text), m_inverted(inverted)
+Kbd::Kbd(const QString &text, bool inverted, QWidget *parent)
+    : QWidget(parent), m_text(text), m_inverted(inverted)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));

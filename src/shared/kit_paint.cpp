@@ -83,7 +83,8 @@ void paintChip(QPainter &painter, const QRectF &box, const QString &text, const 
     painter.setPen(Qt::NoPen);
     painter.setBrush(background);
     painter.drawRoundedRect(box, 4, 4);
-    painter.fillRect(QRectF(box.left() + kChipPadding, box.center().y() - kChipMark / 2, kChipMark, kChipMark), color);
+    painter.fillRect(
+        QRectF(box.left() + kChipPadding, box.center().y() - kChipMark / 2, kChipMark, kChipMark), color);
     const QRectF textRect = box.adjusted(kChipPadding + kChipMark + kChipGap, 0, -kChipPadding + 1, 0);
     drawStyledText(painter, textRect, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(MText::label().font()).elidedText(text, Qt::ElideRight, textRect.width()),

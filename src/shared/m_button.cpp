@@ -137,10 +137,14 @@ QColor MButton::targetBorder() const
     if (!isActive())
         return c.line;
     switch (m_kind) {
-    case MButtonKind::primary: return c.primary;
-    case MButtonKind::accent: return c.accentSolid;
-    case MButtonKind::secondary: return c.lineStrong;
-    case MButtonKind::ghost: return Qt::transparent;
+    case MButtonKind::primary:
+        return c.primary;
+    case MButtonKind::accent:
+        return c.accentSolid;
+    case MButtonKind::secondary:
+        return c.lineStrong;
+    case MButtonKind::ghost:
+        return Qt::transparent;
     }
     return c.lineStrong;
 }
@@ -154,10 +158,14 @@ QColor MButton::foreground() const
     if (!isActive())
         return m_kind == MButtonKind::ghost ? c.ink2 : c.ink;
     switch (m_kind) {
-    case MButtonKind::primary: return c.onPrimary;
-    case MButtonKind::accent: return c.onAccent;
-    case MButtonKind::secondary: return c.ink;
-    case MButtonKind::ghost: return c.ink2;
+    case MButtonKind::primary:
+        return c.onPrimary;
+    case MButtonKind::accent:
+        return c.onAccent;
+    case MButtonKind::secondary:
+        return c.ink;
+    case MButtonKind::ghost:
+        return c.ink2;
     }
     return c.ink;
 }
@@ -259,7 +267,8 @@ void MButton::paintEvent(QPaintEvent *)
     const QSizeF kbd = m_shortcutHint.isEmpty() ? QSizeF() : kbdSize(m_shortcutHint);
     // An icon-only button (a back arrow) keeps no gap after its icon.
     const int leadGap = text().isEmpty() ? 0 : kGap;
-    const qreal content = (hasLead ? kIconSize + leadGap : 0) + labelWidth + (kbd.isValid() ? kGap + kbd.width() : 0);
+    const qreal content =
+        (hasLead ? kIconSize + leadGap : 0) + labelWidth + (kbd.isValid() ? kGap + kbd.width() : 0);
     qreal x = std::max<qreal>(kPadding, (width() - content) / 2);
     const qreal midY = height() / 2.0;
 
@@ -268,15 +277,17 @@ void MButton::paintEvent(QPaintEvent *)
                           kSpinnerSize);
         paintSpinner(p, spin, kSpinnerStroke, fg, m_spinAngle);
     } else if (!icon().isNull()) {
-        p.drawPixmap(QPointF(x, midY - kIconSize / 2.0), tintedIcon(icon(), kIconSize, fg, devicePixelRatioF()));
+        p.drawPixmap(QPointF(x, midY - kIconSize / 2.0),
+                     tintedIcon(icon(), kIconSize, fg, devicePixelRatioF()));
     }
     if (hasLead)
         x += kIconSize + leadGap;
 
-    const qreal available = std::max<qreal>(0, width() - kPadding - x - (kbd.isValid() ? kGap + kbd.width() : 0));
+    const qreal available =
+        std::max<qreal>(0, width() - kPadding - x - (kbd.isValid() ? kGap + kbd.width() : 0));
     const QString shown = QFontMetricsF(style.font()).elidedText(text(), Qt::ElideRight, available + 0.5);
-    drawStyledText(p, QRectF(x, 0, std::min(labelWidth, available) + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   shown, style, fg);
+    drawStyledText(p, QRectF(x, 0, std::min(labelWidth, available) + 1, height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, shown, style, fg);
     x += std::min(labelWidth, available);
 
     if (kbd.isValid()) {

@@ -3,7 +3,6 @@
 #include "core/colors.h"
 
 #include <QWidget>
-
 #include <variant>
 
 namespace mirovel::shared {

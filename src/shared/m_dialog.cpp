@@ -15,7 +15,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace mirovel::shared {
@@ -54,7 +53,8 @@ QWidget *hostWindow(QWidget *context)
 }
 
 MDialog::MDialog(QWidget *host, QWidget *body, const QString &title, const QList<QWidget *> &actions)
-    : QDialog(host), m_host(host), m_card(new QFrame(this)), m_title(new MLabel(title, core::MText::headingM(), core::ColorRole::ink, m_card)),
+    : QDialog(host), m_host(host), m_card(new QFrame(this)),
+      m_title(new MLabel(title, core::MText::headingM(), core::ColorRole::ink, m_card)),
       m_scroll(new QScrollArea(m_card)), m_body(body)
 {
     setObjectName(QStringLiteral("mDialog"));
@@ -175,7 +175,8 @@ void MDialog::paintEvent(QPaintEvent *)
     const core::MColors &colors = core::Theme::colors();
     painter.setPen(QPen(colors.line, 1));
     painter.setBrush(colors.surface);
-    painter.drawRoundedRect(QRectF(m_card->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
+    painter.drawRoundedRect(QRectF(m_card->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius,
+                            cardRadius);
 }
 
 void MDialog::showEvent(QShowEvent *event)

@@ -3,13 +3,11 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
 #include <any>
 #include <coroutine>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QFrame;
 class QScrollArea;
@@ -86,7 +84,7 @@ QCoro::Task<std::optional<std::any>> runDialog(QWidget *context, QWidget *body, 
 } // namespace detail
 
 /** Shows the standard dialog and ends with the value it was closed with, or nothing when dismissed. */
-template<typename T>
+template <typename T>
 QCoro::Task<std::optional<T>> showMDialog(QWidget *context, QWidget *body, QString title,
                                           QList<QWidget *> actions = {})
 {

@@ -6,8 +6,7 @@ namespace mirovel::shared {
 
 MLabel::MLabel(const core::MTextStyle &style, core::ColorRole role, QWidget *parent)
     : MLabel(QString(), style, role, parent)
-{
-}
+{}
 
 MLabel::MLabel(const QString &text, const core::MTextStyle &style, core::ColorRole role, QWidget *parent)
     : QLabel(text, parent), m_style(style), m_role(role)

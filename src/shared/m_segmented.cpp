@@ -22,7 +22,8 @@ constexpr int kLabelPadding = 10;
 } // namespace
 
 MSegmented::MSegmented(QWidget *parent)
-    : QWidget(parent), m_animation(core::progressAnimation(this, core::kHoverMs, core::standardCurve(), [this](qreal t) {
+    : QWidget(parent),
+      m_animation(core::progressAnimation(this, core::kHoverMs, core::standardCurve(), [this](qreal t) {
           m_progress = t;
           update();
       }))
@@ -117,9 +118,9 @@ void MSegmented::paintEvent(QPaintEvent *)
             const qreal shadowAlpha = c.dark ? 0.40 : 0.08;
             for (int layer = 3; layer >= 1; --layer) {
                 p.setBrush(core::withOpacity(Qt::black, shadowAlpha / 3.0));
-                p.drawRoundedRect(r.translated(0, 1).adjusted(-layer / 2.0, -layer / 2.0 + 0.5, layer / 2.0,
-                                                              layer / 2.0),
-                                  4 + layer / 2.0, 4 + layer / 2.0);
+                p.drawRoundedRect(
+                    r.translated(0, 1).adjusted(-layer / 2.0, -layer / 2.0 + 0.5, layer / 2.0, layer / 2.0),
+                    4 + layer / 2.0, 4 + layer / 2.0);
             }
             p.setBrush(c.surface);
             p.drawRoundedRect(r, 4, 4);
@@ -128,8 +129,8 @@ void MSegmented::paintEvent(QPaintEvent *)
         const QColor text = core::mixColors(c.ink2, c.ink, raised);
         const QRectF labelRect = r.adjusted(kLabelPadding, 0, -kLabelPadding, 0);
         drawStyledText(p, labelRect, Qt::AlignCenter,
-                       metrics.elidedText(m_items[i].second, Qt::ElideRight, labelRect.width()), MText::label(),
-                       text);
+                       metrics.elidedText(m_items[i].second, Qt::ElideRight, labelRect.width()),
+                       MText::label(), text);
     }
 }
 

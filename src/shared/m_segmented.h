@@ -45,8 +45,8 @@ protected:
 private:
     QList<Item> m_items;
     QVariant m_value;
-    int m_previous = -1;     // segment fading out during a change
-    qreal m_progress = 1.0;  // 0 → 1 while the selection moves
+    int m_previous = -1;    // segment fading out during a change
+    qreal m_progress = 1.0; // 0 → 1 while the selection moves
     QVariantAnimation *m_animation;
 };
 

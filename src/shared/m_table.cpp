@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kHeaderHeight = 36;
 constexpr int kRowHeight = 48;
-constexpr int kSide = 16;       // inner space at both ends of header and rows
-constexpr int kColumnGap = 12;  // right of every column but the last
+constexpr int kSide = 16;      // inner space at both ends of header and rows
+constexpr int kColumnGap = 12; // right of every column but the last
 constexpr int kRowPadY = 6;
 constexpr int kFlexUnit = 60;
 constexpr int kRadius = 10;
@@ -98,8 +98,10 @@ protected:
             const bool numeric = logical < cols.size() && cols[logical].numeric;
             QString label = logical < cols.size() ? cols[logical].label.toUpper() : QString();
             if (isSortIndicatorShown() && sortIndicatorSection() == logical && !label.isEmpty())
-                label += sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral(" ↑") : QStringLiteral(" ↓");
-            const QString shown = QFontMetricsF(headerStyle().font()).elidedText(label, Qt::ElideRight, content.width());
+                label +=
+                    sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral(" ↑") : QStringLiteral(" ↓");
+            const QString shown =
+                QFontMetricsF(headerStyle().font()).elidedText(label, Qt::ElideRight, content.width());
             drawStyledText(p, content, (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, shown,
                            headerStyle(), c.ink3);
         }
@@ -142,8 +144,8 @@ public:
                 const int x0 = -view->horizontalScrollBar()->value();
                 const int full = view->horizontalHeader()->length();
                 QPainterPath clip;
-                clip.addRoundedRect(QRectF(x0, cell.top() - kRadius, full, cell.height() + kRadius), kRadius - 1,
-                                    kRadius - 1);
+                clip.addRoundedRect(QRectF(x0, cell.top() - kRadius, full, cell.height() + kRadius),
+                                    kRadius - 1, kRadius - 1);
                 p->setClipPath(clip, Qt::IntersectClip);
                 p->setRenderHint(QPainter::Antialiasing);
             }
@@ -169,7 +171,8 @@ public:
 
         if (kind == MCellKind::chip) {
             const QVariant bgValue = index.data(MTableRole::background);
-            const QColor bg = bgValue.isValid() ? c.role(static_cast<core::ColorRole>(bgValue.toInt())) : c.sunken;
+            const QColor bg =
+                bgValue.isValid() ? c.role(static_cast<core::ColorRole>(bgValue.toInt())) : c.sunken;
             const qreal width = std::min<qreal>(content.width(), chipWidth(text));
             const qreal x = align & Qt::AlignRight ? content.right() + 1 - width : content.left();
             paintChip(*p, QRectF(x, content.center().y() - 10.5, width, 22), text, color, bg);
@@ -210,7 +213,8 @@ MCell MCell::number(double value, const QString &shown)
     return cell;
 }
 
-MCell MCell::chip(const QString &text, core::ColorRole color, core::ColorRole background, const QVariant &sortValue)
+MCell MCell::chip(const QString &text, core::ColorRole color, core::ColorRole background,
+                  const QVariant &sortValue)
 {
     MCell cell;
     cell.text = text;
@@ -263,21 +267,28 @@ QVariant MTableModel::data(const QModelIndex &index, int role) const
     if (!c)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return c->text;
-    case MTableRole::sort: return c->sortValue.isValid() ? c->sortValue : QVariant(c->text);
-    case MTableRole::kind: return static_cast<int>(c->kind);
-    case MTableRole::color: return static_cast<int>(c->color);
-    case MTableRole::background: return static_cast<int>(c->background);
+    case Qt::DisplayRole:
+        return c->text;
+    case MTableRole::sort:
+        return c->sortValue.isValid() ? c->sortValue : QVariant(c->text);
+    case MTableRole::kind:
+        return static_cast<int>(c->kind);
+    case MTableRole::color:
+        return static_cast<int>(c->color);
+    case MTableRole::background:
+        return static_cast<int>(c->background);
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment((m_columns[index.column()].numeric ? Qt::AlignRight : Qt::AlignLeft)
-                                                 | Qt::AlignVCenter));
-    default: return {};
+        return QVariant::fromValue(Qt::Alignment(
+            (m_columns[index.column()].numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    default:
+        return {};
     }
 }
 
 QVariant MTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < m_columns.size())
         return m_columns[section].label;
     return {};
 }
@@ -313,7 +324,6 @@ MTable::MTable(QWidget *parent)
     m_view->viewport()->installEventFilter(this);
     m_view->setModel(m_proxy);
     m_proxy->setDynamicSortFilter(true);
-
 
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
         // Our own record, not the header's: a clickable header flips its

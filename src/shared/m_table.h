@@ -6,7 +6,6 @@
 #include <QList>
 #include <QVariant>
 #include <QWidget>
-
 #include <optional>
 
 class QSortFilterProxyModel;
@@ -21,24 +20,24 @@ class MTableDelegate;
 /** One column of an MTable: a fixed width or a share of the free width. */
 struct MCol
 {
-    QString label;              // shown upper-cased; may be empty
-    int flex = 1;               // share of the free width when no width is set
-    std::optional<int> width;   // fixed width in logical pixels
-    bool numeric = false;       // right-aligned cells (amounts, counts, dates)
+    QString label;            // shown upper-cased; may be empty
+    int flex = 1;             // share of the free width when no width is set
+    std::optional<int> width; // fixed width in logical pixels
+    bool numeric = false;     // right-aligned cells (amounts, counts, dates)
 };
 
 /** How a cell is drawn. */
 enum class MCellKind {
-    text,    // body style
-    number,  // mono figures
-    chip,    // a status chip: mark and text in `color` on `background`
+    text,   // body style
+    number, // mono figures
+    chip,   // a status chip: mark and text in `color` on `background`
 };
 
 /** One cell of MTableModel: what is shown and the raw value it sorts by. */
 struct MCell
 {
     QString text;
-    QVariant sortValue;   // numbers sort as numbers; absent: the text
+    QVariant sortValue; // numbers sort as numbers; absent: the text
     MCellKind kind = MCellKind::text;
     core::ColorRole color = core::ColorRole::ink;
     core::ColorRole background = core::ColorRole::sunken; // chips only

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <cmath>
 
 namespace mirovel::shared {
@@ -24,7 +23,8 @@ constexpr int kSuffixGap = 6;
 
 bool isAllowed(QChar ch)
 {
-    return (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('.') || ch == QLatin1Char(',');
+    return (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('.') ||
+           ch == QLatin1Char(',');
 }
 
 int labelBand(const QString &label)
@@ -248,8 +248,8 @@ void MmField::paintEvent(QPaintEvent *)
     const int band = labelBand(m_label);
     const bool focused = m_edit->hasFocus();
     const qreal border = focused ? 1.5 : 1.0;
-    const QRectF box = QRectF(0, band, width(), height() - band).adjusted(border / 2, border / 2, -border / 2,
-                                                                          -border / 2);
+    const QRectF box =
+        QRectF(0, band, width(), height() - band).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     p.setPen(QPen(focused ? c.accent : c.lineStrong, border));
     p.setBrush(c.surface);
     p.drawRoundedRect(box, 6, 6);

@@ -34,7 +34,8 @@ public:
 
         QLabel *help = new MLabel(
             s.t(QStringLiteral("P.sh. \"Roletë me motor\" ose \"Dritare kuzhine\". Del edhe në ofertë."),
-                QStringLiteral("E.g. \"Motorised shutter\" or \"Kitchen window\". It shows on the quote too."),
+                QStringLiteral(
+                    "E.g. \"Motorised shutter\" or \"Kitchen window\". It shows on the quote too."),
                 QStringLiteral("Npr. \"Roletna na motor\" ili \"Kuhinjski prozor\". Vidi se i u ponudi."),
                 QStringLiteral("Z. B. \"Rollladen mit Motor\". Erscheint auch im Angebot.")),
             core::MText::bodyS(), core::ColorRole::ink3, this);
@@ -45,11 +46,10 @@ public:
         auto *flow = new FlowLayout(8, 8, false, buttons);
         flow->setRightAligned(true);
         if (currentName != autoName) {
-            auto *automatic = new MButton(s.t(QStringLiteral("Kthe emrin automatik"),
-                                              QStringLiteral("Back to automatic name"),
-                                              QStringLiteral("Vrati automatski naziv"),
-                                              QStringLiteral("Automatischer Name")),
-                                          MButtonKind::ghost, buttons);
+            auto *automatic = new MButton(
+                s.t(QStringLiteral("Kthe emrin automatik"), QStringLiteral("Back to automatic name"),
+                    QStringLiteral("Vrati automatski naziv"), QStringLiteral("Automatischer Name")),
+                MButtonKind::ghost, buttons);
             automatic->setObjectName(QStringLiteral("nameAuto"));
             connect(automatic, &MButton::clicked, this, [this] { MDialog::of(this)->closeWith(QString()); });
             flow->addWidget(automatic);

@@ -1,8 +1,8 @@
 #include "shared/offline_banner.h"
 
 #include "core/text_styles.h"
-#include "data/offline.h"
 #include "core/theme.h"
+#include "data/offline.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
@@ -11,8 +11,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace mirovel::shared {
 
@@ -73,7 +73,8 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), m_ground);
         const QMargins m = contentsMargins();
-        paintCloud(painter, QRectF(m.left(), (height() - iconSize) / 2.0, iconSize, iconSize), m_offline, m_ink);
+        paintCloud(painter, QRectF(m.left(), (height() - iconSize) / 2.0, iconSize, iconSize), m_offline,
+                   m_ink);
     }
 
 private:
@@ -190,7 +191,8 @@ void OfflineBanner::setTexts()
 {
     const l10n::S &s = l10n::StringsScope::instance().s();
     m_text->setText(offlineBannerText(s, m_source.online(), m_source.waiting()));
-    m_tryNow->setText(s.t(QStringLiteral("Provo tani"), QStringLiteral("Try now"), QStringLiteral("Pokušaj")));
+    m_tryNow->setText(
+        s.t(QStringLiteral("Provo tani"), QStringLiteral("Try now"), QStringLiteral("Pokušaj")));
 }
 
 } // namespace mirovel::shared

@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 #include <QWidget>
-
 #include <functional>
 
 class QVariantAnimation;

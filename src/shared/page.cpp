@@ -247,15 +247,17 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.drawPixmap(0, 0, tintedIcon(kitIcon(KitIcon::wifiOff), 24, core::Theme::colors().ink3, devicePixelRatioF()));
+        p.drawPixmap(
+            0, 0, tintedIcon(kitIcon(KitIcon::wifiOff), 24, core::Theme::colors().ink3, devicePixelRatioF()));
     }
 };
 
 } // namespace
 
 LoaderView::LoaderView(QWidget *parent)
-    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_spinner(new Spinner(18, 1.5, ColorRole::ink3, this)),
-      m_failure(new QWidget(this)), m_failureText(new MLabel(MText::bodyS(), ColorRole::ink3, m_failure))
+    : QWidget(parent), m_layout(new QVBoxLayout(this)),
+      m_spinner(new Spinner(18, 1.5, ColorRole::ink3, this)), m_failure(new QWidget(this)),
+      m_failureText(new MLabel(MText::bodyS(), ColorRole::ink3, m_failure))
 {
     m_spinner->setObjectName(QStringLiteral("loaderSpinner"));
     m_failure->setObjectName(QStringLiteral("loaderFailure"));

@@ -8,7 +8,6 @@
 #include <QIcon>
 #include <QPointer>
 #include <QWidget>
-
 #include <exception>
 #include <functional>
 #include <optional>
@@ -138,8 +137,7 @@ private:
  *  a retry button, or what `builder` makes of the value. A new load (reload)
  *  replaces the pending one: only the newest load decides what is shown. A
  *  value of an empty std::optional counts as no value yet. */
-template <typename T>
-class Loader : public LoaderView
+template <typename T> class Loader : public LoaderView
 {
 public:
     using Load = std::function<QCoro::Task<T>()>;
@@ -148,19 +146,16 @@ public:
 
     Loader(Load load, Builder builder, QWidget *parent = nullptr)
         : LoaderView(parent), m_load(std::move(load)), m_builder(std::move(builder))
-    {
-    }
+    {}
 
 protected:
     void startLoad(quint64 generation) override { run(QPointer<Loader>(this), m_load, generation); }
 
 private:
-    template <typename U>
-    struct IsOptional : std::false_type
+    template <typename U> struct IsOptional : std::false_type
     {
     };
-    template <typename U>
-    struct IsOptional<std::optional<U>> : std::true_type
+    template <typename U> struct IsOptional<std::optional<U>> : std::true_type
     {
     };
 

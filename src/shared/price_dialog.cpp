@@ -17,7 +17,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 namespace mirovel::shared {
@@ -36,7 +35,8 @@ public:
     {
         // Cents are rounded half away from zero first, as everywhere money is shown.
         m_input = new QLineEdit(
-            QString::number(engine::round2(current), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')), this);
+            QString::number(engine::round2(current), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')),
+            this);
         m_input->setObjectName(QStringLiteral("priceInput"));
         m_input->setValidator(new CharFilter(QStringLiteral("0123456789.,"), m_input));
         m_input->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -55,12 +55,13 @@ public:
         auto *flow = new FlowLayout(8, 8, false, buttons);
         flow->setRightAligned(true);
         if (manual) {
-            auto *reset = new MButton(s.t(QStringLiteral("Kthe çmimin e katalogut"),
-                                          QStringLiteral("Back to catalogue price"),
-                                          QStringLiteral("Vrati cenu iz kataloga"), QStringLiteral("Katalogpreis")),
-                                      MButtonKind::ghost, buttons);
+            auto *reset = new MButton(
+                s.t(QStringLiteral("Kthe çmimin e katalogut"), QStringLiteral("Back to catalogue price"),
+                    QStringLiteral("Vrati cenu iz kataloga"), QStringLiteral("Katalogpreis")),
+                MButtonKind::ghost, buttons);
             reset->setObjectName(QStringLiteral("priceReset"));
-            connect(reset, &MButton::clicked, this, [this] { MDialog::of(this)->closeWith(PriceChoice(PriceReset{})); });
+            connect(reset, &MButton::clicked, this,
+                    [this] { MDialog::of(this)->closeWith(PriceChoice(PriceReset{})); });
             flow->addWidget(reset);
         }
         auto *cancel = new MButton(s.cancel(), MButtonKind::secondary, buttons);
@@ -172,7 +173,7 @@ std::optional<double> readPrice(const QString &text)
 }
 
 QCoro::Task<std::optional<PriceChoice>> showPriceDialog(QWidget *context, std::optional<double> catalogPrice,
-                                                       bool manual, int qty, double current)
+                                                        bool manual, int qty, double current)
 {
     const l10n::S &s = l10n::StringsScope::instance().s();
     auto *body = new PriceBody(catalogPrice, manual, qty, current, s);

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <variant>
 
 class QWidget;
@@ -36,6 +34,6 @@ std::optional<double> readPrice(const QString &text);
  *  when manual is set), or nothing when cancelled. Widgets: "priceInput", "priceInfo", "priceDiff",
  *  "priceReset", "priceCancel", "priceSave". */
 QCoro::Task<std::optional<PriceChoice>> showPriceDialog(QWidget *context, std::optional<double> catalogPrice,
-                                                       bool manual, int qty, double current);
+                                                        bool manual, int qty, double current);
 
 } // namespace mirovel::shared

@@ -13,7 +13,6 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
-
 #include <stdexcept>
 
 namespace mirovel::shared {
@@ -25,7 +24,8 @@ void writeFile(const QString &path, const QByteArray &content)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
 }
 
 // Pages are shown at screen resolution: 96 pixels per inch against the PDF's 72 points.

@@ -3,10 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 class QVBoxLayout;
 

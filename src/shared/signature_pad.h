@@ -5,14 +5,14 @@
 #include <QPointF>
 #include <QString>
 #include <QWidget>
-
 #include <optional>
 
 class QByteArray;
 
 namespace mirovel::shared {
 
-/** The strokes of one signature, in canvas units of the 480 × 200 pad; owned by the dialog that asks for it. */
+/** The strokes of one signature, in canvas units of the 480 × 200 pad; owned by the dialog that asks for it.
+ */
 class SignatureController : public QObject
 {
     Q_OBJECT

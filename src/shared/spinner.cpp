@@ -10,7 +10,8 @@
 namespace mirovel::shared {
 
 Spinner::Spinner(int size, qreal stroke, core::ColorRole role, QWidget *parent)
-    : QWidget(parent), m_stroke(stroke), m_role(role), m_animation(core::spinAnimation(this, [this](qreal angle) {
+    : QWidget(parent), m_stroke(stroke), m_role(role),
+      m_animation(core::spinAnimation(this, [this](qreal angle) {
           m_angle = angle;
           update();
       }))

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
-
 #include <algorithm>
 
 namespace mirovel::shared {
@@ -59,7 +58,9 @@ void ToastOverlay::setDisplayTime(std::chrono::milliseconds time)
     s_displayTime = time;
 }
 
-ToastOverlay::ToastOverlay(QWidget *window) : QWidget(window), m_text(new MLabel(QString(), core::MText::body(), toastInkRole(), this)), m_timer(new QTimer(this))
+ToastOverlay::ToastOverlay(QWidget *window)
+    : QWidget(window), m_text(new MLabel(QString(), core::MText::body(), toastInkRole(), this)),
+      m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("toast"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -113,7 +114,8 @@ void ToastOverlay::place()
 {
     QWidget *window = parentWidget();
     const int width = std::min(toastWidth, std::max(0, window->width() - 2 * edgeMargin));
-    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    const int height =
+        layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
     setGeometry((window->width() - width) / 2, window->height() - bottomMargin - height, width, height);
 }
 

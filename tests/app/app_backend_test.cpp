@@ -1,5 +1,5 @@
+#include "../support/wait_for.h"
 #include "app/app_backend.h"
-
 #include "app/backend_settings.h"
 #include "app/push.h"
 #include "backend/settings.h"
@@ -9,17 +9,13 @@
 #include "data/key_value_store.h"
 #include "data/offline.h"
 
-#include "../support/wait_for.h"
-
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 

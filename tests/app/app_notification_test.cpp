@@ -1,7 +1,6 @@
 #include "app/app_notification.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace mirovel::app {
@@ -51,7 +50,8 @@ TEST(AppNotificationTest, RefusesRowsWithoutTheRequiredTexts)
         {"no id", R"({"kind":"k","title":"t","body":"b","created_at":"2026-03-07T09:05:00Z"})"},
         {"id a number", R"({"id":1,"kind":"k","title":"t","body":"b","created_at":"2026-03-07T09:05:00Z"})"},
         {"no kind", R"({"id":"n","title":"t","body":"b","created_at":"2026-03-07T09:05:00Z"})"},
-        {"title null", R"({"id":"n","kind":"k","title":null,"body":"b","created_at":"2026-03-07T09:05:00Z"})"},
+        {"title null",
+         R"({"id":"n","kind":"k","title":null,"body":"b","created_at":"2026-03-07T09:05:00Z"})"},
         {"no body", R"({"id":"n","kind":"k","title":"t","created_at":"2026-03-07T09:05:00Z"})"},
         {"no time", R"({"id":"n","kind":"k","title":"t","body":"b"})"},
         {"time not a time", R"({"id":"n","kind":"k","title":"t","body":"b","created_at":"yesterday"})"},

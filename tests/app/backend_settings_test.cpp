@@ -1,13 +1,10 @@
 #include "app/backend_settings.h"
-
 #include "settings_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace mirovel;
@@ -26,8 +23,8 @@ protected:
      *  change stay the same, and a rewrite within the same second may keep both. */
     QString write(const QByteArray &text, QFileDevice::Permissions permissions = ownerOnly)
     {
-        return mirovel::testing::writeSettingsFile(m_dir.filePath(QStringLiteral("Mirovel-%1.ini").arg(++m_files)), text,
-                                                   permissions);
+        return mirovel::testing::writeSettingsFile(
+            m_dir.filePath(QStringLiteral("Mirovel-%1.ini").arg(++m_files)), text, permissions);
     }
 
     static QProcessEnvironment environment(const std::vector<std::pair<const char *, QString>> &variables)

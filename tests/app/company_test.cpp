@@ -1,7 +1,6 @@
 #include "app/company.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace mirovel::app {
@@ -31,7 +30,8 @@ TEST(CompanyTest, GlassTraderByTrade)
 
 TEST(CompanyTest, ReadsMembershipRows)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         Json row;
         bool suspended;
@@ -39,15 +39,19 @@ TEST(CompanyTest, ReadsMembershipRows)
     };
     const std::vector<Case> cases = {
         {"active windows maker",
-         Json::parse(R"({"role":"owner","companies":{"id":"c1","name":"Dritare","status":"active","trade":"windows"}})"),
+         Json::parse(
+             R"({"role":"owner","companies":{"id":"c1","name":"Dritare","status":"active","trade":"windows"}})"),
          false, "windows"},
         {"suspended",
-         Json::parse(R"({"role":"owner","companies":{"id":"c1","name":"Dritare","status":"suspended","trade":"glass"}})"),
+         Json::parse(
+             R"({"role":"owner","companies":{"id":"c1","name":"Dritare","status":"suspended","trade":"glass"}})"),
          true, "glass"},
-        {"no trade", Json::parse(R"({"role":"owner","companies":{"id":"c1","name":"Dritare","status":"active"}})"),
-         false, "windows"},
+        {"no trade",
+         Json::parse(R"({"role":"owner","companies":{"id":"c1","name":"Dritare","status":"active"}})"), false,
+         "windows"},
         {"null trade",
-         Json::parse(R"({"role":"owner","companies":{"id":"c1","name":"Dritare","status":null,"trade":null}})"),
+         Json::parse(
+             R"({"role":"owner","companies":{"id":"c1","name":"Dritare","status":null,"trade":null}})"),
          false, "windows"},
         {"trade that is not text",
          Json::parse(R"({"role":"owner","companies":{"id":"c1","name":"Dritare","trade":7}})"), false, "7"},
@@ -84,7 +88,8 @@ TEST(CompanyTest, CachedFormRoundTripsWithItsKeyOrder)
 {
     Company company{"c1", "Dritare", "sales", true, "glass"};
     const Json cached = company.toCached();
-    EXPECT_EQ(cached.dump(), R"({"id":"c1","name":"Dritare","role":"sales","suspended":true,"trade":"glass"})");
+    EXPECT_EQ(cached.dump(),
+              R"({"id":"c1","name":"Dritare","role":"sales","suspended":true,"trade":"glass"})");
     EXPECT_EQ(Company::fromCached(cached), company);
 }
 

@@ -1,15 +1,11 @@
-#include "app/pin_lock.h"
-
-#include "data/key_value_store.h"
 #include "../support/wait_for.h"
+#include "app/pin_lock.h"
+#include "data/key_value_store.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-
 #include <memory>
 
 namespace mirovel::app {

@@ -1,16 +1,13 @@
 #include "app/push.h"
-
 #include "backend/notifier.h"
 #include "backend/service.h"
 #include "client/realtime_channel.h"
-
 #include "service_fixture.h"
 
 #include <QSignalSpy>
 
 namespace mirovel::app {
 namespace {
-
 
 class PushTest : public test::ServiceFixture
 {
@@ -39,7 +36,8 @@ protected:
 
     bool joined(const QString &userId)
     {
-        return waitUntil([&] { return channelOf(userId)->state() == client::RealtimeChannel::State::Joined; });
+        return waitUntil(
+            [&] { return channelOf(userId)->state() == client::RealtimeChannel::State::Joined; });
     }
 
     int callsTo(const QString &pathPart) const
@@ -143,7 +141,7 @@ TEST_F(PushTest, LiveInsertArrivesOnceAndOthersNever)
     mirovel::test::waitFor(other.signUp(QStringLiteral("ben@example.com"), QString::fromLatin1(kPassword)));
     const QString otherId =
         mirovel::test::waitFor(other.verifyOtp(client::OtpType::Signup, QStringLiteral("ben@example.com"),
-                                takeCode(QStringLiteral("ben@example.com"))))
+                                               takeCode(QStringLiteral("ben@example.com"))))
             .userId();
 
     mirovel::test::waitFor(m_push.start(m_userId));

@@ -4,6 +4,8 @@
 // that can take the network away, with the app's key-value store and offline store in a
 // temporary folder: what the session and notification suites run against.
 
+#include "../backend/mail_folder.h"
+#include "../support/wait_for.h"
 #include "app/auth_storage.h"
 #include "app/push.h"
 #include "backend/settings.h"
@@ -13,15 +15,10 @@
 #include "data/key_value_store.h"
 #include "data/offline.h"
 
-#include "../backend/mail_folder.h"
-#include "../support/wait_for.h"
-
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace mirovel::app::test {
@@ -45,10 +42,8 @@ protected:
         : m_transport(serviceSettings(m_dir.filePath(QStringLiteral("mail")), autoconfirm)),
           m_net(m_transport),
           m_store(data::KeyValueStore::open(m_dir.filePath(QStringLiteral("store.sqlite")))),
-          m_authStorage(*m_store),
-          m_client(std::make_unique<client::Client>(m_net, &m_authStorage)),
-          m_offline(*m_store),
-          m_push(m_client.get())
+          m_authStorage(*m_store), m_client(std::make_unique<client::Client>(m_net, &m_authStorage)),
+          m_offline(*m_store), m_push(m_client.get())
     {}
 
     QString mailDir() const { return m_dir.filePath(QStringLiteral("mail")); }
@@ -59,8 +54,8 @@ protected:
     /** A confirmed account, signed in on m_client. */
     QString createAccount(const QString &email)
     {
-        const client::SignUpResult result = mirovel::test::waitFor(
-            m_client->signUp(email, QString::fromLatin1(kPassword), Json{{"full_name", "Test"}, {"locale", "en"}}));
+        const client::SignUpResult result = mirovel::test::waitFor(m_client->signUp(
+            email, QString::fromLatin1(kPassword), Json{{"full_name", "Test"}, {"locale", "en"}}));
         if (result.session)
             return result.session->userId();
         const QString code = takeCode(email);

@@ -1,16 +1,13 @@
 #include "app/session.h"
-
 #include "backend/service.h"
 #include "backend/store.h"
 #include "client/errors.h"
-
 #include "service_fixture.h"
 
 #include <QSignalSpy>
 
 namespace mirovel::app {
 namespace {
-
 
 const QString kEmail = QStringLiteral("ana@example.com");
 
@@ -31,7 +28,8 @@ protected:
     {
         createAccount(kEmail);
         auto session = newSession();
-        mirovel::test::waitFor(session->createCompany(QStringLiteral("Dritare"), QStringLiteral("Tirana"), QString()));
+        mirovel::test::waitFor(
+            session->createCompany(QStringLiteral("Dritare"), QStringLiteral("Tirana"), QString()));
         EXPECT_EQ(session->stage(), AuthStage::ready);
         return session;
     }
@@ -42,9 +40,9 @@ TEST_F(SessionTest, WholeAccountLife)
     auto session = newSession();
     EXPECT_EQ(session->stage(), AuthStage::signedOut);
 
-    const bool needsCode = mirovel::test::waitFor(session->signUp(QStringLiteral("  ") + kEmail + QStringLiteral(" "),
-                                                   QStringLiteral("en"), QStringLiteral(" Ana Hoxha "),
-                                                   QString::fromLatin1(kPassword)));
+    const bool needsCode = mirovel::test::waitFor(
+        session->signUp(QStringLiteral("  ") + kEmail + QStringLiteral(" "), QStringLiteral("en"),
+                        QStringLiteral(" Ana Hoxha "), QString::fromLatin1(kPassword)));
     EXPECT_TRUE(needsCode);
     EXPECT_EQ(session->stage(), AuthStage::signedOut);
 
@@ -59,7 +57,8 @@ TEST_F(SessionTest, WholeAccountLife)
     const QString userId = session->userId();
     EXPECT_EQ(m_offline.get(AppSession::cacheKey(userId)), Json::array()) << "an empty list is cached too";
 
-    mirovel::test::waitFor(session->createCompany(QStringLiteral("Dritare Sh.p.k."), QStringLiteral("Tirana"), QString()));
+    mirovel::test::waitFor(
+        session->createCompany(QStringLiteral("Dritare Sh.p.k."), QStringLiteral("Tirana"), QString()));
     EXPECT_EQ(session->stage(), AuthStage::ready);
     ASSERT_EQ(session->companies().size(), 1);
     ASSERT_TRUE(session->company());
@@ -95,7 +94,8 @@ TEST_F(SessionTest, WholeAccountLife)
 TEST_F(SessionTest, SelectionKeepsItsCompanyAndFallsBackToTheFirstWhenItGoes)
 {
     auto session = readyOwner();
-    mirovel::test::waitFor(session->createCompany(QStringLiteral("Xhama"), QStringLiteral("Durrës"), QString()));
+    mirovel::test::waitFor(
+        session->createCompany(QStringLiteral("Xhama"), QStringLiteral("Durrës"), QString()));
     ASSERT_EQ(session->companies().size(), 2);
     const Company selected = *session->company();
     EXPECT_EQ(selected.name, "Dritare") << "a new membership does not change the selection";
@@ -120,7 +120,8 @@ TEST_F(SessionTest, SigningUpAnExistingAddressFails)
     createAccount(kEmail);
     auto session = newSession();
     try {
-        mirovel::test::waitFor(session->signUp(kEmail, QStringLiteral("en"), QStringLiteral("Ana"), QString::fromLatin1(kPassword)));
+        mirovel::test::waitFor(session->signUp(kEmail, QStringLiteral("en"), QStringLiteral("Ana"),
+                                               QString::fromLatin1(kPassword)));
         FAIL() << "a second account with the same address";
     } catch (const client::BackendError &error) {
         EXPECT_EQ(error.code(), "user_already_exists");
@@ -143,7 +144,8 @@ TEST_F(RecoveryTest, WrongCodeLeavesRecoveringFalseAndARightOneKeepsItUntilTheNe
     mirovel::test::waitFor(session->sendRecoveryCode(QStringLiteral(" ") + kEmail));
     const QString code = takeCode(kEmail);
     ASSERT_EQ(code.size(), 6);
-    const QString wrong = code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+    const QString wrong =
+        code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
 
     QSignalSpy changed(session.get(), &AppSession::changed);
     try {
@@ -174,7 +176,8 @@ TEST_F(RecoveryTest, FailedPasswordChangeKeepsRecovering)
     auto session = newSession();
     mirovel::test::waitFor(session->sendRecoveryCode(kEmail));
     mirovel::test::waitFor(session->verifyRecoveryCode(kEmail, takeCode(kEmail)));
-    EXPECT_THROW(mirovel::test::waitFor(session->setNewPassword(QStringLiteral("short"))), client::BackendError);
+    EXPECT_THROW(mirovel::test::waitFor(session->setNewPassword(QStringLiteral("short"))),
+                 client::BackendError);
     EXPECT_TRUE(session->recovering());
 }
 
@@ -183,7 +186,8 @@ TEST_F(SessionTest, OfflineStartAnswersFromTheCachedSession)
     const QString userId = createAccount(kEmail);
     {
         auto session = newSession();
-        mirovel::test::waitFor(session->createCompany(QStringLiteral("Dritare"), QStringLiteral("Tirana"), QString()));
+        mirovel::test::waitFor(
+            session->createCompany(QStringLiteral("Dritare"), QStringLiteral("Tirana"), QString()));
         ASSERT_EQ(session->stage(), AuthStage::ready);
     }
 

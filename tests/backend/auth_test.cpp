@@ -8,18 +8,23 @@ using namespace mirovel::backend::test;
 
 namespace {
 
-class AuthTest : public ServiceFixture {
+class AuthTest : public ServiceFixture
+{
 protected:
-    Response signUp(const QString &email, const QString &password, const Json &data = Json{{"full_name", "Ana Krasniqi"}, {"locale", "sq"}})
+    Response signUp(const QString &email, const QString &password,
+                    const Json &data = Json{{"full_name", "Ana Krasniqi"}, {"locale", "sq"}})
     {
-        return call("POST", QStringLiteral("/auth/v1/signup"),
-                    Json{{"email", email.toStdString()}, {"password", password.toStdString()}, {"data", data}});
+        return call(
+            "POST", QStringLiteral("/auth/v1/signup"),
+            Json{{"email", email.toStdString()}, {"password", password.toStdString()}, {"data", data}});
     }
 
     Response verify(const QString &type, const QString &email, const QString &code)
     {
         return call("POST", QStringLiteral("/auth/v1/verify"),
-                    Json{{"type", type.toStdString()}, {"email", email.toStdString()}, {"token", code.toStdString()}});
+                    Json{{"type", type.toStdString()},
+                         {"email", email.toStdString()},
+                         {"token", code.toStdString()}});
     }
 };
 
@@ -46,8 +51,8 @@ TEST_F(AuthTest, SignUpCodeVerifySessionAndUser)
     ASSERT_TRUE(stored.next());
     EXPECT_FALSE(stored.value(0).toString().contains(code));
 
-    expectError(signIn(QStringLiteral("ana@example.com"), QStringLiteral("pass word")), 400, "email_not_confirmed",
-                "Email not confirmed");
+    expectError(signIn(QStringLiteral("ana@example.com"), QStringLiteral("pass word")), 400,
+                "email_not_confirmed", "Email not confirmed");
 
     const Response verified = verify(QStringLiteral("signup"), QStringLiteral("ana@example.com"), code);
     ASSERT_EQ(verified.status, 200) << verified.body.toStdString();
@@ -58,13 +63,15 @@ TEST_F(AuthTest, SignUpCodeVerifySessionAndUser)
     EXPECT_EQ(session["access_token"].get<std::string>().size(), 43u);
     EXPECT_FALSE(session["user"]["email_confirmed_at"].is_null());
 
-    const Response me = call("GET", QStringLiteral("/auth/v1/user"), Json(), QString::fromStdString(session["access_token"]));
+    const Response me =
+        call("GET", QStringLiteral("/auth/v1/user"), Json(), QString::fromStdString(session["access_token"]));
     ASSERT_EQ(me.status, 200);
     EXPECT_EQ(me.bodyJson()["id"], session["user"]["id"]);
 
     // The profile row follows the account.
-    StoreQuery profile = service().store().exec(QStringLiteral("SELECT email, full_name, locale FROM profiles WHERE id = ?"),
-                                               {QString::fromStdString(session["user"]["id"])});
+    StoreQuery profile =
+        service().store().exec(QStringLiteral("SELECT email, full_name, locale FROM profiles WHERE id = ?"),
+                               {QString::fromStdString(session["user"]["id"])});
     ASSERT_TRUE(profile.next());
     EXPECT_EQ(profile.value(0).toString(), QStringLiteral("ana@example.com"));
     EXPECT_EQ(profile.value(1).toString(), QStringLiteral("Ana Krasniqi"));
@@ -77,10 +84,12 @@ TEST_F(AuthTest, SignUpCodeVerifySessionAndUser)
 
 TEST_F(AuthTest, SignUpRefusals)
 {
-    expectError(signUp(QStringLiteral("a@b.co"), QStringLiteral("1234567")), 422, "weak_password", "Password should");
-    expectError(signUp(QStringLiteral("a@b.co"), QString(1025, QLatin1Char('x'))), 422, "weak_password", "Password should");
-    expectError(signUp(QStringLiteral("not an address"), QStringLiteral("12345678")), 422, "email_address_bad",
-                "Unable to validate email address: bad format");
+    expectError(signUp(QStringLiteral("a@b.co"), QStringLiteral("1234567")), 422, "weak_password",
+                "Password should");
+    expectError(signUp(QStringLiteral("a@b.co"), QString(1025, QLatin1Char('x'))), 422, "weak_password",
+                "Password should");
+    expectError(signUp(QStringLiteral("not an address"), QStringLiteral("12345678")), 422,
+                "email_address_bad", "Unable to validate email address: bad format");
     // Eight characters as typed: four two-byte letters and four spaces are enough.
     EXPECT_EQ(signUp(QStringLiteral("a@b.co"), QStringLiteral("ëëëë    ")).status, 200);
 
@@ -94,13 +103,17 @@ TEST_F(AuthTest, SigningUpAgainBeforeConfirmingReplacesPasswordAndCode)
     ASSERT_EQ(signUp(QStringLiteral("re@b.co"), QStringLiteral("first-password")).status, 200);
     const QString firstCode = takeCode(mailFolder(), QStringLiteral("re@b.co"));
     advance(61);
-    ASSERT_EQ(signUp(QStringLiteral("re@b.co"), QStringLiteral("second-password"), Json{{"full_name", "Re"}, {"locale", "en"}}).status, 200);
+    ASSERT_EQ(signUp(QStringLiteral("re@b.co"), QStringLiteral("second-password"),
+                     Json{{"full_name", "Re"}, {"locale", "en"}})
+                  .status,
+              200);
     const QString secondCode = takeCode(mailFolder(), QStringLiteral("re@b.co"));
     if (firstCode != secondCode)
-        expectError(verify(QStringLiteral("signup"), QStringLiteral("re@b.co"), firstCode), 403, "otp_expired");
+        expectError(verify(QStringLiteral("signup"), QStringLiteral("re@b.co"), firstCode), 403,
+                    "otp_expired");
     ASSERT_EQ(verify(QStringLiteral("signup"), QStringLiteral("re@b.co"), secondCode).status, 200);
-    expectError(signIn(QStringLiteral("re@b.co"), QStringLiteral("first-password")), 400, "invalid_credentials",
-                "Invalid login credentials");
+    expectError(signIn(QStringLiteral("re@b.co"), QStringLiteral("first-password")), 400,
+                "invalid_credentials", "Invalid login credentials");
     EXPECT_EQ(signIn(QStringLiteral("re@b.co"), QStringLiteral("second-password")).status, 200);
 }
 
@@ -108,7 +121,8 @@ TEST_F(AuthTest, WrongCodesAreLimitedAndUsedCodesVoid)
 {
     ASSERT_EQ(signUp(QStringLiteral("c@b.co"), QStringLiteral("12345678")).status, 200);
     const QString code = takeCode(mailFolder(), QStringLiteral("c@b.co"));
-    const QString wrong = code == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
+    const QString wrong =
+        code == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
     for (int i = 0; i < 5; ++i)
         expectError(verify(QStringLiteral("signup"), QStringLiteral("c@b.co"), wrong), 403, "otp_expired",
                     "Token has expired or is invalid");
@@ -116,7 +130,9 @@ TEST_F(AuthTest, WrongCodesAreLimitedAndUsedCodesVoid)
     expectError(verify(QStringLiteral("signup"), QStringLiteral("c@b.co"), code), 403, "otp_expired");
 
     advance(61);
-    ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/resend"), Json{{"type", "signup"}, {"email", "c@b.co"}}).status, 200);
+    ASSERT_EQ(
+        call("POST", QStringLiteral("/auth/v1/resend"), Json{{"type", "signup"}, {"email", "c@b.co"}}).status,
+        200);
     const QString fresh = takeCode(mailFolder(), QStringLiteral("c@b.co"));
     ASSERT_EQ(verify(QStringLiteral("signup"), QStringLiteral("c@b.co"), fresh).status, 200);
     expectError(verify(QStringLiteral("signup"), QStringLiteral("c@b.co"), fresh), 403, "otp_expired");
@@ -153,9 +169,10 @@ TEST_F(AuthTest, CodeMailsAreRateLimitedPerAddress)
 TEST_F(AuthTest, PasswordSignInFailures)
 {
     confirmedUser(QStringLiteral("s@b.co"));
-    expectError(signIn(QStringLiteral("s@b.co"), QStringLiteral("wrong-password")), 400, "invalid_credentials",
-                "Invalid login credentials");
-    expectError(signIn(QStringLiteral("unknown@b.co"), QStringLiteral("password-123")), 400, "invalid_credentials");
+    expectError(signIn(QStringLiteral("s@b.co"), QStringLiteral("wrong-password")), 400,
+                "invalid_credentials", "Invalid login credentials");
+    expectError(signIn(QStringLiteral("unknown@b.co"), QStringLiteral("password-123")), 400,
+                "invalid_credentials");
     for (int i = 0; i < 9; ++i)
         signIn(QStringLiteral("s@b.co"), QStringLiteral("wrong-password"));
     // Ten failures in 15 minutes hold the address back, even with the right password.
@@ -187,7 +204,8 @@ TEST_F(AuthTest, RefreshRotatesWithAGraceWindowForReuse)
     // Later, the old token is taken as stolen: the whole session ends.
     advance(2);
     expectError(refresh(user.refreshToken), 401, "session_expired", "Session expired");
-    expectError(call("GET", QStringLiteral("/auth/v1/user"), Json(), rotated.accessToken), 401, "session_expired");
+    expectError(call("GET", QStringLiteral("/auth/v1/user"), Json(), rotated.accessToken), 401,
+                "session_expired");
     expectError(refresh(rotated.refreshToken), 401, "session_expired");
 }
 
@@ -197,19 +215,25 @@ TEST_F(AuthTest, AccessTokensExpireAfterAnHour)
     advance(3600 - 61 - 1);
     EXPECT_EQ(call("GET", QStringLiteral("/auth/v1/user"), Json(), user.accessToken).status, 200);
     advance(2);
-    expectError(call("GET", QStringLiteral("/auth/v1/user"), Json(), user.accessToken), 401, "session_expired");
+    expectError(call("GET", QStringLiteral("/auth/v1/user"), Json(), user.accessToken), 401,
+                "session_expired");
     const Response renewed = refresh(user.refreshToken);
     ASSERT_EQ(renewed.status, 200);
-    EXPECT_EQ(call("GET", QStringLiteral("/auth/v1/user"), Json(), fromSession(renewed.bodyJson()).accessToken).status, 200);
+    EXPECT_EQ(
+        call("GET", QStringLiteral("/auth/v1/user"), Json(), fromSession(renewed.bodyJson()).accessToken)
+            .status,
+        200);
 }
 
 TEST_F(AuthTest, SignOutRevokesOnlyThatSession)
 {
     const TestUser user = confirmedUser(QStringLiteral("o@b.co"));
-    const TestUser other = fromSession(signIn(QStringLiteral("o@b.co"), QStringLiteral("password-123")).bodyJson());
+    const TestUser other =
+        fromSession(signIn(QStringLiteral("o@b.co"), QStringLiteral("password-123")).bodyJson());
     const Response out = call("POST", QStringLiteral("/auth/v1/logout"), Json(), user.accessToken);
     EXPECT_EQ(out.status, 204);
-    expectError(call("GET", QStringLiteral("/auth/v1/user"), Json(), user.accessToken), 401, "session_expired");
+    expectError(call("GET", QStringLiteral("/auth/v1/user"), Json(), user.accessToken), 401,
+                "session_expired");
     expectError(refresh(user.refreshToken), 401, "session_expired");
     EXPECT_EQ(call("GET", QStringLiteral("/auth/v1/user"), Json(), other.accessToken).status, 200);
     expectError(call("POST", QStringLiteral("/auth/v1/logout"), Json()), 401, "not_authenticated");
@@ -218,8 +242,9 @@ TEST_F(AuthTest, SignOutRevokesOnlyThatSession)
 TEST_F(AuthTest, PasswordChangesOnlyFromARecoverySession)
 {
     const TestUser user = confirmedUser(QStringLiteral("p@b.co"));
-    expectError(call("PUT", QStringLiteral("/auth/v1/user"), Json{{"password", "new-password"}}, user.accessToken), 403,
-                "reauthentication_needed", "Set the password from a recovery code");
+    expectError(
+        call("PUT", QStringLiteral("/auth/v1/user"), Json{{"password", "new-password"}}, user.accessToken),
+        403, "reauthentication_needed", "Set the password from a recovery code");
 
     ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/recover"), Json{{"email", "p@b.co"}}).status, 200);
     const auto mails = droppedMails(mailFolder());
@@ -230,16 +255,22 @@ TEST_F(AuthTest, PasswordChangesOnlyFromARecoverySession)
     ASSERT_EQ(recovered.status, 200);
     const TestUser recovery = fromSession(recovered.bodyJson());
 
-    expectError(call("PUT", QStringLiteral("/auth/v1/user"), Json{{"password", "short"}}, recovery.accessToken), 422,
-                "weak_password");
-    ASSERT_EQ(call("PUT", QStringLiteral("/auth/v1/user"), Json{{"password", "new-password"}}, recovery.accessToken).status, 200);
+    expectError(
+        call("PUT", QStringLiteral("/auth/v1/user"), Json{{"password", "short"}}, recovery.accessToken), 422,
+        "weak_password");
+    ASSERT_EQ(
+        call("PUT", QStringLiteral("/auth/v1/user"), Json{{"password", "new-password"}}, recovery.accessToken)
+            .status,
+        200);
     // Every other session ends; the recovery right is spent.
-    expectError(call("GET", QStringLiteral("/auth/v1/user"), Json(), user.accessToken), 401, "session_expired");
-    expectError(call("PUT", QStringLiteral("/auth/v1/user"), Json{{"password", "third-password"}}, recovery.accessToken), 403,
-                "reauthentication_needed");
+    expectError(call("GET", QStringLiteral("/auth/v1/user"), Json(), user.accessToken), 401,
+                "session_expired");
+    expectError(call("PUT", QStringLiteral("/auth/v1/user"), Json{{"password", "third-password"}},
+                     recovery.accessToken),
+                403, "reauthentication_needed");
     EXPECT_EQ(signIn(QStringLiteral("p@b.co"), QStringLiteral("new-password")).status, 200);
-    expectError(call("PUT", QStringLiteral("/auth/v1/user"), Json{{"email", "q@b.co"}}, recovery.accessToken), 422,
-                "email_change_unsupported");
+    expectError(call("PUT", QStringLiteral("/auth/v1/user"), Json{{"email", "q@b.co"}}, recovery.accessToken),
+                422, "email_change_unsupported");
 }
 
 TEST_F(AuthTest, RecoveryOfAnUnconfirmedAccountConfirmsIt)
@@ -248,7 +279,8 @@ TEST_F(AuthTest, RecoveryOfAnUnconfirmedAccountConfirmsIt)
     takeCode(mailFolder(), QStringLiteral("u@b.co"));
     advance(61);
     ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/recover"), Json{{"email", "u@b.co"}}).status, 200);
-    const Response recovered = verify(QStringLiteral("recovery"), QStringLiteral("u@b.co"), takeCode(mailFolder(), QStringLiteral("u@b.co")));
+    const Response recovered = verify(QStringLiteral("recovery"), QStringLiteral("u@b.co"),
+                                      takeCode(mailFolder(), QStringLiteral("u@b.co")));
     ASSERT_EQ(recovered.status, 200);
     EXPECT_FALSE(recovered.bodyJson()["user"]["email_confirmed_at"].is_null());
 }
@@ -256,11 +288,13 @@ TEST_F(AuthTest, RecoveryOfAnUnconfirmedAccountConfirmsIt)
 TEST_F(AuthTest, MetadataUpdateKeepsTheProfileInStep)
 {
     const TestUser user = confirmedUser(QStringLiteral("m@b.co"));
-    const Response updated = call("PUT", QStringLiteral("/auth/v1/user"),
-                                  Json{{"data", {{"full_name", "  Mira  "}, {"locale", "xx"}}}}, user.accessToken);
+    const Response updated =
+        call("PUT", QStringLiteral("/auth/v1/user"),
+             Json{{"data", {{"full_name", "  Mira  "}, {"locale", "xx"}}}}, user.accessToken);
     ASSERT_EQ(updated.status, 200);
     EXPECT_EQ(updated.bodyJson()["user_metadata"], (Json{{"full_name", "Mira"}, {"locale", "sq"}}));
-    StoreQuery profile = service().store().exec(QStringLiteral("SELECT full_name, locale FROM profiles WHERE id = ?"), {user.id});
+    StoreQuery profile = service().store().exec(
+        QStringLiteral("SELECT full_name, locale FROM profiles WHERE id = ?"), {user.id});
     ASSERT_TRUE(profile.next());
     EXPECT_EQ(profile.value(0).toString(), QStringLiteral("Mira"));
     EXPECT_EQ(profile.value(1).toString(), QStringLiteral("sq"));
@@ -276,7 +310,8 @@ TEST_F(AuthTest, OperatorsComeFromTheSettingsOnly)
 
 namespace {
 
-class AutoconfirmTest : public ServiceFixture {
+class AutoconfirmTest : public ServiceFixture
+{
 protected:
     void adjust(Settings &settings) override { settings.autoconfirm = true; }
 };
@@ -285,7 +320,8 @@ protected:
 
 TEST_F(AutoconfirmTest, SignUpSignsInAtOnce)
 {
-    const Response up = call("POST", QStringLiteral("/auth/v1/signup"), Json{{"email", "auto@b.co"}, {"password", "12345678"}});
+    const Response up = call("POST", QStringLiteral("/auth/v1/signup"),
+                             Json{{"email", "auto@b.co"}, {"password", "12345678"}});
     ASSERT_EQ(up.status, 200);
     const Json session = up.bodyJson();
     EXPECT_TRUE(session.contains("access_token"));

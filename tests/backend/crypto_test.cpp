@@ -1,9 +1,8 @@
 #include "backend/crypto.h"
 
-#include <gtest/gtest.h>
-
 #include <QRegularExpression>
 #include <QSet>
+#include <gtest/gtest.h>
 
 using namespace mirovel::backend;
 
@@ -57,7 +56,8 @@ TEST(Crypto, CodeHashIsSaltedAndChecksTheCode)
 
 TEST(Crypto, Sha256MatchesTheKnownDigest)
 {
-    EXPECT_EQ(crypto::sha256Hex("abc"), QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    EXPECT_EQ(crypto::sha256Hex("abc"),
+              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
 }
 
 TEST(Crypto, UuidV4HasVersionAndVariant)

@@ -1,7 +1,6 @@
 #include "backend/json_text.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 using namespace mirovel;

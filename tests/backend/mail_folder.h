@@ -9,7 +9,8 @@
 namespace mirovel::backend::test {
 
 /** A dropped mail read back: the headers that tests look at and the decoded text part. */
-struct DroppedMail {
+struct DroppedMail
+{
     QString fileName;
     QString to;
     QString subject;

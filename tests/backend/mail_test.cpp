@@ -2,13 +2,11 @@
 #include "backend/mail_texts.h"
 #include "mail_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-
 #include <future>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace mirovel::backend;
@@ -30,7 +28,8 @@ MailMessage sample()
 
 /** A mail server on loopback for one conversation, run on its own thread: it
  *  answers every command with the reply the test scripted and keeps what it heard. */
-class FakeSmtpServer {
+class FakeSmtpServer
+{
 public:
     explicit FakeSmtpServer(QByteArray authReply = "235 ok", QByteArray rcptReply = "250 ok")
         : m_authReply(std::move(authReply)), m_rcptReply(std::move(rcptReply))
@@ -146,7 +145,8 @@ TEST(Mail, RenderedMailHasBothPartsWithEscapedHtml)
 TEST(Mail, AttachmentsGoIntoAMixedPart)
 {
     MailMessage message = sample();
-    message.attachments << MailAttachment{QStringLiteral("oferta-2026-0001.pdf"), "application/pdf", "%PDF-1.4"};
+    message.attachments << MailAttachment{QStringLiteral("oferta-2026-0001.pdf"), "application/pdf",
+                                          "%PDF-1.4"};
     const QByteArray raw = renderMime(message, kSender);
     EXPECT_TRUE(raw.contains("multipart/mixed"));
     EXPECT_TRUE(raw.contains("filename=\"oferta-2026-0001.pdf\""));
@@ -155,7 +155,8 @@ TEST(Mail, AttachmentsGoIntoAMixedPart)
 
 TEST(Mail, HeaderInjectionIsRefused)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         MailMessage message;
     };
@@ -188,7 +189,8 @@ TEST(Mail, DropTransportWritesOneFilePerMail)
     EXPECT_EQ(mails[0].fileName.indexOf(QLatin1Char('-')), 19); // yyyyMMddTHHmmsszzzZ-
     QStringList recipients{mails[0].to, mails[1].to};
     recipients.sort();
-    EXPECT_EQ(recipients, (QStringList{QStringLiteral("ana@example.com"), QStringLiteral("ben@example.com")}));
+    EXPECT_EQ(recipients,
+              (QStringList{QStringLiteral("ana@example.com"), QStringLiteral("ben@example.com")}));
 }
 
 TEST(Mail, SmtpDialogueDeliversWithPlainLogin)
@@ -208,11 +210,13 @@ TEST(Mail, SmtpDialogueDeliversWithPlainLogin)
 
 TEST(Mail, SmtpRefusalsBecomeMailErrorsWithoutTheAddress)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QByteArray auth, rcpt;
     };
-    for (const Case &c : {Case{"login refused", "535 no", "250 ok"}, Case{"recipient refused", "235 ok", "550 no"}}) {
+    for (const Case &c :
+         {Case{"login refused", "535 no", "250 ok"}, Case{"recipient refused", "235 ok", "550 no"}}) {
         SCOPED_TRACE(c.name);
         FakeSmtpServer server(c.auth, c.rcpt);
         SmtpAccount account = plainAccount(server.port());
@@ -240,19 +244,23 @@ TEST(Mail, PlainSmtpOnlyTowardsThisMachine)
 
 TEST(MailTexts, CodeMailsInTheAccountLanguage)
 {
-    struct Case {
+    struct Case
+    {
         const char *locale;
         const char *subject;
     };
-    for (const Case &c : {Case{"sq", "Kodi i konfirmimit: 042042"}, Case{"en", "Your confirmation code: 042042"},
-                          Case{"sr", "Vaš kod za potvrdu: 042042"}, Case{"de", "Your confirmation code: 042042"}}) {
+    for (const Case &c :
+         {Case{"sq", "Kodi i konfirmimit: 042042"}, Case{"en", "Your confirmation code: 042042"},
+          Case{"sr", "Vaš kod za potvrdu: 042042"}, Case{"de", "Your confirmation code: 042042"}}) {
         SCOPED_TRACE(c.locale);
-        const MailMessage mail = signupCodeMail(QString::fromLatin1(c.locale), QStringLiteral("042042"), QString());
+        const MailMessage mail =
+            signupCodeMail(QString::fromLatin1(c.locale), QStringLiteral("042042"), QString());
         EXPECT_EQ(mail.subject, QString::fromUtf8(c.subject));
         EXPECT_TRUE(mail.text.contains(QLatin1String("042042")));
         EXPECT_FALSE(mail.text.contains(QLatin1Char('\n')));
     }
-    const MailMessage withLink = signupCodeMail(QStringLiteral("en"), QStringLiteral("1"), QStringLiteral("https://app.example"));
+    const MailMessage withLink =
+        signupCodeMail(QStringLiteral("en"), QStringLiteral("1"), QStringLiteral("https://app.example"));
     EXPECT_TRUE(withLink.text.endsWith(QLatin1String("\nhttps://app.example")));
     EXPECT_EQ(recoveryCodeMail(QStringLiteral("sr"), QStringLiteral("777777")).subject,
               QStringLiteral("Kod za novu lozinku: 777777"));
@@ -260,13 +268,15 @@ TEST(MailTexts, CodeMailsInTheAccountLanguage)
 
 TEST(MailTexts, InvitationLinksBackToSignUp)
 {
-    const MailMessage mail = invitationMail(QStringLiteral("en"), QStringLiteral("Ana"), QStringLiteral("Dritare"),
-                                            QStringLiteral("ben+x@example.com"), QStringLiteral("https://app.example/"));
+    const MailMessage mail =
+        invitationMail(QStringLiteral("en"), QStringLiteral("Ana"), QStringLiteral("Dritare"),
+                       QStringLiteral("ben+x@example.com"), QStringLiteral("https://app.example/"));
     EXPECT_EQ(mail.subject, QStringLiteral("Ana invites you to Dritare"));
     EXPECT_TRUE(mail.text.endsWith(QLatin1String("https://app.example/?signup&email=ben%2Bx@example.com")))
         << mail.text.toStdString();
-    const MailMessage noApp = invitationMail(QStringLiteral("en"), QStringLiteral("Ana"), QStringLiteral("Dritare"),
-                                             QStringLiteral("b@e.com"), QString());
+    const MailMessage noApp = invitationMail(QStringLiteral("en"), QStringLiteral("Ana"),
+                                             QStringLiteral("Dritare"), QStringLiteral("b@e.com"), QString());
     EXPECT_TRUE(noApp.text.endsWith(QLatin1String("right away: in the Mirovel app")));
-    EXPECT_EQ(addedToTeamMail(QStringLiteral("sq"), QStringLiteral("Dritare")).subject, QStringLiteral("U shtuat në Dritare"));
+    EXPECT_EQ(addedToTeamMail(QStringLiteral("sq"), QStringLiteral("Dritare")).subject,
+              QStringLiteral("U shtuat në Dritare"));
 }

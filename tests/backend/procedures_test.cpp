@@ -4,7 +4,6 @@
 #include "service_fixture.h"
 
 #include <QSqlQuery>
-
 #include <stdexcept>
 
 using namespace mirovel;
@@ -13,12 +12,14 @@ using namespace mirovel::backend::test;
 
 namespace {
 
-class ProceduresTest : public ServiceFixture {
+class ProceduresTest : public ServiceFixture
+{
 protected:
     void SetUp() override
     {
         ServiceFixture::SetUp();
-        owner = confirmedUser(QStringLiteral("owner@b.co"), QStringLiteral("Olta Owner"), QStringLiteral("sq"));
+        owner =
+            confirmedUser(QStringLiteral("owner@b.co"), QStringLiteral("Olta Owner"), QStringLiteral("sq"));
         company = companyOf(owner);
     }
 
@@ -30,10 +31,13 @@ protected:
 
     QString newQuote(const QString &title = QStringLiteral("Kitchen"))
     {
-        const QString id = QStringLiteral("6f1c2a9e-4b7d-4c1e-9a2b-%1").arg(++m_quotes, 12, 10, QLatin1Char('0'));
+        const QString id =
+            QStringLiteral("6f1c2a9e-4b7d-4c1e-9a2b-%1").arg(++m_quotes, 12, 10, QLatin1Char('0'));
         const Response created = rpc(QStringLiteral("create_quote_with_id"),
-                                     Json{{"p_id", id.toStdString()}, {"p_company", company.toStdString()},
-                                          {"p_customer", nullptr}, {"p_title", title.toStdString()}},
+                                     Json{{"p_id", id.toStdString()},
+                                          {"p_company", company.toStdString()},
+                                          {"p_customer", nullptr},
+                                          {"p_title", title.toStdString()}},
                                      owner);
         EXPECT_EQ(created.status, 200) << created.body.toStdString();
         return id;
@@ -53,7 +57,10 @@ protected:
         insertRow(service().store(), QStringLiteral("quote_items"), values);
     }
 
-    Json quoteRow(const QString &id) { return *selectRow(service().store(), QStringLiteral("quotes"), QStringLiteral("id = ?"), {id}); }
+    Json quoteRow(const QString &id)
+    {
+        return *selectRow(service().store(), QStringLiteral("quotes"), QStringLiteral("id = ?"), {id});
+    }
 
     void setQuote(const QString &id, const Json &values)
     {
@@ -69,18 +76,26 @@ protected:
 
 TEST_F(ProceduresTest, CreateCompanyMakesTheCallerItsOwner)
 {
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM memberships WHERE company_id = ? AND user_id = ? AND role = 'owner'"),
-                    {company, owner.id}),
-              1);
-    const Json row = *selectRow(service().store(), QStringLiteral("companies"), QStringLiteral("id = ?"), {company});
+    EXPECT_EQ(
+        count(QStringLiteral(
+                  "SELECT COUNT(*) FROM memberships WHERE company_id = ? AND user_id = ? AND role = 'owner'"),
+              {company, owner.id}),
+        1);
+    const Json row =
+        *selectRow(service().store(), QStringLiteral("companies"), QStringLiteral("id = ?"), {company});
     EXPECT_EQ(row["locale"], "sq");
     EXPECT_EQ(row["city"], "Tiranë");
     EXPECT_TRUE(row["phone"].is_null());
-    expectError(rpc(QStringLiteral("create_company"), Json{{"p_name", "   "}, {"p_city", ""}, {"p_phone", ""}}, owner), 400,
-                "validation_failed");
+    expectError(rpc(QStringLiteral("create_company"),
+                    Json{{"p_name", "   "}, {"p_city", ""}, {"p_phone", ""}}, owner),
+                400, "validation_failed");
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(rpc(QStringLiteral("create_company"), Json{{"p_name", "More"}, {"p_city", nullptr}, {"p_phone", nullptr}}, owner).status, 200);
-    expectError(rpc(QStringLiteral("create_company"), Json{{"p_name", "Sixth"}, {"p_city", nullptr}, {"p_phone", nullptr}}, owner),
+        EXPECT_EQ(rpc(QStringLiteral("create_company"),
+                      Json{{"p_name", "More"}, {"p_city", nullptr}, {"p_phone", nullptr}}, owner)
+                      .status,
+                  200);
+    expectError(rpc(QStringLiteral("create_company"),
+                    Json{{"p_name", "Sixth"}, {"p_city", nullptr}, {"p_phone", nullptr}}, owner),
                 429, "rate_limit");
 }
 
@@ -88,15 +103,17 @@ TEST_F(ProceduresTest, ParametersAreChecked)
 {
     expectError(rpc(QStringLiteral("no_such_thing"), Json::object(), owner), 404, "not_found");
     expectError(rpc(QStringLiteral("recalc_quote"), Json::object(), owner), 400, "bad_parameters");
-    expectError(rpc(QStringLiteral("recalc_quote"), Json{{"p_quote", "x"}, {"p_other", 1}}, owner), 400, "bad_parameters");
+    expectError(rpc(QStringLiteral("recalc_quote"), Json{{"p_quote", "x"}, {"p_other", 1}}, owner), 400,
+                "bad_parameters");
     expectError(rpc(QStringLiteral("recalc_quote"), Json{{"p_quote", 5}}, owner), 400, "22P02");
-    expectError(call("POST", QStringLiteral("/rest/v1/rpc/recalc_quote"), Json{{"p_quote", "x"}}), 401, "not_authenticated");
+    expectError(call("POST", QStringLiteral("/rest/v1/rpc/recalc_quote"), Json{{"p_quote", "x"}}), 401,
+                "not_authenticated");
 }
 
 TEST_F(ProceduresTest, CreateQuoteWithIdNumbersAndDefaults)
 {
-    updateRows(service().store(), QStringLiteral("companies"), Json{{"quote_terms", "Pagesa 50%"}, {"vat_rate", 20}},
-               QStringLiteral("id = ?"), {company});
+    updateRows(service().store(), QStringLiteral("companies"),
+               Json{{"quote_terms", "Pagesa 50%"}, {"vat_rate", 20}}, QStringLiteral("id = ?"), {company});
     const QString first = newQuote(QStringLiteral("  Kitchen  "));
     const QString second = newQuote(QStringLiteral("   "));
     const Json q1 = quoteRow(first);
@@ -112,9 +129,15 @@ TEST_F(ProceduresTest, CreateQuoteWithIdNumbersAndDefaults)
     EXPECT_EQ(q1["valid_until"], "2026-03-22");
     EXPECT_EQ(q1["created_by"], owner.id.toStdString());
     EXPECT_EQ(q1["public_token"].get<std::string>().size(), 43u);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM activity_log WHERE entity = 'quote' AND entity_id = ?"), {first}), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM activity_log WHERE entity = 'quote' AND entity_id = ?"),
+              {first}),
+        1);
 
-    const Json again{{"p_id", first.toStdString()}, {"p_company", company.toStdString()}, {"p_customer", nullptr}, {"p_title", nullptr}};
+    const Json again{{"p_id", first.toStdString()},
+                     {"p_company", company.toStdString()},
+                     {"p_customer", nullptr},
+                     {"p_title", nullptr}};
     const Response duplicate = rpc(QStringLiteral("create_quote_with_id"), again, owner);
     expectError(duplicate, 409, "23505");
     EXPECT_NE(duplicate.bodyJson()["message"].get<std::string>().find("quotes_pkey"), std::string::npos);
@@ -140,8 +163,10 @@ TEST_F(ProceduresTest, AFailureHalfWayLeavesNoHalfWrittenQuote)
             throw std::runtime_error("crash after the insert");
     });
     const Response failed = rpc(QStringLiteral("create_quote_with_id"),
-                                Json{{"p_id", "6f1c2a9e-4b7d-4c1e-9a2b-000000000042"}, {"p_company", company.toStdString()},
-                                     {"p_customer", nullptr}, {"p_title", nullptr}},
+                                Json{{"p_id", "6f1c2a9e-4b7d-4c1e-9a2b-000000000042"},
+                                     {"p_company", company.toStdString()},
+                                     {"p_customer", nullptr},
+                                     {"p_title", nullptr}},
                                 owner);
     expectError(failed, 500, "internal");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM quotes")), 0);
@@ -161,13 +186,15 @@ TEST_F(ProceduresTest, AFailureHalfWayLeavesNoHalfWrittenOrder)
         if (step == QLatin1String("quote_to_order:item") && ++items == 2)
             throw std::runtime_error("crash between two positions");
     });
-    expectError(rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quoteId.toStdString()}}, owner), 500, "internal");
+    expectError(rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quoteId.toStdString()}}, owner), 500,
+                "internal");
     for (const char *table : {"orders", "order_items", "units", "activity_log WHERE entity = 'order'"})
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)), 0) << table;
     EXPECT_EQ(quoteRow(quoteId)["status"], "sent");
 
     service().procedures().setStepHook({});
-    const Response converted = rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quoteId.toStdString()}}, owner);
+    const Response converted =
+        rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quoteId.toStdString()}}, owner);
     ASSERT_EQ(converted.status, 200) << converted.body.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM order_items")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM units")), 3);
@@ -176,34 +203,45 @@ TEST_F(ProceduresTest, AFailureHalfWayLeavesNoHalfWrittenOrder)
 TEST_F(ProceduresTest, QuoteToOrderCopiesPositionsAndMakesUnits)
 {
     const QString quoteId = newQuote();
-    addItem(quoteId, Json{{"qty", 3}, {"unit_price", 10}, {"sort", 1}, {"position", "P2"}, {"name", "Door"},
+    addItem(quoteId, Json{{"qty", 3},
+                          {"unit_price", 10},
+                          {"sort", 1},
+                          {"position", "P2"},
+                          {"name", "Door"},
                           {"design", {{"meta", {{"system", "S1"}}}}}});
     addItem(quoteId, Json{{"qty", 1}, {"unit_price", 10}, {"sort", 0}, {"position", "P1"}});
-    const QString firstItem = QString::fromStdString(
-        selectRows(service().store(), QStringLiteral("quote_items"), QStringLiteral("position = 'P2'"))[0]["id"].get<std::string>());
+    const QString firstItem =
+        QString::fromStdString(selectRows(service().store(), QStringLiteral("quote_items"),
+                                          QStringLiteral("position = 'P2'"))[0]["id"]
+                                   .get<std::string>());
     insertRow(service().store(), QStringLiteral("quote_item_costs"),
-              Json{{"company_id", company.toStdString()}, {"item_id", firstItem.toStdString()},
+              Json{{"company_id", company.toStdString()},
+                   {"item_id", firstItem.toStdString()},
                    {"bom", Json::array({{{"article_id", "a1"}, {"qty", 2}}})}});
 
-    expectError(rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quoteId.toStdString()}}, owner), 409, "not_convertible");
+    expectError(rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quoteId.toStdString()}}, owner), 409,
+                "not_convertible");
     setQuote(quoteId, Json{{"status", "accepted"}});
-    const Response converted = rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quoteId.toStdString()}}, owner);
+    const Response converted =
+        rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quoteId.toStdString()}}, owner);
     ASSERT_EQ(converted.status, 200) << converted.body.toStdString();
     const QString orderId = QString::fromStdString(converted.bodyJson().get<std::string>());
-    const Json order = *selectRow(service().store(), QStringLiteral("orders"), QStringLiteral("id = ?"), {orderId});
+    const Json order =
+        *selectRow(service().store(), QStringLiteral("orders"), QStringLiteral("id = ?"), {orderId});
     EXPECT_EQ(order["number"], quoteRow(quoteId)["number"]);
     EXPECT_EQ(order["status"], "new");
     EXPECT_EQ(order["quote_id"], quoteId.toStdString());
-    const auto items = selectRows(service().store(), QStringLiteral("order_items"), QStringLiteral("order_id = ?"), {orderId},
-                                  QStringLiteral("sort"));
+    const auto items = selectRows(service().store(), QStringLiteral("order_items"),
+                                  QStringLiteral("order_id = ?"), {orderId}, QStringLiteral("sort"));
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]["position"], "P1");
     EXPECT_EQ(items[1]["name"], "Door");
     EXPECT_EQ(items[1]["design"], (Json{{"meta", {{"system", "S1"}}}}));
     EXPECT_EQ(items[1]["bom"], (Json::array({{{"article_id", "a1"}, {"qty", 2}}})));
     EXPECT_EQ(items[0]["bom"], Json::array());
-    const auto units = selectRows(service().store(), QStringLiteral("units"), QStringLiteral("item_id = ?"),
-                                  {QString::fromStdString(items[1]["id"].get<std::string>())}, QStringLiteral("serial"));
+    const auto units =
+        selectRows(service().store(), QStringLiteral("units"), QStringLiteral("item_id = ?"),
+                   {QString::fromStdString(items[1]["id"].get<std::string>())}, QStringLiteral("serial"));
     ASSERT_EQ(units.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(units[i]["serial"], i + 1);
@@ -211,32 +249,39 @@ TEST_F(ProceduresTest, QuoteToOrderCopiesPositionsAndMakesUnits)
                         .contains(QRegularExpression(QStringLiteral("^U-[0-9A-HJKMNP-TV-Z]{10}$"))));
     }
     EXPECT_EQ(quoteRow(quoteId)["status"], "converted");
-    expectError(rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quoteId.toStdString()}}, owner), 409, "already_converted");
+    expectError(rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quoteId.toStdString()}}, owner), 409,
+                "already_converted");
 }
 
 TEST_F(ProceduresTest, RecalcQuoteAgreesWithTheLocalRecalculationToTheCent)
 {
     const QString quoteId = newQuote();
-    setQuote(quoteId, Json{{"discount_pct", 7.5}, {"vat_rate", 18},
-                           {"services", Json::array({{{"name", "Montim"}, {"price", 33.335}}, {{"qty", 3}, {"price", 1.005}}})}});
-    addItem(quoteId, Json{{"qty", 3}, {"sort", 2},
-                          {"design", {{"glass_only", true}, {"width", 333}, {"height", 333}, {"m2_price", 45.5}}}});
+    setQuote(quoteId, Json{{"discount_pct", 7.5},
+                           {"vat_rate", 18},
+                           {"services", Json::array({{{"name", "Montim"}, {"price", 33.335}},
+                                                     {{"qty", 3}, {"price", 1.005}}})}});
+    addItem(quoteId,
+            Json{{"qty", 3},
+                 {"sort", 2},
+                 {"design", {{"glass_only", true}, {"width", 333}, {"height", 333}, {"m2_price", 45.5}}}});
     addItem(quoteId, Json{{"qty", 1}, {"unit_price", 10.125}, {"sort", 0}});
     addItem(quoteId, Json{{"qty", 7}, {"unit_price", 123.456}, {"discount_pct", 12.5}, {"sort", 1}});
 
     // The app's local recalculation on the rows as it would read them.
     Json items = Json::array();
-    for (const Json &row : selectRows(service().store(), QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
-                                      QStringLiteral("sort")))
+    for (const Json &row : selectRows(service().store(), QStringLiteral("quote_items"),
+                                      QStringLiteral("quote_id = ?"), {quoteId}, QStringLiteral("sort")))
         items.push_back(row);
     const Json local = engine::recalcQuoteTotals(quoteRow(quoteId), items);
 
-    ASSERT_EQ(rpc(QStringLiteral("recalc_quote"), Json{{"p_quote", quoteId.toStdString()}}, owner).status, 200);
+    ASSERT_EQ(rpc(QStringLiteral("recalc_quote"), Json{{"p_quote", quoteId.toStdString()}}, owner).status,
+              200);
     const Json remote = quoteRow(quoteId);
     for (const char *key : {"subtotal", "discount", "vat", "total"})
-        EXPECT_EQ(std::llround(remote[key].get<double>() * 100), std::llround(local[key].get<double>() * 100)) << key;
-    const auto stored = selectRows(service().store(), QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
-                                   QStringLiteral("sort"));
+        EXPECT_EQ(std::llround(remote[key].get<double>() * 100), std::llround(local[key].get<double>() * 100))
+            << key;
+    const auto stored = selectRows(service().store(), QStringLiteral("quote_items"),
+                                   QStringLiteral("quote_id = ?"), {quoteId}, QStringLiteral("sort"));
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(stored[qsizetype(i)]["line_total"], items[i]["line_total"]) << i;
         EXPECT_EQ(stored[qsizetype(i)]["unit_price"], items[i]["unit_price"]) << i;
@@ -246,34 +291,48 @@ TEST_F(ProceduresTest, RecalcQuoteAgreesWithTheLocalRecalculationToTheCent)
 
     // A converted quote keeps its figures.
     setQuote(quoteId, Json{{"status", "converted"}, {"discount_pct", 0}});
-    ASSERT_EQ(rpc(QStringLiteral("recalc_quote"), Json{{"p_quote", quoteId.toStdString()}}, owner).status, 200);
+    ASSERT_EQ(rpc(QStringLiteral("recalc_quote"), Json{{"p_quote", quoteId.toStdString()}}, owner).status,
+              200);
     EXPECT_EQ(quoteRow(quoteId)["total"], remote["total"]);
 }
 
 TEST_F(ProceduresTest, SetQuoteTotalSpreadsExactlyOnTheExampleQuote)
 {
     const QString quoteId = newQuote();
-    setQuote(quoteId, Json{{"discount_pct", 10}, {"vat_rate", 18}, {"services", Json::array({{{"qty", 1}, {"price", 50}}})}});
-    addItem(quoteId, Json{{"qty", 2}, {"unit_price", 100}, {"extras", Json::array({{{"name", "Rrjetë"}, {"price", 12}}})}});
-    ASSERT_EQ(rpc(QStringLiteral("recalc_quote"), Json{{"p_quote", quoteId.toStdString()}}, owner).status, 200);
+    setQuote(quoteId, Json{{"discount_pct", 10},
+                           {"vat_rate", 18},
+                           {"services", Json::array({{{"qty", 1}, {"price", 50}}})}});
+    addItem(quoteId, Json{{"qty", 2},
+                          {"unit_price", 100},
+                          {"extras", Json::array({{{"name", "Rrjetë"}, {"price", 12}}})}});
+    ASSERT_EQ(rpc(QStringLiteral("recalc_quote"), Json{{"p_quote", quoteId.toStdString()}}, owner).status,
+              200);
     EXPECT_EQ(quoteRow(quoteId)["total"], 265.5);
 
-    ASSERT_EQ(rpc(QStringLiteral("set_quote_total"), Json{{"p_quote", quoteId.toStdString()}, {"p_total", 531}}, owner).status, 200);
+    ASSERT_EQ(rpc(QStringLiteral("set_quote_total"),
+                  Json{{"p_quote", quoteId.toStdString()}, {"p_total", 531}}, owner)
+                  .status,
+              200);
     const Json quote = quoteRow(quoteId);
     EXPECT_EQ(quote["total"], 531.0);
     EXPECT_EQ(quote["services"][0]["price"], 100.0);
-    const Json item = selectRows(service().store(), QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId})[0];
+    const Json item = selectRows(service().store(), QStringLiteral("quote_items"),
+                                 QStringLiteral("quote_id = ?"), {quoteId})[0];
     EXPECT_EQ(item["unit_price"], 200.0);
     EXPECT_EQ(item["manual_price"], true);
     EXPECT_EQ(item["extras"][0]["price"], 24.0);
 
-    expectError(rpc(QStringLiteral("set_quote_total"), Json{{"p_quote", quoteId.toStdString()}, {"p_total", 0.5}}, owner), 400, "23514");
+    expectError(rpc(QStringLiteral("set_quote_total"),
+                    Json{{"p_quote", quoteId.toStdString()}, {"p_total", 0.5}}, owner),
+                400, "23514");
     const QString empty = newQuote();
-    expectError(rpc(QStringLiteral("set_quote_total"), Json{{"p_quote", empty.toStdString()}, {"p_total", 100}}, owner), 409,
-                "nothing_to_spread");
+    expectError(rpc(QStringLiteral("set_quote_total"),
+                    Json{{"p_quote", empty.toStdString()}, {"p_total", 100}}, owner),
+                409, "nothing_to_spread");
     setQuote(quoteId, Json{{"status", "accepted"}});
-    expectError(rpc(QStringLiteral("set_quote_total"), Json{{"p_quote", quoteId.toStdString()}, {"p_total", 100}}, owner), 409,
-                "not_editable");
+    expectError(rpc(QStringLiteral("set_quote_total"),
+                    Json{{"p_quote", quoteId.toStdString()}, {"p_total", 100}}, owner),
+                409, "not_editable");
 }
 
 TEST_F(ProceduresTest, SetQuoteTotalPutsTheRemainderOnTheLargestPosition)
@@ -282,11 +341,18 @@ TEST_F(ProceduresTest, SetQuoteTotalPutsTheRemainderOnTheLargestPosition)
     setQuote(quoteId, Json{{"vat_rate", 18}});
     addItem(quoteId, Json{{"qty", 1}, {"unit_price", 33.33}, {"sort", 0}});
     addItem(quoteId, Json{{"qty", 1}, {"unit_price", 66.67}, {"sort", 1}, {"position", "P2"}});
-    addItem(quoteId, Json{{"qty", 2}, {"sort", 2}, {"position", "G1"},
-                          {"design", {{"glass_only", true}, {"width", 1000}, {"height", 1000}, {"m2_price", 10}}}});
-    ASSERT_EQ(rpc(QStringLiteral("set_quote_total"), Json{{"p_quote", quoteId.toStdString()}, {"p_total", 1000}}, owner).status, 200);
+    addItem(quoteId,
+            Json{{"qty", 2},
+                 {"sort", 2},
+                 {"position", "G1"},
+                 {"design", {{"glass_only", true}, {"width", 1000}, {"height", 1000}, {"m2_price", 10}}}});
+    ASSERT_EQ(rpc(QStringLiteral("set_quote_total"),
+                  Json{{"p_quote", quoteId.toStdString()}, {"p_total", 1000}}, owner)
+                  .status,
+              200);
     EXPECT_EQ(quoteRow(quoteId)["total"], 1000.0);
-    const Json glass = *selectRow(service().store(), QStringLiteral("quote_items"), QStringLiteral("position = 'G1'"));
+    const Json glass =
+        *selectRow(service().store(), QStringLiteral("quote_items"), QStringLiteral("position = 'G1'"));
     EXPECT_EQ(glass["design"]["m2_price"], 70.6215); // kept to four decimals
 }
 
@@ -294,7 +360,10 @@ TEST_F(ProceduresTest, DeleteMyAccountRefusesWhileOthersNeedTheOwner)
 {
     const TestUser sales = confirmedUser(QStringLiteral("sales@b.co"));
     ASSERT_EQ(rpc(QStringLiteral("invite_member"),
-                  Json{{"p_company", company.toStdString()}, {"p_email", "sales@b.co"}, {"p_role", "sales"}}, owner).status, 200);
+                  Json{{"p_company", company.toStdString()}, {"p_email", "sales@b.co"}, {"p_role", "sales"}},
+                  owner)
+                  .status,
+              200);
     const Response refused = rpc(QStringLiteral("delete_my_account"), Json::object(), owner);
     EXPECT_EQ(refused.status, 409);
     EXPECT_EQ(refused.bodyJson()["code"], "transfer_ownership_first");
@@ -305,69 +374,87 @@ TEST_F(ProceduresTest, DeleteMyAccountRefusesWhileOthersNeedTheOwner)
     ASSERT_EQ(rpc(QStringLiteral("delete_my_account"), Json::object(), sales).status, 200);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM memberships WHERE company_id = ?"), {company}), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM profiles WHERE id = ?"), {sales.id}), 0);
-    expectError(call("GET", QStringLiteral("/auth/v1/user"), Json(), sales.accessToken), 401, "session_expired");
+    expectError(call("GET", QStringLiteral("/auth/v1/user"), Json(), sales.accessToken), 401,
+                "session_expired");
 }
 
 TEST_F(ProceduresTest, DeleteMyAccountTakesSoleCompaniesWithAllTheirRows)
 {
     const QString quoteId = newQuote();
     addItem(quoteId, Json{{"qty", 1}, {"unit_price", 5}});
-    insertRow(service().store(), QStringLiteral("customers"), Json{{"company_id", company.toStdString()}, {"name", "Ana"}});
+    insertRow(service().store(), QStringLiteral("customers"),
+              Json{{"company_id", company.toStdString()}, {"name", "Ana"}});
     ASSERT_EQ(rpc(QStringLiteral("delete_my_account"), Json::object(), owner).status, 200);
-    for (const char *table : {"companies", "memberships", "quotes", "quote_items", "customers", "profiles", "auth_users",
-                              "auth_sessions", "auth_access_tokens", "auth_codes"})
+    for (const char *table : {"companies", "memberships", "quotes", "quote_items", "customers", "profiles",
+                              "auth_users", "auth_sessions", "auth_access_tokens", "auth_codes"})
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)), 0) << table;
-    EXPECT_EQ(signIn(QStringLiteral("owner@b.co"), QStringLiteral("password-123")).bodyJson()["code"], "invalid_credentials");
+    EXPECT_EQ(signIn(QStringLiteral("owner@b.co"), QStringLiteral("password-123")).bodyJson()["code"],
+              "invalid_credentials");
 }
 
 TEST_F(ProceduresTest, InviteMemberJoinsConfirmedAccountsAndInvitesOthers)
 {
     const TestUser ben = confirmedUser(QStringLiteral("ben@b.co"), QStringLiteral("Ben"));
-    const Response joined = rpc(QStringLiteral("invite_member"),
-                                Json{{"p_company", company.toStdString()}, {"p_email", " BEN@b.co "}, {"p_role", "field"}}, owner);
+    const Response joined = rpc(
+        QStringLiteral("invite_member"),
+        Json{{"p_company", company.toStdString()}, {"p_email", " BEN@b.co "}, {"p_role", "field"}}, owner);
     ASSERT_EQ(joined.status, 200) << joined.body.toStdString();
     EXPECT_EQ(joined.bodyJson(), (Json{{"joined", true}, {"emailed", true}}));
     EXPECT_EQ(droppedMails(mailFolder()).last().subject, QStringLiteral("U shtuat në Dritare"));
     // Owner hears of it in Albanian; the new member does not notify themselves.
-    const auto notes = selectRows(service().store(), QStringLiteral("notifications"), QStringLiteral("kind = 'member_joined'"));
+    const auto notes = selectRows(service().store(), QStringLiteral("notifications"),
+                                  QStringLiteral("kind = 'member_joined'"));
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes[0]["user_id"], owner.id.toStdString());
     EXPECT_EQ(notes[0]["title"], "Anëtar i ri në ekip");
     EXPECT_EQ(notes[0]["body"], "Ben · Terren");
     EXPECT_EQ(notes[0]["data"], (Json{{"user_id", ben.id.toStdString()}}));
     expectError(rpc(QStringLiteral("invite_member"),
-                    Json{{"p_company", company.toStdString()}, {"p_email", "ben@b.co"}, {"p_role", "sales"}}, owner),
+                    Json{{"p_company", company.toStdString()}, {"p_email", "ben@b.co"}, {"p_role", "sales"}},
+                    owner),
                 409, "already_member");
 
-    const Response invited = rpc(QStringLiteral("invite_member"),
-                                 Json{{"p_company", company.toStdString()}, {"p_email", "new@b.co"}, {"p_role", "sales"}}, owner);
+    const Response invited =
+        rpc(QStringLiteral("invite_member"),
+            Json{{"p_company", company.toStdString()}, {"p_email", "new@b.co"}, {"p_role", "sales"}}, owner);
     EXPECT_EQ(invited.bodyJson(), (Json{{"joined", false}, {"emailed", true}}));
     EXPECT_EQ(droppedMails(mailFolder()).last().subject, QStringLiteral("Olta Owner ju fton në Dritare"));
-    rpc(QStringLiteral("invite_member"), Json{{"p_company", company.toStdString()}, {"p_email", "new@b.co"}, {"p_role", "admin"}}, owner);
-    const auto pending = selectRows(service().store(), QStringLiteral("invitations"), QStringLiteral("email = 'new@b.co'"));
+    rpc(QStringLiteral("invite_member"),
+        Json{{"p_company", company.toStdString()}, {"p_email", "new@b.co"}, {"p_role", "admin"}}, owner);
+    const auto pending =
+        selectRows(service().store(), QStringLiteral("invitations"), QStringLiteral("email = 'new@b.co'"));
     ASSERT_EQ(pending.size(), 1);
     EXPECT_EQ(pending[0]["role"], "admin");
 
     expectError(rpc(QStringLiteral("invite_member"),
-                    Json{{"p_company", company.toStdString()}, {"p_email", "x@b.co"}, {"p_role", "owner"}}, owner), 400, "23514");
+                    Json{{"p_company", company.toStdString()}, {"p_email", "x@b.co"}, {"p_role", "owner"}},
+                    owner),
+                400, "23514");
     expectError(rpc(QStringLiteral("invite_member"),
-                    Json{{"p_company", company.toStdString()}, {"p_email", "nope"}, {"p_role", "sales"}}, owner), 422,
-                "email_address_bad");
+                    Json{{"p_company", company.toStdString()}, {"p_email", "nope"}, {"p_role", "sales"}},
+                    owner),
+                422, "email_address_bad");
     expectError(rpc(QStringLiteral("invite_member"),
-                    Json{{"p_company", company.toStdString()}, {"p_email", "y@b.co"}, {"p_role", "sales"}}, ben), 403, "42501");
+                    Json{{"p_company", company.toStdString()}, {"p_email", "y@b.co"}, {"p_role", "sales"}},
+                    ben),
+                403, "42501");
 
     // Resending waits a minute per invitation.
     const QString inviteId = QString::fromStdString(pending[0]["id"].get<std::string>());
-    expectError(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId.toStdString()}}, owner), 429, "rate_limit");
+    expectError(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId.toStdString()}}, owner), 429,
+                "rate_limit");
     advance(61);
-    EXPECT_EQ(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId.toStdString()}}, owner).status, 200);
+    EXPECT_EQ(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId.toStdString()}}, owner).status,
+              200);
 
     // The invited address signs up and goes straight into the company.
     advance(61);
     const TestUser fresh = confirmedUser(QStringLiteral("new@b.co"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM memberships WHERE company_id = ? AND user_id = ? AND role = 'admin'"),
-                    {company, fresh.id}),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral(
+                  "SELECT COUNT(*) FROM memberships WHERE company_id = ? AND user_id = ? AND role = 'admin'"),
+              {company, fresh.id}),
+        1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM invitations WHERE accepted_at IS NULL")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM notifications WHERE kind = 'member_joined'")), 2);
 }
@@ -376,16 +463,30 @@ TEST_F(ProceduresTest, MarkNotificationsReadAndTrackOpen)
 {
     const TestUser other = confirmedUser(QStringLiteral("other@b.co"));
     for (const TestUser *user : {static_cast<const TestUser *>(&owner), &other})
-        insertRow(service().store(), QStringLiteral("notifications"),
-                  Json{{"user_id", user->id.toStdString()}, {"kind", "message"}, {"title", "t"}, {"body", "b"}});
+        insertRow(
+            service().store(), QStringLiteral("notifications"),
+            Json{{"user_id", user->id.toStdString()}, {"kind", "message"}, {"title", "t"}, {"body", "b"}});
     ASSERT_EQ(rpc(QStringLiteral("mark_notifications_read"), Json::object(), owner).status, 200);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM notifications WHERE read_at IS NULL")), 1);
 
-    ASSERT_EQ(rpc(QStringLiteral("track_open"), Json{{"p_company", company.toStdString()}, {"p_platform", "linux"}, {"p_version", "1.0"}},
-                  owner).status, 200);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM app_opens WHERE user_id = ? AND user_agent = 'backend-test'"), {owner.id}), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM profiles WHERE id = ? AND last_seen IS NOT NULL"), {owner.id}), 1);
-    expectError(rpc(QStringLiteral("track_open"), Json{{"p_company", company.toStdString()}, {"p_platform", "x"}, {"p_version", "1"}},
-                    other), 403, "42501");
-    EXPECT_EQ(rpc(QStringLiteral("track_open"), Json{{"p_company", nullptr}, {"p_platform", "x"}, {"p_version", "1"}}, other).status, 200);
+    ASSERT_EQ(rpc(QStringLiteral("track_open"),
+                  Json{{"p_company", company.toStdString()}, {"p_platform", "linux"}, {"p_version", "1.0"}},
+                  owner)
+                  .status,
+              200);
+    EXPECT_EQ(count(QStringLiteral(
+                        "SELECT COUNT(*) FROM app_opens WHERE user_id = ? AND user_agent = 'backend-test'"),
+                    {owner.id}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM profiles WHERE id = ? AND last_seen IS NOT NULL"),
+                    {owner.id}),
+              1);
+    expectError(rpc(QStringLiteral("track_open"),
+                    Json{{"p_company", company.toStdString()}, {"p_platform", "x"}, {"p_version", "1"}},
+                    other),
+                403, "42501");
+    EXPECT_EQ(rpc(QStringLiteral("track_open"),
+                  Json{{"p_company", nullptr}, {"p_platform", "x"}, {"p_version", "1"}}, other)
+                  .status,
+              200);
 }

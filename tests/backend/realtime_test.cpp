@@ -11,14 +11,16 @@ using namespace mirovel::backend::test;
 namespace {
 
 /** A client end of a realtime connection that keeps every frame it receives. */
-struct Socket {
+struct Socket
+{
     RealtimeConnection *connection = nullptr;
     QList<Json> frames;
     bool closed = false;
 
     explicit Socket(Realtime &hub) : connection(hub.connect())
     {
-        QObject::connect(connection, &RealtimeConnection::frame, connection, [this](const Json &f) { frames.append(f); });
+        QObject::connect(connection, &RealtimeConnection::frame, connection,
+                         [this](const Json &f) { frames.append(f); });
         QObject::connect(connection, &RealtimeConnection::closed, connection, [this] { closed = true; });
     }
 
@@ -29,15 +31,19 @@ struct Socket {
         return frames.size() > before ? frames.last() : Json();
     }
 
-    Json join(const QString &topicUser, const QString &token, const QString &filterUser, const char *table = "notifications")
+    Json join(const QString &topicUser, const QString &token, const QString &filterUser,
+              const char *table = "notifications")
     {
-        return send(Json{{"topic", ("notifications:" + topicUser).toStdString()},
-                         {"event", "join"},
-                         {"payload",
-                          {{"access_token", token.toStdString()},
-                           {"changes", Json::array({{{"event", "INSERT"}, {"schema", "public"}, {"table", table},
-                                                     {"filter", ("user_id=eq." + filterUser).toStdString()}}})}}},
-                         {"ref", "1"}});
+        return send(
+            Json{{"topic", ("notifications:" + topicUser).toStdString()},
+                 {"event", "join"},
+                 {"payload",
+                  {{"access_token", token.toStdString()},
+                   {"changes", Json::array({{{"event", "INSERT"},
+                                             {"schema", "public"},
+                                             {"table", table},
+                                             {"filter", ("user_id=eq." + filterUser).toStdString()}}})}}},
+                 {"ref", "1"}});
     }
 
     QList<Json> events(const char *event) const
@@ -50,7 +56,8 @@ struct Socket {
     }
 };
 
-class RealtimeTest : public ServiceFixture {
+class RealtimeTest : public ServiceFixture
+{
 protected:
     void SetUp() override
     {
@@ -62,9 +69,12 @@ protected:
 
     void inviteBen()
     {
-        ASSERT_EQ(rpc(QStringLiteral("invite_member"),
-                      Json{{"p_company", company.toStdString()}, {"p_email", "ben@b.co"}, {"p_role", "sales"}}, owner).status,
-                  200);
+        ASSERT_EQ(
+            rpc(QStringLiteral("invite_member"),
+                Json{{"p_company", company.toStdString()}, {"p_email", "ben@b.co"}, {"p_role", "sales"}},
+                owner)
+                .status,
+            200);
     }
 
     TestUser owner;
@@ -116,7 +126,9 @@ TEST_F(RealtimeTest, ARolledBackNotificationIsNeverSent)
             throw std::runtime_error("crash before the commit");
     });
     EXPECT_EQ(rpc(QStringLiteral("invite_member"),
-                  Json{{"p_company", company.toStdString()}, {"p_email", "ben@b.co"}, {"p_role", "sales"}}, owner).status,
+                  Json{{"p_company", company.toStdString()}, {"p_email", "ben@b.co"}, {"p_role", "sales"}},
+                  owner)
+                  .status,
               500);
     EXPECT_TRUE(socket.events("postgres_changes").isEmpty());
     service().procedures().setStepHook({});
@@ -127,7 +139,8 @@ TEST_F(RealtimeTest, ARolledBackNotificationIsNeverSent)
 TEST_F(RealtimeTest, JoinsAreBoundToTheTokensUser)
 {
     Socket socket(service().realtime());
-    struct Case {
+    struct Case
+    {
         const char *name;
         QString topicUser, token, filterUser;
         const char *table;
@@ -158,7 +171,9 @@ TEST_F(RealtimeTest, MalformedFramesAreRefused)
         Json("join"),
         Json::array({1, 2}),
         Json{{"topic", "notifications:x"}, {"event", "join"}, {"payload", "token"}, {"ref", "1"}},
-        Json{{"topic", "notifications:x"}, {"event", "join"}, {"payload", {{"access_token", owner.accessToken.toStdString()}, {"changes", {1}}}}},
+        Json{{"topic", "notifications:x"},
+             {"event", "join"},
+             {"payload", {{"access_token", owner.accessToken.toStdString()}, {"changes", {1}}}}},
         Json{{"topic", "notifications:x"}, {"event", "access_token"}, {"payload", 5}},
         Json{{"topic", "x"}, {"event", "dance"}},
     };
@@ -175,7 +190,9 @@ TEST_F(RealtimeTest, LeaveEndsTheSubscription)
 {
     Socket socket(service().realtime());
     socket.join(owner.id, owner.accessToken, owner.id);
-    EXPECT_EQ(socket.send(Json{{"topic", ("notifications:" + owner.id).toStdString()}, {"event", "leave"}, {"payload", Json::object()},
+    EXPECT_EQ(socket.send(Json{{"topic", ("notifications:" + owner.id).toStdString()},
+                               {"event", "leave"},
+                               {"payload", Json::object()},
                                {"ref", "2"}})["payload"]["status"],
               "ok");
     inviteBen();
@@ -206,11 +223,15 @@ TEST_F(RealtimeTest, ExpiredTokensGetAMinuteForANewOne)
     ASSERT_EQ(renewed.status, 200);
     const QString fresh = QString::fromStdString(renewed.bodyJson()["access_token"].get<std::string>());
     const Json topic = ("notifications:" + owner.id).toStdString();
-    EXPECT_EQ(kept.send(Json{{"topic", topic}, {"event", "access_token"}, {"payload", {{"access_token", fresh.toStdString()}}},
+    EXPECT_EQ(kept.send(Json{{"topic", topic},
+                             {"event", "access_token"},
+                             {"payload", {{"access_token", fresh.toStdString()}}},
                              {"ref", "3"}})["payload"]["status"],
               "ok");
     // A token of someone else never moves the channel over.
-    EXPECT_EQ(kept.send(Json{{"topic", topic}, {"event", "access_token"}, {"payload", {{"access_token", ben.accessToken.toStdString()}}},
+    EXPECT_EQ(kept.send(Json{{"topic", topic},
+                             {"event", "access_token"},
+                             {"payload", {{"access_token", ben.accessToken.toStdString()}}},
                              {"ref", "4"}})["payload"]["reason"],
               "unauthorized");
     lapsed.send(Json{{"topic", "system"}, {"event", "heartbeat"}, {"payload", Json::object()}, {"ref", "5"}});
@@ -225,7 +246,10 @@ TEST_F(RealtimeTest, ExpiredTokensGetAMinuteForANewOne)
 TEST_F(RealtimeTest, HeartbeatsKeepASocketOpenAndSilenceClosesIt)
 {
     Socket socket(service().realtime());
-    EXPECT_EQ(socket.send(Json{{"topic", "system"}, {"event", "heartbeat"}, {"payload", Json::object()}, {"ref", "7"}})["payload"]["status"],
+    EXPECT_EQ(socket.send(Json{{"topic", "system"},
+                               {"event", "heartbeat"},
+                               {"payload", Json::object()},
+                               {"ref", "7"}})["payload"]["status"],
               "ok");
     advance(59);
     service().realtime().sweep();

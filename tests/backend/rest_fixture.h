@@ -3,21 +3,21 @@
 #include "backend/api_error.h"
 #include "backend/caller.h"
 #include "backend/rest.h"
+#include "backend/rest_query.h"
+#include "backend/rows.h"
 #include "backend/settings.h"
 #include "backend/store.h"
 
-#include "backend/rest_query.h"
-#include "backend/rows.h"
-
 #include <QTimeZone>
 #include <QUrl>
-
 #include <gtest/gtest.h>
 
 namespace mirovel::backend::test {
 
-/** A migrated in-memory store with the table endpoint, seeded companies and members, and callers made directly. */
-class RestFixture : public ::testing::Test {
+/** A migrated in-memory store with the table endpoint, seeded companies and members, and callers made
+ * directly. */
+class RestFixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -53,19 +53,23 @@ protected:
     void addProfile(const char *id, const char *locale = "en")
     {
         if (selectRowBy(*store, QStringLiteral("profiles"), QStringLiteral("id"), id).is_null())
-            insert("profiles", {{"id", id}, {"email", std::string(id) + "@example.com"}, {"full_name", std::string("Name ") + id},
+            insert("profiles", {{"id", id},
+                                {"email", std::string(id) + "@example.com"},
+                                {"full_name", std::string("Name ") + id},
                                 {"locale", locale}});
     }
 
     void addMember(const char *company, const char *user, const char *role, bool active = true)
     {
         addProfile(user);
-        insert("memberships", {{"company_id", company}, {"user_id", user}, {"role", role}, {"is_active", active}});
+        insert("memberships",
+               {{"company_id", company}, {"user_id", user}, {"role", role}, {"is_active", active}});
     }
 
-    /** Sends "METHOD /rest/v1/<target>" where target may carry a query string; refusals become their error response. */
-    Response call(const QByteArray &method, const QString &target, const Caller &who, const Json &body = nullptr,
-                  const QHash<QByteArray, QByteArray> &headers = {})
+    /** Sends "METHOD /rest/v1/<target>" where target may carry a query string; refusals become their error
+     * response. */
+    Response call(const QByteArray &method, const QString &target, const Caller &who,
+                  const Json &body = nullptr, const QHash<QByteArray, QByteArray> &headers = {})
     {
         Request request;
         request.method = method;
@@ -75,7 +79,8 @@ protected:
         for (const QString &pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
             const QString key = pair.section(QLatin1Char('='), 0, 0);
             const QString value = pair.section(QLatin1Char('='), 1);
-            request.query.append({QUrl::fromPercentEncoding(key.toUtf8()), QUrl::fromPercentEncoding(value.toUtf8())});
+            request.query.append(
+                {QUrl::fromPercentEncoding(key.toUtf8()), QUrl::fromPercentEncoding(value.toUtf8())});
         }
         request.headers = headers;
         if (!body.is_null())
@@ -89,16 +94,17 @@ protected:
 
     Json get(const QString &target, const Caller &who) { return call("GET", target, who).bodyJson(); }
 
-    static QHash<QByteArray, QByteArray> representation()
-    {
-        return {{"prefer", "return=representation"}};
-    }
+    static QHash<QByteArray, QByteArray> representation() { return {{"prefer", "return=representation"}}; }
 
-    static QString code(const Response &response) { return QString::fromStdString(response.bodyJson().value("code", "")); }
+    static QString code(const Response &response)
+    {
+        return QString::fromStdString(response.bodyJson().value("code", ""));
+    }
 
     int count(const char *table)
     {
-        StoreQuery query = store->exec(QStringLiteral("SELECT COUNT(*) FROM ") + store->dialect().quote(QLatin1String(table)));
+        StoreQuery query = store->exec(QStringLiteral("SELECT COUNT(*) FROM ") +
+                                       store->dialect().quote(QLatin1String(table)));
         return query.next() ? query.value(0).toInt() : -1;
     }
 

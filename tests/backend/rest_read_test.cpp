@@ -6,7 +6,8 @@ using namespace mirovel::backend::test;
 
 namespace {
 
-class RestReadTest : public RestFixture {
+class RestReadTest : public RestFixture
+{
 protected:
     void SetUp() override
     {
@@ -14,11 +15,21 @@ protected:
         addCompany("c1");
         addMember("c1", "u1", "owner");
         insert("customers", {{"id", "k1"}, {"company_id", "c1"}, {"name", "Ana Berisha"}, {"phone", "111"}});
-        insert("customers", {{"id", "k2"}, {"company_id", "c1"}, {"name", "BERISHA & Co"}, {"city", "Tirana"}});
-        insert("customers", {{"id", "k3"}, {"company_id", "c1"}, {"name", "Ćevap 50%_off"}, {"city", "Shkodër"}});
-        insert("quotes", {{"id", "q1"}, {"company_id", "c1"}, {"customer_id", "k1"}, {"number", "B"}, {"title", "beta"}});
-        insert("quotes", {{"id", "q2"}, {"company_id", "c1"}, {"customer_id", nullptr}, {"number", "a"}, {"title", nullptr}});
-        insert("quotes", {{"id", "q3"}, {"company_id", "c1"}, {"customer_id", "k2"}, {"number", "A"}, {"title", "alpha"}});
+        insert("customers",
+               {{"id", "k2"}, {"company_id", "c1"}, {"name", "BERISHA & Co"}, {"city", "Tirana"}});
+        insert("customers",
+               {{"id", "k3"}, {"company_id", "c1"}, {"name", "Ćevap 50%_off"}, {"city", "Shkodër"}});
+        insert(
+            "quotes",
+            {{"id", "q1"}, {"company_id", "c1"}, {"customer_id", "k1"}, {"number", "B"}, {"title", "beta"}});
+        insert("quotes", {{"id", "q2"},
+                          {"company_id", "c1"},
+                          {"customer_id", nullptr},
+                          {"number", "a"},
+                          {"title", nullptr}});
+        insert(
+            "quotes",
+            {{"id", "q3"}, {"company_id", "c1"}, {"customer_id", "k2"}, {"number", "A"}, {"title", "alpha"}});
     }
 
     static QStringList ids(const Json &rows, const char *column = "id")
@@ -36,7 +47,8 @@ protected:
 
 TEST_F(RestReadTest, EmbedsManyToOneAsObjectOrNullInSelectOrder)
 {
-    const Json rows = get(QStringLiteral("quotes?select=number,customers(name,phone),id&order=id.asc"), owner);
+    const Json rows =
+        get(QStringLiteral("quotes?select=number,customers(name,phone),id&order=id.asc"), owner);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].dump(), R"({"number":"B","customers":{"name":"Ana Berisha","phone":"111"},"id":"q1"})");
     EXPECT_TRUE(rows[1]["customers"].is_null());
@@ -59,57 +71,76 @@ TEST_F(RestReadTest, StarGivesEveryColumnButHiddenOnes)
 
 TEST_F(RestReadTest, EmbedsOneToManyAsArraysTwoLevelsDeep)
 {
-    insert("quote_items", {{"id", "i1"}, {"company_id", "c1"}, {"quote_id", "q1"}, {"kind", "window"}, {"qty", 1},
-                           {"design", Json::object()}, {"position", "1"}});
-    insert("quote_items", {{"id", "i2"}, {"company_id", "c1"}, {"quote_id", "q1"}, {"kind", "door"}, {"qty", 2},
-                           {"design", Json::object()}, {"position", "2"}});
-    const Json rows = get(QStringLiteral("customers?select=id,quotes(id,quote_items(id,qty))&order=id.asc"), owner);
+    insert("quote_items", {{"id", "i1"},
+                           {"company_id", "c1"},
+                           {"quote_id", "q1"},
+                           {"kind", "window"},
+                           {"qty", 1},
+                           {"design", Json::object()},
+                           {"position", "1"}});
+    insert("quote_items", {{"id", "i2"},
+                           {"company_id", "c1"},
+                           {"quote_id", "q1"},
+                           {"kind", "door"},
+                           {"qty", 2},
+                           {"design", Json::object()},
+                           {"position", "2"}});
+    const Json rows =
+        get(QStringLiteral("customers?select=id,quotes(id,quote_items(id,qty))&order=id.asc"), owner);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].dump(), R"({"id":"k1","quotes":[{"id":"q1","quote_items":[{"id":"i1","qty":1},{"id":"i2","qty":2}]}]})");
+    EXPECT_EQ(
+        rows[0].dump(),
+        R"({"id":"k1","quotes":[{"id":"q1","quote_items":[{"id":"i1","qty":1},{"id":"i2","qty":2}]}]})");
     EXPECT_EQ(rows[2]["quotes"], Json::array());
 }
 
-struct FilterCase {
+struct FilterCase
+{
     const char *name;
     const char *query;
     QStringList expected; // ids in order
 };
 
-class RestFilterTest : public RestReadTest, public ::testing::WithParamInterface<FilterCase> {};
+class RestFilterTest : public RestReadTest, public ::testing::WithParamInterface<FilterCase>
+{
+};
 
 TEST_P(RestFilterTest, SelectsAndOrdersRows)
 {
     const FilterCase &c = GetParam();
-    const Response response = call("GET", QStringLiteral("quotes?select=id&") + QString::fromUtf8(c.query), owner);
+    const Response response =
+        call("GET", QStringLiteral("quotes?select=id&") + QString::fromUtf8(c.query), owner);
     ASSERT_EQ(response.status, 200) << response.body.toStdString();
     EXPECT_EQ(ids(response.bodyJson()), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, RestFilterTest,
-    ::testing::Values(
-        FilterCase{"eq", "number=eq.A", {"q3"}},
-        FilterCase{"in", "id=in.(q1,q3)&order=id.asc", {"q1", "q3"}},
-        FilterCase{"in_quoted", "number=in.(%22A%22,%22x,y%22)", {"q3"}},
-        FilterCase{"is_null", "customer_id=is.null", {"q2"}},
-        FilterCase{"not_is_null", "customer_id=not.is.null&order=id.desc", {"q3", "q1"}},
-        FilterCase{"order_bytewise", "order=number.asc", {"q3", "q1", "q2"}}, // "A" < "B" < "a"
-        FilterCase{"order_nulls_last", "order=title.asc.nullslast", {"q3", "q1", "q2"}},
-        FilterCase{"order_nulls_first", "order=title.asc.nullsfirst", {"q2", "q3", "q1"}},
-        FilterCase{"desc_default_nulls_first", "order=title.desc", {"q2", "q1", "q3"}},
-        FilterCase{"two_keys", "order=status.asc,number.desc", {"q2", "q1", "q3"}},
-        FilterCase{"limit", "order=number.asc&limit=2", {"q3", "q1"}},
-        FilterCase{"limit_zero", "limit=0", {}},
-        FilterCase{"no_order_is_key_order", "", {"q1", "q2", "q3"}}),
+    ::testing::Values(FilterCase{"eq", "number=eq.A", {"q3"}},
+                      FilterCase{"in", "id=in.(q1,q3)&order=id.asc", {"q1", "q3"}},
+                      FilterCase{"in_quoted", "number=in.(%22A%22,%22x,y%22)", {"q3"}},
+                      FilterCase{"is_null", "customer_id=is.null", {"q2"}},
+                      FilterCase{"not_is_null", "customer_id=not.is.null&order=id.desc", {"q3", "q1"}},
+                      FilterCase{"order_bytewise", "order=number.asc", {"q3", "q1", "q2"}}, // "A" < "B" < "a"
+                      FilterCase{"order_nulls_last", "order=title.asc.nullslast", {"q3", "q1", "q2"}},
+                      FilterCase{"order_nulls_first", "order=title.asc.nullsfirst", {"q2", "q3", "q1"}},
+                      FilterCase{"desc_default_nulls_first", "order=title.desc", {"q2", "q1", "q3"}},
+                      FilterCase{"two_keys", "order=status.asc,number.desc", {"q2", "q1", "q3"}},
+                      FilterCase{"limit", "order=number.asc&limit=2", {"q3", "q1"}},
+                      FilterCase{"limit_zero", "limit=0", {}},
+                      FilterCase{"no_order_is_key_order", "", {"q1", "q2", "q3"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct SearchCase {
+struct SearchCase
+{
     const char *name;
     const char *or_;
     QStringList expected;
 };
 
-class RestSearchTest : public RestReadTest, public ::testing::WithParamInterface<SearchCase> {};
+class RestSearchTest : public RestReadTest, public ::testing::WithParamInterface<SearchCase>
+{
+};
 
 TEST_P(RestSearchTest, MatchesCaseInsensitivePatterns)
 {
@@ -123,20 +154,21 @@ TEST_P(RestSearchTest, MatchesCaseInsensitivePatterns)
 
 INSTANTIATE_TEST_SUITE_P(
     Search, RestSearchTest,
-    ::testing::Values(
-        SearchCase{"any_column", "(name.ilike.*berisha*,city.ilike.*berisha*)", {"k1", "k2"}},
-        SearchCase{"percent", "(name.ilike.%co)", {"k2"}},
-        SearchCase{"unicode_folding", "(name.ilike.ćevap*,city.ilike.*SHKODËR)", {"k3"}},
-        SearchCase{"underscore_one_char", "(name.ilike.an_ berisha)", {"k1"}},
-        SearchCase{"quoted_value_with_comma", "(name.ilike.\"*&, co*\",city.ilike.tirana)", {"k2"}},
-        SearchCase{"escaped_wildcard", "(name.ilike.*50\\%\\_off)", {"k3"}},
-        SearchCase{"quote_in_pattern_is_data", "(name.ilike.\"*'*\")", {}}),
+    ::testing::Values(SearchCase{"any_column", "(name.ilike.*berisha*,city.ilike.*berisha*)", {"k1", "k2"}},
+                      SearchCase{"percent", "(name.ilike.%co)", {"k2"}},
+                      SearchCase{"unicode_folding", "(name.ilike.ćevap*,city.ilike.*SHKODËR)", {"k3"}},
+                      SearchCase{"underscore_one_char", "(name.ilike.an_ berisha)", {"k1"}},
+                      SearchCase{
+                          "quoted_value_with_comma", "(name.ilike.\"*&, co*\",city.ilike.tirana)", {"k2"}},
+                      SearchCase{"escaped_wildcard", "(name.ilike.*50\\%\\_off)", {"k3"}},
+                      SearchCase{"quote_in_pattern_is_data", "(name.ilike.\"*'*\")", {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RestReadTest, SearchLimitAndCountFollowThePattern)
 {
-    const Response response = call("GET", QStringLiteral("customers?select=id&or=(name.ilike.*a*)&order=id.desc&limit=1"),
-                                   owner, nullptr, {{"prefer", "count=exact"}});
+    const Response response =
+        call("GET", QStringLiteral("customers?select=id&or=(name.ilike.*a*)&order=id.desc&limit=1"), owner,
+             nullptr, {{"prefer", "count=exact"}});
     EXPECT_EQ(ids(response.bodyJson()), QStringList{QStringLiteral("k3")});
     EXPECT_EQ(response.header("content-range"), "0-0/3");
 }
@@ -144,7 +176,8 @@ TEST_F(RestReadTest, SearchLimitAndCountFollowThePattern)
 TEST_F(RestReadTest, SingleObjectModeWantsExactlyOneRow)
 {
     const QHash<QByteArray, QByteArray> single{{"accept", "application/vnd.mirovel.object+json"}};
-    const Response one = call("GET", QStringLiteral("quotes?select=id,number&id=eq.q1"), owner, nullptr, single);
+    const Response one =
+        call("GET", QStringLiteral("quotes?select=id,number&id=eq.q1"), owner, nullptr, single);
     EXPECT_EQ(one.status, 200);
     EXPECT_EQ(one.bodyJson().dump(), R"({"id":"q1","number":"B"})");
     for (const QString &target : {QStringLiteral("quotes?id=eq.none"), QStringLiteral("quotes")}) {
@@ -161,7 +194,8 @@ TEST_F(RestReadTest, CountGivesContentRangeAndHeadNoBody)
     const QHash<QByteArray, QByteArray> count{{"prefer", "count=exact"}};
     const Response limited = call("GET", QStringLiteral("quotes?select=id&limit=2"), owner, nullptr, count);
     EXPECT_EQ(limited.header("content-range"), "0-1/3");
-    const Response head = call("HEAD", QStringLiteral("quotes?select=id&customer_id=is.null"), owner, nullptr, count);
+    const Response head =
+        call("HEAD", QStringLiteral("quotes?select=id&customer_id=is.null"), owner, nullptr, count);
     EXPECT_EQ(head.status, 200);
     EXPECT_TRUE(head.body.isEmpty());
     EXPECT_EQ(head.header("content-range"), "0-0/1");
@@ -176,7 +210,8 @@ TEST_F(RestReadTest, MaxRowsSettingCapsTheAnswer)
     EXPECT_EQ(get(QStringLiteral("quotes?select=id&limit=1"), owner).size(), 1u);
 }
 
-struct RefusalCase {
+struct RefusalCase
+{
     const char *name;
     QByteArray method;
     const char *target;
@@ -184,7 +219,9 @@ struct RefusalCase {
     const char *code;
 };
 
-class RestRefusalTest : public RestReadTest, public ::testing::WithParamInterface<RefusalCase> {};
+class RestRefusalTest : public RestReadTest, public ::testing::WithParamInterface<RefusalCase>
+{
+};
 
 // Hostile or malformed names are refused by the schema check with a clear error, never as a store failure.
 TEST_P(RestRefusalTest, RefusesBeforeAnySql)
@@ -211,8 +248,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"select_with_semicolon", "GET", "quotes?select=id;DELETE", 400, "bad_select"},
         RefusalCase{"unknown_relation", "GET", "quotes?select=*,sqlite_master(*)", 400, "42703"},
         RefusalCase{"internal_relation", "GET", "profiles?select=*,auth_users(*)", 400, "42703"},
-        RefusalCase{"relation_with_sql", "GET", "quotes?select=*,customers(name%20FROM%20x)", 400, "bad_select"},
-        RefusalCase{"too_deep", "GET", "customers?select=quotes(quote_items(quote_item_costs(*)))", 400, "bad_select"},
+        RefusalCase{"relation_with_sql", "GET", "quotes?select=*,customers(name%20FROM%20x)", 400,
+                    "bad_select"},
+        RefusalCase{"too_deep", "GET", "customers?select=quotes(quote_items(quote_item_costs(*)))", 400,
+                    "bad_select"},
         RefusalCase{"unbalanced", "GET", "quotes?select=customers(name", 400, "bad_select"},
         RefusalCase{"filter_unknown_column", "GET", "quotes?1%3D1%20OR%20id=eq.x", 400, "42703"},
         RefusalCase{"filter_hidden_column", "GET", "quotes?public_token_hash=eq.x", 400, "42703"},
@@ -231,16 +270,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IlikeTest, MatchesLikeTheWireGrammar)
 {
-    struct Case {
+    struct Case
+    {
         const char *text;
         const char *pattern;
         bool matches;
     };
     const Case cases[] = {
-        {"Ana", "ana", true},        {"Ana", "an", false},          {"Ana", "%", true},
-        {"", "%", true},             {"", "_", false},              {"abc", "a_c", true},
-        {"abc", "*c", true},         {"a%c", "a\\%c", true},        {"abc", "a\\%c", false},
-        {"ÇAJ", "çaj", true},        {"mississippi", "*sip*", true}, {"mississippi", "*ss*ss*pi", true},
+        {"Ana", "ana", true},
+        {"Ana", "an", false},
+        {"Ana", "%", true},
+        {"", "%", true},
+        {"", "_", false},
+        {"abc", "a_c", true},
+        {"abc", "*c", true},
+        {"a%c", "a\\%c", true},
+        {"abc", "a\\%c", false},
+        {"ÇAJ", "çaj", true},
+        {"mississippi", "*sip*", true},
+        {"mississippi", "*ss*ss*pi", true},
         {"aaa", "%a%a%a%a", false},
     };
     for (const Case &c : cases) {

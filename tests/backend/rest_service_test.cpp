@@ -6,7 +6,9 @@ using namespace mirovel::backend::test;
 
 namespace {
 
-class RestServiceTest : public ServiceFixture {};
+class RestServiceTest : public ServiceFixture
+{
+};
 
 } // namespace
 
@@ -24,7 +26,8 @@ TEST_F(RestServiceTest, SignedInMembersReachOnlyTheirCompanysRows)
     insert.headers.insert("authorization", "Bearer " + ana.accessToken.toUtf8());
     insert.headers.insert("prefer", "return=representation");
     insert.headers.insert("accept", "application/vnd.mirovel.object+json");
-    insert.body = QByteArray::fromStdString(Json{{"company_id", anaCompany.toStdString()}, {"name", "Drita"}}.dump());
+    insert.body =
+        QByteArray::fromStdString(Json{{"company_id", anaCompany.toStdString()}, {"name", "Drita"}}.dump());
     const Response created = service().handle(insert);
     ASSERT_EQ(created.status, 201) << created.body.toStdString();
     EXPECT_EQ(created.bodyJson()["company_id"], anaCompany.toStdString());
@@ -40,14 +43,16 @@ TEST_F(RestServiceTest, SignedInMembersReachOnlyTheirCompanysRows)
     // Ben naming Ana's company is refused; his own works.
     insert.headers.insert("authorization", "Bearer " + ben.accessToken.toUtf8());
     EXPECT_EQ(service().handle(insert).status, 403);
-    insert.body = QByteArray::fromStdString(Json{{"company_id", benCompany.toStdString()}, {"name", "Besa"}}.dump());
+    insert.body =
+        QByteArray::fromStdString(Json{{"company_id", benCompany.toStdString()}, {"name", "Besa"}}.dump());
     EXPECT_EQ(service().handle(insert).status, 201);
 
     // The session's own reads: memberships with the company embedded.
-    const Json session = call("GET", QStringLiteral("/rest/v1/memberships"), Json(), ana.accessToken,
-                              {{QStringLiteral("select"), QStringLiteral("role, companies(id, name, status, trade)")},
-                               {QStringLiteral("user_id"), QStringLiteral("eq.") + ana.id}})
-                             .bodyJson();
+    const Json session =
+        call("GET", QStringLiteral("/rest/v1/memberships"), Json(), ana.accessToken,
+             {{QStringLiteral("select"), QStringLiteral("role, companies(id, name, status, trade)")},
+              {QStringLiteral("user_id"), QStringLiteral("eq.") + ana.id}})
+            .bodyJson();
     ASSERT_EQ(session.size(), 1u);
     EXPECT_EQ(session[0]["role"], "owner");
     EXPECT_EQ(session[0]["companies"]["id"], anaCompany.toStdString());

@@ -1,6 +1,5 @@
-#include "rest_fixture.h"
-
 #include "backend/crypto.h"
+#include "rest_fixture.h"
 
 using namespace mirovel;
 using namespace mirovel::backend;
@@ -8,7 +7,8 @@ using namespace mirovel::backend::test;
 
 namespace {
 
-class RestWriteTest : public RestFixture {
+class RestWriteTest : public RestFixture
+{
 protected:
     void SetUp() override
     {
@@ -33,8 +33,9 @@ TEST_F(RestWriteTest, InsertReturnsTheStoredRowWithServiceValues)
     Json body = customer("Ana");
     body["created_at"] = "1999-01-01T00:00:00Z"; // the service's clock stands
     body["updated_at"] = "1999-01-01T00:00:00Z";
-    const Response response = call("POST", QStringLiteral("customers"), owner, body,
-                                   {{"prefer", "return=representation"}, {"accept", "application/vnd.mirovel.object+json"}});
+    const Response response =
+        call("POST", QStringLiteral("customers"), owner, body,
+             {{"prefer", "return=representation"}, {"accept", "application/vnd.mirovel.object+json"}});
     ASSERT_EQ(response.status, 201) << response.body.toStdString();
     const Json row = response.bodyJson();
     EXPECT_TRUE(crypto::isUuid(QString::fromStdString(row["id"].get<std::string>())));
@@ -63,7 +64,8 @@ TEST_F(RestWriteTest, ArrayInsertIsAllOrNothing)
     EXPECT_FALSE(store->inTransaction());
 }
 
-struct BadRowCase {
+struct BadRowCase
+{
     const char *name;
     const char *table;
     Json row;
@@ -71,7 +73,9 @@ struct BadRowCase {
     const char *code;
 };
 
-class RestBadRowTest : public RestWriteTest, public ::testing::WithParamInterface<BadRowCase> {};
+class RestBadRowTest : public RestWriteTest, public ::testing::WithParamInterface<BadRowCase>
+{
+};
 
 TEST_P(RestBadRowTest, RefusesTheRow)
 {
@@ -84,14 +88,31 @@ TEST_P(RestBadRowTest, RefusesTheRow)
 INSTANTIATE_TEST_SUITE_P(
     Rows, RestBadRowTest,
     ::testing::Values(
-        BadRowCase{"unknown_column", "customers", {{"company_id", "c1"}, {"name", "A"}, {"nope", 1}}, 400, "42703"},
+        BadRowCase{
+            "unknown_column", "customers", {{"company_id", "c1"}, {"name", "A"}, {"nope", 1}}, 400, "42703"},
         BadRowCase{"missing_required", "customers", {{"company_id", "c1"}}, 400, "23502"},
-        BadRowCase{"outside_set", "customers", {{"company_id", "c1"}, {"name", "A"}, {"kind", "alien"}}, 400, "23514"},
+        BadRowCase{"outside_set",
+                   "customers",
+                   {{"company_id", "c1"}, {"name", "A"}, {"kind", "alien"}},
+                   400,
+                   "23514"},
         BadRowCase{"wrong_kind", "customers", {{"company_id", "c1"}, {"name", 5}}, 400, "22P02"},
-        BadRowCase{"id_not_uuid", "customers", {{"id", "1; DROP"}, {"company_id", "c1"}, {"name", "A"}}, 400, "22P02"},
+        BadRowCase{"id_not_uuid",
+                   "customers",
+                   {{"id", "1; DROP"}, {"company_id", "c1"}, {"name", "A"}},
+                   400,
+                   "22P02"},
         BadRowCase{"not_an_object", "customers", Json::array({1}), 400, "22P02"},
-        BadRowCase{"range", "expenses", {{"company_id", "c1"}, {"category", "x"}, {"amount", 1}, {"spent_at", "2026-13-01"}}, 400, "22P02"},
-        BadRowCase{"missing_parent", "visits", {{"company_id", "c1"}, {"kind", "service"}, {"customer_id", "none"}}, 409, "23503"},
+        BadRowCase{"range",
+                   "expenses",
+                   {{"company_id", "c1"}, {"category", "x"}, {"amount", 1}, {"spent_at", "2026-13-01"}},
+                   400,
+                   "22P02"},
+        BadRowCase{"missing_parent",
+                   "visits",
+                   {{"company_id", "c1"}, {"kind", "service"}, {"customer_id", "none"}},
+                   409,
+                   "23503"},
         BadRowCase{"no_client_insert", "quotes", {{"company_id", "c1"}}, 403, "42501"},
         BadRowCase{"view", "stock_levels", {{"company_id", "c1"}}, 403, "42501"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -117,8 +138,8 @@ TEST_F(RestWriteTest, UpdateNeedsAFilterAndAVisibleRow)
     const Response missing = call("PATCH", QStringLiteral("customers?id=eq.none"), owner, {{"name", "New"}});
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(code(missing), QStringLiteral("not_found"));
-    const Response done = call("PATCH", QStringLiteral("customers?id=eq.k1"), owner, {{"name", "New"}, {"created_at", "x"}},
-                               representation());
+    const Response done = call("PATCH", QStringLiteral("customers?id=eq.k1"), owner,
+                               {{"name", "New"}, {"created_at", "x"}}, representation());
     ASSERT_EQ(done.status, 200) << done.body.toStdString();
     EXPECT_EQ(done.bodyJson()[0]["name"], "New");
     EXPECT_EQ(done.bodyJson()[0]["created_at"], "2026-01-01T00:00:00.000Z");
@@ -137,18 +158,25 @@ TEST_F(RestWriteTest, DeleteNeedsAFilterAndRefusesReferencedRows)
     EXPECT_EQ(referenced.status, 409);
     EXPECT_EQ(code(referenced), QStringLiteral("23503"));
     // Quotes lose their customer instead.
-    const Response deleted = call("DELETE", QStringLiteral("customers?id=eq.k2"), owner, nullptr, representation());
+    const Response deleted =
+        call("DELETE", QStringLiteral("customers?id=eq.k2"), owner, nullptr, representation());
     ASSERT_EQ(deleted.status, 200);
     EXPECT_EQ(deleted.bodyJson()[0]["name"], "B");
     EXPECT_TRUE(get(QStringLiteral("quotes?select=customer_id"), owner)[0]["customer_id"].is_null());
-    EXPECT_EQ(call("DELETE", QStringLiteral("customers?id=eq.k2"), owner).status, 204); // again: nothing to do
+    EXPECT_EQ(call("DELETE", QStringLiteral("customers?id=eq.k2"), owner).status,
+              204); // again: nothing to do
 }
 
 TEST_F(RestWriteTest, UpsertMergesOnlyTheSentColumns)
 {
-    insert("articles", {{"id", "a1"}, {"company_id", "c1"}, {"code", "P1"}, {"name", "Profile"}, {"kind", "profile"},
+    insert("articles", {{"id", "a1"},
+                        {"company_id", "c1"},
+                        {"code", "P1"},
+                        {"name", "Profile"},
+                        {"kind", "profile"},
                         {"unit", "m"}});
-    const QHash<QByteArray, QByteArray> merge{{"prefer", "resolution=merge-duplicates,return=representation"}};
+    const QHash<QByteArray, QByteArray> merge{
+        {"prefer", "resolution=merge-duplicates,return=representation"}};
     const Response inserted = call("POST", QStringLiteral("article_costs?on_conflict=article_id"), owner,
                                    {{"company_id", "c1"}, {"article_id", "a1"}, {"cost_price", 4.5}}, merge);
     ASSERT_EQ(inserted.status, 201) << inserted.body.toStdString();
@@ -165,52 +193,72 @@ TEST_F(RestWriteTest, UpsertMergesOnlyTheSentColumns)
 TEST_F(RestWriteTest, CatalogueSortCountsUpWhenAbsent)
 {
     for (const char *name : {"Red", "Blue"})
-        ASSERT_EQ(call("POST", QStringLiteral("colors"), owner, {{"company_id", "c1"}, {"name", name}, {"hex", "#ff0000"}}).status, 201);
+        ASSERT_EQ(call("POST", QStringLiteral("colors"), owner,
+                       {{"company_id", "c1"}, {"name", name}, {"hex", "#ff0000"}})
+                      .status,
+                  201);
     const Json rows = get(QStringLiteral("colors?select=name,sort&order=sort.asc"), owner);
     EXPECT_EQ(rows.dump(), R"([{"name":"Red","sort":1},{"name":"Blue","sort":2}])");
 }
 
 TEST_F(RestWriteTest, OnboardingAndQuoteTextsMergeTopLevelKeys)
 {
-    insert("companies", {{"id", "c3"}, {"name", "Three"}, {"onboarding", {{"logo", true}}}, {"quote_texts", {{"sq", {{"intro", "a"}}}}}});
+    insert("companies", {{"id", "c3"},
+                         {"name", "Three"},
+                         {"onboarding", {{"logo", true}}},
+                         {"quote_texts", {{"sq", {{"intro", "a"}}}}}});
     addMember("c3", "u1", "owner");
     ASSERT_EQ(call("PATCH", QStringLiteral("companies?id=eq.c3"), owner,
-                   {{"onboarding", {{"team", true}}}, {"quote_texts", {{"en", {{"intro", "b"}}}}}}).status,
+                   {{"onboarding", {{"team", true}}}, {"quote_texts", {{"en", {{"intro", "b"}}}}}})
+                  .status,
               204);
     const Json row = get(QStringLiteral("companies?select=onboarding,quote_texts&id=eq.c3"), owner)[0];
     EXPECT_EQ(row["onboarding"].dump(), R"({"logo":true,"team":true})");
     EXPECT_EQ(row["quote_texts"].dump(), R"({"sq":{"intro":"a"},"en":{"intro":"b"}})");
 }
 
-class QuoteRulesTest : public RestWriteTest {
+class QuoteRulesTest : public RestWriteTest
+{
 protected:
     void SetUp() override
     {
         RestWriteTest::SetUp();
         insert("quotes", {{"id", "q1"}, {"company_id", "c1"}, {"status", "draft"}});
         insert("quotes", {{"id", "qc"}, {"company_id", "c1"}, {"status", "converted"}, {"template", "plan"}});
-        insert("quote_items", {{"id", "ic"}, {"company_id", "c1"}, {"quote_id", "qc"}, {"kind", "window"}, {"qty", 1},
-                               {"design", Json::object()}, {"position", "1"}});
+        insert("quote_items", {{"id", "ic"},
+                               {"company_id", "c1"},
+                               {"quote_id", "qc"},
+                               {"kind", "window"},
+                               {"qty", 1},
+                               {"design", Json::object()},
+                               {"position", "1"}});
     }
 
     Json item(const char *quote) const
     {
-        return {{"id", crypto::uuidV4().toStdString()}, {"company_id", "c1"}, {"quote_id", quote}, {"kind", "window"},
-                {"qty", 1}, {"design", Json::object()}, {"position", "1"}};
+        return {{"id", crypto::uuidV4().toStdString()},
+                {"company_id", "c1"},
+                {"quote_id", quote},
+                {"kind", "window"},
+                {"qty", 1},
+                {"design", Json::object()},
+                {"position", "1"}};
     }
 };
 
 TEST_F(QuoteRulesTest, StatusMovesOnlyAsTheClientMay)
 {
-    struct Step {
+    struct Step
+    {
         const char *to;
         int status;
     };
-    const Step steps[] = {{"accepted", 409}, {"draft", 204}, {"sent", 204}, {"draft", 409}, {"accepted", 204},
-                          {"converted", 409}, {"accepted", 204}};
+    const Step steps[] = {{"accepted", 409}, {"draft", 204},     {"sent", 204},    {"draft", 409},
+                          {"accepted", 204}, {"converted", 409}, {"accepted", 204}};
     for (const Step &step : steps) {
         SCOPED_TRACE(step.to);
-        const Response response = call("PATCH", QStringLiteral("quotes?id=eq.q1"), sales, {{"status", step.to}});
+        const Response response =
+            call("PATCH", QStringLiteral("quotes?id=eq.q1"), sales, {{"status", step.to}});
         EXPECT_EQ(response.status, step.status) << response.body.toStdString();
         if (step.status == 409) {
             EXPECT_EQ(code(response), QStringLiteral("bad_transition"));
@@ -231,16 +279,24 @@ TEST_F(QuoteRulesTest, ConvertedQuoteIsReadOnlyButItsTemplate)
     EXPECT_EQ(code(title), QStringLiteral("quote_converted"));
     const Response add = call("POST", QStringLiteral("quote_items"), owner, item("qc"));
     EXPECT_EQ(code(add), QStringLiteral("quote_converted"));
-    EXPECT_EQ(code(call("PATCH", QStringLiteral("quote_items?id=eq.ic"), owner, {{"qty", 3}})), QStringLiteral("quote_converted"));
-    EXPECT_EQ(code(call("DELETE", QStringLiteral("quote_items?id=eq.ic"), owner)), QStringLiteral("quote_converted"));
-    EXPECT_EQ(code(call("POST", QStringLiteral("quote_item_costs"), owner, {{"company_id", "c1"}, {"item_id", "ic"}})),
+    EXPECT_EQ(code(call("PATCH", QStringLiteral("quote_items?id=eq.ic"), owner, {{"qty", 3}})),
+              QStringLiteral("quote_converted"));
+    EXPECT_EQ(code(call("DELETE", QStringLiteral("quote_items?id=eq.ic"), owner)),
+              QStringLiteral("quote_converted"));
+    EXPECT_EQ(code(call("POST", QStringLiteral("quote_item_costs"), owner,
+                        {{"company_id", "c1"}, {"item_id", "ic"}})),
               QStringLiteral("quote_converted"));
     EXPECT_EQ(call("POST", QStringLiteral("quote_items"), owner, item("q1")).status, 201);
 }
 
 TEST_F(QuoteRulesTest, CostsStayWithCostRoles)
 {
-    insert("articles", {{"id", "a1"}, {"company_id", "c1"}, {"code", "P"}, {"name", "P"}, {"kind", "profile"}, {"unit", "m"}});
+    insert("articles", {{"id", "a1"},
+                        {"company_id", "c1"},
+                        {"code", "P"},
+                        {"name", "P"},
+                        {"kind", "profile"},
+                        {"unit", "m"}});
     insert("article_costs", {{"article_id", "a1"}, {"company_id", "c1"}, {"cost_price", 2.5}});
     insert("glass_types", {{"id", "g1"}, {"company_id", "c1"}, {"name", "4-16-4"}, {"sort", 1}});
     insert("glass_costs", {{"glass_id", "g1"}, {"company_id", "c1"}, {"cost_m2", 10.005}});
@@ -255,17 +311,27 @@ TEST_F(QuoteRulesTest, CostsStayWithCostRoles)
 
     // Sales write cost rows without reading them; the unit cost comes from the bill of materials.
     const QHash<QByteArray, QByteArray> merge{{"prefer", "resolution=merge-duplicates"}};
-    const Json costs{{"company_id", "c1"}, {"item_id", itemId.toStdString()}, {"unit_cost", 999},
-                     {"bom", Json::array({{{"article_id", "a1"}, {"qty", 2}}, {{"article_id", "g1"}, {"qty", 1.5}}})}};
-    ASSERT_EQ(call("POST", QStringLiteral("quote_item_costs?on_conflict=item_id"), sales, costs, merge).status, 201);
+    const Json costs{
+        {"company_id", "c1"},
+        {"item_id", itemId.toStdString()},
+        {"unit_cost", 999},
+        {"bom", Json::array({{{"article_id", "a1"}, {"qty", 2}}, {{"article_id", "g1"}, {"qty", 1.5}}})}};
+    ASSERT_EQ(
+        call("POST", QStringLiteral("quote_item_costs?on_conflict=item_id"), sales, costs, merge).status,
+        201);
     EXPECT_EQ(get(QStringLiteral("quote_item_costs"), sales), Json::array());
-    EXPECT_EQ(get(QStringLiteral("quote_item_costs?select=unit_cost"), owner)[0]["unit_cost"], 20.01); // 5 + 15.0075
+    EXPECT_EQ(get(QStringLiteral("quote_item_costs?select=unit_cost"), owner)[0]["unit_cost"],
+              20.01); // 5 + 15.0075
     Json again = costs;
     again["bom"] = Json::array({{{"article_id", "a1"}, {"qty", 1}}});
-    ASSERT_EQ(call("POST", QStringLiteral("quote_item_costs?on_conflict=item_id"), sales, again, merge).status, 201);
+    ASSERT_EQ(
+        call("POST", QStringLiteral("quote_item_costs?on_conflict=item_id"), sales, again, merge).status,
+        201);
     EXPECT_EQ(get(QStringLiteral("quote_item_costs?select=unit_cost"), owner)[0]["unit_cost"], 2.5);
     // The owner's own figure stands.
-    ASSERT_EQ(call("POST", QStringLiteral("quote_item_costs?on_conflict=item_id"), owner, costs, merge).status, 201);
+    ASSERT_EQ(
+        call("POST", QStringLiteral("quote_item_costs?on_conflict=item_id"), owner, costs, merge).status,
+        201);
     EXPECT_EQ(get(QStringLiteral("quote_item_costs?select=unit_cost"), owner)[0]["unit_cost"], 999.0);
 }
 
@@ -275,17 +341,23 @@ TEST_F(RestWriteTest, PaymentsUpdateTheirInvoice)
     insert("invoices", {{"id", "gone"}, {"company_id", "c1"}, {"total", 100.0}, {"status", "cancelled"}});
     auto pay = [&](const char *invoice, double amount, const char *kind) {
         return call("POST", QStringLiteral("payments"), owner,
-                    {{"company_id", "c1"}, {"invoice_id", invoice}, {"amount", amount}, {"method", "cash"}, {"kind", kind}},
+                    {{"company_id", "c1"},
+                     {"invoice_id", invoice},
+                     {"amount", amount},
+                     {"method", "cash"},
+                     {"kind", kind}},
                     representation());
     };
     const Response first = pay("inv", 40, "deposit");
     ASSERT_EQ(first.status, 201) << first.body.toStdString();
     EXPECT_EQ(first.bodyJson()[0]["paid_at"], "2026-03-07");
-    EXPECT_EQ(get(QStringLiteral("invoices?select=paid,status&id=eq.inv"), owner)[0].dump(), R"({"paid":40.0,"status":"partial"})");
+    EXPECT_EQ(get(QStringLiteral("invoices?select=paid,status&id=eq.inv"), owner)[0].dump(),
+              R"({"paid":40.0,"status":"partial"})");
     pay("inv", 60, "payment");
     EXPECT_EQ(get(QStringLiteral("invoices?select=status&id=eq.inv"), owner)[0]["status"], "paid");
     pay("inv", 10, "refund");
-    EXPECT_EQ(get(QStringLiteral("invoices?select=paid,status&id=eq.inv"), owner)[0].dump(), R"({"paid":90.0,"status":"partial"})");
+    EXPECT_EQ(get(QStringLiteral("invoices?select=paid,status&id=eq.inv"), owner)[0].dump(),
+              R"({"paid":90.0,"status":"partial"})");
     EXPECT_EQ(code(pay("gone", 5, "payment")), QStringLiteral("invoice_cancelled"));
     EXPECT_EQ(pay("inv", 0, "payment").status, 400);
 }
@@ -296,20 +368,26 @@ TEST_F(RestWriteTest, SentMeasurementNotifiesTheOfficeOnce)
     addMember("c1", "prod1", "production");
     addProfile("u1");
     const Caller field = caller(QStringLiteral("field1"));
-    const Response created = call("POST", QStringLiteral("visits"), field,
-                                  {{"company_id", "c1"}, {"kind", "measurement"}, {"contact_name", "Site A"}}, representation());
+    const Response created =
+        call("POST", QStringLiteral("visits"), field,
+             {{"company_id", "c1"}, {"kind", "measurement"}, {"contact_name", "Site A"}}, representation());
     ASSERT_EQ(created.status, 201) << created.body.toStdString();
     const QString id = QString::fromStdString(created.bodyJson()[0]["id"]);
     EXPECT_EQ(created.bodyJson()[0]["created_by"], "field1");
-    ASSERT_EQ(call("PATCH", QStringLiteral("visits?id=eq.") + id, field, {{"sent_at", "2026-03-07T10:00:00+01:00"}}).status, 204);
+    ASSERT_EQ(
+        call("PATCH", QStringLiteral("visits?id=eq.") + id, field, {{"sent_at", "2026-03-07T10:00:00+01:00"}})
+            .status,
+        204);
     ASSERT_EQ(notified.size(), 2u); // owner and sales, not production, not the sender
     EXPECT_EQ(notified[0]["title"], "New site measurement");
     EXPECT_EQ(notified[0]["body"], "Name field1 · Site A");
     EXPECT_EQ(notified[0]["data"]["visit_id"], id.toStdString());
     EXPECT_EQ(count("notifications"), 2);
     // Sent: the field user can no longer change it, and nobody can clear sent_at.
-    EXPECT_EQ(code(call("PATCH", QStringLiteral("visits?id=eq.") + id, field, {{"notes", "x"}})), QStringLiteral("42501"));
-    EXPECT_EQ(code(call("PATCH", QStringLiteral("visits?id=eq.") + id, owner, {{"sent_at", nullptr}})), QStringLiteral("23514"));
+    EXPECT_EQ(code(call("PATCH", QStringLiteral("visits?id=eq.") + id, field, {{"notes", "x"}})),
+              QStringLiteral("42501"));
+    EXPECT_EQ(code(call("PATCH", QStringLiteral("visits?id=eq.") + id, owner, {{"sent_at", nullptr}})),
+              QStringLiteral("23514"));
     EXPECT_EQ(call("PATCH", QStringLiteral("visits?id=eq.") + id, owner, {{"notes", "seen"}}).status, 204);
     EXPECT_EQ(notified.size(), 2u);
 }
@@ -318,9 +396,15 @@ TEST_F(RestWriteTest, PurchaseReceiptsStayWithinTheOrder)
 {
     addMember("c1", "acc1", "accountant");
     const Caller accountant = caller(QStringLiteral("acc1"));
-    insert("articles", {{"id", "a1"}, {"company_id", "c1"}, {"code", "P"}, {"name", "P"}, {"kind", "profile"}, {"unit", "m"}});
+    insert("articles", {{"id", "a1"},
+                        {"company_id", "c1"},
+                        {"code", "P"},
+                        {"name", "P"},
+                        {"kind", "profile"},
+                        {"unit", "m"}});
     insert("purchase_orders", {{"id", "po"}, {"company_id", "c1"}, {"status", "sent"}});
-    insert("purchase_order_lines", {{"id", "l1"}, {"company_id", "c1"}, {"po_id", "po"}, {"article_id", "a1"}, {"qty", 10.0}});
+    insert("purchase_order_lines",
+           {{"id", "l1"}, {"company_id", "c1"}, {"po_id", "po"}, {"article_id", "a1"}, {"qty", 10.0}});
     auto receive = [&](const Caller &who, double qty, const char *po) {
         Json move{{"company_id", "c1"}, {"article_id", "a1"}, {"kind", "purchase"}, {"qty", qty}};
         if (po)
@@ -330,8 +414,10 @@ TEST_F(RestWriteTest, PurchaseReceiptsStayWithinTheOrder)
     EXPECT_EQ(receive(accountant, 6, "po").status, 201);
     EXPECT_EQ(code(receive(accountant, 5, "po")), QStringLiteral("over_receipt"));
     EXPECT_EQ(receive(accountant, 4, "po").status, 201);
-    EXPECT_EQ(code(receive(accountant, 1, nullptr)), QStringLiteral("42501")); // accountants only receive against orders
-    EXPECT_EQ(get(QStringLiteral("stock_levels?select=article_id,on_hand"), owner).dump(), R"([{"article_id":"a1","on_hand":10.0}])");
+    EXPECT_EQ(code(receive(accountant, 1, nullptr)),
+              QStringLiteral("42501")); // accountants only receive against orders
+    EXPECT_EQ(get(QStringLiteral("stock_levels?select=article_id,on_hand"), owner).dump(),
+              R"([{"article_id":"a1","on_hand":10.0}])");
     insert("purchase_orders", {{"id", "done"}, {"company_id", "c1"}, {"status", "received"}});
     EXPECT_EQ(code(receive(owner, 1, "done")), QStringLiteral("po_closed"));
 }

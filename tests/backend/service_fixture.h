@@ -5,16 +5,15 @@
 #include "backend/user_rate_limit.h"
 #include "mail_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <QTemporaryDir>
-
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace mirovel::backend::test {
 
 /** A signed-in test user: ids and the current token pair. */
-struct TestUser {
+struct TestUser
+{
     QString id;
     QString email;
     QString accessToken;
@@ -23,7 +22,8 @@ struct TestUser {
 
 /** A service on a private in-memory store with a clock the test moves and
  *  mails dropped into a temporary folder; without a request limit, as in the app. */
-class ServiceFixture : public ::testing::Test {
+class ServiceFixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -54,14 +54,15 @@ protected:
     void advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }
     Service &service() { return *m_service; }
 
-    Response call(const QByteArray &method, const QString &path, const Json &body = Json(), const QString &token = {},
-                  const QList<std::pair<QString, QString>> &query = {})
+    Response call(const QByteArray &method, const QString &path, const Json &body = Json(),
+                  const QString &token = {}, const QList<std::pair<QString, QString>> &query = {})
     {
         return callOn(*m_service, method, path, body, token, query);
     }
 
-    static Response callOn(Service &service, const QByteArray &method, const QString &path, const Json &body = Json(),
-                           const QString &token = {}, const QList<std::pair<QString, QString>> &query = {})
+    static Response callOn(Service &service, const QByteArray &method, const QString &path,
+                           const Json &body = Json(), const QString &token = {},
+                           const QList<std::pair<QString, QString>> &query = {})
     {
         Request request;
         request.method = method;
@@ -75,12 +76,14 @@ protected:
         return service.handle(request);
     }
 
-    static void expectError(const Response &response, int status, const char *code, const char *messagePart = "")
+    static void expectError(const Response &response, int status, const char *code,
+                            const char *messagePart = "")
     {
         EXPECT_EQ(response.status, status) << response.body.toStdString();
         const Json body = response.bodyJson();
         EXPECT_EQ(body.value("code", ""), code) << response.body.toStdString();
-        EXPECT_NE(body.value("message", "").find(messagePart), std::string::npos) << response.body.toStdString();
+        EXPECT_NE(body.value("message", "").find(messagePart), std::string::npos)
+            << response.body.toStdString();
     }
 
     Response rpc(const QString &name, const Json &params, const TestUser &user)
@@ -90,13 +93,15 @@ protected:
 
     Response signIn(const QString &email, const QString &password)
     {
-        return call("POST", QStringLiteral("/auth/v1/token"), Json{{"email", email.toStdString()}, {"password", password.toStdString()}},
-                    {}, {{QStringLiteral("grant_type"), QStringLiteral("password")}});
+        return call("POST", QStringLiteral("/auth/v1/token"),
+                    Json{{"email", email.toStdString()}, {"password", password.toStdString()}}, {},
+                    {{QStringLiteral("grant_type"), QStringLiteral("password")}});
     }
 
     Response refresh(const QString &refreshToken)
     {
-        return call("POST", QStringLiteral("/auth/v1/token"), Json{{"refresh_token", refreshToken.toStdString()}}, {},
+        return call("POST", QStringLiteral("/auth/v1/token"),
+                    Json{{"refresh_token", refreshToken.toStdString()}}, {},
                     {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}});
     }
 
@@ -114,15 +119,17 @@ protected:
     TestUser confirmedUser(const QString &email, const QString &name = QStringLiteral("Test User"),
                            const QString &locale = QStringLiteral("en"))
     {
-        const Response up = call("POST", QStringLiteral("/auth/v1/signup"),
-                                 Json{{"email", email.toStdString()},
-                                      {"password", "password-123"},
-                                      {"data", {{"full_name", name.toStdString()}, {"locale", locale.toStdString()}}}});
+        const Response up =
+            call("POST", QStringLiteral("/auth/v1/signup"),
+                 Json{{"email", email.toStdString()},
+                      {"password", "password-123"},
+                      {"data", {{"full_name", name.toStdString()}, {"locale", locale.toStdString()}}}});
         EXPECT_EQ(up.status, 200) << up.body.toStdString();
         const QString code = takeCode(mailFolder(), email);
         EXPECT_EQ(code.size(), 6);
-        const Response verified = call("POST", QStringLiteral("/auth/v1/verify"),
-                                       Json{{"type", "signup"}, {"email", email.toStdString()}, {"token", code.toStdString()}});
+        const Response verified =
+            call("POST", QStringLiteral("/auth/v1/verify"),
+                 Json{{"type", "signup"}, {"email", email.toStdString()}, {"token", code.toStdString()}});
         EXPECT_EQ(verified.status, 200) << verified.body.toStdString();
         advance(61); // past the one-mail-a-minute limit for whatever the test sends next
         return fromSession(verified.bodyJson());
@@ -131,8 +138,9 @@ protected:
     /** A company owned by `owner`; its id. */
     QString companyOf(const TestUser &owner, const QString &name = QStringLiteral("Dritare"))
     {
-        const Response created = rpc(QStringLiteral("create_company"),
-                                     Json{{"p_name", name.toStdString()}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, owner);
+        const Response created =
+            rpc(QStringLiteral("create_company"),
+                Json{{"p_name", name.toStdString()}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, owner);
         EXPECT_EQ(created.status, 200) << created.body.toStdString();
         return QString::fromStdString(created.bodyJson().get<std::string>());
     }

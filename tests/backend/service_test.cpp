@@ -25,7 +25,8 @@ TEST(ServiceTest, HealthAnswersWithoutASession)
     EXPECT_EQ(response.bodyJson()["ok"], true);
 }
 
-struct RouteCase {
+struct RouteCase
+{
     const char *name;
     QByteArray method;
     const char *path;
@@ -35,7 +36,9 @@ struct RouteCase {
     const char *code;
 };
 
-class ServiceRouteTest : public ::testing::TestWithParam<RouteCase> {};
+class ServiceRouteTest : public ::testing::TestWithParam<RouteCase>
+{
+};
 
 TEST_P(ServiceRouteTest, AnswersWithTheErrorBody)
 {

@@ -1,13 +1,10 @@
-#include "backend/settings_keys.h"
-
 #include "backend/settings.h"
+#include "backend/settings_keys.h"
 
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace mirovel::backend;
@@ -91,8 +88,7 @@ const std::vector<FlagKey> flagKeys{
 const QStringList checkedKeys{QStringLiteral("db"), QStringLiteral("mail_transport")};
 
 /** The message of the settingError that `apply` throws, or empty when it throws none. */
-template<typename Apply>
-std::string refusal(Apply apply)
+template <typename Apply> std::string refusal(Apply apply)
 {
     try {
         apply();
@@ -103,7 +99,7 @@ std::string refusal(Apply apply)
 }
 
 /** Applies `text` to each key of `keys` on fresh settings: its own field holds `expected` after. */
-template<typename Key, typename Value>
+template <typename Key, typename Value>
 void expectEachApplied(const std::vector<Key> &keys, const QString &text, const Value &expected,
                        QSet<QString> &covered)
 {

@@ -3,7 +3,6 @@
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace mirovel;
@@ -47,8 +46,9 @@ TEST(StoreTest, FileStoreKeepsItsDataAndUsesWriteAheadLogging)
     {
         auto store = Store::open(url);
         store->migrate(migrations());
-        store->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES (?, ?, ?)"),
-                    {QStringLiteral("c1"), QStringLiteral("Acme"), QStringLiteral("2026-01-01T00:00:00.000Z")});
+        store->exec(
+            QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES (?, ?, ?)"),
+            {QStringLiteral("c1"), QStringLiteral("Acme"), QStringLiteral("2026-01-01T00:00:00.000Z")});
         StoreQuery mode = store->exec(QStringLiteral("PRAGMA journal_mode"));
         ASSERT_TRUE(mode.next());
         EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
@@ -82,7 +82,8 @@ TEST(StoreTest, TransactionRollsBackEverythingWhenWorkThrows)
         // An inner failure that is caught undoes only the inner part.
         try {
             store->transaction([&] {
-                store->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES ('c3', 'A', 'x')"));
+                store->exec(
+                    QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES ('c3', 'A', 'x')"));
                 throw ApiError::internal();
             });
         } catch (const ApiError &) {
@@ -109,7 +110,8 @@ TEST(StoreTest, AStatementRunInsideTheRowsOfTheSameStatementKeepsBothApart)
         EXPECT_EQ(inner.value(0), outer.value(0));
         seen << outer.value(1).toString();
     }
-    EXPECT_EQ(seen, QStringList({QStringLiteral("Name c1"), QStringLiteral("Name c2"), QStringLiteral("Name c3")}));
+    EXPECT_EQ(seen,
+              QStringList({QStringLiteral("Name c1"), QStringLiteral("Name c2"), QStringLiteral("Name c3")}));
 
     // Run again with other values, a prepared statement reads the new values, not the old ones.
     StoreQuery again = store->exec(byId, {QStringLiteral("c3")});
@@ -126,7 +128,8 @@ TEST(StoreTest, AFailedCommitLeavesTheStoreReadyForTheNextTransaction)
     // With references checked at commit, the commit itself is what fails.
     store->exec(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
     EXPECT_THROW(store->transaction([&] {
-        store->exec(QStringLiteral("INSERT INTO customers (id, company_id, name, created_at) VALUES ('k1', 'nowhere', 'A', 'x')"));
+        store->exec(QStringLiteral(
+            "INSERT INTO customers (id, company_id, name, created_at) VALUES ('k1', 'nowhere', 'A', 'x')"));
     }),
                  ApiError);
     EXPECT_FALSE(store->inTransaction());
@@ -167,7 +170,8 @@ TEST(StoreTest, StoreFailuresBecomeServiceErrors)
     }
 }
 
-struct ValueCase {
+struct ValueCase
+{
     const char *name;
     ColumnKind kind;
     Json in;
@@ -175,7 +179,9 @@ struct ValueCase {
     Json out; // the value read back
 };
 
-class StoreValueTest : public ::testing::TestWithParam<ValueCase> {};
+class StoreValueTest : public ::testing::TestWithParam<ValueCase>
+{
+};
 
 TEST_P(StoreValueTest, ConvertsWireValuesByColumnKind)
 {
@@ -218,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"bool_refuses_number", ColumnKind::Bool, 1, false, nullptr},
         ValueCase{"json_keeps_key_order", ColumnKind::Json, Json::parse(R"({"z":1,"a":[1.5,2]})"), true,
                   Json::parse(R"({"z":1,"a":[1.5,2]})")},
-        ValueCase{"timestamp_z", ColumnKind::Timestamp, "2026-03-07T09:05:00.123Z", true, "2026-03-07T09:05:00.123Z"},
+        ValueCase{"timestamp_z", ColumnKind::Timestamp, "2026-03-07T09:05:00.123Z", true,
+                  "2026-03-07T09:05:00.123Z"},
         ValueCase{"timestamp_offset_to_utc", ColumnKind::Timestamp, "2026-03-07T10:05:00+01:00", true,
                   "2026-03-07T09:05:00.000Z"},
         ValueCase{"timestamp_micros_cut", ColumnKind::Timestamp, "2026-03-07T09:05:00.123999Z", true,
@@ -240,7 +247,8 @@ TEST(StoreTest, PostgreSqlLayoutAddsReferencesAfterEveryTable)
     EXPECT_TRUE(create.contains(QStringLiteral("\"services\" JSON NOT NULL DEFAULT '[]'")));
     const QStringList references = postgres.addReferences(quotes);
     ASSERT_EQ(references.size(), 2);
-    EXPECT_EQ(references[1], QStringLiteral("ALTER TABLE \"quotes\" ADD CONSTRAINT \"quotes_customer_id_fkey\" FOREIGN KEY "
-                                            "(\"customer_id\") REFERENCES \"customers\"(\"id\") ON DELETE SET NULL"));
+    EXPECT_EQ(references[1],
+              QStringLiteral("ALTER TABLE \"quotes\" ADD CONSTRAINT \"quotes_customer_id_fkey\" FOREIGN KEY "
+                             "(\"customer_id\") REFERENCES \"customers\"(\"id\") ON DELETE SET NULL"));
     EXPECT_TRUE(SqlDialect(SqlDialect::Kind::Sqlite).addReferences(quotes).isEmpty());
 }

@@ -2,7 +2,6 @@
 #include "service_fixture.h"
 
 #include <QThread>
-
 #include <atomic>
 
 using namespace mirovel;
@@ -15,7 +14,8 @@ constexpr int limit = 20;
 constexpr int batch = 5;
 
 /** Services counting their users' requests, on a database that more services can open. */
-class UserRateLimitTest : public ServiceFixture {
+class UserRateLimitTest : public ServiceFixture
+{
 protected:
     void adjust(Settings &settings) override
     {
@@ -70,12 +70,14 @@ TEST_F(UserRateLimitTest, PastTheLimitTheUserIsRefusedWhileOthersAreServed)
     EXPECT_EQ(call("GET", QStringLiteral("/auth/v1/user"), Json(), ana.accessToken).status, 200);
     const Response refreshed = refresh(ana.refreshToken);
     ASSERT_EQ(refreshed.status, 200) << refreshed.body.toStdString();
-    EXPECT_EQ(served(service(), fromSession(refreshed.bodyJson()), 1), 0) << "the limit is the user's, not the session's";
+    EXPECT_EQ(served(service(), fromSession(refreshed.bodyJson()), 1), 0)
+        << "the limit is the user's, not the session's";
 }
 
 namespace {
 
-struct RequestKind {
+struct RequestKind
+{
     const char *name;
     QByteArray method;
     QString path;
@@ -84,7 +86,9 @@ struct RequestKind {
     bool counted;
 };
 
-class UserRateLimitKindTest : public UserRateLimitTest, public ::testing::WithParamInterface<RequestKind> {};
+class UserRateLimitKindTest : public UserRateLimitTest, public ::testing::WithParamInterface<RequestKind>
+{
+};
 
 } // namespace
 
@@ -106,12 +110,20 @@ TEST_P(UserRateLimitKindTest, EveryAuthenticatedRequestCountsButAuth)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, UserRateLimitKindTest,
     ::testing::Values(
-        RequestKind{"TableRead", "GET", QStringLiteral("/rest/v1/companies"), {{"select", "id"}}, Json(), true},
-        RequestKind{"TableWrite", "PATCH", QStringLiteral("/rest/v1/profiles"), {{"id", "eq.{user}"}},
-                    Json{{"full_name", "Ana"}}, true},
-        RequestKind{"Procedure", "POST", QStringLiteral("/rest/v1/rpc/is_platform_admin"), {}, Json::object(), true},
-        RequestKind{"UnknownProcedure", "POST", QStringLiteral("/rest/v1/rpc/no_such"), {}, Json::object(), true},
-        RequestKind{"Function", "POST", QStringLiteral("/functions/v1/read-sketch"), {}, Json::object(), true},
+        RequestKind{
+            "TableRead", "GET", QStringLiteral("/rest/v1/companies"), {{"select", "id"}}, Json(), true},
+        RequestKind{"TableWrite",
+                    "PATCH",
+                    QStringLiteral("/rest/v1/profiles"),
+                    {{"id", "eq.{user}"}},
+                    Json{{"full_name", "Ana"}},
+                    true},
+        RequestKind{
+            "Procedure", "POST", QStringLiteral("/rest/v1/rpc/is_platform_admin"), {}, Json::object(), true},
+        RequestKind{
+            "UnknownProcedure", "POST", QStringLiteral("/rest/v1/rpc/no_such"), {}, Json::object(), true},
+        RequestKind{
+            "Function", "POST", QStringLiteral("/functions/v1/read-sketch"), {}, Json::object(), true},
         RequestKind{"AuthUser", "GET", QStringLiteral("/auth/v1/user"), {}, Json(), false}),
     [](const ::testing::TestParamInfo<RequestKind> &info) { return std::string(info.param.name); });
 
@@ -194,7 +206,8 @@ TEST_F(UserRateLimitTest, TheAppsServiceCountsNothing)
 
 TEST_F(UserRateLimitTest, TheWindowMovesOn)
 {
-    struct Step {
+    struct Step
+    {
         qint64 advanceSeconds;
         int sent;
         int served;

@@ -1,14 +1,12 @@
+#include "../support/wait_for.h"
 #include "client/client.h"
 #include "client/errors.h"
 #include "fake_transport.h"
-
-#include "../support/wait_for.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace mirovel::client {
@@ -43,7 +41,8 @@ class ClientTest : public ::testing::Test
 protected:
     ClientTest()
     {
-        QObject::connect(&client, &Client::authStateChanged, &client, [this](AuthEvent e) { events.push_back(e); });
+        QObject::connect(&client, &Client::authStateChanged, &client,
+                         [this](AuthEvent e) { events.push_back(e); });
     }
 
     // Signs in as u1 with tokens a1/r1.
@@ -75,8 +74,7 @@ protected:
 
     FakeTransport transport;
     MemoryStorage storage;
-    Client client{transport, &storage,
-                  [] {
+    Client client{transport, &storage, [] {
                       ClientOptions o;
                       o.publishableKey = QStringLiteral("pk");
                       o.retryPauses = {1ms, 1ms};
@@ -90,15 +88,17 @@ TEST_F(ClientTest, SignUpWithAutoconfirmSignsInAndStoresTheSession)
     transport.handler = [](const backend::Request &) {
         return backend::Response::json(200, sessionJson("a1", "r1", inAnHour()));
     };
-    const SignUpResult result = test::waitFor(client.signUp(
-        "ana@example.com", "secret-pass", Json{{"full_name", "Ana"}, {"locale", "sq"}}, "https://app.example"));
+    const SignUpResult result =
+        test::waitFor(client.signUp("ana@example.com", "secret-pass",
+                                    Json{{"full_name", "Ana"}, {"locale", "sq"}}, "https://app.example"));
     ASSERT_TRUE(result.session.has_value());
     EXPECT_EQ(result.user.value("id", ""), "u1");
     ASSERT_EQ(transport.requests.size(), 1);
     const auto &sent = transport.requests[0];
     EXPECT_EQ(sent.path, QStringLiteral("/auth/v1/signup"));
     EXPECT_EQ(sent.queryValue("redirect_to"), QStringLiteral("https://app.example"));
-    EXPECT_EQ(bodyJson(sent), (Json{{"email", "ana@example.com"}, {"password", "secret-pass"},
+    EXPECT_EQ(bodyJson(sent), (Json{{"email", "ana@example.com"},
+                                    {"password", "secret-pass"},
                                     {"data", {{"full_name", "Ana"}, {"locale", "sq"}}}}));
     EXPECT_EQ(events, std::vector<AuthEvent>{AuthEvent::SignedIn});
     ASSERT_TRUE(client.session());
@@ -110,7 +110,8 @@ TEST_F(ClientTest, SignUpWithAutoconfirmSignsInAndStoresTheSession)
 TEST_F(ClientTest, SignUpNeedingConfirmationReturnsTheUserOnly)
 {
     transport.handler = [](const backend::Request &) {
-        return backend::Response::json(200, Json{{"id", "u9"}, {"email", "b@example.com"}, {"identities", Json::array()}});
+        return backend::Response::json(
+            200, Json{{"id", "u9"}, {"email", "b@example.com"}, {"identities", Json::array()}});
     };
     const SignUpResult result = test::waitFor(client.signUp("b@example.com", "secret-pass"));
     EXPECT_FALSE(result.session);
@@ -255,7 +256,8 @@ TEST_F(ClientTest, OtherRefusalsAreNotRetried)
 
 TEST_F(ClientTest, RestoredSessionIsAnnouncedAndRenewedWhenDue)
 {
-    storage.value = QString::fromStdString(sessionJson("old", "r-old", QDateTime::currentSecsSinceEpoch() - 10).dump());
+    storage.value =
+        QString::fromStdString(sessionJson("old", "r-old", QDateTime::currentSecsSinceEpoch() - 10).dump());
     transport.handler = [](const backend::Request &r) {
         EXPECT_EQ(r.path, QStringLiteral("/auth/v1/token"));
         return backend::Response::json(200, sessionJson("new", "r-new", inAnHour()));

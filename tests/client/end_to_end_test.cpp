@@ -1,5 +1,6 @@
 // The client against the real service on an in-memory store, through the in-process transport.
 
+#include "../support/wait_for.h"
 #include "backend/notifier.h"
 #include "backend/realtime.h"
 #include "backend/service.h"
@@ -10,10 +11,7 @@
 #include "client/realtime_channel.h"
 #include "client/test_transport.h"
 
-#include "../support/wait_for.h"
-
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace mirovel::client {
@@ -26,7 +24,8 @@ class EndToEndTest : public ::testing::Test
 protected:
     EndToEndTest()
     {
-        QObject::connect(&client, &Client::authStateChanged, &client, [this](AuthEvent e) { events.push_back(e); });
+        QObject::connect(&client, &Client::authStateChanged, &client,
+                         [this](AuthEvent e) { events.push_back(e); });
     }
 
     // Signs up (confirmed at once by the test settings) and creates a company; returns its id.
@@ -36,8 +35,9 @@ protected:
             QStringLiteral("ana@example.com"), QStringLiteral("secret-pass"),
             Json{{"full_name", "Ana Hoxha"}, {"locale", "en"}}, QStringLiteral("https://app.example")));
         EXPECT_TRUE(result.session.has_value());
-        const Json company = test::waitFor(client.rpc(
-            QStringLiteral("create_company"), Json{{"p_name", "Dritare Sh.p.k."}, {"p_city", "Tirana"}, {"p_phone", ""}}));
+        const Json company = test::waitFor(
+            client.rpc(QStringLiteral("create_company"),
+                       Json{{"p_name", "Dritare Sh.p.k."}, {"p_city", "Tirana"}, {"p_phone", ""}}));
         EXPECT_TRUE(company.is_string()) << company.dump();
         return company.is_string() ? QString::fromStdString(company.get<std::string>()) : QString();
     }
@@ -46,7 +46,8 @@ protected:
     {
         int n = 0;
         for (const auto &r : faulty.requests())
-            n += r.path == QLatin1String("/auth/v1/token") && r.queryValue("grant_type") == QStringLiteral("refresh_token");
+            n += r.path == QLatin1String("/auth/v1/token") &&
+                 r.queryValue("grant_type") == QStringLiteral("refresh_token");
         return n;
     }
 
@@ -89,13 +90,20 @@ TEST_F(EndToEndTest, TableRoundTrip)
     ASSERT_EQ(found.size(), 1u) << found.dump();
     EXPECT_EQ(found[0], (Json{{"id", id}, {"name", "Besa, \"B\" (Durrës)"}}));
 
-    test::waitFor(client.from(QStringLiteral("customers")).eq(QStringLiteral("id"), id).minimal().update(Json{{"phone", "1"}}));
-    const Json one = test::waitFor(client.from(QStringLiteral("customers")).in(QStringLiteral("id"), Json::array({id, "none"})).single());
+    test::waitFor(client.from(QStringLiteral("customers"))
+                      .eq(QStringLiteral("id"), id)
+                      .minimal()
+                      .update(Json{{"phone", "1"}}));
+    const Json one = test::waitFor(client.from(QStringLiteral("customers"))
+                                       .in(QStringLiteral("id"), Json::array({id, "none"}))
+                                       .single());
     EXPECT_EQ(one["phone"], "1");
-    EXPECT_EQ(test::waitFor(client.from(QStringLiteral("customers")).select(QStringLiteral("id")).count()), 1);
+    EXPECT_EQ(test::waitFor(client.from(QStringLiteral("customers")).select(QStringLiteral("id")).count()),
+              1);
 
     test::waitFor(client.from(QStringLiteral("customers")).eq(QStringLiteral("id"), id).minimal().remove());
-    EXPECT_EQ(test::waitFor(client.from(QStringLiteral("customers")).select(QStringLiteral("id")).count()), 0);
+    EXPECT_EQ(test::waitFor(client.from(QStringLiteral("customers")).select(QStringLiteral("id")).count()),
+              0);
 }
 
 TEST_F(EndToEndTest, RemoteProcedureAnswersItsValue)
@@ -108,8 +116,9 @@ TEST_F(EndToEndTest, RefusedCallCarriesTheServicesCodeAndMessage)
 {
     const QString companyId = signUpWithCompany();
     try {
-        test::waitFor(client.from(QStringLiteral("customers"))
-                          .insert(Json{{"company_id", companyId.toStdString()}, {"name", "X"}, {"colour", "red"}}));
+        test::waitFor(
+            client.from(QStringLiteral("customers"))
+                .insert(Json{{"company_id", companyId.toStdString()}, {"name", "X"}, {"colour", "red"}}));
         FAIL() << "expected BackendError";
     } catch (const BackendError &error) {
         EXPECT_EQ(error.status(), 400);
@@ -117,7 +126,8 @@ TEST_F(EndToEndTest, RefusedCallCarriesTheServicesCodeAndMessage)
         EXPECT_STREQ(error.what(), "42703: column \"colour\" of table \"customers\" does not exist");
     }
     try {
-        test::waitFor(client.signInWithPassword(QStringLiteral("ana@example.com"), QStringLiteral("wrong-pass")));
+        test::waitFor(
+            client.signInWithPassword(QStringLiteral("ana@example.com"), QStringLiteral("wrong-pass")));
         FAIL() << "expected BackendError";
     } catch (const BackendError &error) {
         EXPECT_STREQ(error.what(), "invalid_credentials: Invalid login credentials");
@@ -140,7 +150,8 @@ TEST_F(EndToEndTest, ConcurrentExpiredCallsRenewOnce)
 {
     const QString companyId = signUpWithCompany();
     const QString before = client.session()->accessToken;
-    faulty.refuse(401, QStringLiteral("session_expired"), 2, QStringLiteral("/rest/v1/"), QStringLiteral("Session expired"));
+    faulty.refuse(401, QStringLiteral("session_expired"), 2, QStringLiteral("/rest/v1/"),
+                  QStringLiteral("Session expired"));
     Json admin, rows;
     test::waitFor([&]() -> QCoro::Task<void> {
         auto a = client.rpc(QStringLiteral("is_platform_admin"));
@@ -201,10 +212,13 @@ TEST_F(EndToEndTest, RealtimeDeliversTheUsersNewNotifications)
     EXPECT_EQ(records[0]["user_id"], userId.toStdString());
 
     client.removeChannel(channel);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return test::waitFor(transport.onServiceThread(
-                   [](backend::Service &service) { return Json(service.realtime().connectionCount()); })) == Json(0);
-    }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return test::waitFor(transport.onServiceThread([](backend::Service &service) {
+                       return Json(service.realtime().connectionCount());
+                   })) == Json(0);
+        },
+        5000));
 }
 
 TEST_F(EndToEndTest, RealtimeRefusesAnotherUsersTopic)

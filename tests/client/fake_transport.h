@@ -5,7 +5,6 @@
 
 #include <QCoro/QCoroTimer>
 #include <QList>
-
 #include <functional>
 
 namespace mirovel::client::testing {
@@ -65,18 +64,16 @@ public:
 
 inline backend::Response errorResponse(int status, const char *code, const char *message)
 {
-    return backend::Response::json(status, Json{{"code", code}, {"message", message}, {"details", nullptr}, {"hint", nullptr}});
+    return backend::Response::json(
+        status, Json{{"code", code}, {"message", message}, {"details", nullptr}, {"hint", nullptr}});
 }
 
 inline Json sessionJson(const std::string &access, const std::string &refresh, qint64 expiresAt,
                         const std::string &userId = "u1")
 {
-    return Json{{"access_token", access},
-                {"token_type", "bearer"},
-                {"expires_in", 3600},
-                {"expires_at", expiresAt},
-                {"refresh_token", refresh},
-                {"user", Json{{"id", userId}, {"email", "ana@example.com"}}}};
+    return Json{{"access_token", access},   {"token_type", "bearer"},
+                {"expires_in", 3600},       {"expires_at", expiresAt},
+                {"refresh_token", refresh}, {"user", Json{{"id", userId}, {"email", "ana@example.com"}}}};
 }
 
 } // namespace mirovel::client::testing

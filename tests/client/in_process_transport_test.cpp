@@ -1,13 +1,11 @@
+#include "../support/wait_for.h"
 #include "backend/service.h"
 #include "client/client.h"
 #include "client/errors.h"
 #include "client/in_process_transport.h"
 #include "client/test_transport.h"
 
-#include "../support/wait_for.h"
-
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 namespace mirovel::client {
@@ -90,7 +88,8 @@ TEST_F(InProcessTransportTest, TestTransportMisbehavesOnDemand)
     EXPECT_THROW(test::waitFor(faulty.send(health(), 5s)), NetworkError);
     faulty.setOffline(false);
 
-    faulty.refuse(503, QStringLiteral("unavailable"), 1, QStringLiteral("/health"), QStringLiteral("Service unavailable, try again"));
+    faulty.refuse(503, QStringLiteral("unavailable"), 1, QStringLiteral("/health"),
+                  QStringLiteral("Service unavailable, try again"));
     const backend::Response refused = test::waitFor(faulty.send(health(), 5s));
     EXPECT_EQ(refused.status, 503);
     EXPECT_EQ(refused.bodyJson().value("code", ""), "unavailable");
@@ -110,12 +109,16 @@ TEST_F(InProcessTransportTest, RefusalsCanMatchAPathAndLastForEveryCall)
 {
     faulty.refuse(429, QStringLiteral("rate_limit"), -1, QStringLiteral("/rest/v1/rpc/"));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(test::waitFor(faulty.send([] {
-                      backend::Request r;
-                      r.method = "POST";
-                      r.path = QStringLiteral("/rest/v1/rpc/recalc_quote");
-                      return r;
-                  }(), 5s)).status, 429);
+        EXPECT_EQ(test::waitFor(faulty.send(
+                                    [] {
+                                        backend::Request r;
+                                        r.method = "POST";
+                                        r.path = QStringLiteral("/rest/v1/rpc/recalc_quote");
+                                        return r;
+                                    }(),
+                                    5s))
+                      .status,
+                  429);
     EXPECT_EQ(test::waitFor(faulty.send(health(), 5s)).status, 200);
     faulty.reset();
 }

@@ -1,11 +1,9 @@
+#include "../support/wait_for.h"
 #include "client/client.h"
 #include "client/errors.h"
 #include "fake_transport.h"
 
-#include "../support/wait_for.h"
-
 #include <QCoro/QCoroTask>
-
 #include <gtest/gtest.h>
 
 namespace mirovel::client {
@@ -18,7 +16,11 @@ class QueryTest : public ::testing::Test
 {
 protected:
     FakeTransport transport;
-    Client client{transport, nullptr, [] { ClientOptions o; o.publishableKey = QStringLiteral("pk_test"); return o; }()};
+    Client client{transport, nullptr, [] {
+                      ClientOptions o;
+                      o.publishableKey = QStringLiteral("pk_test");
+                      return o;
+                  }()};
 };
 
 TEST_F(QueryTest, ReadCarriesSelectFiltersOrderAndLimitInOrder)
@@ -43,18 +45,29 @@ TEST_F(QueryTest, ReadCarriesSelectFiltersOrderAndLimitInOrder)
 
 TEST_F(QueryTest, FilterForms)
 {
-    const struct { const char *name; std::function<void(Query &)> build; Pairs expected; } cases[] = {
+    const struct
+    {
+        const char *name;
+        std::function<void(Query &)> build;
+        Pairs expected;
+    } cases[] = {
         {"eq null is is.null", [](Query &q) { q.eq("quote_id", nullptr); }, {{"quote_id", "is.null"}}},
         {"is true", [](Query &q) { q.is("is_active", true); }, {{"is_active", "is.true"}}},
         {"not is null", [](Query &q) { q.isNot("sent_at", nullptr); }, {{"sent_at", "not.is.null"}}},
         {"in quotes every value",
-         [](Query &q) { q.in("item_id", Json::array({"a", "b,c)", "say \"x\"", 5})); },
+         [](Query &q) {
+             q.in("item_id", Json::array({"a", "b,c)", "say \"x\"", 5}));
+         },
          {{"item_id", "in.(\"a\",\"b,c)\",\"say \\\"x\\\"\",\"5\")"}}},
         {"or ilike keeps wildcards and quotes the text",
-         [](Query &q) { q.orIlike({{"name", "*Ana, (B)*"}, {"phone", "*50%_*"}}); },
+         [](Query &q) {
+             q.orIlike({{"name", "*Ana, (B)*"}, {"phone", "*50%_*"}});
+         },
          {{"or", "(name.ilike.\"*Ana, (B)*\",phone.ilike.\"*50%_*\")"}}},
         {"eq text is not quoted", [](Query &q) { q.eq("name", "a,b.c"); }, {{"name", "eq.a,b.c"}}},
-        {"order nulls first on request", [](Query &q) { q.order("sort", true, true); }, {{"order", "sort.asc.nullsfirst"}}},
+        {"order nulls first on request",
+         [](Query &q) { q.order("sort", true, true); },
+         {{"order", "sort.asc.nullsfirst"}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,7 +86,9 @@ TEST_F(QueryTest, BadFilterValuesAreRefusedBeforeAnythingIsSent)
 
 TEST_F(QueryTest, SingleSendsObjectAcceptHeaderAndReturnsTheObject)
 {
-    transport.handler = [](const backend::Request &) { return backend::Response::json(200, Json{{"id", "q1"}}); };
+    transport.handler = [](const backend::Request &) {
+        return backend::Response::json(200, Json{{"id", "q1"}});
+    };
     const Json row = test::waitFor(client.from("quotes").eq("id", "q1").single());
     EXPECT_EQ(row, (Json{{"id", "q1"}}));
     ASSERT_EQ(transport.requests.size(), 1);
@@ -98,14 +113,40 @@ TEST_F(QueryTest, CountIsAHeadWithExactCount)
 TEST_F(QueryTest, WritesCarryPreferTokensBodyAndConflictKey)
 {
     const Json row{{"id", "i1"}, {"name", "W"}};
-    const struct { const char *name; QByteArray method; QByteArray prefer; Pairs query; std::function<QCoro::Task<Json>(Client &)> call; } cases[] = {
-        {"insert", "POST", "return=representation", {}, [&](Client &c) { return c.from("quote_items").insert(row); }},
-        {"insert minimal", "POST", "return=minimal", {}, [&](Client &c) { return c.from("quote_items").minimal().insert(row); }},
-        {"upsert on key", "POST", "return=representation,resolution=merge-duplicates", {{"on_conflict", "company_id,kind"}},
+    const struct
+    {
+        const char *name;
+        QByteArray method;
+        QByteArray prefer;
+        Pairs query;
+        std::function<QCoro::Task<Json>(Client &)> call;
+    } cases[] = {
+        {"insert",
+         "POST",
+         "return=representation",
+         {},
+         [&](Client &c) { return c.from("quote_items").insert(row); }},
+        {"insert minimal",
+         "POST",
+         "return=minimal",
+         {},
+         [&](Client &c) { return c.from("quote_items").minimal().insert(row); }},
+        {"upsert on key",
+         "POST",
+         "return=representation,resolution=merge-duplicates",
+         {{"on_conflict", "company_id,kind"}},
          [&](Client &c) { return c.from("company_assets").onConflict("company_id,kind").upsert(row); }},
-        {"update", "PATCH", "return=representation", {{"id", "eq.i1"}},
-         [&](Client &c) { return c.from("quote_items").eq("id", "i1").update(Json{{"name", "W"}}); }},
-        {"delete", "DELETE", "return=minimal", {{"id", "eq.i1"}},
+        {"update",
+         "PATCH",
+         "return=representation",
+         {{"id", "eq.i1"}},
+         [&](Client &c) {
+             return c.from("quote_items").eq("id", "i1").update(Json{{"name", "W"}});
+         }},
+        {"delete",
+         "DELETE",
+         "return=minimal",
+         {{"id", "eq.i1"}},
          [&](Client &c) { return c.from("quote_items").eq("id", "i1").minimal().remove(); }},
     };
     transport.handler = [](const backend::Request &) { return backend::Response::empty(204); };
@@ -145,14 +186,16 @@ TEST_F(QueryTest, CallerLimitReachesTheTransport)
 TEST_F(QueryTest, NonSuccessBecomesBackendError)
 {
     transport.handler = [](const backend::Request &) {
-        return testing::errorResponse(406, "single_row_expected", "JSON object requested, multiple (or no) rows returned");
+        return testing::errorResponse(406, "single_row_expected",
+                                      "JSON object requested, multiple (or no) rows returned");
     };
     try {
         test::waitFor(client.from("quotes").eq("id", "x").single());
         FAIL() << "expected BackendError";
     } catch (const BackendError &error) {
         EXPECT_EQ(error.status(), 406);
-        EXPECT_STREQ(error.what(), "single_row_expected: JSON object requested, multiple (or no) rows returned");
+        EXPECT_STREQ(error.what(),
+                     "single_row_expected: JSON object requested, multiple (or no) rows returned");
     }
 }
 

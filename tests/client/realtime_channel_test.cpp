@@ -1,14 +1,12 @@
+#include "../support/wait_for.h"
 #include "client/client.h"
 #include "client/realtime_channel.h"
 #include "fake_transport.h"
-
-#include "../support/wait_for.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QPointer>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace mirovel::client {
@@ -30,7 +28,8 @@ protected:
             return socket;
         };
         transport.handler = [](const backend::Request &) {
-            return backend::Response::json(200, sessionJson("a1", "r1", QDateTime::currentSecsSinceEpoch() + 3600));
+            return backend::Response::json(
+                200, sessionJson("a1", "r1", QDateTime::currentSecsSinceEpoch() + 3600));
         };
         test::waitFor(client.signInWithPassword("ana@example.com", "secret-pass"));
     }
@@ -53,14 +52,21 @@ protected:
         channel->subscribeInserts("notifications", "user_id=eq.u1");
         socket().openNow();
         const Json join = framesWith("join").back();
-        socket().receive(Json{{"topic", "notifications:u1"}, {"event", "reply"},
-                              {"payload", {{"status", "ok"}}}, {"ref", join["ref"]}});
+        socket().receive(Json{{"topic", "notifications:u1"},
+                              {"event", "reply"},
+                              {"payload", {{"status", "ok"}}},
+                              {"ref", join["ref"]}});
         return channel;
     }
 
     FakeTransport transport;
     QList<QPointer<FakeSocket>> sockets;
-    Client client{transport, nullptr, [] { ClientOptions o; o.heartbeat = 5ms; o.reconnectPauses = {1ms}; return o; }()};
+    Client client{transport, nullptr, [] {
+                      ClientOptions o;
+                      o.heartbeat = 5ms;
+                      o.reconnectPauses = {1ms};
+                      return o;
+                  }()};
 };
 
 TEST_F(RealtimeChannelTest, JoinFrameAsksForTheUsersInserts)
@@ -74,10 +80,11 @@ TEST_F(RealtimeChannelTest, JoinFrameAsksForTheUsersInserts)
     const auto joins = framesWith("join");
     ASSERT_EQ(joins.size(), 1);
     EXPECT_EQ(joins[0]["topic"], "notifications:u1");
-    EXPECT_EQ(joins[0]["payload"],
-              (Json{{"access_token", "a1"},
-                    {"changes", Json::array({Json{{"event", "INSERT"}, {"schema", "public"},
-                                                  {"table", "notifications"}, {"filter", "user_id=eq.u1"}}})}}));
+    EXPECT_EQ(joins[0]["payload"], (Json{{"access_token", "a1"},
+                                         {"changes", Json::array({Json{{"event", "INSERT"},
+                                                                       {"schema", "public"},
+                                                                       {"table", "notifications"},
+                                                                       {"filter", "user_id=eq.u1"}}})}}));
     EXPECT_EQ(channel->state(), RealtimeChannel::State::Joining);
 }
 
@@ -90,12 +97,18 @@ TEST_F(RealtimeChannelTest, DeliversInsertedRecordsOnceJoined)
     QObject::connect(channel, &RealtimeChannel::subscribed, channel, [&] { ++subscribed; });
     channel->subscribeInserts("notifications", "user_id=eq.u1");
     socket().openNow();
-    const Json change{{"topic", "notifications:u1"}, {"event", "postgres_changes"},
-                      {"payload", {{"type", "INSERT"}, {"schema", "public"}, {"table", "notifications"},
-                                   {"record", {{"id", "n1"}, {"title", "T"}}}}}};
+    const Json change{{"topic", "notifications:u1"},
+                      {"event", "postgres_changes"},
+                      {"payload",
+                       {{"type", "INSERT"},
+                        {"schema", "public"},
+                        {"table", "notifications"},
+                        {"record", {{"id", "n1"}, {"title", "T"}}}}}};
     socket().receive(change); // before the reply: not yet subscribed
-    socket().receive(Json{{"topic", "notifications:u1"}, {"event", "reply"},
-                          {"payload", {{"status", "ok"}}}, {"ref", framesWith("join")[0]["ref"]}});
+    socket().receive(Json{{"topic", "notifications:u1"},
+                          {"event", "reply"},
+                          {"payload", {{"status", "ok"}}},
+                          {"ref", framesWith("join")[0]["ref"]}});
     socket().receive(change);
     socket().receive(Json{{"topic", "other"}, {"event", "postgres_changes"}, {"payload", change["payload"]}});
     EXPECT_EQ(subscribed, 1);
@@ -110,7 +123,8 @@ TEST_F(RealtimeChannelTest, RefusedJoinReportsTheReason)
     QObject::connect(channel, &RealtimeChannel::failed, channel, [&](const QString &r) { reason = r; });
     channel->subscribeInserts("notifications", "user_id=eq.u2");
     socket().openNow();
-    socket().receive(Json{{"topic", "notifications:u2"}, {"event", "reply"},
+    socket().receive(Json{{"topic", "notifications:u2"},
+                          {"event", "reply"},
                           {"payload", {{"status", "error"}, {"reason", "unauthorized"}}},
                           {"ref", framesWith("join")[0]["ref"]}});
     EXPECT_EQ(reason, QStringLiteral("unauthorized"));
@@ -128,7 +142,8 @@ TEST_F(RealtimeChannelTest, RenewedTokenIsPassedOn)
 {
     joinedChannel();
     transport.handler = [](const backend::Request &) {
-        return backend::Response::json(200, sessionJson("a2", "r2", QDateTime::currentSecsSinceEpoch() + 3600));
+        return backend::Response::json(200,
+                                       sessionJson("a2", "r2", QDateTime::currentSecsSinceEpoch() + 3600));
     };
     test::waitFor(client.refreshSession());
     const auto tokens = framesWith("access_token");
@@ -147,8 +162,10 @@ TEST_F(RealtimeChannelTest, LostSocketReconnectsAndJoinsAgain)
     socket().openNow();
     const auto joins = framesWith("join");
     ASSERT_EQ(joins.size(), 1);
-    socket().receive(Json{{"topic", "notifications:u1"}, {"event", "reply"},
-                          {"payload", {{"status", "ok"}}}, {"ref", joins[0]["ref"]}});
+    socket().receive(Json{{"topic", "notifications:u1"},
+                          {"event", "reply"},
+                          {"payload", {{"status", "ok"}}},
+                          {"ref", joins[0]["ref"]}});
     EXPECT_EQ(subscribed, 1);
     EXPECT_EQ(channel->state(), RealtimeChannel::State::Joined);
 }
@@ -162,7 +179,8 @@ TEST_F(RealtimeChannelTest, ClosedByTheServiceJoinsAgainWithTheNextToken)
     EXPECT_TRUE(closed);
     EXPECT_EQ(channel->state(), RealtimeChannel::State::Closed);
     transport.handler = [](const backend::Request &) {
-        return backend::Response::json(200, sessionJson("a2", "r2", QDateTime::currentSecsSinceEpoch() + 3600));
+        return backend::Response::json(200,
+                                       sessionJson("a2", "r2", QDateTime::currentSecsSinceEpoch() + 3600));
     };
     test::waitFor(client.refreshSession());
     const auto joins = framesWith("join");

@@ -17,7 +17,11 @@ TEST(WireTest, FilterTextWritesScalarsAndRefusesContainers)
 
 TEST(WireTest, QuotedEscapesQuotesAndBackslashesOnly)
 {
-    const struct { QString in; QString out; } cases[] = {
+    const struct
+    {
+        QString in;
+        QString out;
+    } cases[] = {
         {QStringLiteral("plain"), QStringLiteral("\"plain\"")},
         {QStringLiteral("a,b)c(.d"), QStringLiteral("\"a,b)c(.d\"")},
         {QStringLiteral("say \"hi\""), QStringLiteral("\"say \\\"hi\\\"\"")},
@@ -33,9 +37,10 @@ TEST(WireTest, QuotedEscapesQuotesAndBackslashesOnly)
 
 TEST(WireTest, EncodeQueryKeepsEveryValueInsideItsPair)
 {
-    const QByteArray text = wire::encodeQuery({{QStringLiteral("select"), QStringLiteral("*, customers(name)")},
-                                               {QStringLiteral("name"), QStringLiteral("eq.a&b=c d%ë")},
-                                               {QStringLiteral("or"), QStringLiteral("(name.ilike.\"*x*\")")}});
+    const QByteArray text =
+        wire::encodeQuery({{QStringLiteral("select"), QStringLiteral("*, customers(name)")},
+                           {QStringLiteral("name"), QStringLiteral("eq.a&b=c d%ë")},
+                           {QStringLiteral("or"), QStringLiteral("(name.ilike.\"*x*\")")}});
     EXPECT_EQ(text, QByteArray("select=*,%20customers(name)&name=eq.a%26b%3Dc%20d%25%C3%AB"
                                "&or=(name.ilike.%22*x*%22)"));
 }
@@ -50,15 +55,20 @@ TEST(WireTest, ContentRangeTotal)
 
 TEST(WireTest, ErrorBodyBecomesBackendErrorWithTextOfCodeMessageAndDetails)
 {
-    const auto withDetails = wire::errorOf(backend::Response::json(
-        409, Json{{"code", "23505"}, {"message", "duplicate key value violates unique constraint \"x\""},
-                  {"details", "Key exists"}, {"hint", nullptr}}));
+    const auto withDetails = wire::errorOf(
+        backend::Response::json(409, Json{{"code", "23505"},
+                                          {"message", "duplicate key value violates unique constraint \"x\""},
+                                          {"details", "Key exists"},
+                                          {"hint", nullptr}}));
     EXPECT_EQ(withDetails.status(), 409);
     EXPECT_EQ(withDetails.code(), QStringLiteral("23505"));
-    EXPECT_STREQ(withDetails.what(), "23505: duplicate key value violates unique constraint \"x\" (Key exists)");
+    EXPECT_STREQ(withDetails.what(),
+                 "23505: duplicate key value violates unique constraint \"x\" (Key exists)");
 
-    const auto withoutDetails = wire::errorOf(backend::Response::json(
-        400, Json{{"code", "invalid_credentials"}, {"message", "Invalid login credentials"}, {"details", nullptr}}));
+    const auto withoutDetails =
+        wire::errorOf(backend::Response::json(400, Json{{"code", "invalid_credentials"},
+                                                        {"message", "Invalid login credentials"},
+                                                        {"details", nullptr}}));
     EXPECT_FALSE(withoutDetails.details().has_value());
     EXPECT_STREQ(withoutDetails.what(), "invalid_credentials: Invalid login credentials");
 
@@ -73,12 +83,14 @@ TEST(WireTest, ErrorBodyBecomesBackendErrorWithTextOfCodeMessageAndDetails)
 TEST(WireTest, BodyOfSuccessfulAnswers)
 {
     EXPECT_TRUE(wire::bodyOf(backend::Response::empty(204)).is_null());
-    EXPECT_EQ(wire::bodyOf(backend::Response::json(200, Json{{"b", 1}, {"a", 2}})).dump(), "{\"b\":1,\"a\":2}");
+    EXPECT_EQ(wire::bodyOf(backend::Response::json(200, Json{{"b", 1}, {"a", 2}})).dump(),
+              "{\"b\":1,\"a\":2}");
     backend::Response broken;
     broken.status = 200;
     broken.body = "{not json";
     EXPECT_THROW(wire::bodyOf(broken), ClientError);
-    EXPECT_THROW(wire::bodyOf(backend::Response::json(404, Json{{"code", "not_found"}, {"message", "x"}})), BackendError);
+    EXPECT_THROW(wire::bodyOf(backend::Response::json(404, Json{{"code", "not_found"}, {"message", "x"}})),
+                 BackendError);
 }
 
 } // namespace

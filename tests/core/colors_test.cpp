@@ -1,7 +1,6 @@
 #include "core/colors.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace mirovel::core;

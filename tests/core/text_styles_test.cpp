@@ -2,9 +2,7 @@
 #include "core/theme.h"
 
 #include <QFontInfo>
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace mirovel::core;
@@ -16,8 +14,8 @@ TEST(MTextTest, WeightClassRoundsHalfAwayAndClamps)
         double weight;
         int weightClass;
     };
-    for (const Case &c : std::vector<Case>{{450, 500}, {449, 400}, {40, 100}, {1000, 900}, {400, 400},
-                                           {550, 600}, {0, 100}, {949, 900}}) {
+    for (const Case &c : std::vector<Case>{
+             {450, 500}, {449, 400}, {40, 100}, {1000, 900}, {400, 400}, {550, 600}, {0, 100}, {949, 900}}) {
         SCOPED_TRACE(c.weight);
         const MTextStyle s = MText::make(14, 20, c.weight, 0);
         EXPECT_EQ(s.weightClass, c.weightClass);

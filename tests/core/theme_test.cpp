@@ -4,7 +4,6 @@
 #include <QFontInfo>
 #include <QSignalSpy>
 #include <QStyle>
-
 #include <gtest/gtest.h>
 
 using namespace mirovel::core;

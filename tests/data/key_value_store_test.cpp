@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace mirovel::data {
@@ -38,8 +37,8 @@ TEST_F(KeyValueStoreTest, ValuesSurviveReopening)
 TEST_F(KeyValueStoreTest, EntriesByPrefixInKeyOrderWithoutWildcards)
 {
     auto store = KeyValueStore::open(path());
-    for (const char *key : {"mv.outbox.000000000010", "mv.outbox.000000000002", "mv.outboxx", "mv.c.a", "mv%outbox.1",
-                            "mv_outbox.1"})
+    for (const char *key : {"mv.outbox.000000000010", "mv.outbox.000000000002", "mv.outboxx", "mv.c.a",
+                            "mv%outbox.1", "mv_outbox.1"})
         store->setValue(QString::fromLatin1(key), QString::fromLatin1(key).toUpper());
     const auto entries = store->entries(QStringLiteral("mv.outbox."));
     ASSERT_EQ(entries.size(), 2u);
@@ -88,7 +87,8 @@ TEST_F(KeyValueStoreTest, UnopenablePathFails)
     QFile blocker(m_dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_THROW(KeyValueStore::open(m_dir.filePath(QStringLiteral("file/store.sqlite"))), KeyValueStoreError);
+    EXPECT_THROW(KeyValueStore::open(m_dir.filePath(QStringLiteral("file/store.sqlite"))),
+                 KeyValueStoreError);
 }
 
 } // namespace

@@ -1,17 +1,13 @@
-#include "data/offline.h"
-
+#include "../support/wait_for.h"
 #include "client/errors.h"
 #include "data/key_value_store.h"
-#include "../support/wait_for.h"
+#include "data/offline.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <qcoro/qcorotimer.h>
-
 #include <gtest/gtest.h>
-
 #include <map>
+#include <qcoro/qcorotimer.h>
 
 namespace mirovel::data {
 namespace {
@@ -22,9 +18,10 @@ using namespace std::chrono_literals;
 enum class Answer { ok, network, stall, refuse, pause, duplicate };
 
 /** Stands in for the service: records what arrives, answers as scripted. */
-struct FakeService {
+struct FakeService
+{
     std::vector<Json> received;
-    std::map<std::string, Answer> script;   // by the operation's "quote"
+    std::map<std::string, Answer> script; // by the operation's "quote"
     Answer otherwise = Answer::ok;
     /** A stalled call answers once this is set, and is lost when it never is. */
     std::shared_ptr<bool> released = std::make_shared<bool>(false);
@@ -53,12 +50,15 @@ struct FakeService {
                 break;
             }
             case Answer::refuse:
-                throw client::BackendError(403, QStringLiteral("42501"), QStringLiteral("permission denied for table quotes"));
+                throw client::BackendError(403, QStringLiteral("42501"),
+                                           QStringLiteral("permission denied for table quotes"));
             case Answer::pause:
-                throw client::BackendError(503, QStringLiteral("unavailable"), QStringLiteral("Service unavailable, try again"));
+                throw client::BackendError(503, QStringLiteral("unavailable"),
+                                           QStringLiteral("Service unavailable, try again"));
             case Answer::duplicate:
-                throw client::BackendError(409, QStringLiteral("23505"),
-                                           QStringLiteral("duplicate key value violates unique constraint \"quotes_pkey\""));
+                throw client::BackendError(
+                    409, QStringLiteral("23505"),
+                    QStringLiteral("duplicate key value violates unique constraint \"quotes_pkey\""));
             }
         };
     }
@@ -122,29 +122,51 @@ TEST_F(OfflineTest, NetworkErrorTest)
 {
     EXPECT_TRUE(Offline::isNetworkError(client::NetworkError(QStringLiteral("whatever"))));
     EXPECT_TRUE(Offline::isNetworkError(std::runtime_error("SocketException: reset")));
-    EXPECT_FALSE(Offline::isNetworkError(client::BackendError(500, QStringLiteral("internal"), QStringLiteral("Internal error"))));
+    EXPECT_FALSE(Offline::isNetworkError(
+        client::BackendError(500, QStringLiteral("internal"), QStringLiteral("Internal error"))));
     EXPECT_FALSE(Offline::isNetworkError(std::runtime_error("socketexception")));
 }
 
 TEST_F(OfflineTest, ReadSwitchesOnlineAndFallsBackOnNetworkFailure)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::function<QCoro::Task<Json>()> fetch;
         std::optional<Json> cached;
         bool online;
-        std::optional<Json> answer;   // nullopt: the read fails
+        std::optional<Json> answer; // nullopt: the read fails
         bool networkFailure;
     };
     const std::vector<Case> cases = {
-        {"success", []() -> QCoro::Task<Json> { co_return Json{{"v", 1}}; }, Json{{"v", 0}}, true, Json{{"v", 1}}, false},
-        {"network with cache", []() -> QCoro::Task<Json> { throw client::NetworkError(QStringLiteral("down")); co_return Json(); },
+        {"success",
+         []() -> QCoro::Task<Json> {
+             co_return Json{{"v", 1}};
+         },
+         Json{{"v", 0}}, true, Json{{"v", 1}}, false},
+        {"network with cache",
+         []() -> QCoro::Task<Json> {
+             throw client::NetworkError(QStringLiteral("down"));
+             co_return Json();
+         },
          Json{{"v", 0}}, false, Json{{"v", 0}}, false},
-        {"network without cache", []() -> QCoro::Task<Json> { throw client::NetworkError(QStringLiteral("down")); co_return Json(); },
+        {"network without cache",
+         []() -> QCoro::Task<Json> {
+             throw client::NetworkError(QStringLiteral("down"));
+             co_return Json();
+         },
          std::nullopt, false, std::nullopt, true},
-        {"time-out with cache", []() -> QCoro::Task<Json> { co_await QCoro::sleepFor(1s); co_return Json{{"v", 9}}; },
+        {"time-out with cache",
+         []() -> QCoro::Task<Json> {
+             co_await QCoro::sleepFor(1s);
+             co_return Json{{"v", 9}};
+         },
          Json{{"v", 0}}, false, Json{{"v", 0}}, false},
-        {"refusal passes", []() -> QCoro::Task<Json> { throw client::BackendError(403, QStringLiteral("42501"), QStringLiteral("no")); co_return Json(); },
+        {"refusal passes",
+         []() -> QCoro::Task<Json> {
+             throw client::BackendError(403, QStringLiteral("42501"), QStringLiteral("no"));
+             co_return Json();
+         },
          Json{{"v", 0}}, true, std::nullopt, false},
     };
     for (const Case &c : cases) {
@@ -174,7 +196,7 @@ TEST_F(OfflineTest, ReadThatSucceedsWhileOfflineSwitchesOnlineAndSends)
     m_service.otherwise = Answer::ok;
     const int before = m_notifications;
     test::waitFor(m_offline->read<Json>([]() -> QCoro::Task<Json> { co_return Json::array(); },
-                                         [] { return std::optional<Json>(); }));
+                                        [] { return std::optional<Json>(); }));
     EXPECT_TRUE(m_offline->online());
     EXPECT_GT(m_notifications, before);
     waitIdle();
@@ -207,7 +229,8 @@ TEST_F(OfflineTest, OutboxSurvivesRestartInOrder)
 
 TEST_F(OfflineTest, OutcomesOfTheSecondOfThreeOperations)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         Answer second;
         std::vector<std::string> received;
@@ -216,7 +239,12 @@ TEST_F(OfflineTest, OutcomesOfTheSecondOfThreeOperations)
         bool online;
     };
     const std::vector<Case> cases = {
-        {"refused for good: dropped to the failed list, the third goes on", Answer::refuse, {"q1", "q3"}, 0, 1, true},
+        {"refused for good: dropped to the failed list, the third goes on",
+         Answer::refuse,
+         {"q1", "q3"},
+         0,
+         1,
+         true},
         {"network: second and third stay, offline", Answer::network, {"q1"}, 2, 0, false},
         {"time-out: second and third stay, offline", Answer::stall, {"q1"}, 2, 0, false},
         {"server pause: second and third stay, still online", Answer::pause, {"q1"}, 2, 0, true},
@@ -224,7 +252,8 @@ TEST_F(OfflineTest, OutcomesOfTheSecondOfThreeOperations)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         m_offline.reset();
-        m_store = KeyValueStore::open(m_dir.filePath(QString::fromLatin1(c.name).left(12) + QStringLiteral(".sqlite")));
+        m_store = KeyValueStore::open(
+            m_dir.filePath(QString::fromLatin1(c.name).left(12) + QStringLiteral(".sqlite")));
         m_service = FakeService();
         m_service.script["q2"] = c.second;
         restart();
@@ -305,18 +334,19 @@ TEST_F(OfflineTest, NotificationsAndQuietCases)
     EXPECT_EQ(m_notifications, 0);
     // A successful read while online changes nothing.
     test::waitFor(m_offline->read<Json>([]() -> QCoro::Task<Json> { co_return Json(1); },
-                                         [] { return std::optional<Json>(); }));
+                                        [] { return std::optional<Json>(); }));
     EXPECT_EQ(m_notifications, 0);
     m_offline->enqueue(op("unknown_op", "q9"));
     waitIdle();
     EXPECT_EQ(m_offline->pendingCount(), 0);
-    EXPECT_GE(m_notifications, 2);   // appended, removed
+    EXPECT_GE(m_notifications, 2); // appended, removed
 }
 
 TEST_F(OfflineTest, UnreadableStoredChangeIsKeptAsFailed)
 {
-    m_store->setValue(QStringLiteral("mv.failed.000000000001"),
-                      QString::fromStdString(Json{{"operation", op("update_quote", "q0")}, {"error", "refused"}}.dump()));
+    m_store->setValue(
+        QStringLiteral("mv.failed.000000000001"),
+        QString::fromStdString(Json{{"operation", op("update_quote", "q0")}, {"error", "refused"}}.dump()));
     m_store->setValue(QStringLiteral("mv.outbox.000000000001"), QStringLiteral("[1,2"));
     m_store->setValue(QStringLiteral("mv.outbox.000000000002"), op("update_quote", "q1").dump().c_str());
     m_offline->init();
@@ -329,7 +359,8 @@ TEST_F(OfflineTest, UnreadableStoredChangeIsKeptAsFailed)
     // New entries keep counting after the stored ones.
     m_offline->setSender({});
     m_offline->enqueue(op("update_quote", "q2"));
-    EXPECT_EQ(m_store->entries(QStringLiteral("mv.outbox.")).back().first, QStringLiteral("mv.outbox.000000000003"));
+    EXPECT_EQ(m_store->entries(QStringLiteral("mv.outbox.")).back().first,
+              QStringLiteral("mv.outbox.000000000003"));
     restart();
     m_offline->setSender({});
     m_offline->init();

@@ -4,6 +4,7 @@
 // transport so a case can cut the connection, stall or refuse calls, with Offline on a
 // temporary key-value store. The user "ana" owns one company.
 
+#include "../support/wait_for.h"
 #include "backend/settings.h"
 #include "client/client.h"
 #include "client/in_process_transport.h"
@@ -12,13 +13,9 @@
 #include "data/offline.h"
 #include "data/repo.h"
 
-#include "../support/wait_for.h"
-
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace mirovel::data::test {
@@ -39,11 +36,14 @@ protected:
     void SetUp() override
     {
         store = KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
-        mirovel::test::waitFor(client.signUp(QStringLiteral("ana@example.com"), QStringLiteral("secret-pass-1")));
+        mirovel::test::waitFor(
+            client.signUp(QStringLiteral("ana@example.com"), QStringLiteral("secret-pass-1")));
         if (!client.session())
-            mirovel::test::waitFor(client.signInWithPassword(QStringLiteral("ana@example.com"), QStringLiteral("secret-pass-1")));
-        const Json id = mirovel::test::waitFor(client.rpc(QStringLiteral("create_company"),
-                                           Json{{"p_name", "Dritare Sh.p.k."}, {"p_city", "Prishtinë"}, {"p_phone", nullptr}}));
+            mirovel::test::waitFor(client.signInWithPassword(QStringLiteral("ana@example.com"),
+                                                             QStringLiteral("secret-pass-1")));
+        const Json id = mirovel::test::waitFor(
+            client.rpc(QStringLiteral("create_company"),
+                       Json{{"p_name", "Dritare Sh.p.k."}, {"p_city", "Prishtinë"}, {"p_phone", nullptr}}));
         companyId = QString::fromStdString(id.get<std::string>());
         restart();
     }
@@ -59,11 +59,13 @@ protected:
 
     void waitSent()
     {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return offline->pendingCount() == 0 && !offline->busy(); }, 15000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return offline->pendingCount() == 0 && !offline->busy(); }, 15000));
     }
 
     /** Rows straight from the service, bypassing Repo. */
-    Json serviceRows(const QString &table, const QString &column, const QString &value, const QString &order = {})
+    Json serviceRows(const QString &table, const QString &column, const QString &value,
+                     const QString &order = {})
     {
         client::Query query = client.from(table);
         query.eq(column, value.toStdString());
@@ -74,23 +76,26 @@ protected:
 
     Repo::ItemInput window(const QString &quoteId, const QString &name, double price, int qty = 1)
     {
-        return Repo::ItemInput{.design = engine::Design::single(1200, 1400),
-                               .meta = ItemMeta{QStringLiteral("sys1"), QStringLiteral("g1"), {}, {}, QStringLiteral("window")},
-                               .name = name,
-                               .qty = qty,
-                               .quoteId = quoteId,
-                               .unitPrice = price,
-                               .itemId = std::nullopt,
-                               .manual = false,
-                               .notes = std::nullopt,
-                               .unitCost = std::nullopt,
-                               .extras = {},
-                               .bom = Json::array()};
+        return Repo::ItemInput{
+            .design = engine::Design::single(1200, 1400),
+            .meta = ItemMeta{QStringLiteral("sys1"), QStringLiteral("g1"), {}, {}, QStringLiteral("window")},
+            .name = name,
+            .qty = qty,
+            .quoteId = quoteId,
+            .unitPrice = price,
+            .itemId = std::nullopt,
+            .manual = false,
+            .notes = std::nullopt,
+            .unitCost = std::nullopt,
+            .extras = {},
+            .bom = Json::array()};
     }
 
     QString customer(const QString &name, const QString &city = QStringLiteral("Prizren"))
     {
-        return mirovel::test::waitFor(repo->saveCustomer(Json{{"name", name.toStdString()}, {"city", city.toStdString()}})).id;
+        return mirovel::test::waitFor(
+                   repo->saveCustomer(Json{{"name", name.toStdString()}, {"city", city.toStdString()}}))
+            .id;
     }
 
     QTemporaryDir dir;

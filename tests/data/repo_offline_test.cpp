@@ -1,12 +1,12 @@
-#include "repo_fixture.h"
-
 #include "client/errors.h"
+#include "repo_fixture.h"
 
 namespace mirovel::data::test {
 namespace {
 
 class RepoOfflineTest : public RepoFixture
-{};
+{
+};
 
 TEST_F(RepoOfflineTest, OfflineWorkSurvivesARestartAndArrivesInOrder)
 {
@@ -15,7 +15,8 @@ TEST_F(RepoOfflineTest, OfflineWorkSurvivesARestartAndArrivesInOrder)
     mirovel::test::waitFor(repo->company());
 
     faulty.setOffline(true);
-    const QString quoteId = mirovel::test::waitFor(repo->createQuote(customerId, QStringLiteral("  Kuzhina ")));
+    const QString quoteId =
+        mirovel::test::waitFor(repo->createQuote(customerId, QStringLiteral("  Kuzhina ")));
     EXPECT_FALSE(offline->online());
     QuoteRow draft = mirovel::test::waitFor(repo->quote(quoteId));
     EXPECT_EQ(draft.number, "OFFLINE");
@@ -28,9 +29,12 @@ TEST_F(RepoOfflineTest, OfflineWorkSurvivesARestartAndArrivesInOrder)
     EXPECT_TRUE(mirovel::test::waitFor(repo->items(quoteId)).empty());
     EXPECT_EQ(mirovel::test::waitFor(repo->quotes()).front().id, quoteId);
 
-    const QString p1 = mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("Dritare 1"), 120.125, 2)));
-    const QString p2 = mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("Dritare 2"), 99.99)));
-    const QString p3 = mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("Dritare 3"), 310.5, 3)));
+    const QString p1 =
+        mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("Dritare 1"), 120.125, 2)));
+    const QString p2 =
+        mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("Dritare 2"), 99.99)));
+    const QString p3 =
+        mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("Dritare 3"), 310.5, 3)));
     mirovel::test::waitFor(repo->setItemName(quoteId, p3, QStringLiteral("Derë ballkoni")));
     mirovel::test::waitFor(repo->deleteItem(quoteId, p2));
     mirovel::test::waitFor(repo->setItemPrice(quoteId, p1, 133.335));
@@ -100,7 +104,8 @@ TEST_F(RepoOfflineTest, RefusedOperationInTheMiddleIsListedAndTheRestArrives)
 
 TEST_F(RepoOfflineTest, PausesAndExpiredSessionsKeepOperationsQueued)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         int status;
         const char *code;
@@ -111,9 +116,11 @@ TEST_F(RepoOfflineTest, PausesAndExpiredSessionsKeepOperationsQueued)
                                            {"session", 401, "session_expired"}}) {
         SCOPED_TRACE(c.name);
         faulty.setOffline(true);
-        const QString quoteId = mirovel::test::waitFor(repo->createQuote(std::nullopt, QString::fromLatin1(c.name)));
+        const QString quoteId =
+            mirovel::test::waitFor(repo->createQuote(std::nullopt, QString::fromLatin1(c.name)));
         faulty.setOffline(false);
-        faulty.refuse(c.status, QString::fromLatin1(c.code), -1, QStringLiteral("/rest/v1/rpc/create_quote_with_id"));
+        faulty.refuse(c.status, QString::fromLatin1(c.code), -1,
+                      QStringLiteral("/rest/v1/rpc/create_quote_with_id"));
         mirovel::test::waitFor(offline->sync());
         EXPECT_EQ(offline->pendingCount(), 1);
         EXPECT_TRUE(offline->failed().empty());
@@ -160,7 +167,7 @@ TEST_F(RepoOfflineTest, DirectWritesOnlyWithAnEmptyOutbox)
     mirovel::test::waitFor(repo->updateQuote(other, Json{{"notes", "x"}}));
     EXPECT_FALSE(repo->direct());
     faulty.setOffline(false);
-    EXPECT_FALSE(repo->direct());   // still waiting, though the service is there
+    EXPECT_FALSE(repo->direct()); // still waiting, though the service is there
     faulty.clearRequests();
     faulty.setOffline(true);
     faulty.setOffline(false);
@@ -176,7 +183,8 @@ TEST_F(RepoOfflineTest, DirectWritesOnlyWithAnEmptyOutbox)
 TEST_F(RepoOfflineTest, OfflineUpdateWithoutCachedQuoteFails)
 {
     faulty.setOffline(true);
-    EXPECT_THROW(mirovel::test::waitFor(repo->updateQuote(Repo::newId(), Json{{"notes", "x"}})), NotCachedError);
+    EXPECT_THROW(mirovel::test::waitFor(repo->updateQuote(Repo::newId(), Json{{"notes", "x"}})),
+                 NotCachedError);
     EXPECT_EQ(offline->pendingCount(), 0);
 }
 
@@ -186,14 +194,16 @@ TEST_F(RepoOfflineTest, OfflineReadsAnswerFromTheCache)
     customer(QStringLiteral("Drin"), QStringLiteral("Gjakovë"));
     const QString quoteId = mirovel::test::waitFor(repo->createQuote(customerId));
     mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("W"), 10)));
-    mirovel::test::waitFor(repo->saveAsset(QStringLiteral("logo"), QByteArray("old"), QStringLiteral("image/png")));
+    mirovel::test::waitFor(
+        repo->saveAsset(QStringLiteral("logo"), QByteArray("old"), QStringLiteral("image/png")));
     mirovel::test::waitFor(repo->quotes());
     mirovel::test::waitFor(repo->quote(quoteId));
     mirovel::test::waitFor(repo->items(quoteId));
     mirovel::test::waitFor(repo->customers());
     mirovel::test::waitFor(repo->company());
     mirovel::test::waitFor(repo->assets());
-    mirovel::test::waitFor(repo->saveAsset(QStringLiteral("logo"), QByteArray("new"), QStringLiteral("image/png")));
+    mirovel::test::waitFor(
+        repo->saveAsset(QStringLiteral("logo"), QByteArray("new"), QStringLiteral("image/png")));
     mirovel::test::waitFor(repo->saveCompany(Json{{"name", "Renamed"}}));
 
     faulty.setOffline(true);

@@ -1,16 +1,14 @@
-#include "repo_fixture.h"
-
 #include "client/errors.h"
+#include "repo_fixture.h"
 
 #include <QRegularExpression>
 
 namespace mirovel::data::test {
 namespace {
 
-
-
 class RepoTest : public RepoFixture
-{};
+{
+};
 
 QStringList names(const std::vector<Customer> &customers)
 {
@@ -24,7 +22,8 @@ QStringList names(const std::vector<Customer> &customers)
 
 TEST_F(RepoTest, NewIdIsAVersion4Uuid)
 {
-    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
     for (int i = 0; i < 50; ++i)
         EXPECT_TRUE(form.match(Repo::newId()).hasMatch());
     EXPECT_NE(Repo::newId(), Repo::newId());
@@ -34,36 +33,44 @@ TEST_F(RepoTest, NewIdIsAVersion4Uuid)
 TEST_F(RepoTest, GenericRowsInsertUpdateRemove)
 {
     for (int i = 0; i < 3; ++i)
-        mirovel::test::waitFor(repo->insert(QStringLiteral("customers"), Json{{"name", "C" + std::to_string(i)}, {"company_id", Repo::newId().toStdString()}}));
-    Json rows = mirovel::test::waitFor(repo->rows(QStringLiteral("customers"), Repo::RowsQuery{.select = QStringLiteral("id, name, company_id"),
-                                                                                .eq = Json::object(),
-                                                                                .order = QStringLiteral("name"),
-                                                                                .ascending = true,
-                                                                                .orderFirst = std::nullopt}));
+        mirovel::test::waitFor(
+            repo->insert(QStringLiteral("customers"), Json{{"name", "C" + std::to_string(i)},
+                                                           {"company_id", Repo::newId().toStdString()}}));
+    Json rows = mirovel::test::waitFor(repo->rows(
+        QStringLiteral("customers"), Repo::RowsQuery{.select = QStringLiteral("id, name, company_id"),
+                                                     .eq = Json::object(),
+                                                     .order = QStringLiteral("name"),
+                                                     .ascending = true,
+                                                     .orderFirst = std::nullopt}));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]["name"], "C0");
     EXPECT_EQ(rows[2]["name"], "C2");
     for (const Json &row : rows)
-        EXPECT_EQ(row["company_id"], companyId.toStdString());   // the caller's company id is replaced
+        EXPECT_EQ(row["company_id"], companyId.toStdString()); // the caller's company id is replaced
     const QString id = QString::fromStdString(rows[1]["id"]);
     mirovel::test::waitFor(repo->update(QStringLiteral("customers"), id, Json{{"name", "Changed"}}));
-    rows = mirovel::test::waitFor(repo->rows(QStringLiteral("customers"), Repo::RowsQuery{.select = QStringLiteral("*"),
-                                                                           .eq = Json{{"name", "Changed"}},
-                                                                           .order = QStringLiteral("created_at"),
-                                                                           .ascending = false,
-                                                                           .orderFirst = std::nullopt}));
+    rows = mirovel::test::waitFor(
+        repo->rows(QStringLiteral("customers"), Repo::RowsQuery{.select = QStringLiteral("*"),
+                                                                .eq = Json{{"name", "Changed"}},
+                                                                .order = QStringLiteral("created_at"),
+                                                                .ascending = false,
+                                                                .orderFirst = std::nullopt}));
     ASSERT_EQ(rows.size(), 1u);
     mirovel::test::waitFor(repo->remove(QStringLiteral("customers"), id));
     EXPECT_EQ(mirovel::test::waitFor(repo->rows(QStringLiteral("customers"))).size(), 2u);
-    EXPECT_THROW(mirovel::test::waitFor(repo->insert(QStringLiteral("customers"), Json{{"nope", 1}})), client::BackendError);
+    EXPECT_THROW(mirovel::test::waitFor(repo->insert(QStringLiteral("customers"), Json{{"nope", 1}})),
+                 client::BackendError);
 }
 
 TEST_F(RepoTest, CompanyImages)
 {
     EXPECT_TRUE(mirovel::test::waitFor(repo->assets()).isEmpty());
-    mirovel::test::waitFor(repo->saveAsset(QStringLiteral("logo"), QByteArray("\x89PNG1", 5), QStringLiteral("image/png")));
-    mirovel::test::waitFor(repo->saveAsset(QStringLiteral("logo"), QByteArray("\x89PNG2", 5), QStringLiteral("image/png")));
-    mirovel::test::waitFor(repo->saveAsset(QStringLiteral("stamp"), QByteArray("S"), QStringLiteral("image/png")));
+    mirovel::test::waitFor(
+        repo->saveAsset(QStringLiteral("logo"), QByteArray("\x89PNG1", 5), QStringLiteral("image/png")));
+    mirovel::test::waitFor(
+        repo->saveAsset(QStringLiteral("logo"), QByteArray("\x89PNG2", 5), QStringLiteral("image/png")));
+    mirovel::test::waitFor(
+        repo->saveAsset(QStringLiteral("stamp"), QByteArray("S"), QStringLiteral("image/png")));
     QMap<QString, QByteArray> images = mirovel::test::waitFor(repo->assets());
     EXPECT_EQ(images, (QMap<QString, QByteArray>{{"logo", QByteArray("\x89PNG2", 5)}, {"stamp", "S"}}));
     mirovel::test::waitFor(repo->deleteAsset(QStringLiteral("logo")));
@@ -78,8 +85,10 @@ TEST_F(RepoTest, CompanyInformationAndQuoteTexts)
     EXPECT_EQ(info.name, "Dritare Sh.p.k.");
     EXPECT_EQ(info.phones(), (QStringList{"044 1", "044 2"}));
     EXPECT_EQ(info.vatRate, 18.0);
-    mirovel::test::waitFor(repo->saveQuoteTexts(QStringLiteral("sq"), QStringLiteral("Hyrje"), QStringLiteral("Kushte")));
-    mirovel::test::waitFor(repo->saveQuoteTexts(QStringLiteral("en"), QStringLiteral("Intro"), QStringLiteral("Terms")));
+    mirovel::test::waitFor(
+        repo->saveQuoteTexts(QStringLiteral("sq"), QStringLiteral("Hyrje"), QStringLiteral("Kushte")));
+    mirovel::test::waitFor(
+        repo->saveQuoteTexts(QStringLiteral("en"), QStringLiteral("Intro"), QStringLiteral("Terms")));
     info = mirovel::test::waitFor(repo->company());
     EXPECT_EQ(info.quoteText("sq", "terms"), QStringLiteral("Kushte"));
     EXPECT_EQ(info.quoteText("en", "intro"), QStringLiteral("Intro"));
@@ -87,7 +96,8 @@ TEST_F(RepoTest, CompanyInformationAndQuoteTexts)
 
 TEST_F(RepoTest, CustomerRegisterAndSearch)
 {
-    const Customer saved = mirovel::test::waitFor(repo->saveCustomer(Json{{"name", "Arta Shpk"}, {"city", "Ferizaj"}, {"kind", "business"}}));
+    const Customer saved = mirovel::test::waitFor(
+        repo->saveCustomer(Json{{"name", "Arta Shpk"}, {"city", "Ferizaj"}, {"kind", "business"}}));
     EXPECT_EQ(saved.kind, "business");
     customer(QStringLiteral("Blerim \"B\" (Ltd)"), QStringLiteral("Pejë"));
     customer(QStringLiteral("Lule\\Dardha"), QStringLiteral("Vushtrri"));
@@ -95,7 +105,8 @@ TEST_F(RepoTest, CustomerRegisterAndSearch)
     EXPECT_EQ(changed.phone, QStringLiteral("049 111"));
     EXPECT_EQ(changed.name, "Arta Shpk");
 
-    struct Case {
+    struct Case
+    {
         const char *search;
         QStringList found;
     };
@@ -128,13 +139,14 @@ TEST_F(RepoTest, OnlineQuoteOperations)
 {
     const QString customerId = customer(QStringLiteral("Ilir"));
     const QString quoteId = mirovel::test::waitFor(repo->createQuote(customerId, QStringLiteral("Shtëpia")));
-    EXPECT_EQ(offline->get(QStringLiteral("quote.") + quoteId), std::nullopt);   // direct: nothing cached
+    EXPECT_EQ(offline->get(QStringLiteral("quote.") + quoteId), std::nullopt); // direct: nothing cached
     QuoteRow quote = mirovel::test::waitFor(repo->quote(quoteId));
     EXPECT_EQ(quote.customer->name, "Ilir");
     EXPECT_NE(quote.number, "OFFLINE");
 
     const QString p1 = mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("A"), 100, 2)));
-    mirovel::test::waitFor(repo->saveServices(quoteId, {QuoteService{"transport", "Van", 1, "paushall", 50}}));
+    mirovel::test::waitFor(
+        repo->saveServices(quoteId, {QuoteService{"transport", "Van", 1, "paushall", 50}}));
     mirovel::test::waitFor(repo->updateQuote(quoteId, Json{{"discount_pct", 10}}));
     quote = mirovel::test::waitFor(repo->quote(quoteId));
     EXPECT_EQ(quote.subtotal, 250.0);
@@ -189,18 +201,21 @@ TEST_F(RepoTest, PositionOperationsOnlineAndOffline)
         Repo::ItemInput first = window(quoteId, QStringLiteral("P-one"), 100);
         first.notes = QStringLiteral("corner");
         first.unitCost = 60;
-        first.bom = Json::array({{{"article_id", "prof"}, {"qty", 4.8}, {"unit", "m"}, {"label", "Profile"}}});
+        first.bom =
+            Json::array({{{"article_id", "prof"}, {"qty", 4.8}, {"unit", "m"}, {"label", "Profile"}}});
         const QString p1 = mirovel::test::waitFor(repo->saveItem(first));
-        const QString p2 = mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("P-two"), 50)));
-        const QString glass = mirovel::test::waitFor(repo->saveGlass(Repo::GlassInput{.quoteId = quoteId,
-                                                                       .glassId = QStringLiteral("g4"),
-                                                                       .name = QStringLiteral("Float"),
-                                                                       .width = 1000,
-                                                                       .height = 500,
-                                                                       .pricePerM2 = 40,
-                                                                       .costPerM2 = 25,
-                                                                       .pieces = 3,
-                                                                       .itemId = std::nullopt}));
+        const QString p2 =
+            mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("P-two"), 50)));
+        const QString glass =
+            mirovel::test::waitFor(repo->saveGlass(Repo::GlassInput{.quoteId = quoteId,
+                                                                    .glassId = QStringLiteral("g4"),
+                                                                    .name = QStringLiteral("Float"),
+                                                                    .width = 1000,
+                                                                    .height = 500,
+                                                                    .pricePerM2 = 40,
+                                                                    .costPerM2 = 25,
+                                                                    .pieces = 3,
+                                                                    .itemId = std::nullopt}));
         std::vector<QuoteItem> items = mirovel::test::waitFor(repo->items(quoteId));
         ASSERT_EQ(items.size(), 3u);
         EXPECT_EQ(items[2].position, "P3");
@@ -212,7 +227,8 @@ TEST_F(RepoTest, PositionOperationsOnlineAndOffline)
         Repo::ItemInput again = window(quoteId, QStringLiteral("P-two b"), 55);
         again.itemId = p2;
         mirovel::test::waitFor(repo->saveItem(again));
-        const QString copy = mirovel::test::waitFor(repo->duplicateItem(quoteId, mirovel::test::waitFor(repo->items(quoteId))[0]));
+        const QString copy = mirovel::test::waitFor(
+            repo->duplicateItem(quoteId, mirovel::test::waitFor(repo->items(quoteId))[0]));
         mirovel::test::waitFor(repo->setItemPrice(quoteId, p2, 70));
         mirovel::test::waitFor(repo->setItemName(quoteId, glass, QStringLiteral("Float 4mm")));
         mirovel::test::waitFor(repo->deleteItem(quoteId, p1));
@@ -267,8 +283,10 @@ TEST_F(RepoTest, ItemCostsAskNothingForNoIdsAndReportFailures)
 TEST_F(RepoTest, SketchReads)
 {
     const QString quoteId = mirovel::test::waitFor(repo->createQuote(std::nullopt));
-    const QString first = mirovel::test::waitFor(repo->saveSketchRead(QStringLiteral("cGhvdG8="), quoteId, Json{{"rows", Json::array()}}));
-    const QString second = mirovel::test::waitFor(repo->saveSketchRead(QStringLiteral("cGhvdG8="), quoteId, Json{{"rows", 1}}));
+    const QString first = mirovel::test::waitFor(
+        repo->saveSketchRead(QStringLiteral("cGhvdG8="), quoteId, Json{{"rows", Json::array()}}));
+    const QString second =
+        mirovel::test::waitFor(repo->saveSketchRead(QStringLiteral("cGhvdG8="), quoteId, Json{{"rows", 1}}));
     Json open = mirovel::test::waitFor(repo->openSketchReads(quoteId));
     ASSERT_EQ(open.size(), 2u);
     mirovel::test::waitFor(repo->closeSketchRead(first, true));

@@ -22,7 +22,10 @@ Json designJson()
 
 Json quoteJson()
 {
-    return Json{{"id", "q1"}, {"number", "2026-0001"}, {"status", "draft"}, {"created_at", "2026-03-07T09:05:00.123Z"}};
+    return Json{{"id", "q1"},
+                {"number", "2026-0001"},
+                {"status", "draft"},
+                {"created_at", "2026-03-07T09:05:00.123Z"}};
 }
 
 Json itemJson()
@@ -46,13 +49,14 @@ TEST(QuoteRowTest, DefaultsOfMissingKeys)
 TEST(QuoteRowTest, FullRowWithCustomerServicesAndDates)
 {
     Json row = quoteJson();
-    row.update(Json{{"total", 265.5},
-                    {"vat_rate", 18},
-                    {"customers", {{"id", "c1"}, {"name", "Ana"}, {"created_at", "2026-01-01T10:00:00+01:00"}}},
-                    {"valid_until", "2026-03-22"},
-                    {"signature_data", QByteArray("png").toBase64().toStdString()},
-                    {"accepted_at", "2026-03-08T10:00:00+02:00"},
-                    {"services", Json::array({{{"kind", "transport"}, {"name", "Van"}, {"price", 50}}})}});
+    row.update(
+        Json{{"total", 265.5},
+             {"vat_rate", 18},
+             {"customers", {{"id", "c1"}, {"name", "Ana"}, {"created_at", "2026-01-01T10:00:00+01:00"}}},
+             {"valid_until", "2026-03-22"},
+             {"signature_data", QByteArray("png").toBase64().toStdString()},
+             {"accepted_at", "2026-03-08T10:00:00+02:00"},
+             {"services", Json::array({{{"kind", "transport"}, {"name", "Van"}, {"price", 50}}})}});
     const QuoteRow quote = QuoteRow::fromJson(row);
     EXPECT_EQ(quote.vatRate, 18.0);
     ASSERT_TRUE(quote.customer);
@@ -75,7 +79,8 @@ TEST(QuoteRowTest, CustomersThatIsNotAnObjectIsNoCustomer)
 
 TEST(RowReadingTest, FailuresOfRequiredAndMistypedKeys)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::function<void()> read;
     };
@@ -94,15 +99,31 @@ TEST(RowReadingTest, FailuresOfRequiredAndMistypedKeys)
         {"quote with a bad time", [&] { QuoteRow::fromJson(with(quoteJson(), "created_at", "yesterday")); }},
         {"quote with a numeric title", [&] { QuoteRow::fromJson(with(quoteJson(), "title", 3)); }},
         {"quote with bad base64", [&] { QuoteRow::fromJson(with(quoteJson(), "signature_data", "%%")); }},
-        {"quote with services as object", [&] { QuoteRow::fromJson(with(quoteJson(), "services", Json::object())); }},
+        {"quote with services as object",
+         [&] { QuoteRow::fromJson(with(quoteJson(), "services", Json::object())); }},
         {"item without qty", [&] { QuoteItem::fromJson(without(itemJson(), "qty")); }},
         {"item with fractional qty", [&] { QuoteItem::fromJson(with(itemJson(), "qty", 1.5)); }},
         {"item without design", [&] { QuoteItem::fromJson(without(itemJson(), "design")); }},
-        {"item with a broken design", [&] { QuoteItem::fromJson(with(itemJson(), "design", Json{{"width", "x"}})); }},
-        {"customer without name", [&] { Customer::fromJson(Json{{"id", "c"}}); }},
-        {"customer with a bad created_at", [&] { Customer::fromJson(Json{{"id", "c"}, {"name", "n"}, {"created_at", "x"}}); }},
-        {"company without id", [&] { CompanyInfo::fromJson(Json{{"name", "n"}}); }},
-        {"order without status", [&] { OrderRow::fromJson(Json{{"id", "o"}, {"number", "1"}, {"created_at", "2026-01-01T00:00:00Z"}}); }},
+        {"item with a broken design",
+         [&] {
+             QuoteItem::fromJson(with(itemJson(), "design", Json{{"width", "x"}}));
+         }},
+        {"customer without name",
+         [&] {
+             Customer::fromJson(Json{{"id", "c"}});
+         }},
+        {"customer with a bad created_at",
+         [&] {
+             Customer::fromJson(Json{{"id", "c"}, {"name", "n"}, {"created_at", "x"}});
+         }},
+        {"company without id",
+         [&] {
+             CompanyInfo::fromJson(Json{{"name", "n"}});
+         }},
+        {"order without status",
+         [&] {
+             OrderRow::fromJson(Json{{"id", "o"}, {"number", "1"}, {"created_at", "2026-01-01T00:00:00Z"}});
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +145,8 @@ TEST(QuoteItemTest, DefaultsAndMeta)
     row["manual_price"] = nullptr;
     row["sort"] = 3;
     row["qty"] = 2.0;
-    row["extras"] = Json::array({ItemExtra{"shutter", "Roll", 1, "pcs", 80, 40, QStringLiteral("a1")}.toJson()});
+    row["extras"] =
+        Json::array({ItemExtra{"shutter", "Roll", 1, "pcs", 80, 40, QStringLiteral("a1")}.toJson()});
     item = QuoteItem::fromJson(row);
     EXPECT_EQ(item.meta.system, "s1");
     EXPECT_EQ(item.meta.kind, "door");
@@ -137,21 +159,26 @@ TEST(QuoteItemTest, DefaultsAndMeta)
 
 TEST(ItemMetaTest, WritesAllFiveKeysInOrder)
 {
-    EXPECT_EQ(ItemMeta().toJson().dump(), R"({"system":"","glass":"","color_in":"","color_out":"","kind":"window"})");
+    EXPECT_EQ(ItemMeta().toJson().dump(),
+              R"({"system":"","glass":"","color_in":"","color_out":"","kind":"window"})");
     EXPECT_EQ(ItemMeta::fromJson(Json()), ItemMeta());
 }
 
 TEST(ItemExtraTest, JsonAndLabel)
 {
     ItemExtra extra{"extension", "Profile", 1, "m", 10, 5, std::nullopt};
-    EXPECT_EQ(extra.toJson().dump(), R"({"kind":"extension","name":"Profile","qty":1.0,"unit":"m","price":10.0,"cost":5.0})");
+    EXPECT_EQ(extra.toJson().dump(),
+              R"({"kind":"extension","name":"Profile","qty":1.0,"unit":"m","price":10.0,"cost":5.0})");
     EXPECT_EQ(ItemExtra::fromJson(extra.toJson()), extra);
-    struct Case {
+    struct Case
+    {
         double qty;
         const char *unit;
         const char *label;
     };
-    for (const Case &c : std::vector<Case>{{1, "pcs", "Profile"}, {1, "m", "Profile · 1 m"}, {2.5, "m²", "Profile · 2.50 m²"},
+    for (const Case &c : std::vector<Case>{{1, "pcs", "Profile"},
+                                           {1, "m", "Profile · 1 m"},
+                                           {2.5, "m²", "Profile · 2.50 m²"},
                                            {3, "pcs", "Profile · 3 pcs"}}) {
         SCOPED_TRACE(c.label);
         extra.qty = c.qty;
@@ -163,8 +190,10 @@ TEST(ItemExtraTest, JsonAndLabel)
 
 TEST(QuoteServiceTest, JsonAndCopyWith)
 {
-    const QuoteService service = QuoteService::fromJson(Json{{"kind", "montim"}, {"name", "Fit"}, {"price", 30}});
-    EXPECT_EQ(service.toJson().dump(), R"({"kind":"montim","name":"Fit","qty":1.0,"unit":"paushall","price":30.0})");
+    const QuoteService service =
+        QuoteService::fromJson(Json{{"kind", "montim"}, {"name", "Fit"}, {"price", 30}});
+    EXPECT_EQ(service.toJson().dump(),
+              R"({"kind":"montim","name":"Fit","qty":1.0,"unit":"paushall","price":30.0})");
     const QuoteService changed = service.copyWith(std::nullopt, 2.0, QStringLiteral("copë"));
     EXPECT_EQ(changed.kind, "montim");
     EXPECT_EQ(changed.name, "Fit");
@@ -175,9 +204,15 @@ TEST(QuoteServiceTest, JsonAndCopyWith)
 
 TEST(CompanyInfoTest, ReadingAndPrintRules)
 {
-    Json row = {{"id", "co"}, {"name", "Dritare"}, {"brand_color", "  #123456 "}, {"phone", "044 1; 044 2,\n 044 3"},
-                {"bank_accounts", Json::array({{{"bank", "BKT"}, {"iban", "XK05"}}, {{"iban", "XK06"}}, {{"bank", "  "}, {"iban", ""}}})},
-                {"quote_texts", {{"sq", {{"intro", "Përshëndetje"}, {"terms", "  "}}}, {"en", {{"terms", "Terms"}}}}}};
+    Json row = {{"id", "co"},
+                {"name", "Dritare"},
+                {"brand_color", "  #123456 "},
+                {"phone", "044 1; 044 2,\n 044 3"},
+                {"bank_accounts", Json::array({{{"bank", "BKT"}, {"iban", "XK05"}},
+                                               {{"iban", "XK06"}},
+                                               {{"bank", "  "}, {"iban", ""}}})},
+                {"quote_texts",
+                 {{"sq", {{"intro", "Përshëndetje"}, {"terms", "  "}}}, {"en", {{"terms", "Terms"}}}}}};
     CompanyInfo info = CompanyInfo::fromJson(row);
     EXPECT_EQ(info.brandColor, QStringLiteral("#123456"));
     EXPECT_EQ(info.phones(), (QStringList{"044 1", "044 2", "044 3"}));
@@ -212,15 +247,25 @@ TEST(CompanyInfoTest, ReadingAndPrintRules)
 
 TEST(OrderRowsTest, OrderAndItems)
 {
-    const OrderRow order = OrderRow::fromJson(
-        {{"id", "o1"}, {"number", "2026-0001"}, {"status", "ready"}, {"created_at", "2026-03-07T09:05:00Z"}, {"due_date", "2026-04-01"}});
+    const OrderRow order = OrderRow::fromJson({{"id", "o1"},
+                                               {"number", "2026-0001"},
+                                               {"status", "ready"},
+                                               {"created_at", "2026-03-07T09:05:00Z"},
+                                               {"due_date", "2026-04-01"}});
     EXPECT_FALSE(order.customer);
     EXPECT_EQ(order.dueDate, QDate(2026, 4, 1));
     EXPECT_EQ(order.quoteId, std::nullopt);
 
     const OrderItem item = OrderItem::fromJson(
-        {{"id", "oi"}, {"kind", "window"}, {"position", "P1"}, {"qty", 2}, {"status", "new"}, {"design", designJson()},
-         {"bom", Json::array({{{"article_id", "a"}, {"qty", 1.5}}, {{"qty", 3}}, {{"article_id", "b"}, {"qty", nullptr}}})},
+        {{"id", "oi"},
+         {"kind", "window"},
+         {"position", "P1"},
+         {"qty", 2},
+         {"status", "new"},
+         {"design", designJson()},
+         {"bom",
+          Json::array(
+              {{{"article_id", "a"}, {"qty", 1.5}}, {{"qty", 3}}, {{"article_id", "b"}, {"qty", nullptr}}})},
          {"units", Json::array({{{"id", "u2"}, {"serial", 2}, {"code", "C2"}, {"status", "new"}},
                                 {{"id", "u1"}, {"serial", 1}, {"code", "C1"}, {"status", "cut"}}})}});
     EXPECT_EQ(item.name, "");

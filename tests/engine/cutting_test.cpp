@@ -1,9 +1,8 @@
 #include "engine/cutting.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -103,9 +102,17 @@ TEST(OptimiseCuts, PlacesPiecesAsSpecifiedForTheEdgeCases)
         double waste;
     };
     const std::vector<Case> cases = {
-        {"four of 1500 share a bar", {1500, 1500, 1000, 1500, 1500}, {{1500, 1500, 1500, 1500}, {1000}}, {464, 5476}, 524},
+        {"four of 1500 share a bar",
+         {1500, 1500, 1000, 1500, 1500},
+         {{1500, 1500, 1500, 1500}, {1000}},
+         {464, 5476},
+         524},
         {"6480 fills a bar alone", {6480}, {{6480}}, {-4}, 20},
-        {"each piece to the tightest bar", {4000, 3000, 2350, 2300}, {{4000, 2350}, {3000, 2300}}, {122, 1172}, 20 + 8 + 20 + 8 + 122},
+        {"each piece to the tightest bar",
+         {4000, 3000, 2350, 2300},
+         {{4000, 2350}, {3000, 2300}},
+         {122, 1172},
+         20 + 8 + 20 + 8 + 122},
         {"no requests", {}, {}, {}, 0},
     };
     for (const auto &c : cases) {

@@ -5,42 +5,42 @@
 namespace mirovel::engine {
 namespace {
 
-LeafPtr leaf(const std::string& id, Opening opening = Opening::fixed)
+LeafPtr leaf(const std::string &id, Opening opening = Opening::fixed)
 {
     return std::make_shared<const Leaf>(id, opening);
 }
 
-DivisionPtr division(const std::string& id, SplitAxis axis, std::vector<Part> parts, bool adapter = false,
+DivisionPtr division(const std::string &id, SplitAxis axis, std::vector<Part> parts, bool adapter = false,
                      int passive = 0)
 {
     return std::make_shared<const Division>(id, axis, std::move(parts), adapter, passive);
 }
 
-DivisionPtr asDivision(const FieldPtr& field)
+DivisionPtr asDivision(const FieldPtr &field)
 {
     return std::dynamic_pointer_cast<const Division>(field);
 }
 
-std::vector<double> sizesOf(const FieldPtr& field)
+std::vector<double> sizesOf(const FieldPtr &field)
 {
     std::vector<double> sizes;
-    for (const Part& part : asDivision(field)->parts())
+    for (const Part &part : asDivision(field)->parts())
         sizes.push_back(part.size());
     return sizes;
 }
 
-std::vector<std::string> leafIds(const Design& design)
+std::vector<std::string> leafIds(const Design &design)
 {
     std::vector<std::string> ids;
-    for (const auto& l : design.leaves())
+    for (const auto &l : design.leaves())
         ids.push_back(l->id());
     return ids;
 }
 
 /** No division's parts differ from its box; small fields may still be reported. */
-bool partsAddUp(const Design& design)
+bool partsAddUp(const Design &design)
 {
-    for (const std::string& code : validateDesign(design))
+    for (const std::string &code : validateDesign(design))
         if (code.rfind("parts_do_not_add_up:", 0) == 0)
             return false;
     return true;
@@ -49,8 +49,9 @@ bool partsAddUp(const Design& design)
 /** 1400 high, 1200 wide: a horizontal root of 700 + 700, the lower half two columns of 600. */
 Design stackedDesign()
 {
-    const auto lower = division("S2", SplitAxis::vertical,
-                                {{600, leaf("A2", Opening::turnLeft)}, {600, leaf("A3", Opening::turnRight)}});
+    const auto lower =
+        division("S2", SplitAxis::vertical,
+                 {{600, leaf("A2", Opening::turnLeft)}, {600, leaf("A3", Opening::turnRight)}});
     return Design(1200, 1400, division("S1", SplitAxis::horizontal, {{700, leaf("A1")}, {700, lower}}));
 }
 
@@ -89,7 +90,7 @@ TEST(DesignOpsSplit, SplitsIntoWholeMillimetresWithTheLastAbsorbing)
     EXPECT_EQ(leaves[0]->opening(), Opening::turnLeft);
     EXPECT_EQ(leaves[1]->opening(), Opening::fixed);
     EXPECT_EQ(leaves[2]->opening(), Opening::fixed);
-    for (const auto& l : leaves) {
+    for (const auto &l : leaves) {
         EXPECT_FALSE(l->glassId());
         EXPECT_EQ(l->fill(), Fill::panel);
         EXPECT_EQ(l->panelModel(), "P-1");
@@ -124,7 +125,7 @@ TEST(DesignOpsSplit, HorizontalSplitUsesTheHeight)
 TEST(DesignOpsSplit, RefusedEditsReturnTheSameDesign)
 {
     const Design design = Design::single(1000, 1200);
-    for (const auto& [id, count] : std::vector<std::pair<std::string, int>>{{"A1", 1}, {"A1", 0}, {"X", 3}}) {
+    for (const auto &[id, count] : std::vector<std::pair<std::string, int>>{{"A1", 1}, {"A1", 0}, {"X", 3}}) {
         SCOPED_TRACE(id + " into " + std::to_string(count));
         const Design same = DesignOps::split(design, id, SplitAxis::vertical, count);
         EXPECT_EQ(same.root(), design.root());
@@ -170,7 +171,8 @@ TEST(DesignOpsMerge, RootOrUnknownIdReturnsTheSameDesign)
 
 TEST(DesignOpsAddTop, ClampsTheTopLightHeight)
 {
-    struct Case {
+    struct Case
+    {
         double asked;
         double top;
     };
@@ -205,9 +207,11 @@ TEST(DesignOpsAddTop, FitsHorizontalDivisionsOfTheOldTreeToTheRemainingHeight)
 TEST(DesignOpsAddTop, NestedHorizontalDivisionsAddUpToTheirRoundedParts)
 {
     // 1500 high: 500 + 1000 with the lower part split into columns, one of them into 333 + 333 + 334.
-    const auto column = division("S3", SplitAxis::horizontal, {{333, leaf("A3")}, {333, leaf("A4")}, {334, leaf("A5")}});
+    const auto column =
+        division("S3", SplitAxis::horizontal, {{333, leaf("A3")}, {333, leaf("A4")}, {334, leaf("A5")}});
     const auto columns = division("S2", SplitAxis::vertical, {{600, leaf("A2")}, {600, column}});
-    const Design design(1200, 1500, division("S1", SplitAxis::horizontal, {{500, leaf("A1")}, {1000, columns}}));
+    const Design design(1200, 1500,
+                        division("S1", SplitAxis::horizontal, {{500, leaf("A1")}, {1000, columns}}));
     ASSERT_TRUE(validateDesign(design).empty());
     const Design topped = DesignOps::addTop(design, 437);
     EXPECT_EQ(sizesOf(topped.root()), (std::vector<double>{437, 1063}));
@@ -228,13 +232,12 @@ TEST(DesignOpsAddTop, RefusedBelowFiveHundredMillimetres)
 TEST(DesignOpsSetLeaf, ReplacesOnlyThatLeaf)
 {
     const Design design = stackedDesign();
-    const Design changed = DesignOps::setLeaf(design, "A2", [](const Leaf& l) {
-        return l.copyWith({.opening = Opening::tilt});
-    });
+    const Design changed = DesignOps::setLeaf(
+        design, "A2", [](const Leaf &l) { return l.copyWith({.opening = Opening::tilt}); });
     EXPECT_EQ(changed.leaves()[1]->opening(), Opening::tilt);
     EXPECT_EQ(design.leaves()[1]->opening(), Opening::turnLeft);
     EXPECT_EQ(DesignOps::find(changed.root(), "A1"), DesignOps::find(design.root(), "A1")) << "shared";
-    EXPECT_EQ(DesignOps::setLeaf(design, "X", [](const Leaf& l) { return l; }), design);
+    EXPECT_EQ(DesignOps::setLeaf(design, "X", [](const Leaf &l) { return l; }), design);
 }
 
 TEST(DesignOpsSetAdapter, SetsTheFlagAndKeepsPassiveUnlessGiven)
@@ -260,7 +263,8 @@ TEST(DesignOpsAdapterPair, TwoPartsOnlySetsTheFlag)
 
 TEST(DesignOpsAdapterPair, MorePartsNestThePairInANewDivision)
 {
-    const Design design = Design::columns({Opening::turnLeft, Opening::turnRight, Opening::fixed}, 1800, 1400);
+    const Design design =
+        Design::columns({Opening::turnLeft, Opening::turnRight, Opening::fixed}, 1800, 1400);
     const Design paired = DesignOps::adapterPair(design, "S1", 0, 0);
     const auto root = asDivision(paired.root());
     ASSERT_EQ(root->parts().size(), 2u);
@@ -279,13 +283,15 @@ TEST(DesignOpsAdapterPair, MorePartsNestThePairInANewDivision)
 
 TEST(DesignOpsAdapterPair, RefusedCasesReturnTheSameDesign)
 {
-    const Design design = Design::columns({Opening::turnLeft, Opening::turnRight, Opening::fixed}, 1800, 1400);
-    struct Case {
-        const char* name;
+    const Design design =
+        Design::columns({Opening::turnLeft, Opening::turnRight, Opening::fixed}, 1800, 1400);
+    struct Case
+    {
+        const char *name;
         std::string id;
         int index;
     };
-    for (const Case& c : {Case{"past the last part", "S1", 2}, Case{"negative index", "S1", -1},
+    for (const Case &c : {Case{"past the last part", "S1", 2}, Case{"negative index", "S1", -1},
                           Case{"a leaf", "A1", 0}, Case{"unknown id", "X", 0}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DesignOps::adapterPair(design, c.id, c.index, 0).root(), design.root());
@@ -294,7 +300,8 @@ TEST(DesignOpsAdapterPair, RefusedCasesReturnTheSameDesign)
 
 TEST(DesignOpsRenumber, NamesLeavesInDepthFirstOrderAndKeepsDivisions)
 {
-    const auto inner = division("Sx", SplitAxis::horizontal, {{700, leaf("Q")}, {700, leaf("R", Opening::tilt)}});
+    const auto inner =
+        division("Sx", SplitAxis::horizontal, {{700, leaf("Q")}, {700, leaf("R", Opening::tilt)}});
     const Design design(1200, 1400, division("Sy", SplitAxis::vertical, {{600, inner}, {600, leaf("Z")}}));
     const Design renumbered = DesignOps::renumber(design);
     EXPECT_EQ(leafIds(renumbered), (std::vector<std::string>{"A1", "A2", "A3"}));
@@ -315,12 +322,15 @@ TEST(DesignOpsResize, ScalesEveryDivisionAlongItsAxis)
 
     const Design stacked = stackedDesign();
     const Design widened = DesignOps::resize(stacked, 1300, std::nullopt);
-    EXPECT_EQ(sizesOf(widened.root()), (std::vector<double>{700, 700})) << "heights stay when only the width changes";
+    EXPECT_EQ(sizesOf(widened.root()), (std::vector<double>{700, 700}))
+        << "heights stay when only the width changes";
     EXPECT_EQ(sizesOf(DesignOps::find(widened.root(), "S2")), (std::vector<double>{650, 650}));
 
-    const Design fractional(1000, 1000, division("S1", SplitAxis::horizontal,
-                                                 {{333.4, leaf("A1")}, {333.3, leaf("A2")}, {333.3, leaf("A3")}}));
-    EXPECT_EQ(sizesOf(DesignOps::resize(fractional, 1200, std::nullopt).root()), (std::vector<double>{333, 333, 334}));
+    const Design fractional(1000, 1000,
+                            division("S1", SplitAxis::horizontal,
+                                     {{333.4, leaf("A1")}, {333.3, leaf("A2")}, {333.3, leaf("A3")}}));
+    EXPECT_EQ(sizesOf(DesignOps::resize(fractional, 1200, std::nullopt).root()),
+              (std::vector<double>{333, 333, 334}));
 
     const Design taller = DesignOps::resize(stacked, std::nullopt, 1501);
     EXPECT_EQ(sizesOf(taller.root()), (std::vector<double>{751, 750}));
@@ -328,10 +338,12 @@ TEST(DesignOpsResize, ScalesEveryDivisionAlongItsAxis)
 
 TEST(DesignOpsSetPartSize, NeighbourTakesTheDifference)
 {
-    const Design design(1500, 1400, division("S1", SplitAxis::vertical,
-                                             {{500, leaf("A1")}, {500, leaf("A2")}, {500, leaf("A3")}}));
-    struct Case {
-        const char* name;
+    const Design design(
+        1500, 1400,
+        division("S1", SplitAxis::vertical, {{500, leaf("A1")}, {500, leaf("A2")}, {500, leaf("A3")}}));
+    struct Case
+    {
+        const char *name;
         int index;
         double size;
         std::vector<double> sizes;
@@ -345,7 +357,7 @@ TEST(DesignOpsSetPartSize, NeighbourTakesTheDifference)
         {"neighbour at 200 is accepted", 2, 800, {500, 200, 800}},
         {"index out of range", 5, 400, {500, 500, 500}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(sizesOf(DesignOps::setPartSize(design, "S1", c.index, c.size).root()), c.sizes);
     }
@@ -357,22 +369,33 @@ TEST(DesignOpsSetPartSize, NeighbourTakesTheDifference)
 
 TEST(ValidateDesign, ReportsCodesInWalkingOrder)
 {
-    const auto fixedPair = division("S2", SplitAxis::vertical,
-                                    {{249.9, leaf("A2", Opening::fixed)}, {950.1, leaf("A3", Opening::turnLeft)}}, true);
-    struct Case {
-        const char* name;
+    const auto fixedPair =
+        division("S2", SplitAxis::vertical,
+                 {{249.9, leaf("A2", Opening::fixed)}, {950.1, leaf("A3", Opening::turnLeft)}}, true);
+    struct Case
+    {
+        const char *name;
         Design design;
         std::vector<std::string> codes;
     };
     const std::vector<Case> cases = {
         {"sound", Design::columns({Opening::turnLeft, Opening::turnRight}, 1200, 1400), {}},
         {"too small once", Design::single(290, 280), {"too_small"}},
-        {"6000 wide with extensions accepted", Design::single(5900, 1000).copyWith({.extLeft = 50, .extRight = 50}), {}},
-        {"over 6000 wide", Design::single(5900, 1000).copyWith({.extLeft = 50, .extRight = 50.1}), {"too_large"}},
+        {"6000 wide with extensions accepted",
+         Design::single(5900, 1000).copyWith({.extLeft = 50, .extRight = 50}),
+         {}},
+        {"over 6000 wide",
+         Design::single(5900, 1000).copyWith({.extLeft = 50, .extRight = 50.1}),
+         {"too_large"}},
         {"4000 total height accepted",
-         Design::single(1000, 3700).copyWith({.shutter = Shutter(), .extBottom = 50, .extTop = 50}), {}},
-        {"over 4000 total height", Design::single(1000, 3801).copyWith({.shutter = Shutter()}), {"too_large"}},
-        {"250 part accepted", Design(1000, 1000, division("S1", SplitAxis::vertical, {{250, leaf("A1")}, {750, leaf("A2")}})), {}},
+         Design::single(1000, 3700).copyWith({.shutter = Shutter(), .extBottom = 50, .extTop = 50}),
+         {}},
+        {"over 4000 total height",
+         Design::single(1000, 3801).copyWith({.shutter = Shutter()}),
+         {"too_large"}},
+        {"250 part accepted",
+         Design(1000, 1000, division("S1", SplitAxis::vertical, {{250, leaf("A1")}, {750, leaf("A2")}})),
+         {}},
         {"adapter with a fixed leaf, small part",
          Design(1200, 1400, fixedPair),
          {"adapter_needs_two_sashes:S2", "field_too_small:S2"}},
@@ -380,15 +403,18 @@ TEST(ValidateDesign, ReportsCodesInWalkingOrder)
          Design(1000, 1000, division("S1", SplitAxis::vertical, {{500, leaf("A1")}, {500.6, leaf("A2")}})),
          {"parts_do_not_add_up:S1"}},
         {"parts off by half a millimetre accepted",
-         Design(1000, 1000, division("S1", SplitAxis::vertical, {{500, leaf("A1")}, {500.5, leaf("A2")}})), {}},
+         Design(1000, 1000, division("S1", SplitAxis::vertical, {{500, leaf("A1")}, {500.5, leaf("A2")}})),
+         {}},
         {"nested division measured against its own box",
-         Design(1200, 1400, division("S1", SplitAxis::horizontal,
-                                     {{200, leaf("A1")},
-                                      {1200, division("S3", SplitAxis::vertical, {{249, leaf("A2")}, {249, leaf("A3")}})}})),
+         Design(
+             1200, 1400,
+             division("S1", SplitAxis::horizontal,
+                      {{200, leaf("A1")},
+                       {1200, division("S3", SplitAxis::vertical, {{249, leaf("A2")}, {249, leaf("A3")}})}})),
          {"field_too_small:S1", "parts_do_not_add_up:S3", "field_too_small:S3", "field_too_small:S3"}},
         {"NaN gives no code", Design(std::nan(""), std::nan(""), leaf("A1")), {}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(validateDesign(c.design), c.codes);
     }

@@ -1,5 +1,4 @@
 #include "engine/design.h"
-
 #include "test_data.h"
 
 #include <gtest/gtest.h>
@@ -7,20 +6,20 @@
 namespace mirovel::engine {
 namespace {
 
-LeafPtr leaf(const std::string& id, Opening opening, Fill fill = Fill::glass)
+LeafPtr leaf(const std::string &id, Opening opening, Fill fill = Fill::glass)
 {
     return std::make_shared<const Leaf>(id, opening, fill);
 }
 
-DivisionPtr asDivision(const FieldPtr& field)
+DivisionPtr asDivision(const FieldPtr &field)
 {
     return std::dynamic_pointer_cast<const Division>(field);
 }
 
-std::vector<std::string> idsOf(const std::vector<LeafPtr>& leaves)
+std::vector<std::string> idsOf(const std::vector<LeafPtr> &leaves)
 {
     std::vector<std::string> ids;
-    for (const auto& l : leaves)
+    for (const auto &l : leaves)
         ids.push_back(l->id());
     return ids;
 }
@@ -37,7 +36,7 @@ TEST(DesignFactories, ColumnsSplitTheWidthEquallyWithoutRounding)
     EXPECT_FALSE(root->adapter());
     EXPECT_EQ(root->passive(), 0);
     ASSERT_EQ(root->parts().size(), 3u);
-    for (const Part& part : root->parts())
+    for (const Part &part : root->parts())
         EXPECT_DOUBLE_EQ(part.size(), 1300.0 / 3);
     EXPECT_EQ(idsOf(design.leaves()), (std::vector<std::string>{"A1", "A2", "A3"}));
     EXPECT_EQ(design.leaves()[1]->opening(), Opening::turnLeft);
@@ -81,8 +80,9 @@ TEST(DesignFactories, GlassIsAFixedPanePricedPerSquareMetre)
 
 TEST(DesignGetters, HeightsAddShutterBoxAndExtensions)
 {
-    const Design design = Design(1000, 1200, leaf("A1", Opening::fixed), false, Shutter(false, "right",
-                                 ShutterMount::top, 180), false, false, 0, 30, 40, 50, 60);
+    const Design design =
+        Design(1000, 1200, leaf("A1", Opening::fixed), false, Shutter(false, "right", ShutterMount::top, 180),
+               false, false, 0, 30, 40, 50, 60);
     EXPECT_EQ(design.above(), 220);
     EXPECT_EQ(design.shutterHeight(), 1420);
     EXPECT_EQ(design.totalHeight(), 1450);
@@ -92,10 +92,12 @@ TEST(DesignGetters, LeavesAdaptersAndPassiveIdsWalkInPreOrder)
 {
     const auto inner = std::make_shared<const Division>(
         "S2", SplitAxis::vertical,
-        std::vector<Part>{{600, leaf("A2", Opening::turnLeft)}, {600, leaf("A3", Opening::turnRight)}}, true, 1);
+        std::vector<Part>{{600, leaf("A2", Opening::turnLeft)}, {600, leaf("A3", Opening::turnRight)}}, true,
+        1);
     const auto lower = std::make_shared<const Division>(
         "S3", SplitAxis::vertical,
-        std::vector<Part>{{600, leaf("A4", Opening::turnLeft)}, {600, leaf("A5", Opening::tiltTurnRight)}}, true, 0);
+        std::vector<Part>{{600, leaf("A4", Opening::turnLeft)}, {600, leaf("A5", Opening::tiltTurnRight)}},
+        true, 0);
     const auto root = std::make_shared<const Division>(
         "S1", SplitAxis::horizontal,
         std::vector<Part>{{300, leaf("A1", Opening::fixed)}, {600, inner}, {600, lower}});
@@ -109,8 +111,9 @@ TEST(DesignGetters, LeavesAdaptersAndPassiveIdsWalkInPreOrder)
 
 // Adapter pairs -----------------------------------------------------------------
 
-struct AdapterCase {
-    const char* name;
+struct AdapterCase
+{
+    const char *name;
     SplitAxis axis;
     std::vector<Opening> openings;
     bool adapter;
@@ -123,15 +126,29 @@ TEST(DivisionAdapter, HoldsOnlyForAFlaggedVerticalPairOfSashes)
     const std::vector<AdapterCase> cases = {
         {"two sashes", SplitAxis::vertical, {Opening::turnLeft, Opening::turnRight}, true, 0, "A1"},
         {"passive 1", SplitAxis::vertical, {Opening::turnLeft, Opening::turnRight}, true, 1, "A2"},
-        {"passive 5 clamps to 1", SplitAxis::vertical, {Opening::turnLeft, Opening::turnRight}, true, 5, "A2"},
-        {"passive -1 clamps to 0", SplitAxis::vertical, {Opening::turnLeft, Opening::turnRight}, true, -1, "A1"},
+        {"passive 5 clamps to 1",
+         SplitAxis::vertical,
+         {Opening::turnLeft, Opening::turnRight},
+         true,
+         5,
+         "A2"},
+        {"passive -1 clamps to 0",
+         SplitAxis::vertical,
+         {Opening::turnLeft, Opening::turnRight},
+         true,
+         -1,
+         "A1"},
         {"not flagged", SplitAxis::vertical, {Opening::turnLeft, Opening::turnRight}, false, 0, std::nullopt},
         {"horizontal", SplitAxis::horizontal, {Opening::turnLeft, Opening::turnRight}, true, 0, std::nullopt},
-        {"three parts", SplitAxis::vertical, {Opening::turnLeft, Opening::turnRight, Opening::tilt}, true, 0,
+        {"three parts",
+         SplitAxis::vertical,
+         {Opening::turnLeft, Opening::turnRight, Opening::tilt},
+         true,
+         0,
          std::nullopt},
         {"one fixed leaf", SplitAxis::vertical, {Opening::fixed, Opening::turnRight}, true, 1, std::nullopt},
     };
-    for (const AdapterCase& c : cases) {
+    for (const AdapterCase &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Part> parts;
         for (std::size_t i = 0; i < c.openings.size(); ++i)
@@ -147,7 +164,8 @@ TEST(DivisionAdapter, NeedsLeavesNotDivisionsInItsParts)
     const auto nested = std::make_shared<const Division>(
         "S2", SplitAxis::horizontal,
         std::vector<Part>{{500, leaf("A2", Opening::turnLeft)}, {500, leaf("A3", Opening::turnLeft)}});
-    const Division division("S1", SplitAxis::vertical, {{500, leaf("A1", Opening::turnLeft)}, {500, nested}}, true);
+    const Division division("S1", SplitAxis::vertical, {{500, leaf("A1", Opening::turnLeft)}, {500, nested}},
+                            true);
     EXPECT_FALSE(division.isAdapter());
 }
 
@@ -165,7 +183,7 @@ TEST(OpeningNames, ParseMatchesExactNamesOnly)
         {std::nullopt, Opening::fixed},
         {"window", Opening::fixed},
     };
-    for (const auto& [name, expected] : cases) {
+    for (const auto &[name, expected] : cases) {
         SCOPED_TRACE(name.value_or("<absent>"));
         EXPECT_EQ(parseOpening(name), expected);
     }
@@ -173,10 +191,11 @@ TEST(OpeningNames, ParseMatchesExactNamesOnly)
 
 TEST(OpeningNames, FamilyHandleAndNameOfEveryOpening)
 {
-    struct Row {
+    struct Row
+    {
         Opening opening;
-        const char* name;
-        const char* family;
+        const char *name;
+        const char *family;
         bool handle;
     };
     const std::vector<Row> rows = {
@@ -194,7 +213,7 @@ TEST(OpeningNames, FamilyHandleAndNameOfEveryOpening)
         {Opening::doorOutLeft, "doorOutLeft", "door", true},
         {Opening::doorOutRight, "doorOutRight", "door", true},
     };
-    for (const Row& row : rows) {
+    for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(toName(row.opening), row.name);
         EXPECT_EQ(parseOpening(std::string(row.name)), row.opening);
@@ -233,7 +252,8 @@ TEST(LeafCopies, ClearPanelWinsAndGlassIdIsKept)
     EXPECT_FALSE(cleared.panelModel());
     EXPECT_EQ(cleared.glassId(), "g-1");
     EXPECT_EQ(cleared.id(), "A1");
-    const Leaf changed = original.copyWith({.opening = Opening::turnLeft, .fill = Fill::glass, .panelModel = "P-02"});
+    const Leaf changed =
+        original.copyWith({.opening = Opening::turnLeft, .fill = Fill::glass, .panelModel = "P-02"});
     EXPECT_EQ(changed.opening(), Opening::turnLeft);
     EXPECT_EQ(changed.fill(), Fill::glass);
     EXPECT_EQ(changed.panelModel(), "P-02");
@@ -265,7 +285,7 @@ TEST(DivisionCopies, KeepIdAndAxis)
 
 TEST(DesignJson, GoldenFilesRoundTripWithTheirKeyOrder)
 {
-    for (const char* file : {"design/full.json", "design/glass_only.json", "design/shutter_only.json"}) {
+    for (const char *file : {"design/full.json", "design/glass_only.json", "design/shutter_only.json"}) {
         SCOPED_TRACE(file);
         const Json golden = test::readTestJson(file);
         const Design design = Design::fromJson(golden);
@@ -309,10 +329,11 @@ TEST(DesignJson, WritesTheDocumentedKeysInOrder)
 TEST(DesignJson, AdapterDivisionWritesPassiveAsInteger)
 {
     const Division division("S1", SplitAxis::vertical,
-                            {{600, leaf("A1", Opening::turnLeft)}, {600, leaf("A2", Opening::turnRight)}}, true, 1);
+                            {{600, leaf("A1", Opening::turnLeft)}, {600, leaf("A2", Opening::turnRight)}},
+                            true, 1);
     const Json json = division.toJson();
     std::vector<std::string> keys;
-    for (const auto& item : json.items())
+    for (const auto &item : json.items())
         keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"type", "id", "axis", "adapter", "passive", "parts"}));
     EXPECT_TRUE(json["passive"].is_number_integer());
@@ -373,14 +394,15 @@ TEST(DesignJson, LenientValuesFallBackWithoutFailing)
     EXPECT_EQ(design.leaves()[0]->opening(), Opening::fixed);
     EXPECT_EQ(design.leaves()[0]->fill(), Fill::glass);
 
-    const Shutter shutter = Shutter::fromJson(Json::parse(
-        R"({"box": 180, "drive": "diesel", "mount": "roof", "side": "middle", "raff": "true"})"));
+    const Shutter shutter = Shutter::fromJson(
+        Json::parse(R"({"box": 180, "drive": "diesel", "mount": "roof", "side": "middle", "raff": "true"})"));
     EXPECT_EQ(shutter.box(), 180);
     EXPECT_EQ(shutter.drive(), ShutterDrive::strap);
     EXPECT_EQ(shutter.mount(), ShutterMount::top);
     EXPECT_EQ(shutter.side(), "right");
     EXPECT_FALSE(shutter.raff());
-    EXPECT_EQ(Shutter::fromJson(Json::parse(R"({"mount": "wall", "drive": "motor"})")).mount(), ShutterMount::wall);
+    EXPECT_EQ(Shutter::fromJson(Json::parse(R"({"mount": "wall", "drive": "motor"})")).mount(),
+              ShutterMount::wall);
 }
 
 TEST(DesignJson, ShutterOnlyWithoutShutterReadsFalse)
@@ -393,7 +415,7 @@ TEST(DesignJson, ShutterOnlyWithoutShutterReadsFalse)
 TEST(DesignJson, MissingOrMistypedKeysFailTheRead)
 {
     const std::string leafRoot = R"("root": {"type": "leaf", "id": "A1"})";
-    const std::vector<std::pair<const char*, std::string>> cases = {
+    const std::vector<std::pair<const char *, std::string>> cases = {
         {"not an object", R"([1, 2])"},
         {"width missing", R"({"height": 1200, )" + leafRoot + "}"},
         {"width as text", R"({"width": "1000", "height": 1200, )" + leafRoot + "}"},
@@ -406,12 +428,14 @@ TEST(DesignJson, MissingOrMistypedKeysFailTheRead)
         {"leaf id missing", R"({"width": 1000, "height": 1200, "root": {"type": "leaf"}})"},
         {"leaf id as number", R"({"width": 1000, "height": 1200, "root": {"id": 7}})"},
         {"glass_id as number", R"({"width": 1000, "height": 1200, "root": {"id": "A1", "glass_id": 3}})"},
-        {"panel_model as number", R"({"width": 1000, "height": 1200, "root": {"id": "A1", "panel_model": 3}})"},
-        {"division id missing",
-         R"({"width": 1000, "height": 1200, "root": {"type": "split", "parts": []}})"},
+        {"panel_model as number",
+         R"({"width": 1000, "height": 1200, "root": {"id": "A1", "panel_model": 3}})"},
+        {"division id missing", R"({"width": 1000, "height": 1200, "root": {"type": "split", "parts": []}})"},
         {"parts missing", R"({"width": 1000, "height": 1200, "root": {"type": "split", "id": "S1"}})"},
-        {"parts as object", R"({"width": 1000, "height": 1200, "root": {"type": "split", "id": "S1", "parts": {}}})"},
-        {"parts empty", R"({"width": 1000, "height": 1200, "root": {"type": "split", "id": "S1", "parts": []}})"},
+        {"parts as object",
+         R"({"width": 1000, "height": 1200, "root": {"type": "split", "id": "S1", "parts": {}}})"},
+        {"parts empty",
+         R"({"width": 1000, "height": 1200, "root": {"type": "split", "id": "S1", "parts": []}})"},
         {"nested parts empty", R"({"width": 1000, "height": 1200, "root": {"type": "split", "id": "S1",
             "parts": [{"size": 1000, "field": {"type": "split", "id": "S2", "parts": []}}]}})"},
         {"part size missing", R"({"width": 1000, "height": 1200, "root": {"type": "split", "id": "S1",
@@ -421,10 +445,12 @@ TEST(DesignJson, MissingOrMistypedKeysFailTheRead)
         {"passive as text", R"({"width": 1000, "height": 1200, "root": {"type": "split", "id": "S1",
             "passive": "1", "parts": [{"size": 1000, "field": {"id": "A1"}}]}})"},
         {"box as text", R"({"width": 1000, "height": 1200, "shutter": {"box": "200"}, )" + leafRoot + "}"},
-        {"article_id as number", R"({"width": 1000, "height": 1200, "shutter": {"article_id": 4}, )" + leafRoot + "}"},
-        {"color_id as number", R"({"width": 1000, "height": 1200, "shutter": {"color_id": 4}, )" + leafRoot + "}"},
+        {"article_id as number",
+         R"({"width": 1000, "height": 1200, "shutter": {"article_id": 4}, )" + leafRoot + "}"},
+        {"color_id as number",
+         R"({"width": 1000, "height": 1200, "shutter": {"color_id": 4}, )" + leafRoot + "}"},
     };
-    for (const auto& [name, text] : cases) {
+    for (const auto &[name, text] : cases) {
         SCOPED_TRACE(name);
         const Json json = Json::parse(text);
         EXPECT_THROW(Design::fromJson(json), DesignJsonError);

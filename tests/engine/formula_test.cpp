@@ -1,9 +1,8 @@
 #include "engine/formula.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -55,8 +54,8 @@ TEST(Formula, EvaluatesTheLanguage)
         {"2^-1", {}, 0.5},
         {"+3", {}, 3},
         {"--3", {}, 3},
-        {"10 - 4 - 3", {}, 3},      // left-associative
-        {"24 / 4 / 2", {}, 3},      // left-associative
+        {"10 - 4 - 3", {}, 3}, // left-associative
+        {"24 / 4 / 2", {}, 3}, // left-associative
         {"1 + 2 * 3", {}, 7},
         {"(1 + 2) * 3", {}, 9},
         {".5 + 1.", {}, 1.5},
@@ -143,8 +142,8 @@ TEST(Formula, ReportsErrorsWithTheirExactTexts)
         {"MAX()", {}, "max needs arguments", false},
         {"foo(1)", {}, "Unknown function foo", false},
         {"FOO(1)", {}, "Unknown function foo", false},
-        {"foo(x)", {}, "Unknown variable x", false},      // arguments are evaluated first
-        {"ceil(1/0, 2)", {}, "Division by zero", false},  // before the count is checked
+        {"foo(x)", {}, "Unknown variable x", false},     // arguments are evaluated first
+        {"ceil(1/0, 2)", {}, "Division by zero", false}, // before the count is checked
         {"min(1, sqrt(0-1))", {}, "Result is not a number", true},
     };
     for (const auto &c : cases) {
@@ -190,8 +189,9 @@ TEST(Formula, CachesEachTextOnce)
 
 TEST(Formula, ValidatesAgainstAllowedNames)
 {
-    const std::set<std::string, std::less<>> allowed = {"W", "H", "P", "A", "S", "F", "M", "HN", "G", "PA", "FL",
-                                                         "SL", "ML", "BL", "AD", "AL", "RL", "TH", "RB", "RA", "Q", "N"};
+    const std::set<std::string, std::less<>> allowed = {"W",  "H",  "P",  "A",  "S",  "F",  "M",  "HN",
+                                                        "G",  "PA", "FL", "SL", "ML", "BL", "AD", "AL",
+                                                        "RL", "TH", "RB", "RA", "Q",  "N"};
     struct Case
     {
         std::string text;

@@ -1,7 +1,6 @@
 #include "engine/pricing.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +9,8 @@ using namespace mirovel::engine;
 
 namespace {
 
-ArticleRef article(std::string code, double sellPrice, std::optional<double> cost = std::nullopt, Unit unit = Unit::pcs)
+ArticleRef article(std::string code, double sellPrice, std::optional<double> cost = std::nullopt,
+                   Unit unit = Unit::pcs)
 {
     ArticleRef a;
     a.id = "id-" + code;
@@ -54,7 +54,10 @@ PricingInput inputFor(Design design)
     };
 }
 
-Design fixedLight() { return Design::single(1000, 1200, Opening::fixed); }
+Design fixedLight()
+{
+    return Design::single(1000, 1200, Opening::fixed);
+}
 
 const PriceLine *lineNamed(const Quote1 &quote, const std::string &name)
 {
@@ -200,7 +203,7 @@ TEST(PriceProduct, AppliesNormRules)
         std::string name;
         Design design;
         NormRule rule;
-        std::optional<double> qty;       // of the rule's line; nullopt: no line
+        std::optional<double> qty; // of the rule's line; nullopt: no line
         std::vector<std::string> warnings;
     };
     ArticleRef handle = article("HND", 12.0, 7.0);
@@ -217,7 +220,10 @@ TEST(PriceProduct, AppliesNormRules)
         {"door family on a door", door, rule(handle, "N * 3", std::nullopt, "door"), 3.0, {}},
         {"turn family counts turn leaves", twoSashes, rule(handle, "N", std::nullopt, "turn"), 2.0, {}},
         {"N without a family", twoSashes, rule(handle, "N"), std::nullopt, {"norm:HND:Unknown variable N"}},
-        {"N in a condition", door, rule(handle, "1", "N > 0", "door"), std::nullopt,
+        {"N in a condition",
+         door,
+         rule(handle, "1", "N > 0", "door"),
+         std::nullopt,
          {"norm:HND:Unknown variable N"}},
         {"false condition", fixedLight(), rule(handle, "1", "S > 0"), std::nullopt, {}},
         {"true condition", twoSashes, rule(handle, "1", "S > 0 && W >= 1200"), 1.0, {}},
@@ -225,8 +231,15 @@ TEST(PriceProduct, AppliesNormRules)
         {"empty condition counts as none", fixedLight(), rule(handle, "4", ""), 4.0, {}},
         {"parse error", fixedLight(), rule(handle, "2 +"), std::nullopt, {"norm:HND:Unexpected end"}},
         {"bad condition", fixedLight(), rule(handle, "1", "S >"), std::nullopt, {"norm:HND:Unexpected end"}},
-        {"division by zero", fixedLight(), rule(handle, "1 / S"), std::nullopt, {"norm:HND:Division by zero"}},
-        {"not a number", fixedLight(), rule(handle, "sqrt(0 - W)"), std::nullopt,
+        {"division by zero",
+         fixedLight(),
+         rule(handle, "1 / S"),
+         std::nullopt,
+         {"norm:HND:Division by zero"}},
+        {"not a number",
+         fixedLight(),
+         rule(handle, "sqrt(0 - W)"),
+         std::nullopt,
          {"norm:HND:Result is not a number"}},
         {"empty formula", fixedLight(), rule(handle, ""), std::nullopt, {"norm:HND:Empty formula"}},
         {"qty variable", fixedLight(), rule(handle, "Q * 2"), 6.0, {}},

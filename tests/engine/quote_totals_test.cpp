@@ -1,7 +1,6 @@
 #include "engine/quote_totals.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -11,7 +10,8 @@ using mirovel::engine::recalcQuoteTotals;
 
 namespace {
 
-struct TotalsCase {
+struct TotalsCase
+{
     std::string name;
     Json quote;
     Json items;
@@ -22,61 +22,117 @@ struct TotalsCase {
 
 Json glass(double width, double height, double m2Price, int qty)
 {
-    return Json{{"qty", qty}, {"unit_price", 0},
-                {"design", {{"glass_only", true}, {"width", width}, {"height", height}, {"m2_price", m2Price}}}};
+    return Json{
+        {"qty", qty},
+        {"unit_price", 0},
+        {"design", {{"glass_only", true}, {"width", width}, {"height", height}, {"m2_price", m2Price}}}};
 }
 
 std::vector<TotalsCase> totalsCases()
 {
     return {
         {"example quote",
-         Json{{"discount_pct", 10}, {"vat_rate", 18}, {"services", Json::array({{{"qty", 1}, {"price", 50}}})}},
+         Json{{"discount_pct", 10},
+              {"vat_rate", 18},
+              {"services", Json::array({{{"qty", 1}, {"price", 50}}})}},
          Json::array({{{"qty", 2}, {"unit_price", 100}}}),
-         250.00, 25.00, 40.50, 265.50, {200.00}, {100}},
+         250.00,
+         25.00,
+         40.50,
+         265.50,
+         {200.00},
+         {100}},
         {"half cent rounds away from zero",
          Json{{"vat_rate", 0}},
          Json::array({{{"qty", 1}, {"unit_price", 10.125}}}),
-         10.13, 0, 0, 10.13, {10.13}, {10.125}},
+         10.13,
+         0,
+         0,
+         10.13,
+         {10.13},
+         {10.125}},
         {"glass line from the unrounded area price",
          Json::object(),
          Json::array({glass(333, 333, 45.5, 3)}),
-         15.14, 0, 0, 15.14, {15.14}, {5.05}},
+         15.14,
+         0,
+         0,
+         15.14,
+         {15.14},
+         {5.05}},
         {"glass with an exact area price",
          Json::object(),
          Json::array({glass(1000, 500, 40, 3)}),
-         60.00, 0, 0, 60.00, {60.00}, {20.00}},
+         60.00,
+         0,
+         0,
+         60.00,
+         {60.00},
+         {20.00}},
         {"service without qty counts once",
          Json{{"services", Json::array({{{"price", 12.5}}, {{"qty", nullptr}, {"price", 1}}})}},
          Json::array(),
-         13.50, 0, 0, 13.50, {}, {}},
+         13.50,
+         0,
+         0,
+         13.50,
+         {},
+         {}},
         {"quote without services has only position lines",
          Json{{"vat_rate", 20}},
          Json::array({{{"qty", 3}, {"unit_price", 10}}}),
-         30.00, 0, 6.00, 36.00, {30.00}, {10}},
+         30.00,
+         0,
+         6.00,
+         36.00,
+         {30.00},
+         {10}},
         {"position discount halves its value",
          Json::object(),
          Json::array({{{"qty", 2}, {"unit_price", 40}, {"discount_pct", 50}}}),
-         40.00, 0, 0, 40.00, {40.00}, {40}},
+         40.00,
+         0,
+         0,
+         40.00,
+         {40.00},
+         {40}},
         {"no discount nor VAT rate: total is the subtotal",
          Json{{"discount_pct", nullptr}},
          Json::array({{{"qty", 1}, {"unit_price", 99.99}}, {{"qty", 4}, {"unit_price", 0.25}}}),
-         100.99, 0, 0, 100.99, {99.99, 1.00}, {99.99, 0.25}},
-        {"empty quote",
-         Json{{"discount_pct", 5}, {"vat_rate", 18}},
-         Json::array(),
-         0, 0, 0, 0, {}, {}},
+         100.99,
+         0,
+         0,
+         100.99,
+         {99.99, 1.00},
+         {99.99, 0.25}},
+        {"empty quote", Json{{"discount_pct", 5}, {"vat_rate", 18}}, Json::array(), 0, 0, 0, 0, {}, {}},
         {"design that is not an object is an ordinary position",
          Json::object(),
          Json::array({{{"qty", 2}, {"unit_price", 7}, {"design", "glass_only"}}}),
-         14.00, 0, 0, 14.00, {14.00}, {7}},
+         14.00,
+         0,
+         0,
+         14.00,
+         {14.00},
+         {7}},
         {"glass_only must be true, not truthy",
          Json::object(),
          Json::array({{{"qty", 1}, {"unit_price", 3}, {"design", {{"glass_only", 1}, {"m2_price", 100}}}}}),
-         3.00, 0, 0, 3.00, {3.00}, {3}},
+         3.00,
+         0,
+         0,
+         3.00,
+         {3.00},
+         {3}},
         {"discount and VAT each rounded in order",
          Json{{"discount_pct", 7.5}, {"vat_rate", 18}},
          Json::array({{{"qty", 1}, {"unit_price", 33.33}}}),
-         33.33, 2.50, 5.55, 36.38, {33.33}, {33.33}},
+         33.33,
+         2.50,
+         5.55,
+         36.38,
+         {33.33},
+         {33.33}},
     };
 }
 
@@ -115,7 +171,8 @@ TEST(QuoteTotals, KeepsOtherKeysInTheirOrder)
 
 TEST(QuoteTotals, MalformedRowsFailAndLeaveRowsUntouched)
 {
-    struct Bad {
+    struct Bad
+    {
         std::string name;
         Json quote;
         Json items;

@@ -10,9 +10,9 @@
 namespace mirovel::engine::test {
 
 /** Reads a golden JSON file below tests/engine/data/, keeping its key order. */
-inline Json readTestJson(const std::string& relativePath)
+inline Json readTestJson(const std::string &relativePath)
 {
-    const char* sourceDir = std::getenv("MIROVEL_SOURCE_DIR");
+    const char *sourceDir = std::getenv("MIROVEL_SOURCE_DIR");
     const std::string path = std::string(sourceDir ? sourceDir : ".") + "/tests/engine/data/" + relativePath;
     std::ifstream in(path);
     if (!in)

@@ -1,7 +1,6 @@
 #include "engine/thermal.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +26,10 @@ GlassRef glassType(std::string id, std::string name, std::optional<double> ug)
 const GlassRef kPanel = glassType("panel", "Panel", 0.8);
 const std::string kDoubleGlazing = "4mm Float / 16 / 4mm Low-E (CG Premium)"; // 8 mm of glass, 20 kg/m²
 
-Construction build(const Design &design) { return Construction::of(design, SystemGeometry{}); }
+Construction build(const Design &design)
+{
+    return Construction::of(design, SystemGeometry{});
+}
 
 } // namespace
 
@@ -43,14 +45,14 @@ TEST(GlassWeight, ReadsPaneThicknessesFromTheName)
         {"33.1 Solar / 14 / 4mm Float / 14 / 33.1 Low-E", 42.0},
         {"4mm Float / 16 / 4mm Float / 16 / 4mm Low-E", 30.0},
         {"44.2 / 16 / 55.1", (8.8 + 10.8) * 2.5},
-        {"4,5 / 16 / 4", 8.5 * 2.5},  // a decimal comma
-        {"6 mm 90% Argon", 15.0},     // a share is not a thickness
+        {"4,5 / 16 / 4", 8.5 * 2.5}, // a decimal comma
+        {"6 mm 90% Argon", 15.0},    // a share is not a thickness
         {"6 mm 90 % Argon", 15.0},
-        {"Float", 20.0},               // no numbers
+        {"Float", 20.0}, // no numbers
         {"", 20.0},
         {"8 / 8 / 8 / 8 / 8 / 8", 20.0}, // over 40 mm
         {"0 / 16 / 0", 20.0},
-        {"10 / 4", 10.0},              // 10 is not a pane thickness
+        {"10 / 4", 10.0}, // 10 is not a pane thickness
         {"4.5.6", (4.5 + 6) * 2.5},
     };
     for (const auto &c : cases) {
@@ -62,7 +64,8 @@ TEST(GlassWeight, ReadsPaneThicknessesFromTheName)
 TEST(ThermalOf, FixedLightUwAndWeight)
 {
     const GlassRef glass = glassType("g1", kDoubleGlazing, 1.1);
-    const Thermal t = thermalOf(build(Design::single(1000, 1200, Opening::fixed)), systemWith(1.3), &glass, {}, kPanel);
+    const Thermal t =
+        thermalOf(build(Design::single(1000, 1200, Opening::fixed)), systemWith(1.3), &glass, {}, kPanel);
     const double a = 0.872 * 1.072;
     ASSERT_TRUE(t.uw.has_value());
     EXPECT_NEAR(*t.uw, (a * 1.1 + (1.2 - a) * 1.3 + 3.888 * 0.04) / 1.2, 1e-12);
@@ -84,7 +87,8 @@ TEST(ThermalOf, ArticleWeightsReplaceTheDefaults)
     bead.id = "b"; // no weight: the default applies
     system.roleArticles = {{PieceRole::frame, frame}, {PieceRole::bead, bead}};
     const GlassRef glass = glassType("g1", kDoubleGlazing, 1.1);
-    const Thermal t = thermalOf(build(Design::single(1000, 1200, Opening::fixed)), system, &glass, {}, kPanel);
+    const Thermal t =
+        thermalOf(build(Design::single(1000, 1200, Opening::fixed)), system, &glass, {}, kPanel);
     EXPECT_NEAR(t.weight, 0.888704 * 20 + 4.424 * 2.0 + 3.888 * 0.22 + 4.2 * 1.5, 1e-9);
 }
 
@@ -97,16 +101,19 @@ TEST(ThermalOf, EachSashAddsItsHardware)
                            PieceRole::sash, PieceRole::bead, PieceRole::reinforcement, PieceRole::adapter})
         system.roleArticles[role] = weightless;
     const GlassRef glass = glassType("g1", "4mm", 1.1); // 10 kg/m²
-    const Thermal t = thermalOf(build(Design::single(1000, 1200, Opening::turnLeft)), system, &glass, {}, kPanel);
+    const Thermal t =
+        thermalOf(build(Design::single(1000, 1200, Opening::turnLeft)), system, &glass, {}, kPanel);
     EXPECT_NEAR(t.weight, 0.712 * 0.912 * 10 + 2.0, 1e-9);
 }
 
 TEST(ThermalOf, NoFrameValueMeansNoTransmittance)
 {
     const GlassRef glass = glassType("g1", kDoubleGlazing, 1.1);
-    for (std::optional<double> uf : {std::optional<double>(), std::optional<double>(0.0), std::optional<double>(-1.0)}) {
+    for (std::optional<double> uf :
+         {std::optional<double>(), std::optional<double>(0.0), std::optional<double>(-1.0)}) {
         SCOPED_TRACE(uf.value_or(-99));
-        const Thermal t = thermalOf(build(Design::single(1000, 1200, Opening::fixed)), systemWith(uf), &glass, {}, kPanel);
+        const Thermal t =
+            thermalOf(build(Design::single(1000, 1200, Opening::fixed)), systemWith(uf), &glass, {}, kPanel);
         EXPECT_FALSE(t.uw.has_value());
         EXPECT_FALSE(t.ug.has_value());
         EXPECT_FALSE(t.up.has_value());
@@ -118,11 +125,13 @@ TEST(ThermalOf, NoFrameValueMeansNoTransmittance)
 TEST(ThermalOf, ALeafWithoutUgMakesUwAbsent)
 {
     const GlassRef glass = glassType("g1", kDoubleGlazing, std::nullopt);
-    const Thermal t = thermalOf(build(Design::single(1000, 1200, Opening::fixed)), systemWith(1.3), &glass, {}, kPanel);
+    const Thermal t =
+        thermalOf(build(Design::single(1000, 1200, Opening::fixed)), systemWith(1.3), &glass, {}, kPanel);
     EXPECT_FALSE(t.uw.has_value());
     EXPECT_FALSE(t.ug.has_value());
     // Without any position glass there is no Ug either.
-    const Thermal none = thermalOf(build(Design::single(1000, 1200, Opening::fixed)), systemWith(1.3), nullptr, {}, kPanel);
+    const Thermal none =
+        thermalOf(build(Design::single(1000, 1200, Opening::fixed)), systemWith(1.3), nullptr, {}, kPanel);
     EXPECT_FALSE(none.uw.has_value());
     EXPECT_NEAR(none.weight, 0.888704 * 20 + 4.424 * 1.25 + 3.888 * 0.22 + 4.2 * 1.5, 1e-9);
 }
@@ -160,7 +169,8 @@ TEST(ThermalOf, AllPanelDoorUsesThePanelValue)
 TEST(ThermalOf, ShutterOnlyDesignWeighsNothing)
 {
     const GlassRef glass = glassType("g1", kDoubleGlazing, 1.1);
-    const Thermal t = thermalOf(build(Design::shutterAlone(Shutter(), 1000, 1400)), systemWith(1.3), &glass, {}, kPanel);
+    const Thermal t =
+        thermalOf(build(Design::shutterAlone(Shutter(), 1000, 1400)), systemWith(1.3), &glass, {}, kPanel);
     EXPECT_EQ(t.weight, 0.0);
     EXPECT_FALSE(t.uw.has_value());
     EXPECT_FALSE(t.uf.has_value());

@@ -8,9 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {

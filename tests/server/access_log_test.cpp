@@ -1,6 +1,5 @@
-#include "server/access_log.h"
-
 #include "engine/json.h"
+#include "server/access_log.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,8 @@ TEST(AccessLogTest, OneJsonLineWithoutQueryValues)
     QByteArray written;
     const AccessLog log([&](const QByteArray &line) { written += line; });
     log.write({QDateTime::fromString(QStringLiteral("2026-03-07T09:05:00.123Z"), Qt::ISODateWithMs), "GET",
-               "/auth/v1/verify?token=123456&type=signup&email=a%40b.c", 200, 3.14159, QStringLiteral("127.0.0.1")});
+               "/auth/v1/verify?token=123456&type=signup&email=a%40b.c", 200, 3.14159,
+               QStringLiteral("127.0.0.1")});
     ASSERT_TRUE(written.endsWith('\n'));
     EXPECT_EQ(written.count('\n'), 1);
     EXPECT_FALSE(written.contains("123456"));
@@ -30,7 +30,8 @@ TEST(AccessLogTest, HostilePathsStayOneBoundedLine)
 {
     QByteArray written;
     const AccessLog log([&](const QByteArray &line) { written += line; });
-    log.write({QDateTime::currentDateTimeUtc(), "GET", "/a\nb\xff" + QByteArray(1000, 'x'), 404, 0, QString()});
+    log.write(
+        {QDateTime::currentDateTimeUtc(), "GET", "/a\nb\xff" + QByteArray(1000, 'x'), 404, 0, QString()});
     EXPECT_EQ(written.count('\n'), 1);
     EXPECT_LT(written.size(), 600);
     EXPECT_FALSE(Json::parse(written.constData(), nullptr, false).is_discarded());

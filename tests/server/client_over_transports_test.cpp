@@ -1,24 +1,21 @@
 // The same client scenarios on the embedded service and over HTTP and HTTPS to a server; with the
 // PostgreSQL run of this suite the server side stores in PostgreSQL.
 
+#include "../support/wait_for.h"
+#include "backend/service.h"
+#include "backend/store.h"
 #include "client/client.h"
 #include "client/errors.h"
 #include "client/http_transport.h"
 #include "client/in_process_transport.h"
 #include "client/realtime_channel.h"
 #include "client/session.h"
-#include "backend/service.h"
-#include "backend/store.h"
 #include "server/realtime_front.h"
 #include "server/server.h"
 #include "server/service_pool.h"
-
 #include "test_certificate.h"
 
-#include "../support/wait_for.h"
-
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace mirovel::client {
@@ -50,9 +47,10 @@ protected:
             }
             m_server = std::make_unique<server::Server>(serverSettings, m_log);
             ASSERT_TRUE(m_server->listen());
-            const QString scheme = GetParam() == Via::Https ? QStringLiteral("https") : QStringLiteral("http");
-            m_transport = makeTransport(QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(m_server->port()), QString(),
-                                        settings);
+            const QString scheme =
+                GetParam() == Via::Https ? QStringLiteral("https") : QStringLiteral("http");
+            m_transport = makeTransport(
+                QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(m_server->port()), QString(), settings);
         }
         m_client = std::make_unique<Client>(*m_transport, nullptr);
         m_other = std::make_unique<Client>(*m_transport, nullptr);
@@ -68,11 +66,12 @@ protected:
 
     static QString companyOf(Client &client, const QString &email)
     {
-        const SignUpResult result =
-            test::waitFor(client.signUp(email, QStringLiteral("secret-pass"), Json{{"full_name", "Ana"}, {"locale", "en"}}));
+        const SignUpResult result = test::waitFor(client.signUp(
+            email, QStringLiteral("secret-pass"), Json{{"full_name", "Ana"}, {"locale", "en"}}));
         EXPECT_TRUE(result.session.has_value());
-        const Json company = test::waitFor(
-            client.rpc(QStringLiteral("create_company"), Json{{"p_name", "Dritare"}, {"p_city", "Tirana"}, {"p_phone", ""}}));
+        const Json company =
+            test::waitFor(client.rpc(QStringLiteral("create_company"),
+                                     Json{{"p_name", "Dritare"}, {"p_city", "Tirana"}, {"p_phone", ""}}));
         return company.is_string() ? QString::fromStdString(company.get<std::string>()) : QString();
     }
 
@@ -100,10 +99,11 @@ protected:
             for (int i = 0; i < m_server->pool().size(); ++i)
                 m_server->pool().runOn(i, move);
         } else {
-            test::waitFor(static_cast<InProcessTransport &>(*m_transport).onServiceThread([move](backend::Service &service) {
-                move(service);
-                return Json();
-            }));
+            test::waitFor(static_cast<InProcessTransport &>(*m_transport)
+                              .onServiceThread([move](backend::Service &service) {
+                                  move(service);
+                                  return Json();
+                              }));
         }
     }
 
@@ -134,7 +134,8 @@ TEST_P(ClientOverTransportsTest, TableRoundTripWithQuotedSearch)
                                          .get());
     ASSERT_EQ(found.size(), 1u) << found.dump();
     EXPECT_EQ(found[0]["name"], "Besa, \"B\" (Durrës) 100%");
-    EXPECT_EQ(test::waitFor(m_client->from(QStringLiteral("customers")).select(QStringLiteral("id")).count()), 1);
+    EXPECT_EQ(test::waitFor(m_client->from(QStringLiteral("customers")).select(QStringLiteral("id")).count()),
+              1);
     // Times order as times on both stores (text alone orders byte-wise).
     const Json newest = test::waitFor(m_client->from(QStringLiteral("customers"))
                                           .select(QStringLiteral("name"))
@@ -148,7 +149,8 @@ TEST_P(ClientOverTransportsTest, RefusalsCarryTheServicesCode)
 {
     companyOf(*m_client, QStringLiteral("ana@example.com"));
     try {
-        test::waitFor(m_client->from(QStringLiteral("quotes")).select(QStringLiteral("id, no_such_column")).get());
+        test::waitFor(
+            m_client->from(QStringLiteral("quotes")).select(QStringLiteral("id, no_such_column")).get());
         FAIL() << "expected BackendError";
     } catch (const BackendError &error) {
         EXPECT_EQ(error.status(), 400);
@@ -198,7 +200,8 @@ TEST_P(ClientOverTransportsTest, RealtimeRejoinsAfterADropAndDeliversOnce)
     options.reconnectPauses = {50ms};
     Client owner(*m_transport, nullptr, options);
     const QString companyId = companyOf(owner, QStringLiteral("ana@example.com"));
-    test::waitFor(m_other->signUp(QStringLiteral("ben@example.com"), QStringLiteral("secret-pass"), Json{{"full_name", "Ben"}}));
+    test::waitFor(m_other->signUp(QStringLiteral("ben@example.com"), QStringLiteral("secret-pass"),
+                                  Json{{"full_name", "Ben"}}));
     const QString ownerId = owner.session()->userId();
 
     RealtimeChannel *channel = owner.channel(QStringLiteral("notifications:") + ownerId);
@@ -212,9 +215,9 @@ TEST_P(ClientOverTransportsTest, RealtimeRejoinsAfterADropAndDeliversOnce)
     m_server->realtime().closeAll();
     ASSERT_TRUE(QTest::qWaitFor([&] { return joins == 2; }, 5000)) << "no rejoin after the drop";
 
-    test::waitFor(owner.rpc(QStringLiteral("invite_member"), Json{{"p_company", companyId.toStdString()},
-                                                                 {"p_email", "ben@example.com"},
-                                                                 {"p_role", "sales"}}));
+    test::waitFor(owner.rpc(
+        QStringLiteral("invite_member"),
+        Json{{"p_company", companyId.toStdString()}, {"p_email", "ben@example.com"}, {"p_role", "sales"}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.isEmpty(); }, 5000)) << "no insert after the rejoin";
     QTest::qWait(300);
     EXPECT_EQ(rows.size(), 1) << "delivered more than once to one subscription";
@@ -232,8 +235,8 @@ TEST(ClientOverHttpsTest, AServerCertificateTheAppDoesNotTrustIsANetworkFailure)
     const server::AccessLog log([](const QByteArray &) {});
     server::Server server(serverSettings, log);
     ASSERT_TRUE(server.listen());
-    const std::unique_ptr<Transport> transport =
-        makeTransport(QStringLiteral("https://127.0.0.1:%1").arg(server.port()), QString(), serverSettings.service);
+    const std::unique_ptr<Transport> transport = makeTransport(
+        QStringLiteral("https://127.0.0.1:%1").arg(server.port()), QString(), serverSettings.service);
 
     backend::Request request;
     request.method = "GET";
@@ -249,7 +252,8 @@ TEST(ClientOverHttpsTest, AServerCertificateTheAppDoesNotTrustIsANetworkFailure)
     EXPECT_FALSE(opened);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, ClientOverTransportsTest, ::testing::Values(Via::InProcess, Via::Http, Via::Https),
+INSTANTIATE_TEST_SUITE_P(Transports, ClientOverTransportsTest,
+                         ::testing::Values(Via::InProcess, Via::Http, Via::Https),
                          [](const ::testing::TestParamInfo<Via> &info) {
                              switch (info.param) {
                              case Via::InProcess:

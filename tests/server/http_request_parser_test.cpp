@@ -9,14 +9,17 @@ namespace {
 
 constexpr qint64 maxBody = 1024;
 
-struct FailureCase {
+struct FailureCase
+{
     const char *name;
     QByteArray bytes;
     int status;
     const char *code;
 };
 
-class HttpRequestParserFailureTest : public ::testing::TestWithParam<FailureCase> {};
+class HttpRequestParserFailureTest : public ::testing::TestWithParam<FailureCase>
+{
+};
 
 } // namespace
 
@@ -78,17 +81,20 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"RequestLineWithoutVersion", "GET /\r\nHost: x\r\n\r\n", 400, "bad_request"},
         FailureCase{"UnknownVersion", "GET / HTTP/2.0\r\nHost: x\r\n\r\n", 400, "bad_request"},
         FailureCase{"BareLineFeeds", "GET / HTTP/1.1\nHost: x\n\r\n\r\n", 400, "bad_request"},
-        FailureCase{"HeaderWithoutColon", "GET / HTTP/1.1\r\nHost: x\r\nnonsense\r\n\r\n", 400, "bad_request"},
+        FailureCase{"HeaderWithoutColon", "GET / HTTP/1.1\r\nHost: x\r\nnonsense\r\n\r\n", 400,
+                    "bad_request"},
         FailureCase{"FoldedHeader", "GET / HTTP/1.1\r\nHost: x\r\n folded\r\n\r\n", 400, "bad_request"},
-        FailureCase{"NegativeLength", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n", 400, "bad_request"},
-        FailureCase{"TwoLengths", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", 400,
+        FailureCase{"NegativeLength", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n", 400,
+                    "bad_request"},
+        FailureCase{"TwoLengths",
+                    "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", 400,
                     "bad_request"},
         FailureCase{"MissingHost", "GET / HTTP/1.1\r\n\r\n", 400, "bad_request"},
         FailureCase{"ControlCharacterInTarget", "GET /a\x01 HTTP/1.1\r\nHost: x\r\n\r\n", 400, "bad_request"},
         FailureCase{"Chunked", "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", 411,
                     "length_required"},
-        FailureCase{"EndlessHeaders", "GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + QByteArray(70 * 1024, 'a'), 431,
-                    "headers_too_large"}),
+        FailureCase{"EndlessHeaders", "GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + QByteArray(70 * 1024, 'a'),
+                    431, "headers_too_large"}),
     [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 TEST(HttpRequestParserTest, ServiceRequestHasDecodedPathAndOrderedQuery)
@@ -100,7 +106,8 @@ TEST(HttpRequestParserTest, ServiceRequestHasDecodedPathAndOrderedQuery)
     const backend::Request request = HttpRequestParser::toServiceRequest(http, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(request.path, "/rest/v1/customers");
     ASSERT_EQ(request.query.size(), 5);
-    EXPECT_EQ(request.query[0], std::make_pair(QStringLiteral("or"), QStringLiteral("(name.ilike.\"%a,b%\")")));
+    EXPECT_EQ(request.query[0],
+              std::make_pair(QStringLiteral("or"), QStringLiteral("(name.ilike.\"%a,b%\")")));
     EXPECT_EQ(request.query[1], std::make_pair(QStringLiteral("select"), QStringLiteral("id")));
     EXPECT_EQ(request.query[3], std::make_pair(QStringLiteral("flag"), QString()));
     EXPECT_EQ(request.query[4], std::make_pair(QStringLiteral("a+b"), QStringLiteral("c+d")));

@@ -1,24 +1,26 @@
 #include "server/http_server.h"
-
 #include "server_fixture.h"
 
 using namespace mirovel;
 using namespace mirovel::server;
+using mirovel::server::testing::bodyOf;
 using mirovel::server::testing::RawHttpClient;
 using mirovel::server::testing::RawResponse;
+using mirovel::server::testing::request;
 using mirovel::server::testing::Security;
 using mirovel::server::testing::ServerFixture;
 using mirovel::server::testing::ServerFixtureBySecurity;
-using mirovel::server::testing::request;
 using mirovel::server::testing::signUp;
-using mirovel::server::testing::bodyOf;
 
 namespace {
 
-class HttpServerTest : public ServerFixtureBySecurity {};
+class HttpServerTest : public ServerFixtureBySecurity
+{
+};
 
 /** A TLS port met by clients that do not speak TLS or stop half way through the handshake. */
-class TlsPortTest : public ServerFixture {
+class TlsPortTest : public ServerFixture
+{
 protected:
     void SetUp() override
     {
@@ -72,7 +74,8 @@ TEST_P(HttpServerTest, OversizedBodyIs413BeforeItIsSent)
 {
     RawHttpClient client(port(), security());
     const QByteArray head = "POST /rest/v1/quotes HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n"
-                            "Content-Length: " + QByteArray::number(16 * 1024 * 1024 + 1) + "\r\n\r\n";
+                            "Content-Length: " +
+                            QByteArray::number(16 * 1024 * 1024 + 1) + "\r\n\r\n";
     expectErrorShape(client.exchange(head), 413, "payload_too_large");
     EXPECT_TRUE(client.waitClosed());
     expectStillServing();
@@ -85,7 +88,8 @@ TEST_P(HttpServerTest, HeadGivesHeadersWithoutBody)
     const RawResponse head = client.next(true).value_or(RawResponse{});
     EXPECT_EQ(head.status, 404);
     EXPECT_TRUE(head.body.isEmpty());
-    EXPECT_EQ(client.exchange("GET /health HTTP/1.1\r\nHost: t\r\n\r\n").status, 200) << "no stray body bytes";
+    EXPECT_EQ(client.exchange("GET /health HTTP/1.1\r\nHost: t\r\n\r\n").status, 200)
+        << "no stray body bytes";
 }
 
 TEST_P(HttpServerTest, AuthRoutesAreLimitedPerAddress)
@@ -151,7 +155,8 @@ TEST_P(HttpServerTest, BadRequestsWithASessionGetClearAnswersAndTheServerServesO
     RawHttpClient client(port(), security());
     const QString token = signUp(client, QStringLiteral("owner@server.test"));
     ASSERT_FALSE(token.isEmpty());
-    struct Case {
+    struct Case
+    {
         const char *name;
         QByteArray bytes;
         int status;
@@ -159,13 +164,15 @@ TEST_P(HttpServerTest, BadRequestsWithASessionGetClearAnswersAndTheServerServesO
     };
     const QByteArray garbled = "{\"name\": ";
     const std::vector<Case> cases{
-        {"unknown column", request("GET", "/rest/v1/quotes?select=id,no_such_column", Json(), token), 400, "42703"},
+        {"unknown column", request("GET", "/rest/v1/quotes?select=id,no_such_column", Json(), token), 400,
+         "42703"},
         {"unknown table", request("GET", "/rest/v1/no_such_table", Json(), token), 404, "42P01"},
-        {"unknown procedure", request("POST", "/rest/v1/rpc/no_such_procedure", Json::object(), token), 404, "not_found"},
+        {"unknown procedure", request("POST", "/rest/v1/rpc/no_such_procedure", Json::object(), token), 404,
+         "not_found"},
         {"malformed body",
          "POST /rest/v1/customers HTTP/1.1\r\nHost: t\r\nAuthorization: Bearer " + token.toUtf8() +
-             "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(garbled.size()) + "\r\n\r\n" +
-             garbled,
+             "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(garbled.size()) +
+             "\r\n\r\n" + garbled,
          400, nullptr},
     };
     for (const Case &c : cases) {
@@ -187,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Security, HttpServerTest, ::testing::Values(Security::P
 TEST_F(TlsPortTest, ClientsThatDoNotFinishAHandshakeAreClosedWhileOthersAreServed)
 {
     m_server->http().setHandshakeLimit(std::chrono::milliseconds(300));
-    struct Case {
+    struct Case
+    {
         const char *name;
         QByteArray bytes;
     };

@@ -6,9 +6,7 @@
 #include <QHash>
 #include <QSslSocket>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <optional>
 
 namespace mirovel::server::testing {
@@ -17,7 +15,8 @@ namespace mirovel::server::testing {
 enum class Security { Plain, Tls };
 
 /** One answer as read off the socket. */
-struct RawResponse {
+struct RawResponse
+{
     int status = 0;
     QHash<QByteArray, QByteArray> headers; // names lower-case
     QByteArray body;
@@ -25,7 +24,8 @@ struct RawResponse {
 
 /** A bare HTTP client on one loopback connection, for sending exactly the bytes a test needs.
  *  Every wait spins the event loop with a bound, so a server in the same thread keeps running. */
-class RawHttpClient {
+class RawHttpClient
+{
 public:
     explicit RawHttpClient(quint16 port, Security security = Security::Plain)
     {
@@ -123,20 +123,23 @@ inline QByteArray request(const QByteArray &method, const QByteArray &target, co
 
 inline Json bodyOf(const RawResponse &response)
 {
-    return Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
+    return Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr,
+                       false);
 }
 
 /** The access token of a new account, confirmed at once (the server runs with autoconfirm). */
 inline QString signUp(RawHttpClient &client, const QString &email, QString *userId = nullptr)
 {
-    const RawResponse response = client.exchange(
-        request("POST", "/auth/v1/signup",
-                Json{{"email", email.toStdString()}, {"password", "password-123"}, {"data", {{"full_name", "Tester"}}}}));
+    const RawResponse response = client.exchange(request("POST", "/auth/v1/signup",
+                                                         Json{{"email", email.toStdString()},
+                                                              {"password", "password-123"},
+                                                              {"data", {{"full_name", "Tester"}}}}));
     EXPECT_EQ(response.status, 200) << response.body.toStdString();
     const Json session = bodyOf(response);
     if (userId && session.is_object())
         *userId = QString::fromStdString(session["user"].value("id", std::string()));
-    return QString::fromStdString(session.is_object() ? session.value("access_token", std::string()) : std::string());
+    return QString::fromStdString(session.is_object() ? session.value("access_token", std::string())
+                                                      : std::string());
 }
 
 } // namespace mirovel::server::testing

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "raw_http_client.h"
-
 #include "engine/json.h"
+#include "raw_http_client.h"
 
 #include <QTest>
 #include <QWebSocket>
@@ -10,7 +9,8 @@
 namespace mirovel::server::testing {
 
 /** A WebSocket client that keeps every frame it receives. */
-struct RealtimeClient {
+struct RealtimeClient
+{
     QWebSocket socket;
     QList<Json> frames;
     bool closed = false;
@@ -22,8 +22,10 @@ struct RealtimeClient {
         });
         QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
         const QString scheme = security == Security::Tls ? QStringLiteral("wss") : QStringLiteral("ws");
-        socket.open(QUrl(QStringLiteral("%1://127.0.0.1:%2/realtime/v1/websocket%3").arg(scheme).arg(port).arg(query)));
-        (void)QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState || closed; }, 5000);
+        socket.open(QUrl(
+            QStringLiteral("%1://127.0.0.1:%2/realtime/v1/websocket%3").arg(scheme).arg(port).arg(query)));
+        (void)QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState || closed; },
+                              5000);
     }
 
     void send(const Json &frame) { socket.sendTextMessage(QString::fromStdString(frame.dump())); }
@@ -34,7 +36,9 @@ struct RealtimeClient {
                   {"event", "join"},
                   {"payload",
                    {{"access_token", token.toStdString()},
-                    {"changes", Json::array({{{"event", "INSERT"}, {"schema", "public"}, {"table", "notifications"},
+                    {"changes", Json::array({{{"event", "INSERT"},
+                                              {"schema", "public"},
+                                              {"table", "notifications"},
                                               {"filter", ("user_id=eq." + userId).toStdString()}}})}}},
                   {"ref", "1"}});
     }

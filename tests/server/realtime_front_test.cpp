@@ -6,7 +6,9 @@ using namespace mirovel::server::testing;
 
 namespace {
 
-class RealtimeFrontTest : public ServerFixtureBySecurity {};
+class RealtimeFrontTest : public ServerFixtureBySecurity
+{
+};
 
 } // namespace
 
@@ -17,8 +19,8 @@ TEST_P(RealtimeFrontTest, JoinedChannelReceivesTheCommittedInsert)
     const QString owner = signUp(http, QStringLiteral("owner@rt.test"), &ownerId);
     signUp(http, QStringLiteral("ben@rt.test"));
     const RawResponse company = http.exchange(
-        request("POST", "/rest/v1/rpc/create_company", Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}},
-                owner));
+        request("POST", "/rest/v1/rpc/create_company",
+                Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, owner));
     ASSERT_EQ(company.status, 200) << company.body.toStdString();
 
     RealtimeClient realtime(port(), {}, security());

@@ -1,24 +1,21 @@
 #pragma once
 
-#include "server/server.h"
-
+#include "engine/json.h"
 #include "raw_http_client.h"
+#include "server/server.h"
 #include "test_certificate.h"
 
-#include "engine/json.h"
-
-#include <gtest/gtest.h>
-
 #include <QTemporaryDir>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace mirovel::server::testing {
 
 /** The server in this process on a free loopback port, one service thread, a private in-memory store,
  *  accounts confirmed at sign-up; plain unless useTls() was called before start(). */
-class ServerFixture : public ::testing::Test {
+class ServerFixture : public ::testing::Test
+{
 protected:
     void SetUp() override { start({}); }
 
@@ -74,7 +71,8 @@ protected:
 };
 
 /** The fixture once over plain HTTP and once over TLS: the same tests hold for both. */
-class ServerFixtureBySecurity : public ServerFixture, public ::testing::WithParamInterface<Security> {
+class ServerFixtureBySecurity : public ServerFixture, public ::testing::WithParamInterface<Security>
+{
 public:
     static std::string nameOf(const ::testing::TestParamInfo<Security> &info)
     {

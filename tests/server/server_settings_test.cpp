@@ -1,5 +1,4 @@
 #include "server/server_settings.h"
-
 #include "settings_file.h"
 #include "test_certificate.h"
 
@@ -8,7 +7,6 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace mirovel::server;
@@ -20,12 +18,14 @@ using mirovel::testing::ownerOnly;
 
 QString writeFile(const QTemporaryDir &dir, const QByteArray &text, QFileDevice::Permissions permissions)
 {
-    return mirovel::testing::writeSettingsFile(dir.filePath(QStringLiteral("mirovel-server.ini")), text, permissions);
+    return mirovel::testing::writeSettingsFile(dir.filePath(QStringLiteral("mirovel-server.ini")), text,
+                                               permissions);
 }
 
 /** Settings with tls_cert and tls_key (none when empty) from the environment, relative names read
  *  from the test certificate's folder. */
-class ServerSettingsTlsTest : public ::testing::Test {
+class ServerSettingsTlsTest : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(m_certificate.made()); }
 
@@ -48,7 +48,8 @@ protected:
         return file.readAll();
     }
 
-    void write(const QString &name, const QByteArray &content, QFileDevice::Permissions permissions = ownerOnly) const
+    void write(const QString &name, const QByteArray &content,
+               QFileDevice::Permissions permissions = ownerOnly) const
     {
         QFile file(m_certificate.path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -111,7 +112,8 @@ TEST(ServerSettingsTest, WarnsWhenOthersCanReadTheFile)
 
 TEST(ServerSettingsTest, RefusesValuesItCannotUse)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *variable;
         const char *value;
@@ -158,20 +160,25 @@ TEST_F(ServerSettingsTlsTest, UsableCertificatesAndKeysAreServed)
 {
     ASSERT_TRUE(m_certificate.openssl({QStringLiteral("ec"), QStringLiteral("-in"), QStringLiteral("key.pem"),
                                        QStringLiteral("-out"), QStringLiteral("ec-sec1.key")}));
-    ASSERT_TRUE(m_certificate.openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                                       QStringLiteral("rsa.key"), QStringLiteral("-out"), QStringLiteral("rsa.crt"),
-                                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                                       QStringLiteral("/CN=localhost")}));
-    ASSERT_TRUE(m_certificate.openssl({QStringLiteral("rsa"), QStringLiteral("-in"), QStringLiteral("rsa.key"),
-                                       QStringLiteral("-traditional"), QStringLiteral("-out"), QStringLiteral("rsa-pkcs1.key")}));
+    ASSERT_TRUE(
+        m_certificate.openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                               QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                               QStringLiteral("-keyout"), QStringLiteral("rsa.key"), QStringLiteral("-out"),
+                               QStringLiteral("rsa.crt"), QStringLiteral("-days"), QStringLiteral("2"),
+                               QStringLiteral("-subj"), QStringLiteral("/CN=localhost")}));
+    ASSERT_TRUE(m_certificate.openssl({QStringLiteral("rsa"), QStringLiteral("-in"),
+                                       QStringLiteral("rsa.key"), QStringLiteral("-traditional"),
+                                       QStringLiteral("-out"), QStringLiteral("rsa-pkcs1.key")}));
     // The server's certificate first, then an intermediate it sends along.
-    write(QStringLiteral("chain.pem"), contentOf(QStringLiteral("cert.pem")) + contentOf(QStringLiteral("rsa.crt")),
+    write(QStringLiteral("chain.pem"),
+          contentOf(QStringLiteral("cert.pem")) + contentOf(QStringLiteral("rsa.crt")),
           ownerOnly | QFileDevice::ReadOther);
-    for (const QString &key : {QStringLiteral("ec-sec1.key"), QStringLiteral("rsa.key"), QStringLiteral("rsa-pkcs1.key")})
+    for (const QString &key :
+         {QStringLiteral("ec-sec1.key"), QStringLiteral("rsa.key"), QStringLiteral("rsa-pkcs1.key")})
         QFile::setPermissions(m_certificate.path(key), ownerOnly);
 
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *cert;
         const char *key;
@@ -192,25 +199,31 @@ TEST_F(ServerSettingsTlsTest, UsableCertificatesAndKeysAreServed)
                   QSslCertificate::fromData(contentOf(QString::fromLatin1(c.cert))).value(0));
         EXPECT_EQ(s.tls->localCertificateChain().size(), c.chainLength);
         EXPECT_FALSE(s.tls->privateKey().isNull());
-        EXPECT_EQ(s.service.tlsKey, m_certificate.path(QString::fromLatin1(c.key))) << "read from the working folder";
+        EXPECT_EQ(s.service.tlsKey, m_certificate.path(QString::fromLatin1(c.key)))
+            << "read from the working folder";
         EXPECT_TRUE(s.warnings.isEmpty()) << s.warnings.join(QLatin1Char('\n')).toStdString();
     }
 }
 
 TEST_F(ServerSettingsTlsTest, RefusesToStartWithTlsFilesItCannotServe)
 {
-    ASSERT_TRUE(m_certificate.openssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("EC"),
-                                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"),
-                                       QStringLiteral("-out"), QStringLiteral("other.key")}));
-    ASSERT_TRUE(m_certificate.openssl({QStringLiteral("pkey"), QStringLiteral("-in"), QStringLiteral("key.pem"),
-                                       QStringLiteral("-aes128"), QStringLiteral("-passout"), QStringLiteral("pass:letmein"),
+    ASSERT_TRUE(
+        m_certificate.openssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("EC"),
+                               QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"),
+                               QStringLiteral("-out"), QStringLiteral("other.key")}));
+    ASSERT_TRUE(m_certificate.openssl({QStringLiteral("pkey"), QStringLiteral("-in"),
+                                       QStringLiteral("key.pem"), QStringLiteral("-aes128"),
+                                       QStringLiteral("-passout"), QStringLiteral("pass:letmein"),
                                        QStringLiteral("-out"), QStringLiteral("encrypted.key")}));
-    ASSERT_TRUE(m_certificate.openssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("ed25519"),
-                                       QStringLiteral("-out"), QStringLiteral("ed25519.key")}));
-    write(QStringLiteral("garbage.pem"), "-----BEGIN PRIVATE KEY-----\nnot base64 at all\n-----END PRIVATE KEY-----\n");
+    ASSERT_TRUE(m_certificate.openssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"),
+                                       QStringLiteral("ed25519"), QStringLiteral("-out"),
+                                       QStringLiteral("ed25519.key")}));
+    write(QStringLiteral("garbage.pem"),
+          "-----BEGIN PRIVATE KEY-----\nnot base64 at all\n-----END PRIVATE KEY-----\n");
     ASSERT_TRUE(QDir(m_certificate.path(QString())).mkdir(QStringLiteral("folder")));
 
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *cert;
         const char *key;
@@ -251,7 +264,8 @@ TEST_F(ServerSettingsTlsTest, RefusesToStartWithTlsFilesItCannotServe)
 
 TEST_F(ServerSettingsTlsTest, ListensBeyondLoopbackWithTls)
 {
-    const ServerSettings s = load(QStringLiteral("cert.pem"), QStringLiteral("key.pem"), QStringLiteral("0.0.0.0:8443"));
+    const ServerSettings s =
+        load(QStringLiteral("cert.pem"), QStringLiteral("key.pem"), QStringLiteral("0.0.0.0:8443"));
     EXPECT_EQ(s.address, QHostAddress(QHostAddress::AnyIPv4));
     EXPECT_TRUE(s.tls.has_value());
     EXPECT_FALSE(s.service.allowPlainHttp);

@@ -1,12 +1,10 @@
-#include "server_fixture.h"
-#include "realtime_client.h"
-
 #include "backend/service.h"
+#include "realtime_client.h"
 #include "server/service_pool.h"
+#include "server_fixture.h"
 
 #include <QMap>
 #include <QUuid>
-
 #include <memory>
 #include <set>
 #include <vector>
@@ -20,7 +18,8 @@ constexpr int serviceThreads = 3;
 
 /** The server with several service threads on one database: a SQLite file (PostgreSQL in the
  *  PostgreSQL run), so threads really share the data. */
-class ServicePoolTest : public ServerFixture {
+class ServicePoolTest : public ServerFixture
+{
 protected:
     void SetUp() override
     {
@@ -43,8 +42,9 @@ TEST_F(ServicePoolTest, ANotificationReachesEverySubscriptionOnceWhicheverThread
     RawHttpClient http(port());
     QString ownerId;
     const QString owner = signUp(http, QStringLiteral("owner@pool.test"), &ownerId);
-    const RawResponse company = http.exchange(request(
-        "POST", "/rest/v1/rpc/create_company", Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, owner));
+    const RawResponse company = http.exchange(
+        request("POST", "/rest/v1/rpc/create_company",
+                Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, owner));
     ASSERT_EQ(company.status, 200) << company.body.toStdString();
 
     // Sockets are handed to the threads in turn, so these subscriptions sit on different threads.
@@ -57,14 +57,15 @@ TEST_F(ServicePoolTest, ANotificationReachesEverySubscriptionOnceWhicheverThread
 
     for (const char *email : {"ben@pool.test", "ada@pool.test"}) {
         signUp(http, QString::fromLatin1(email));
-        const RawResponse invited = http.exchange(request(
-            "POST", "/rest/v1/rpc/invite_member",
-            Json{{"p_company", bodyOf(company)}, {"p_email", email}, {"p_role", "sales"}}, owner));
+        const RawResponse invited = http.exchange(
+            request("POST", "/rest/v1/rpc/invite_member",
+                    Json{{"p_company", bodyOf(company)}, {"p_email", email}, {"p_role", "sales"}}, owner));
         ASSERT_EQ(invited.status, 200) << invited.body.toStdString();
     }
 
     for (const auto &subscriber : subscribers) {
-        ASSERT_TRUE(subscriber->waitFor("postgres_changes", 2).is_object()) << "an insert did not reach a subscription";
+        ASSERT_TRUE(subscriber->waitFor("postgres_changes", 2).is_object())
+            << "an insert did not reach a subscription";
     }
     QTest::qWait(300);
     for (const auto &subscriber : subscribers) {
@@ -79,8 +80,9 @@ TEST_F(ServicePoolTest, WritesSentAtOnceAreAllStored)
 {
     RawHttpClient http(port());
     const QString owner = signUp(http, QStringLiteral("owner@pool.test"));
-    const RawResponse company = http.exchange(request(
-        "POST", "/rest/v1/rpc/create_company", Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, owner));
+    const RawResponse company = http.exchange(
+        request("POST", "/rest/v1/rpc/create_company",
+                Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, owner));
     ASSERT_EQ(company.status, 200) << company.body.toStdString();
 
     // Every connection has its request in hand before any answer is read, so the threads write at once.
@@ -90,7 +92,9 @@ TEST_F(ServicePoolTest, WritesSentAtOnceAreAllStored)
         clients.push_back(std::make_unique<RawHttpClient>(port()));
         const std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
         clients.back()->send(request("POST", "/rest/v1/rpc/create_quote_with_id",
-                                     Json{{"p_id", id}, {"p_company", bodyOf(company)}, {"p_customer", nullptr},
+                                     Json{{"p_id", id},
+                                          {"p_company", bodyOf(company)},
+                                          {"p_customer", nullptr},
                                           {"p_title", "Dritare " + std::to_string(i)}},
                                      owner));
     }
@@ -100,7 +104,8 @@ TEST_F(ServicePoolTest, WritesSentAtOnceAreAllStored)
         EXPECT_EQ(answer->status, 200) << answer->body.toStdString();
     }
 
-    const RawResponse quotes = http.exchange(request("GET", "/rest/v1/quotes?select=id,number", Json(), owner));
+    const RawResponse quotes =
+        http.exchange(request("GET", "/rest/v1/quotes?select=id,number", Json(), owner));
     ASSERT_EQ(quotes.status, 200);
     const Json rows = bodyOf(quotes);
     ASSERT_EQ(rows.size(), size_t(writers));
@@ -115,11 +120,15 @@ namespace {
 constexpr int limit = 20;
 
 /** The pool with a low request limit. */
-class ServicePoolLimitTest : public ServicePoolTest {
+class ServicePoolLimitTest : public ServicePoolTest
+{
 protected:
     void adjust(server::ServerSettings &settings) override { settings.userRequestsPerMinute = limit; }
 
-    static QByteArray read(const QString &token) { return request("GET", "/rest/v1/profiles?select=id", Json(), token); }
+    static QByteArray read(const QString &token)
+    {
+        return request("GET", "/rest/v1/profiles?select=id", Json(), token);
+    }
 
     /** The status of a read handed straight to the service of the thread with that index. */
     int readOnThread(int index, const QString &token)

@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace mirovel;
@@ -14,7 +13,8 @@ using namespace mirovel::server::testing;
 namespace {
 
 /** A mirovel-server program on a free loopback port of its own; stopped with SIGTERM at the end. */
-class ServerProcess {
+class ServerProcess
+{
 public:
     ServerProcess(const QString &dbUrl, const QString &dataDir)
     {
@@ -27,7 +27,8 @@ public:
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(QStringLiteral(MIROVEL_SERVER_BIN));
         m_process.start();
-        static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+        static const QRegularExpression listening(
+            QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
         (void)QTest::qWaitFor(
             [&] {
                 m_errors += m_process.readAllStandardError();
@@ -58,7 +59,8 @@ private:
     quint16 m_port = 0;
 };
 
-class SharedDatabaseTest : public ::testing::Test {
+class SharedDatabaseTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -86,8 +88,9 @@ TEST_F(SharedDatabaseTest, AnInsertThroughOneServerReachesASubscriberOfTheOther)
     QString ownerId;
     const QString owner = signUp(http, QStringLiteral("owner@shared.test"), &ownerId);
     signUp(http, QStringLiteral("ben@shared.test"));
-    const RawResponse company = http.exchange(request(
-        "POST", "/rest/v1/rpc/create_company", Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, owner));
+    const RawResponse company = http.exchange(
+        request("POST", "/rest/v1/rpc/create_company",
+                Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, owner));
     ASSERT_EQ(company.status, 200) << company.body.toStdString();
 
     // The token issued by the first server is good on the second: sessions live in the database.

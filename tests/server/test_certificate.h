@@ -7,24 +7,25 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <optional>
 
 namespace mirovel::server::testing {
 
 /** A self-signed certificate for 127.0.0.1 and localhost with its key (EC P-256), made by the openssl
  *  program in a folder of its own; while trusted, this process's TLS clients accept it. */
-class TestCertificate {
+class TestCertificate
+{
 public:
     TestCertificate()
     {
-        m_made = openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                        QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                        QStringLiteral("-keyout"), keyPath(), QStringLiteral("-out"), certPath(), QStringLiteral("-days"),
-                        QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                        QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
+        m_made = openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                          QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                          QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                          QStringLiteral("-keyout"), keyPath(), QStringLiteral("-out"), certPath(),
+                          QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                          QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
+                          QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
     }
 
     ~TestCertificate()

@@ -1,7 +1,6 @@
-#include "shared/form.h"
-
 #include "kit_test_support.h"
 #include "l10n/strings_scope.h"
+#include "shared/form.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -43,8 +42,7 @@ protected:
         return dialog = openDialog();
     }
 
-    template<typename W>
-    W *editor(const QString &key) const
+    template <typename W> W *editor(const QString &key) const
     {
         return dialog ? dialog->findChild<W *>(QStringLiteral("field_") + key) : nullptr;
     }
@@ -77,10 +75,11 @@ TEST_F(FormTest, SavesOneTrimmedValuePerFieldInFieldOrder)
 {
     FormOptions options;
     options.initial = {{QStringLiteral("name"), QStringLiteral("Old")}, {QStringLiteral("other"), 5}};
-    ASSERT_NE(open({textField(QStringLiteral("name"), QStringLiteral("Name")), field(QStringLiteral("code"), FKind::text),
-                    field(QStringLiteral("price"), FKind::number)},
-                   options),
-              nullptr);
+    ASSERT_NE(
+        open({textField(QStringLiteral("name"), QStringLiteral("Name")),
+              field(QStringLiteral("code"), FKind::text), field(QStringLiteral("price"), FKind::number)},
+             options),
+        nullptr);
     EXPECT_EQ(editor<QLineEdit>(QStringLiteral("name"))->text(), QStringLiteral("Old"));
     type(QStringLiteral("name"), QStringLiteral("  Profile 70  "));
     type(QStringLiteral("price"), QStringLiteral("12,5"));
@@ -88,7 +87,8 @@ TEST_F(FormTest, SavesOneTrimmedValuePerFieldInFieldOrder)
 
     const auto values = result();
     ASSERT_TRUE(values.has_value());
-    EXPECT_EQ(values->keys(), (QStringList{QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("price")}))
+    EXPECT_EQ(values->keys(),
+              (QStringList{QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("price")}))
         << "keys of initial that are no field are dropped";
     EXPECT_EQ(values->value(QStringLiteral("name")), QVariant(QStringLiteral("Profile 70")));
     EXPECT_FALSE(values->value(QStringLiteral("code")).isValid()) << "an empty text is absent";
@@ -137,8 +137,9 @@ TEST_F(FormTest, InitialNumbersShowWithoutNeedlessDecimals)
 {
     FormOptions options;
     options.initial = {{QStringLiteral("a"), 12.0}, {QStringLiteral("b"), 12.5}};
-    ASSERT_NE(open({field(QStringLiteral("a"), FKind::number), field(QStringLiteral("b"), FKind::number)}, options),
-              nullptr);
+    ASSERT_NE(
+        open({field(QStringLiteral("a"), FKind::number), field(QStringLiteral("b"), FKind::number)}, options),
+        nullptr);
     EXPECT_EQ(editor<QLineEdit>(QStringLiteral("a"))->text(), QStringLiteral("12"));
     EXPECT_EQ(editor<QLineEdit>(QStringLiteral("b"))->text(), QStringLiteral("12.5"));
     press("formSave");
@@ -198,8 +199,9 @@ TEST_F(FormTest, CardGrowsToShowTheError)
 
 TEST_F(FormTest, NoFocusWhenTheFirstFieldIsNotTextLike)
 {
-    ASSERT_NE(open({field(QStringLiteral("active"), FKind::toggle), field(QStringLiteral("name"), FKind::text)}),
-              nullptr);
+    ASSERT_NE(
+        open({field(QStringLiteral("active"), FKind::toggle), field(QStringLiteral("name"), FKind::text)}),
+        nullptr);
     QTest::qWait(20);
     EXPECT_FALSE(editor<QLineEdit>(QStringLiteral("name"))->hasFocus());
     press("formCancel");
@@ -272,8 +274,9 @@ TEST_F(FormTest, CustomSaveLabel)
 
 TEST_F(FormTest, EnterSavesFromOneLineFieldsButNotFromMultiline)
 {
-    ASSERT_NE(open({field(QStringLiteral("notes"), FKind::multiline), field(QStringLiteral("name"), FKind::text)}),
-              nullptr);
+    ASSERT_NE(
+        open({field(QStringLiteral("notes"), FKind::multiline), field(QStringLiteral("name"), FKind::text)}),
+        nullptr);
     auto *notes = editor<QPlainTextEdit>(QStringLiteral("notes"));
     ASSERT_NE(notes, nullptr);
     QTest::keyClicks(notes, QStringLiteral("line one"));
@@ -309,8 +312,9 @@ TEST_F(FormTest, ToggleShowsOnOnlyForTrue)
 {
     FormOptions options;
     options.initial = {{QStringLiteral("a"), true}, {QStringLiteral("b"), QStringLiteral("true")}};
-    ASSERT_NE(open({field(QStringLiteral("a"), FKind::toggle), field(QStringLiteral("b"), FKind::toggle)}, options),
-              nullptr);
+    ASSERT_NE(
+        open({field(QStringLiteral("a"), FKind::toggle), field(QStringLiteral("b"), FKind::toggle)}, options),
+        nullptr);
     EXPECT_TRUE(editor<QAbstractButton>(QStringLiteral("a"))->isChecked());
     EXPECT_FALSE(editor<QAbstractButton>(QStringLiteral("b"))->isChecked());
     press("formCancel");
@@ -348,7 +352,8 @@ TEST_F(FormTest, DateShowsDayMonthYearAndTakesThePickedDate)
 {
     FormOptions options;
     options.initial = {{QStringLiteral("due"), QDate(2024, 3, 5)}};
-    ASSERT_NE(open({field(QStringLiteral("due"), FKind::date), field(QStringLiteral("paid"), FKind::date)}, options),
+    ASSERT_NE(open({field(QStringLiteral("due"), FKind::date), field(QStringLiteral("paid"), FKind::date)},
+                   options),
               nullptr);
     auto *due = editor<QAbstractButton>(QStringLiteral("due"));
     auto *paid = editor<QAbstractButton>(QStringLiteral("paid"));
@@ -393,7 +398,8 @@ TEST_F(FormTest, ThreeHalfFieldsMakeAPairAndARowAlone)
 
 TEST_F(FormTest, FirstTextLikeFieldHasTheFocus)
 {
-    ASSERT_NE(open({field(QStringLiteral("name"), FKind::text), field(QStringLiteral("code"), FKind::text)}), nullptr);
+    ASSERT_NE(open({field(QStringLiteral("name"), FKind::text), field(QStringLiteral("code"), FKind::text)}),
+              nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor<QLineEdit>(QStringLiteral("name"))->hasFocus(); }));
     press("formCancel");
     result();
@@ -404,8 +410,8 @@ TEST_F(FormTest, SeamAnswersTheFormForPageTests)
     FormValues answer;
     answer.insert(QStringLiteral("name"), QStringLiteral("Seamed"));
     DialogSeam::answerNext(answer);
-    const auto values =
-        mirovel::test::waitFor(showForm(window.get(), {field(QStringLiteral("name"), FKind::text)}, QStringLiteral("Article")));
+    const auto values = mirovel::test::waitFor(
+        showForm(window.get(), {field(QStringLiteral("name"), FKind::text)}, QStringLiteral("Article")));
     EXPECT_EQ(values, std::optional<FormValues>(answer));
     EXPECT_EQ(DialogSeam::asked(), QStringList{QStringLiteral("Article")});
 }

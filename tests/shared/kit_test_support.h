@@ -1,18 +1,15 @@
 #pragma once
 
+#include "../support/wait_for.h"
 #include "l10n/strings_scope.h"
 #include "shared/dialog_seam.h"
 #include "shared/m_dialog.h"
 
-#include "../support/wait_for.h"
-
 #include <QAbstractButton>
 #include <QTest>
 #include <QWidget>
-
-#include <gtest/gtest.h>
-
 #include <exception>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 

@@ -1,15 +1,12 @@
-#include "shared/m_button.h"
-
 #include "../support/grab_on_failure.h"
 #include "core/theme.h"
+#include "shared/m_button.h"
 
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 using namespace mirovel::core;
@@ -144,8 +141,8 @@ TEST_F(MButtonTest, InactiveLabelsStayReadableOnTheSunkenFillInBothThemes)
     const auto lightness = [](const QColor &color) { return color.toHsl().lightnessF(); };
     for (bool dark : {false, true}) {
         Theme::instance().setDark(dark);
-        for (MButtonKind kind : {MButtonKind::primary, MButtonKind::accent, MButtonKind::secondary,
-                                 MButtonKind::ghost}) {
+        for (MButtonKind kind :
+             {MButtonKind::primary, MButtonKind::accent, MButtonKind::secondary, MButtonKind::ghost}) {
             SCOPED_TRACE(testing::Message() << (dark ? "dark " : "light ") << static_cast<int>(kind));
             MButton button(QStringLiteral("Save"), kind);
             button.setEnabled(false);

@@ -1,11 +1,9 @@
-#include "shared/m_dialog.h"
-
 #include "kit_test_support.h"
+#include "shared/m_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <qcoro/qcorotask.h>
 
 namespace mirovel::shared {
@@ -29,7 +27,8 @@ QWidget *confirmBody()
 }
 
 class MDialogTest : public KitWindowTest
-{};
+{
+};
 
 TEST_F(MDialogTest, ClosesWithTheValueOfTheButtonPressed)
 {
@@ -38,7 +37,8 @@ TEST_F(MDialogTest, ClosesWithTheValueOfTheButtonPressed)
         auto task = showMDialog<bool>(window.get(), confirmBody(), QStringLiteral("Delete"));
         MDialog *dialog = openDialog();
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Delete"));
+        EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(),
+                  QStringLiteral("Delete"));
         EXPECT_LE(dialog->findChild<QWidget *>(QStringLiteral("dialogCard"))->width(), 520);
         QTest::mouseClick(button(dialog, expected ? "yes" : "no"), Qt::LeftButton);
         const std::optional<bool> result = mirovel::test::waitFor(task);
@@ -67,9 +67,10 @@ TEST_F(MDialogTest, ActionsSitInARowUnderTheBody)
 {
     auto *ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("ok"));
-    QObject::connect(ok, &QPushButton::clicked, ok, [ok] { MDialog::of(ok)->closeWith(QStringLiteral("ok")); });
-    auto task = showMDialog<QString>(window.get(), new QLabel(QStringLiteral("Body")), QStringLiteral("Title"),
-                                     {ok});
+    QObject::connect(ok, &QPushButton::clicked, ok,
+                     [ok] { MDialog::of(ok)->closeWith(QStringLiteral("ok")); });
+    auto task =
+        showMDialog<QString>(window.get(), new QLabel(QStringLiteral("Body")), QStringLiteral("Title"), {ok});
     MDialog *dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     QWidget *actions = dialog->findChild<QWidget *>(QStringLiteral("dialogActions"));
@@ -98,7 +99,8 @@ TEST_F(MDialogTest, NoWindowMeansNothing)
 {
     window->hide();
     ASSERT_EQ(QApplication::activeWindow(), nullptr);
-    EXPECT_EQ(mirovel::test::waitFor(showMDialog<bool>(nullptr, confirmBody(), QStringLiteral("Delete"))), std::nullopt);
+    EXPECT_EQ(mirovel::test::waitFor(showMDialog<bool>(nullptr, confirmBody(), QStringLiteral("Delete"))),
+              std::nullopt);
 }
 
 TEST_F(MDialogTest, ClosingTheWindowUnderADialogGivesNothing)
@@ -115,8 +117,9 @@ TEST_F(MDialogTest, SeamAnswersWithoutShowingAnything)
     DialogSeam::dismissNext();
     EXPECT_EQ(mirovel::test::waitFor(showMDialog<bool>(window.get(), confirmBody(), QStringLiteral("First"))),
               std::optional<bool>(true));
-    EXPECT_EQ(mirovel::test::waitFor(showMDialog<bool>(window.get(), confirmBody(), QStringLiteral("Second"))),
-              std::nullopt);
+    EXPECT_EQ(
+        mirovel::test::waitFor(showMDialog<bool>(window.get(), confirmBody(), QStringLiteral("Second"))),
+        std::nullopt);
     EXPECT_EQ(window->findChild<MDialog *>(), nullptr);
     EXPECT_EQ(DialogSeam::asked(), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
     EXPECT_FALSE(DialogSeam::hasAnswers());
@@ -125,8 +128,9 @@ TEST_F(MDialogTest, SeamAnswersWithoutShowingAnything)
 TEST_F(MDialogTest, SeamAnswerOfTheWrongTypeThrows)
 {
     DialogSeam::answerNext(QStringLiteral("not a bool"));
-    EXPECT_THROW(mirovel::test::waitFor(showMDialog<bool>(window.get(), confirmBody(), QStringLiteral("Delete"))),
-                 std::bad_any_cast);
+    EXPECT_THROW(
+        mirovel::test::waitFor(showMDialog<bool>(window.get(), confirmBody(), QStringLiteral("Delete"))),
+        std::bad_any_cast);
 }
 
 } // namespace

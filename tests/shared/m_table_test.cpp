@@ -1,16 +1,13 @@
-#include "shared/m_table.h"
-
 #include "../support/grab_on_failure.h"
 #include "core/theme.h"
+#include "shared/m_table.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace mirovel::core;
@@ -66,9 +63,10 @@ TEST(MTableModelTest, AnswersTheTableRoles)
 {
     MTableModel model;
     model.setColumns(quoteColumns());
-    model.setRows({{MCell::plain(QStringLiteral("Q-1"), ColorRole::ink2), MCell::chip(QStringLiteral("Sent"),
-                    ColorRole::info, ColorRole::infoSoft, QStringLiteral("sent")),
-                    MCell::number(12.5, QStringLiteral("12,50 €")), MCell::plain(QStringLiteral("ignored"))}});
+    model.setRows(
+        {{MCell::plain(QStringLiteral("Q-1"), ColorRole::ink2),
+          MCell::chip(QStringLiteral("Sent"), ColorRole::info, ColorRole::infoSoft, QStringLiteral("sent")),
+          MCell::number(12.5, QStringLiteral("12,50 €")), MCell::plain(QStringLiteral("ignored"))}});
     EXPECT_EQ(model.columnCount(), 3); // cells beyond the columns are ignored
     EXPECT_EQ(model.index(0, 0).data(MTableRole::color).toInt(), int(ColorRole::ink2));
     EXPECT_EQ(model.index(0, 0).data(MTableRole::sort).toString(), QStringLiteral("Q-1"));
@@ -99,12 +97,13 @@ protected:
 
 TEST_F(MTableTest, SortsByRawValuesFromTheHeader)
 {
-    QAbstractItemModelTester tester(table.view()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(table.view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     QHeaderView *header = table.view()->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(2) + 20, header->height() / 2));
-    EXPECT_EQ(shownColumn(table, 2),
-              (QStringList{QStringLiteral("12,00 €"), QStringLiteral("999,00 €"), QStringLiteral("1.000,00 €")}));
+    EXPECT_EQ(shownColumn(table, 2), (QStringList{QStringLiteral("12,00 €"), QStringLiteral("999,00 €"),
+                                                  QStringLiteral("1.000,00 €")}));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(2) + 40, header->height() / 2));
     EXPECT_EQ(shownColumn(table, 2).first(), QStringLiteral("1.000,00 €"));
@@ -120,9 +119,7 @@ TEST_F(MTableTest, TapsReportTheModelRowOnlyWhenTappable)
 {
     QSignalSpy taps(&table, &MTable::rowTapped);
     QWidget *viewport = table.view()->viewport();
-    const auto rowCentre = [&](int row) {
-        return QPoint(100, table.view()->rowViewportPosition(row) + 24);
-    };
+    const auto rowCentre = [&](int row) { return QPoint(100, table.view()->rowViewportPosition(row) + 24); };
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(0));
     EXPECT_EQ(taps.count(), 0);
     EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);

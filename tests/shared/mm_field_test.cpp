@@ -1,6 +1,5 @@
-#include "shared/mm_field.h"
-
 #include "../support/grab_on_failure.h"
+#include "shared/mm_field.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -9,9 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace mirovel::shared;
@@ -95,8 +92,12 @@ TEST_F(MmFieldTest, ShowsTheValueFormatted)
         int decimals;
         const char *shown;
     };
-    for (const Case &c : std::vector<Case>{{1250, 0, "1250"}, {12.5, 2, "12,50"}, {1250.5, 0, "1251"},
-                                           {-2.5, 0, "-3"}, {1234567, 0, "1234567"}, {0.1, 2, "0,10"}}) {
+    for (const Case &c : std::vector<Case>{{1250, 0, "1250"},
+                                           {12.5, 2, "12,50"},
+                                           {1250.5, 0, "1251"},
+                                           {-2.5, 0, "-3"},
+                                           {1234567, 0, "1234567"},
+                                           {0.1, 2, "0,10"}}) {
         SCOPED_TRACE(c.shown);
         field->setDecimals(c.decimals);
         field->setValue(c.value + 1); // make sure the value changes

@@ -1,7 +1,6 @@
-#include "shared/name_dialog.h"
-
 #include "kit_test_support.h"
 #include "l10n/strings_scope.h"
+#include "shared/name_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +32,8 @@ TEST_F(NameDialogTest, ShowsTheCurrentNameSelectedWithTheAutomaticOneAsHint)
 {
     QLineEdit *input = open(QStringLiteral("P1 Window"), QStringLiteral("Kitchen"));
     ASSERT_NE(input, nullptr);
-    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Position name"));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(),
+              QStringLiteral("Position name"));
     EXPECT_EQ(input->text(), QStringLiteral("Kitchen"));
     EXPECT_EQ(input->selectedText(), QStringLiteral("Kitchen"));
     EXPECT_EQ(input->placeholderText(), QStringLiteral("P1 Window"));
@@ -91,7 +91,8 @@ TEST_F(NameDialogTest, AlbanianTexts)
 {
     StringsScope::instance().setS(S(Lang::sq));
     ASSERT_NE(open(QStringLiteral("P1"), QStringLiteral("X")), nullptr);
-    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Emri i pozicionit"));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(),
+              QStringLiteral("Emri i pozicionit"));
     EXPECT_EQ(button(dialog, "nameAuto")->text(), QStringLiteral("Kthe emrin automatik"));
     EXPECT_EQ(button(dialog, "nameSave")->text(), QStringLiteral("Ruaj"));
     QTest::mouseClick(button(dialog, "nameCancel"), Qt::LeftButton);

@@ -1,18 +1,15 @@
-#include "shared/offline_banner.h"
-
 #include "core/theme.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "l10n/strings_scope.h"
+#include "shared/offline_banner.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -76,9 +73,13 @@ protected:
     QWidget *strip() const { return banner->findChild<QWidget *>(QStringLiteral("offlineStrip")); }
     QString text() const
     {
-        return strip()->isVisible() ? banner->findChild<QLabel *>(QStringLiteral("offlineText"))->text() : QString();
+        return strip()->isVisible() ? banner->findChild<QLabel *>(QStringLiteral("offlineText"))->text()
+                                    : QString();
     }
-    QAbstractButton *tryNow() const { return banner->findChild<QAbstractButton *>(QStringLiteral("offlineTryNow")); }
+    QAbstractButton *tryNow() const
+    {
+        return banner->findChild<QAbstractButton *>(QStringLiteral("offlineTryNow"));
+    }
 
     FakeOffline offline;
     QLabel *page = nullptr;
@@ -103,9 +104,11 @@ TEST_F(OfflineBannerTest, StatesAndTheirTexts)
     } cases[] = {
         {true, 1, "Sending 1 changes made offline…", false},
         {true, 12, "Sending 12 changes made offline…", false},
-        {false, 0, "Offline · quotes are kept on this device and sent by themselves when the internet is back", true},
+        {false, 0,
+         "Offline · quotes are kept on this device and sent by themselves when the internet is back", true},
         {false, 3,
-         "Offline · quotes are kept on this device (3 changes waiting) and sent by themselves when the internet is "
+         "Offline · quotes are kept on this device (3 changes waiting) and sent by themselves when the "
+         "internet is "
          "back",
          true},
     };
@@ -128,7 +131,8 @@ TEST_F(OfflineBannerTest, TryNowAsksForASyncAndNothingElse)
     QTest::mouseClick(tryNow(), Qt::LeftButton);
     EXPECT_EQ(offline.syncs, 1);
     EXPECT_FALSE(banner->isHidden());
-    EXPECT_TRUE(text().contains(QStringLiteral("(2 changes waiting)"))) << "the banner changes only on notice";
+    EXPECT_TRUE(text().contains(QStringLiteral("(2 changes waiting)")))
+        << "the banner changes only on notice";
 }
 
 TEST_F(OfflineBannerTest, EmptiedOutboxGivesThePageItsHeightBack)
@@ -145,10 +149,12 @@ TEST_F(OfflineBannerTest, GroundFollowsTheStateWithTheThemeColours)
 {
     const auto &colors = core::Theme::colors();
     offline.set(false, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return strip()->grab().toImage().pixelColor(2, 2) == colors.warnSoft; }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return strip()->grab().toImage().pixelColor(2, 2) == colors.warnSoft; }));
     offline.set(true, 4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return strip()->grab().toImage().pixelColor(2, 2) == colors.infoSoft; }))
-        << "the ground moves to the sending colour";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return strip()->grab().toImage().pixelColor(2, 2) == colors.infoSoft;
+    })) << "the ground moves to the sending colour";
 }
 
 TEST_F(OfflineBannerTest, TextsFollowTheLanguage)
@@ -161,12 +167,15 @@ TEST_F(OfflineBannerTest, TextsFollowTheLanguage)
         const char *button;
     } cases[] = {
         {Lang::sq,
-         "Pa internet · ofertat ruhen në këtë pajisje (1 ndryshime presin) dhe dërgohen vetë kur të kthehet interneti",
+         "Pa internet · ofertat ruhen në këtë pajisje (1 ndryshime presin) dhe dërgohen vetë kur të kthehet "
+         "interneti",
          "Provo tani"},
-        {Lang::sr, "Bez interneta · ponude se čuvaju na uređaju (1 izmena čeka) i šalju se kad se internet vrati",
+        {Lang::sr,
+         "Bez interneta · ponude se čuvaju na uređaju (1 izmena čeka) i šalju se kad se internet vrati",
          "Pokušaj"},
         {Lang::de,
-         "Offline · quotes are kept on this device (1 changes waiting) and sent by themselves when the internet is back",
+         "Offline · quotes are kept on this device (1 changes waiting) and sent by themselves when the "
+         "internet is back",
          "Try now"},
     };
     for (const auto &c : cases) {
@@ -201,8 +210,10 @@ TEST(OfflineBannerOfTheStore, FollowsTheOutboxOfOffline)
 
 TEST(OfflineBannerText, SendingInAlbanian)
 {
-    EXPECT_EQ(offlineBannerText(S(Lang::sq), true, 1), QStringLiteral("Po dërgohen 1 ndryshime të bëra pa internet…"));
-    EXPECT_EQ(offlineBannerText(S(Lang::sr), true, 5), QStringLiteral("Šalje se 5 izmena napravljenih bez interneta…"));
+    EXPECT_EQ(offlineBannerText(S(Lang::sq), true, 1),
+              QStringLiteral("Po dërgohen 1 ndryshime të bëra pa internet…"));
+    EXPECT_EQ(offlineBannerText(S(Lang::sr), true, 5),
+              QStringLiteral("Šalje se 5 izmena napravljenih bez interneta…"));
     EXPECT_EQ(offlineBannerText(S(Lang::en), true, 0), QString());
 }
 

@@ -1,16 +1,13 @@
-#include "shared/page.h"
-
 #include "../support/grab_on_failure.h"
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
+#include "shared/page.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QLayout>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -83,8 +80,14 @@ struct LoaderFixture
         auto *label = loader->content() ? qobject_cast<QLabel *>(loader->content()) : nullptr;
         return label && label->isVisible() ? label->text() : QString();
     }
-    bool spinnerShown() const { return loader->findChild<QWidget *>(QStringLiteral("loaderSpinner"))->isVisible(); }
-    bool failureShown() const { return loader->findChild<QWidget *>(QStringLiteral("loaderFailure"))->isVisible(); }
+    bool spinnerShown() const
+    {
+        return loader->findChild<QWidget *>(QStringLiteral("loaderSpinner"))->isVisible();
+    }
+    bool failureShown() const
+    {
+        return loader->findChild<QWidget *>(QStringLiteral("loaderFailure"))->isVisible();
+    }
 };
 
 } // namespace
@@ -95,7 +98,8 @@ TEST(PageHeaderTest, PaddingFollowsTheWindowWidth)
     {
         int window, left, right;
     };
-    for (const Case &c : std::vector<Case>{{730, 24, 56}, {690, 16, 56}, {800, 24, 24}, {700, 24, 56}, {760, 24, 24}}) {
+    for (const Case &c :
+         std::vector<Case>{{730, 24, 56}, {690, 16, 56}, {800, 24, 24}, {700, 24, 56}, {760, 24, 24}}) {
         SCOPED_TRACE(c.window);
         QWidget window;
         auto *header = new PageHeader(QStringLiteral("Quotes"), &window);

@@ -1,9 +1,8 @@
-#include "shared/price_dialog.h"
-
 #include "core/theme.h"
 #include "kit_test_support.h"
 #include "l10n/strings_scope.h"
 #include "shared/formats.h"
+#include "shared/price_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,10 +21,12 @@ TEST(ReadPrice, ReadsWhatPeopleType)
         const char *text;
         std::optional<double> price;
     } cases[] = {
-        {"1.234,50", 1234.5}, {"1234.5", 1234.5},     {"12,345", 12.35},       {"1,234.50", 1.23},
-        {"1,2,3", std::nullopt}, {"", std::nullopt},  {"  ", std::nullopt},    {"12,50 €", 12.5},
-        {"1 234,5", 1234.5},  {"0", 0.0},             {"-5", std::nullopt},    {"abc", std::nullopt},
-        {",5", 0.5},          {"100,004", 100.0},     {"0,005", 0.01},         {"2,675", 2.68},
+        {"1.234,50", 1234.5}, {"1234.5", 1234.5},      {"12,345", 12.35},
+        {"1,234.50", 1.23},   {"1,2,3", std::nullopt}, {"", std::nullopt},
+        {"  ", std::nullopt}, {"12,50 €", 12.5},       {"1 234,5", 1234.5},
+        {"0", 0.0},           {"-5", std::nullopt},    {"abc", std::nullopt},
+        {",5", 0.5},          {"100,004", 100.0},      {"0,005", 0.01},
+        {"2,675", 2.68},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -57,7 +58,9 @@ protected:
 
     QColor diffColor() const
     {
-        return dialog->findChild<QLabel *>(QStringLiteral("priceDiff"))->palette().color(QPalette::WindowText);
+        return dialog->findChild<QLabel *>(QStringLiteral("priceDiff"))
+            ->palette()
+            .color(QPalette::WindowText);
     }
 
     std::optional<PriceChoice> result() { return mirovel::test::waitFor(*task); }
@@ -70,7 +73,8 @@ TEST_F(PriceDialogTest, ShowsTheCurrentPriceWithADecimalComma)
 {
     QLineEdit *input = open(std::nullopt, false, 1, 12.5);
     ASSERT_NE(input, nullptr);
-    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Price per piece"));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(),
+              QStringLiteral("Price per piece"));
     EXPECT_EQ(input->text(), QStringLiteral("12,50"));
     EXPECT_EQ(input->selectedText(), QStringLiteral("12,50"));
     EXPECT_EQ(shown("priceInfo"), QString()) << "no catalogue price and one piece: nothing to say";
@@ -94,8 +98,9 @@ TEST_F(PriceDialogTest, InfoLineWithCatalogueAndQuantity)
     QLineEdit *input = open(100.0, false, 3, 100);
     ASSERT_NE(input, nullptr);
     type(input, QStringLiteral("10"));
-    EXPECT_EQ(shown("priceInfo"), QStringLiteral("Catalogue price: ") + euro(100) + QStringLiteral(" · 3 × ") +
-                                      euro(10) + QStringLiteral(" = ") + euro(30));
+    EXPECT_EQ(shown("priceInfo"), QStringLiteral("Catalogue price: ") + euro(100) +
+                                      QStringLiteral(" · 3 × ") + euro(10) + QStringLiteral(" = ") +
+                                      euro(30));
     type(input, QStringLiteral("1,2,3"));
     EXPECT_EQ(shown("priceInfo"), QStringLiteral("Catalogue price: ") + euro(100))
         << "no multiplication without a readable price";
@@ -186,7 +191,8 @@ TEST_F(PriceDialogTest, SerbianTexts)
 {
     StringsScope::instance().setS(S(Lang::sr));
     ASSERT_NE(open(50.0, true, 1, 50), nullptr);
-    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Cena po komadu"));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(),
+              QStringLiteral("Cena po komadu"));
     EXPECT_EQ(shown("priceInfo"), QStringLiteral("Po katalogu: ") + euro(50));
     EXPECT_EQ(button(dialog, "priceReset")->text(), QStringLiteral("Vrati cenu iz kataloga"));
     EXPECT_EQ(button(dialog, "priceCancel")->text(), QStringLiteral("Otkaži"));

@@ -1,6 +1,5 @@
-#include "shared/save_file_io.h"
-
 #include "kit_test_support.h"
+#include "shared/save_file_io.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -10,7 +9,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-
 #include <stdexcept>
 
 namespace mirovel::shared {

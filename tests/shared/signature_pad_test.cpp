@@ -2,9 +2,7 @@
 
 #include <QImage>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace mirovel::shared {

@@ -1,6 +1,5 @@
-#include "shared/toast.h"
-
 #include "kit_test_support.h"
+#include "shared/toast.h"
 
 #include <QLabel>
 
@@ -27,8 +26,9 @@ protected:
     QString shownText() const
     {
         ToastOverlay *toast = overlay();
-        return toast && toast->isVisible() ? toast->findChild<QLabel *>(QStringLiteral("toastMessage"))->text()
-                                           : QString();
+        return toast && toast->isVisible()
+                   ? toast->findChild<QLabel *>(QStringLiteral("toastMessage"))->text()
+                   : QString();
     }
 };
 

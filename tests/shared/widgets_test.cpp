@@ -6,9 +6,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace mirovel::core;
@@ -32,7 +30,8 @@ QPoint centreOf(const QRectF &r)
 
 TEST_F(SmallControlsTest, SegmentedReportsEveryTapAndComparesByEquality)
 {
-    MSegmented segmented({{QStringLiteral("sq"), QStringLiteral("Shqip")}, {QStringLiteral("en"), QStringLiteral("English")},
+    MSegmented segmented({{QStringLiteral("sq"), QStringLiteral("Shqip")},
+                          {QStringLiteral("en"), QStringLiteral("English")},
                           {QStringLiteral("sr"), QStringLiteral("Srpski")}},
                          QStringLiteral("en"));
     segmented.resize(300, 32);
@@ -98,8 +97,8 @@ TEST_F(SmallControlsTest, RulerMarksEveryEightLongEveryEighty)
     const QImage image = horizontal.grab().toImage();
     const QColor strong = Theme::colors().lineStrong;
     EXPECT_EQ(image.pixelColor(0, 9), strong);
-    EXPECT_EQ(image.pixelColor(0, 2), strong);      // long mark at 0
-    EXPECT_NE(image.pixelColor(8, 2), strong);      // short mark rises only 4
+    EXPECT_EQ(image.pixelColor(0, 2), strong); // long mark at 0
+    EXPECT_NE(image.pixelColor(8, 2), strong); // short mark rises only 4
     EXPECT_EQ(image.pixelColor(8, 6), strong);
     Ruler vertical(true);
     EXPECT_EQ(vertical.width(), 10);

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QPointer>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 class GrabOnFailure
@@ -23,9 +22,10 @@ public:
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         const QString dir = QDir::temp().filePath(QStringLiteral("mirovel-test-failures"));
         QDir().mkpath(dir);
-        const QString file = QStringLiteral("%1/%2.%3.png")
-                                 .arg(dir, QString::fromUtf8(info->test_suite_name()),
-                                      QString::fromUtf8(info->name()).replace(QLatin1Char('/'), QLatin1Char('_')));
+        const QString file =
+            QStringLiteral("%1/%2.%3.png")
+                .arg(dir, QString::fromUtf8(info->test_suite_name()),
+                     QString::fromUtf8(info->name()).replace(QLatin1Char('/'), QLatin1Char('_')));
         if (m_widget->grab().save(file))
             std::fprintf(stderr, "Screen of the failed test: %s\n", qPrintable(file));
     }

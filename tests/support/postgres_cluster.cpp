@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
-
 #include <stdexcept>
 #include <unistd.h>
 
@@ -22,10 +21,12 @@ QString findBinaries()
     QDir root(QStringLiteral("/usr/lib/postgresql"));
     QStringList versions = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     // Newest first: "15" before "13".
-    std::sort(versions.begin(), versions.end(), [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
+    std::sort(versions.begin(), versions.end(),
+              [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
     for (const QString &version : versions) {
         const QString bin = root.filePath(version + QStringLiteral("/bin"));
-        if (QFileInfo::exists(bin + QStringLiteral("/initdb")) && QFileInfo::exists(bin + QStringLiteral("/pg_ctl")))
+        if (QFileInfo::exists(bin + QStringLiteral("/initdb")) &&
+            QFileInfo::exists(bin + QStringLiteral("/pg_ctl")))
             return bin;
     }
     return {};
@@ -76,7 +77,8 @@ QString PostgresCluster::run(const QString &program, const QStringList &argument
     }
     const QString output = QString::fromLocal8Bit(process.readAll());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error((QFileInfo(program).fileName() + QStringLiteral(" failed: ") + output).toStdString());
+        throw std::runtime_error(
+            (QFileInfo(program).fileName() + QStringLiteral(" failed: ") + output).toStdString());
     return output;
 }
 
@@ -85,7 +87,9 @@ QStringList PostgresCluster::asOwner(const QString &program, const QStringList &
     // PostgreSQL refuses to run as root: the server's programs then run as the postgres user.
     if (m_owner.isEmpty())
         return QStringList{program} + arguments;
-    return QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), m_owner, QStringLiteral("--"), program} + arguments;
+    return QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), m_owner, QStringLiteral("--"),
+                       program} +
+           arguments;
 }
 
 std::unique_ptr<PostgresCluster> PostgresCluster::start(QString &reason)
@@ -117,7 +121,8 @@ std::unique_ptr<PostgresCluster> PostgresCluster::start(QString &reason)
         const QString data = cluster->m_folder + QStringLiteral("/data");
         cluster->run(cluster->m_bin + QStringLiteral("/initdb"),
                      {QStringLiteral("-D"), data, QStringLiteral("-U"), user, QStringLiteral("--auth=trust"),
-                      QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-locale"), QStringLiteral("--no-sync")},
+                      QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-locale"),
+                      QStringLiteral("--no-sync")},
                      120000);
         // A port can be taken between the probe and the start; a few tries settle it.
         for (int attempt = 0; attempt < 5 && cluster->m_port == 0; ++attempt) {
@@ -140,7 +145,8 @@ std::unique_ptr<PostgresCluster> PostgresCluster::start(QString &reason)
             }
         }
     } catch (const std::exception &error) {
-        reason = QStringLiteral("cannot start a private PostgreSQL server: ") + QString::fromUtf8(error.what());
+        reason =
+            QStringLiteral("cannot start a private PostgreSQL server: ") + QString::fromUtf8(error.what());
         return nullptr; // the destructor stops whatever started and removes the folder
     }
     return cluster;
@@ -151,8 +157,8 @@ PostgresCluster::~PostgresCluster()
     if (m_port != 0) {
         try {
             run(m_bin + QStringLiteral("/pg_ctl"),
-                {QStringLiteral("-D"), m_folder + QStringLiteral("/data"), QStringLiteral("-m"), QStringLiteral("immediate"),
-                 QStringLiteral("-w"), QStringLiteral("stop")},
+                {QStringLiteral("-D"), m_folder + QStringLiteral("/data"), QStringLiteral("-m"),
+                 QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
                 60000);
         } catch (const std::exception &) {
             // Nothing more to do at exit; the folder goes anyway.
@@ -165,9 +171,10 @@ PostgresCluster::~PostgresCluster()
 QString PostgresCluster::psql(const QString &database, const QString &sql) const
 {
     return run(m_bin + QStringLiteral("/psql"),
-               {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
-                QStringLiteral("-U"), user, QStringLiteral("-d"), database, QStringLiteral("-v"),
-                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-At"), QStringLiteral("-c"), sql},
+               {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                QString::number(m_port), QStringLiteral("-U"), user, QStringLiteral("-d"), database,
+                QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-At"),
+                QStringLiteral("-c"), sql},
                60000);
 }
 

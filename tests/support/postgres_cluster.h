@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 #include <optional>
 
 namespace mirovel::testing {
 
-/** A private PostgreSQL server for one test program: its own folder, a free loopback port, removed at the end. */
-class PostgresCluster {
+/** A private PostgreSQL server for one test program: its own folder, a free loopback port, removed at the
+ * end. */
+class PostgresCluster
+{
 public:
     /** The program's one cluster, started on first use and stopped at exit; null when it cannot run,
      *  with the reason in unavailableReason(). */
@@ -32,9 +33,9 @@ private:
     QStringList asOwner(const QString &program, const QStringList &arguments) const;
     QString run(const QString &program, const QStringList &arguments, int timeoutMs) const;
 
-    QString m_bin;      // folder of initdb, pg_ctl, psql
-    QString m_folder;   // the cluster's data, socket and log; removed at the end
-    QString m_owner;    // the user that runs the server when the tests run as root; empty otherwise
+    QString m_bin;    // folder of initdb, pg_ctl, psql
+    QString m_folder; // the cluster's data, socket and log; removed at the end
+    QString m_owner;  // the user that runs the server when the tests run as root; empty otherwise
     quint16 m_port = 0;
     int m_databases = 0;
 };

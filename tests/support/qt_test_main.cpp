@@ -6,15 +6,14 @@
 #include "postgres_cluster.h"
 
 #include <QApplication>
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 
 namespace {
 
 /** Skips every test, with the reason, when the PostgreSQL run has no server. */
-class NoPostgres : public ::testing::Environment {
+class NoPostgres : public ::testing::Environment
+{
 public:
     explicit NoPostgres(std::string reason) : m_reason(std::move(reason)) {}
     void SetUp() override { GTEST_SKIP() << m_reason; }

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-
 #include <gtest/gtest.h>
 
 namespace mirovel::testing {
@@ -12,7 +11,8 @@ namespace mirovel::testing {
 inline constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 /** Writes a settings file with the given permissions; its path back. */
-inline QString writeSettingsFile(const QString &path, const QByteArray &text, QFileDevice::Permissions permissions = ownerOnly)
+inline QString writeSettingsFile(const QString &path, const QByteArray &text,
+                                 QFileDevice::Permissions permissions = ownerOnly)
 {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();

@@ -9,7 +9,6 @@
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -19,7 +18,7 @@
 namespace mirovel::test {
 
 /** For a task started earlier (a dialog shown, then answered by the test). */
-template<typename T>
+template <typename T>
 T waitFor(QCoro::Task<T> &task, std::chrono::milliseconds limit = std::chrono::minutes(2))
 {
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
@@ -53,7 +52,7 @@ T waitFor(QCoro::Task<T> &task, std::chrono::milliseconds limit = std::chrono::m
         return std::move(*result);
 }
 
-template<typename T>
+template <typename T>
 T waitFor(QCoro::Task<T> &&task, std::chrono::milliseconds limit = std::chrono::minutes(2))
 {
     return waitFor(task, limit);
