@@ -3,6 +3,7 @@
 #include "engine/rounding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -23,8 +24,9 @@ constexpr double kMaxHeight = 4000;
 constexpr double kMinField = 250;
 constexpr double kSumTolerance = 0.5;
 
-/** Feeds new ids; it only grows, and is only touched on the UI thread. */
-std::uint64_t s_idCounter = 0;
+/** Feeds new ids; it only grows. Atomic, so designs may be edited on several threads at once
+ *  (a design read off the UI thread, heavy work on a worker) without two fields sharing an id. */
+std::atomic<std::uint64_t> s_idCounter{0};
 
 std::string base36(std::uint64_t value)
 {
@@ -44,7 +46,7 @@ std::string newId(const std::string &prefix)
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     return prefix + base36(static_cast<std::uint64_t>(std::max<std::int64_t>(micros, 0))) +
-           std::to_string(s_idCounter++);
+           std::to_string(s_idCounter.fetch_add(1, std::memory_order_relaxed));
 }
 
 /** Each size to a whole millimetre; the last absorbs what the rounding lost against the rounded total. */
