@@ -62,3 +62,22 @@ function(mirovel_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE mirovel_config ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# mirovel_add_feature(<module> SOURCES ... [PUBLIC libs...] [PRIVATE libs...])
+# The static library mirovel_features_<module> of one module folder under src/features. Every
+# module builds on features/shell (and through it on the kit, the data layer and the app), never
+# on another module; texts are QStrings from S, so no implicit conversion from 8-bit strings.
+function(mirovel_add_feature module)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "mirovel_add_feature(${module}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  set(target mirovel_features_${module})
+  if(NOT module STREQUAL "shell")
+    list(PREPEND ARG_PUBLIC mirovel_features_shell)
+  endif()
+  add_library(${target} STATIC ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
+  target_link_libraries(${target} PUBLIC mirovel_qt_config ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII)
+endfunction()

@@ -1,5 +1,7 @@
 #include "app/company.h"
 
+#include "engine/roles.h"
+
 #include <stdexcept>
 
 namespace mirovel::app {
@@ -27,8 +29,7 @@ QString tradeOf(const Json &company)
 
 bool Company::canSeeCosts() const
 {
-    return role == QLatin1String("owner") || role == QLatin1String("admin") ||
-           role == QLatin1String("accountant");
+    return engine::roles::fromName(role.toStdString()) & engine::roles::COST;
 }
 
 bool Company::glass() const

@@ -2,14 +2,13 @@
 
 #include "backend/crypto.h"
 #include "data/key_value_store.h"
+#include "data/run_off_thread.h"
 
 #include <QByteArray>
 #include <QPointer>
-#include <QThread>
 #include <exception>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorothread.h>
 #include <sodium.h>
 
 namespace mirovel::app {
@@ -55,25 +54,6 @@ QString digest(const QString &salt, const QString &pin, const QString &suffix)
         QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(out), sizeof out).toHex());
     sodium_memzero(out, sizeof out);
     return hex;
-}
-
-// Runs the digest on a thread of its own, so the UI stays responsive while it works.
-QCoro::Task<QString> digestOffThread(QString salt, QString pin, QString suffix)
-{
-    auto result = std::make_shared<std::optional<QString>>();
-    auto error = std::make_shared<std::exception_ptr>();
-    std::unique_ptr<QThread> thread(QThread::create([=] {
-        try {
-            *result = digest(salt, pin, suffix);
-        } catch (...) {
-            *error = std::current_exception();
-        }
-    }));
-    thread->start();
-    co_await qCoro(thread.get()).waitForFinished();
-    if (*error)
-        std::rethrow_exception(*error);
-    co_return **result;
 }
 
 struct PinRecord
@@ -142,7 +122,10 @@ QCoro::Task<void> PinLock::set(QString userId, QString pin)
         throw std::invalid_argument("A PIN is exactly 4 digits");
     QPointer<PinLock> self(this);
     const QString salt = newSalt();
-    const QString hash = co_await digestOffThread(salt, pin, m_suffix);
+    // The work is named first: a lambda made inside the co_await expression would be a temporary
+    // of that expression, which GCC 12 destroys too early in a coroutine.
+    auto work = [salt, pin, suffix = m_suffix] { return digest(salt, pin, suffix); };
+    const QString hash = co_await data::runOffThread(std::move(work));
     if (!self)
         co_return;
     m_store.write({{recordKey(userId), salt + QLatin1Char('|') + hash}, {failuresKey(userId), std::nullopt}});
@@ -168,7 +151,8 @@ QCoro::Task<bool> PinLock::check(QString userId, QString pin)
         co_return false;
 
     QPointer<PinLock> self(this);
-    const QString entered = co_await digestOffThread(record.salt, pin, m_suffix);
+    auto work = [salt = record.salt, pin, suffix = m_suffix] { return digest(salt, pin, suffix); };
+    const QString entered = co_await data::runOffThread(std::move(work));
     if (!self)
         co_return false;
     if (!backend::crypto::constantTimeEquals(entered.toLatin1(), record.digest.toLatin1())) {

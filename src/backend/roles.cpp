@@ -4,21 +4,9 @@ namespace mirovel::backend::roles {
 
 RoleSet fromName(const QString &role)
 {
-    if (role == QLatin1String("owner"))
-        return Owner;
-    if (role == QLatin1String("admin"))
-        return Admin;
-    if (role == QLatin1String("sales"))
-        return Sales;
-    if (role == QLatin1String("production"))
-        return Production;
-    if (role == QLatin1String("field"))
-        return Field;
-    if (role == QLatin1String("accountant"))
-        return Accountant;
-    if (role == QLatin1String("partner"))
-        return Partner;
-    return None;
+    // Role names are ASCII; anything else is no role.
+    const QByteArray utf8 = role.toUtf8();
+    return engine::roles::fromName(std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
 } // namespace mirovel::backend::roles

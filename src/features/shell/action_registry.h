@@ -1,0 +1,60 @@
+#pragma once
+
+#include "features/shell/module_registry.h"
+
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QShortcut;
+class QWidget;
+
+namespace mirovel::features::shell {
+
+/** One thing the user can do from anywhere: the command palette lists it and its keys run it. */
+struct Action
+{
+    QString id{}; // "<module id>.<verb>", such as "quotes.new"
+    std::function<QString(const l10n::S &s)> label{};
+    QList<QKeySequence> shortcuts{};
+    /** The module the action belongs to: it is offered only where the module is. None for the
+     *  shell's own actions. */
+    std::optional<Module> module{};
+    /** Whether the action can run now; no test means always. */
+    std::function<bool()> enabled{};
+    std::function<void()> run{};
+
+    bool isEnabled() const { return !enabled || enabled(); }
+};
+
+/** The actions of the run, filled by the modules' registration calls from the composition root;
+ *  the palette and the keyboard shortcuts both read it. */
+class ActionRegistry
+{
+public:
+    /** Throws std::invalid_argument for an action without id, label or run, or whose id is taken. */
+    void add(Action action);
+
+    const Action *find(const QString &id) const;
+    /** Every action in the order of registration. */
+    QList<const Action *> all() const;
+    /** The actions offered to the member of `company`: those of the shell and of the modules
+     *  `modules` shows to that member, enabled or not, in the order of registration. */
+    QList<const Action *> available(const ModuleRegistry &modules, const app::Company &company) const;
+
+    /** Runs the action when it exists and is enabled; false when it did not run. */
+    bool trigger(const QString &id) const;
+
+    /** One window shortcut on `window` per key of each action registered so far; a key runs its
+     *  action only while the action is enabled. The shortcuts belong to `window`. */
+    QList<QShortcut *> installShortcuts(QWidget *window) const;
+
+private:
+    std::vector<std::shared_ptr<const Action>> m_actions; // shared with the shortcuts that run them
+};
+
+} // namespace mirovel::features::shell

@@ -1,0 +1,25 @@
+#include "features/shell/services.h"
+
+#include "data/repo.h"
+
+#include <stdexcept>
+
+namespace mirovel::features::shell {
+
+CompanyServices::CompanyServices(app::Company company, std::unique_ptr<data::Repo> repo)
+    : m_company(std::move(company)), m_repo(std::move(repo))
+{
+    if (!m_repo || m_repo->companyId() != m_company.id)
+        throw std::invalid_argument("the company's bundle needs the company's own Repo");
+}
+
+std::unique_ptr<CompanyServices> CompanyServices::forCompany(const app::Company &company,
+                                                             client::Client &client, data::Offline &offline)
+{
+    return std::make_unique<CompanyServices>(company,
+                                             std::make_unique<data::Repo>(client, offline, company.id));
+}
+
+CompanyServices::~CompanyServices() = default;
+
+} // namespace mirovel::features::shell

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/company.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace mirovel::app {
+class AppSession;
+class PinLock;
+class Push;
+} // namespace mirovel::app
+
+namespace mirovel::client {
+class Client;
+}
+
+namespace mirovel::data {
+class KeyValueStore;
+class Offline;
+class Repo;
+} // namespace mirovel::data
+
+namespace mirovel::features::shell {
+
+class Navigator;
+
+/** What lives for the whole run, built once by the composition root and handed to pages through
+ *  their constructors (each page takes only the members it needs). Nothing here is owned. */
+struct RunServices
+{
+    client::Client &client;
+    app::AppSession &session;
+    data::Offline &offline;
+    app::Push &push;
+    app::PinLock &pinLock;
+    /** The app's own key-value store: the user's preferences live here. */
+    data::KeyValueStore &preferences;
+    Navigator &navigator;
+    /** The local time now; tests hand in a fixed one. */
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    /** Reloads what belongs to the selected company (its catalogue, then the session's view of
+     *  it) after a page changed the company's own data; the root provides it. */
+    std::function<QCoro::Task<>()> companyChanged;
+};
+
+/** What belongs to the selected company: dropped and built afresh whenever the selection changes,
+ *  so no page can hold on to another company's data. Pages of the company are destroyed before
+ *  their bundle. */
+class CompanyServices
+{
+public:
+    /** The bundle of `company` over its own Repo. Throws std::invalid_argument when `repo` is
+     *  missing or belongs to another company. */
+    CompanyServices(app::Company company, std::unique_ptr<data::Repo> repo);
+    /** The bundle of `company` with a new Repo on the run's client and offline store. */
+    static std::unique_ptr<CompanyServices> forCompany(const app::Company &company, client::Client &client,
+                                                       data::Offline &offline);
+    ~CompanyServices();
+
+    CompanyServices(const CompanyServices &) = delete;
+    CompanyServices &operator=(const CompanyServices &) = delete;
+
+    const app::Company &company() const { return m_company; }
+    data::Repo &repo() const { return *m_repo; }
+
+private:
+    app::Company m_company;
+    std::unique_ptr<data::Repo> m_repo;
+};
+
+} // namespace mirovel::features::shell
