@@ -15,6 +15,7 @@
 #include "backend/settings.h"
 #include "backend/store.h"
 #include "backend/team.h"
+#include "engine/quote_status.h"
 #include "engine/quote_totals.h"
 #include "engine/rounding.h"
 
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <cmath>
+#include <optional>
 
 namespace mirovel::backend {
 
@@ -39,6 +41,15 @@ std::string s(const QString &value)
 QString qs(const Json &value)
 {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+/** The status of a quote row; nullopt when it holds no known status. */
+std::optional<engine::QuoteStatus> statusOf(const Json &quote)
+{
+    const auto status = quote.find("status");
+    if (status == quote.end() || !status->is_string())
+        return std::nullopt;
+    return engine::quoteStatusFromName(status->get<std::string>());
 }
 
 ApiError wrongKind(const char *name, const char *expected)
@@ -478,7 +489,7 @@ Json Procedures::createQuoteWithId(Context &context)
                    {"company_id", s(companyId)},
                    {"customer_id", customerId.isEmpty() ? Json() : Json(s(customerId))},
                    {"number", s(number)},
-                   {"status", "draft"},
+                   {"status", engine::name(engine::QuoteStatus::draft)},
                    {"title", title.isEmpty() ? Json() : Json(s(title))},
                    {"language", languages.contains(locale) ? s(locale) : "sq"},
                    {"template", "plan"},
@@ -538,7 +549,7 @@ Json Procedures::recalcQuote(Context &context)
 {
     const Json quote = quoteOfSeller(context, QStringLiteral("recalc_quote"));
     // A converted quote is read-only: its figures stay as they were ordered.
-    if (qs(quote["status"]) != QLatin1String("converted"))
+    if (statusOf(quote) != engine::QuoteStatus::converted)
         recalculate(qs(quote["id"]));
     return nullptr;
 }
@@ -550,9 +561,8 @@ Json Procedures::setQuoteTotal(Context &context)
     const QString quoteId = qs(quote["id"]);
     if (target < 1 || target > 9999999)
         throw ApiError::checkViolation(QStringLiteral("quotes"), QStringLiteral("quotes_total_check"));
-    static const QStringList editable{QStringLiteral("draft"), QStringLiteral("sent"),
-                                      QStringLiteral("viewed")};
-    if (!editable.contains(qs(quote["status"])))
+    const auto status = statusOf(quote);
+    if (!status || !engine::isOpen(*status))
         throw ApiError::conflict(QStringLiteral("not_editable"),
                                  QStringLiteral("The quote can no longer be changed"));
 
@@ -629,8 +639,8 @@ Json Procedures::quoteToOrder(Context &context)
     if (existing.next())
         throw ApiError::conflict(QStringLiteral("already_converted"),
                                  QStringLiteral("The quote already has an order"));
-    const QString status = qs(quote["status"]);
-    if (status == QLatin1String("draft") || status == QLatin1String("converted"))
+    const auto status = statusOf(quote);
+    if (!status || !engine::canBecomeOrder(*status))
         throw ApiError::conflict(kNotConvertible,
                                  QStringLiteral("Only a sent or accepted quote becomes an order"));
 
@@ -684,7 +694,8 @@ Json Procedures::quoteToOrder(Context &context)
         }
     }
     step(QStringLiteral("quote_to_order:status"));
-    updateRows(m_store, QStringLiteral("quotes"), Json{{"status", "converted"}}, QStringLiteral("id = ?"),
+    updateRows(m_store, QStringLiteral("quotes"),
+               Json{{"status", engine::name(engine::QuoteStatus::converted)}}, QStringLiteral("id = ?"),
                {quoteId});
     logActivity(context.caller, companyId, "order", "created", orderId);
     logActivity(context.caller, companyId, "quote", "updated", quoteId);

@@ -1,4 +1,5 @@
 #include "backend/schema.h"
+#include "engine/quote_status.h"
 
 namespace mirovel::backend {
 
@@ -6,13 +7,18 @@ using namespace roles;
 
 void declareProductionTables(Schema &schema)
 {
-    const QStringList stages{"new",   "materials", "cutting", "welding",    "cleaning", "assembly",
-                             "beads", "glazing",   "ready",   "installing", "done",     "cancelled"};
+    QStringList stages;
+    for (engine::OrderStatus status : engine::kOrderStatuses)
+        stages << QString::fromLatin1(engine::name(status));
     {
         Table &t = schema.table(QStringLiteral("orders"), true).stamped();
         t.id();
         t.text(QStringLiteral("number")).srv();
-        t.text(QStringLiteral("status")).req().srv().def("new").among(stages);
+        t.text(QStringLiteral("status"))
+            .req()
+            .srv()
+            .def(std::string(engine::name(engine::OrderStatus::newOrder)))
+            .among(stages);
         t.text(QStringLiteral("customer_id")).refs(QStringLiteral("customers"), OnDelete::SetNull);
         t.text(QStringLiteral("quote_id")).refs(QStringLiteral("quotes"), OnDelete::SetNull);
         t.date(QStringLiteral("due_date"));

@@ -1,8 +1,21 @@
 #include "backend/schema.h"
+#include "engine/quote_status.h"
 
 namespace mirovel::backend {
 
 using namespace roles;
+
+namespace {
+
+QStringList quoteStatusNames()
+{
+    QStringList names;
+    for (engine::QuoteStatus status : engine::kQuoteStatuses)
+        names << QString::fromLatin1(engine::name(status));
+    return names;
+}
+
+} // namespace
 
 void declareQuoteTables(Schema &schema)
 {
@@ -13,8 +26,8 @@ void declareQuoteTables(Schema &schema)
         t.text(QStringLiteral("number")).srv();
         t.text(QStringLiteral("status"))
             .req()
-            .def("draft")
-            .among({"draft", "sent", "viewed", "accepted", "converted", "rejected", "expired"});
+            .def(std::string(engine::name(engine::QuoteStatus::draft)))
+            .among(quoteStatusNames());
         t.text(QStringLiteral("title"));
         t.text(QStringLiteral("notes"));
         t.text(QStringLiteral("intro_text"));

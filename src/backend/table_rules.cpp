@@ -7,6 +7,7 @@
 #include "backend/schema.h"
 #include "backend/settings.h"
 #include "backend/store.h"
+#include "engine/quote_status.h"
 #include "engine/rounding.h"
 
 #include <QByteArray>
@@ -60,7 +61,8 @@ void requireQuoteOpen(const WriteContext &context, const QString &quoteId)
 {
     const Json quote =
         selectRowBy(context.store, QStringLiteral("quotes"), QStringLiteral("id"), quoteId.toStdString());
-    if (!quote.is_null() && text(quote, "status") == QLatin1String("converted"))
+    if (!quote.is_null() &&
+        engine::quoteStatusFromName(text(quote, "status").toStdString()) == engine::QuoteStatus::converted)
         throw quoteConverted();
 }
 
@@ -347,7 +349,8 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "quotes")) {
         const QString from = text(old, "status");
-        if (from == QLatin1String("converted")) {
+        const auto fromStatus = engine::quoteStatusFromName(from.toStdString());
+        if (fromStatus == engine::QuoteStatus::converted) {
             for (auto it = patch.begin(); it != patch.end(); ++it) {
                 if (it.key() != "template" && it.value() != old[it.key()])
                     throw quoteConverted();
@@ -355,14 +358,13 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
         }
         if (changed("status")) {
             const QString to = text(row, "status");
-            if (from == QLatin1String("draft") && to == QLatin1String("sent"))
-                row["sent_at"] = context.now.toStdString();
-            else if ((from == QLatin1String("sent") || from == QLatin1String("viewed")) &&
-                     to == QLatin1String("accepted"))
-                row["accepted_at"] = context.now.toStdString();
-            else
+            const auto toStatus = engine::quoteStatusFromName(to.toStdString());
+            if (!fromStatus || !toStatus || !engine::isUserTransition(*fromStatus, *toStatus))
                 throw ApiError::conflict(QStringLiteral("bad_transition"),
                                          QStringLiteral("A quote cannot go from %1 to %2").arg(from, to));
+            // A user's change either sends the quote or records the customer's acceptance.
+            row[toStatus == engine::QuoteStatus::sent ? "sent_at" : "accepted_at"] =
+                context.now.toStdString();
         }
     } else if (is(table, "quote_items")) {
         requireQuoteOpen(context, text(old, "quote_id"));

@@ -2,6 +2,7 @@
 #include "data/offline.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "engine/quote_status.h"
 #include "engine/quote_totals.h"
 
 #include <QSet>
@@ -202,9 +203,10 @@ QCoro::Task<void> Repo::saveServices(QString quoteId, std::vector<QuoteService> 
 QCoro::Task<void> Repo::setQuoteStatus(QString quoteId, QString status)
 {
     Json values = {{"status", str(status)}};
-    if (status == QLatin1String("sent"))
+    const auto known = engine::quoteStatusFromName(status.toStdString());
+    if (known == engine::QuoteStatus::sent)
         values["sent_at"] = str(utcNow());
-    else if (status == QLatin1String("accepted"))
+    else if (known == engine::QuoteStatus::accepted)
         values["accepted_at"] = str(utcNow());
     const QString table = QStringLiteral("quotes");
     co_await update(table, quoteId, values);

@@ -2,6 +2,7 @@
 #include "data/offline.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "engine/quote_status.h"
 
 namespace mirovel::data {
 
@@ -137,22 +138,23 @@ QCoro::Task<QMap<QString, double>> Repo::dashboard()
     double openValue = 0.0;
     double wonValue = 0.0;
     for (const Json &quote : quotes) {
-        const std::string status = quote.value("status", std::string());
+        const auto status = engine::quoteStatusFromName(quote.value("status", std::string()));
         const double total = toReal(quote.value("total", Json()));
-        if (status == "draft" || status == "sent" || status == "viewed") {
+        if (status && engine::isOpen(*status)) {
             ++open;
             openValue += total;
-        } else if (status == "accepted" || status == "converted") {
+        } else if (status && engine::isWon(*status)) {
             wonValue += total;
         }
     }
     double active = 0;
     double ready = 0;
     for (const Json &order : orders) {
-        const std::string status = order.value("status", std::string());
-        if (status != "done" && status != "cancelled")
+        const auto status = engine::orderStatusFromName(order.value("status", std::string()));
+        // A status this version does not know counts as work still in the workshop.
+        if (!status || engine::isActive(*status))
             ++active;
-        if (status == "ready")
+        if (status == engine::OrderStatus::ready)
             ++ready;
     }
     co_return QMap<QString, double>{{QStringLiteral("customers"), double(customers.size())},

@@ -1,3 +1,4 @@
+#include "engine/quote_status.h"
 #include "l10n/strings.h"
 
 namespace mirovel::l10n {
@@ -25,30 +26,54 @@ constexpr CodeLabel kProblems[] = {
      "Formula normativa ima grešku."},
 };
 
-constexpr CodeLabel kQuoteStatuses[] = {
-    {"draft", "Draft", "Draft", "Nacrt"},
-    {"sent", "Dërguar", "Sent", "Poslato"},
-    {"viewed", "Parë", "Viewed", "Viđeno"},
-    {"accepted", "Aprovuar", "Approved", "Odobreno"},
-    {"rejected", "Refuzuar", "Rejected", "Odbijeno"},
-    {"expired", "Skaduar", "Expired", "Isteklo"},
-    {"converted", "Në prodhim", "In production", "U proizvodnji"},
+/** Texts for one status of the engine's status types. */
+template <typename Status> struct StatusLabel
+{
+    Status status;
+    const char *sq;
+    const char *en;
+    const char *sr;
 };
 
-constexpr CodeLabel kOrderStatuses[] = {
-    {"new", "E re", "New", "Novo"},
-    {"materials", "Materiali", "Materials", "Materijal"},
-    {"cutting", "Prerja", "Cutting", "Sečenje"},
-    {"welding", "Saldimi", "Welding", "Varenje"},
-    {"cleaning", "Pastrimi", "Cleaning", "Čišćenje"},
-    {"assembly", "Montimi i mekanizmave", "Assembly", "Okovi"},
-    {"beads", "Prerja e llajsneve", "Bead cutting", "Sečenje lajsni"},
-    {"glazing", "Xhami", "Glazing", "Staklo"},
-    {"ready", "Gati", "Ready", "Spremno"},
-    {"installing", "Në montim", "Installing", "Montaža"},
-    {"done", "Përfunduar", "Done", "Završeno"},
-    {"cancelled", "Anuluar", "Cancelled", "Otkazano"},
+using engine::OrderStatus;
+using engine::QuoteStatus;
+
+constexpr StatusLabel<QuoteStatus> kQuoteStatuses[] = {
+    {QuoteStatus::draft, "Draft", "Draft", "Nacrt"},
+    {QuoteStatus::sent, "Dërguar", "Sent", "Poslato"},
+    {QuoteStatus::viewed, "Parë", "Viewed", "Viđeno"},
+    {QuoteStatus::accepted, "Aprovuar", "Approved", "Odobreno"},
+    {QuoteStatus::rejected, "Refuzuar", "Rejected", "Odbijeno"},
+    {QuoteStatus::expired, "Skaduar", "Expired", "Isteklo"},
+    {QuoteStatus::converted, "Në prodhim", "In production", "U proizvodnji"},
 };
+
+constexpr StatusLabel<OrderStatus> kOrderStatuses[] = {
+    {OrderStatus::newOrder, "E re", "New", "Novo"},
+    {OrderStatus::materials, "Materiali", "Materials", "Materijal"},
+    {OrderStatus::cutting, "Prerja", "Cutting", "Sečenje"},
+    {OrderStatus::welding, "Saldimi", "Welding", "Varenje"},
+    {OrderStatus::cleaning, "Pastrimi", "Cleaning", "Čišćenje"},
+    {OrderStatus::assembly, "Montimi i mekanizmave", "Assembly", "Okovi"},
+    {OrderStatus::beads, "Prerja e llajsneve", "Bead cutting", "Sečenje lajsni"},
+    {OrderStatus::glazing, "Xhami", "Glazing", "Staklo"},
+    {OrderStatus::ready, "Gati", "Ready", "Spremno"},
+    {OrderStatus::installing, "Në montim", "Installing", "Montaža"},
+    {OrderStatus::done, "Përfunduar", "Done", "Završeno"},
+    {OrderStatus::cancelled, "Anuluar", "Cancelled", "Otkazano"},
+};
+
+/** The label of a known status, or the stored text itself for any other. */
+template <typename Status, std::size_t N>
+QString statusLabel(const S &s, const StatusLabel<Status> (&labels)[N], std::optional<Status> status,
+                    const QString &stored)
+{
+    for (const StatusLabel<Status> &label : labels) {
+        if (status == label.status)
+            return s.t(QString::fromUtf8(label.sq), QString::fromUtf8(label.en), QString::fromUtf8(label.sr));
+    }
+    return stored;
+}
 
 /** The label of the first entry whose code equals `code` exactly (case and blanks count),
  *  or `otherwise` when none does. */
@@ -72,12 +97,12 @@ QString S::problem(const QString &code) const
 
 QString S::quoteStatus(const QString &status) const
 {
-    return labelOf(*this, kQuoteStatuses, status, status);
+    return statusLabel(*this, kQuoteStatuses, engine::quoteStatusFromName(status.toStdString()), status);
 }
 
 QString S::orderStatus(const QString &status) const
 {
-    return labelOf(*this, kOrderStatuses, status, status);
+    return statusLabel(*this, kOrderStatuses, engine::orderStatusFromName(status.toStdString()), status);
 }
 
 } // namespace mirovel::l10n

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace mirovel::engine {
+
+/** Where a quote stands. The stored names are the enumerators' names. */
+enum class QuoteStatus { draft, sent, viewed, accepted, converted, rejected, expired };
+
+/** Every quote status, in the order of its life. */
+inline constexpr std::array<QuoteStatus, 7> kQuoteStatuses = {
+    QuoteStatus::draft,     QuoteStatus::sent,     QuoteStatus::viewed,  QuoteStatus::accepted,
+    QuoteStatus::converted, QuoteStatus::rejected, QuoteStatus::expired,
+};
+
+/** The stored name ("draft", "sent", …). */
+std::string_view name(QuoteStatus status);
+/** The status of a stored name; nullopt for any other text (case and blanks count). */
+std::optional<QuoteStatus> quoteStatusFromName(std::string_view name);
+
+/** Whether the quote is still open: not yet accepted, so its contents and price may change. */
+bool isOpen(QuoteStatus status);
+/** Whether the quote counts as won business: accepted, or already turned into an order. */
+bool isWon(QuoteStatus status);
+/** Whether the quote may become a production order: it has left the draft and is no order yet. */
+bool canBecomeOrder(QuoteStatus status);
+/** The changes a user makes by writing the status: a draft is sent, a sent or viewed quote is
+ *  accepted. Every other change belongs to the service (viewed by the portal, converted with the
+ *  order, rejected and expired by their own procedures). */
+bool isUserTransition(QuoteStatus from, QuoteStatus to);
+
+/** Where a production order stands: its stages in workshop order, then done or cancelled. */
+enum class OrderStatus {
+    newOrder, // stored as "new"
+    materials,
+    cutting,
+    welding,
+    cleaning,
+    assembly,
+    beads,
+    glazing,
+    ready,
+    installing,
+    done,
+    cancelled,
+};
+
+/** Every order status, in workshop order. */
+inline constexpr std::array<OrderStatus, 12> kOrderStatuses = {
+    OrderStatus::newOrder, OrderStatus::materials,  OrderStatus::cutting, OrderStatus::welding,
+    OrderStatus::cleaning, OrderStatus::assembly,   OrderStatus::beads,   OrderStatus::glazing,
+    OrderStatus::ready,    OrderStatus::installing, OrderStatus::done,    OrderStatus::cancelled,
+};
+
+/** The stored name ("new", "materials", …). */
+std::string_view name(OrderStatus status);
+/** The status of a stored name; nullopt for any other text. */
+std::optional<OrderStatus> orderStatusFromName(std::string_view name);
+/** Whether the order is still in the workshop: neither done nor cancelled. */
+bool isActive(OrderStatus status);
+
+} // namespace mirovel::engine
