@@ -6,7 +6,11 @@ using namespace roles;
 
 namespace {
 
-const Access catalogAccess{Scope::Company, OFF, MGR, {{MGR, {}}}, None};
+const Access catalogAccess{.scope = Scope::Company,
+                           .select = OFF,
+                           .insert = MGR,
+                           .update = {{.roles = MGR, .columns = {}}},
+                           .remove = None};
 
 } // namespace
 
@@ -49,7 +53,11 @@ void declareCatalogTables(Schema &schema)
         t.primaryKey = {QStringLiteral("article_id")};
         t.text(QStringLiteral("article_id")).req().refs(QStringLiteral("articles"), OnDelete::Cascade);
         t.real(QStringLiteral("cost_price")).req().def(0);
-        t.access = {Scope::Company, COST, MGR, {{MGR, {}}}, None};
+        t.access = {.scope = Scope::Company,
+                    .select = COST,
+                    .insert = MGR,
+                    .update = {{.roles = MGR, .columns = {}}},
+                    .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("glass_types"), true).stamped();
@@ -72,7 +80,11 @@ void declareCatalogTables(Schema &schema)
         t.primaryKey = {QStringLiteral("glass_id")};
         t.text(QStringLiteral("glass_id")).req().refs(QStringLiteral("glass_types"), OnDelete::Cascade);
         t.real(QStringLiteral("cost_m2")).req().def(0);
-        t.access = {Scope::Company, COST, MGR, {{MGR, {}}}, None};
+        t.access = {.scope = Scope::Company,
+                    .select = COST,
+                    .insert = MGR,
+                    .update = {{.roles = MGR, .columns = {}}},
+                    .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("colors"), true);
@@ -96,7 +108,11 @@ void declareCatalogTables(Schema &schema)
         t.text(QStringLiteral("condition"));
         t.integer(QStringLiteral("sort")).req().countsUp();
         t.boolean(QStringLiteral("is_active")).req().def(true);
-        t.access = {Scope::Company, OFF, MGR, {{MGR, {}}}, MGR};
+        t.access = {.scope = Scope::Company,
+                    .select = OFF,
+                    .insert = MGR,
+                    .update = {{.roles = MGR, .columns = {}}},
+                    .remove = MGR};
     }
     {
         Table &t = schema.table(QStringLiteral("warehouses"), true);

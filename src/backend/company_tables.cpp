@@ -24,7 +24,12 @@ void declareCompanyTables(Schema &schema)
         t.integer(QStringLiteral("quote_valid_days")).req().def(15);
         t.text(QStringLiteral("status")).req().srv().def("active").among({"active", "suspended"});
         t.text(QStringLiteral("trade")).req().srv().def("windows").among({"windows", "glass"});
-        t.access = {Scope::Company, ALL, None, {{MGR, {}}, {SELL, {QStringLiteral("quote_texts")}}}, None};
+        t.access = {.scope = Scope::Company,
+                    .select = ALL,
+                    .insert = None,
+                    .update = {{.roles = MGR, .columns = {}},
+                               {.roles = SELL, .columns = {QStringLiteral("quote_texts")}}},
+                    .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("memberships"), true);
@@ -35,7 +40,11 @@ void declareCompanyTables(Schema &schema)
             .among({"owner", "admin", "sales", "production", "field", "accountant", "partner"});
         t.boolean(QStringLiteral("is_active")).req().def(true);
         t.access = {
-            Scope::Company, ALL, None, {{MGR, {QStringLiteral("role"), QStringLiteral("is_active")}}}, MGR};
+            .scope = Scope::Company,
+            .select = ALL,
+            .insert = None,
+            .update = {{.roles = MGR, .columns = {QStringLiteral("role"), QStringLiteral("is_active")}}},
+            .remove = MGR};
     }
     {
         Table &t = schema.table(QStringLiteral("profiles"), false).stamped();
@@ -49,7 +58,11 @@ void declareCompanyTables(Schema &schema)
         t.timestamp(QStringLiteral("emailed_at")).srv();
         // Own row for writes; reads reach team mates too (see the access rules).
         t.access = {
-            Scope::Own, ALL, None, {{ALL, {QStringLiteral("full_name"), QStringLiteral("locale")}}}, None};
+            .scope = Scope::Own,
+            .select = ALL,
+            .insert = None,
+            .update = {{.roles = ALL, .columns = {QStringLiteral("full_name"), QStringLiteral("locale")}}},
+            .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("invitations"), true);
@@ -64,7 +77,7 @@ void declareCompanyTables(Schema &schema)
         t.unique(QStringLiteral("invitations_open_email_key"),
                  {QStringLiteral("company_id"), QStringLiteral("email")},
                  QStringLiteral("accepted_at IS NULL"));
-        t.access = {Scope::Company, MGR, None, {}, MGR};
+        t.access = {.scope = Scope::Company, .select = MGR, .insert = None, .update = {}, .remove = MGR};
     }
     {
         Table &t = schema.table(QStringLiteral("notifications"), false);
@@ -79,7 +92,7 @@ void declareCompanyTables(Schema &schema)
         t.text(QStringLiteral("body")).req();
         t.json(QStringLiteral("data")).req().def(Json::object());
         t.timestamp(QStringLiteral("read_at"));
-        t.access = {Scope::Own, ALL, None, {}, None};
+        t.access = {.scope = Scope::Own, .select = ALL, .insert = None, .update = {}, .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("company_assets"), true).stamped();
@@ -87,7 +100,11 @@ void declareCompanyTables(Schema &schema)
         t.text(QStringLiteral("kind")).req();
         t.text(QStringLiteral("mime")).req().among({"image/png", "image/jpeg"});
         t.text(QStringLiteral("data")).req();
-        t.access = {Scope::Company, OFF, MGR, {{MGR, {}}}, MGR};
+        t.access = {.scope = Scope::Company,
+                    .select = OFF,
+                    .insert = MGR,
+                    .update = {{.roles = MGR, .columns = {}}},
+                    .remove = MGR};
     }
 }
 

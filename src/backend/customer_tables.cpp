@@ -13,7 +13,11 @@ void declareCustomerTables(Schema &schema)
         t.text(QStringLiteral("name")).req().blankRefused();
         for (const char *name : {"phone", "email", "address", "city", "business_no", "notes"})
             t.text(QLatin1String(name));
-        t.access = {Scope::Company, OFF, SELL, {{SELL, {}}}, SELL};
+        t.access = {.scope = Scope::Company,
+                    .select = OFF,
+                    .insert = SELL,
+                    .update = {{.roles = SELL, .columns = {}}},
+                    .remove = SELL};
     }
     {
         Table &t = schema.table(QStringLiteral("visits"), true).stamped();
@@ -33,7 +37,11 @@ void declareCustomerTables(Schema &schema)
         t.json(QStringLiteral("measurements")).req().def(Json::array());
         t.timestamp(QStringLiteral("sent_at"));
         t.text(QStringLiteral("quote_id")).refs(QStringLiteral("quotes"), OnDelete::SetNull);
-        t.access = {Scope::Company, ALL, MEAS, {{MEAS | SELL, {}}}, MEAS};
+        t.access = {.scope = Scope::Company,
+                    .select = ALL,
+                    .insert = MEAS,
+                    .update = {{.roles = MEAS | SELL, .columns = {}}},
+                    .remove = MEAS};
     }
 }
 

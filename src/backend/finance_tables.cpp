@@ -22,7 +22,11 @@ void declareFinanceTables(Schema &schema)
         t.text(QStringLiteral("notes"));
         t.text(QStringLiteral("created_by")).srv();
         // The one client write is a cancellation; the status column is the service's otherwise.
-        t.access = {Scope::Company, BILL, None, {{COST, {QStringLiteral("status")}}}, None};
+        t.access = {.scope = Scope::Company,
+                    .select = BILL,
+                    .insert = None,
+                    .update = {{.roles = COST, .columns = {QStringLiteral("status")}}},
+                    .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("payments"), true);
@@ -36,7 +40,7 @@ void declareFinanceTables(Schema &schema)
         t.date(QStringLiteral("paid_at")).req();
         t.text(QStringLiteral("notes"));
         t.text(QStringLiteral("created_by")).srv();
-        t.access = {Scope::Company, BILL, BILL, {}, None};
+        t.access = {.scope = Scope::Company, .select = BILL, .insert = BILL, .update = {}, .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("expenses"), true).stamped();
@@ -48,7 +52,11 @@ void declareFinanceTables(Schema &schema)
         t.text(QStringLiteral("recurring")).among({"monthly", "yearly"});
         t.text(QStringLiteral("order_id")).refs(QStringLiteral("orders"), OnDelete::SetNull);
         t.text(QStringLiteral("created_by")).srv();
-        t.access = {Scope::Company, COST, COST, {{COST, {}}}, COST};
+        t.access = {.scope = Scope::Company,
+                    .select = COST,
+                    .insert = COST,
+                    .update = {{.roles = COST, .columns = {}}},
+                    .remove = COST};
     }
 }
 

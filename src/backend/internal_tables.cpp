@@ -4,7 +4,11 @@ namespace mirovel::backend {
 
 namespace {
 
-const Access internal{Scope::Internal, roles::None, roles::None, {}, roles::None};
+const Access internal{.scope = Scope::Internal,
+                      .select = roles::None,
+                      .insert = roles::None,
+                      .update = {},
+                      .remove = roles::None};
 
 } // namespace
 

@@ -22,7 +22,7 @@ void timestamps(Table &t, std::initializer_list<const char *> names)
 
 void declareOperatorTables(Schema &schema)
 {
-    const Access closed{Scope::Closed, None, None, {}, None};
+    const Access closed{.scope = Scope::Closed, .select = None, .insert = None, .update = {}, .remove = None};
     {
         Table &t = schema.table(QStringLiteral("app_opens"), false);
         t.id();
@@ -101,7 +101,11 @@ void declareOperatorTables(Schema &schema)
         t.json(QStringLiteral("stickers")).req().def(Json::array());
         texts(t, {"fb_state", "ig_state", "fb_url", "ig_url", "fb_error", "ig_error"});
         timestamps(t, {"li_done_at", "published_at", "edited_at"});
-        t.access = {Scope::Operator, ALL, None, {{ALL, {}}}, None};
+        t.access = {.scope = Scope::Operator,
+                    .select = ALL,
+                    .insert = None,
+                    .update = {{.roles = ALL, .columns = {}}},
+                    .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("social_account"), false);
@@ -110,7 +114,11 @@ void declareOperatorTables(Schema &schema)
         t.boolean(QStringLiteral("auto_publish")).req().def(false);
         timestamps(t, {"checked_at", "token_expires_at"});
         texts(t, {"error", "page_name", "ig_username"});
-        t.access = {Scope::Operator, ALL, None, {{ALL, {QStringLiteral("auto_publish")}}}, None};
+        t.access = {.scope = Scope::Operator,
+                    .select = ALL,
+                    .insert = None,
+                    .update = {{.roles = ALL, .columns = {QStringLiteral("auto_publish")}}},
+                    .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("mail_suppressions"), false);

@@ -24,7 +24,11 @@ void declareProductionTables(Schema &schema)
         t.date(QStringLiteral("due_date"));
         t.text(QStringLiteral("created_by")).srv();
         t.unique(QStringLiteral("orders_quote_id_key"), {QStringLiteral("quote_id")});
-        t.access = {Scope::Company, OFF, None, {{MAKE, {QStringLiteral("due_date")}}}, None};
+        t.access = {.scope = Scope::Company,
+                    .select = OFF,
+                    .insert = None,
+                    .update = {{.roles = MAKE, .columns = {QStringLiteral("due_date")}}},
+                    .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("order_items"), true);
@@ -39,7 +43,7 @@ void declareProductionTables(Schema &schema)
         t.text(QStringLiteral("status")).req().srv().def("new");
         t.json(QStringLiteral("bom")).req().def(Json::array());
         t.integer(QStringLiteral("sort"));
-        t.access = {Scope::Company, OFF, None, {}, None};
+        t.access = {.scope = Scope::Company, .select = OFF, .insert = None, .update = {}, .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("units"), true).stamped();
@@ -51,7 +55,7 @@ void declareProductionTables(Schema &schema)
         t.text(QStringLiteral("status")).req().srv().def("new");
         t.text(QStringLiteral("scanned_by")).srv();
         t.unique(QStringLiteral("units_code_key"), {QStringLiteral("code")});
-        t.access = {Scope::Company, OFF, None, {}, None};
+        t.access = {.scope = Scope::Company, .select = OFF, .insert = None, .update = {}, .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("stock_moves"), true);
@@ -68,7 +72,11 @@ void declareProductionTables(Schema &schema)
         t.unique(QStringLiteral("stock_moves_consume_key"),
                  {QStringLiteral("order_id"), QStringLiteral("article_id")},
                  QStringLiteral("kind = 'consume' AND order_id IS NOT NULL"));
-        t.access = {Scope::Company, OFF, MAKE | Accountant, {}, None};
+        t.access = {.scope = Scope::Company,
+                    .select = OFF,
+                    .insert = MAKE | Accountant,
+                    .update = {},
+                    .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("stock_levels"), true);
@@ -77,7 +85,7 @@ void declareProductionTables(Schema &schema)
         t.primaryKey = {QStringLiteral("article_id")};
         t.viewSql = QStringLiteral("SELECT company_id, article_id, SUM(qty) AS on_hand FROM stock_moves "
                                    "GROUP BY company_id, article_id");
-        t.access = {Scope::Company, OFF, None, {}, None};
+        t.access = {.scope = Scope::Company, .select = OFF, .insert = None, .update = {}, .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("offcuts"), true);
@@ -87,7 +95,11 @@ void declareProductionTables(Schema &schema)
         t.integer(QStringLiteral("length_mm")).req().atLeast(1);
         t.text(QStringLiteral("location"));
         t.timestamp(QStringLiteral("used_at"));
-        t.access = {Scope::Company, OFF, MAKE, {{MAKE, {QStringLiteral("used_at")}}}, None};
+        t.access = {.scope = Scope::Company,
+                    .select = OFF,
+                    .insert = MAKE,
+                    .update = {{.roles = MAKE, .columns = {QStringLiteral("used_at")}}},
+                    .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("suppliers"), true).stamped();
@@ -95,7 +107,11 @@ void declareProductionTables(Schema &schema)
         t.text(QStringLiteral("name")).req();
         for (const char *name : {"contact_person", "phone", "email", "address", "notes"})
             t.text(QLatin1String(name));
-        t.access = {Scope::Company, COST, COST, {{COST, {}}}, COST};
+        t.access = {.scope = Scope::Company,
+                    .select = COST,
+                    .insert = COST,
+                    .update = {{.roles = COST, .columns = {}}},
+                    .remove = COST};
     }
     {
         Table &t = schema.table(QStringLiteral("purchase_orders"), true).stamped();
@@ -109,7 +125,11 @@ void declareProductionTables(Schema &schema)
         t.real(QStringLiteral("total")).req().def(0);
         t.text(QStringLiteral("created_by")).srv();
         t.access = {
-            Scope::Company, COST, None, {{COST, {QStringLiteral("status"), QStringLiteral("total")}}}, None};
+            .scope = Scope::Company,
+            .select = COST,
+            .insert = None,
+            .update = {{.roles = COST, .columns = {QStringLiteral("status"), QStringLiteral("total")}}},
+            .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("purchase_order_lines"), true);
@@ -121,7 +141,11 @@ void declareProductionTables(Schema &schema)
         t.real(QStringLiteral("qty")).req();
         t.real(QStringLiteral("unit_cost"));
         t.real(QStringLiteral("received_qty"));
-        t.access = {Scope::Company, COST, COST, {{COST, {}}}, COST};
+        t.access = {.scope = Scope::Company,
+                    .select = COST,
+                    .insert = COST,
+                    .update = {{.roles = COST, .columns = {}}},
+                    .remove = COST};
     }
 }
 

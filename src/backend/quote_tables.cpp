@@ -52,7 +52,11 @@ void declareQuoteTables(Schema &schema)
         t.unique(QStringLiteral("quotes_company_id_number_key"),
                  {QStringLiteral("company_id"), QStringLiteral("number")});
         t.unique(QStringLiteral("quotes_public_token_hash_key"), {QStringLiteral("public_token_hash")});
-        t.access = {Scope::Company, OFF, None, {{SELL, {}}}, None};
+        t.access = {.scope = Scope::Company,
+                    .select = OFF,
+                    .insert = None,
+                    .update = {{.roles = SELL, .columns = {}}},
+                    .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("quote_items"), true).stamped();
@@ -72,7 +76,11 @@ void declareQuoteTables(Schema &schema)
         t.integer(QStringLiteral("sort")).req().def(0);
         t.real(QStringLiteral("line_total")).req().srv().def(0);
         t.real(QStringLiteral("discount_pct")).req().def(0).range(0, 100);
-        t.access = {Scope::Company, OFF, SELL, {{SELL, {}}}, SELL};
+        t.access = {.scope = Scope::Company,
+                    .select = OFF,
+                    .insert = SELL,
+                    .update = {{.roles = SELL, .columns = {}}},
+                    .remove = SELL};
     }
     {
         Table &t = schema.table(QStringLiteral("quote_item_costs"), true).stamped();
@@ -80,7 +88,11 @@ void declareQuoteTables(Schema &schema)
         t.text(QStringLiteral("item_id")).req().refs(QStringLiteral("quote_items"), OnDelete::Cascade);
         t.real(QStringLiteral("unit_cost")).req().def(0);
         t.json(QStringLiteral("bom")).req().def(Json::array());
-        t.access = {Scope::Company, COST, SELL, {{SELL, {}}}, None};
+        t.access = {.scope = Scope::Company,
+                    .select = COST,
+                    .insert = SELL,
+                    .update = {{.roles = SELL, .columns = {}}},
+                    .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("sketch_reads"), true);
@@ -90,7 +102,11 @@ void declareQuoteTables(Schema &schema)
         t.text(QStringLiteral("photo"));
         t.text(QStringLiteral("status")).req().def("open").among({"open", "done", "dropped"});
         t.text(QStringLiteral("created_by")).srv();
-        t.access = {Scope::Company, SELL, SELL, {{SELL, {QStringLiteral("status")}}}, None};
+        t.access = {.scope = Scope::Company,
+                    .select = SELL,
+                    .insert = SELL,
+                    .update = {{.roles = SELL, .columns = {QStringLiteral("status")}}},
+                    .remove = None};
     }
     {
         // The daily limit of quote mails counts these; only the service writes and reads them.
@@ -99,7 +115,7 @@ void declareQuoteTables(Schema &schema)
         t.text(QStringLiteral("quote_id")).req().refs(QStringLiteral("quotes"), OnDelete::Cascade);
         t.text(QStringLiteral("to_address")).req();
         t.text(QStringLiteral("created_by"));
-        t.access = {Scope::Closed, None, None, {}, None};
+        t.access = {.scope = Scope::Closed, .select = None, .insert = None, .update = {}, .remove = None};
     }
 }
 
