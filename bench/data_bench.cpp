@@ -81,6 +81,30 @@ void BM_OutboxAppend(benchmark::State &state)
 }
 BENCHMARK(BM_OutboxAppend)->Unit(benchmark::kMicrosecond);
 
+// One saved position as Repo stores it offline: the operation together with the quote's
+// 20 cached positions, its row and the 50-quote list, in the same single commit.
+void BM_OutboxAppendWithCache(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
+    data::Offline offline(*store);
+    const QString quoteId = data::Repo::newId();
+    const Json operation = itemOperation(quoteId, 0);
+    Json items = Json::array();
+    for (int i = 0; i < 20; ++i)
+        items.push_back(itemOperation(quoteId, i)["row"]);
+    const Json quote = {{"id", quoteId.toStdString()}, {"number", "2026-0001"}, {"total", 8410.0}};
+    Json list = Json::array();
+    for (int i = 0; i < 50; ++i)
+        list.push_back(quote);
+    for (auto _ : state)
+        offline.enqueue(operation, {{QStringLiteral("items.") + quoteId, items},
+                                    {QStringLiteral("quote.") + quoteId, quote},
+                                    {QStringLiteral("quotes.c1"), list}});
+    state.counters["queued"] = offline.pendingCount();
+}
+BENCHMARK(BM_OutboxAppendWithCache)->Unit(benchmark::kMicrosecond);
+
 void BM_OutboxSend1000(benchmark::State &state)
 {
     Service service;

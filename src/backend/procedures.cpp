@@ -127,6 +127,7 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("create_quote_with_id", {"p_id", "p_company", "p_customer", "p_title"},
         &Procedures::createQuoteWithId);
     add("recalc_quote", {"p_quote"}, &Procedures::recalcQuote);
+    add("apply_quote_change", {"p_change"}, &Procedures::applyQuoteChange);
     add("set_quote_total", {"p_quote", "p_total"}, &Procedures::setQuoteTotal);
     add("quote_to_order", {"p_quote"}, &Procedures::quoteToOrder);
 }

@@ -76,6 +76,9 @@ private:
     Json trackOpen(Context &context);
     Json createQuoteWithId(Context &context);
     Json recalcQuote(Context &context);
+    /** One offline-capable quote or position change, all its steps and the recalculation in one
+     *  transaction (defined in quote_change.cpp). */
+    Json applyQuoteChange(Context &context);
     Json setQuoteTotal(Context &context);
     Json quoteToOrder(Context &context);
 

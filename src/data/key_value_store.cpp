@@ -158,6 +158,8 @@ void KeyValueStore::write(const std::vector<Change> &changes)
             else
                 run(m_connectionName, QStringLiteral("DELETE FROM kv WHERE key = ?"), {key});
         }
+        if (m_commitHook)
+            m_commitHook();
     } catch (...) {
         db.rollback();
         throw;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -56,11 +57,16 @@ public:
     /** Applies all changes in one commit: either all of them are stored or none. */
     void write(const std::vector<Change> &changes);
 
+    /** Test seam: called in every write after its rows and just before its commit;
+     *  throwing there stands for a crash before the commit, so nothing is stored. */
+    void setCommitHook(std::function<void()> hook) { m_commitHook = std::move(hook); }
+
 private:
     KeyValueStore(QString path, QString connectionName);
 
     QString m_path;
     QString m_connectionName;
+    std::function<void()> m_commitHook;
 };
 
 } // namespace mirovel::data

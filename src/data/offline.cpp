@@ -27,6 +27,16 @@ QString jsonText(const Json &value)
     return QString::fromStdString(value.dump());
 }
 
+std::vector<KeyValueStore::Change> storeChanges(const Offline::CacheValues &values)
+{
+    std::vector<KeyValueStore::Change> changes;
+    changes.reserve(values.size() + 1);
+    for (const auto &[key, value] : values)
+        changes.push_back(
+            {kCachePrefix + key, value ? std::optional<QString>(jsonText(*value)) : std::nullopt});
+    return changes;
+}
+
 std::optional<Json> parseJson(const QString &text)
 {
     Json value = Json::parse(text.toStdString(), nullptr, false);
@@ -219,21 +229,71 @@ std::optional<Json> Offline::get(const QString &key) const
 
 void Offline::put(const QString &key, const Json &value)
 {
+    putAll({{key, value}});
+}
+
+void Offline::putAll(const CacheValues &values)
+{
     try {
-        m_store.setValue(kCachePrefix + key, jsonText(value));
+        m_store.write(storeChanges(values));
     } catch (const std::exception &error) {
         qWarning().noquote() << "OFFLINE cache write failed:" << error.what();
     }
 }
 
-void Offline::enqueue(const Json &operation)
+qint64 Offline::append(const Json &operation, const CacheValues &cache)
 {
     const qint64 sequence = m_nextSequence;
-    m_store.setValue(sequenceKey(kOutboxPrefix, sequence), jsonText(operation));
+    std::vector<KeyValueStore::Change> changes = storeChanges(cache);
+    changes.push_back({sequenceKey(kOutboxPrefix, sequence), jsonText(operation)});
+    m_store.write(changes);
     m_nextSequence = sequence + 1;
     m_outbox.push_back({sequence, operation});
     emit changed();
+    return sequence;
+}
+
+void Offline::enqueue(const Json &operation, const CacheValues &cache)
+{
+    append(operation, cache);
     startSync();
+}
+
+QCoro::Task<void> Offline::submit(Json operation, CacheValues cache, std::function<CacheValues()> undo)
+{
+    const bool alone = m_outbox.empty() && !m_busy && m_online && m_sender;
+    const qint64 sequence = append(operation, cache);
+    if (!alone) {
+        startSync();
+        co_return;
+    }
+    auto direct = std::make_shared<DirectWrite>(DirectWrite{sequence, std::move(undo), nullptr});
+    m_direct = direct;
+    QPointer<Offline> self(this);
+    co_await sync();
+    if (self && m_direct == direct)
+        m_direct.reset();
+    if (direct->refusal)
+        std::rethrow_exception(direct->refusal);
+}
+
+void Offline::refuseDirect(const std::exception_ptr &error)
+{
+    CacheValues restored;
+    try {
+        restored = m_direct->undo ? m_direct->undo() : CacheValues{};
+    } catch (const std::exception &failure) {
+        // The change still leaves the outbox; the local copy is then refreshed by the
+        // next read, since nothing of its quote waits any more.
+        qWarning().noquote() << "OFFLINE undo failed:" << failure.what();
+    }
+    std::vector<KeyValueStore::Change> changes = storeChanges(restored);
+    changes.push_back({sequenceKey(kOutboxPrefix, m_outbox.front().sequence), std::nullopt});
+    // One commit: the refused change never stays visible without its operation.
+    m_store.write(changes);
+    m_outbox.erase(m_outbox.begin());
+    m_direct->refusal = error;
+    m_direct.reset();
 }
 
 void Offline::removeFirst()
@@ -328,7 +388,9 @@ QCoro::Task<void> Offline::sync()
                 m_busy = false;
                 co_return;
             }
-            if (outcome == Outcome::refused) {
+            if (outcome == Outcome::refused && m_direct && m_direct->sequence == m_outbox.front().sequence) {
+                refuseDirect(error);
+            } else if (outcome == Outcome::refused) {
                 qDebug().noquote() << "OFFLINE drop"
                                    << opName(operation) + QStringLiteral(": ") + errorText(error);
                 addFailed(operation, error);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <vector>
@@ -80,9 +81,28 @@ public:
      *  copy then stays as it was. */
     void put(const QString &key, const Json &value);
 
-    /** Appends an operation to the outbox, stores it, notifies and starts a sync.
-     *  Throws KeyValueStoreError when it cannot be stored; the outbox is then unchanged. */
-    void enqueue(const Json &operation);
+    /** Cache entries written in one commit with an outbox change: key (without the
+     *  "mv.c." prefix) → value, or nullopt to forget the entry. */
+    using CacheValues = std::vector<std::pair<QString, std::optional<Json>>>;
+
+    /** Stores `values` in one commit. A store failure is logged and ignored, as in put(). */
+    void putAll(const CacheValues &values);
+
+    /** Appends an operation to the outbox and stores it together with `cache` in one
+     *  commit, so that after a crash either the local change and its operation are both
+     *  there or neither is; then notifies and starts a sync. Throws KeyValueStoreError
+     *  when it cannot be stored; the outbox and the cache are then unchanged. */
+    void enqueue(const Json &operation, const CacheValues &cache = {});
+
+    /** The online write: the operation is queued with its cache values as by enqueue()
+     *  (durable before it leaves), then, when it is the only waiting change, sent at once.
+     *  - sent: removed from the outbox, as any sent change;
+     *  - a network failure or a pause: it stays queued, as if written offline;
+     *  - refused for good: it leaves the outbox in the same commit as the cache values
+     *    `undo` gives at that moment, and the refusal is thrown to the caller (it does
+     *    not join failed()).
+     *  With other changes waiting it is only queued behind them. */
+    QCoro::Task<void> submit(Json operation, CacheValues cache, std::function<CacheValues()> undo);
 
     /** Sends the outbox oldest first, one at a time. Single flight: a call while a run
      *  is under way returns at once, and the running loop picks up what was appended.
@@ -114,12 +134,22 @@ private:
         Json operation;
     };
 
+    /** The change submit() is sending and how it ended when refused. */
+    struct DirectWrite
+    {
+        qint64 sequence;
+        std::function<CacheValues()> undo;
+        std::exception_ptr refusal;
+    };
+
     void setOnline(bool value);
     void startSync();
     void loadOutbox();
     void loadFailed();
     void addFailed(const Json &operation, const std::exception_ptr &error);
     void removeFirst();
+    qint64 append(const Json &operation, const CacheValues &cache);
+    void refuseDirect(const std::exception_ptr &error);
 
     KeyValueStore &m_store;
     Sender m_sender;
@@ -130,6 +160,7 @@ private:
     bool m_online = true;
     std::vector<Entry> m_outbox;
     std::vector<Entry> m_failed;
+    std::shared_ptr<DirectWrite> m_direct;
     qint64 m_nextSequence = 1;
     qint64 m_nextFailedSequence = 1;
 };

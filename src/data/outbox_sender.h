@@ -11,18 +11,14 @@ class Client;
 
 namespace mirovel::data {
 
-/** Carries out one quote or position change on the service, step by step in its
- *  defined order, each step awaited before the next:
- *  - "create_quote": `create_quote_with_id` alone;
- *  - "update_quote": update of `quotes`, then `recalc_quote`;
- *  - "upsert_item": upsert of the position row, of its cost row when one is given,
- *    then `recalc_quote`;
- *  - "item_values": update of one position, then `recalc_quote`;
- *  - "delete_item": delete of the position, renumbering of the rest in order, then
- *    `recalc_quote`;
+/** Carries out one quote or position change on the service in one call, so the
+ *  service applies all of its steps in one transaction or none of them:
+ *  - "create_quote": `create_quote_with_id`;
+ *  - "update_quote", "upsert_item", "item_values", "delete_item": `apply_quote_change`
+ *    with the operation itself, which writes the rows (a position with its cost row, a
+ *    deletion with the renumbering of the rest) and recalculates the quote;
  *  - any other "op": nothing.
- *  The outbox sends queued changes with it, and Repo's direct writes send the very
- *  same operation, so a change reaches the service alike on both roads. */
+ *  Sending a change again is harmless: the rows carry the app's own ids. */
 QCoro::Task<void> sendOperation(client::Client &client, Json operation);
 
 /** The outbox's sender on this client. */

@@ -2,6 +2,7 @@
 
 #include "backend/crypto.h"
 #include "client/client.h"
+#include "data/cache_writes.h"
 #include "data/offline.h"
 #include "data/outbox_sender.h"
 #include "data/row_reading.h"
@@ -17,10 +18,23 @@ Repo::Repo(client::Client &client, Offline &offline, QString companyId)
     m_offline.setSender(outboxSender(m_client));
 }
 
-QCoro::Task<Json> Repo::rows(QString table, RowsQuery options)
+client::Query Repo::companyQuery(const QString &table) const
 {
     client::Query query = m_client.from(table);
-    query.select(options.select).eq(QStringLiteral("company_id"), str(m_companyId));
+    query.eq(QStringLiteral("company_id"), str(m_companyId));
+    return query;
+}
+
+Json Repo::stamped(Json values) const
+{
+    values["company_id"] = str(m_companyId);
+    return values;
+}
+
+QCoro::Task<Json> Repo::rows(QString table, RowsQuery options)
+{
+    client::Query query = companyQuery(table);
+    query.select(options.select);
     for (const auto &[column, value] : options.eq.items())
         query.eq(qstr(column), value);
     if (options.orderFirst)
@@ -32,10 +46,10 @@ QCoro::Task<Json> Repo::rows(QString table, RowsQuery options)
 
 QCoro::Task<Json> Repo::insert(QString table, Json values)
 {
-    values["company_id"] = str(m_companyId);
+    const Json stampedValues = stamped(std::move(values));
     client::Query query = m_client.from(table);
     query.object();
-    Json row = co_await query.insert(values);
+    Json row = co_await query.insert(stampedValues);
     if (!row.is_object())
         throw RowError("the service returned no inserted row");
     co_return row;
@@ -50,10 +64,10 @@ QCoro::Task<void> Repo::update(QString table, QString id, Json values)
 
 QCoro::Task<void> Repo::upsert(QString table, Json values)
 {
-    values["company_id"] = str(m_companyId);
+    const Json row = stamped(std::move(values));
     client::Query query = m_client.from(table);
     query.minimal();
-    co_await query.upsert(values);
+    co_await query.upsert(row);
 }
 
 QCoro::Task<void> Repo::remove(QString table, QString id)
@@ -86,9 +100,25 @@ bool Repo::direct() const
     return m_offline.online() && m_offline.pendingCount() == 0;
 }
 
-QCoro::Task<void> Repo::writeOrQueue(Json operation, std::function<void()> applyLocally)
+QCoro::Task<void> Repo::writeOrQueue(Json operation, std::function<void(CacheWrites &)> stage)
 {
-    if (direct()) {
+    const QString quoteId = qstr(operation.value("quote", std::string()));
+    const QString quoteKey = QStringLiteral("quote.") + quoteId;
+    const QString itemsKey = QStringLiteral("items.") + quoteId;
+    const bool now = direct();
+    CacheWrites cache(m_offline);
+    std::exception_ptr notLocal;
+    try {
+        stage(cache);
+    } catch (const std::exception &) {
+        if (!now)
+            throw;
+        notLocal = std::current_exception();
+    }
+    if (notLocal) {
+        // Without a local copy to change there is nothing to keep durable here: the one
+        // service call applies the change whole or not at all. When it cannot reach the
+        // service, the reason the local change failed is the caller's answer.
         bool network = false;
         try {
             co_await sendOperation(m_client, operation);
@@ -97,11 +127,42 @@ QCoro::Task<void> Repo::writeOrQueue(Json operation, std::function<void()> apply
                 throw;
             network = true;
         }
-        if (!network)
-            co_return;
+        if (network)
+            std::rethrow_exception(notLocal);
+        // What is cached of the quote no longer matches; the next read fetches it afresh.
+        m_offline.putAll({{quoteKey, std::nullopt}, {itemsKey, std::nullopt}});
+        co_return;
     }
-    applyLocally();
-    m_offline.enqueue(operation);
+    if (!now) {
+        m_offline.enqueue(operation, cache.values());
+        co_return;
+    }
+    const std::optional<Json> quoteBefore = m_offline.get(quoteKey);
+    const std::optional<Json> itemsBefore = m_offline.get(itemsKey);
+    const std::function<Offline::CacheValues()> undo = [this, quoteId, quoteBefore, itemsBefore] {
+        return restoreQuote(quoteId, quoteBefore, itemsBefore);
+    };
+    co_await m_offline.submit(operation, cache.values(), undo);
+}
+
+Offline::CacheValues Repo::restoreQuote(const QString &quoteId, const std::optional<Json> &quote,
+                                        const std::optional<Json> &items) const
+{
+    Json list = Json::array();
+    bool listed = false;
+    for (Json &row : cachedQuotes()) {
+        if (rowId(row) != quoteId) {
+            list.push_back(std::move(row));
+        } else if (quote) {
+            list.push_back(*quote);
+            listed = true;
+        }
+    }
+    if (quote && !listed)
+        list.insert(list.begin(), *quote);
+    return {{QStringLiteral("quote.") + quoteId, quote},
+            {QStringLiteral("items.") + quoteId, items},
+            {QStringLiteral("quotes.") + m_companyId, list}};
 }
 
 // Company images -------------------------------------------------------------------
@@ -110,8 +171,7 @@ QCoro::Task<QMap<QString, QByteArray>> Repo::assets()
 {
     const QString cacheKey = QStringLiteral("assets.") + m_companyId;
     const std::function<QCoro::Task<Json>()> fetch = [this, cacheKey]() -> QCoro::Task<Json> {
-        client::Query query = m_client.from(QStringLiteral("company_assets"));
-        query.eq(QStringLiteral("company_id"), str(m_companyId));
+        client::Query query = companyQuery(QStringLiteral("company_assets"));
         Json rows = co_await query.get();
         m_offline.put(cacheKey, rows);
         co_return rows;
@@ -133,11 +193,10 @@ QCoro::Task<QMap<QString, QByteArray>> Repo::assets()
 
 QCoro::Task<void> Repo::saveAsset(QString kind, QByteArray bytes, QString mime)
 {
-    const Json row = {{"company_id", str(m_companyId)},
-                      {"kind", str(kind)},
-                      {"mime", str(mime)},
-                      {"data", bytes.toBase64().toStdString()},
-                      {"updated_at", str(utcNow())}};
+    const Json row = stamped({{"kind", str(kind)},
+                              {"mime", str(mime)},
+                              {"data", bytes.toBase64().toStdString()},
+                              {"updated_at", str(utcNow())}});
     client::Query query = m_client.from(QStringLiteral("company_assets"));
     query.onConflict(QStringLiteral("company_id,kind")).minimal();
     co_await query.upsert(row);
@@ -145,8 +204,8 @@ QCoro::Task<void> Repo::saveAsset(QString kind, QByteArray bytes, QString mime)
 
 QCoro::Task<void> Repo::deleteAsset(QString kind)
 {
-    client::Query query = m_client.from(QStringLiteral("company_assets"));
-    query.eq(QStringLiteral("company_id"), str(m_companyId)).eq(QStringLiteral("kind"), str(kind)).minimal();
+    client::Query query = companyQuery(QStringLiteral("company_assets"));
+    query.eq(QStringLiteral("kind"), str(kind)).minimal();
     co_await query.remove();
 }
 

@@ -4,6 +4,7 @@
 #include "data/customer.h"
 #include "data/item_extra.h"
 #include "data/item_meta.h"
+#include "data/offline.h"
 #include "data/order_item.h"
 #include "data/order_row.h"
 #include "data/quote_item.h"
@@ -25,11 +26,12 @@
 
 namespace mirovel::client {
 class Client;
-}
+class Query;
+} // namespace mirovel::client
 
 namespace mirovel::data {
 
-class Offline;
+class CacheWrites;
 
 /** A write that needs the local copy of a quote which this device never cached. */
 class NotCachedError : public std::runtime_error
@@ -42,11 +44,12 @@ public:
  *  positions (offline-capable through Offline's cache and outbox), company
  *  information, customers, orders, memberships and dashboard figures.
  *
- *  Quote and position writes go straight to the service only while online with an
- *  empty outbox; otherwise, or when the direct write meets a network failure, the
- *  cached copy changes, the totals are recomputed locally and the change is queued.
- *  Writes to one quote must not overlap (each reads, changes and writes back its
- *  cached rows); the client and Offline must outlive the Repo. */
+ *  Every quote and position write changes the cached copy (totals recomputed locally)
+ *  and queues its change in one store commit; only while online with an empty outbox
+ *  is the change then sent at once, and a refusal undoes the local change. So offline
+ *  reads and new position numbers see what was saved online too. Writes to one quote
+ *  must not overlap (each reads, changes and writes back its cached rows); the client
+ *  and Offline must outlive the Repo. */
 class Repo
 {
 public:
@@ -200,17 +203,35 @@ public:
     QCoro::Task<void> deleteMyAccount();
 
 private:
+    /** A query on `table` limited to this company's rows: the one company filter. */
+    client::Query companyQuery(const QString &table) const;
+    /** `values` with this company's id, replacing any given: the one row stamp. */
+    Json stamped(Json values) const;
     std::optional<Json> localQuote(const QString &quoteId) const;
     Json cachedQuotes() const;
+    /** Stores a quote row in both cache entries, in one commit. */
     void cacheQuote(const Json &row);
+    /** Gathers a quote row for both cache entries. */
+    void cacheQuote(CacheWrites &cache, const Json &row) const;
     Json localItems(const QString &quoteId) const;
-    void offlineTotals(const QString &quoteId, Json rows);
+    /** Gathers the rows and the quote recomputed from them (when its copy is cached). */
+    void offlineTotals(CacheWrites &cache, const QString &quoteId, Json rows) const;
     QCoro::Task<Json> itemRows(QString quoteId);
     QCoro::Task<void> itemValues(QString quoteId, QString itemId, Json values);
-    /** Sends `operation` now when direct; otherwise, or on a network failure, applies
-     *  the local change and queues the operation. Other failures reach the caller
-     *  with nothing stored. */
-    QCoro::Task<void> writeOrQueue(Json operation, std::function<void()> applyLocally);
+    /** Makes the local change (`stage` gathers the cache entries) and queues `operation`
+     *  in the same commit; when direct, the outbox then sends it at once (Offline::submit).
+     *  So whatever the moment of a crash, the local copy never shows a change the outbox
+     *  does not hold, and a change the service carried out but never answered is sent
+     *  again. A change the service refuses reaches the caller with the local copy as it
+     *  was. When direct and the local copy cannot take the change (a quote never cached),
+     *  the change is sent alone (one service call, whole or not at all) and that copy is
+     *  dropped, to be read afresh; a network failure then reaches the caller as the
+     *  local failure (NotCachedError). */
+    QCoro::Task<void> writeOrQueue(Json operation, std::function<void(CacheWrites &)> stage);
+    /** The cache values that put the quote's copy back to `quote` and `items` (nullopt:
+     *  not cached), other quotes of the cached list left as they are now. */
+    Offline::CacheValues restoreQuote(const QString &quoteId, const std::optional<Json> &quote,
+                                      const std::optional<Json> &items) const;
     std::optional<Json> pendingCost(const QString &itemId) const;
 
     client::Client &m_client;

@@ -1,9 +1,11 @@
 #include "client/client.h"
+#include "data/cache_writes.h"
 #include "data/offline.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "engine/rounding.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mirovel::data {
@@ -19,6 +21,25 @@ Json *findRow(Json &rows, const QString &id)
     return nullptr;
 }
 
+Json cachedItems(const CacheWrites &cache, const QString &quoteId)
+{
+    std::optional<Json> rows = cache.get(QStringLiteral("items.") + quoteId);
+    return rows && rows->is_array() ? std::move(*rows) : Json::array();
+}
+
+/** The number of a "P<n>" label; 0 for any other value. */
+qint64 labelNumber(const Json &position)
+{
+    if (!position.is_string())
+        return 0;
+    const QString label = qstr(position.get<std::string>());
+    if (!label.startsWith(QLatin1Char('P')))
+        return 0;
+    bool ok = false;
+    const qint64 number = label.mid(1).toLongLong(&ok);
+    return ok ? number : 0;
+}
+
 } // namespace
 
 Json Repo::localItems(const QString &quoteId) const
@@ -27,16 +48,16 @@ Json Repo::localItems(const QString &quoteId) const
     return rows && rows->is_array() ? *rows : Json::array();
 }
 
-void Repo::offlineTotals(const QString &quoteId, Json rows)
+void Repo::offlineTotals(CacheWrites &cache, const QString &quoteId, Json rows) const
 {
-    // Recomputed before anything is stored, so a malformed row stores nothing.
-    std::optional<Json> quote = localQuote(quoteId);
+    // Recomputed before anything is gathered, so a malformed row stores nothing.
+    std::optional<Json> quote = cache.get(QStringLiteral("quote.") + quoteId);
     std::optional<Json> recomputed;
     if (quote)
         recomputed = recalcLocal(*quote, rows);
-    m_offline.put(QStringLiteral("items.") + quoteId, rows);
+    cache.put(QStringLiteral("items.") + quoteId, rows);
     if (recomputed)
-        cacheQuote(*recomputed);
+        cacheQuote(cache, *recomputed);
 }
 
 QCoro::Task<Json> Repo::itemRows(QString quoteId)
@@ -44,8 +65,11 @@ QCoro::Task<Json> Repo::itemRows(QString quoteId)
     if (m_offline.hasPending(quoteId))
         co_return localItems(quoteId);
     const std::function<QCoro::Task<Json>()> fetch = [this, quoteId]() -> QCoro::Task<Json> {
+        // The service's order: place, then creation.
         client::Query query = m_client.from(QStringLiteral("quote_items"));
-        query.eq(QStringLiteral("quote_id"), str(quoteId)).order(QStringLiteral("sort"), true);
+        query.eq(QStringLiteral("quote_id"), str(quoteId))
+            .order(QStringLiteral("sort"), true)
+            .order(QStringLiteral("created_at"), true);
         Json rows = co_await query.get();
         m_offline.put(QStringLiteral("items.") + quoteId, rows);
         co_return rows;
@@ -111,9 +135,23 @@ QCoro::Task<QString> Repo::saveItem(ItemInput input)
                 {"extras", extras}};
     if (input.notes)
         row["notes"] = str(*input.notes);
-    const qint64 count = qint64(loaded.size());
-    row["position"] = existing ? existing->value("position", Json()) : Json("P" + std::to_string(count + 1));
-    row["sort"] = existing ? existing->value("sort", Json(0)) : Json(count);
+    if (existing) {
+        row["position"] = existing->value("position", Json());
+        row["sort"] = existing->value("sort", Json(0));
+    } else {
+        // After the last label and place, never on one in use, even when the rows have
+        // gaps (left by a position that another device deleted).
+        qint64 lastNumber = qint64(loaded.size());
+        qint64 lastSort = qint64(loaded.size()) - 1;
+        for (const Json &loadedRow : loaded) {
+            lastNumber = std::max(lastNumber, labelNumber(loadedRow.value("position", Json())));
+            const Json sort = loadedRow.value("sort", Json());
+            if (sort.is_number_integer())
+                lastSort = std::max(lastSort, sort.get<qint64>());
+        }
+        row["position"] = "P" + std::to_string(lastNumber + 1);
+        row["sort"] = lastSort + 1;
+    }
     const Json cost = {{"item_id", str(id)},
                        {"company_id", str(m_companyId)},
                        {"unit_cost", input.unitCost.value_or(0)},
@@ -121,8 +159,8 @@ QCoro::Task<QString> Repo::saveItem(ItemInput input)
     const Json operation = {
         {"op", "upsert_item"}, {"quote", str(input.quoteId)}, {"row", row}, {"cost", cost}};
     const QString quoteId = input.quoteId;
-    const std::function<void()> local = [&] {
-        Json rows = localItems(quoteId);
+    const std::function<void(CacheWrites &)> local = [&](CacheWrites &cache) {
+        Json rows = cachedItems(cache, quoteId);
         if (Json *current = findRow(rows, id)) {
             // Keys the new row lacks (line_total, old notes) stay.
             for (const auto &[key, value] : row.items())
@@ -130,7 +168,7 @@ QCoro::Task<QString> Repo::saveItem(ItemInput input)
         } else {
             rows.push_back(row);
         }
-        offlineTotals(quoteId, rows);
+        offlineTotals(cache, quoteId, rows);
     };
     co_await writeOrQueue(operation, local);
     co_return id;
@@ -228,9 +266,9 @@ QCoro::Task<void> Repo::deleteItem(QString quoteId, QString itemId)
     }
     const Json operation = {
         {"op", "delete_item"}, {"quote", str(quoteId)}, {"item", str(itemId)}, {"renumber", renumber}};
-    const std::function<void()> local = [&] {
+    const std::function<void(CacheWrites &)> local = [&](CacheWrites &cache) {
         Json rows = Json::array();
-        for (const Json &row : localItems(quoteId)) {
+        for (const Json &row : cachedItems(cache, quoteId)) {
             if (rowId(row) != itemId)
                 rows.push_back(row);
         }
@@ -240,7 +278,7 @@ QCoro::Task<void> Repo::deleteItem(QString quoteId, QString itemId)
                 (*row)["sort"] = entry["sort"];
             }
         }
-        offlineTotals(quoteId, rows);
+        offlineTotals(cache, quoteId, rows);
     };
     co_await writeOrQueue(operation, local);
 }
@@ -249,13 +287,13 @@ QCoro::Task<void> Repo::itemValues(QString quoteId, QString itemId, Json values)
 {
     const Json operation = {
         {"op", "item_values"}, {"quote", str(quoteId)}, {"item", str(itemId)}, {"values", values}};
-    const std::function<void()> local = [&] {
-        Json rows = localItems(quoteId);
+    const std::function<void(CacheWrites &)> local = [&](CacheWrites &cache) {
+        Json rows = cachedItems(cache, quoteId);
         if (Json *row = findRow(rows, itemId)) {
             for (const auto &[key, value] : values.items())
                 (*row)[key] = value;
         }
-        offlineTotals(quoteId, rows);
+        offlineTotals(cache, quoteId, rows);
     };
     co_await writeOrQueue(operation, local);
 }

@@ -1,4 +1,5 @@
 #include "client/client.h"
+#include "data/cache_writes.h"
 #include "data/offline.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
@@ -28,20 +29,29 @@ Json Repo::cachedQuotes() const
 
 void Repo::cacheQuote(const Json &row)
 {
+    CacheWrites cache(m_offline);
+    cacheQuote(cache, row);
+    m_offline.putAll(cache.values());
+}
+
+void Repo::cacheQuote(CacheWrites &cache, const Json &row) const
+{
     const QString id = rowId(row);
-    m_offline.put(QStringLiteral("quote.") + id, row);
-    Json list = cachedQuotes();
+    cache.put(QStringLiteral("quote.") + id, row);
+    const QString listKey = QStringLiteral("quotes.") + m_companyId;
+    std::optional<Json> cached = cache.get(listKey);
+    Json list = cached && cached->is_array() ? std::move(*cached) : Json::array();
     bool replaced = false;
-    for (Json &cached : list) {
-        if (rowId(cached) == id) {
-            cached = row;
+    for (Json &listed : list) {
+        if (rowId(listed) == id) {
+            listed = row;
             replaced = true;
             break;
         }
     }
     if (!replaced)
         list.insert(list.begin(), row);
-    m_offline.put(QStringLiteral("quotes.") + m_companyId, list);
+    cache.put(listKey, std::move(list));
 }
 
 Json Repo::recalcLocal(const Json &quote, Json &items)
@@ -52,8 +62,8 @@ Json Repo::recalcLocal(const Json &quote, Json &items)
 QCoro::Task<std::vector<QuoteRow>> Repo::quotes(std::optional<QString> customerId)
 {
     const std::function<QCoro::Task<Json>()> fetch = [this, customerId]() -> QCoro::Task<Json> {
-        client::Query query = m_client.from(QStringLiteral("quotes"));
-        query.select(kQuoteSelect).eq(QStringLiteral("company_id"), str(m_companyId));
+        client::Query query = companyQuery(QStringLiteral("quotes"));
+        query.select(kQuoteSelect);
         if (customerId)
             query.eq(QStringLiteral("customer_id"), str(*customerId));
         query.order(QStringLiteral("created_at"), false).limit(300);
@@ -130,7 +140,7 @@ QCoro::Task<QString> Repo::createQuote(std::optional<QString> customerId, std::o
                             {"company", str(m_companyId)},
                             {"customer", customer},
                             {"title", givenTitle}};
-    const std::function<void()> draft = [&] {
+    const std::function<void(CacheWrites &)> draft = [&](CacheWrites &cache) {
         const Json company = m_offline.get(QStringLiteral("company.") + m_companyId).value_or(Json::object());
         auto companyValue = [&](const char *key, Json fallback) {
             const auto it = company.find(key);
@@ -168,8 +178,8 @@ QCoro::Task<QString> Repo::createQuote(std::optional<QString> customerId, std::o
                           {"notes", companyValue("quote_terms", nullptr)},
                           {"valid_until", str(QDate::currentDate().addDays(days).toString(Qt::ISODate))},
                           {"created_at", str(utcNow())}};
-        cacheQuote(row);
-        m_offline.put(QStringLiteral("items.") + id, Json::array());
+        cacheQuote(cache, row);
+        cache.put(QStringLiteral("items.") + id, Json::array());
     };
     co_await writeOrQueue(operation, draft);
     co_return id;
@@ -179,14 +189,15 @@ QCoro::Task<void> Repo::updateQuote(QString quoteId, Json values)
 {
     values["updated_at"] = str(utcNow());
     const Json operation = {{"op", "update_quote"}, {"quote", str(quoteId)}, {"values", values}};
-    const std::function<void()> local = [&] {
-        std::optional<Json> quote = localQuote(quoteId);
+    const std::function<void(CacheWrites &)> local = [&](CacheWrites &cache) {
+        std::optional<Json> quote = cache.get(QStringLiteral("quote.") + quoteId);
         if (!quote)
             throw NotCachedError("offline: quote not cached");
         for (const auto &[key, value] : values.items())
             (*quote)[key] = value;
-        Json rows = localItems(quoteId);
-        cacheQuote(recalcLocal(*quote, rows));
+        std::optional<Json> items = cache.get(QStringLiteral("items.") + quoteId);
+        Json rows = items && items->is_array() ? std::move(*items) : Json::array();
+        cacheQuote(cache, recalcLocal(*quote, rows));
     };
     co_await writeOrQueue(operation, local);
 }
@@ -256,10 +267,7 @@ QCoro::Task<Json> Repo::openSketchReads(QString quoteId)
 
 QCoro::Task<QString> Repo::saveSketchRead(QString photo, QString quoteId, Json result)
 {
-    const Json values = {{"company_id", str(m_companyId)},
-                         {"quote_id", str(quoteId)},
-                         {"result", result},
-                         {"photo", str(photo)}};
+    const Json values = stamped({{"quote_id", str(quoteId)}, {"result", result}, {"photo", str(photo)}});
     client::Query query = m_client.from(QStringLiteral("sketch_reads"));
     query.select(QStringLiteral("id")).object();
     const Json row = co_await query.insert(values);

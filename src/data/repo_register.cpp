@@ -28,8 +28,7 @@ QCoro::Task<std::vector<Customer>> Repo::customers(QString search)
     const QString text = search.trimmed();
     const QString cacheKey = QStringLiteral("customers.") + m_companyId;
     const std::function<QCoro::Task<Json>()> fetch = [this, text, cacheKey]() -> QCoro::Task<Json> {
-        client::Query query = m_client.from(QStringLiteral("customers"));
-        query.eq(QStringLiteral("company_id"), str(m_companyId));
+        client::Query query = companyQuery(QStringLiteral("customers"));
         if (!text.isEmpty()) {
             // A comma would end the value in the filter syntax; the client quotes the
             // rest, so no character of the search can add a condition.
@@ -67,7 +66,7 @@ QCoro::Task<std::vector<Customer>> Repo::customers(QString search)
 
 QCoro::Task<Customer> Repo::saveCustomer(Json values, std::optional<QString> id)
 {
-    values["company_id"] = str(m_companyId);
+    values = stamped(std::move(values));
     client::Query query = m_client.from(QStringLiteral("customers"));
     query.object();
     Json row;
@@ -88,11 +87,8 @@ QCoro::Task<void> Repo::deleteCustomer(QString id)
 
 QCoro::Task<std::vector<OrderRow>> Repo::orders()
 {
-    client::Query query = m_client.from(QStringLiteral("orders"));
-    query.select(QStringLiteral("*, customers(*)"))
-        .eq(QStringLiteral("company_id"), str(m_companyId))
-        .order(QStringLiteral("created_at"), false)
-        .limit(300);
+    client::Query query = companyQuery(QStringLiteral("orders"));
+    query.select(QStringLiteral("*, customers(*)")).order(QStringLiteral("created_at"), false).limit(300);
     const Json rows = co_await query.get();
     std::vector<OrderRow> result;
     for (const Json &row : rows)
@@ -123,15 +119,14 @@ QCoro::Task<std::vector<OrderItem>> Repo::orderItems(QString orderId)
 
 QCoro::Task<QMap<QString, double>> Repo::dashboard()
 {
-    client::Query quotesQuery = m_client.from(QStringLiteral("quotes"));
-    quotesQuery.select(QStringLiteral("status, total, created_at"))
-        .eq(QStringLiteral("company_id"), str(m_companyId));
+    client::Query quotesQuery = companyQuery(QStringLiteral("quotes"));
+    quotesQuery.select(QStringLiteral("status, total, created_at"));
     const Json quotes = co_await quotesQuery.get();
-    client::Query ordersQuery = m_client.from(QStringLiteral("orders"));
-    ordersQuery.select(QStringLiteral("status")).eq(QStringLiteral("company_id"), str(m_companyId));
+    client::Query ordersQuery = companyQuery(QStringLiteral("orders"));
+    ordersQuery.select(QStringLiteral("status"));
     const Json orders = co_await ordersQuery.get();
-    client::Query customersQuery = m_client.from(QStringLiteral("customers"));
-    customersQuery.select(QStringLiteral("id")).eq(QStringLiteral("company_id"), str(m_companyId));
+    client::Query customersQuery = companyQuery(QStringLiteral("customers"));
+    customersQuery.select(QStringLiteral("id"));
     const Json customers = co_await customersQuery.get();
 
     double open = 0;
@@ -167,9 +162,8 @@ QCoro::Task<QMap<QString, double>> Repo::dashboard()
 
 QCoro::Task<int> Repo::newMeasurements()
 {
-    client::Query query = m_client.from(QStringLiteral("visits"));
+    client::Query query = companyQuery(QStringLiteral("visits"));
     query.select(QStringLiteral("id"))
-        .eq(QStringLiteral("company_id"), str(m_companyId))
         .eq(QStringLiteral("kind"), "measurement")
         .isNot(QStringLiteral("sent_at"), nullptr)
         .is(QStringLiteral("quote_id"), nullptr);
@@ -180,19 +174,15 @@ QCoro::Task<int> Repo::newMeasurements()
 QCoro::Task<void> Repo::updateMembership(QString userId, QString role, bool active)
 {
     const Json values = {{"role", str(role)}, {"is_active", active}};
-    client::Query query = m_client.from(QStringLiteral("memberships"));
-    query.eq(QStringLiteral("company_id"), str(m_companyId))
-        .eq(QStringLiteral("user_id"), str(userId))
-        .minimal();
+    client::Query query = companyQuery(QStringLiteral("memberships"));
+    query.eq(QStringLiteral("user_id"), str(userId)).minimal();
     co_await query.update(values);
 }
 
 QCoro::Task<void> Repo::removeMember(QString userId)
 {
-    client::Query query = m_client.from(QStringLiteral("memberships"));
-    query.eq(QStringLiteral("company_id"), str(m_companyId))
-        .eq(QStringLiteral("user_id"), str(userId))
-        .minimal();
+    client::Query query = companyQuery(QStringLiteral("memberships"));
+    query.eq(QStringLiteral("user_id"), str(userId)).minimal();
     co_await query.remove();
 }
 

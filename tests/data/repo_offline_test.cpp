@@ -91,7 +91,7 @@ TEST_F(RepoOfflineTest, RefusedOperationInTheMiddleIsListedAndTheRestArrives)
     ASSERT_EQ(offline->pendingCount(), 3);
 
     faulty.setOffline(false);
-    faulty.refuse(403, QStringLiteral("42501"), 1, QStringLiteral("/rest/v1/quote_items"),
+    faulty.refuse(403, QStringLiteral("42501"), 1, QStringLiteral("/rest/v1/rpc/apply_quote_change"),
                   QStringLiteral("permission denied for table quote_items"));
     mirovel::test::waitFor(offline->sync());
     waitSent();

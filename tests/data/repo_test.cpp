@@ -139,7 +139,8 @@ TEST_F(RepoTest, OnlineQuoteOperations)
 {
     const QString customerId = customer(QStringLiteral("Ilir"));
     const QString quoteId = mirovel::test::waitFor(repo->createQuote(customerId, QStringLiteral("Shtëpia")));
-    EXPECT_EQ(offline->get(QStringLiteral("quote.") + quoteId), std::nullopt); // direct: nothing cached
+    // The cache follows a direct write too; the service's row replaces the draft at the next read.
+    EXPECT_EQ(offline->get(QStringLiteral("quote.") + quoteId).value_or(Json())["id"], quoteId.toStdString());
     QuoteRow quote = mirovel::test::waitFor(repo->quote(quoteId));
     EXPECT_EQ(quote.customer->name, "Ilir");
     EXPECT_NE(quote.number, "OFFLINE");

@@ -1,0 +1,193 @@
+// apply_quote_change: the app's quote and position changes, each carried out whole.
+//
+// The app sends one change per call, exactly as it keeps it in its outbox
+// ({"op", "quote", …}). Every step of it (a position with its cost row, a deletion
+// with the renumbering of the rest, and always the quote's recalculation) runs in the
+// procedure's one transaction, so a dropped connection or a killed app never leaves a
+// position without its line total or its cost row. Rows are written through the same
+// writer and rules as the table endpoints, under the caller's rights.
+//
+// A change may arrive twice (the app resends what it never heard answered): an upsert
+// by the app's ids, a deletion of a missing row and a recalculation are all harmless
+// when repeated.
+
+#include "backend/api_error.h"
+#include "backend/permissions.h"
+#include "backend/procedures.h"
+#include "backend/roles.h"
+#include "backend/row_writer.h"
+#include "backend/rows.h"
+#include "backend/schema.h"
+#include "backend/store.h"
+
+#include <algorithm>
+
+namespace mirovel::backend {
+
+namespace {
+
+const QString kProcedure = QStringLiteral("apply_quote_change");
+
+QString text(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+ApiError badChange(const QString &message)
+{
+    return ApiError::badRequest(QStringLiteral("bad_parameters"), message);
+}
+
+/** A text member of the change that must be there. */
+QString requiredMember(const Json &change, const char *name)
+{
+    const QString value = text(change.value(name, Json()));
+    if (value.isEmpty())
+        throw badChange(QStringLiteral("p_change.%1 is required").arg(QLatin1String(name)));
+    return value;
+}
+
+/** An object member of the change that must be there. */
+const Json &requiredObject(const Json &change, const char *name)
+{
+    const auto it = change.find(name);
+    if (it == change.end() || !it->is_object())
+        throw badChange(QStringLiteral("p_change.%1 must be an object").arg(QLatin1String(name)));
+    return *it;
+}
+
+const Table &table(const char *name)
+{
+    return *Schema::instance().find(QLatin1String(name));
+}
+
+Filter equals(const Store &store, const Table &table, const char *column, const QString &value)
+{
+    Filter filter;
+    filter.column = table.column(QLatin1String(column));
+    filter.values = {store.toSql(*filter.column, Json(value.toStdString()))};
+    return filter;
+}
+
+/** The number of a "P<n>" label; 0 for any other text. */
+qint64 labelNumber(const Json &position)
+{
+    const QString label = text(position);
+    if (!label.startsWith(QLatin1Char('P')))
+        return 0;
+    bool ok = false;
+    const qint64 number = label.mid(1).toLongLong(&ok);
+    return ok ? number : 0;
+}
+
+qint64 sortOf(const Json &row)
+{
+    const Json sort = row.value("sort", Json());
+    return sort.is_number_integer() ? sort.get<qint64>() : 0;
+}
+
+/** Labels and places never repeat within a quote: a position whose label or place is
+ *  taken by another keeps its stored ones, or, when new, goes after the last. An app
+ *  that numbered from an older copy of the quote thereby still adds at the end. */
+void placeItem(Store &store, const QString &quoteId, Json &row)
+{
+    const QString itemId = text(row["id"]);
+    const QList<Json> others = selectRows(store, QStringLiteral("quote_items"),
+                                          QStringLiteral("quote_id = ? AND id <> ?"), {quoteId, itemId});
+    auto taken = [&](const Json &position, qint64 sort) {
+        return std::any_of(others.begin(), others.end(), [&](const Json &other) {
+            return other["position"] == position || sortOf(other) == sort;
+        });
+    };
+    if (!taken(row.value("position", Json()), sortOf(row)))
+        return;
+    const auto stored = selectRow(store, QStringLiteral("quote_items"),
+                                  QStringLiteral("id = ? AND quote_id = ?"), {itemId, quoteId});
+    if (stored && !taken((*stored)["position"], sortOf(*stored))) {
+        row["position"] = (*stored)["position"];
+        row["sort"] = (*stored)["sort"];
+        return;
+    }
+    qint64 lastNumber = qint64(others.size());
+    qint64 lastSort = -1;
+    for (const Json &other : others) {
+        lastNumber = std::max(lastNumber, labelNumber(other["position"]));
+        lastSort = std::max(lastSort, sortOf(other));
+    }
+    row["position"] = "P" + std::to_string(lastNumber + 1);
+    row["sort"] = lastSort + 1;
+}
+
+} // namespace
+
+Json Procedures::applyQuoteChange(Context &context)
+{
+    const Json &change = context.params["p_change"];
+    if (!change.is_object())
+        throw ApiError::invalidValue(
+            QStringLiteral("invalid input for parameter \"p_change\": object expected"));
+    const QString op = requiredMember(change, "op");
+    const QString quoteId = requiredMember(change, "quote");
+    const auto quote = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
+    if (!quote)
+        throw ApiError::notFound(QStringLiteral("Quote not found"));
+    requireRole(context.caller, text((*quote)["company_id"]), roles::SELL, kProcedure);
+
+    const Permissions permissions(m_store, context.caller);
+    // Quotes, positions and cost rows raise no notifications.
+    const WriteContext write{m_store, permissions, m_settings, Store::timestampText(m_store.now()),
+                             [](const Json &) {}};
+    const Table &items = table("quote_items");
+    RowWriter itemWriter(write, items);
+
+    if (op == QLatin1String("update_quote")) {
+        const Table &quotes = table("quotes");
+        RowWriter(write, quotes)
+            .update(requiredObject(change, "values"), {equals(m_store, quotes, "id", quoteId)});
+    } else if (op == QLatin1String("upsert_item")) {
+        Json row = requiredObject(change, "row");
+        if (text(row.value("quote_id", Json())) != quoteId)
+            throw badChange(QStringLiteral("p_change.row belongs to another quote"));
+        const QString itemId = requiredMember(row, "id");
+        placeItem(m_store, quoteId, row);
+        itemWriter.upsert(Json::array({row}), {items.column(QStringLiteral("id"))});
+        const Json cost = change.value("cost", Json());
+        if (!cost.is_null()) {
+            if (!cost.is_object() || text(cost.value("item_id", Json())) != itemId)
+                throw badChange(QStringLiteral("p_change.cost belongs to another position"));
+            step(QStringLiteral("apply_quote_change:cost"));
+            const Table &costs = table("quote_item_costs");
+            RowWriter(write, costs).upsert(Json::array({cost}), {costs.column(QStringLiteral("item_id"))});
+        }
+    } else if (op == QLatin1String("item_values")) {
+        itemWriter.update(requiredObject(change, "values"),
+                          {equals(m_store, items, "id", requiredMember(change, "item")),
+                           equals(m_store, items, "quote_id", quoteId)});
+    } else if (op == QLatin1String("delete_item")) {
+        itemWriter.remove({equals(m_store, items, "id", requiredMember(change, "item")),
+                           equals(m_store, items, "quote_id", quoteId)},
+                          [](const QList<Json> &) {});
+        // The rest renumbered here, in the service's order, rather than from the list the
+        // app made from its copy: that copy may be older than what the service holds.
+        const QList<Json> rest =
+            selectRows(m_store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
+                       QStringLiteral("sort, created_at, id"));
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            const Json place = {{"position", "P" + std::to_string(i + 1)}, {"sort", qint64(i)}};
+            if (rest[i]["position"] == place["position"] && sortOf(rest[i]) == i)
+                continue;
+            step(QStringLiteral("apply_quote_change:renumber"));
+            itemWriter.update(place, {equals(m_store, items, "id", text(rest[i]["id"]))});
+        }
+    } else {
+        throw badChange(QStringLiteral("Unknown change ") + op);
+    }
+
+    step(QStringLiteral("apply_quote_change:recalc"));
+    // A converted quote is read-only: its figures stay as they were ordered.
+    if (text((*quote)["status"]) != QLatin1String("converted"))
+        recalculate(quoteId);
+    return nullptr;
+}
+
+} // namespace mirovel::backend
