@@ -19,6 +19,7 @@
 #include "backend/rows.h"
 #include "backend/schema.h"
 #include "backend/store.h"
+#include "engine/quote_status.h"
 
 #include <algorithm>
 
@@ -31,6 +32,12 @@ const QString kProcedure = QStringLiteral("apply_quote_change");
 QString text(const Json &value)
 {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+std::string str(const Json &row, const char *key)
+{
+    const auto it = row.find(key);
+    return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 ApiError badChange(const QString &message)
@@ -185,7 +192,7 @@ Json Procedures::applyQuoteChange(Context &context)
 
     step(QStringLiteral("apply_quote_change:recalc"));
     // A converted quote is read-only: its figures stay as they were ordered.
-    if (text((*quote)["status"]) != QLatin1String("converted"))
+    if (engine::quoteStatusFromName(str(*quote, "status")) != engine::QuoteStatus::converted)
         recalculate(quoteId);
     return nullptr;
 }
