@@ -236,9 +236,8 @@ Json Procedures::createCompany(Context &context)
     if (name.isEmpty())
         throw ApiError::validationFailed(QStringLiteral("The company name is empty"));
     const QString key = QStringLiteral("create-company:") + context.caller.userId;
-    if (RateLimit::count(m_store, key, 86400) >= 5)
+    if (!RateLimit::take(m_store, key, {{86400, 5}}))
         throw ApiError::rateLimit();
-    RateLimit::record(m_store, key, 86400);
 
     QString locale = QStringLiteral("sq");
     StoreQuery profile =
@@ -412,7 +411,7 @@ Json Procedures::deleteMyAccount(Context &context)
     step(QStringLiteral("delete_my_account:profile"));
     const QString email = context.caller.email;
     m_store.exec(QStringLiteral("DELETE FROM auth_codes WHERE email = ?"), {email});
-    // Sessions and their tokens go with the account.
+    // Sessions, their tokens and the account's sign-ups go with it.
     m_store.exec(QStringLiteral("DELETE FROM auth_users WHERE id = ?"), {userId});
     context.afterCommit.append([this, sessions](Json &) {
         if (m_realtime)

@@ -385,8 +385,9 @@ TEST_F(ProceduresTest, DeleteMyAccountTakesSoleCompaniesWithAllTheirRows)
     insertRow(service().store(), QStringLiteral("customers"),
               Json{{"company_id", company.toStdString()}, {"name", "Ana"}});
     ASSERT_EQ(rpc(QStringLiteral("delete_my_account"), Json::object(), owner).status, 200);
-    for (const char *table : {"companies", "memberships", "quotes", "quote_items", "customers", "profiles",
-                              "auth_users", "auth_sessions", "auth_access_tokens", "auth_codes"})
+    for (const char *table :
+         {"companies", "memberships", "quotes", "quote_items", "customers", "profiles", "auth_users",
+          "auth_sessions", "auth_access_tokens", "auth_codes", "auth_signups"})
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)), 0) << table;
     EXPECT_EQ(signIn(QStringLiteral("owner@b.co"), QStringLiteral("password-123")).bodyJson()["code"],
               "invalid_credentials");

@@ -184,3 +184,50 @@ TEST_F(ServicePoolLimitTest, RequestsArrivingTogetherAreCountedExactly)
     EXPECT_EQ(statuses.value(200), limit);
     EXPECT_EQ(statuses.value(429), connections * perConnection - limit);
 }
+
+namespace {
+
+/** Answers by status and code of `perConnection` requests sent on each of `connections` connections
+ *  before any answer is read, so that the service threads take them at once. */
+QMap<QString, int> sentTogether(quint16 port, int connections, int perConnection, const QByteArray &request)
+{
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    for (int c = 0; c < connections; ++c) {
+        clients.push_back(std::make_unique<RawHttpClient>(port));
+        EXPECT_TRUE(clients.back()->connected());
+    }
+    for (const auto &client : clients)
+        for (int i = 0; i < perConnection; ++i)
+            client->send(request);
+    QMap<QString, int> answers;
+    for (const auto &client : clients) {
+        for (int i = 0; i < perConnection; ++i) {
+            const RawResponse response = client->next().value_or(RawResponse{});
+            const Json body = bodyOf(response);
+            ++answers[QString::number(response.status) + QLatin1Char(' ') +
+                      QString::fromStdString(body.is_object() ? body.value("code", "") : "")];
+        }
+    }
+    return answers;
+}
+
+} // namespace
+
+TEST_F(ServicePoolTest, AuthRequestsArrivingTogetherFromOneAddressPassTheLimitExactly)
+{
+    const QMap<QString, int> answers = sentTogether(port(), 8, 15, request("GET", "/auth/v1/user", Json()));
+    EXPECT_EQ(answers.value(QStringLiteral("401 not_authenticated")), 60);
+    EXPECT_EQ(answers.value(QStringLiteral("429 over_request_rate_limit")), 60);
+}
+
+TEST_F(ServicePoolTest, WrongPasswordsArrivingTogetherGetNoMoreChecksThanTheLimit)
+{
+    RawHttpClient http(port());
+    signUp(http, QStringLiteral("ana@pool.test"));
+    const QMap<QString, int> answers =
+        sentTogether(port(), 6, 5,
+                     request("POST", "/auth/v1/token?grant_type=password",
+                             Json{{"email", "ana@pool.test"}, {"password", "wrong-password"}}));
+    EXPECT_EQ(answers.value(QStringLiteral("400 invalid_credentials")), 10);
+    EXPECT_EQ(answers.value(QStringLiteral("429 over_request_rate_limit")), 20);
+}
