@@ -31,7 +31,7 @@ Json ApiError::body() const
     Json body = Json::object();
     body["code"] = m_code.toStdString();
     body["message"] = m_message.toStdString();
-    body["details"] = optionalText(m_details);
+    body["details"] = m_detailsValue.is_null() ? optionalText(m_details) : m_detailsValue;
     body["hint"] = optionalText(m_hint);
     return body;
 }

@@ -25,6 +25,14 @@ public:
     const std::optional<QString> &hint() const { return m_hint; }
     const char *what() const noexcept override { return m_what.c_str(); }
 
+    /** Details as a JSON value rather than text, for a refusal that hands its caller something to
+     *  act on (the ticket of a pending sign-up). */
+    ApiError &&withDetails(Json details) &&
+    {
+        m_detailsValue = std::move(details);
+        return std::move(*this);
+    }
+
     /** {"code","message","details","hint"}; details and hint are null when absent. */
     Json body() const;
     Response response() const;
@@ -68,6 +76,7 @@ private:
     QString m_message;
     std::optional<QString> m_details;
     std::optional<QString> m_hint;
+    Json m_detailsValue; // null: the text details stand
     std::string m_what;
 };
 

@@ -180,14 +180,7 @@ void Auth::checkIpRate(const Request &request)
     // The in-process transport has no peer; there is nobody else to hold back.
     if (request.peerAddress.isEmpty())
         return;
-    const QString key = QStringLiteral("auth-ip:") + request.peerAddress;
-    const bool over = m_store.transaction([&] {
-        if (RateLimit::count(m_store, key, 300) >= 60)
-            return true;
-        RateLimit::record(m_store, key, 300);
-        return false;
-    });
-    if (over)
+    if (!RateLimit::take(m_store, QStringLiteral("auth-ip:") + request.peerAddress, {{300, 60}}))
         throw requestRate();
 }
 
@@ -211,7 +204,13 @@ Response Auth::signUp(const Request &request)
     checkPassword(password);
     Json metadata = Json{{"full_name", ""}, {"locale", "sq"}};
     mergeMetadata(metadata, body.value("data", Json::object()));
-    const QString hash = crypto::hashPassword(password); // slow on purpose; outside the write lock
+    const QString fullName = QString::fromStdString(metadata["full_name"].get<std::string>());
+    const Json profileName = fullName.isEmpty() ? Json() : Json(s(fullName));
+    // Slow on purpose; outside the write lock.
+    const QString hash = crypto::hashPassword(password);
+    const QString ticket = m_settings.autoconfirm ? QString() : crypto::randomToken();
+    const QString sealedTicket =
+        ticket.isEmpty() ? QString() : crypto::sealForPassword(password, ticket.toUtf8());
 
     Notifier notifier(m_store, m_realtime);
     QString code;
@@ -221,26 +220,14 @@ Response Auth::signUp(const Request &request)
         if (existing && !(*existing)["email_confirmed_at"].is_null())
             throw ApiError(422, QStringLiteral("user_already_exists"),
                            QStringLiteral("User already registered"));
-        const QString fullName = QString::fromStdString(metadata["full_name"].get<std::string>());
-        const Json profileName = fullName.isEmpty() ? Json() : Json(s(fullName));
         QString userId;
         if (existing) {
-            // Signing up again before confirming: the newest password and name win,
-            // and the mailbox still has to prove itself with a new code.
             userId = QString::fromStdString((*existing)["id"].get<std::string>());
-            updateRows(m_store, QStringLiteral("auth_users"),
-                       Json{{"password_hash", s(hash)}, {"user_metadata", metadata}},
-                       QStringLiteral("id = ?"), {userId});
-            updateRows(m_store, QStringLiteral("profiles"),
-                       Json{{"full_name", profileName}, {"locale", metadata["locale"]}},
-                       QStringLiteral("id = ?"), {userId});
         } else {
+            // The account waits without a password: each sign-up keeps its own until one is confirmed.
             userId = crypto::uuidV4();
             insertRow(m_store, QStringLiteral("auth_users"),
-                      Json{{"id", s(userId)},
-                           {"email", s(*email)},
-                           {"password_hash", s(hash)},
-                           {"user_metadata", metadata}});
+                      Json{{"id", s(userId)}, {"email", s(*email)}, {"user_metadata", metadata}});
             insertRow(m_store, QStringLiteral("profiles"),
                       Json{{"id", s(userId)},
                            {"email", s(*email)},
@@ -248,6 +235,9 @@ Response Auth::signUp(const Request &request)
                            {"locale", metadata["locale"]}});
         }
         if (m_settings.autoconfirm) {
+            // Nothing is proven here either way; the setting trusts whoever signs up.
+            voidSignups(*email);
+            takeSignup(userId, hash, metadata);
             confirmAccount(notifier, userId, *email);
             updateRows(m_store, QStringLiteral("auth_users"),
                        Json{{"last_sign_in_at", s(stamp(m_store.now()))}}, QStringLiteral("id = ?"),
@@ -255,8 +245,22 @@ Response Auth::signUp(const Request &request)
             return createSession(userId, false, request);
         }
         checkCodeMailRate(*email);
-        code = issueCode(*email, kSignup);
-        return userObject(userId);
+        code = crypto::sixDigitCode();
+        insertRow(m_store, QStringLiteral("auth_signups"),
+                  Json{{"user_id", s(userId)},
+                       {"email", s(*email)},
+                       {"ticket_hash", s(crypto::sha256Hex(ticket.toUtf8()))},
+                       {"ticket_sealed", s(sealedTicket)},
+                       {"password_hash", s(hash)},
+                       {"user_metadata", metadata},
+                       {"code_hash", s(crypto::hashCode(code))},
+                       {"attempts", 0},
+                       {"code_expires_at", s(stamp(m_store.now().addSecs(kCodeSeconds)))}});
+        // The answer shows this sign-up's own name, never what an earlier one entered.
+        Json user = userObject(userId);
+        user["user_metadata"] = metadata;
+        user["signup_ticket"] = s(ticket);
+        return user;
     });
     notifier.publish();
     if (!code.isEmpty())
@@ -283,18 +287,26 @@ Response Auth::passwordGrant(const Json &body, const Request &request)
         crypto::verifyPassword(dummyHash(), password);
         throw invalidCredentials();
     }
+    // Every check holds a failure's place until it proves right, so a burst of guesses at once gets
+    // no more checks than the limit allows one after another.
     const QString failures = QStringLiteral("sign-in-failure:") + *email;
-    if (RateLimit::count(m_store, failures, 900) >= 10)
+    const auto place = RateLimit::take(m_store, failures, {{900, 10}});
+    if (!place)
         throw requestRate();
 
     const auto user = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
-    const QString stored = user ? text(*user, "password_hash") : QString();
-    if (!crypto::verifyPassword(stored.isEmpty() ? dummyHash() : stored, password) || stored.isEmpty()) {
-        m_store.transaction([&] { RateLimit::record(m_store, failures, 900); });
-        throw invalidCredentials();
+    if (user && (*user)["email_confirmed_at"].is_null()) {
+        const std::optional<QString> ticket = pendingTicket(*email, password);
+        if (!ticket)
+            throw invalidCredentials();
+        RateLimit::giveBack(m_store, failures, *place);
+        throw ApiError(400, QStringLiteral("email_not_confirmed"), QStringLiteral("Email not confirmed"))
+            .withDetails(Json{{"signup_ticket", s(*ticket)}});
     }
-    if ((*user)["email_confirmed_at"].is_null())
-        throw ApiError(400, QStringLiteral("email_not_confirmed"), QStringLiteral("Email not confirmed"));
+    const QString stored = user ? text(*user, "password_hash") : QString();
+    if (!crypto::verifyPassword(stored.isEmpty() ? dummyHash() : stored, password) || stored.isEmpty())
+        throw invalidCredentials();
+    RateLimit::giveBack(m_store, failures, *place);
 
     const QString userId = QString::fromStdString((*user)["id"].get<std::string>());
     const Json session = m_store.transaction([&] {
@@ -303,6 +315,41 @@ Response Auth::passwordGrant(const Json &body, const Request &request)
         return createSession(userId, false, request);
     });
     return Response::json(200, session);
+}
+
+std::optional<QString> Auth::pendingTicket(const QString &email, const QString &password)
+{
+    // The newest few only: each look costs a password hash, and more than these in the last hour
+    // would have needed more code mails than an address may get.
+    const QList<Json> pending =
+        selectRows(m_store, QStringLiteral("auth_signups"), QStringLiteral("email = ? AND voided_at IS NULL"),
+                   {email}, QStringLiteral("created_at DESC"));
+    if (pending.isEmpty())
+        crypto::verifyPassword(dummyHash(), password); // the same delay as for any other address
+    int looked = 0;
+    for (const Json &signup : pending) {
+        if (looked++ == kSignupsChecked)
+            break;
+        const QString sealed = text(signup, "ticket_sealed");
+        if (!sealed.isEmpty()) {
+            if (const auto ticket = crypto::openForPassword(password, sealed))
+                return QString::fromUtf8(*ticket);
+            continue;
+        }
+        // Waiting from before tickets: its password proves it, and it gets its ticket now.
+        if (!crypto::verifyPassword(text(signup, "password_hash"), password))
+            continue;
+        const QString ticket = crypto::randomToken();
+        const QString sealedTicket = crypto::sealForPassword(password, ticket.toUtf8());
+        m_store.transaction([&] {
+            updateRows(m_store, QStringLiteral("auth_signups"),
+                       Json{{"ticket_hash", s(crypto::sha256Hex(ticket.toUtf8()))},
+                            {"ticket_sealed", s(sealedTicket)}},
+                       QStringLiteral("id = ? AND ticket_sealed IS NULL"), {text(signup, "id")});
+        });
+        return ticket;
+    }
+    return std::nullopt;
 }
 
 Response Auth::refreshGrant(const Json &body)
@@ -400,6 +447,8 @@ Response Auth::verify(const Request &request)
 
     Notifier notifier(m_store, m_realtime);
     const std::optional<Json> session = m_store.transaction([&]() -> std::optional<Json> {
+        if (type == kSignup)
+            return verifySignup(notifier, *email, code, text(body, "ticket"), request);
         const QList<Json> codes = selectRows(m_store, QStringLiteral("auth_codes"),
                                              QStringLiteral("email = ? AND purpose = ? AND used_at IS NULL"),
                                              {*email, type}, QStringLiteral("created_at DESC"));
@@ -408,30 +457,38 @@ Response Auth::verify(const Request &request)
         const Json &row = codes.first();
         const QString codeId = QString::fromStdString(row["id"].get<std::string>());
         const QString now = stamp(m_store.now());
-        const int attempts = row["attempts"].get<int>();
-        if (timeOf(row["expires_at"]) <= m_store.now() || attempts >= kCodeTries)
+        if (timeOf(row["expires_at"]) <= m_store.now())
+            return std::nullopt;
+        const std::optional<int> tries =
+            countTry(QStringLiteral("auth_codes"), codeId, QStringLiteral("used_at IS NULL"));
+        if (!tries)
             return std::nullopt;
         if (!crypto::verifyCode(QString::fromStdString(row["code_hash"].get<std::string>()), code)) {
-            // The try is counted (and the code voided at the limit) even though the answer is a refusal.
-            Json change{{"attempts", attempts + 1}};
-            if (attempts + 1 >= kCodeTries)
-                change["used_at"] = s(now);
-            updateRows(m_store, QStringLiteral("auth_codes"), change, QStringLiteral("id = ?"), {codeId});
+            if (*tries >= kCodeTries)
+                updateRows(m_store, QStringLiteral("auth_codes"), Json{{"used_at", s(now)}},
+                           QStringLiteral("id = ?"), {codeId});
             return std::nullopt;
         }
-        updateRows(m_store, QStringLiteral("auth_codes"), Json{{"used_at", s(now)}}, QStringLiteral("id = ?"),
-                   {codeId});
+        // Of two right tries at once, only the one that marks the code used goes on.
+        if (updateRows(m_store, QStringLiteral("auth_codes"), Json{{"used_at", s(now)}},
+                       QStringLiteral("id = ? AND used_at IS NULL"), {codeId}) != 1)
+            return std::nullopt;
         const auto user =
             selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
         if (!user)
             return std::nullopt;
         const QString userId = QString::fromStdString((*user)["id"].get<std::string>());
-        // A recovery code proves the mailbox as well as a sign-up code does.
-        if ((*user)["email_confirmed_at"].is_null())
+        // A recovery code proves the mailbox as well as a sign-up code does; no waiting sign-up's
+        // password is taken, the recovery session sets one.
+        if ((*user)["email_confirmed_at"].is_null()) {
+            voidSignups(*email);
+            updateRows(m_store, QStringLiteral("auth_users"), Json{{"password_hash", nullptr}},
+                       QStringLiteral("id = ?"), {userId});
             confirmAccount(notifier, userId, *email);
+        }
         updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", s(now)}},
                    QStringLiteral("id = ?"), {userId});
-        return createSession(userId, type == kRecovery, request);
+        return createSession(userId, true, request);
     });
     if (!session)
         throw codeRefused();
@@ -439,22 +496,109 @@ Response Auth::verify(const Request &request)
     return Response::json(200, *session);
 }
 
+std::optional<Json> Auth::verifySignup(Notifier &notifier, const QString &email, const QString &code,
+                                       const QString &ticket, const Request &request)
+{
+    const QString now = stamp(m_store.now());
+    const std::optional<Json> ticketed =
+        ticket.isEmpty() ? std::nullopt
+                         : selectRow(m_store, QStringLiteral("auth_signups"),
+                                     QStringLiteral("ticket_hash = ? AND email = ? AND voided_at IS NULL"),
+                                     {crypto::sha256Hex(ticket.toUtf8()), email});
+    // Without a ticket of this address the code cannot match, and the try counts against the
+    // newest sign-up's code as any wrong try does.
+    std::optional<Json> signup = ticketed;
+    if (!signup) {
+        const QList<Json> pending = selectRows(m_store, QStringLiteral("auth_signups"),
+                                               QStringLiteral("email = ? AND voided_at IS NULL"), {email},
+                                               QStringLiteral("created_at DESC"));
+        if (pending.isEmpty())
+            return std::nullopt;
+        signup = pending.first();
+    }
+    const QString signupId = text(*signup, "id");
+    if (!(*signup)["code_hash"].is_string() || timeOf((*signup)["code_expires_at"]) <= m_store.now())
+        return std::nullopt;
+    const std::optional<int> tries = countTry(QStringLiteral("auth_signups"), signupId,
+                                              QStringLiteral("voided_at IS NULL AND code_hash IS NOT NULL"));
+    if (!tries)
+        return std::nullopt;
+    if (!ticketed || !crypto::verifyCode(text(*signup, "code_hash"), code)) {
+        if (*tries >= kCodeTries)
+            updateRows(m_store, QStringLiteral("auth_signups"), Json{{"code_hash", nullptr}},
+                       QStringLiteral("id = ?"), {signupId});
+        return std::nullopt;
+    }
+    // Of two right tries at once, only the one that closes the sign-up goes on.
+    if (updateRows(m_store, QStringLiteral("auth_signups"), Json{{"voided_at", s(now)}},
+                   QStringLiteral("id = ? AND voided_at IS NULL"), {signupId}) != 1)
+        return std::nullopt;
+    voidSignups(email);
+    const QString userId = text(*signup, "user_id");
+    takeSignup(userId, text(*signup, "password_hash"), (*signup)["user_metadata"]);
+    confirmAccount(notifier, userId, email);
+    updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", s(now)}},
+               QStringLiteral("id = ?"), {userId});
+    return createSession(userId, false, request);
+}
+
+void Auth::voidSignups(const QString &email)
+{
+    updateRows(m_store, QStringLiteral("auth_signups"), Json{{"voided_at", s(stamp(m_store.now()))}},
+               QStringLiteral("email = ? AND voided_at IS NULL"), {email});
+}
+
+void Auth::takeSignup(const QString &userId, const QString &passwordHash, const Json &metadata)
+{
+    Json kept = Json{{"full_name", ""}, {"locale", "sq"}};
+    mergeMetadata(kept, metadata);
+    const QString fullName = QString::fromStdString(kept["full_name"].get<std::string>());
+    updateRows(m_store, QStringLiteral("auth_users"),
+               Json{{"password_hash", s(passwordHash)}, {"user_metadata", kept}}, QStringLiteral("id = ?"),
+               {userId});
+    updateRows(
+        m_store, QStringLiteral("profiles"),
+        Json{{"full_name", fullName.isEmpty() ? Json() : Json(s(fullName))}, {"locale", kept["locale"]}},
+        QStringLiteral("id = ?"), {userId});
+}
+
 Response Auth::resend(const Request &request)
 {
     const Json body = bodyObject(request);
     if (text(body, "type") != kSignup)
         throw badShape(QStringLiteral("Unsupported resend type"));
-    return mailCode(text(body, "email"), kSignup);
+    const auto email = normalizedEmail(text(body, "email"));
+    if (!email)
+        throw badEmail();
+    const QString ticket = text(body, "ticket");
+    QString code;
+    QString locale;
+    m_store.transaction([&] {
+        // Counted for every address and ticket alike, so the answer tells nothing.
+        checkCodeMailRate(*email);
+        if (ticket.isEmpty())
+            return;
+        const auto signup = selectRow(m_store, QStringLiteral("auth_signups"),
+                                      QStringLiteral("ticket_hash = ? AND email = ? AND voided_at IS NULL"),
+                                      {crypto::sha256Hex(ticket.toUtf8()), *email});
+        if (!signup)
+            return;
+        locale = text((*signup)["user_metadata"], "locale");
+        code = crypto::sixDigitCode();
+        updateRows(m_store, QStringLiteral("auth_signups"),
+                   Json{{"code_hash", s(crypto::hashCode(code))},
+                        {"attempts", 0},
+                        {"code_expires_at", s(stamp(m_store.now().addSecs(kCodeSeconds)))}},
+                   QStringLiteral("id = ?"), {text(*signup, "id")});
+    });
+    if (!code.isEmpty())
+        sendCodeMail(*email, kSignup, code, locale);
+    return Response::json(200, Json::object());
 }
 
 Response Auth::recover(const Request &request)
 {
-    return mailCode(text(bodyObject(request), "email"), kRecovery);
-}
-
-Response Auth::mailCode(const QString &address, const QString &purpose)
-{
-    const auto email = normalizedEmail(address);
+    const auto email = normalizedEmail(text(bodyObject(request), "email"));
     if (!email)
         throw badEmail();
     QString code;
@@ -464,15 +608,23 @@ Response Auth::mailCode(const QString &address, const QString &purpose)
         checkCodeMailRate(*email);
         const auto user =
             selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
-        // A sign-up code only for an account still waiting for one; a recovery code for any account.
-        if (!user || (purpose == kSignup && !(*user)["email_confirmed_at"].is_null()))
+        if (!user)
             return;
         locale = text((*user)["user_metadata"], "locale");
-        code = issueCode(*email, purpose);
+        code = issueCode(*email, kRecovery);
     });
-    if (!code.isEmpty())
-        sendCodeMail(*email, purpose, code, locale);
-    return Response::json(200, Json::object());
+    Response answer = Response::json(200, Json::object());
+    if (code.isEmpty())
+        return answer;
+    // An answer that waited for the mail would come later for addresses with an account.
+    answer.afterAnswer = [this, address = *email, code, locale] {
+        try {
+            sendCodeMail(address, kRecovery, code, locale);
+        } catch (const ApiError &) {
+            // Logged by sendCodeMail; the person asks again once the mail server answers.
+        }
+    };
+    return answer;
 }
 
 Response Auth::getUser(const Request &request)
@@ -676,10 +828,21 @@ Json Auth::userObject(const QString &userId)
 
 void Auth::checkCodeMailRate(const QString &email)
 {
-    const QString key = QStringLiteral("code-mail:") + email;
-    if (RateLimit::count(m_store, key, 60) >= 1 || RateLimit::count(m_store, key, 3600) >= 6)
+    if (!RateLimit::take(m_store, QStringLiteral("code-mail:") + email, {{60, 1}, {3600, 6}}))
         throw mailRate();
-    RateLimit::record(m_store, key, 3600);
+}
+
+std::optional<int> Auth::countTry(const QString &table, const QString &id, const QString &liveSql)
+{
+    // One statement counts the try before the code is compared: concurrent tries each see the count
+    // the one before them left (the row is locked until commit), never a stale one.
+    StoreQuery counted = m_store.exec(QStringLiteral("UPDATE ") + table +
+                                          QStringLiteral(" SET attempts = attempts + 1 WHERE id = ? AND ") +
+                                          liveSql + QStringLiteral(" AND attempts < ? RETURNING attempts"),
+                                      {id, kCodeTries});
+    if (!counted.next())
+        return std::nullopt;
+    return counted.value(0).toInt();
 }
 
 QString Auth::issueCode(const QString &email, const QString &purpose)

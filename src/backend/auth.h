@@ -42,6 +42,8 @@ public:
     static constexpr int kAccessSeconds = 3600;
     static constexpr int kCodeSeconds = 3600;
     static constexpr int kCodeTries = 5;
+    /** Waiting sign-ups of one address whose password a sign-in tries, newest first. */
+    static constexpr int kSignupsChecked = 6;
     static constexpr int kRecoveryPasswordSeconds = 3600;
     static constexpr qint64 kIdleSessionDays = 90;
 
@@ -51,11 +53,20 @@ private:
     Response passwordGrant(const Json &body, const Request &request);
     Response refreshGrant(const Json &body);
     Response verify(const Request &request);
+    /** Confirms the account with the sign-up that `ticket` names when `code` is that sign-up's;
+     *  nothing (a wrong try counted) otherwise. Inside the caller's transaction. */
+    std::optional<Json> verifySignup(Notifier &notifier, const QString &email, const QString &code,
+                                     const QString &ticket, const Request &request);
+    /** Ends every sign-up of the address still waiting. */
+    void voidSignups(const QString &email);
+    /** Makes a sign-up's password and metadata the account's (and the profile's). */
+    void takeSignup(const QString &userId, const QString &passwordHash, const Json &metadata);
+    /** The ticket of the waiting sign-up whose password this is, if any. */
+    std::optional<QString> pendingTicket(const QString &email, const QString &password);
     Response resend(const Request &request);
+    /** Mails a recovery code when the address has an account, after the answer
+     *  (Response::afterAnswer); 200 {} either way. */
     Response recover(const Request &request);
-    /** Mails a new code of the purpose when the address has an account that may have one; 200 {} either way.
-     */
-    Response mailCode(const QString &address, const QString &purpose);
     Response getUser(const Request &request);
     Response putUser(const Request &request);
     Response logout(const Request &request);
@@ -68,6 +79,9 @@ private:
     /** Voids earlier codes of the purpose, stores a new one; returns it in clear for the mail. */
     QString issueCode(const QString &email, const QString &purpose);
     void checkCodeMailRate(const QString &email);
+    /** Counts one try of the code in the row `id` of `table` while `liveSql` holds for it; its tries
+     *  so far, or nothing when the code is spent. */
+    std::optional<int> countTry(const QString &table, const QString &id, const QString &liveSql);
     void sendCodeMail(const QString &email, const QString &purpose, const QString &code,
                       const QString &locale);
     void checkIpRate(const Request &request);

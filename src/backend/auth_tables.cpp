@@ -61,6 +61,27 @@ void declareAuthTables(Schema &schema)
         t.access = internal;
     }
     {
+        // A sign-up of an address not confirmed yet: its password and metadata become the account's
+        // only when its own code is verified with its ticket. Several may wait side by side; the
+        // confirmation voids the others.
+        Table &t = schema.table(QStringLiteral("auth_signups"), false);
+        t.id();
+        t.text(QStringLiteral("user_id")).req().refs(QStringLiteral("auth_users"), OnDelete::Cascade);
+        t.text(QStringLiteral("email")).req().lower();
+        t.text(QStringLiteral("ticket_hash")).req();
+        // The ticket again, sealed under the sign-up's password, for a sign-in that proves it.
+        // Null for a sign-up taken over from before tickets: its first sign-in seals a new one.
+        t.text(QStringLiteral("ticket_sealed"));
+        t.text(QStringLiteral("password_hash")).req();
+        t.json(QStringLiteral("user_metadata")).req().def(Json::object());
+        t.text(QStringLiteral("code_hash")); // null once the code's tries are spent
+        t.integer(QStringLiteral("attempts")).req().def(0);
+        t.timestamp(QStringLiteral("code_expires_at"));
+        t.timestamp(QStringLiteral("voided_at")); // confirmed, or overtaken by another confirmation
+        t.unique(QStringLiteral("auth_signups_ticket_key"), {QStringLiteral("ticket_hash")});
+        t.access = internal;
+    }
+    {
         Table &t = schema.table(QStringLiteral("auth_codes"), false);
         t.id();
         t.text(QStringLiteral("email")).req().lower();

@@ -33,6 +33,47 @@ QByteArray tokenKey(const QString &token)
     return key;
 }
 
+QByteArray passwordKey(const QString &password, const QByteArray &salt)
+{
+    ensureInitialised();
+    const QByteArray utf8 = password.toUtf8();
+    QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
+    if (crypto_pwhash(reinterpret_cast<unsigned char *>(key.data()), size_t(key.size()), utf8.constData(),
+                      size_t(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                      crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw std::runtime_error("out of memory while deriving a key from a password");
+    return key;
+}
+
+QString seal(const QByteArray &key, const QByteArray &plain)
+{
+    const QByteArray nonce = randomBytes(crypto_secretbox_NONCEBYTES);
+    QByteArray box(qsizetype(crypto_secretbox_MACBYTES) + plain.size(), Qt::Uninitialized);
+    crypto_secretbox_easy(reinterpret_cast<unsigned char *>(box.data()),
+                          reinterpret_cast<const unsigned char *>(plain.constData()),
+                          static_cast<unsigned long long>(plain.size()),
+                          reinterpret_cast<const unsigned char *>(nonce.constData()),
+                          reinterpret_cast<const unsigned char *>(key.constData()));
+    return QString::fromLatin1((nonce + box).toBase64());
+}
+
+std::optional<QByteArray> open(const QByteArray &key, const QByteArray &bytes)
+{
+    if (bytes.size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
+        return std::nullopt;
+    const QByteArray nonce = bytes.left(crypto_secretbox_NONCEBYTES);
+    const QByteArray box = bytes.mid(crypto_secretbox_NONCEBYTES);
+    QByteArray plain(box.size() - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()),
+                                   reinterpret_cast<const unsigned char *>(box.constData()),
+                                   static_cast<unsigned long long>(box.size()),
+                                   reinterpret_cast<const unsigned char *>(nonce.constData()),
+                                   reinterpret_cast<const unsigned char *>(key.constData())) != 0)
+        return std::nullopt;
+    return plain;
+}
+
 } // namespace
 
 QString hashPassword(const QString &password)
@@ -120,33 +161,30 @@ bool isUuid(const QString &text)
 
 QString sealForToken(const QString &token, const QByteArray &plain)
 {
-    const QByteArray key = tokenKey(token);
-    const QByteArray nonce = randomBytes(crypto_secretbox_NONCEBYTES);
-    QByteArray box(qsizetype(crypto_secretbox_MACBYTES) + plain.size(), Qt::Uninitialized);
-    crypto_secretbox_easy(reinterpret_cast<unsigned char *>(box.data()),
-                          reinterpret_cast<const unsigned char *>(plain.constData()),
-                          static_cast<unsigned long long>(plain.size()),
-                          reinterpret_cast<const unsigned char *>(nonce.constData()),
-                          reinterpret_cast<const unsigned char *>(key.constData()));
-    return QString::fromLatin1((nonce + box).toBase64());
+    return seal(tokenKey(token), plain);
 }
 
 std::optional<QByteArray> openForToken(const QString &token, const QString &sealed)
 {
-    const QByteArray bytes = QByteArray::fromBase64(sealed.toLatin1());
-    if (bytes.size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
+    return open(tokenKey(token), QByteArray::fromBase64(sealed.toLatin1()));
+}
+
+QString sealForPassword(const QString &password, const QByteArray &plain)
+{
+    // Stored as "<salt base64>$<sealed>".
+    const QByteArray salt = randomBytes(crypto_pwhash_SALTBYTES);
+    return QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + seal(passwordKey(password, salt), plain);
+}
+
+std::optional<QByteArray> openForPassword(const QString &password, const QString &sealed)
+{
+    const qsizetype split = sealed.indexOf(QLatin1Char('$'));
+    if (split <= 0)
         return std::nullopt;
-    const QByteArray key = tokenKey(token);
-    const QByteArray nonce = bytes.left(crypto_secretbox_NONCEBYTES);
-    const QByteArray box = bytes.mid(crypto_secretbox_NONCEBYTES);
-    QByteArray plain(box.size() - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()),
-                                   reinterpret_cast<const unsigned char *>(box.constData()),
-                                   static_cast<unsigned long long>(box.size()),
-                                   reinterpret_cast<const unsigned char *>(nonce.constData()),
-                                   reinterpret_cast<const unsigned char *>(key.constData())) != 0)
+    const QByteArray salt = QByteArray::fromBase64(sealed.left(split).toLatin1());
+    if (salt.size() != qsizetype(crypto_pwhash_SALTBYTES))
         return std::nullopt;
-    return plain;
+    return open(passwordKey(password, salt), QByteArray::fromBase64(sealed.mid(split + 1).toLatin1()));
 }
 
 bool constantTimeEquals(const QByteArray &a, const QByteArray &b)

@@ -51,6 +51,15 @@ QString sealForToken(const QString &token, const QByteArray &plain);
 /** Reverses sealForToken; nothing when the token is not the one sealed with. */
 std::optional<QByteArray> openForToken(const QString &token, const QString &sealed);
 
+/** Encrypts `plain` under a key derived from `password` with Argon2id (interactive limits, a salt of
+ *  its own), so that only someone who knows the password reads it back: as slow to guess from the
+ *  stored text as from a password hash. Base64 text. */
+QString sealForPassword(const QString &password, const QByteArray &plain);
+
+/** Reverses sealForPassword; nothing when the password is not the one sealed with (or the text is
+ *  malformed), so a successful opening also proves the password. */
+std::optional<QByteArray> openForPassword(const QString &password, const QString &sealed);
+
 /** Equal length and bytes, without leaking where they differ through timing. */
 bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
 

@@ -11,6 +11,12 @@ std::optional<QString> normalizedEmail(const QString &input)
     const QString email = input.trimmed().toLower();
     if (email.isEmpty() || email.size() > 254 || !pattern.match(email).hasMatch())
         return std::nullopt;
+    // The address goes into mail headers and the SMTP dialogue, where these end or split it.
+    for (const QChar c : email) {
+        if (c.category() == QChar::Other_Control || c == QLatin1Char(',') || c == QLatin1Char('"') ||
+            c == QLatin1Char('<') || c == QLatin1Char('>'))
+            return std::nullopt;
+    }
     return email;
 }
 

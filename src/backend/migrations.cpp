@@ -1,4 +1,8 @@
+#include "backend/crypto.h"
+#include "backend/rows.h"
 #include "backend/store.h"
+
+#include <QSqlQuery>
 
 namespace mirovel::backend {
 
@@ -18,6 +22,56 @@ void createDeclaredTables(Store &store)
     }
 }
 
+bool hasTable(Store &store, const QString &name)
+{
+    StoreQuery found =
+        store.exec(store.dialect().kind() == SqlDialect::Kind::Postgres
+                       ? QStringLiteral("SELECT to_regclass(?) IS NOT NULL")
+                       : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                        "AND name = ?"),
+                   {name});
+    return found.next() && found.value(0).toBool();
+}
+
+/** Sign-ups that wait side by side, each with its own password, code and ticket. An account that
+ *  was waiting for its confirmation keeps its password and newest code in a sign-up of its own; its
+ *  ticket is handed out at the first sign-in with that password. */
+void pendingSignups(Store &store)
+{
+    // A database whose first step ran after the table was declared has it already.
+    if (!hasTable(store, QStringLiteral("auth_signups"))) {
+        const Table *table = Schema::instance().find(QStringLiteral("auth_signups"));
+        for (const QString &statement : store.dialect().createTable(*table))
+            store.exec(statement);
+        for (const QString &statement : store.dialect().addReferences(*table))
+            store.exec(statement);
+    }
+    const QList<Json> waiting =
+        selectRows(store, QStringLiteral("auth_users"),
+                   QStringLiteral("email_confirmed_at IS NULL AND password_hash IS NOT NULL"));
+    for (const Json &account : waiting) {
+        const QString email = QString::fromStdString(account["email"].get<std::string>());
+        Json signup{{"user_id", account["id"]},
+                    {"email", account["email"]},
+                    {"ticket_hash", crypto::sha256Hex(crypto::randomBytes(32)).toStdString()},
+                    {"password_hash", account["password_hash"]},
+                    {"user_metadata", account["user_metadata"]}};
+        const QList<Json> codes =
+            selectRows(store, QStringLiteral("auth_codes"),
+                       QStringLiteral("email = ? AND purpose = 'signup' AND used_at IS NULL"), {email},
+                       QStringLiteral("created_at DESC"));
+        if (!codes.isEmpty()) {
+            signup["code_hash"] = codes.first()["code_hash"];
+            signup["attempts"] = codes.first()["attempts"];
+            signup["code_expires_at"] = codes.first()["expires_at"];
+        }
+        insertRow(store, QStringLiteral("auth_signups"), signup);
+        updateRows(store, QStringLiteral("auth_users"), Json{{"password_hash", nullptr}},
+                   QStringLiteral("id = ?"), {QString::fromStdString(account["id"].get<std::string>())});
+    }
+    store.exec(QStringLiteral("DELETE FROM auth_codes WHERE purpose = 'signup'"));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -25,6 +79,7 @@ const QList<Migration> &migrations()
     // Append new steps at the end; a step already applied somewhere is never edited.
     static const QList<Migration> steps{
         {1, QStringLiteral("every table of the first release"), createDeclaredTables},
+        {2, QStringLiteral("pending sign-ups with tickets"), pendingSignups},
     };
     return steps;
 }

@@ -237,9 +237,8 @@ Json Procedures::createCompany(Context &context)
     if (name.isEmpty())
         throw ApiError::validationFailed(QStringLiteral("The company name is empty"));
     const QString key = QStringLiteral("create-company:") + context.caller.userId;
-    if (RateLimit::count(m_store, key, 86400) >= 5)
+    if (!RateLimit::take(m_store, key, {{86400, 5}}))
         throw ApiError::rateLimit();
-    RateLimit::record(m_store, key, 86400);
 
     QString locale = QStringLiteral("sq");
     StoreQuery profile =
@@ -286,25 +285,42 @@ Json Procedures::inviteMember(Context &context)
                                      QStringLiteral("Already a member of this company"));
     }
     const bool joins = account && !(*account)["email_confirmed_at"].is_null();
+    const bool mails = takeTeamMail(companyId, *email);
     if (joins) {
         addMember(m_store, context.notifier, companyId, qs((*account)["id"]), role);
         step(QStringLiteral("invite_member:joined"));
     } else {
-        const QString now = Store::timestampText(m_store.now());
-        const int updated = updateRows(
-            m_store, QStringLiteral("invitations"),
-            Json{{"role", s(role)}, {"invited_by", s(context.caller.userId)}, {"last_sent_at", s(now)}},
-            QStringLiteral("company_id = ? AND email = ? AND accepted_at IS NULL"), {companyId, *email});
-        if (updated == 0)
-            insertRow(m_store, QStringLiteral("invitations"),
-                      Json{{"company_id", s(companyId)},
-                           {"email", s(*email)},
-                           {"role", s(role)},
-                           {"invited_by", s(context.caller.userId)},
-                           {"last_sent_at", s(now)}});
+        Json change{{"role", s(role)}, {"invited_by", s(context.caller.userId)}};
+        if (mails)
+            change["last_sent_at"] = s(Store::timestampText(m_store.now()));
+        const int updated = updateRows(m_store, QStringLiteral("invitations"), change,
+                                       QStringLiteral("company_id = ? AND email = ? AND accepted_at IS NULL"),
+                                       {companyId, *email});
+        if (updated == 0) {
+            change["company_id"] = s(companyId);
+            change["email"] = s(*email);
+            insertRow(m_store, QStringLiteral("invitations"), change);
+        }
     }
-    sendTeamMail(context, companyId, *email, joins);
+    if (mails) {
+        sendTeamMail(context, companyId, *email, joins);
+    } else {
+        // The invitation (or membership) stays; only the mail waits, for "Send again".
+        context.afterCommit.append([](Json &) { throw ApiError::rateLimit(); });
+    }
     return Json{{"joined", joins}, {"emailed", false}};
+}
+
+bool Procedures::takeTeamMail(const QString &companyId, const QString &email)
+{
+    const QString addressKey = QStringLiteral("team-mail:") + email;
+    const auto address = RateLimit::take(m_store, addressKey, {{60, 1}});
+    if (!address)
+        return false;
+    if (RateLimit::take(m_store, QStringLiteral("team-mail-company:") + companyId, {{86400, 50}}))
+        return true;
+    RateLimit::giveBack(m_store, addressKey, *address);
+    return false;
 }
 
 void Procedures::sendTeamMail(Context &context, const QString &companyId, const QString &email, bool added)
@@ -349,6 +365,8 @@ Json Procedures::resendInvite(Context &context)
         throw ApiError::notFound(QStringLiteral("Invitation not pending"));
     const QDateTime lastSent = QDateTime::fromString(qs((*invitation)["last_sent_at"]), Qt::ISODateWithMs);
     if (lastSent.isValid() && lastSent.secsTo(m_store.now()) < 60)
+        throw ApiError::rateLimit();
+    if (!takeTeamMail(companyId, qs((*invitation)["email"])))
         throw ApiError::rateLimit();
     updateRows(m_store, QStringLiteral("invitations"),
                Json{{"last_sent_at", s(Store::timestampText(m_store.now()))}}, QStringLiteral("id = ?"),
@@ -413,7 +431,7 @@ Json Procedures::deleteMyAccount(Context &context)
     step(QStringLiteral("delete_my_account:profile"));
     const QString email = context.caller.email;
     m_store.exec(QStringLiteral("DELETE FROM auth_codes WHERE email = ?"), {email});
-    // Sessions and their tokens go with the account.
+    // Sessions, their tokens and the account's sign-ups go with it.
     m_store.exec(QStringLiteral("DELETE FROM auth_users WHERE id = ?"), {userId});
     context.afterCommit.append([this, sessions](Json &) {
         if (m_realtime)

@@ -85,6 +85,9 @@ private:
     /** Recomputes and stores a quote's totals; the quote row as stored after. */
     Json recalculate(const QString &quoteId);
     void sendTeamMail(Context &context, const QString &companyId, const QString &email, bool added);
+    /** Takes the place of one team mail (invitation or "added"): at most one per address a minute
+     *  and 50 per company a day, for invite_member and resend_invite together; false when over. */
+    bool takeTeamMail(const QString &companyId, const QString &email);
 
     Store &m_store;
     const Settings &m_settings;

@@ -3,6 +3,7 @@
 #include "backend/store.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace mirovel::backend {
 
@@ -27,6 +28,36 @@ void RateLimit::record(Store &store, const QString &key, int keepSeconds, int ev
             "INSERT INTO rate_counters (key, window_start, count, created_at) VALUES (?, ?, ?, ?) "
             "ON CONFLICT (key, window_start) DO UPDATE SET count = rate_counters.count + excluded.count"),
         {key, now, events, now});
+}
+
+std::optional<QString> RateLimit::take(Store &store, const QString &key,
+                                       std::initializer_list<Window> windows)
+{
+    return store.transaction([&]() -> std::optional<QString> {
+        // Whoever holds the key's lock counts and records; the next one waits for its commit and,
+        // since each statement reads what is committed when it starts, counts that event too.
+        // SQLite writes one transaction at a time already.
+        if (const QString lock = store.dialect().keyLock(); !lock.isEmpty())
+            store.exec(lock, {key});
+        int keep = 0;
+        for (const Window &window : windows) {
+            if (count(store, key, window.seconds) >= window.limit)
+                return std::nullopt;
+            keep = std::max(keep, window.seconds);
+        }
+        record(store, key, keep);
+        return Store::timestampText(store.now());
+    });
+}
+
+void RateLimit::giveBack(Store &store, const QString &key, const QString &at)
+{
+    store.transaction([&] {
+        store.exec(
+            QStringLiteral("UPDATE rate_counters SET count = count - 1 WHERE key = ? AND window_start = ? "
+                           "AND count > 0"),
+            {key, at});
+    });
 }
 
 } // namespace mirovel::backend

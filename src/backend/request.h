@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -33,6 +34,10 @@ struct Response
     int status = 200;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    /** Work that waits until the answer is on its way: mail whose delay would tell the caller
+     *  something (whether an address has an account). Whoever hands the answer over runs it
+     *  afterwards, on the service's thread; it throws nothing. */
+    std::function<void()> afterAnswer;
 
     static Response json(int status, const Json &body);
     static Response empty(int status);

@@ -206,6 +206,13 @@ QString SqlDialect::migrationLock() const
     return m_kind == Kind::Postgres ? QStringLiteral("SELECT pg_advisory_xact_lock(842042)") : QString();
 }
 
+QString SqlDialect::keyLock() const
+{
+    // The two-number form keeps these locks apart from the migration's single-number one.
+    return m_kind == Kind::Postgres ? QStringLiteral("SELECT pg_advisory_xact_lock(842043, hashtext(?))")
+                                    : QString();
+}
+
 QString SqlDialect::notifySql() const
 {
     return m_kind == Kind::Postgres ? QStringLiteral("SELECT pg_notify(?, ?)") : QString();

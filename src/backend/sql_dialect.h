@@ -34,6 +34,10 @@ public:
     /** A statement taken first in every migration step so that only one server migrates at a time;
      *  empty where the write transaction already excludes the others. */
     QString migrationLock() const;
+    /** A statement that holds a lock named by the text bound to its placeholder until the transaction
+     *  ends, so that transactions of one name run one after the other; empty where the write
+     *  transaction already excludes the others. */
+    QString keyLock() const;
     /** A statement sending a message (channel, payload: the next two placeholders) to the other
      *  connections of the database; empty where the store has no such messages. */
     QString notifySql() const;

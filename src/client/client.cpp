@@ -86,6 +86,7 @@ QCoro::Task<SignUpResult> Client::signUp(QString email, QString password, Json d
         query.append({QStringLiteral("redirect_to"), redirectTo});
     Json body{{"email", text(email)}, {"password", text(password)}, {"data", data}};
     const Json answer = co_await authCall(QByteArray("POST"), QStringLiteral("/auth/v1/signup"), query, body);
+    keepSignupTicket(email, answer);
     SignUpResult result;
     if (answer.is_object() && answer.contains("access_token")) {
         Session session = takeSession(answer);
@@ -103,8 +104,14 @@ QCoro::Task<Session> Client::signInWithPassword(QString email, QString password)
     Json body{{"email", text(email)}, {"password", text(password)}};
     const QList<std::pair<QString, QString>> query{
         {QStringLiteral("grant_type"), QStringLiteral("password")}};
-    const Json answer = co_await authCall(QByteArray("POST"), QStringLiteral("/auth/v1/token"), query, body);
-    Session session = takeSession(answer);
+    const backend::Response response =
+        co_await authSend(QByteArray("POST"), QStringLiteral("/auth/v1/token"), query, body);
+    if (response.status == 400) {
+        const Json refusal = response.bodyJson();
+        if (refusal.is_object() && refusal.value("code", "") == "email_not_confirmed")
+            keepSignupTicket(email, refusal.value("details", Json()));
+    }
+    Session session = takeSession(wire::bodyOf(response));
     setSession(session, AuthEvent::SignedIn);
     co_return session;
 }
@@ -115,7 +122,11 @@ QCoro::Task<Session> Client::verifyOtp(OtpType type, QString email, QString toke
     Json body{{"type", std::string(recovery ? "recovery" : "signup")},
               {"email", text(email)},
               {"token", text(token)}};
+    if (const auto ticket = signupTicket(email); ticket && !recovery)
+        body["ticket"] = *ticket;
     const Json answer = co_await authCall(QByteArray("POST"), QStringLiteral("/auth/v1/verify"), {}, body);
+    // The address is confirmed now (by either kind of code): no sign-up of it waits any more.
+    m_signupTickets.remove(email.trimmed().toLower());
     Session session = takeSession(answer);
     setSession(session, recovery ? AuthEvent::PasswordRecovery : AuthEvent::SignedIn);
     co_return session;
@@ -127,6 +138,8 @@ QCoro::Task<void> Client::resend(QString email, QString redirectTo)
     if (!redirectTo.isEmpty())
         query.append({QStringLiteral("redirect_to"), redirectTo});
     Json body{{"type", "signup"}, {"email", text(email)}};
+    if (const auto ticket = signupTicket(email))
+        body["ticket"] = *ticket;
     co_await authCall(QByteArray("POST"), QStringLiteral("/auth/v1/resend"), query, body);
 }
 
@@ -227,8 +240,34 @@ QCoro::Task<Session> Client::refreshSession()
     co_return *flight->session;
 }
 
+void Client::keepSignupTicket(const QString &email, const Json &holder)
+{
+    if (!holder.is_object())
+        return;
+    const auto ticket = holder.find("signup_ticket");
+    if (ticket != holder.end() && ticket->is_string() && !ticket->get<std::string>().empty())
+        m_signupTickets.insert(email.trimmed().toLower(), ticket->get<std::string>());
+}
+
+std::optional<std::string> Client::signupTicket(const QString &email) const
+{
+    const auto found = m_signupTickets.constFind(email.trimmed().toLower());
+    if (found == m_signupTickets.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 QCoro::Task<Json> Client::authCall(QByteArray method, QString path, QList<std::pair<QString, QString>> query,
                                    std::optional<Json> body)
+{
+    const backend::Response response =
+        co_await authSend(std::move(method), std::move(path), std::move(query), std::move(body));
+    co_return wire::bodyOf(response);
+}
+
+QCoro::Task<backend::Response> Client::authSend(QByteArray method, QString path,
+                                                QList<std::pair<QString, QString>> query,
+                                                std::optional<Json> body)
 {
     backend::Request request;
     request.method = std::move(method);
@@ -245,8 +284,7 @@ QCoro::Task<Json> Client::authCall(QByteArray method, QString path, QList<std::p
     addHeaders(request);
     if (!ofSession)
         request.headers.remove("authorization");
-    const backend::Response response = co_await m_transport.send(std::move(request), m_options.defaultLimit);
-    co_return wire::bodyOf(response);
+    co_return co_await m_transport.send(std::move(request), m_options.defaultLimit);
 }
 
 void Client::addHeaders(backend::Request &request) const

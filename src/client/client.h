@@ -6,6 +6,7 @@
 #include "engine/json.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -63,12 +64,17 @@ public:
 
     /** Creates an account with user metadata (full_name, locale). redirectTo, when given, is the
      *  web app's address for the confirmation mail. Signs in when the answer carries a session. */
+    /** A sign-up that waits for its code leaves its ticket with this client, by address: the
+     *  service takes a sign-up code only together with the ticket of the sign-up it was mailed for. */
     QCoro::Task<SignUpResult> signUp(QString email, QString password, Json data = Json::object(),
                                      QString redirectTo = {});
+    /** A password of a sign-up still waiting for its code fails with email_not_confirmed and leaves
+     *  that sign-up's ticket with this client. */
     QCoro::Task<Session> signInWithPassword(QString email, QString password);
-    /** Checks an e-mailed code; a right one signs in (PasswordRecovery for recovery codes). */
+    /** Checks an e-mailed code; a right one signs in (PasswordRecovery for recovery codes). A sign-up
+     *  code goes with the ticket this client keeps for the address. */
     QCoro::Task<Session> verifyOtp(OtpType type, QString email, QString token);
-    /** Sends the sign-up code again. */
+    /** Sends the sign-up code again, for the sign-up whose ticket this client keeps. */
     QCoro::Task<void> resend(QString email, QString redirectTo = {});
     /** Sends a recovery code when the address has an account. */
     QCoro::Task<void> recover(QString email);
@@ -115,6 +121,14 @@ signals:
 private:
     QCoro::Task<Json> authCall(QByteArray method, QString path, QList<std::pair<QString, QString>> query,
                                std::optional<Json> body);
+    /** The same request, answered as it came. */
+    QCoro::Task<backend::Response> authSend(QByteArray method, QString path,
+                                            QList<std::pair<QString, QString>> query,
+                                            std::optional<Json> body);
+    /** Keeps the ticket of a waiting sign-up that an answer carries (at the top or in its details). */
+    void keepSignupTicket(const QString &email, const Json &holder);
+    /** The ticket kept for the address, or nothing. */
+    std::optional<std::string> signupTicket(const QString &email) const;
     /** A procedure or function call: a JSON object body, a JSON answer. */
     QCoro::Task<Json> post(QString path, Json body, std::chrono::milliseconds limit);
     void addHeaders(backend::Request &request) const;
@@ -132,6 +146,9 @@ private:
     std::shared_ptr<RefreshFlight> m_refresh; // the renewal under way, if any
     QTimer m_renewTimer;
     std::unique_ptr<RealtimeHub> m_realtime;
+    // Tickets of sign-ups waiting for their code, by trimmed lower-case address; for this run only,
+    // since a sign-in with the password hands the ticket back.
+    QHash<QString, std::string> m_signupTickets;
 };
 
 } // namespace mirovel::client

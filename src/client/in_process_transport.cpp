@@ -153,9 +153,12 @@ QCoro::Task<backend::Response> InProcessTransport::send(backend::Request request
     // The job is a named local: GCC 12 destroys lambda temporaries of a co_await expression twice.
     std::function<Outcome(ServiceHost &)> job = [request = std::move(request)](ServiceHost &host) {
         Outcome result;
-        if (backend::Service *service = host.service())
+        if (backend::Service *service = host.service()) {
             result.response = service->handle(request);
-        else
+            // Only the app's own user waits here, and timing tells them nothing new.
+            if (const auto afterAnswer = std::exchange(result.response.afterAnswer, {}))
+                afterAnswer();
+        } else
             result.failure = QStringLiteral("The embedded service is not running: ") + host.startError();
         return result;
     };

@@ -111,11 +111,14 @@ void ServicePool::submit(quint64 id, backend::Request request)
         chosen->context,
         [this, chosen, id, request = std::move(request)] {
             backend::Response response = chosen->service->handle(request);
-            chosen->inFlight.fetch_sub(1);
+            const std::function<void()> afterAnswer = std::exchange(response.afterAnswer, {});
             // The pool outlives its threads (the destructor joins them), so this object is still there.
             QMetaObject::invokeMethod(
                 this, [this, id, response = std::move(response)] { emit finished(id, response); },
                 Qt::QueuedConnection);
+            if (afterAnswer)
+                afterAnswer();
+            chosen->inFlight.fetch_sub(1);
         },
         Qt::QueuedConnection);
 }

@@ -115,6 +115,28 @@ TEST_F(SessionTest, SelectionKeepsItsCompanyAndFallsBackToTheFirstWhenItGoes)
     EXPECT_NE(session->company()->id, selected.id);
 }
 
+TEST_F(SessionTest, ASignUpFromElsewhereIsConfirmedAfterASignInWithItsPassword)
+{
+    // Signed up on another device (or before the app restarted): this app knows nothing of it yet.
+    client::Client elsewhere(m_net, nullptr);
+    mirovel::test::waitFor(elsewhere.signUp(kEmail, QString::fromLatin1(kPassword),
+                                            Json{{"full_name", "Ana"}, {"locale", "en"}}));
+    const QString code = takeCode(kEmail);
+    ASSERT_EQ(code.size(), 6);
+
+    auto session = newSession();
+    try {
+        mirovel::test::waitFor(session->signIn(kEmail, QString::fromLatin1(kPassword)));
+        FAIL() << "signed in before the address was confirmed";
+    } catch (const client::BackendError &error) {
+        EXPECT_EQ(error.code(), "email_not_confirmed");
+    }
+    // The sign-in page then asks for the code, which confirms that very sign-up.
+    mirovel::test::waitFor(session->verifySignupCode(kEmail, code));
+    ASSERT_TRUE(waitUntil([&] { return session->stage() == AuthStage::needsCompany; }));
+    EXPECT_EQ(session->email(), kEmail);
+}
+
 TEST_F(SessionTest, SigningUpAnExistingAddressFails)
 {
     createAccount(kEmail);

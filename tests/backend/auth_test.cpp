@@ -1,3 +1,5 @@
+#include "backend/crypto.h"
+#include "backend/rows.h"
 #include "service_fixture.h"
 
 #include <QSqlQuery>
@@ -19,12 +21,26 @@ protected:
             Json{{"email", email.toStdString()}, {"password", password.toStdString()}, {"data", data}});
     }
 
-    Response verify(const QString &type, const QString &email, const QString &code)
+    Response verify(const QString &type, const QString &email, const QString &code,
+                    const QString &ticket = {})
     {
-        return call("POST", QStringLiteral("/auth/v1/verify"),
-                    Json{{"type", type.toStdString()},
-                         {"email", email.toStdString()},
-                         {"token", code.toStdString()}});
+        Json body{
+            {"type", type.toStdString()}, {"email", email.toStdString()}, {"token", code.toStdString()}};
+        if (!ticket.isEmpty())
+            body["ticket"] = ticket.toStdString();
+        return call("POST", QStringLiteral("/auth/v1/verify"), body);
+    }
+
+    static QString ticketOf(const Response &signUpAnswer)
+    {
+        return QString::fromStdString(signUpAnswer.bodyJson().value("signup_ticket", ""));
+    }
+
+    Response resend(const QString &email, const QString &ticket)
+    {
+        return call(
+            "POST", QStringLiteral("/auth/v1/resend"),
+            Json{{"type", "signup"}, {"email", email.toStdString()}, {"ticket", ticket.toStdString()}});
     }
 };
 
@@ -47,14 +63,26 @@ TEST_F(AuthTest, SignUpCodeVerifySessionAndUser)
     EXPECT_TRUE(mails[0].subject.startsWith(QLatin1String("Kodi i konfirmimit: ")));
     const QString code = takeCode(mailFolder(), QStringLiteral("ana@example.com"));
     ASSERT_EQ(code.size(), 6);
-    StoreQuery stored = service().store().exec(QStringLiteral("SELECT code_hash FROM auth_codes"));
+    const QString ticket = ticketOf(up);
+    EXPECT_EQ(ticket.size(), 43);
+    StoreQuery stored = service().store().exec(
+        QStringLiteral("SELECT code_hash, ticket_hash, ticket_sealed FROM auth_signups"));
     ASSERT_TRUE(stored.next());
-    EXPECT_FALSE(stored.value(0).toString().contains(code));
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_FALSE(stored.value(column).toString().contains(code)) << column;
+        EXPECT_FALSE(stored.value(column).toString().contains(ticket)) << column;
+    }
 
-    expectError(signIn(QStringLiteral("ana@example.com"), QStringLiteral("pass word")), 400,
-                "email_not_confirmed", "Email not confirmed");
+    // The password of the waiting sign-up hands back its ticket, so the app can ask for the code.
+    const Response waiting = signIn(QStringLiteral("ana@example.com"), QStringLiteral("pass word"));
+    expectError(waiting, 400, "email_not_confirmed", "Email not confirmed");
+    EXPECT_EQ(waiting.bodyJson()["details"], (Json{{"signup_ticket", ticket.toStdString()}}));
+    const Response wrong = signIn(QStringLiteral("ana@example.com"), QStringLiteral("not the password"));
+    expectError(wrong, 400, "invalid_credentials");
+    EXPECT_TRUE(wrong.bodyJson()["details"].is_null());
 
-    const Response verified = verify(QStringLiteral("signup"), QStringLiteral("ana@example.com"), code);
+    const Response verified =
+        verify(QStringLiteral("signup"), QStringLiteral("ana@example.com"), code, ticket);
     ASSERT_EQ(verified.status, 200) << verified.body.toStdString();
     const Json session = verified.bodyJson();
     EXPECT_EQ(session["token_type"], "bearer");
@@ -98,58 +126,133 @@ TEST_F(AuthTest, SignUpRefusals)
                 "User already registered");
 }
 
-TEST_F(AuthTest, SigningUpAgainBeforeConfirmingReplacesPasswordAndCode)
+TEST_F(AuthTest, OnlyTheSignUpWhoseCodeIsVerifiedWithItsTicketSetsThePassword)
 {
-    ASSERT_EQ(signUp(QStringLiteral("re@b.co"), QStringLiteral("first-password")).status, 200);
-    const QString firstCode = takeCode(mailFolder(), QStringLiteral("re@b.co"));
-    advance(61);
-    ASSERT_EQ(signUp(QStringLiteral("re@b.co"), QStringLiteral("second-password"),
-                     Json{{"full_name", "Re"}, {"locale", "en"}})
+    // The holder of the mailbox and a stranger sign up the same address, in either order; the holder
+    // gets both codes, the stranger only his own ticket.
+    struct Case
+    {
+        const char *name;
+        bool strangerFirst;
+    };
+    const std::vector<Case> cases{{"stranger after", false}, {"stranger before", true}};
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString email = QStringLiteral("invited%1@b.co").arg(++n);
+        const auto signUpAs = [&](const QString &password, const char *name) {
+            advance(61);
+            const Response up = signUp(email, password, Json{{"full_name", name}, {"locale", "en"}});
+            EXPECT_EQ(up.status, 200) << up.body.toStdString();
+            // Nobody learns the other sign-up's name from the answer.
+            EXPECT_EQ(up.bodyJson()["user_metadata"]["full_name"], name);
+            return std::pair{ticketOf(up), takeCode(mailFolder(), email)};
+        };
+        std::pair<QString, QString> holder, stranger;
+        if (c.strangerFirst) {
+            stranger = signUpAs(QStringLiteral("stranger-password"), "Stranger");
+            holder = signUpAs(QStringLiteral("holder-password"), "Holder");
+        } else {
+            holder = signUpAs(QStringLiteral("holder-password"), "Holder");
+            stranger = signUpAs(QStringLiteral("stranger-password"), "Stranger");
+        }
+        ASSERT_NE(holder.first, stranger.first);
+        // A code works only with the ticket of the sign-up it was mailed for, and never without one.
+        expectError(verify(QStringLiteral("signup"), email, stranger.second, holder.first), 403,
+                    "otp_expired");
+        expectError(verify(QStringLiteral("signup"), email, holder.second, stranger.first), 403,
+                    "otp_expired");
+        expectError(verify(QStringLiteral("signup"), email, holder.second), 403, "otp_expired");
+        // Each sign-in so far only says the address waits for its code.
+        expectError(signIn(email, QStringLiteral("stranger-password")), 400, "email_not_confirmed");
+
+        const Response confirmed = verify(QStringLiteral("signup"), email, holder.second, holder.first);
+        ASSERT_EQ(confirmed.status, 200) << confirmed.body.toStdString();
+        EXPECT_EQ(confirmed.bodyJson()["user"]["user_metadata"]["full_name"], "Holder");
+        EXPECT_EQ(signIn(email, QStringLiteral("holder-password")).status, 200);
+        expectError(signIn(email, QStringLiteral("stranger-password")), 400, "invalid_credentials");
+        // The stranger's sign-up ended with the confirmation: his code and ticket are of no use now.
+        expectError(verify(QStringLiteral("signup"), email, stranger.second, stranger.first), 403,
+                    "otp_expired");
+        expectError(signUp(email, QStringLiteral("stranger-password")), 422, "user_already_exists");
+        StoreQuery profile = service().store().exec(
+            QStringLiteral(
+                "SELECT p.full_name FROM profiles p JOIN auth_users u ON u.id = p.id WHERE u.email = ?"),
+            {email});
+        ASSERT_TRUE(profile.next());
+        EXPECT_EQ(profile.value(0).toString(), QStringLiteral("Holder"));
+    }
+}
+
+TEST_F(AuthTest, AStrangersSignUpCannotTakeOverAnInvitedAddress)
+{
+    const TestUser owner = confirmedUser(QStringLiteral("owner@b.co"));
+    const QString company = companyOf(owner);
+    ASSERT_EQ(rpc(QStringLiteral("invite_member"),
+                  Json{{"p_company", company.toStdString()}, {"p_email", "admin@b.co"}, {"p_role", "admin"}},
+                  owner)
                   .status,
               200);
-    const QString secondCode = takeCode(mailFolder(), QStringLiteral("re@b.co"));
-    if (firstCode != secondCode)
-        expectError(verify(QStringLiteral("signup"), QStringLiteral("re@b.co"), firstCode), 403,
-                    "otp_expired");
-    ASSERT_EQ(verify(QStringLiteral("signup"), QStringLiteral("re@b.co"), secondCode).status, 200);
-    expectError(signIn(QStringLiteral("re@b.co"), QStringLiteral("first-password")), 400,
-                "invalid_credentials", "Invalid login credentials");
-    EXPECT_EQ(signIn(QStringLiteral("re@b.co"), QStringLiteral("second-password")).status, 200);
+    advance(61);
+    const Response invited = signUp(QStringLiteral("admin@b.co"), QStringLiteral("invited-password"));
+    const QString invitedCode = takeCode(mailFolder(), QStringLiteral("admin@b.co"));
+    advance(61);
+    const Response stranger = signUp(QStringLiteral("admin@b.co"), QStringLiteral("stranger-password"));
+    ASSERT_EQ(stranger.status, 200);
+    takeCode(mailFolder(), QStringLiteral("admin@b.co")); // lands in the invited person's mailbox
+
+    const Response joined =
+        verify(QStringLiteral("signup"), QStringLiteral("admin@b.co"), invitedCode, ticketOf(invited));
+    ASSERT_EQ(joined.status, 200) << joined.body.toStdString();
+    expectError(signIn(QStringLiteral("admin@b.co"), QStringLiteral("stranger-password")), 400,
+                "invalid_credentials");
+    const Response member = signIn(QStringLiteral("admin@b.co"), QStringLiteral("invited-password"));
+    ASSERT_EQ(member.status, 200);
+    StoreQuery role = service().store().exec(
+        QStringLiteral("SELECT role FROM memberships WHERE company_id = ? AND user_id = ?"),
+        {company, QString::fromStdString(member.bodyJson()["user"]["id"])});
+    ASSERT_TRUE(role.next());
+    EXPECT_EQ(role.value(0).toString(), QStringLiteral("admin"));
 }
 
 TEST_F(AuthTest, WrongCodesAreLimitedAndUsedCodesVoid)
 {
-    ASSERT_EQ(signUp(QStringLiteral("c@b.co"), QStringLiteral("12345678")).status, 200);
+    const Response up = signUp(QStringLiteral("c@b.co"), QStringLiteral("12345678"));
+    ASSERT_EQ(up.status, 200);
+    const QString ticket = ticketOf(up);
     const QString code = takeCode(mailFolder(), QStringLiteral("c@b.co"));
     const QString wrong =
         code == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
-    for (int i = 0; i < 5; ++i)
-        expectError(verify(QStringLiteral("signup"), QStringLiteral("c@b.co"), wrong), 403, "otp_expired",
-                    "Token has expired or is invalid");
-    // Five wrong tries void the code: the right one no longer works.
+    for (int i = 0; i < 4; ++i)
+        expectError(verify(QStringLiteral("signup"), QStringLiteral("c@b.co"), wrong, ticket), 403,
+                    "otp_expired", "Token has expired or is invalid");
+    // A try without the ticket counts too: five wrong tries void the code, the right one no longer works.
     expectError(verify(QStringLiteral("signup"), QStringLiteral("c@b.co"), code), 403, "otp_expired");
+    expectError(verify(QStringLiteral("signup"), QStringLiteral("c@b.co"), code, ticket), 403, "otp_expired");
 
     advance(61);
-    ASSERT_EQ(
-        call("POST", QStringLiteral("/auth/v1/resend"), Json{{"type", "signup"}, {"email", "c@b.co"}}).status,
-        200);
+    ASSERT_EQ(resend(QStringLiteral("c@b.co"), ticket).status, 200);
     const QString fresh = takeCode(mailFolder(), QStringLiteral("c@b.co"));
-    ASSERT_EQ(verify(QStringLiteral("signup"), QStringLiteral("c@b.co"), fresh).status, 200);
-    expectError(verify(QStringLiteral("signup"), QStringLiteral("c@b.co"), fresh), 403, "otp_expired");
+    ASSERT_EQ(verify(QStringLiteral("signup"), QStringLiteral("c@b.co"), fresh, ticket).status, 200);
+    expectError(verify(QStringLiteral("signup"), QStringLiteral("c@b.co"), fresh, ticket), 403,
+                "otp_expired");
 }
 
 TEST_F(AuthTest, ExpiredCodeAnswersOtpExpired)
 {
-    ASSERT_EQ(signUp(QStringLiteral("late@b.co"), QStringLiteral("12345678")).status, 200);
+    const Response up = signUp(QStringLiteral("late@b.co"), QStringLiteral("12345678"));
+    ASSERT_EQ(up.status, 200);
     const QString code = takeCode(mailFolder(), QStringLiteral("late@b.co"));
     advance(60 * 60 + 1);
-    expectError(verify(QStringLiteral("signup"), QStringLiteral("late@b.co"), code), 403, "otp_expired");
+    expectError(verify(QStringLiteral("signup"), QStringLiteral("late@b.co"), code, ticketOf(up)), 403,
+                "otp_expired");
 }
 
 TEST_F(AuthTest, CodeMailsAreRateLimitedPerAddress)
 {
-    ASSERT_EQ(signUp(QStringLiteral("r@b.co"), QStringLiteral("12345678")).status, 200);
-    const Json resend{{"type", "signup"}, {"email", "r@b.co"}};
+    const Response up = signUp(QStringLiteral("r@b.co"), QStringLiteral("12345678"));
+    ASSERT_EQ(up.status, 200);
+    const Json resend{{"type", "signup"}, {"email", "r@b.co"}, {"ticket", ticketOf(up).toStdString()}};
     const Response soon = call("POST", QStringLiteral("/auth/v1/resend"), resend);
     expectError(soon, 429, "over_email_send_rate_limit", "Email rate limit exceeded");
     // Sign-up plus five resends a minute apart make six in the hour; the seventh waits.
@@ -275,14 +378,24 @@ TEST_F(AuthTest, PasswordChangesOnlyFromARecoverySession)
 
 TEST_F(AuthTest, RecoveryOfAnUnconfirmedAccountConfirmsIt)
 {
-    ASSERT_EQ(signUp(QStringLiteral("u@b.co"), QStringLiteral("12345678")).status, 200);
-    takeCode(mailFolder(), QStringLiteral("u@b.co"));
+    const Response up = signUp(QStringLiteral("u@b.co"), QStringLiteral("12345678"));
+    ASSERT_EQ(up.status, 200);
+    const QString signUpCode = takeCode(mailFolder(), QStringLiteral("u@b.co"));
     advance(61);
     ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/recover"), Json{{"email", "u@b.co"}}).status, 200);
     const Response recovered = verify(QStringLiteral("recovery"), QStringLiteral("u@b.co"),
                                       takeCode(mailFolder(), QStringLiteral("u@b.co")));
     ASSERT_EQ(recovered.status, 200);
     EXPECT_FALSE(recovered.bodyJson()["user"]["email_confirmed_at"].is_null());
+    // No waiting sign-up's password was taken: the account has none until the recovery session sets it.
+    expectError(signIn(QStringLiteral("u@b.co"), QStringLiteral("12345678")), 400, "invalid_credentials");
+    expectError(verify(QStringLiteral("signup"), QStringLiteral("u@b.co"), signUpCode, ticketOf(up)), 403,
+                "otp_expired");
+    ASSERT_EQ(call("PUT", QStringLiteral("/auth/v1/user"), Json{{"password", "chosen-password"}},
+                   fromSession(recovered.bodyJson()).accessToken)
+                  .status,
+              200);
+    EXPECT_EQ(signIn(QStringLiteral("u@b.co"), QStringLiteral("chosen-password")).status, 200);
 }
 
 TEST_F(AuthTest, MetadataUpdateKeepsTheProfileInStep)
@@ -348,4 +461,70 @@ TEST_F(AuthTest, AuthEndpointsLimitRequestsPerAddress)
     request.peerAddress = QStringLiteral("203.0.113.7");
     request.body = QByteArray::fromStdString(Json{{"email", "later@b.co"}}.dump());
     EXPECT_EQ(service().handle(request).status, 200);
+}
+
+TEST_F(AuthTest, RecoveryAnswersBeforeAnyMailIsWritten)
+{
+    confirmedUser(QStringLiteral("known@b.co"));
+    struct Case
+    {
+        const char *email;
+        bool mailed;
+    };
+    const std::vector<Case> cases{{"known@b.co", true}, {"unknown@b.co", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.email);
+        Request request;
+        request.method = "POST";
+        request.path = QStringLiteral("/auth/v1/recover");
+        request.body = QByteArray::fromStdString(Json{{"email", c.email}}.dump());
+        Response answer = service().handle(request);
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.bodyJson(), Json::object());
+        // Nothing is written while the answer waits, for an account or not, so its timing tells nothing.
+        EXPECT_TRUE(droppedMails(mailFolder()).isEmpty());
+        EXPECT_EQ(bool(answer.afterAnswer), c.mailed);
+        if (answer.afterAnswer)
+            answer.afterAnswer();
+        EXPECT_EQ(takeCode(mailFolder(), QString::fromLatin1(c.email)).size(), c.mailed ? 6 : 0);
+    }
+}
+
+TEST_F(AuthTest, AnAccountWaitingFromBeforeTicketsKeepsItsPasswordAndCode)
+{
+    // The store as the first release left it: the waiting account holds the password, the code is
+    // the address's.
+    Store &store = service().store();
+    store.exec(QStringLiteral("DROP TABLE auth_signups"));
+    store.exec(QStringLiteral("DELETE FROM schema_version WHERE version > 1"));
+    const QString code = QStringLiteral("123456");
+    store.transaction([&] {
+        insertRow(store, QStringLiteral("auth_users"),
+                  Json{{"id", "00000000-0000-4000-8000-000000000001"},
+                       {"email", "old@b.co"},
+                       {"password_hash", crypto::hashPassword(QStringLiteral("old-password")).toStdString()},
+                       {"user_metadata", {{"full_name", "Old"}, {"locale", "en"}}}});
+        insertRow(store, QStringLiteral("auth_codes"),
+                  Json{{"email", "old@b.co"},
+                       {"purpose", "signup"},
+                       {"code_hash", crypto::hashCode(code).toStdString()},
+                       {"attempts", 1},
+                       {"expires_at", Store::timestampText(m_now.addSecs(1800)).toStdString()}});
+    });
+    store.migrate(migrations());
+    EXPECT_EQ(store.version(), migrations().last().version);
+
+    // Its password now hands out a ticket, with which the code it was mailed confirms it.
+    expectError(verify(QStringLiteral("signup"), QStringLiteral("old@b.co"), code), 403, "otp_expired");
+    const Response waiting = signIn(QStringLiteral("old@b.co"), QStringLiteral("old-password"));
+    expectError(waiting, 400, "email_not_confirmed");
+    const QString ticket = QString::fromStdString(waiting.bodyJson()["details"].value("signup_ticket", ""));
+    ASSERT_EQ(ticket.size(), 43);
+    // The same ticket every time.
+    EXPECT_EQ(signIn(QStringLiteral("old@b.co"), QStringLiteral("old-password")).bodyJson()["details"],
+              waiting.bodyJson()["details"]);
+    const Response confirmed = verify(QStringLiteral("signup"), QStringLiteral("old@b.co"), code, ticket);
+    ASSERT_EQ(confirmed.status, 200) << confirmed.body.toStdString();
+    EXPECT_EQ(confirmed.bodyJson()["user"]["user_metadata"]["full_name"], "Old");
+    EXPECT_EQ(signIn(QStringLiteral("old@b.co"), QStringLiteral("old-password")).status, 200);
 }

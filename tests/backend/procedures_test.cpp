@@ -385,8 +385,9 @@ TEST_F(ProceduresTest, DeleteMyAccountTakesSoleCompaniesWithAllTheirRows)
     insertRow(service().store(), QStringLiteral("customers"),
               Json{{"company_id", company.toStdString()}, {"name", "Ana"}});
     ASSERT_EQ(rpc(QStringLiteral("delete_my_account"), Json::object(), owner).status, 200);
-    for (const char *table : {"companies", "memberships", "quotes", "quote_items", "customers", "profiles",
-                              "auth_users", "auth_sessions", "auth_access_tokens", "auth_codes"})
+    for (const char *table :
+         {"companies", "memberships", "quotes", "quote_items", "customers", "profiles", "auth_users",
+          "auth_sessions", "auth_access_tokens", "auth_codes", "auth_signups"})
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)), 0) << table;
     EXPECT_EQ(signIn(QStringLiteral("owner@b.co"), QStringLiteral("password-123")).bodyJson()["code"],
               "invalid_credentials");
@@ -457,6 +458,87 @@ TEST_F(ProceduresTest, InviteMemberJoinsConfirmedAccountsAndInvitesOthers)
         1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM invitations WHERE accepted_at IS NULL")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM notifications WHERE kind = 'member_joined'")), 2);
+}
+
+TEST_F(ProceduresTest, InvitationMailsAreLimitedPerAddressAndPerCompany)
+{
+    const auto invite = [&](const std::string &email, const char *role = "sales") {
+        return rpc(QStringLiteral("invite_member"),
+                   Json{{"p_company", company.toStdString()}, {"p_email", email}, {"p_role", role}}, owner);
+    };
+    const auto mailsTo = [&](const QString &email) {
+        int n = 0;
+        for (const auto &mail : droppedMails(mailFolder()))
+            n += mail.to == email;
+        return n;
+    };
+    // Twenty calls in a row mail once; the others answer the limit but keep the invitation up to date.
+    EXPECT_EQ(invite("many@b.co").bodyJson(), (Json{{"joined", false}, {"emailed", true}}));
+    for (int i = 0; i < 19; ++i)
+        expectError(invite("many@b.co", i % 2 ? "sales" : "field"), 429, "rate_limit");
+    EXPECT_EQ(mailsTo(QStringLiteral("many@b.co")), 1);
+    const auto pending =
+        selectRows(service().store(), QStringLiteral("invitations"), QStringLiteral("email = 'many@b.co'"));
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0]["role"], "field");
+    // "Send again" is held by the same limit, whichever call mailed last.
+    const std::string inviteId = pending[0]["id"];
+    advance(30);
+    expectError(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId}}, owner), 429, "rate_limit");
+    advance(31);
+    EXPECT_EQ(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId}}, owner).status, 200);
+    expectError(invite("many@b.co"), 429, "rate_limit");
+    EXPECT_EQ(mailsTo(QStringLiteral("many@b.co")), 2);
+
+    // Fifty a day per company, over any addresses; past that the invitation is still stored.
+    for (int i = 2; i < 50; ++i)
+        EXPECT_EQ(invite("m" + std::to_string(i) + "@b.co").status, 200) << i;
+    expectError(invite("fiftyfirst@b.co"), 429, "rate_limit");
+    EXPECT_EQ(mailsTo(QStringLiteral("fiftyfirst@b.co")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM invitations WHERE email = 'fiftyfirst@b.co'")), 1);
+    // Another company has a day of its own; a day later this one has too.
+    const TestUser other = confirmedUser(QStringLiteral("other-owner@b.co"));
+    const QString otherCompany = companyOf(other, QStringLiteral("Dyer"));
+    EXPECT_EQ(rpc(QStringLiteral("invite_member"),
+                  Json{{"p_company", otherCompany.toStdString()}, {"p_email", "x@b.co"}, {"p_role", "sales"}},
+                  other)
+                  .status,
+              200);
+    advance(86400);
+    owner = fromSession(signIn(QStringLiteral("owner@b.co"), QStringLiteral("password-123")).bodyJson());
+    EXPECT_EQ(invite("fiftyfirst@b.co").bodyJson(), (Json{{"joined", false}, {"emailed", true}}));
+}
+
+TEST_F(ProceduresTest, AddressesThatWouldBreakAMailAreRefusedAtInvitationAndSignUp)
+{
+    const std::vector<std::pair<const char *, std::string>> cases{
+        {"NUL", std::string("ana\0@b.co", 9)},
+        {"control character", "ana\x01x@b.co"},
+        {"comma", "ana,bob@b.co"},
+        {"angle brackets", "<ana@b.co>"},
+        {"closing bracket", "ana@b.co>"},
+        {"double quote", "\"ana\"@b.co"},
+        {"line break", "ana@b.co\r\nBcc: x@b.co"},
+    };
+    for (const auto &[name, email] : cases) {
+        SCOPED_TRACE(name);
+        expectError(rpc(QStringLiteral("invite_member"),
+                        Json{{"p_company", company.toStdString()}, {"p_email", email}, {"p_role", "sales"}},
+                        owner),
+                    422, "email_address_bad", "Unable to validate email address: bad format");
+        expectError(
+            call("POST", QStringLiteral("/auth/v1/signup"), Json{{"email", email}, {"password", "12345678"}}),
+            422, "email_address_bad");
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM invitations")), 0);
+    EXPECT_TRUE(droppedMails(mailFolder()).isEmpty());
+    // An apostrophe is an ordinary character of an address.
+    EXPECT_EQ(
+        rpc(QStringLiteral("invite_member"),
+            Json{{"p_company", company.toStdString()}, {"p_email", "o'brien@b.co"}, {"p_role", "sales"}},
+            owner)
+            .status,
+        200);
 }
 
 TEST_F(ProceduresTest, MarkNotificationsReadAndTrackOpen)

@@ -73,7 +73,10 @@ protected:
         if (!token.isEmpty())
             request.headers.insert("authorization", "Bearer " + token.toUtf8());
         request.headers.insert("user-agent", "backend-test");
-        return service.handle(request);
+        Response response = service.handle(request);
+        if (const auto afterAnswer = std::exchange(response.afterAnswer, {}))
+            afterAnswer();
+        return response;
     }
 
     static void expectError(const Response &response, int status, const char *code,
@@ -127,9 +130,11 @@ protected:
         EXPECT_EQ(up.status, 200) << up.body.toStdString();
         const QString code = takeCode(mailFolder(), email);
         EXPECT_EQ(code.size(), 6);
-        const Response verified =
-            call("POST", QStringLiteral("/auth/v1/verify"),
-                 Json{{"type", "signup"}, {"email", email.toStdString()}, {"token", code.toStdString()}});
+        const Response verified = call("POST", QStringLiteral("/auth/v1/verify"),
+                                       Json{{"type", "signup"},
+                                            {"email", email.toStdString()},
+                                            {"token", code.toStdString()},
+                                            {"ticket", up.bodyJson().value("signup_ticket", "")}});
         EXPECT_EQ(verified.status, 200) << verified.body.toStdString();
         advance(61); // past the one-mail-a-minute limit for whatever the test sends next
         return fromSession(verified.bodyJson());

@@ -143,6 +143,57 @@ TEST_F(ClientTest, AuthRequestsHaveTheirShapesAndNoStaleBearer)
     EXPECT_EQ(client.session()->accessToken, QStringLiteral("a5"));
 }
 
+TEST_F(ClientTest, WaitingSignUpsKeepTheirTicketForTheCodeAndTheResend)
+{
+    transport.handler = [](const backend::Request &r) {
+        if (r.path == "/auth/v1/signup")
+            return backend::Response::json(200, Json{{"id", "u9"}, {"signup_ticket", "ticket-of-signup"}});
+        if (r.path == "/auth/v1/token")
+            return backend::Response::json(400, Json{{"code", "email_not_confirmed"},
+                                                     {"message", "Email not confirmed"},
+                                                     {"details", {{"signup_ticket", "ticket-of-sign-in"}}},
+                                                     {"hint", nullptr}});
+        if (r.path == "/auth/v1/verify")
+            return backend::Response::json(200, sessionJson("a6", "r6", inAnHour()));
+        return backend::Response::json(200, Json::object());
+    };
+    test::waitFor(client.signUp(" Ana@Example.com", "secret-pass"));
+    test::waitFor(client.resend("ana@example.com"));
+    try {
+        test::waitFor(client.signInWithPassword("ben@example.com", "secret-pass"));
+        ADD_FAILURE() << "a waiting sign-up signed in";
+    } catch (const BackendError &error) {
+        EXPECT_EQ(error.code(), QStringLiteral("email_not_confirmed"));
+    }
+    test::waitFor(client.resend("ben@example.com"));
+    test::waitFor(client.resend("cleo@example.com"));
+    test::waitFor(client.verifyOtp(OtpType::Signup, "ana@example.com", "123456"));
+    test::waitFor(client.resend("ana@example.com"));
+
+    const auto sentTo = [&](const char *path) {
+        std::vector<Json> bodies;
+        for (const auto &r : transport.requests)
+            if (r.path == QLatin1String(path))
+                bodies.push_back(bodyJson(r));
+        return bodies;
+    };
+    const std::vector<Json> resends = sentTo("/auth/v1/resend");
+    ASSERT_EQ(resends.size(), 4u);
+    EXPECT_EQ(resends[0],
+              (Json{{"type", "signup"}, {"email", "ana@example.com"}, {"ticket", "ticket-of-signup"}}));
+    EXPECT_EQ(resends[1],
+              (Json{{"type", "signup"}, {"email", "ben@example.com"}, {"ticket", "ticket-of-sign-in"}}));
+    // No ticket for an address that never signed up here, nor once the address is confirmed.
+    EXPECT_EQ(resends[2], (Json{{"type", "signup"}, {"email", "cleo@example.com"}}));
+    EXPECT_EQ(resends[3], (Json{{"type", "signup"}, {"email", "ana@example.com"}}));
+    const std::vector<Json> verifies = sentTo("/auth/v1/verify");
+    ASSERT_EQ(verifies.size(), 1u);
+    EXPECT_EQ(verifies[0], (Json{{"type", "signup"},
+                                 {"email", "ana@example.com"},
+                                 {"token", "123456"},
+                                 {"ticket", "ticket-of-signup"}}));
+}
+
 TEST_F(ClientTest, UserUpdateCarriesTheBearerAndAnnouncesTheChange)
 {
     signIn();

@@ -4,9 +4,14 @@
 #include "server_fixture.h"
 
 #include <QMap>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUuid>
+#include <atomic>
+#include <future>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace mirovel;
@@ -183,4 +188,127 @@ TEST_F(ServicePoolLimitTest, RequestsArrivingTogetherAreCountedExactly)
             ++statuses[client->next().value_or(RawResponse{}).status];
     EXPECT_EQ(statuses.value(200), limit);
     EXPECT_EQ(statuses.value(429), connections * perConnection - limit);
+}
+
+namespace {
+
+/** Answers by status and code of `perConnection` requests sent on each of `connections` connections
+ *  before any answer is read, so that the service threads take them at once. */
+QMap<QString, int> sentTogether(quint16 port, int connections, int perConnection, const QByteArray &request)
+{
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    for (int c = 0; c < connections; ++c) {
+        clients.push_back(std::make_unique<RawHttpClient>(port));
+        EXPECT_TRUE(clients.back()->connected());
+    }
+    for (const auto &client : clients)
+        for (int i = 0; i < perConnection; ++i)
+            client->send(request);
+    QMap<QString, int> answers;
+    for (const auto &client : clients) {
+        for (int i = 0; i < perConnection; ++i) {
+            const RawResponse response = client->next().value_or(RawResponse{});
+            const Json body = bodyOf(response);
+            ++answers[QString::number(response.status) + QLatin1Char(' ') +
+                      QString::fromStdString(body.is_object() ? body.value("code", "") : "")];
+        }
+    }
+    return answers;
+}
+
+} // namespace
+
+TEST_F(ServicePoolTest, AuthRequestsArrivingTogetherFromOneAddressPassTheLimitExactly)
+{
+    const QMap<QString, int> answers = sentTogether(port(), 8, 15, request("GET", "/auth/v1/user", Json()));
+    EXPECT_EQ(answers.value(QStringLiteral("401 not_authenticated")), 60);
+    EXPECT_EQ(answers.value(QStringLiteral("429 over_request_rate_limit")), 60);
+}
+
+TEST_F(ServicePoolTest, WrongPasswordsArrivingTogetherGetNoMoreChecksThanTheLimit)
+{
+    RawHttpClient http(port());
+    signUp(http, QStringLiteral("ana@pool.test"));
+    const QMap<QString, int> answers =
+        sentTogether(port(), 6, 5,
+                     request("POST", "/auth/v1/token?grant_type=password",
+                             Json{{"email", "ana@pool.test"}, {"password", "wrong-password"}}));
+    EXPECT_EQ(answers.value(QStringLiteral("400 invalid_credentials")), 10);
+    EXPECT_EQ(answers.value(QStringLiteral("429 over_request_rate_limit")), 20);
+}
+
+namespace {
+
+/** A mail server on loopback that takes one connection and says nothing until released. */
+class SilentMailServer
+{
+public:
+    SilentMailServer()
+    {
+        std::promise<quint16> port;
+        auto ready = port.get_future();
+        m_thread = std::thread([this, p = std::move(port)]() mutable {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost);
+            p.set_value(server.serverPort());
+            if (!server.waitForNewConnection(30000))
+                return;
+            std::unique_ptr<QTcpSocket> connection(server.nextPendingConnection());
+            m_contacted = true;
+            m_released.get_future().wait();
+        });
+        m_port = ready.get();
+    }
+    ~SilentMailServer()
+    {
+        release();
+        m_thread.join();
+    }
+
+    quint16 port() const { return m_port; }
+    bool contacted() const { return m_contacted; }
+    /** Closes the connection: the service's mail fails at once. */
+    void release()
+    {
+        if (!m_releasedOnce.exchange(true))
+            m_released.set_value();
+    }
+
+private:
+    std::thread m_thread;
+    quint16 m_port = 0;
+    std::atomic<bool> m_contacted = false;
+    std::promise<void> m_released;
+    std::atomic<bool> m_releasedOnce = false;
+};
+
+/** The pool mailing through a mail server that does not answer. */
+class ServicePoolMailTest : public ServicePoolTest
+{
+protected:
+    void adjust(server::ServerSettings &settings) override
+    {
+        settings.service.mailTransport = QStringLiteral("smtp");
+        settings.service.smtpHost = QStringLiteral("127.0.0.1");
+        settings.service.smtpPort = m_mailServer.port();
+        settings.service.smtpTls = QStringLiteral("none");
+    }
+
+    SilentMailServer m_mailServer;
+};
+
+} // namespace
+
+TEST_F(ServicePoolMailTest, TheRecoveryAnswerDoesNotWaitForTheMail)
+{
+    RawHttpClient http(port());
+    signUp(http, QStringLiteral("ana@pool.test"));
+    http.send(request("POST", "/auth/v1/recover", Json{{"email", "ana@pool.test"}}));
+    // The mail server has not said a word, yet the answer is there: it went out before the mail.
+    const std::optional<RawResponse> answer = http.next(false, 5000);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(bodyOf(*answer), Json::object());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_mailServer.contacted(); }, 5000));
+    m_mailServer.release();
 }
