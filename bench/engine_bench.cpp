@@ -152,6 +152,32 @@ void BM_OptimiseCuts(benchmark::State &state)
 }
 BENCHMARK(BM_OptimiseCuts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A stored design far beyond a real one (a real design holds a few adapter pairs): a row of adapter
+// pairs, to show that building stays linear in their number.
+void BM_ConstructionOfAdapterPairs(benchmark::State &state)
+{
+    const auto pairs = static_cast<std::size_t>(state.range(0));
+    std::vector<Part> row;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const std::string n = std::to_string(i);
+        row.emplace_back(
+            1000, std::make_shared<const Division>(
+                      "P" + n, SplitAxis::vertical,
+                      std::vector<Part>{{500, std::make_shared<const Leaf>("L" + n, Opening::turnLeft)},
+                                        {500, std::make_shared<const Leaf>("R" + n, Opening::turnRight)}},
+                      true, 1));
+    }
+    const Design design(1000.0 * static_cast<double>(pairs), 1400,
+                        std::make_shared<const Division>("S1", SplitAxis::vertical, std::move(row)));
+    const SystemGeometry geometry;
+    for (auto _ : state) {
+        Construction construction = Construction::of(design, geometry);
+        benchmark::DoNotOptimize(construction);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pairs));
+}
+BENCHMARK(BM_ConstructionOfAdapterPairs)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

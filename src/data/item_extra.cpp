@@ -32,8 +32,9 @@ QString ItemExtra::label() const
 {
     if (qty == 1 && unit == QLatin1String("pcs"))
         return name;
-    const QString amount =
-        qty == std::trunc(qty) ? QString::number(qint64(qty)) : QString::number(qty, 'f', 2);
+    // Written from the real itself: a quantity beyond any integer type is still a number, and
+    // adding 0 turns a negative zero into "0".
+    const QString amount = QString::number(qty + 0.0, 'f', qty == std::trunc(qty) ? 0 : 2);
     return name + QStringLiteral(" · ") + amount + QLatin1Char(' ') + unit;
 }
 

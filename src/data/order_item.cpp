@@ -13,7 +13,7 @@ OrderItem OrderItem::fromJson(const Json &row)
     OrderItem item(requiredDesign(row));
     item.position = requiredText(row, "position");
     item.name = textOr(row, "name", QString());
-    item.qty = int(requiredInt(row, "qty"));
+    item.qty = requiredInt32(row, "qty");
     item.meta = ItemMeta::fromJson(row.at("design").value("meta", Json()));
     item.status = requiredText(row, "status");
     if (const auto bom = row.find("bom"); bom != row.end() && !bom->is_null()) {
@@ -31,7 +31,7 @@ OrderItem OrderItem::fromJson(const Json &row)
             throw RowError("\"units\" is not a list");
         for (const Json &unit : *units)
             item.units.push_back({requiredText(unit, "code"), requiredText(unit, "id"),
-                                  int(requiredInt(unit, "serial")), requiredText(unit, "status")});
+                                  requiredInt32(unit, "serial"), requiredText(unit, "status")});
         std::stable_sort(item.units.begin(), item.units.end(),
                          [](const Unit &a, const Unit &b) { return a.serial < b.serial; });
     }

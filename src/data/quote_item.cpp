@@ -26,10 +26,10 @@ QuoteItem QuoteItem::fromJson(const Json &row)
     QuoteItem item(requiredDesign(row));
     item.id = requiredText(row, "id");
     item.position = requiredText(row, "position");
-    item.sort = int(intOr(row, "sort", 0));
+    item.sort = int32Or(row, "sort", 0);
     item.kind = requiredText(row, "kind");
     item.name = textOr(row, "name", QString());
-    item.qty = int(requiredInt(row, "qty"));
+    item.qty = requiredInt32(row, "qty");
     item.meta = ItemMeta::fromJson(row.at("design").value("meta", Json()));
     item.unitPrice = realOr(row, "unit_price");
     item.lineTotal = realOr(row, "line_total");

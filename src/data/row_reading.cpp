@@ -1,6 +1,7 @@
 #include "data/row_reading.h"
 
 #include <cmath>
+#include <limits>
 
 namespace mirovel::data {
 
@@ -28,13 +29,32 @@ const Json *find(const Json &row, std::string_view key)
 
 qint64 integerOf(const Json &value, std::string_view key)
 {
+    // Beyond the 64-bit range a value is refused, never wrapped (an unsigned one) or cast (a real):
+    // the cast of such a real is undefined.
+    if (value.is_number_unsigned()) {
+        if (value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+            wrongType(key, "a 64-bit integer");
+        return qint64(value.get<quint64>());
+    }
     if (value.is_number_integer())
         return value.get<qint64>();
     // The wire form of an integer column may be a real without a fraction (12.0).
-    if (value.is_number_float() && std::isfinite(value.get<double>()) &&
-        std::trunc(value.get<double>()) == value.get<double>())
-        return qint64(value.get<double>());
+    if (value.is_number_float()) {
+        const double real = value.get<double>();
+        // -2^63 is a double exactly; 2^63 is the first one past the range.
+        constexpr double limit = 9223372036854775808.0;
+        if (std::trunc(real) == real && real >= -limit && real < limit)
+            return qint64(real);
+    }
     wrongType(key, "an integer");
+}
+
+/** An integer column held in an int by the row types; larger values are refused, not wrapped. */
+int narrowed(qint64 value, std::string_view key)
+{
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        wrongType(key, "a 32-bit integer");
+    return int(value);
 }
 
 } // namespace
@@ -55,6 +75,16 @@ qint64 requiredInt(const Json &row, std::string_view key)
     if (!value)
         missing(key);
     return integerOf(*value, key);
+}
+
+int requiredInt32(const Json &row, std::string_view key)
+{
+    return narrowed(requiredInt(row, key), key);
+}
+
+int int32Or(const Json &row, std::string_view key, int fallback)
+{
+    return narrowed(intOr(row, key, fallback), key);
 }
 
 QString textOr(const Json &row, std::string_view key, const QString &fallback)

@@ -29,6 +29,9 @@ qint64 requiredInt(const Json &row, std::string_view key);
 /** Missing or null: `fallback`. */
 QString textOr(const Json &row, std::string_view key, const QString &fallback);
 qint64 intOr(const Json &row, std::string_view key, qint64 fallback);
+/** requiredInt and intOr for columns held in an int; a value beyond int is an error. */
+int requiredInt32(const Json &row, std::string_view key);
+int int32Or(const Json &row, std::string_view key, int fallback);
 std::optional<QString> optionalText(const Json &row, std::string_view key);
 /** A number as a real; none (missing or null) is 0; an integer becomes a real. */
 double toReal(const Json &value);

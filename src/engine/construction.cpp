@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 namespace mirovel::engine {
 
@@ -27,6 +28,15 @@ struct Margins
     double bottom;
 };
 
+/** Each passive leaf id with the id of the first adapter division, in pre-order, that names it. */
+std::unordered_map<std::string, std::string> passiveDivisions(const Design &design)
+{
+    std::unordered_map<std::string, std::string> result;
+    for (const DivisionPtr &adapter : design.adapters())
+        result.try_emplace(*adapter->passiveLeafId(), adapter->id());
+    return result;
+}
+
 /** Walks a design's tree once and collects what the construction holds. */
 class Builder
 {
@@ -34,7 +44,8 @@ public:
     Builder(const Design &design, const SystemGeometry &geometry)
         : m_design(design), m_geometry(geometry), m_outer{0, 0, design.width(), design.height()},
           m_bottomFace(design.threshold() ? geometry.thresholdFace : geometry.frameFace),
-          m_passiveIds(design.passiveLeafIds()), m_adapterInset(geometry.sashOverlap + kAdapterClearance),
+          m_passiveDivisions(passiveDivisions(design)),
+          m_adapterInset(geometry.sashOverlap + kAdapterClearance),
           m_weld(geometry.welded ? 2 * geometry.weldAllowance : 0)
     {}
 
@@ -123,8 +134,7 @@ private:
             sash = light.inset(-overlap, -overlap, -overlap, -overlap);
             glassLine = sash->inset(face, face, face, face);
         }
-        const bool passive =
-            std::find(m_passiveIds.begin(), m_passiveIds.end(), leaf->id()) != m_passiveIds.end();
+        const bool passive = m_passiveDivisions.contains(leaf->id());
         leaves.push_back({leaf, passive, box, light, sash, glassLine});
         const double gap = sash ? m_geometry.glassGapSash : m_geometry.glassGapFixed;
         panes.push_back({leaf->id(), std::max(0.0, glassLine.w - 2 * gap),
@@ -185,7 +195,6 @@ private:
     void addAdapters()
     {
         const double width = kAdapterShare * m_geometry.mullionFace;
-        const auto adapters = m_design.adapters();
         for (const LeafLayout &layout : leaves) {
             if (!layout.passive || !layout.sash)
                 continue;
@@ -196,13 +205,7 @@ private:
             const double toLeft = std::abs(sash.x - field.x);
             const double edge = toRight < toLeft ? field.right() : field.x;
             adapterBoxes.push_back({edge - width / 2, sash.y, width, sash.h});
-            std::string divisionId;
-            for (const DivisionPtr &adapter : adapters)
-                if (adapter->passiveLeafId() == layout.leaf->id()) {
-                    divisionId = adapter->id();
-                    break;
-                }
-            adapterIds.push_back(std::move(divisionId));
+            adapterIds.push_back(m_passiveDivisions.at(layout.leaf->id()));
         }
         for (const LeafLayout &layout : leaves)
             if (layout.passive && layout.sash)
@@ -229,7 +232,9 @@ private:
     const SystemGeometry &m_geometry;
     const Box m_outer;
     const double m_bottomFace;
-    const std::vector<std::string> m_passiveIds;
+    /** The id of the adapter division of each passive leaf id; a lookup per leaf keeps building linear in
+     *  the number of fields however many adapter pairs a design has. */
+    const std::unordered_map<std::string, std::string> m_passiveDivisions;
     const double m_adapterInset;
     /** Weld allowance of both ends of a welded profile. */
     const double m_weld;

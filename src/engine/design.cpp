@@ -71,6 +71,48 @@ int truncatedInt(double value)
     return static_cast<int>(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
 }
 
+FieldPtr readField(const Json &json, int depth);
+
+/** `depth` counts the divisions around this one. The check comes before any child is read, so a
+ *  stored tree of any depth costs at most kMaxDesignDepth frames of the stack. */
+Division readDivision(const Json &json, int depth)
+{
+    requireJsonObject(json, "Division");
+    if (depth >= kMaxDesignDepth)
+        throw JsonReadError("Design: divisions are nested deeper than " + std::to_string(kMaxDesignDepth) +
+                            " levels");
+    std::string id = requiredString(json, "id", "Division");
+    const SplitAxis axis =
+        equalsText(json, "axis", "horizontal") ? SplitAxis::horizontal : SplitAxis::vertical;
+    const bool adapter = isTrue(json, "adapter");
+    const int passive = truncatedInt(optionalNumber(json, "passive", 0, "Division"));
+    const Json *partsJson = jsonMember(json, "parts");
+    if (!partsJson || !partsJson->is_array())
+        throw JsonReadError("Division: 'parts' must be a list");
+    // Every edit and the rounding of part sizes rely on a division holding at least one part.
+    if (partsJson->empty())
+        throw JsonReadError("Division: 'parts' must hold at least one part");
+    std::vector<Part> parts;
+    parts.reserve(partsJson->size());
+    for (const Json &entry : *partsJson) {
+        requireJsonObject(entry, "Part");
+        const double size = requiredNumber(entry, "size", "Part");
+        const Json *field = jsonMember(entry, "field");
+        if (!field || !field->is_object())
+            throw JsonReadError("Part: 'field' must be an object");
+        parts.emplace_back(size, readField(*field, depth + 1));
+    }
+    return Division(std::move(id), axis, std::move(parts), adapter, passive);
+}
+
+FieldPtr readField(const Json &json, int depth)
+{
+    requireJsonObject(json, "Field");
+    if (equalsText(json, "type", "split"))
+        return std::make_shared<const Division>(readDivision(json, depth));
+    return std::make_shared<const Leaf>(Leaf::fromJson(json));
+}
+
 template <typename Visit> void walkPreOrder(const FieldPtr &field, const Visit &visit)
 {
     visit(field);
@@ -146,10 +188,7 @@ bool hasHandle(Opening opening)
 
 FieldPtr Field::fromJson(const Json &json)
 {
-    requireJsonObject(json, "Field");
-    if (equalsText(json, "type", "split"))
-        return std::make_shared<const Division>(Division::fromJson(json));
-    return std::make_shared<const Leaf>(Leaf::fromJson(json));
+    return readField(json, 0);
 }
 
 bool sameField(const FieldPtr &a, const FieldPtr &b)
@@ -162,7 +201,9 @@ bool sameField(const FieldPtr &a, const FieldPtr &b)
     const auto divisionB = std::dynamic_pointer_cast<const Division>(b);
     if (divisionA && divisionB)
         return divisionA->id() == divisionB->id() && divisionA->axis() == divisionB->axis() &&
-               divisionA->adapter() == divisionB->adapter() && divisionA->passive() == divisionB->passive() &&
+               divisionA->adapter() == divisionB->adapter() &&
+               // The stored form keeps `passive` only on a division flagged as an adapter.
+               (!divisionA->adapter() || divisionA->passive() == divisionB->passive()) &&
                divisionA->parts() == divisionB->parts();
     const auto leafA = std::dynamic_pointer_cast<const Leaf>(a);
     const auto leafB = std::dynamic_pointer_cast<const Leaf>(b);
@@ -232,29 +273,7 @@ Json Division::toJson() const
 
 Division Division::fromJson(const Json &json)
 {
-    requireJsonObject(json, "Division");
-    std::string id = requiredString(json, "id", "Division");
-    const SplitAxis axis =
-        equalsText(json, "axis", "horizontal") ? SplitAxis::horizontal : SplitAxis::vertical;
-    const bool adapter = isTrue(json, "adapter");
-    const int passive = truncatedInt(optionalNumber(json, "passive", 0, "Division"));
-    const Json *partsJson = jsonMember(json, "parts");
-    if (!partsJson || !partsJson->is_array())
-        throw JsonReadError("Division: 'parts' must be a list");
-    // Every edit and the rounding of part sizes rely on a division holding at least one part.
-    if (partsJson->empty())
-        throw JsonReadError("Division: 'parts' must hold at least one part");
-    std::vector<Part> parts;
-    parts.reserve(partsJson->size());
-    for (const Json &entry : *partsJson) {
-        requireJsonObject(entry, "Part");
-        const double size = requiredNumber(entry, "size", "Part");
-        const Json *field = jsonMember(entry, "field");
-        if (!field || !field->is_object())
-            throw JsonReadError("Part: 'field' must be an object");
-        parts.emplace_back(size, Field::fromJson(*field));
-    }
-    return Division(std::move(id), axis, std::move(parts), adapter, passive);
+    return readDivision(json, 0);
 }
 
 // Leaf -----------------------------------------------------------------------
@@ -466,13 +485,13 @@ Json Design::toJson() const
         json["glass_only"] = true;
         json["m2_price"] = m_m2Price;
     }
-    if (m_extBottom > 0)
+    if (m_extBottom != 0)
         json["ext_bottom"] = m_extBottom;
-    if (m_extTop > 0)
+    if (m_extTop != 0)
         json["ext_top"] = m_extTop;
-    if (m_extLeft > 0)
+    if (m_extLeft != 0)
         json["ext_left"] = m_extLeft;
-    if (m_extRight > 0)
+    if (m_extRight != 0)
         json["ext_right"] = m_extRight;
     json["root"] = m_root->toJson();
     return json;
@@ -503,9 +522,10 @@ Design Design::fromJson(const Json &json)
 
 bool Design::operator==(const Design &other) const
 {
+    // The stored form keeps the price per m² only for a glass pane alone.
     return m_width == other.m_width && m_height == other.m_height && m_threshold == other.m_threshold &&
            m_shutter == other.m_shutter && m_shutterOnly == other.m_shutterOnly &&
-           m_glassOnly == other.m_glassOnly && m_m2Price == other.m_m2Price &&
+           m_glassOnly == other.m_glassOnly && (!m_glassOnly || m_m2Price == other.m_m2Price) &&
            m_extBottom == other.m_extBottom && m_extTop == other.m_extTop && m_extLeft == other.m_extLeft &&
            m_extRight == other.m_extRight && sameField(m_root, other.m_root);
 }

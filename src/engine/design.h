@@ -58,6 +58,11 @@ bool hasHandle(Opening opening);
  */
 using DesignJsonError = JsonReadError;
 
+/** The deepest nesting of divisions a design may have. A real design has a few levels (its outer size is at
+ *  most 6000 × 4000 mm and an edit leaves no part under 200 mm), so this bound only stops trees that would
+ *  exhaust the stack of every recursive walk: the reader refuses them and edits never build them. */
+inline constexpr int kMaxDesignDepth = 64;
+
 class Field;
 class Division;
 class Leaf;
@@ -77,7 +82,8 @@ public:
 
     virtual Json toJson() const = 0;
 
-    /** A division when `type` is "split", a leaf otherwise. */
+    /** A division when `type` is "split", a leaf otherwise; throws DesignJsonError for divisions nested
+     *  deeper than kMaxDesignDepth. */
     static FieldPtr fromJson(const Json &json);
 
 protected:
@@ -302,7 +308,8 @@ public:
     /** Throws DesignJsonError on a missing or mistyped key; ignores unknown keys such as `meta`. */
     static Design fromJson(const Json &json);
 
-    /** Equal values and equal trees. */
+    /** Equal values and equal trees, as far as the stored form keeps them: `m2Price` counts only with
+     *  `glassOnly`, a division's `passive` only on a division flagged as an adapter. */
     bool operator==(const Design &other) const;
 
 private:

@@ -185,6 +185,30 @@ FieldPtr renumberField(const FieldPtr &field, int &next)
     return std::make_shared<const Division>(division->copyWith({.parts = std::move(parts)}));
 }
 
+/** The number of divisions around the field of that id (0 for the root), or absent for an unknown id. */
+std::optional<int> nestingOf(const FieldPtr &field, const std::string &id, int around = 0)
+{
+    if (field->id() == id)
+        return around;
+    if (const auto division = asDivision(field))
+        for (const Part &part : division->parts())
+            if (auto found = nestingOf(part.field(), id, around + 1))
+                return found;
+    return std::nullopt;
+}
+
+/** The most divisions on one path from the subtree's top to a leaf; 0 for a leaf. */
+int divisionDepth(const FieldPtr &field)
+{
+    const auto division = asDivision(field);
+    if (!division)
+        return 0;
+    int deepest = 0;
+    for (const Part &part : division->parts())
+        deepest = std::max(deepest, divisionDepth(part.field()));
+    return deepest + 1;
+}
+
 std::optional<FieldParent> findParent(const FieldPtr &field, const std::string &id)
 {
     const auto division = asDivision(field);
@@ -270,6 +294,9 @@ Design DesignOps::split(const Design &design, const std::string &leafId, SplitAx
     const auto leaf = asLeaf(find(design.root(), leafId));
     if (!box || !leaf || count < 2)
         return design;
+    // The new division must stay readable: the reader refuses trees deeper than the limit.
+    if (nestingOf(design.root(), leafId).value_or(0) + 1 > kMaxDesignDepth)
+        return design;
     const std::vector<double> sizes =
         equalSizes(count, axis == SplitAxis::vertical ? box->width : box->height);
     std::vector<Part> parts;
@@ -299,6 +326,9 @@ Design DesignOps::addTop(const Design &design, double height)
 {
     // Below 500 mm there is no room for a 200 mm top light over 300 mm of window: refuse.
     if (!(design.height() >= kMinTopLight + kMinBelowTopLight) || std::isnan(height))
+        return design;
+    // The whole tree goes one level down; it must stay readable.
+    if (divisionDepth(design.root()) + 1 > kMaxDesignDepth)
         return design;
     const double h = std::clamp(height, kMinTopLight, design.height() - kMinBelowTopLight);
     const double rest = design.height() - h;
@@ -342,6 +372,12 @@ Design DesignOps::adapterPair(const Design &design, const std::string &divisionI
         return design;
     if (parts.size() == 2)
         return setAdapter(design, divisionId, true, passive);
+    // The pair becomes a division inside this one, taking both parts' subtrees a level down.
+    const int pairDepth =
+        nestingOf(design.root(), divisionId).value_or(0) + 2 +
+        std::max(divisionDepth(parts[first].field()), divisionDepth(parts[first + 1].field()));
+    if (pairDepth > kMaxDesignDepth)
+        return design;
     const auto pair = std::make_shared<const Division>(
         newId("S"), division->axis(), std::vector<Part>{parts[first], parts[first + 1]}, true, passive);
     std::vector<Part> outer(parts.begin(), parts.begin() + index);

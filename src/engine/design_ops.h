@@ -26,7 +26,8 @@ struct FieldParent
 };
 
 /** Every structural edit of a design tree. Each returns a new design and leaves its argument as it was;
- *  edits that are refused return the design unchanged, silently. */
+ *  edits that are refused return the design unchanged, silently. An edit that would nest divisions deeper
+ *  than kMaxDesignDepth is refused, so every edited design reads back. */
 class DesignOps
 {
 public:

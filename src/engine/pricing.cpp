@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <utility>
 
 namespace mirovel::engine {
@@ -23,10 +24,15 @@ constexpr std::array<std::pair<Unit, const char *>, 8> kUnitNames = {{
     {Unit::pack, "pack"},
 }};
 
-// Whole millimetres for line names, written without decimals.
+/** Whole millimetres for line names, written without decimals. Written from the rounded real
+ *  itself, so that a size beyond any integer type still gives its digits; adding 0 turns a
+ *  negative zero into "0". */
 std::string wholeMm(double millimetres)
 {
-    return std::to_string(static_cast<long long>(roundMm(millimetres)));
+    char text[400];
+    const auto result =
+        std::to_chars(text, text + sizeof text, roundMm(millimetres) + 0.0, std::chars_format::fixed, 0);
+    return std::string(text, result.ptr);
 }
 
 /** Accumulates lines with their amounts and tracks whether every line has a cost. */

@@ -11,6 +11,7 @@
 #include "engine/design.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace mirovel::data {
 namespace {
@@ -104,6 +105,28 @@ TEST(RowReadingTest, FailuresOfRequiredAndMistypedKeys)
         {"item without qty", [&] { QuoteItem::fromJson(without(itemJson(), "qty")); }},
         {"item with fractional qty", [&] { QuoteItem::fromJson(with(itemJson(), "qty", 1.5)); }},
         {"item without design", [&] { QuoteItem::fromJson(without(itemJson(), "design")); }},
+        // Integers beyond their type are refused, never wrapped or cast.
+        {"item with a qty beyond 64 bits as a real",
+         [&] { QuoteItem::fromJson(with(itemJson(), "qty", 1e300)); }},
+        {"item with a qty beyond 64 bits",
+         [&] { QuoteItem::fromJson(with(itemJson(), "qty", 18446744073709551615u)); }},
+        {"item with a qty of 2^63 as a real",
+         [&] { QuoteItem::fromJson(with(itemJson(), "qty", 9223372036854775808.0)); }},
+        {"item with a qty beyond int", [&] { QuoteItem::fromJson(with(itemJson(), "qty", 4294967297)); }},
+        {"item with a sort beyond int",
+         [&] { QuoteItem::fromJson(with(itemJson(), "sort", -4294967297.0)); }},
+        {"item with an infinite qty",
+         [&] { QuoteItem::fromJson(with(itemJson(), "qty", std::numeric_limits<double>::infinity())); }},
+        {"item with a design nested too deep",
+         [&] {
+             Json field = {{"type", "leaf"}, {"id", "A1"}};
+             for (int level = 0; level < 100000; ++level)
+                 field = {{"type", "split"},
+                          {"id", "S"},
+                          {"parts", Json::array({{{"size", 1}, {"field", std::move(field)}}})}};
+             QuoteItem::fromJson(
+                 with(itemJson(), "design", {{"width", 1000}, {"height", 1200}, {"root", std::move(field)}}));
+         }},
         {"item with a broken design",
          [&] {
              QuoteItem::fromJson(with(itemJson(), "design", Json{{"width", "x"}}));
@@ -129,6 +152,21 @@ TEST(RowReadingTest, FailuresOfRequiredAndMistypedKeys)
         SCOPED_TRACE(c.name);
         EXPECT_THROW(c.read(), RowError);
     }
+}
+
+TEST(RowReadingTest, IntegersAtTheEdgesOfTheirTypes)
+{
+    const Json row = {{"min", -9223372036854775807LL - 1},
+                      {"min_real", -9223372036854775808.0},
+                      {"max", 9223372036854775807LL},
+                      {"whole_real", 12.0},
+                      {"int_max", 2147483647}};
+    EXPECT_EQ(requiredInt(row, "min"), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(requiredInt(row, "min_real"), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(requiredInt(row, "max"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(requiredInt(row, "whole_real"), 12);
+    EXPECT_EQ(requiredInt32(row, "int_max"), 2147483647);
+    EXPECT_EQ(int32Or(row, "absent", 7), 7);
 }
 
 TEST(QuoteItemTest, DefaultsAndMeta)
@@ -179,7 +217,10 @@ TEST(ItemExtraTest, JsonAndLabel)
     for (const Case &c : std::vector<Case>{{1, "pcs", "Profile"},
                                            {1, "m", "Profile · 1 m"},
                                            {2.5, "m²", "Profile · 2.50 m²"},
-                                           {3, "pcs", "Profile · 3 pcs"}}) {
+                                           {3, "pcs", "Profile · 3 pcs"},
+                                           {-0.0, "m", "Profile · 0 m"},
+                                           // Beyond any integer type: written, never cast.
+                                           {1e20, "m", "Profile · 100000000000000000000 m"}}) {
         SCOPED_TRACE(c.label);
         extra.qty = c.qty;
         extra.unit = QString::fromUtf8(c.unit);

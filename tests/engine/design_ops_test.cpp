@@ -1,5 +1,6 @@
 #include "engine/design_ops.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace mirovel::engine {
@@ -129,6 +130,56 @@ TEST(DesignOpsSplit, RefusedEditsReturnTheSameDesign)
         SCOPED_TRACE(id + " into " + std::to_string(count));
         const Design same = DesignOps::split(design, id, SplitAxis::vertical, count);
         EXPECT_EQ(same.root(), design.root());
+    }
+}
+
+/** `levels` divisions nested one inside the other; the innermost ("S<levels>") holds `inner`. */
+Design nestedDesign(int levels, std::vector<Part> inner)
+{
+    FieldPtr field = division("S" + std::to_string(levels), SplitAxis::vertical, std::move(inner));
+    for (int level = levels - 1; level >= 1; --level)
+        field = division("S" + std::to_string(level), SplitAxis::vertical, {{1800, field}});
+    return Design(1800, 1400, field);
+}
+
+TEST(DesignOpsNesting, EditsThatWouldNestBeyondTheReadersLimitAreRefused)
+{
+    const std::vector<Part> three = {
+        {600, leaf("A1", Opening::turnLeft)}, {600, leaf("A2", Opening::turnRight)}, {600, leaf("A3")}};
+    struct Case
+    {
+        const char *name;
+        int levels; // of the design edited
+        std::function<Design(const Design &)> edit;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"split below the limit", kMaxDesignDepth - 1,
+         [](const Design &d) { return DesignOps::split(d, "A1", SplitAxis::horizontal, 2); }, false},
+        {"split at the limit", kMaxDesignDepth,
+         [](const Design &d) { return DesignOps::split(d, "A1", SplitAxis::horizontal, 2); }, true},
+        {"top light below the limit", kMaxDesignDepth - 1,
+         [](const Design &d) { return DesignOps::addTop(d, 300); }, false},
+        {"top light at the limit", kMaxDesignDepth, [](const Design &d) { return DesignOps::addTop(d, 300); },
+         true},
+        {"adapter pair below the limit", kMaxDesignDepth - 1,
+         [](const Design &d) {
+             return DesignOps::adapterPair(d, "S" + std::to_string(kMaxDesignDepth - 1), 0, 0);
+         },
+         false},
+        {"adapter pair at the limit", kMaxDesignDepth,
+         [](const Design &d) {
+             return DesignOps::adapterPair(d, "S" + std::to_string(kMaxDesignDepth), 0, 0);
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Design design = nestedDesign(c.levels, three);
+        const Design edited = c.edit(design);
+        EXPECT_EQ(edited.root() == design.root(), c.refused);
+        // Whatever an edit gives reads back.
+        EXPECT_EQ(Design::fromJson(edited.toJson()), edited);
     }
 }
 

@@ -457,6 +457,75 @@ TEST(DesignJson, MissingOrMistypedKeysFailTheRead)
     }
 }
 
+/** A design whose root is `depth` divisions nested one inside the other around a single leaf. */
+Json nestedDesignJson(int depth)
+{
+    Json field = {{"type", "leaf"}, {"id", "A1"}};
+    for (int level = depth; level >= 1; --level) {
+        Json part = {{"size", 1000}, {"field", std::move(field)}};
+        field = {{"type", "split"},
+                 {"id", "S" + std::to_string(level)},
+                 {"parts", Json::array({std::move(part)})}};
+    }
+    return {{"width", 1000}, {"height", 1200}, {"root", std::move(field)}};
+}
+
+TEST(DesignJson, NestingDeeperThanTheLimitIsRefusedWithoutExhaustingTheStack)
+{
+    const Design deepest = Design::fromJson(nestedDesignJson(kMaxDesignDepth));
+    EXPECT_EQ(deepest.leaves().size(), 1u);
+    EXPECT_EQ(Design::fromJson(deepest.toJson()), deepest);
+
+    // 100,000 levels overflowed the stack of the recursive reader.
+    for (const int depth : {kMaxDesignDepth + 1, 100000}) {
+        SCOPED_TRACE(depth);
+        try {
+            Design::fromJson(nestedDesignJson(depth));
+            ADD_FAILURE() << "read";
+        } catch (const DesignJsonError &error) {
+            EXPECT_STREQ(error.what(), "Design: divisions are nested deeper than 64 levels");
+        }
+    }
+}
+
+TEST(DesignJson, ReadBackEqualsTheDesignWritten)
+{
+    const auto pair = [](bool adapter, int passive) {
+        return Design(
+            1000, 1200,
+            std::make_shared<const Division>("S1", SplitAxis::vertical,
+                                             std::vector<Part>{{500, leaf("A1", Opening::turnLeft)},
+                                                               {500, leaf("A2", Opening::turnRight)}},
+                                             adapter, passive));
+    };
+    // A division that is no adapter stores no `passive`: whatever it held, it reads back equal.
+    for (const Design &design : {pair(false, 0), pair(false, 1), pair(true, 0), pair(true, 1)}) {
+        SCOPED_TRACE(design.toJson().dump());
+        EXPECT_EQ(Design::fromJson(design.toJson()), design);
+    }
+    EXPECT_EQ(pair(false, 0), pair(false, 1));
+    EXPECT_FALSE(pair(true, 0) == pair(true, 1));
+    EXPECT_FALSE(pair(true, 0) == pair(false, 0));
+
+    // A price per m² belongs to a glass pane alone, and an extension of any sign is kept.
+    const std::vector<std::pair<const char *, std::string>> stored = {
+        {"m2_price without glass_only",
+         R"({"width": 800, "height": 600, "m2_price": 42.5, "root": {"id": "A1"}})"},
+        {"m2_price with glass_only",
+         R"({"width": 800, "height": 600, "glass_only": true, "m2_price": 42.5, "root": {"id": "A1"}})"},
+        {"negative extensions",
+         R"({"width": 800, "height": 600, "ext_bottom": -20, "ext_top": -1, "ext_left": -5,
+            "ext_right": -0.5, "root": {"id": "A1"}})"},
+    };
+    for (const auto &[name, text] : stored) {
+        SCOPED_TRACE(name);
+        const Design design = Design::fromJson(Json::parse(text));
+        EXPECT_EQ(Design::fromJson(design.toJson()), design);
+        EXPECT_EQ(Design::fromJson(design.toJson()).totalHeight(), design.totalHeight());
+    }
+    EXPECT_FALSE(Design::glass(800, 600, 40) == Design::glass(800, 600, 41));
+}
+
 TEST(DesignJson, NullCountsAsAbsentForOptionalKeys)
 {
     const Design design = Design::fromJson(Json::parse(R"({"width": 1000, "height": 1200, "threshold": null,

@@ -177,6 +177,15 @@ TEST(PriceProduct, BillsPanesWithTheirMinimumArea)
     }
 }
 
+TEST(PriceProduct, PaneNamesWriteSizesBeyondAnyIntegerType)
+{
+    // A stored design is outside input: its sizes are written as numbers, never cast to an integer type
+    // they do not fit in (that cast is undefined).
+    const Quote1 quote = priceProduct(inputFor(Design::single(1e20, 652, Opening::fixed)));
+    ASSERT_EQ(quote.lines.size(), 1u);
+    EXPECT_EQ(quote.lines[0].name, "Glass · 100000000000000000000×500");
+}
+
 TEST(PriceProduct, PricesPanelsAndPerLeafGlass)
 {
     const auto panelLeaf = std::make_shared<Leaf>("A1", Opening::fixed, Fill::panel);
