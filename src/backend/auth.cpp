@@ -3,6 +3,7 @@
 #include "backend/api_error.h"
 #include "backend/crypto.h"
 #include "backend/email_address.h"
+#include "backend/json_text.h"
 #include "backend/mail.h"
 #include "backend/mail_texts.h"
 #include "backend/notifier.h"
@@ -72,12 +73,6 @@ Json bodyObject(const Request &request)
     return body;
 }
 
-QString text(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 std::string s(const QString &value)
 {
     return value.toStdString();
@@ -132,9 +127,9 @@ void mergeMetadata(Json &metadata, const Json &data)
     if (!data.is_object())
         return;
     if (data.contains("full_name"))
-        metadata["full_name"] = s(normalizedName(text(data, "full_name")));
+        metadata["full_name"] = s(normalizedName(textOf(data, "full_name")));
     if (data.contains("locale"))
-        metadata["locale"] = s(normalizedLocale(text(data, "locale")));
+        metadata["locale"] = s(normalizedLocale(textOf(data, "locale")));
 }
 
 // The time a wrong password takes to check for an unknown address too, so the
@@ -204,10 +199,10 @@ bool Auth::isOperatorAddress(const QString &email) const
 Response Auth::signUp(const Request &request)
 {
     const Json body = bodyObject(request);
-    const auto email = normalizedEmail(text(body, "email"));
+    const auto email = normalizedEmail(textOf(body, "email"));
     if (!email)
         throw badEmail();
-    const QString password = text(body, "password");
+    const QString password = textOf(body, "password");
     checkPassword(password);
     Json metadata = Json{{"full_name", ""}, {"locale", "sq"}};
     mergeMetadata(metadata, body.value("data", Json::object()));
@@ -277,8 +272,8 @@ Response Auth::token(const Request &request)
 
 Response Auth::passwordGrant(const Json &body, const Request &request)
 {
-    const auto email = normalizedEmail(text(body, "email"));
-    const QString password = text(body, "password");
+    const auto email = normalizedEmail(textOf(body, "email"));
+    const QString password = textOf(body, "password");
     if (!email) {
         crypto::verifyPassword(dummyHash(), password);
         throw invalidCredentials();
@@ -288,7 +283,7 @@ Response Auth::passwordGrant(const Json &body, const Request &request)
         throw requestRate();
 
     const auto user = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
-    const QString stored = user ? text(*user, "password_hash") : QString();
+    const QString stored = user ? textOf(*user, "password_hash") : QString();
     if (!crypto::verifyPassword(stored.isEmpty() ? dummyHash() : stored, password) || stored.isEmpty()) {
         m_store.transaction([&] { RateLimit::record(m_store, failures, 900); });
         throw invalidCredentials();
@@ -307,7 +302,7 @@ Response Auth::passwordGrant(const Json &body, const Request &request)
 
 Response Auth::refreshGrant(const Json &body)
 {
-    const QString refreshToken = text(body, "refresh_token");
+    const QString refreshToken = textOf(body, "refresh_token");
     if (refreshToken.isEmpty())
         throw ApiError::sessionExpired();
     QString revokedSession;
@@ -390,11 +385,11 @@ Response Auth::refreshGrant(const Json &body)
 Response Auth::verify(const Request &request)
 {
     const Json body = bodyObject(request);
-    const QString type = text(body, "type");
+    const QString type = textOf(body, "type");
     if (type != kSignup && type != kRecovery)
         throw badShape(QStringLiteral("Unsupported verification type"));
-    const auto email = normalizedEmail(text(body, "email"));
-    const QString code = text(body, "token").trimmed();
+    const auto email = normalizedEmail(textOf(body, "email"));
+    const QString code = textOf(body, "token").trimmed();
     if (!email || code.isEmpty())
         throw codeRefused();
 
@@ -442,14 +437,14 @@ Response Auth::verify(const Request &request)
 Response Auth::resend(const Request &request)
 {
     const Json body = bodyObject(request);
-    if (text(body, "type") != kSignup)
+    if (textOf(body, "type") != kSignup)
         throw badShape(QStringLiteral("Unsupported resend type"));
-    return mailCode(text(body, "email"), kSignup);
+    return mailCode(textOf(body, "email"), kSignup);
 }
 
 Response Auth::recover(const Request &request)
 {
-    return mailCode(text(bodyObject(request), "email"), kRecovery);
+    return mailCode(textOf(bodyObject(request), "email"), kRecovery);
 }
 
 Response Auth::mailCode(const QString &address, const QString &purpose)
@@ -467,7 +462,7 @@ Response Auth::mailCode(const QString &address, const QString &purpose)
         // A sign-up code only for an account still waiting for one; a recovery code for any account.
         if (!user || (purpose == kSignup && !(*user)["email_confirmed_at"].is_null()))
             return;
-        locale = text((*user)["user_metadata"], "locale");
+        locale = textOf((*user)["user_metadata"], "locale");
         code = issueCode(*email, purpose);
     });
     if (!code.isEmpty())
@@ -497,7 +492,7 @@ Response Auth::putUser(const Request &request)
         if (!caller.isRecoverySession)
             throw ApiError(403, QStringLiteral("reauthentication_needed"),
                            QStringLiteral("Set the password from a recovery code"));
-        const QString password = text(body, "password");
+        const QString password = textOf(body, "password");
         checkPassword(password);
         hash = crypto::hashPassword(password);
     }
