@@ -3,6 +3,7 @@
 #include "backend/api_error.h"
 #include "backend/crypto.h"
 #include "backend/email_address.h"
+#include "backend/json_text.h"
 #include "backend/mail.h"
 #include "backend/mail_texts.h"
 #include "backend/notifier.h"
@@ -72,12 +73,6 @@ Json bodyObject(const Request &request)
     return body;
 }
 
-QString text(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 std::string s(const QString &value)
 {
     return value.toStdString();
@@ -132,9 +127,9 @@ void mergeMetadata(Json &metadata, const Json &data)
     if (!data.is_object())
         return;
     if (data.contains("full_name"))
-        metadata["full_name"] = s(normalizedName(text(data, "full_name")));
+        metadata["full_name"] = s(normalizedName(textOf(data, "full_name")));
     if (data.contains("locale"))
-        metadata["locale"] = s(normalizedLocale(text(data, "locale")));
+        metadata["locale"] = s(normalizedLocale(textOf(data, "locale")));
 }
 
 // The time a wrong password takes to check for an unknown address too, so the
@@ -197,10 +192,10 @@ bool Auth::isOperatorAddress(const QString &email) const
 Response Auth::signUp(const Request &request)
 {
     const Json body = bodyObject(request);
-    const auto email = normalizedEmail(text(body, "email"));
+    const auto email = normalizedEmail(textOf(body, "email"));
     if (!email)
         throw badEmail();
-    const QString password = text(body, "password");
+    const QString password = textOf(body, "password");
     checkPassword(password);
     Json metadata = Json{{"full_name", ""}, {"locale", "sq"}};
     mergeMetadata(metadata, body.value("data", Json::object()));
@@ -281,8 +276,8 @@ Response Auth::token(const Request &request)
 
 Response Auth::passwordGrant(const Json &body, const Request &request)
 {
-    const auto email = normalizedEmail(text(body, "email"));
-    const QString password = text(body, "password");
+    const auto email = normalizedEmail(textOf(body, "email"));
+    const QString password = textOf(body, "password");
     if (!email) {
         crypto::verifyPassword(dummyHash(), password);
         throw invalidCredentials();
@@ -303,7 +298,7 @@ Response Auth::passwordGrant(const Json &body, const Request &request)
         throw ApiError(400, QStringLiteral("email_not_confirmed"), QStringLiteral("Email not confirmed"))
             .withDetails(Json{{"signup_ticket", s(*ticket)}});
     }
-    const QString stored = user ? text(*user, "password_hash") : QString();
+    const QString stored = user ? textOf(*user, "password_hash") : QString();
     if (!crypto::verifyPassword(stored.isEmpty() ? dummyHash() : stored, password) || stored.isEmpty())
         throw invalidCredentials();
     RateLimit::giveBack(m_store, failures, *place);
@@ -330,14 +325,14 @@ std::optional<QString> Auth::pendingTicket(const QString &email, const QString &
     for (const Json &signup : pending) {
         if (looked++ == kSignupsChecked)
             break;
-        const QString sealed = text(signup, "ticket_sealed");
+        const QString sealed = textOf(signup, "ticket_sealed");
         if (!sealed.isEmpty()) {
             if (const auto ticket = crypto::openForPassword(password, sealed))
                 return QString::fromUtf8(*ticket);
             continue;
         }
         // Waiting from before tickets: its password proves it, and it gets its ticket now.
-        if (!crypto::verifyPassword(text(signup, "password_hash"), password))
+        if (!crypto::verifyPassword(textOf(signup, "password_hash"), password))
             continue;
         const QString ticket = crypto::randomToken();
         const QString sealedTicket = crypto::sealForPassword(password, ticket.toUtf8());
@@ -345,7 +340,7 @@ std::optional<QString> Auth::pendingTicket(const QString &email, const QString &
             updateRows(m_store, QStringLiteral("auth_signups"),
                        Json{{"ticket_hash", s(crypto::sha256Hex(ticket.toUtf8()))},
                             {"ticket_sealed", s(sealedTicket)}},
-                       QStringLiteral("id = ? AND ticket_sealed IS NULL"), {text(signup, "id")});
+                       QStringLiteral("id = ? AND ticket_sealed IS NULL"), {textOf(signup, "id")});
         });
         return ticket;
     }
@@ -354,7 +349,7 @@ std::optional<QString> Auth::pendingTicket(const QString &email, const QString &
 
 Response Auth::refreshGrant(const Json &body)
 {
-    const QString refreshToken = text(body, "refresh_token");
+    const QString refreshToken = textOf(body, "refresh_token");
     if (refreshToken.isEmpty())
         throw ApiError::sessionExpired();
     QString revokedSession;
@@ -437,18 +432,18 @@ Response Auth::refreshGrant(const Json &body)
 Response Auth::verify(const Request &request)
 {
     const Json body = bodyObject(request);
-    const QString type = text(body, "type");
+    const QString type = textOf(body, "type");
     if (type != kSignup && type != kRecovery)
         throw badShape(QStringLiteral("Unsupported verification type"));
-    const auto email = normalizedEmail(text(body, "email"));
-    const QString code = text(body, "token").trimmed();
+    const auto email = normalizedEmail(textOf(body, "email"));
+    const QString code = textOf(body, "token").trimmed();
     if (!email || code.isEmpty())
         throw codeRefused();
 
     Notifier notifier(m_store, m_realtime);
     const std::optional<Json> session = m_store.transaction([&]() -> std::optional<Json> {
         if (type == kSignup)
-            return verifySignup(notifier, *email, code, text(body, "ticket"), request);
+            return verifySignup(notifier, *email, code, textOf(body, "ticket"), request);
         const QList<Json> codes = selectRows(m_store, QStringLiteral("auth_codes"),
                                              QStringLiteral("email = ? AND purpose = ? AND used_at IS NULL"),
                                              {*email, type}, QStringLiteral("created_at DESC"));
@@ -516,14 +511,14 @@ std::optional<Json> Auth::verifySignup(Notifier &notifier, const QString &email,
             return std::nullopt;
         signup = pending.first();
     }
-    const QString signupId = text(*signup, "id");
+    const QString signupId = textOf(*signup, "id");
     if (!(*signup)["code_hash"].is_string() || timeOf((*signup)["code_expires_at"]) <= m_store.now())
         return std::nullopt;
     const std::optional<int> tries = countTry(QStringLiteral("auth_signups"), signupId,
                                               QStringLiteral("voided_at IS NULL AND code_hash IS NOT NULL"));
     if (!tries)
         return std::nullopt;
-    if (!ticketed || !crypto::verifyCode(text(*signup, "code_hash"), code)) {
+    if (!ticketed || !crypto::verifyCode(textOf(*signup, "code_hash"), code)) {
         if (*tries >= kCodeTries)
             updateRows(m_store, QStringLiteral("auth_signups"), Json{{"code_hash", nullptr}},
                        QStringLiteral("id = ?"), {signupId});
@@ -534,8 +529,8 @@ std::optional<Json> Auth::verifySignup(Notifier &notifier, const QString &email,
                    QStringLiteral("id = ? AND voided_at IS NULL"), {signupId}) != 1)
         return std::nullopt;
     voidSignups(email);
-    const QString userId = text(*signup, "user_id");
-    takeSignup(userId, text(*signup, "password_hash"), (*signup)["user_metadata"]);
+    const QString userId = textOf(*signup, "user_id");
+    takeSignup(userId, textOf(*signup, "password_hash"), (*signup)["user_metadata"]);
     confirmAccount(notifier, userId, email);
     updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", s(now)}},
                QStringLiteral("id = ?"), {userId});
@@ -565,12 +560,12 @@ void Auth::takeSignup(const QString &userId, const QString &passwordHash, const 
 Response Auth::resend(const Request &request)
 {
     const Json body = bodyObject(request);
-    if (text(body, "type") != kSignup)
+    if (textOf(body, "type") != kSignup)
         throw badShape(QStringLiteral("Unsupported resend type"));
-    const auto email = normalizedEmail(text(body, "email"));
+    const auto email = normalizedEmail(textOf(body, "email"));
     if (!email)
         throw badEmail();
-    const QString ticket = text(body, "ticket");
+    const QString ticket = textOf(body, "ticket");
     QString code;
     QString locale;
     m_store.transaction([&] {
@@ -583,13 +578,13 @@ Response Auth::resend(const Request &request)
                                       {crypto::sha256Hex(ticket.toUtf8()), *email});
         if (!signup)
             return;
-        locale = text((*signup)["user_metadata"], "locale");
+        locale = textOf((*signup)["user_metadata"], "locale");
         code = crypto::sixDigitCode();
         updateRows(m_store, QStringLiteral("auth_signups"),
                    Json{{"code_hash", s(crypto::hashCode(code))},
                         {"attempts", 0},
                         {"code_expires_at", s(stamp(m_store.now().addSecs(kCodeSeconds)))}},
-                   QStringLiteral("id = ?"), {text(*signup, "id")});
+                   QStringLiteral("id = ?"), {textOf(*signup, "id")});
     });
     if (!code.isEmpty())
         sendCodeMail(*email, kSignup, code, locale);
@@ -598,7 +593,7 @@ Response Auth::resend(const Request &request)
 
 Response Auth::recover(const Request &request)
 {
-    const auto email = normalizedEmail(text(bodyObject(request), "email"));
+    const auto email = normalizedEmail(textOf(bodyObject(request), "email"));
     if (!email)
         throw badEmail();
     QString code;
@@ -610,7 +605,7 @@ Response Auth::recover(const Request &request)
             selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
         if (!user)
             return;
-        locale = text((*user)["user_metadata"], "locale");
+        locale = textOf((*user)["user_metadata"], "locale");
         code = issueCode(*email, kRecovery);
     });
     Response answer = Response::json(200, Json::object());
@@ -649,7 +644,7 @@ Response Auth::putUser(const Request &request)
         if (!caller.isRecoverySession)
             throw ApiError(403, QStringLiteral("reauthentication_needed"),
                            QStringLiteral("Set the password from a recovery code"));
-        const QString password = text(body, "password");
+        const QString password = textOf(body, "password");
         checkPassword(password);
         hash = crypto::hashPassword(password);
     }

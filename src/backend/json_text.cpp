@@ -138,4 +138,20 @@ QByteArray jsonText(const Json &value)
     return text;
 }
 
+QString textOf(const Json &value)
+{
+    if (!value.is_string())
+        return QString();
+    const auto &text = value.get_ref<const std::string &>();
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString textOf(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return QString();
+    const auto it = object.find(key);
+    return it == object.end() ? QString() : textOf(*it);
+}
+
 } // namespace mirovel::backend

@@ -3,6 +3,7 @@
 #include "engine/json.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace mirovel::backend {
 
@@ -10,5 +11,12 @@ namespace mirovel::backend {
  *  every table read of the app ends here (1,000 rows are about a megabyte). Texts pass through as
  *  UTF-8; numbers keep their kind (a whole real is written "12.0"); non-finite reals become null. */
 QByteArray jsonText(const Json &value);
+
+/** The text of a JSON string; empty for any other value. The one reader of texts out of the
+ *  service's JSON, so a missing or mistyped value reads the same everywhere. */
+QString textOf(const Json &value);
+/** The text under `key` of an object; empty when there is no such key, the value is not text or
+ *  `object` is not an object. */
+QString textOf(const Json &object, const char *key);
 
 } // namespace mirovel::backend

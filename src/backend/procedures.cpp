@@ -5,6 +5,7 @@
 #include "backend/auth.h"
 #include "backend/crypto.h"
 #include "backend/email_address.h"
+#include "backend/json_text.h"
 #include "backend/mail.h"
 #include "backend/mail_texts.h"
 #include "backend/notifier.h"
@@ -38,11 +39,6 @@ std::string s(const QString &value)
     return value.toStdString();
 }
 
-QString qs(const Json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
 /** The status of a quote row; nullopt when it holds no known status. */
 std::optional<engine::QuoteStatus> statusOf(const Json &quote)
 {
@@ -66,7 +62,7 @@ QString textParam(const Json &params, const char *name)
         return QString();
     if (!value.is_string())
         throw wrongKind(name, "text");
-    return qs(value);
+    return textOf(value);
 }
 
 QString requiredText(const Json &params, const char *name)
@@ -200,7 +196,7 @@ Json Procedures::quoteOfSeller(Context &context, const QString &procedure)
     const auto quote = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
     if (!quote)
         throw ApiError::notFound(QStringLiteral("Quote not found"));
-    requireRole(context.caller, qs((*quote)["company_id"]), roles::SELL, procedure);
+    requireRole(context.caller, textOf((*quote)["company_id"]), roles::SELL, procedure);
     return *quote;
 }
 
@@ -279,7 +275,7 @@ Json Procedures::inviteMember(Context &context)
     if (account) {
         StoreQuery member =
             m_store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?"),
-                         {companyId, qs((*account)["id"])});
+                         {companyId, textOf((*account)["id"])});
         if (member.next())
             throw ApiError::conflict(QStringLiteral("already_member"),
                                      QStringLiteral("Already a member of this company"));
@@ -287,7 +283,7 @@ Json Procedures::inviteMember(Context &context)
     const bool joins = account && !(*account)["email_confirmed_at"].is_null();
     const bool mails = takeTeamMail(companyId, *email);
     if (joins) {
-        addMember(m_store, context.notifier, companyId, qs((*account)["id"]), role);
+        addMember(m_store, context.notifier, companyId, textOf((*account)["id"]), role);
         step(QStringLiteral("invite_member:joined"));
     } else {
         Json change{{"role", s(role)}, {"invited_by", s(context.caller.userId)}};
@@ -327,8 +323,8 @@ void Procedures::sendTeamMail(Context &context, const QString &companyId, const 
 {
     const auto company =
         selectRow(m_store, QStringLiteral("companies"), QStringLiteral("id = ?"), {companyId});
-    const QString companyName = company ? qs((*company)["name"]) : QString();
-    const QString locale = company ? qs((*company)["locale"]) : QString();
+    const QString companyName = company ? textOf((*company)["name"]) : QString();
+    const QString locale = company ? textOf((*company)["locale"]) : QString();
     QString inviter = context.caller.email;
     StoreQuery profile =
         m_store.exec(QStringLiteral("SELECT full_name FROM profiles WHERE id = ?"), {context.caller.userId});
@@ -359,11 +355,12 @@ Json Procedures::resendInvite(Context &context)
         selectRow(m_store, QStringLiteral("invitations"), QStringLiteral("id = ?"), {inviteId});
     if (!invitation)
         throw ApiError::notFound(QStringLiteral("Invitation not found"));
-    const QString companyId = qs((*invitation)["company_id"]);
+    const QString companyId = textOf((*invitation)["company_id"]);
     requireRole(context.caller, companyId, roles::MGR, QStringLiteral("resend_invite"));
     if (!(*invitation)["accepted_at"].is_null())
         throw ApiError::notFound(QStringLiteral("Invitation not pending"));
-    const QDateTime lastSent = QDateTime::fromString(qs((*invitation)["last_sent_at"]), Qt::ISODateWithMs);
+    const QDateTime lastSent =
+        QDateTime::fromString(textOf((*invitation)["last_sent_at"]), Qt::ISODateWithMs);
     if (lastSent.isValid() && lastSent.secsTo(m_store.now()) < 60)
         throw ApiError::rateLimit();
     if (!takeTeamMail(companyId, qs((*invitation)["email"])))
@@ -371,7 +368,7 @@ Json Procedures::resendInvite(Context &context)
     updateRows(m_store, QStringLiteral("invitations"),
                Json{{"last_sent_at", s(Store::timestampText(m_store.now()))}}, QStringLiteral("id = ?"),
                {inviteId});
-    sendTeamMail(context, companyId, qs((*invitation)["email"]), false);
+    sendTeamMail(context, companyId, textOf((*invitation)["email"]), false);
     return nullptr;
 }
 
@@ -498,7 +495,7 @@ Json Procedures::createQuoteWithId(Context &context)
     const QDate day = today();
     const QString token = crypto::randomToken();
     const int validDays = c["quote_valid_days"].is_number() ? c["quote_valid_days"].get<int>() : 15;
-    const QString locale = qs(c["locale"]);
+    const QString locale = textOf(c["locale"]);
     static const QStringList languages{QStringLiteral("sq"), QStringLiteral("en"), QStringLiteral("sr"),
                                        QStringLiteral("de"), QStringLiteral("it"), QStringLiteral("fr")};
     const QString number = nextNumber(companyId, QStringLiteral("quote"), day.year());
@@ -552,7 +549,7 @@ Json Procedures::recalculate(const QString &quoteId)
         // Untouched positions keep their updated_at; only what moved is written.
         if (!change.empty())
             updateRows(m_store, QStringLiteral("quote_items"), change, QStringLiteral("id = ?"),
-                       {qs(after["id"])});
+                       {textOf(after["id"])});
     }
     updateRows(m_store, QStringLiteral("quotes"),
                Json{{"subtotal", totals["subtotal"]},
@@ -569,7 +566,7 @@ Json Procedures::recalcQuote(Context &context)
     const Json quote = quoteOfSeller(context, QStringLiteral("recalc_quote"));
     // A converted quote is read-only: its figures stay as they were ordered.
     if (statusOf(quote) != engine::QuoteStatus::converted)
-        recalculate(qs(quote["id"]));
+        recalculate(textOf(quote["id"]));
     return nullptr;
 }
 
@@ -577,7 +574,7 @@ Json Procedures::setQuoteTotal(Context &context)
 {
     const double target = numberParam(context.params, "p_total");
     const Json quote = quoteOfSeller(context, QStringLiteral("set_quote_total"));
-    const QString quoteId = qs(quote["id"]);
+    const QString quoteId = textOf(quote["id"]);
     if (target < 1 || target > 9999999)
         throw ApiError::checkViolation(QStringLiteral("quotes"), QStringLiteral("quotes_total_check"));
     const auto status = statusOf(quote);
@@ -617,7 +614,7 @@ Json Procedures::setQuoteTotal(Context &context)
             change["manual_price"] = true;
         }
         updateRows(m_store, QStringLiteral("quote_items"), change, QStringLiteral("id = ?"),
-                   {qs(item["id"])});
+                   {textOf(item["id"])});
         step(QStringLiteral("set_quote_total:item"));
     }
     Json services = quote["services"];
@@ -641,7 +638,7 @@ Json Procedures::setQuoteTotal(Context &context)
             const double qty = item["qty"].get<double>();
             const double unitPrice = item["unit_price"].get<double>() + round2(remainder / netFactor / qty);
             updateRows(m_store, QStringLiteral("quote_items"), Json{{"unit_price", round2(unitPrice)}},
-                       QStringLiteral("id = ?"), {qs(item["id"])});
+                       QStringLiteral("id = ?"), {textOf(item["id"])});
             recalculate(quoteId);
             break;
         }
@@ -652,8 +649,8 @@ Json Procedures::setQuoteTotal(Context &context)
 Json Procedures::quoteToOrder(Context &context)
 {
     const Json quote = quoteOfSeller(context, QStringLiteral("quote_to_order"));
-    const QString quoteId = qs(quote["id"]);
-    const QString companyId = qs(quote["company_id"]);
+    const QString quoteId = textOf(quote["id"]);
+    const QString companyId = textOf(quote["company_id"]);
     StoreQuery existing = m_store.exec(QStringLiteral("SELECT 1 FROM orders WHERE quote_id = ?"), {quoteId});
     if (existing.next())
         throw ApiError::conflict(QStringLiteral("already_converted"),
@@ -670,7 +667,7 @@ Json Procedures::quoteToOrder(Context &context)
                                       {"customer_id", quote["customer_id"]},
                                       {"quote_id", s(quoteId)},
                                       {"created_by", s(context.caller.userId)}});
-    const QString orderId = qs(order["id"]);
+    const QString orderId = textOf(order["id"]);
     step(QStringLiteral("quote_to_order:order"));
 
     const QList<Json> items =
@@ -679,7 +676,7 @@ Json Procedures::quoteToOrder(Context &context)
     for (const Json &item : items) {
         Json bom = Json::array();
         if (const auto costs = selectRow(m_store, QStringLiteral("quote_item_costs"),
-                                         QStringLiteral("item_id = ?"), {qs(item["id"])}))
+                                         QStringLiteral("item_id = ?"), {textOf(item["id"])}))
             bom = (*costs)["bom"];
         const Json orderItem = insertRow(m_store, QStringLiteral("order_items"),
                                          Json{{"company_id", s(companyId)},

@@ -1,5 +1,6 @@
 #include "backend/realtime.h"
 
+#include "backend/json_text.h"
 #include "backend/store.h"
 
 #include <QLoggingCategory>
@@ -11,16 +12,6 @@ Q_LOGGING_CATEGORY(lcRealtime, "mirovel.backend.realtime")
 namespace {
 
 const QString kNotificationsTopic = QStringLiteral("notifications:");
-
-QString text(const Json &object, const char *key)
-{
-    if (!object.is_object())
-        return QString();
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return QString();
-    return QString::fromStdString(it->get<std::string>());
-}
 
 Json ok()
 {
@@ -45,7 +36,7 @@ void RealtimeConnection::send(const Json &request)
     // Frames come from the network; a malformed one is refused, never allowed
     // to throw out of a slot.
     try {
-        const QString event = text(request, "event");
+        const QString event = textOf(request, "event");
         if (event == QLatin1String("join"))
             join(request);
         else if (event == QLatin1String("leave"))
@@ -70,9 +61,9 @@ void RealtimeConnection::reply(const Json &request, const Json &payload)
 
 void RealtimeConnection::join(const Json &request)
 {
-    const QString topic = text(request, "topic");
+    const QString topic = textOf(request, "topic");
     const Json payload = request.value("payload", Json::object());
-    const auto grant = m_hub->m_checkToken(text(payload, "access_token"));
+    const auto grant = m_hub->m_checkToken(textOf(payload, "access_token"));
     if (!grant || grant->expiresAt <= m_hub->m_clock())
         return reply(request, refused("unauthorized"));
     if (!topic.startsWith(kNotificationsTopic))
@@ -84,10 +75,10 @@ void RealtimeConnection::join(const Json &request)
         return reply(request, refused("unsupported"));
     const Json &change = changes[0];
     static const QString filterPrefix = QStringLiteral("user_id=eq.");
-    const QString filter = text(change, "filter");
-    if (text(change, "event") != QLatin1String("INSERT") ||
-        text(change, "schema") != QLatin1String("public") ||
-        text(change, "table") != QLatin1String("notifications") || !filter.startsWith(filterPrefix))
+    const QString filter = textOf(change, "filter");
+    if (textOf(change, "event") != QLatin1String("INSERT") ||
+        textOf(change, "schema") != QLatin1String("public") ||
+        textOf(change, "table") != QLatin1String("notifications") || !filter.startsWith(filterPrefix))
         return reply(request, refused("unsupported"));
 
     // The filter is only checked: the rows sent are chosen by the token's user.
@@ -97,21 +88,21 @@ void RealtimeConnection::join(const Json &request)
 
     m_subscriptions.removeIf([&](const Subscription &s) { return s.topic == topic; });
     m_subscriptions.append(
-        {topic, grant->userId, grant->sessionId, text(payload, "access_token"), grant->expiresAt});
+        {topic, grant->userId, grant->sessionId, textOf(payload, "access_token"), grant->expiresAt});
     reply(request, ok());
 }
 
 void RealtimeConnection::leave(const Json &request)
 {
-    const QString topic = text(request, "topic");
+    const QString topic = textOf(request, "topic");
     m_subscriptions.removeIf([&](const Subscription &s) { return s.topic == topic; });
     reply(request, ok());
 }
 
 void RealtimeConnection::renewToken(const Json &request)
 {
-    const QString topic = text(request, "topic");
-    const QString token = text(request.value("payload", Json::object()), "access_token");
+    const QString topic = textOf(request, "topic");
+    const QString token = textOf(request.value("payload", Json::object()), "access_token");
     for (Subscription &subscription : m_subscriptions) {
         if (subscription.topic != topic)
             continue;

@@ -1,6 +1,7 @@
 #include "backend/row_reader.h"
 
 #include "backend/api_error.h"
+#include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/store.h"
 #include "backend/table_rules.h"
@@ -20,18 +21,13 @@ QString qualified(const Store &store, const Table &table, const Column &column)
     return store.dialect().quote(table.name) + QLatin1Char('.') + store.dialect().quote(column.name);
 }
 
-QString text(const Json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
 bool matchesPatterns(const Json &row, const QList<Filter> &patterns)
 {
     for (const Filter &filter : patterns) {
         bool any = false;
         for (const auto &[column, pattern] : filter.patterns) {
             const Json &value = row[column->name.toStdString()];
-            if (value.is_string() && ilikeMatches(text(value), pattern)) {
+            if (value.is_string() && ilikeMatches(textOf(value), pattern)) {
                 any = true;
                 break;
             }
@@ -131,7 +127,7 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
         if (!patterns.isEmpty() && !matchesPatterns(row, patterns))
             continue;
         // Membership rows carry their user (part of the key, always fetched) for this check.
-        if (suspendable && m_permissions.isSuspended(text(row[owner])) &&
+        if (suspendable && m_permissions.isSuspended(textOf(row[owner])) &&
             !m_permissions.readableWhileSuspended(table, row)) {
             if (how.topLevel)
                 throw ApiError::companySuspended();

@@ -2,6 +2,7 @@
 
 #include "backend/api_error.h"
 #include "backend/crypto.h"
+#include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/rows.h"
 #include "backend/store.h"
@@ -16,11 +17,6 @@ namespace {
 // Service columns that name the caller who wrote the row.
 const QStringList authorColumns{QStringLiteral("created_by"), QStringLiteral("actor"),
                                 QStringLiteral("invited_by"), QStringLiteral("scanned_by")};
-
-QString text(const Json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
 
 std::string key(const QString &name)
 {
@@ -73,7 +69,7 @@ Json RowWriter::clientColumns(const Json &object) const
             continue; // the service's own value stands
         Json value = it.value();
         if (column->lowerCase && value.is_string())
-            value = text(value).toLower().toStdString();
+            value = textOf(value).toLower().toStdString();
         row[it.key()] = std::move(value);
     }
     return row;
@@ -86,7 +82,7 @@ QString RowWriter::resolveCompany(const Json &object)
         if (!object["company_id"].is_string())
             throw ApiError::invalidValue(
                 QStringLiteral("invalid input for column \"company_id\": text expected"));
-        companyId = text(object["company_id"]);
+        companyId = textOf(object["company_id"]);
     } else {
         // Without a company, the row belongs to its parent's company.
         for (const Column &column : m_table.columns) {
@@ -99,7 +95,7 @@ QString RowWriter::resolveCompany(const Json &object)
             const Json row = selectRowBy(m_context.store, parent->name, column.reference->column,
                                          object[key(column.name)]);
             if (!row.is_null()) {
-                companyId = text(row["company_id"]);
+                companyId = textOf(row["company_id"]);
                 break;
             }
         }
@@ -125,8 +121,8 @@ void RowWriter::validate(const Json &row) const
         m_context.store.toSql(column, value); // refuses a value of another kind
         bool allowed = true;
         if (!column.oneOf.isEmpty())
-            allowed = column.oneOf.contains(text(value));
-        if (column.nonBlank && text(value).trimmed().isEmpty())
+            allowed = column.oneOf.contains(textOf(value));
+        if (column.nonBlank && textOf(value).trimmed().isEmpty())
             allowed = false;
         if (value.is_number()) {
             const double number = value.get<double>();
@@ -182,7 +178,7 @@ void RowWriter::requireWritable(const Json &old, const Json &patch) const
 {
     RoleSet role = roles::ALL; // own and operator rows: the table check already stands for the caller
     if (m_table.access.scope == Scope::Company) {
-        const QString companyId = text(old[key(m_table.ownerColumn)]);
+        const QString companyId = textOf(old[key(m_table.ownerColumn)]);
         role = m_context.permissions.roleIn(companyId);
         if (m_context.permissions.isSuspended(companyId))
             throw ApiError::companySuspended();
@@ -223,7 +219,7 @@ Json RowWriter::insertOne(const Json &object)
 
     const bool uuidKey = m_table.primaryKey == QStringList{QStringLiteral("id")} &&
                          m_table.column(QStringLiteral("id"))->kind == ColumnKind::Text;
-    if (uuidKey && sent.contains("id") && !(sent["id"].is_string() && crypto::isUuid(text(sent["id"]))))
+    if (uuidKey && sent.contains("id") && !(sent["id"].is_string() && crypto::isUuid(textOf(sent["id"]))))
         throw ApiError::invalidValue(QStringLiteral("invalid input for column \"id\": UUID expected"));
 
     const QString userId = m_context.permissions.caller().userId;
@@ -305,7 +301,7 @@ QList<Json> RowWriter::targets(const QList<Filter> &filters)
                 continue;
             bool any = false;
             for (const auto &[column, pattern] : filter.patterns)
-                any = any || ilikeMatches(text(row[key(column->name)]), pattern);
+                any = any || ilikeMatches(textOf(row[key(column->name)]), pattern);
             matches = matches && any;
         }
         if (matches)
@@ -426,7 +422,7 @@ QList<Json> RowWriter::remove(const QList<Filter> &filters,
     QList<Json> keys;
     for (const Json &old : rows) {
         if (m_table.access.scope == Scope::Company) {
-            const QString companyId = text(old[key(m_table.ownerColumn)]);
+            const QString companyId = textOf(old[key(m_table.ownerColumn)]);
             if (!(m_context.permissions.roleIn(companyId) & m_table.access.remove))
                 throw ApiError::permissionDenied(m_table.name);
             if (m_context.permissions.isSuspended(companyId))

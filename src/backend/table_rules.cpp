@@ -2,6 +2,7 @@
 
 #include "backend/activity.h"
 #include "backend/api_error.h"
+#include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/rows.h"
 #include "backend/schema.h"
@@ -23,12 +24,6 @@ namespace {
 constexpr qsizetype maxBrandImageBytes = 700'000;
 constexpr qsizetype maxPhotoBytes = 2'000'000;
 
-QString text(const Json &row, const char *key)
-{
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 bool isNull(const Json &row, const char *key)
 {
     const auto it = row.find(key);
@@ -42,7 +37,7 @@ double number(const Json &value)
 
 RoleSet roleOf(const WriteContext &context, const Json &row)
 {
-    return context.permissions.roleIn(text(row, "company_id"));
+    return context.permissions.roleIn(textOf(row, "company_id"));
 }
 
 bool is(const Table &table, const char *name)
@@ -62,13 +57,13 @@ void requireQuoteOpen(const WriteContext &context, const QString &quoteId)
     const Json quote =
         selectRowBy(context.store, QStringLiteral("quotes"), QStringLiteral("id"), quoteId.toStdString());
     if (!quote.is_null() &&
-        engine::quoteStatusFromName(text(quote, "status").toStdString()) == engine::QuoteStatus::converted)
+        engine::quoteStatusFromName(textOf(quote, "status").toStdString()) == engine::QuoteStatus::converted)
         throw quoteConverted();
 }
 
 QString quoteOfItem(const WriteContext &context, const QString &itemId)
 {
-    return text(
+    return textOf(
         selectRowBy(context.store, QStringLiteral("quote_items"), QStringLiteral("id"), itemId.toStdString()),
         "quote_id");
 }
@@ -89,12 +84,12 @@ double costOfBom(const WriteContext &context, const QString &companyId, const Js
         double cost = 0;
         const Json article = selectRowBy(context.store, QStringLiteral("article_costs"),
                                          QStringLiteral("article_id"), articleId);
-        if (!article.is_null() && text(article, "company_id") == companyId) {
+        if (!article.is_null() && textOf(article, "company_id") == companyId) {
             cost = number(article["cost_price"]);
         } else {
             const Json glass = selectRowBy(context.store, QStringLiteral("glass_costs"),
                                            QStringLiteral("glass_id"), articleId);
-            if (!glass.is_null() && text(glass, "company_id") == companyId)
+            if (!glass.is_null() && textOf(glass, "company_id") == companyId)
                 cost = number(glass["cost_m2"]);
         }
         total += number(line.value("qty", Json())) * cost;
@@ -107,13 +102,13 @@ void checkCostRow(const WriteContext &context, const QString &itemId, RoleSet ro
 {
     requireQuoteOpen(context, quoteOfItem(context, itemId));
     if (!(role & roles::COST))
-        row["unit_cost"] = costOfBom(context, text(row, "company_id"), row["bom"]);
+        row["unit_cost"] = costOfBom(context, textOf(row, "company_id"), row["bom"]);
 }
 
 void checkAsset(const Json &row)
 {
-    const QString kind = text(row, "kind");
-    const QByteArray data = text(row, "data").toLatin1();
+    const QString kind = textOf(row, "kind");
+    const QByteArray data = textOf(row, "data").toLatin1();
     static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/]*={0,2}$"));
     const auto decoded = QByteArray::fromBase64Encoding(data, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || data.size() % 4 != 0 || !base64.match(QString::fromLatin1(data)).hasMatch())
@@ -128,7 +123,7 @@ void checkPurchaseOrderOpen(const WriteContext &context, const QString &poId)
 {
     const Json order = selectRowBy(context.store, QStringLiteral("purchase_orders"), QStringLiteral("id"),
                                    poId.toStdString());
-    const QString status = text(order, "status");
+    const QString status = textOf(order, "status");
     if (!order.is_null() && status != QLatin1String("draft") && status != QLatin1String("sent"))
         throw ApiError::conflict(QStringLiteral("po_closed"), QStringLiteral("The purchase order is closed"));
 }
@@ -137,10 +132,10 @@ void checkPurchaseOrderOpen(const WriteContext &context, const QString &poId)
  */
 void checkReceipt(const WriteContext &context, const Json &move)
 {
-    const QString poId = text(move, "po_id");
+    const QString poId = textOf(move, "po_id");
     const Json order = selectRowBy(context.store, QStringLiteral("purchase_orders"), QStringLiteral("id"),
                                    poId.toStdString());
-    const QString status = text(order, "status");
+    const QString status = textOf(order, "status");
     if (status == QLatin1String("received") || status == QLatin1String("cancelled"))
         throw ApiError::conflict(QStringLiteral("po_closed"), QStringLiteral("The purchase order is closed"));
     const Json articleId = move["article_id"];
@@ -153,7 +148,7 @@ void checkReceipt(const WriteContext &context, const Json &move)
     double received = number(move["qty"]);
     for (const Json &earlier : selectRowsBy(context.store, QStringLiteral("stock_moves"),
                                             QStringLiteral("po_id"), poId.toStdString())) {
-        if (earlier["article_id"] == articleId && text(earlier, "kind") == QLatin1String("purchase"))
+        if (earlier["article_id"] == articleId && textOf(earlier, "kind") == QLatin1String("purchase"))
             received += number(earlier["qty"]);
     }
     // A thousandth of a unit absorbs the binary remainders of decimal quantities.
@@ -165,7 +160,7 @@ void checkReceipt(const WriteContext &context, const Json &move)
 bool isFieldOwnVisit(const WriteContext &context, const Json &visit)
 {
     const QString me = context.permissions.caller().userId;
-    if (text(visit, "created_by") == me)
+    if (textOf(visit, "created_by") == me)
         return true;
     const Json &assignees = visit.contains("assignees") ? visit["assignees"] : Json();
     if (assignees.is_array()) {
@@ -179,8 +174,8 @@ bool isFieldOwnVisit(const WriteContext &context, const Json &visit)
 
 void logActivity(const WriteContext &context, const char *entity, const char *action, const Json &row)
 {
-    backend::logActivity(context.store, context.permissions.caller(), text(row, "company_id"), entity, action,
-                         text(row, "id"));
+    backend::logActivity(context.store, context.permissions.caller(), textOf(row, "company_id"), entity,
+                         action, textOf(row, "id"));
 }
 
 const char *entityOf(const Table &table)
@@ -209,11 +204,11 @@ void recomputeInvoice(const WriteContext &context, const QString &invoiceId)
     for (const Json &payment : selectRowsBy(context.store, QStringLiteral("payments"),
                                             QStringLiteral("invoice_id"), invoiceId.toStdString())) {
         const double amount = number(payment["amount"]);
-        paid += text(payment, "kind") == QLatin1String("refund") ? -std::abs(amount) : amount;
+        paid += textOf(payment, "kind") == QLatin1String("refund") ? -std::abs(amount) : amount;
     }
     paid = engine::round2(paid);
     Json changes{{"paid", paid}, {"updated_at", context.now.toStdString()}};
-    if (text(invoice, "status") != QLatin1String("cancelled")) {
+    if (textOf(invoice, "status") != QLatin1String("cancelled")) {
         const double total = number(invoice["total"]);
         changes["status"] = paid >= total - 0.005 ? "paid" : paid > 0.005 ? "partial" : "open";
     }
@@ -235,27 +230,27 @@ void notifyMeasurementSent(const WriteContext &context, const Json &visit)
     const QString sender = context.permissions.caller().userId;
     const Json senderProfile =
         selectRowBy(context.store, QStringLiteral("profiles"), QStringLiteral("id"), sender.toStdString());
-    QString senderName = text(senderProfile, "full_name").trimmed();
+    QString senderName = textOf(senderProfile, "full_name").trimmed();
     if (senderName.isEmpty())
-        senderName = text(senderProfile, "email");
+        senderName = textOf(senderProfile, "email");
     if (senderName.isEmpty())
         senderName = context.permissions.caller().email;
-    QString place = text(visit, "contact_name").trimmed();
+    QString place = textOf(visit, "contact_name").trimmed();
     if (place.isEmpty())
-        place = text(visit, "address");
+        place = textOf(visit, "address");
     const QString body = senderName + QStringLiteral(" · ") + place;
 
-    const QString companyId = text(visit, "company_id");
+    const QString companyId = textOf(visit, "company_id");
     for (const Json &member : selectRowsBy(context.store, QStringLiteral("memberships"),
                                            QStringLiteral("company_id"), companyId.toStdString())) {
-        const QString userId = text(member, "user_id");
-        const RoleSet role = roles::fromName(text(member, "role"));
+        const QString userId = textOf(member, "user_id");
+        const RoleSet role = roles::fromName(textOf(member, "role"));
         if (userId == sender || member["is_active"] != true ||
             !(role & (roles::Owner | roles::Admin | roles::Sales)))
             continue;
-        const QString locale = text(selectRowBy(context.store, QStringLiteral("profiles"),
-                                                QStringLiteral("id"), userId.toStdString()),
-                                    "locale");
+        const QString locale = textOf(selectRowBy(context.store, QStringLiteral("profiles"),
+                                                  QStringLiteral("id"), userId.toStdString()),
+                                      "locale");
         const char *words = locale == QLatin1String("sq")   ? title.sq
                             : locale == QLatin1String("sr") ? title.sr
                                                             : title.en;
@@ -288,13 +283,13 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
 {
     const RoleSet role = roleOf(context, row);
     if (is(table, "quote_items")) {
-        requireQuoteOpen(context, text(row, "quote_id"));
+        requireQuoteOpen(context, textOf(row, "quote_id"));
     } else if (is(table, "quote_item_costs")) {
-        checkCostRow(context, text(row, "item_id"), role, row);
+        checkCostRow(context, textOf(row, "item_id"), role, row);
     } else if (is(table, "company_assets")) {
         checkAsset(row);
     } else if (is(table, "stock_moves")) {
-        const bool receipt = text(row, "kind") == QLatin1String("purchase") && !isNull(row, "po_id");
+        const bool receipt = textOf(row, "kind") == QLatin1String("purchase") && !isNull(row, "po_id");
         if (!(role & roles::MAKE) && !receipt)
             throw ApiError::permissionDenied(table.name);
         if (receipt)
@@ -303,9 +298,9 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
         if (!isNull(row, "used_at"))
             row["used_at"] = context.now.toStdString();
     } else if (is(table, "purchase_order_lines")) {
-        checkPurchaseOrderOpen(context, text(row, "po_id"));
+        checkPurchaseOrderOpen(context, textOf(row, "po_id"));
     } else if (is(table, "visits")) {
-        if (!(role & ~roles::Field & roles::MEAS) && text(row, "kind") != QLatin1String("measurement"))
+        if (!(role & ~roles::Field & roles::MEAS) && textOf(row, "kind") != QLatin1String("measurement"))
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "payments")) {
         if (isNull(row, "paid_at")) {
@@ -320,7 +315,7 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
         const Json invoice =
             selectRowBy(context.store, QStringLiteral("invoices"), QStringLiteral("id"), row["invoice_id"]);
         if (!invoice.is_null()) {
-            if (text(invoice, "status") == QLatin1String("cancelled"))
+            if (textOf(invoice, "status") == QLatin1String("cancelled"))
                 throw ApiError::conflict(QStringLiteral("invoice_cancelled"),
                                          QStringLiteral("The invoice is cancelled"));
             row["customer_id"] = invoice["customer_id"];
@@ -340,15 +335,15 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
         mergeObject(old, row, patch, "onboarding");
         mergeObject(old, row, patch, "quote_texts");
     } else if (is(table, "memberships")) {
-        if (text(old, "user_id") == me || text(old, "role") == QLatin1String("owner"))
+        if (textOf(old, "user_id") == me || textOf(old, "role") == QLatin1String("owner"))
             throw ApiError::permissionDenied(table.name);
-        if (text(row, "role") == QLatin1String("owner") && !(role & roles::Owner))
+        if (textOf(row, "role") == QLatin1String("owner") && !(role & roles::Owner))
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "profiles")) {
-        if (text(old, "id") != me)
+        if (textOf(old, "id") != me)
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "quotes")) {
-        const QString from = text(old, "status");
+        const QString from = textOf(old, "status");
         const auto fromStatus = engine::quoteStatusFromName(from.toStdString());
         if (fromStatus == engine::QuoteStatus::converted) {
             for (auto it = patch.begin(); it != patch.end(); ++it) {
@@ -357,7 +352,7 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
             }
         }
         if (changed("status")) {
-            const QString to = text(row, "status");
+            const QString to = textOf(row, "status");
             const auto toStatus = engine::quoteStatusFromName(to.toStdString());
             if (!fromStatus || !toStatus || !engine::isUserTransition(*fromStatus, *toStatus))
                 throw ApiError::conflict(QStringLiteral("bad_transition"),
@@ -367,13 +362,13 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
                 context.now.toStdString();
         }
     } else if (is(table, "quote_items")) {
-        requireQuoteOpen(context, text(old, "quote_id"));
+        requireQuoteOpen(context, textOf(old, "quote_id"));
         if (changed("quote_id"))
-            requireQuoteOpen(context, text(row, "quote_id"));
+            requireQuoteOpen(context, textOf(row, "quote_id"));
     } else if (is(table, "quote_item_costs")) {
-        checkCostRow(context, text(old, "item_id"), role, row);
+        checkCostRow(context, textOf(old, "item_id"), role, row);
     } else if (is(table, "sketch_reads")) {
-        if (changed("status") && text(old, "status") != QLatin1String("open"))
+        if (changed("status") && textOf(old, "status") != QLatin1String("open"))
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "company_assets")) {
         checkAsset(row);
@@ -381,23 +376,23 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
         if (changed("used_at") && !isNull(row, "used_at"))
             row["used_at"] = context.now.toStdString();
     } else if (is(table, "purchase_orders")) {
-        const QString to = text(row, "status");
+        const QString to = textOf(row, "status");
         if (changed("status") && to != QLatin1String("sent") && to != QLatin1String("received"))
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "purchase_order_lines")) {
-        checkPurchaseOrderOpen(context, text(old, "po_id"));
+        checkPurchaseOrderOpen(context, textOf(old, "po_id"));
         if (changed("po_id"))
-            checkPurchaseOrderOpen(context, text(row, "po_id"));
+            checkPurchaseOrderOpen(context, textOf(row, "po_id"));
     } else if (is(table, "visits")) {
         if (!isNull(old, "sent_at") && isNull(row, "sent_at"))
             throw ApiError::checkViolation(table.name, QStringLiteral("visits_sent_at_kept"));
         // Field users change only their own unsent measurements.
         const bool office = role & ~roles::Field & (roles::MEAS | roles::SELL);
         if (!office && (!isFieldOwnVisit(context, old) || !isNull(old, "sent_at") ||
-                        text(row, "kind") != QLatin1String("measurement")))
+                        textOf(row, "kind") != QLatin1String("measurement")))
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "invoices")) {
-        if (changed("status") && text(row, "status") != QLatin1String("cancelled"))
+        if (changed("status") && textOf(row, "status") != QLatin1String("cancelled"))
             throw ApiError::permissionDenied(table.name);
     }
 }
@@ -406,13 +401,13 @@ void beforeDelete(const WriteContext &context, const Table &table, const Json &o
 {
     const RoleSet role = roleOf(context, old);
     if (is(table, "memberships")) {
-        if (text(old, "user_id") == context.permissions.caller().userId ||
-            text(old, "role") == QLatin1String("owner"))
+        if (textOf(old, "user_id") == context.permissions.caller().userId ||
+            textOf(old, "role") == QLatin1String("owner"))
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "quote_items")) {
-        requireQuoteOpen(context, text(old, "quote_id"));
+        requireQuoteOpen(context, textOf(old, "quote_id"));
     } else if (is(table, "purchase_order_lines")) {
-        checkPurchaseOrderOpen(context, text(old, "po_id"));
+        checkPurchaseOrderOpen(context, textOf(old, "po_id"));
     } else if (is(table, "visits")) {
         if (!(role & ~roles::Field & roles::MEAS) &&
             (!isFieldOwnVisit(context, old) || !isNull(old, "sent_at")))
@@ -432,16 +427,17 @@ void afterWrite(const WriteContext &context, const Table &table, Write write, co
             logActivity(context, entity, "updated", row);
     }
     if (is(table, "payments") && write == Write::Insert)
-        recomputeInvoice(context, text(row, "invoice_id"));
-    if (is(table, "visits") && write != Write::Delete && text(row, "kind") == QLatin1String("measurement") &&
-        !isNull(row, "sent_at") && (write == Write::Insert || isNull(old, "sent_at")))
+        recomputeInvoice(context, textOf(row, "invoice_id"));
+    if (is(table, "visits") && write != Write::Delete &&
+        textOf(row, "kind") == QLatin1String("measurement") && !isNull(row, "sent_at") &&
+        (write == Write::Insert || isNull(old, "sent_at")))
         notifyMeasurementSent(context, row);
 }
 
 void outgoing(const Table &table, Json &row, const Permissions &permissions)
 {
     if (is(table, "quote_items")) {
-        if (permissions.roleIn(text(row, "company_id")) & roles::COST)
+        if (permissions.roleIn(textOf(row, "company_id")) & roles::COST)
             return;
         const auto extras = row.find("extras");
         if (extras != row.end() && extras->is_array()) {
@@ -451,7 +447,7 @@ void outgoing(const Table &table, Json &row, const Permissions &permissions)
             }
         }
     } else if (is(table, "profiles")) {
-        if (text(row, "id") == permissions.caller().userId)
+        if (textOf(row, "id") == permissions.caller().userId)
             return;
         // Team mates are known by name and address only.
         for (auto it = row.begin(); it != row.end(); ++it) {

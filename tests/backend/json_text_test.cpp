@@ -46,3 +46,25 @@ TEST(JsonTextTest, NumbersReadBackAsTheSameValue)
     }
     EXPECT_EQ(jsonText(std::numeric_limits<double>::infinity()), "null");
 }
+
+TEST(JsonTextTest, TextOfReadsTextsAndNothingElse)
+{
+    const Json row = {{"name", "Dritare Përparimi"}, {"count", 3}, {"none", nullptr}, {"empty", ""}};
+    struct Case
+    {
+        const char *key;
+        QString expected;
+    };
+    for (const Case &c : {Case{"name", QStringLiteral("Dritare Përparimi")}, Case{"count", QString()},
+                          Case{"none", QString()}, Case{"empty", QString()}, Case{"missing", QString()}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(textOf(row, c.key), c.expected);
+        if (row.contains(c.key))
+            EXPECT_EQ(textOf(row[c.key]), c.expected);
+    }
+    for (const Json &notAnObject : {Json(nullptr), Json("name"), Json::array({"name"}), Json(7)}) {
+        SCOPED_TRACE(notAnObject.dump());
+        EXPECT_EQ(textOf(notAnObject, "name"), QString());
+    }
+    EXPECT_EQ(textOf(Json("ä€😀")), QStringLiteral("ä€😀")) << "UTF-8 throughout";
+}

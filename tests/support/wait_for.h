@@ -6,6 +6,8 @@
 // on a task that never ends. Call it qualified (mirovel::test::waitFor): an unqualified call
 // also finds QCoro::waitFor through the argument's namespace.
 
+#include "qt_printers.h"
+
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
