@@ -19,24 +19,36 @@ namespace {
 using namespace mirovel;
 using namespace std::chrono_literals;
 
-/** A position change as the quote editor queues it: the full row with its design. */
-Json itemOperation(const QString &quoteId, int i)
+/** A position change as the quote editor queues it: the full row with its design and its cost
+ *  row, in the shape Repo::saveItem gives them, so that the service takes it. */
+Json itemOperation(const QString &companyId, const QString &quoteId, int i)
 {
     Json design =
         engine::Design::columns({engine::Opening::tiltTurnLeft, engine::Opening::fixed}, 1800, 1400).toJson();
     design["meta"] = data::ItemMeta{"sys1", "g1", "c1", "c2", "window"}.toJson();
+    const std::string id = data::Repo::newId().toStdString();
     return Json{{"op", "upsert_item"},
                 {"quote", quoteId.toStdString()},
                 {"row",
-                 {{"id", data::Repo::newId().toStdString()},
+                 {{"id", id},
                   {"quote_id", quoteId.toStdString()},
+                  {"company_id", companyId.toStdString()},
+                  {"kind", "window"},
                   {"name", "W" + std::to_string(i)},
                   {"qty", 1},
+                  {"width_mm", 1800},
+                  {"height_mm", 1400},
                   {"design", design},
                   {"unit_price", 420.5},
-                  {"position", "P1"},
-                  {"sort", 0}}},
-                {"cost", nullptr}};
+                  {"manual_price", false},
+                  {"extras", Json::array()},
+                  {"position", "P" + std::to_string(i + 1)},
+                  {"sort", i}}},
+                {"cost",
+                 {{"item_id", id},
+                  {"company_id", companyId.toStdString()},
+                  {"unit_cost", 0},
+                  {"bom", Json::array()}}}};
 }
 
 /** The in-process service with a signed-in owner of one company, and a Repo of that
@@ -74,7 +86,7 @@ void BM_OutboxAppend(benchmark::State &state)
     auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
     data::Offline offline(*store); // no sender: nothing leaves, every append is stored
     const QString quoteId = data::Repo::newId();
-    const Json operation = itemOperation(quoteId, 0);
+    const Json operation = itemOperation(data::Repo::newId(), quoteId, 0);
     for (auto _ : state)
         offline.enqueue(operation);
     state.counters["queued"] = offline.pendingCount();
@@ -114,12 +126,16 @@ void BM_OutboxSend1000(benchmark::State &state)
         state.PauseTiming();
         offline.setSender({});
         for (int i = 0; i < 1000; ++i)
-            offline.enqueue(itemOperation(quoteId, i));
+            offline.enqueue(itemOperation(service.companyId, quoteId, i));
         offline.setSender(data::outboxSender(service.client));
         state.ResumeTiming();
         QCoro::waitFor(offline.sync());
+        // Refused operations leave the outbox too (into the failed list): only sends the
+        // service took count.
         if (offline.pendingCount() != 0)
             state.SkipWithError("outbox not sent");
+        else if (!offline.failed().empty())
+            state.SkipWithError("the service refused queued operations");
     }
 }
 BENCHMARK(BM_OutboxSend1000)->Unit(benchmark::kMillisecond)->Iterations(1);

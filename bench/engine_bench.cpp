@@ -150,7 +150,7 @@ void BM_OptimiseCuts(benchmark::State &state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
 }
-BENCHMARK(BM_OptimiseCuts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimiseCuts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A stored design far beyond a real one (a real design holds a few adapter pairs): a row of adapter
 // pairs, to show that building stays linear in their number.

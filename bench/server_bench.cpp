@@ -2,12 +2,17 @@
 // when the previous answer is in. Bounded: at most 1,000 requests per connection and 10 s per run.
 // Each connection speaks for a different member of the company, as a team's machines do: the server
 // limits requests per user, so one user sending everything would measure refusals, not reads.
+// Two companies are read: one of 50 quotes and one of 5,000, each with its own 32 members, so the
+// cost of a company's size shows. Every member signs up from a loopback address of its own, as the
+// service limits sign-ups and sign-ins per address.
 // The server stores in a SQLite file, or in PostgreSQL when MIROVEL_BENCH_DB names a database.
+// MIROVEL_BENCH_FILTER=small runs only what the pgbench comparison (read_vs_pgbench) needs.
 
 #include "engine/json.h"
 #include "server/server.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
@@ -21,6 +26,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -37,9 +43,17 @@ constexpr auto maxRunTime = std::chrono::seconds(10);
 class Connection
 {
 public:
-    explicit Connection(quint16 port)
+    /** source: the loopback address to connect from (host order), or 0 for the system's choice. */
+    explicit Connection(quint16 port, quint32 source = 0)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (source != 0) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(source);
+            if (::bind(m_fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0)
+                throw std::runtime_error("cannot bind to a loopback address");
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -108,8 +122,21 @@ Json call(Connection &connection, const QByteArray &method, const QByteArray &ta
     return Json::parse(answer.toStdString());
 }
 
-/** The server on its own thread, with a company of 50 quotes, its owner and a signed-in member per
- * connection. */
+/** The loopback address member `n` speaks from: 127.0.1.1, 127.0.1.2, … */
+quint32 memberAddress(int n)
+{
+    return (127u << 24) | (1u << 8) | quint32(n + 1);
+}
+
+/** One company with its quotes and 32 members, each with a token of its own. */
+struct Company
+{
+    QString id;
+    QString quoteId;
+    std::vector<QString> tokens; // one per connection; the first is the owner's
+};
+
+/** The server on its own thread with two companies: 50 quotes and 5,000. */
 struct Fixture
 {
     QTemporaryDir dir;
@@ -118,8 +145,8 @@ struct Fixture
     std::unique_ptr<server::Server> server;
     server::AccessLog log{[](const QByteArray &) {}};
     quint16 port = 0;
-    std::vector<QString> tokens; // one per connection; the first is the owner's
-    QString quoteId;
+    Company small;
+    Company large;
 
     Fixture()
     {
@@ -147,7 +174,12 @@ struct Fixture
             Qt::BlockingQueuedConnection);
         if (port == 0)
             throw std::runtime_error("the server did not start");
-        seed();
+        const bool onlySmall = qEnvironmentVariable("MIROVEL_BENCH_FILTER") == QLatin1String("small");
+        small = seed("small", 50, 0);
+        if (!onlySmall)
+            large = seed("large", 5000, connections);
+        std::printf("companies: small %s large %s\n", qPrintable(small.id), qPrintable(large.id));
+        std::fflush(stdout);
     }
 
     ~Fixture()
@@ -159,40 +191,67 @@ struct Fixture
         thread.wait();
     }
 
-    void seed()
+    /** A company of `quotes` quotes whose members sign up from addresses firstMember, firstMember + 1, … */
+    Company seed(const std::string &name, int quotes, int firstMember)
     {
-        Connection connection(port);
+        Company result;
         for (int c = 0; c < connections; ++c) {
-            const std::string email = "bench" + std::to_string(c) + "@mirovel.test";
+            Connection connection(port, memberAddress(firstMember + c));
+            const std::string email = name + std::to_string(c) + "@mirovel.test";
             const Json session = call(
                 connection, "POST", "/auth/v1/signup",
                 Json{{"email", email}, {"password", "password-123"}, {"data", {{"full_name", "Bench"}}}});
-            tokens.push_back(QString::fromStdString(session["access_token"].get<std::string>()));
+            result.tokens.push_back(QString::fromStdString(session["access_token"].get<std::string>()));
         }
-        const QString &token = tokens.front();
+        Connection connection(port, memberAddress(firstMember));
+        const QString &token = result.tokens.front();
         const Json company =
             call(connection, "POST", "/rest/v1/rpc/create_company",
-                 Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, token);
+                 Json{{"p_name", "Dritare " + name}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, token);
+        result.id = QString::fromStdString(company.get<std::string>());
         const Json customers =
             call(connection, "POST", "/rest/v1/customers",
                  Json{{"company_id", company}, {"name", "Besa Hoxha"}, {"phone", "+355 69 000"}}, token);
         const Json customer = customers.is_array() ? customers[0]["id"] : customers["id"];
-        for (int i = 0; i < 50; ++i) {
-            const std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-            call(connection, "POST", "/rest/v1/rpc/create_quote_with_id",
-                 Json{{"p_id", id},
-                      {"p_company", company},
-                      {"p_customer", customer},
-                      {"p_title", "Dritare " + std::to_string(i)}},
-                 token);
-            quoteId = QString::fromStdString(id);
+        // Quotes are written from eight connections at once: a company of thousands takes a while.
+        std::vector<std::thread> writers;
+        std::atomic<int> next = 0;
+        std::atomic<bool> failed = false;
+        for (int w = 0; w < 8; ++w) {
+            writers.emplace_back([&] {
+                try {
+                    Connection writer(port, memberAddress(firstMember));
+                    for (int i = next++; i < quotes; i = next++) {
+                        const std::string id =
+                            QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+                        call(writer, "POST", "/rest/v1/rpc/create_quote_with_id",
+                             Json{{"p_id", id},
+                                  {"p_company", company},
+                                  {"p_customer", customer},
+                                  {"p_title", "Dritare " + std::to_string(i)}},
+                             token);
+                    }
+                } catch (const std::exception &error) {
+                    std::fprintf(stderr, "%s\n", error.what());
+                    failed = true;
+                }
+            });
         }
+        for (std::thread &writer : writers)
+            writer.join();
+        if (failed)
+            throw std::runtime_error("quotes could not be written");
+        const Json last =
+            call(connection, "GET",
+                 "/rest/v1/quotes?select=id&company_id=eq." + result.id.toUtf8() + "&limit=1", Json(), token);
+        result.quoteId = QString::fromStdString(last.at(0).at("id").get<std::string>());
         for (int c = 1; c < connections; ++c)
             call(connection, "POST", "/rest/v1/rpc/invite_member",
                  Json{{"p_company", company},
-                      {"p_email", "bench" + std::to_string(c) + "@mirovel.test"},
+                      {"p_email", name + std::to_string(c) + "@mirovel.test"},
                       {"p_role", "sales"}},
                  token);
+        return result;
     }
 };
 
@@ -208,16 +267,27 @@ Fixture &fixture()
     return *s_fixture;
 }
 
+/** CPU time of every thread of the process so far. */
+double processCpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 /** Runs the load, each connection sending the request that `bytes` makes for its member's token, and
  *  reports requests per second and the 99th percentile of latency. */
-void runLoad(benchmark::State &state, const std::function<QByteArray(const QString &token)> &bytes)
+void runLoad(benchmark::State &state, const std::vector<QString> &tokens,
+             const std::function<QByteArray(const QString &token)> &bytes)
 {
     std::vector<QByteArray> requests;
-    for (const QString &token : fixture().tokens)
+    for (const QString &token : tokens)
         requests.push_back(bytes(token));
     for (auto _ : state) {
         std::vector<std::vector<double>> latencies(connections);
         std::atomic<int> failures = 0;
+        const double cpuBefore = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         const auto deadline = start + maxRunTime;
         std::vector<std::thread> clients;
@@ -253,26 +323,104 @@ void runLoad(benchmark::State &state, const std::function<QByteArray(const QStri
         state.counters["p99_ms"] =
             all.empty() ? 0 : all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
         state.counters["failures"] = failures.load();
+        // The process's CPU per request (server and these clients; a PostgreSQL server's own
+        // time not included): unlike the rate, it hardly changes with the machine's load.
+        state.counters["cpu_ms_per_request"] =
+            all.empty() ? 0 : (processCpuSeconds() - cpuBefore) * 1000.0 / double(all.size());
     }
+}
+
+/** A page of 50 quotes with their customers, newest first, as the app's quote list reads it. */
+void readPage(benchmark::State &state, const Company &company)
+{
+    const QByteArray target = "/rest/v1/quotes?select=*,customers(*)&company_id=eq." + company.id.toUtf8() +
+                              "&order=created_at.desc.nullslast&limit=50";
+    runLoad(state, company.tokens,
+            [&](const QString &token) { return request("GET", target, Json(), token); });
 }
 
 void BM_ReadFiftyQuotesWithCustomers(benchmark::State &state)
 {
-    runLoad(state, [](const QString &token) {
-        return request("GET",
-                       "/rest/v1/quotes?select=*,customers(*)&order=created_at.desc.nullslast&limit=50",
-                       Json(), token);
-    });
+    readPage(state, fixture().small);
 }
 BENCHMARK(BM_ReadFiftyQuotesWithCustomers)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ReadFiftyOfFiveThousandQuotes(benchmark::State &state)
+{
+    if (fixture().large.id.isEmpty()) {
+        state.SkipWithError("only the small company was seeded");
+        return;
+    }
+    readPage(state, fixture().large);
+}
+BENCHMARK(BM_ReadFiftyOfFiveThousandQuotes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_RecalcQuote(benchmark::State &state)
 {
-    const QString quoteId = fixture().quoteId;
-    runLoad(state, [&](const QString &token) {
+    const QString quoteId = fixture().small.quoteId;
+    runLoad(state, fixture().small.tokens, [&](const QString &token) {
         return request("POST", "/rest/v1/rpc/recalc_quote", Json{{"p_quote", quoteId.toStdString()}}, token);
     });
 }
 BENCHMARK(BM_RecalcQuote)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/** The process's peak resident memory in MiB since the last reset. */
+double peakResidentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+/** Starts peak resident memory afresh from what the process holds now. */
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+void BM_SignInBurst(benchmark::State &state)
+{
+    // Every member of a company signs in at the same moment, each from its own address; the
+    // server's peak memory (it runs in this process) is what the password hashes take at once.
+    Fixture &f = fixture();
+    const int members = connections;
+    for (auto _ : state) {
+        resetPeakResident();
+        const double before = peakResidentMiB();
+        std::atomic<int> failures = 0;
+        std::vector<std::thread> clients;
+        const auto start = std::chrono::steady_clock::now();
+        for (int c = 0; c < members; ++c) {
+            clients.emplace_back([&, c] {
+                try {
+                    Connection connection(f.port, memberAddress(c));
+                    const Json body{{"email", "small" + std::to_string(c) + "@mirovel.test"},
+                                    {"password", "password-123"}};
+                    const auto [status, answer] =
+                        connection.exchange(request("POST", "/auth/v1/token?grant_type=password", body, {}));
+                    if (status != 200 && failures++ == 0)
+                        std::fprintf(stderr, "refused: %d %s\n", status, answer.left(300).constData());
+                } catch (const std::exception &) {
+                    ++failures;
+                }
+            });
+        }
+        for (std::thread &client : clients)
+            client.join();
+        state.counters["seconds"] =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["rss_before_mib"] = before;
+        state.counters["peak_rss_mib"] = peakResidentMiB();
+        state.counters["failures"] = failures.load();
+    }
+}
+BENCHMARK(BM_SignInBurst)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

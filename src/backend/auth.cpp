@@ -718,6 +718,27 @@ Caller Auth::resolveCaller(const Request &request)
     const QString token = QString::fromLatin1(authorization.mid(bearer.size()).trimmed());
     if (!m_settings.publishableKey.isEmpty() && token == m_settings.publishableKey)
         return {};
+    const QString tokenHash = crypto::sha256Hex(token.toUtf8());
+    const QDateTime now = m_store.now();
+    SessionCache &cache = SessionCache::of(m_store.databaseKey());
+    std::optional<SessionCache::Session> session = cache.session(tokenHash, now);
+    if (!session) {
+        const quint64 generation = Store::accessGeneration();
+        session = readSession(tokenHash);
+        if (!session)
+            throw ApiError::sessionExpired();
+        cache.keepSession(tokenHash, *session, generation, now);
+    }
+    if (session->expiresAt <= now)
+        throw ApiError::sessionExpired();
+    Caller caller = session->caller;
+    caller.isRecoverySession =
+        session->recovery && session->sessionCreated.secsTo(now) < kRecoveryPasswordSeconds;
+    return caller;
+}
+
+std::optional<SessionCache::Session> Auth::readSession(const QString &tokenHash)
+{
     const SqlDialect &sql = m_store.dialect();
     StoreQuery found = m_store.exec(
         QStringLiteral("SELECT ") + sql.selectValue(QStringLiteral("a.expires_at"), ColumnKind::Timestamp) +
@@ -725,20 +746,18 @@ Caller Auth::resolveCaller(const Request &request)
             sql.selectValue(QStringLiteral("s.created_at"), ColumnKind::Timestamp) +
             QStringLiteral(", u.email FROM auth_access_tokens a JOIN auth_sessions s ON s.id = a.session_id "
                            "JOIN auth_users u ON u.id = s.user_id WHERE a.token_hash = ?"),
-        {crypto::sha256Hex(token.toUtf8())});
-    const QDateTime now = m_store.now();
-    if (!found.next() || !found.value(3).isNull() ||
-        QDateTime::fromString(found.value(0).toString(), Qt::ISODateWithMs) <= now)
-        throw ApiError::sessionExpired();
-    Caller caller;
-    caller.sessionId = found.value(1).toString();
-    caller.userId = found.value(2).toString();
-    caller.email = found.value(6).toString();
-    caller.isOperator = isOperatorAddress(caller.email);
-    const QDateTime created = QDateTime::fromString(found.value(5).toString(), Qt::ISODateWithMs);
-    caller.isRecoverySession =
-        found.value(4).toLongLong() != 0 && created.secsTo(now) < kRecoveryPasswordSeconds;
-    return caller;
+        {tokenHash});
+    if (!found.next() || !found.value(3).isNull())
+        return std::nullopt;
+    SessionCache::Session session;
+    session.expiresAt = QDateTime::fromString(found.value(0).toString(), Qt::ISODateWithMs);
+    session.caller.sessionId = found.value(1).toString();
+    session.caller.userId = found.value(2).toString();
+    session.caller.email = found.value(6).toString();
+    session.caller.isOperator = isOperatorAddress(session.caller.email);
+    session.recovery = found.value(4).toLongLong() != 0;
+    session.sessionCreated = QDateTime::fromString(found.value(5).toString(), Qt::ISODateWithMs);
+    return session;
 }
 
 std::optional<RealtimeGrant> Auth::realtimeGrant(const QString &accessToken)

@@ -3,6 +3,7 @@
 #include "backend/caller.h"
 #include "backend/realtime.h"
 #include "backend/request.h"
+#include "backend/session_cache.h"
 
 #include <QDateTime>
 #include <QString>
@@ -86,6 +87,8 @@ private:
                       const QString &locale);
     void checkIpRate(const Request &request);
     void revokeSession(const QString &sessionId);
+    /** The live (not revoked) session of an access token's hash, expired or not; nothing when unknown. */
+    std::optional<SessionCache::Session> readSession(const QString &tokenHash);
 
     Store &m_store;
     const Settings &m_settings;

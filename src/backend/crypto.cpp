@@ -1,6 +1,9 @@
 #include "backend/crypto.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -33,9 +36,58 @@ QByteArray tokenKey(const QString &token)
     return key;
 }
 
+/** Lets kPasswordHashesAtOnce holders in at a time; the others wait in turn. */
+class HashGate
+{
+public:
+    void enter()
+    {
+        std::unique_lock lock(m_mutex);
+        m_free.wait(lock, [this] { return m_running < kPasswordHashesAtOnce; });
+        ++m_running;
+        m_peak = std::max(m_peak, m_running);
+    }
+    void leave()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            --m_running;
+        }
+        m_free.notify_one();
+    }
+    int peak()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_peak;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_free;
+    int m_running = 0;
+    int m_peak = 0;
+};
+
+HashGate &hashGate()
+{
+    static HashGate gate;
+    return gate;
+}
+
+/** Holds one of the gate's places for the lifetime of a hash. */
+class HashSlot
+{
+public:
+    HashSlot() { hashGate().enter(); }
+    ~HashSlot() { hashGate().leave(); }
+    HashSlot(const HashSlot &) = delete;
+    HashSlot &operator=(const HashSlot &) = delete;
+};
+
 QByteArray passwordKey(const QString &password, const QByteArray &salt)
 {
     ensureInitialised();
+    HashSlot slot; // as much memory as a password hash
     const QByteArray utf8 = password.toUtf8();
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     if (crypto_pwhash(reinterpret_cast<unsigned char *>(key.data()), size_t(key.size()), utf8.constData(),
@@ -76,11 +128,17 @@ std::optional<QByteArray> open(const QByteArray &key, const QByteArray &bytes)
 
 } // namespace
 
+int passwordHashesPeak()
+{
+    return hashGate().peak();
+}
+
 QString hashPassword(const QString &password)
 {
     ensureInitialised();
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
+    const HashSlot slot;
     if (crypto_pwhash_str(out, utf8.constData(), size_t(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw std::runtime_error("out of memory while hashing a password");
@@ -94,6 +152,7 @@ bool verifyPassword(const QString &hash, const QString &password)
     if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
         return false;
     const QByteArray utf8 = password.toUtf8();
+    const HashSlot slot;
     return crypto_pwhash_str_verify(stored.constData(), utf8.constData(), size_t(utf8.size())) == 0;
 }
 

@@ -10,6 +10,14 @@ namespace mirovel::backend::crypto {
 // value comes from the operating system's source through libsodium; nothing
 // here logs what it handles.
 
+/** Argon2id takes 64 MiB for every hash while it runs, so a burst of sign-ins on every service
+ *  thread at once would take that many times over: at most this many password hashes
+ *  (hashPassword, verifyPassword) run at once in the process, and the others wait their turn. */
+inline constexpr int kPasswordHashesAtOnce = 2;
+
+/** The most password hashes that have run at once in this process. */
+int passwordHashesPeak();
+
 /** Argon2id hash in the self-describing text form (interactive limits). */
 QString hashPassword(const QString &password);
 

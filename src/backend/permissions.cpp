@@ -18,6 +18,17 @@ Permissions::Permissions(Store &store, const Caller &caller) : m_store(store), m
 {
     if (caller.anonymous())
         return;
+    // Inside a transaction the memberships may have just been changed by it (a new company):
+    // only the store knows, so it is asked and nothing is kept.
+    const bool cached = !store.inTransaction();
+    const QDateTime now = store.now();
+    SessionCache &cache = SessionCache::of(store.databaseKey());
+    if (std::optional<SessionCache::Memberships> kept =
+            cached ? cache.memberships(caller.userId, now) : std::nullopt) {
+        m_memberships = std::move(*kept);
+        return;
+    }
+    const quint64 generation = Store::accessGeneration();
     StoreQuery query = store.exec(QStringLiteral("SELECT m.company_id, m.role, c.status FROM memberships m "
                                                  "JOIN companies c ON c.id = m.company_id "
                                                  "WHERE m.user_id = ? AND m.is_active = ?"),
@@ -27,6 +38,8 @@ Permissions::Permissions(Store &store, const Caller &caller) : m_store(store), m
                              {roles::fromName(query.value(1).toString()),
                               query.value(2).toString() == QLatin1String("suspended")});
     }
+    if (cached)
+        cache.keepMemberships(caller.userId, m_memberships, generation, now);
 }
 
 RoleSet Permissions::roleIn(const QString &companyId) const

@@ -3,6 +3,7 @@
 #include "backend/caller.h"
 #include "backend/roles.h"
 #include "backend/schema.h"
+#include "backend/session_cache.h"
 #include "engine/json.h"
 
 #include <QHash>
@@ -20,7 +21,7 @@ class Permissions
 public:
     enum class Operation { Select, Insert, Update, Delete };
 
-    /** Loads the caller's active memberships once. */
+    /** Loads the caller's active memberships once (kept for the next requests, see SessionCache). */
     Permissions(Store &store, const Caller &caller);
 
     const Caller &caller() const { return m_caller; }
@@ -43,17 +44,11 @@ public:
     bool readableWhileSuspended(const Table &table, const Json &row) const;
 
 private:
-    struct Membership
-    {
-        RoleSet role = roles::None;
-        bool suspended = false;
-    };
-
     QString inList(const QString &columnSql, const QStringList &values, QVariantList &binds) const;
 
     Store &m_store;
     Caller m_caller;
-    QHash<QString, Membership> m_memberships; // by company id
+    SessionCache::Memberships m_memberships; // by company id
 };
 
 } // namespace mirovel::backend

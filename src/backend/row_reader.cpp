@@ -76,6 +76,39 @@ QList<const Column *> RowReader::fetchedColumns(const SelectNode &node, const Fe
     return columns;
 }
 
+bool RowReader::joinable(const SelectNode &node)
+{
+    if (node.embeds.isEmpty())
+        return false;
+    for (const SelectNode::Embed &item : node.embeds) {
+        if (!item.relation->toOne || !item.node.embeds.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+Json RowReader::joinedRow(const SelectNode &node, const QList<const Column *> &columns,
+                          const StoreQuery &query, int first) const
+{
+    const Table &table = *node.table;
+    // The primary key is always fetched and never null in a stored row: null means no row joined.
+    const auto key = std::find(columns.cbegin(), columns.cend(), table.column(table.primaryKey.first()));
+    if (query.value(first + int(key - columns.cbegin())).isNull())
+        return nullptr;
+    Json row = Json::object();
+    auto &fields = static_cast<Json::object_t::Container &>(row.get_ref<Json::object_t &>());
+    fields.reserve(size_t(columns.size()));
+    for (int i = 0; i < columns.size(); ++i)
+        fields.emplace_back(columns[i]->name.toStdString(),
+                            m_store.fromSql(*columns[i], query.value(first + i)));
+    const std::string owner = table.ownerColumn.toStdString();
+    if (table.access.scope == Scope::Company && m_permissions.isSuspended(text(row[owner])) &&
+        !m_permissions.readableWhileSuspended(table, row))
+        return nullptr;
+    table_rules::outgoing(table, row, m_permissions);
+    return project(node, row, true);
+}
+
 std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns)
 {
     const Table &table = *node.table;
@@ -83,9 +116,32 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
     QStringList names;
     for (const Column *column : columns)
         names.append(m_store.dialect().selectValue(qualified(m_store, table, *column), column->kind));
-    QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                  m_store.dialect().quote(table.name);
     QVariantList binds;
+    QString from = m_store.dialect().quote(table.name);
+    // Embedded rows joined into the same statement: each related table appears once (an embedding
+    // is named by its table), so its columns are qualified by the table's own name.
+    const bool join = how.joinEmbeds && joinable(node);
+    QList<QList<const Column *>> joinedColumns;
+    if (join) {
+        for (const SelectNode::Embed &item : node.embeds) {
+            const Relation &relation = *item.relation;
+            const Table &related = *item.node.table;
+            Fetch joined;
+            joined.topLevel = false;
+            const QList<const Column *> embedded = fetchedColumns(item.node, joined, {});
+            for (const Column *column : embedded)
+                names.append(
+                    m_store.dialect().selectValue(qualified(m_store, related, *column), column->kind));
+            joinedColumns.append(embedded);
+            from += QStringLiteral(" LEFT JOIN ") + m_store.dialect().quote(related.name) +
+                    QStringLiteral(" ON ") +
+                    qualified(m_store, related, *related.column(relation.foreignColumn)) +
+                    QStringLiteral(" = ") + qualified(m_store, table, *table.column(relation.localColumn)) +
+                    QStringLiteral(" AND (") + m_permissions.readCondition(related, binds) + QLatin1Char(')');
+        }
+    }
+    QString sql =
+        QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
     QString where = m_permissions.readCondition(table, binds);
     if (!how.where.isEmpty())
         where += QStringLiteral(" AND (") + how.where + QLatin1Char(')');
@@ -134,6 +190,14 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
             continue;
         }
         table_rules::outgoing(table, row, m_permissions);
+        // Embeds go last, in the order of the select list, as embed() appends them.
+        int first = int(columns.size());
+        for (int e = 0; e < joinedColumns.size(); ++e) {
+            const SelectNode::Embed &item = node.embeds[e];
+            fields.emplace_back(item.relation->name.toStdString(),
+                                joinedRow(item.node, joinedColumns[e], query, first));
+            first += int(joinedColumns[e].size());
+        }
         rows.push_back(std::move(row));
     }
     return rows;
@@ -248,6 +312,7 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
     how.where = filterSql(m_store, table, query.filters, how.binds);
     how.order = query.order;
     how.limit = query.limit;
+    how.joinEmbeds = joinable(query.select);
     if (maxRows > 0 && (!how.limit || *how.limit > maxRows))
         how.limit = maxRows;
 
@@ -276,7 +341,8 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
                          binds);
         result.total = count.next() ? count.value(0).toLongLong() : 0;
     }
-    embed(query.select, rows);
+    if (!how.joinEmbeds)
+        embed(query.select, rows);
     for (Json &row : rows)
         result.rows.push_back(project(query.select, row, true));
     return result;

@@ -11,6 +11,7 @@ namespace mirovel::backend {
 
 class Permissions;
 class Store;
+class StoreQuery;
 
 /** Reads rows with their embedded relations, leaving out every row the caller may not see. */
 class RowReader
@@ -39,10 +40,18 @@ private:
         QList<OrderKey> order;
         std::optional<qint64> limit;
         bool topLevel = true;
+        bool joinEmbeds = false;            // fetch the node's embeds in the same statement (see joinable())
         const Column *joinColumn = nullptr; // fetched as well: embedded rows are grouped by it
     };
 
     std::vector<Json> fetch(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns);
+    /** True when every embed of the node is one related row with no embeds of its own, which one
+     *  statement fetches with the node's rows (a left join on the relation and the related table's
+     *  access rule). */
+    static bool joinable(const SelectNode &node);
+    /** An embedded row read from its joined columns, starting at `first`; null when absent or hidden. */
+    Json joinedRow(const SelectNode &node, const QList<const Column *> &columns, const StoreQuery &query,
+                   int first) const;
     void embed(const SelectNode &node, std::vector<Json> &rows);
     /** The row in the select list's shape; consume moves the values out of row instead of copying. */
     Json project(const SelectNode &node, Json &row, bool consume) const;

@@ -159,6 +159,27 @@ QStringList SqlDialect::createTable(const Table &table) const
     return statements;
 }
 
+QString SqlDialect::listIndex(const Table &table, const QString &columnName, bool ascending) const
+{
+    // The keys are written as the reads write their ORDER BY (byteOrder, the same direction and
+    // empties last), or the store would sort instead of walking the index. SQLite puts empties
+    // last in a descending order by itself and has no NULLS clause in an index.
+    const bool pg = m_kind == Kind::Postgres;
+    const auto key = [&](const QString &name, bool asc) {
+        QString sql = byteOrder(quote(name), table.column(name)->kind);
+        if (!asc)
+            sql += pg ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" DESC");
+        return sql;
+    };
+    QStringList keys{quote(table.ownerColumn), key(columnName, ascending)};
+    for (const QString &name : table.primaryKey)
+        keys.append(key(name, true));
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
+           quote(table.name + QStringLiteral("_list_") + columnName + QStringLiteral("_idx")) +
+           QStringLiteral(" ON ") + quote(table.name) + QStringLiteral(" (") +
+           keys.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 QString SqlDialect::referenceSql(const Reference &reference) const
 {
     return QStringLiteral(" REFERENCES ") + quote(reference.table) + QLatin1Char('(') +

@@ -11,6 +11,7 @@
 #include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -72,6 +73,25 @@ std::shared_ptr<std::timed_mutex> writeGateFor(const QString &path)
     return gate;
 }
 
+std::atomic<quint64> s_accessGeneration{0};
+
+/** True for a statement that may change who a token or a member is: any statement but a read that
+ *  names the tables of sessions, accounts, memberships or companies. Erring towards true only
+ *  costs a cache refill. */
+bool writesAccess(const QString &sql)
+{
+    if (sql.startsWith(QLatin1String("SELECT")))
+        return false;
+    static const QLatin1String tables[] = {QLatin1String("auth_sessions"), QLatin1String("auth_users"),
+                                           QLatin1String("auth_access_tokens"), QLatin1String("memberships"),
+                                           QLatin1String("companies")};
+    for (const QLatin1String &table : tables) {
+        if (sql.contains(table))
+            return true;
+    }
+    return false;
+}
+
 // Distinct statement texts kept prepared per connection; past this the cache starts afresh.
 constexpr int maxPreparedTexts = 256;
 
@@ -99,8 +119,10 @@ std::unique_ptr<Store> Store::open(const QString &dbUrl)
     // A writer waits up to 10 s for another connection's lock; past that the request answers 503.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     std::unique_ptr<Store> store = finishOpen(db, SqlDialect(SqlDialect::Kind::Sqlite), name, {});
-    if (path != QLatin1String(":memory:"))
+    if (path != QLatin1String(":memory:")) {
         store->m_writeGate = writeGateFor(path);
+        store->m_databaseKey = QStringLiteral("sqlite:") + QFileInfo(path).absoluteFilePath();
+    }
     return store;
 }
 
@@ -124,7 +146,9 @@ std::unique_ptr<Store> Store::openPostgres(const QString &dbUrl)
     db.setUserName(url.userName());
     // The password comes from the environment (PGPASSWORD) or the password file, never from the address.
     db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=mirovel"));
-    return finishOpen(db, SqlDialect(SqlDialect::Kind::Postgres), name, schema);
+    std::unique_ptr<Store> store = finishOpen(db, SqlDialect(SqlDialect::Kind::Postgres), name, schema);
+    store->m_databaseKey = dbUrl;
+    return store;
 }
 
 std::unique_ptr<Store> Store::finishOpen(QSqlDatabase db, SqlDialect dialect, const QString &name,
@@ -145,8 +169,14 @@ std::unique_ptr<Store> Store::finishOpen(QSqlDatabase db, SqlDialect dialect, co
 }
 
 Store::Store(QSqlDatabase database, SqlDialect dialect, QString connectionName)
-    : m_db(std::move(database)), m_dialect(dialect), m_connectionName(std::move(connectionName))
+    : m_db(std::move(database)), m_dialect(dialect), m_connectionName(std::move(connectionName)),
+      m_databaseKey(m_connectionName)
 {}
+
+quint64 Store::accessGeneration()
+{
+    return s_accessGeneration.load();
+}
 
 Store::~Store()
 {
@@ -190,6 +220,7 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
         query.setForwardOnly(true);
         if (!query.exec(sql))
             throw m_dialect.translate(query.lastError());
+        noteWrite(sql);
         return StoreQuery(nullptr, sql, std::move(query));
     }
     QSqlQuery query;
@@ -207,6 +238,7 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
     // A statement that failed is not kept: whatever made it fail should not be met again.
     if (!query.exec())
         throw m_dialect.translate(query.lastError());
+    noteWrite(sql);
     return StoreQuery(this, sql, std::move(query));
 }
 
@@ -256,8 +288,24 @@ void Store::rollback()
         endTransaction();
 }
 
+void Store::noteWrite(const QString &sql)
+{
+    if (!writesAccess(sql))
+        return;
+    // Counted once the change is visible to the other connections: on its own, now; inside a
+    // transaction, when it ends (a rollback counts too, which only costs a cache refill).
+    if (m_depth == 0)
+        ++s_accessGeneration;
+    else
+        m_accessWritten = true;
+}
+
 void Store::endTransaction()
 {
+    if (m_accessWritten) {
+        m_accessWritten = false;
+        ++s_accessGeneration;
+    }
     if (m_writeLock.owns_lock())
         m_writeLock.unlock();
 }

@@ -67,6 +67,15 @@ public:
 
     const SqlDialect &dialect() const { return m_dialect; }
 
+    /** Names the database for what the stores of this process share about it: its address, or this
+     *  store's own name for a private in-memory database. */
+    const QString &databaseKey() const { return m_databaseKey; }
+
+    /** Grows whenever a write to sessions, accounts, memberships or companies commits through any
+     *  store of the process (counted once its transaction ends), so that what was read of them while
+     *  it had one value is known to be current while it keeps that value. */
+    static quint64 accessGeneration();
+
     /** Runs one statement. A failure throws the service's error for it (duplicate key → 409 23505, …). */
     StoreQuery exec(const QString &sql, const QVariantList &binds = {});
 
@@ -130,6 +139,8 @@ private:
     void commit();
     void rollback();
     void endTransaction();
+    /** Counts a statement that changed sessions, accounts, memberships or companies. */
+    void noteWrite(const QString &sql);
     /** Takes back a finished statement for the next run of its text. */
     void keepPrepared(const QString &sql, QSqlQuery query);
 
@@ -137,6 +148,8 @@ private:
     SqlDialect m_dialect;
     QString m_connectionName;
     int m_depth = 0;
+    QString m_databaseKey;
+    bool m_accessWritten = false; // a write of the open transaction changes accessGeneration() at its end
     std::function<QDateTime()> m_clock;
     // Idle prepared statements by text; a text may have several when one runs inside another's rows.
     QHash<QString, QList<QSqlQuery>> m_prepared;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <set>
 
 namespace mirovel::engine {
 
@@ -9,13 +11,6 @@ namespace {
 
 // Room checks tolerate a thousandth of a millimetre of floating-point noise.
 constexpr double kTolerance = 0.001;
-
-// What is left on the bar after one more cut of `length`, with a kerf after every cut on it
-// including the new one. Written in exactly this order so that ties between bars compare equal.
-double roomAfter(const CutBar &bar, double length)
-{
-    return bar.usable - bar.used - kCutSettings.kerf * static_cast<double>(bar.cuts.size() + 1) - length;
-}
 
 } // namespace
 
@@ -67,6 +62,81 @@ std::vector<CutBar> CutPlan::newBars() const
     return result;
 }
 
+namespace {
+
+// An open bar in the search: the room it would have after one more cut of zero length, and its
+// opening index. Ordered by room, then by opening index.
+struct OpenBar
+{
+    double room;
+    std::size_t index;
+
+    friend auto operator<=>(const OpenBar &, const OpenBar &) = default;
+};
+
+// The room a bar would have after one more cut, before the piece's own length is taken off:
+// a kerf after every cut on it, including the new one. The room after a piece is this minus the
+// piece's length, always computed in this order so that ties between bars compare equal.
+double roomBeforePiece(const CutBar &bar)
+{
+    return bar.usable - bar.used - kCutSettings.kerf * static_cast<double>(bar.cuts.size() + 1);
+}
+
+// Searches for the first open bar (in room order) that takes a piece of `length`. Subtracting
+// the same length is monotone in the room, so the bars that take the piece are a suffix of the
+// ordered set and a binary search finds where it starts.
+struct TakesPiece
+{
+    double length;
+};
+
+struct OpenBarOrder
+{
+    using is_transparent = void;
+
+    bool operator()(const OpenBar &a, const OpenBar &b) const { return a < b; }
+    bool operator()(const OpenBar &bar, const TakesPiece &piece) const
+    {
+        return bar.room - piece.length < -kTolerance;
+    }
+    bool operator()(const TakesPiece &piece, const OpenBar &bar) const
+    {
+        return !(bar.room - piece.length < -kTolerance);
+    }
+};
+
+// A spare offcut: its length and its place in the caller's list, which breaks ties between
+// offcuts of the same length.
+struct SpareOffcut
+{
+    double length;
+    std::size_t index;
+
+    friend auto operator<=>(const SpareOffcut &, const SpareOffcut &) = default;
+};
+
+struct TakesLength
+{
+    double length;
+};
+
+struct SpareOrder
+{
+    using is_transparent = void;
+
+    bool operator()(const SpareOffcut &a, const SpareOffcut &b) const { return a < b; }
+    bool operator()(const SpareOffcut &offcut, const TakesLength &piece) const
+    {
+        return !(offcut.length - kCutSettings.trimStart >= piece.length);
+    }
+    bool operator()(const TakesLength &piece, const SpareOffcut &offcut) const
+    {
+        return offcut.length - kCutSettings.trimStart >= piece.length;
+    }
+};
+
+} // namespace
+
 CutPlan optimiseCuts(const std::vector<CutRequest> &requests, double stockLength,
                      const std::vector<StockPiece> &offcuts)
 {
@@ -74,43 +144,35 @@ CutPlan optimiseCuts(const std::vector<CutRequest> &requests, double stockLength
     std::vector<CutRequest> pieces = requests;
     std::stable_sort(pieces.begin(), pieces.end(),
                      [](const CutRequest &a, const CutRequest &b) { return a.length > b.length; });
-    std::vector<StockPiece> spare = offcuts;
-    std::stable_sort(spare.begin(), spare.end(),
-                     [](const StockPiece &a, const StockPiece &b) { return a.length < b.length; });
+    std::set<SpareOffcut, SpareOrder> spare;
+    for (std::size_t i = 0; i < offcuts.size(); ++i)
+        spare.insert(SpareOffcut{offcuts[i].length, i});
 
     CutPlan plan;
-    // Indices of the bars that may still take a piece, in opening order. Pieces only get
-    // shorter, so a bar without room for the shortest piece never has room again and is dropped
-    // from the search; this keeps large orders fast without changing which bar is chosen.
-    std::vector<std::size_t> open;
-    const double shortest = pieces.empty() ? 0.0 : pieces.back().length;
+    // Every bar that was opened, ordered by the room it has left. The best fit is the first bar
+    // whose room takes the piece; bars whose rooms differ but leave the same room after the cut
+    // (rounding) tie, and the earliest opened of them wins.
+    std::set<OpenBar, OpenBarOrder> open;
 
     for (const CutRequest &piece : pieces) {
         const double length = piece.length;
         std::size_t chosen = plan.bars.size();
-        double bestRoom = 0.0;
-        std::size_t kept = 0;
-        for (std::size_t k = 0; k < open.size(); ++k) {
-            const std::size_t index = open[k];
-            const CutBar &bar = plan.bars[index];
-            if (roomAfter(bar, shortest) < -kTolerance)
-                continue; // full for good
-            open[kept++] = index;
-            const double room = roomAfter(bar, length);
-            if (room >= -kTolerance && (chosen == plan.bars.size() || room < bestRoom)) {
-                chosen = index;
-                bestRoom = room;
-            }
-        }
-        open.resize(kept);
-
-        if (chosen == plan.bars.size()) {
+        auto it = open.lower_bound(TakesPiece{length});
+        if (it != open.end()) {
+            const double bestRoom = it->room - length;
+            chosen = it->index;
+            // Bars of equal room are ordered by opening, so only the first of each room counts.
+            for (it = open.upper_bound(OpenBar{it->room, SIZE_MAX});
+                 it != open.end() && it->room - length == bestRoom;
+                 it = open.upper_bound(OpenBar{it->room, SIZE_MAX}))
+                chosen = std::min(chosen, it->index);
+            open.erase(OpenBar{roomBeforePiece(plan.bars[chosen]), chosen});
+        } else {
             // An offcut is trimmed at its start only; its far end is already a clean cut.
-            const auto fits = std::find_if(spare.begin(), spare.end(), [&](const StockPiece &offcut) {
-                return offcut.length - s.trimStart >= length;
-            });
+            const auto fits = spare.lower_bound(TakesLength{length});
             if (fits != spare.end()) {
-                plan.bars.push_back(CutBar{*fits, fits->length - s.trimStart, {}, 0.0});
+                const StockPiece &offcut = offcuts[fits->index];
+                plan.bars.push_back(CutBar{offcut, offcut.length - s.trimStart, {}, 0.0});
                 spare.erase(fits);
             } else if (length > stockLength - s.trimStart - s.trimEnd) {
                 plan.unplaced.push_back(piece);
@@ -119,11 +181,11 @@ CutPlan optimiseCuts(const std::vector<CutRequest> &requests, double stockLength
                 plan.bars.push_back(
                     CutBar{StockPiece{stockLength, false}, stockLength - s.trimStart - s.trimEnd, {}, 0.0});
             }
-            open.push_back(chosen);
         }
         CutBar &bar = plan.bars[chosen];
         bar.cuts.push_back(piece);
         bar.used += length;
+        open.insert(OpenBar{roomBeforePiece(bar), chosen});
     }
 
     std::stable_sort(plan.bars.begin(), plan.bars.end(),

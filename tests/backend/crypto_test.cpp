@@ -2,7 +2,10 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace mirovel::backend;
 
@@ -17,6 +20,26 @@ TEST(Crypto, PasswordHashVerifiesOnlyTheSamePassword)
     EXPECT_FALSE(crypto::verifyPassword(QStringLiteral("not a hash"), QStringLiteral("x")));
     // Salted: the same password never hashes alike.
     EXPECT_NE(hash, crypto::hashPassword(QStringLiteral("correct horse ë")));
+}
+
+TEST(Crypto, PasswordHashesOfABurstRunAFewAtATime)
+{
+    // Eight sign-ins at once, as eight service threads would run them: each still gets its
+    // answer, but no more than the gate's number of 64 MiB hashes run together.
+    const QString hash = crypto::hashPassword(QStringLiteral("burst password"));
+    std::vector<std::thread> threads;
+    std::atomic<int> verified = 0;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] {
+            if (crypto::verifyPassword(hash, QStringLiteral("burst password")) &&
+                !crypto::verifyPassword(hash, QStringLiteral("wrong %1").arg(i)))
+                ++verified;
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(verified.load(), 8);
+    EXPECT_GE(crypto::passwordHashesPeak(), 1);
+    EXPECT_LE(crypto::passwordHashesPeak(), crypto::kPasswordHashesAtOnce);
 }
 
 TEST(Crypto, TokensAreUrlSafe256BitValues)

@@ -1,4 +1,5 @@
 #include "backend/api_error.h"
+#include "backend/settings.h"
 #include "backend/store.h"
 
 #include <QSqlQuery>
@@ -251,4 +252,70 @@ TEST(StoreTest, PostgreSqlLayoutAddsReferencesAfterEveryTable)
               QStringLiteral("ALTER TABLE \"quotes\" ADD CONSTRAINT \"quotes_customer_id_fkey\" FOREIGN KEY "
                              "(\"customer_id\") REFERENCES \"customers\"(\"id\") ON DELETE SET NULL"));
     EXPECT_TRUE(SqlDialect(SqlDialect::Kind::Sqlite).addReferences(quotes).isEmpty());
+}
+
+TEST(StoreTest, ListReadsOfAnOwnersRowsWalkAnIndexInsteadOfSorting)
+{
+    // The statement of a page of a company's (or a user's) rows, written as the row reader writes
+    // it: the owner's condition twice (access rule and filter), the list's order, empties last, the
+    // primary key breaking ties, a limit. Sorting instead of walking an index costs every page a
+    // sort of all of the owner's rows.
+    auto store = Store::open(Settings::forTests().db);
+    store->migrate(migrations());
+    const SqlDialect &sql = store->dialect();
+    const bool postgres = sql.kind() == SqlDialect::Kind::Postgres;
+    if (postgres) {
+        // Empty tables: without this the planner may scan and sort, which is cheap on no rows.
+        store->exec(QStringLiteral("SET enable_sort = off"));
+        store->exec(QStringLiteral("SET enable_seqscan = off"));
+    }
+    struct Case
+    {
+        const char *table;
+        const char *column;
+        bool ascending;
+    };
+    const std::vector<Case> cases = {
+        {"quotes", "created_at", false},
+        {"customers", "created_at", false},
+        {"orders", "created_at", false},
+        {"invoices", "created_at", false},
+        {"notifications", "created_at", false},
+        {"offcuts", "length_mm", false},
+        {"expenses", "spent_at", false},
+        // SQLite puts empties first in an ascending index, so only PostgreSQL walks these.
+        {"suppliers", "name", true},
+        {"articles", "code", true},
+        {"visits", "starts_at", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        if (c.ascending && !postgres)
+            continue;
+        const Table &table = *Schema::instance().find(QLatin1String(c.table));
+        const auto column = [&](const QString &name) {
+            return sql.quote(table.name) + QLatin1Char('.') + sql.quote(name);
+        };
+        const QString owner = column(table.ownerColumn);
+        const QString key = table.primaryKey.first();
+        const QString statement =
+            QStringLiteral("SELECT ") + column(key) + QStringLiteral(" FROM ") + sql.quote(table.name) +
+            QStringLiteral(" WHERE ") + owner + QStringLiteral(" IN ('o1') AND (") + owner +
+            QStringLiteral(" = 'o1') ORDER BY ") +
+            sql.byteOrder(column(QLatin1String(c.column)), table.column(QLatin1String(c.column))->kind) +
+            (c.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")) +
+            QStringLiteral(" NULLS LAST, ") + sql.byteOrder(column(key), table.column(key)->kind) +
+            QStringLiteral(" ASC LIMIT 50");
+        StoreQuery plan = store->exec(
+            (postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + statement);
+        QStringList lines;
+        while (plan.next())
+            lines << plan.value(postgres ? 0 : 3).toString();
+        const QString text = lines.join(QLatin1Char('\n'));
+        const QString index =
+            table.name + QStringLiteral("_list_") + QLatin1String(c.column) + QStringLiteral("_idx");
+        EXPECT_TRUE(text.contains(index)) << text.toStdString();
+        EXPECT_FALSE(text.contains(postgres ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE")))
+            << text.toStdString();
+    }
 }

@@ -60,6 +60,71 @@ std::vector<std::vector<double>> plainBestFit(std::vector<double> lengths, doubl
     return result;
 }
 
+// The placement as it was first written, kept as the reference for the ordered search: every
+// open bar is looked at for every piece, and offcuts are searched in a sorted list.
+CutPlan referenceCuts(const std::vector<CutRequest> &requests, double stockLength,
+                      const std::vector<StockPiece> &offcuts)
+{
+    const auto &s = mirovel::engine::kCutSettings;
+    const auto roomAfter = [&](const CutBar &bar, double length) {
+        return bar.usable - bar.used - s.kerf * static_cast<double>(bar.cuts.size() + 1) - length;
+    };
+    std::vector<CutRequest> pieces = requests;
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const CutRequest &a, const CutRequest &b) { return a.length > b.length; });
+    std::vector<StockPiece> spare = offcuts;
+    std::stable_sort(spare.begin(), spare.end(),
+                     [](const StockPiece &a, const StockPiece &b) { return a.length < b.length; });
+    CutPlan plan;
+    for (const CutRequest &piece : pieces) {
+        const double length = piece.length;
+        std::size_t chosen = plan.bars.size();
+        double bestRoom = 0.0;
+        for (std::size_t index = 0; index < plan.bars.size(); ++index) {
+            const double room = roomAfter(plan.bars[index], length);
+            if (room >= -0.001 && (chosen == plan.bars.size() || room < bestRoom)) {
+                chosen = index;
+                bestRoom = room;
+            }
+        }
+        if (chosen == plan.bars.size()) {
+            const auto fits = std::find_if(spare.begin(), spare.end(), [&](const StockPiece &offcut) {
+                return offcut.length - s.trimStart >= length;
+            });
+            if (fits != spare.end()) {
+                plan.bars.push_back(CutBar{*fits, fits->length - s.trimStart, {}, 0.0});
+                spare.erase(fits);
+            } else if (length > stockLength - s.trimStart - s.trimEnd) {
+                plan.unplaced.push_back(piece);
+                continue;
+            } else {
+                plan.bars.push_back(
+                    CutBar{StockPiece{stockLength, false}, stockLength - s.trimStart - s.trimEnd, {}, 0.0});
+            }
+        }
+        CutBar &bar = plan.bars[chosen];
+        bar.cuts.push_back(piece);
+        bar.used += length;
+    }
+    std::stable_sort(plan.bars.begin(), plan.bars.end(),
+                     [](const CutBar &a, const CutBar &b) { return a.used > b.used; });
+    return plan;
+}
+
+// Plans are the same when every bar has the same stock and the same pieces in the same order.
+void expectSamePlan(const CutPlan &actual, const CutPlan &expected)
+{
+    ASSERT_EQ(actual.bars.size(), expected.bars.size());
+    for (std::size_t i = 0; i < actual.bars.size(); ++i) {
+        SCOPED_TRACE("bar " + std::to_string(i));
+        EXPECT_EQ(actual.bars[i].stock, expected.bars[i].stock);
+        EXPECT_EQ(actual.bars[i].usable, expected.bars[i].usable);
+        EXPECT_EQ(actual.bars[i].used, expected.bars[i].used);
+        EXPECT_EQ(actual.bars[i].cuts, expected.bars[i].cuts);
+    }
+    EXPECT_EQ(actual.unplaced, expected.unplaced);
+}
+
 std::vector<double> lengthsOn(const CutBar &bar)
 {
     std::vector<double> lengths;
@@ -239,5 +304,47 @@ TEST(OptimiseCuts, SkippingFullBarsChangesNoPlacement)
         for (const auto &bar : plan.bars)
             bars.push_back(lengthsOn(bar));
         EXPECT_EQ(bars, plainBestFit(lengths, 6500));
+    }
+}
+
+TEST(OptimiseCuts, PlansMatchTheReferencePlacement)
+{
+    struct Case
+    {
+        std::string name;
+        int pieces;
+        unsigned lengthSpread; // lengths from 150 mm up to 150 + spread
+        bool fractions;        // lengths in tenths of a millimetre
+        int offcuts;
+        double stock;
+    };
+    const std::vector<Case> cases = {
+        {"whole millimetres", 800, 3200, false, 0, 6500},
+        {"tenths with many ties", 800, 40, true, 0, 6500},
+        {"short pieces on offcuts", 500, 900, true, 30, 6500},
+        {"long pieces some unplaced", 300, 7000, false, 10, 6500},
+        {"few lengths on short bars", 1000, 6, false, 5, 3000},
+    };
+    for (const auto &c : cases) {
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE(c.name + ", seed " + std::to_string(seed));
+            unsigned state = seed;
+            const auto next = [&] {
+                state = state * 1103515245u + 12345u;
+                return state >> 8;
+            };
+            std::vector<CutRequest> requests;
+            for (int i = 0; i < c.pieces; ++i) {
+                double length = 150 + next() % (c.lengthSpread + 1);
+                if (c.fractions)
+                    length += (next() % 10) / 10.0;
+                requests.push_back(CutRequest{length, "P" + std::to_string(i), 45.0, 90.0});
+            }
+            std::vector<StockPiece> offcuts;
+            for (int i = 0; i < c.offcuts; ++i)
+                offcuts.push_back(StockPiece{500.0 + next() % 3000 + (next() % 2) * 0.5, true});
+            expectSamePlan(optimiseCuts(requests, c.stock, offcuts),
+                           referenceCuts(requests, c.stock, offcuts));
+        }
     }
 }
