@@ -226,6 +226,27 @@ void Offline::put(const QString &key, const Json &value)
     }
 }
 
+QStringList Offline::cachedKeys(const QString &prefix) const
+{
+    QStringList keys;
+    try {
+        for (const auto &[key, value] : m_store.entries(kCachePrefix + prefix))
+            keys.append(key.mid(kCachePrefix.size()));
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "OFFLINE cache read failed:" << error.what();
+    }
+    return keys;
+}
+
+void Offline::forget(const QString &key)
+{
+    try {
+        m_store.remove(kCachePrefix + key);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "OFFLINE cache removal failed:" << error.what();
+    }
+}
+
 void Offline::enqueue(const Json &operation)
 {
     const qint64 sequence = m_nextSequence;
