@@ -5,6 +5,7 @@
 #include "app/push.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
+#include "features/catalog/catalog_repo.h"
 
 #include <QLabel>
 #include <QProcessEnvironment>
@@ -34,6 +35,8 @@ app::AppBackend *startBackend(QWidget *mainWindow, QString &failure)
         auto *backend = new app::AppBackend(settings, data::KeyValueStore::appStore(),
                                             data::Offline::instance(), app::Push::instance(), mainWindow);
         backend->setObjectName(QStringLiteral("backend"));
+        // Cached catalogues with purchase costs stay only while their user is signed in.
+        features::catalog::CatalogRepo::forgetCostCachesAtSignOut(backend->client(), backend->offline());
         say(app::backendLocation(settings));
         return backend;
     } catch (const std::exception &error) {

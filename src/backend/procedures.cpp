@@ -126,6 +126,7 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("apply_quote_change", {"p_change"}, &Procedures::applyQuoteChange);
     add("set_quote_total", {"p_quote", "p_total"}, &Procedures::setQuoteTotal);
     add("quote_to_order", {"p_quote"}, &Procedures::quoteToOrder);
+    add("seed_catalog", {"p_company"}, &Procedures::seedCatalog);
 }
 
 Json Procedures::call(const QString &name, const Json &params, const Caller &caller, const Request &request)

@@ -81,6 +81,8 @@ private:
     Json applyQuoteChange(Context &context);
     Json setQuoteTotal(Context &context);
     Json quoteToOrder(Context &context);
+    /** The starter catalogue for a company without an active system; the extras check always. */
+    Json seedCatalog(Context &context);
 
     /** Recomputes and stores a quote's totals; the quote row as stored after. */
     Json recalculate(const QString &quoteId);

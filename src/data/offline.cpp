@@ -241,6 +241,27 @@ void Offline::putAll(const CacheValues &values)
     }
 }
 
+QStringList Offline::cachedKeys(const QString &prefix) const
+{
+    QStringList keys;
+    try {
+        for (const auto &[key, value] : m_store.entries(kCachePrefix + prefix))
+            keys.append(key.mid(kCachePrefix.size()));
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "OFFLINE cache read failed:" << error.what();
+    }
+    return keys;
+}
+
+void Offline::forget(const QString &key)
+{
+    try {
+        m_store.remove(kCachePrefix + key);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "OFFLINE cache removal failed:" << error.what();
+    }
+}
+
 qint64 Offline::append(const Json &operation, const CacheValues &cache)
 {
     const qint64 sequence = m_nextSequence;

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -80,6 +81,10 @@ public:
     /** Caches `value` under `key`. A store failure is logged and ignored: the cached
      *  copy then stays as it was. */
     void put(const QString &key, const Json &value);
+    /** The keys (without the store's prefix) of the cached values whose key starts with `prefix`. */
+    QStringList cachedKeys(const QString &prefix) const;
+    /** Removes the cached value of `key`. A store failure is logged and ignored. */
+    void forget(const QString &key);
 
     /** Cache entries written in one commit with an outbox change: key (without the
      *  "mv.c." prefix) → value, or nullopt to forget the entry. */

@@ -1,0 +1,209 @@
+#include "features/catalog/position_pricer.h"
+
+#include "engine/rounding.h"
+#include "features/catalog/catalog.h"
+#include "features/catalog/catalog_texts.h"
+#include "l10n/strings.h"
+
+#include <cmath>
+
+namespace mirovel::features::catalog {
+
+namespace {
+
+using engine::round2;
+
+const QString kDot = QStringLiteral(" · ");
+
+QString q(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QString shownUnit(const std::string &unit)
+{
+    return unit == "m2" ? QStringLiteral("m²") : q(unit);
+}
+
+data::ItemExtra line(QString kind, QString name, double qty, QString unit, double price, double cost,
+                     const CatalogArticle *article)
+{
+    data::ItemExtra extra;
+    extra.kind = std::move(kind);
+    extra.name = std::move(name);
+    extra.qty = qty;
+    extra.unit = std::move(unit);
+    extra.price = price;
+    extra.cost = cost;
+    if (article)
+        extra.articleId = q(article->id);
+    return extra;
+}
+
+} // namespace
+
+PositionPricer::PositionPricer(std::shared_ptr<const Catalog> catalog, engine::Design design,
+                               engine::SystemRef system, engine::GlassRef glass, engine::ColorRef colorIn,
+                               engine::ColorRef colorOut, QString kind, int qty,
+                               std::set<std::string> extraIds)
+    : m_catalog(std::move(catalog)), m_design(std::move(design)), m_system(std::move(system)),
+      m_glass(std::move(glass)), m_colorIn(std::move(colorIn)), m_colorOut(std::move(colorOut)),
+      m_kind(std::move(kind)), m_qty(qty), m_extraIds(std::move(extraIds))
+{}
+
+engine::Quote1 PositionPricer::base() const
+{
+    engine::PricingInput input{m_design,
+                               m_system,
+                               m_qty,
+                               m_glass,
+                               m_catalog->panel(),
+                               m_colorIn,
+                               m_colorOut,
+                               m_catalog->normsFor(m_system.id),
+                               {}};
+    return engine::priceProduct(input);
+}
+
+const CatalogArticle *PositionPricer::shutterArticle() const
+{
+    if (!m_design.shutter())
+        return nullptr;
+    const std::vector<const CatalogArticle *> shutters = m_catalog->shutters();
+    if (const std::optional<std::string> &id = m_design.shutter()->articleId())
+        for (const CatalogArticle *article : shutters)
+            if (article->id == *id)
+                return article;
+    return shutters.empty() ? nullptr : shutters.front();
+}
+
+double PositionPricer::extraQty(const CatalogArticle &article) const
+{
+    const double w = m_design.width();
+    const double h = m_design.height();
+    double qty = 1;
+    if (article.unit == "m2")
+        qty = w * h / 1'000'000;
+    else if (article.unit == "m")
+        qty = (article.kind == "sill" ? w + 100 : w) / 1000;
+    return round2(qty);
+}
+
+std::vector<data::ItemExtra> PositionPricer::shutterExtras(const l10n::S &s) const
+{
+    if (!m_design.shutter())
+        return {};
+    const engine::Shutter &shutter = *m_design.shutter();
+    const CatalogArticle *article = shutterArticle();
+    const double width = m_design.width() + m_design.extLeft() + m_design.extRight();
+    const double area =
+        std::max(0.0, std::round(width * (m_design.height() + m_design.above()) / 10'000) / 100);
+    const std::string colorId = shutter.colorId().value_or(m_colorOut.id);
+    const QString colorName = q(m_catalog->color(colorId).name);
+    const CatalogArticle *drive = m_catalog->shutterDrive(shutter.drive());
+
+    const bool perM2 = !article || article->unit == "m2";
+    const double qty = perM2 ? area : 1;
+    QString name = shutter.raff() ? texts::raffStore(s)
+                   : article      ? q(article->name)
+                                  : texts::rollerShutter(s);
+    const double sell = article ? article->sellPrice : 0;
+    const double cost = article ? article->cost.value_or(0) : 0;
+    std::vector<data::ItemExtra> lines;
+    lines.push_back(line(QStringLiteral("shutter"), name + kDot + colorName, qty,
+                         perM2 ? QStringLiteral("m²") : q(article->unit), round2(qty * sell),
+                         round2(qty * cost), article));
+    lines.push_back(line(QStringLiteral("shutter_drive"),
+                         shutterDriveName(s, shutter.drive()) + kDot + texts::driveSide(s, q(shutter.side())),
+                         1, QStringLiteral("pcs"), drive ? round2(drive->sellPrice) : 0,
+                         drive ? round2(drive->cost.value_or(0)) : 0, drive));
+    return lines;
+}
+
+std::vector<data::ItemExtra> PositionPricer::extensionExtras(const l10n::S &s) const
+{
+    if (m_design.shutterOnly())
+        return {};
+    const double w = m_design.width();
+    const double sideLength = m_design.height() + m_design.extTop() + m_design.extBottom();
+    struct Side
+    {
+        double width;
+        double length;
+        const char *name;
+    };
+    const Side sides[] = {{m_design.extBottom(), w, "bottom"},
+                          {m_design.extTop(), w, "top"},
+                          {m_design.extLeft(), sideLength, "left"},
+                          {m_design.extRight(), sideLength, "right"}};
+    std::vector<data::ItemExtra> lines;
+    for (const Side &side : sides) {
+        if (!(side.width > 0))
+            continue;
+        const QString word = extensionSide(s, QLatin1String(side.name));
+        const double metres = std::round(side.length / 10) / 100;
+        const std::vector<const CatalogArticle *> stack = m_catalog->extensionStack(side.width);
+        if (stack.empty()) {
+            lines.push_back(line(QStringLiteral("extension"),
+                                 texts::extensionProfile(s, std::llround(side.width)) + kDot + word, metres,
+                                 QStringLiteral("m"), 0, 0, nullptr));
+            continue;
+        }
+        for (const CatalogArticle *article : stack)
+            lines.push_back(line(QStringLiteral("extension"), q(article->name) + kDot + word, metres,
+                                 QStringLiteral("m"), round2(article->sellPrice * metres),
+                                 round2(metres * article->cost.value_or(0)), article));
+    }
+    return lines;
+}
+
+std::vector<data::ItemExtra> PositionPricer::extras(const l10n::S &s) const
+{
+    std::vector<data::ItemExtra> lines = shutterExtras(s);
+    for (data::ItemExtra &extension : extensionExtras(s))
+        lines.push_back(std::move(extension));
+    if (m_design.shutterOnly())
+        return lines;
+    for (const CatalogArticle *article : m_catalog->addOns()) {
+        if (!m_extraIds.contains(article->id))
+            continue;
+        const double qty = extraQty(*article);
+        lines.push_back(line(q(article->kind), q(article->name), qty, shownUnit(article->unit),
+                             round2(qty * article->sellPrice), round2(qty * article->cost.value_or(0)),
+                             article));
+    }
+    return lines;
+}
+
+engine::Quote1 PositionPricer::result(const l10n::S &s) const
+{
+    engine::Quote1 quote = base();
+    const std::vector<data::ItemExtra> lines = extras(s);
+    if (lines.empty())
+        return quote;
+    double total = quote.total;
+    std::optional<double> cost = quote.cost;
+    for (const data::ItemExtra &extra : lines) {
+        engine::PriceLine priced;
+        priced.name = extra.name.toStdString();
+        priced.qty = extra.qty;
+        priced.price = extra.price;
+        const CatalogArticle *article =
+            extra.articleId ? m_catalog->article(extra.articleId->toStdString()) : nullptr;
+        if (extra.articleId)
+            priced.articleId = extra.articleId->toStdString();
+        priced.unit =
+            article ? engine::parseUnit(article->unit).value_or(engine::Unit::pcs) : engine::Unit::pcs;
+        if (quote.cost)
+            priced.cost = extra.cost;
+        quote.lines.push_back(std::move(priced));
+        total += extra.price;
+        if (cost)
+            *cost += extra.cost;
+    }
+    quote.total = total;
+    quote.cost = cost;
+    return quote;
+}
+
+} // namespace mirovel::features::catalog
