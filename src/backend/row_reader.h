@@ -43,6 +43,8 @@ private:
     };
 
     std::vector<Json> fetch(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns);
+    /** Throws 403 company_suspended when a count would include rows of a suspended company. */
+    void refuseSuspendedCount(const SelectNode &node, const Fetch &how);
     void embed(const SelectNode &node, std::vector<Json> &rows);
     /** The row in the select list's shape; consume moves the values out of row instead of copying. */
     Json project(const SelectNode &node, Json &row, bool consume) const;
