@@ -1,5 +1,7 @@
 // Load on mirovel-server over loopback: 32 keep-alive connections, each sending its next request
 // when the previous answer is in. Bounded: at most 1,000 requests per connection and 10 s per run.
+// The Attack runs send hostile requests on several threads for 8 s while a second company reads and
+// writes from another loopback address, and report that company's worst answer time.
 // Each connection speaks for a different member of the company, as a team's machines do: the server
 // limits requests per user, so one user sending everything would measure refusals, not reads.
 // Two companies are read: one of 50 quotes and one of 5,000, each with its own 32 members, so the
@@ -39,7 +41,8 @@ constexpr int connections = 32;
 constexpr int maxRequestsPerConnection = 1000;
 constexpr auto maxRunTime = std::chrono::seconds(10);
 
-/** One blocking keep-alive connection to 127.0.0.1. */
+/** One blocking keep-alive connection to 127.0.0.1, from another loopback address when `from` names one
+ *  (the server counts connections per address). */
 class Connection
 {
 public:
@@ -54,6 +57,8 @@ public:
             if (::bind(m_fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0)
                 throw std::runtime_error("cannot bind to a loopback address");
         }
+        const timeval wait{30, 0}; // an answer that never comes fails the run instead of hanging it
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -64,6 +69,12 @@ public:
         ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }
     ~Connection() { ::close(m_fd); }
+
+    /** Sends bytes without waiting for an answer; false once the server has closed the connection. */
+    bool send(const QByteArray &bytes)
+    {
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
 
     /** Sends the request and reads its answer; the status and body. */
     std::pair<int, QByteArray> exchange(const QByteArray &request)
@@ -422,5 +433,188 @@ void BM_SignInBurst(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SignInBurst)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/** A second company, the one under attack's neighbour: its owner reads and writes while the first
+ *  company's members attack the server. */
+struct Neighbour
+{
+    QString token;
+    std::string customerId;
+};
+
+const Neighbour &neighbour()
+{
+    static const Neighbour made = [] {
+        Neighbour n;
+        Connection connection(fixture().port);
+        const Json session = call(connection, "POST", "/auth/v1/signup",
+                                  Json{{"email", "neighbour@mirovel.test"},
+                                       {"password", "password-123"},
+                                       {"data", {{"full_name", "Neighbour"}}}});
+        n.token = QString::fromStdString(session["access_token"].get<std::string>());
+        const Json company =
+            call(connection, "POST", "/rest/v1/rpc/create_company",
+                 Json{{"p_name", "Fqinj"}, {"p_city", "Durrës"}, {"p_phone", nullptr}}, n.token);
+        const Json customers = call(connection, "POST", "/rest/v1/customers",
+                                    Json{{"company_id", company}, {"name", "Arta"}}, n.token);
+        n.customerId = customers[0]["id"].get<std::string>();
+        return n;
+    }();
+    return made;
+}
+
+/** Runs `attack` on `attackers` threads (each until told to stop) while the neighbour company reads its
+ *  customers and changes one, one request after another from another client address, for 8 s. Reports
+ *  the neighbour's worst and median answer time and its failures. */
+void runUnderAttack(benchmark::State &state, int attackers,
+                    const std::function<void(const std::atomic<bool> &stop)> &attack)
+{
+    const Neighbour &other = neighbour();
+    const QByteArray read = request("GET", "/rest/v1/customers?select=id,name&limit=10", Json(), other.token);
+    const QByteArray write =
+        request("PATCH", QByteArray("/rest/v1/customers?id=eq.") + other.customerId.c_str(),
+                Json{{"city", "Durrës"}}, other.token);
+    for (auto _ : state) {
+        std::atomic<bool> stop = false;
+        std::vector<std::thread> threads;
+        for (int a = 0; a < attackers; ++a)
+            threads.emplace_back([&] { attack(stop); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the attack under way
+        std::vector<double> latencies;
+        int failures = 0;
+        try {
+            Connection connection(fixture().port, 0x7F000002u); // 127.0.0.2
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+            for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+                const auto sent = std::chrono::steady_clock::now();
+                const auto [status, body] = connection.exchange(i % 2 == 0 ? read : write);
+                latencies.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
+                        .count());
+                if (status >= 300 && failures++ == 0)
+                    std::fprintf(stderr, "neighbour refused: %d %s\n", status, body.left(300).constData());
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        } catch (const std::exception &error) {
+            ++failures;
+            std::fprintf(stderr, "neighbour's connection failed: %s\n", error.what());
+        }
+        stop = true;
+        for (std::thread &thread : threads)
+            thread.join();
+        std::sort(latencies.begin(), latencies.end());
+        state.counters["neighbour_requests"] = double(latencies.size());
+        state.counters["neighbour_worst_ms"] = latencies.empty() ? 0 : latencies.back();
+        state.counters["neighbour_median_ms"] = latencies.empty() ? 0 : latencies[latencies.size() / 2];
+        state.counters["neighbour_failures"] = failures;
+    }
+}
+
+/** Sends the request again and again on fresh connections when the server closes them, until stopped. */
+void repeat(const std::atomic<bool> &stop, const std::function<QByteArray()> &bytes)
+{
+    while (!stop) {
+        try {
+            Connection connection(fixture().port);
+            while (!stop)
+                connection.exchange(bytes());
+        } catch (const std::exception &) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+
+void BM_AttackDeepJson(benchmark::State &state)
+{
+    // Sign-ups whose data is nested 100,000 deep (about 600 KB each).
+    const QByteArray deep = QByteArray(R"({"a":)").repeated(100000) + "1" + QByteArray("}").repeated(100000);
+    const QByteArray body = R"({"email":"deep@mirovel.test","password":"password-123","data":)" + deep + "}";
+    const QByteArray bytes = "POST /auth/v1/signup HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    runUnderAttack(state, 4, [&](const std::atomic<bool> &stop) { repeat(stop, [&] { return bytes; }); });
+}
+BENCHMARK(BM_AttackDeepJson)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AttackLargestOrders(benchmark::State &state)
+{
+    // Quotes of one position at the largest quantity, each turned into an order of 10,000 units.
+    const QString token = fixture().tokens.front();
+    Connection setUp(fixture().port);
+    const Json membership =
+        call(setUp, "GET", "/rest/v1/memberships?select=company_id&limit=1", Json(), token);
+    const std::string company = membership[0]["company_id"];
+    runUnderAttack(state, 2, [&](const std::atomic<bool> &stop) {
+        try {
+            Connection connection(fixture().port);
+            while (!stop) {
+                const std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+                call(connection, "POST", "/rest/v1/rpc/create_quote_with_id",
+                     Json{{"p_id", id}, {"p_company", company}, {"p_customer", nullptr}, {"p_title", "Big"}},
+                     token);
+                call(connection, "POST", "/rest/v1/quote_items",
+                     Json{{"quote_id", id},
+                          {"kind", "window"},
+                          {"position", "P1"},
+                          {"qty", 10000},
+                          {"design", Json::object()}},
+                     token);
+                call(connection, "PATCH", QByteArray("/rest/v1/quotes?id=eq.") + id.c_str(),
+                     Json{{"status", "sent"}}, token);
+                connection.exchange(
+                    request("POST", "/rest/v1/rpc/quote_to_order", Json{{"p_quote", id}}, token));
+            }
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "attack stopped: %s\n", error.what());
+        }
+    });
+}
+BENCHMARK(BM_AttackLargestOrders)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AttackLongPatterns(benchmark::State &state)
+{
+    // 300 customers with notes at their 20,000-character bound, searched with 200-character patterns
+    // that nearly match everywhere.
+    const QString token = fixture().tokens.front();
+    Connection setUp(fixture().port);
+    const Json membership =
+        call(setUp, "GET", "/rest/v1/memberships?select=company_id&limit=1", Json(), token);
+    Json rows = Json::array();
+    for (int i = 0; i < 300; ++i)
+        rows.push_back(Json{{"company_id", membership[0]["company_id"]},
+                            {"name", "Long " + std::to_string(i)},
+                            {"notes", std::string(20000, 'a')}});
+    call(setUp, "POST", "/rest/v1/customers", rows, token);
+    QByteArray pattern = "%25";
+    for (int i = 0; i < 99; ++i)
+        pattern += "a%25";
+    pattern += "b";
+    const QByteArray bytes = request(
+        "GET", "/rest/v1/customers?select=id&or=(name.ilike." + pattern + ",notes.ilike." + pattern + ")",
+        Json(), token);
+    runUnderAttack(state, 8, [&](const std::atomic<bool> &stop) { repeat(stop, [&] { return bytes; }); });
+}
+BENCHMARK(BM_AttackLongPatterns)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AttackSlowClients(benchmark::State &state)
+{
+    // 300 connections from one address, each sending a request head one byte a second.
+    runUnderAttack(state, 1, [&](const std::atomic<bool> &stop) {
+        std::vector<std::unique_ptr<Connection>> held;
+        for (int i = 0; i < 300 && !stop; ++i) {
+            try {
+                held.push_back(std::make_unique<Connection>(fixture().port));
+                held.back()->send("GET /health HTTP/1.1\r\n");
+            } catch (const std::exception &) {
+            }
+        }
+        while (!stop) {
+            for (auto &connection : held)
+                connection->send("X");
+            for (int i = 0; i < 10 && !stop; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+}
+BENCHMARK(BM_AttackSlowClients)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -52,6 +52,12 @@ ApiError ApiError::notNull(const QString &column)
             QStringLiteral("null value in column %1 violates not-null constraint").arg(quoted(column))};
 }
 
+ApiError ApiError::valueTooLong(const QString &what, qsizetype limit)
+{
+    return {400, QStringLiteral("22001"),
+            QStringLiteral("value too long for %1 (at most %2 characters)").arg(what).arg(limit)};
+}
+
 ApiError ApiError::checkViolation(const QString &table, const QString &check)
 {
     return {400, QStringLiteral("23514"),

@@ -41,6 +41,7 @@ public:
     static ApiError invalidValue(const QString &message);                       // 22P02
     static ApiError notNull(const QString &column);                             // 23502
     static ApiError checkViolation(const QString &table, const QString &check); // 23514
+    static ApiError valueTooLong(const QString &what, qsizetype limit);         // 22001
     static ApiError unknownColumn(const QString &table, const QString &column); // 42703
     static ApiError unknownRelation(const QString &table, const QString &name); // 42703
     static ApiError badRequest(const QString &code, const QString &message);    // bad_select, bad_filter, …

@@ -3,6 +3,7 @@
 #include "backend/api_error.h"
 #include "backend/crypto.h"
 #include "backend/email_address.h"
+#include "backend/json_input.h"
 #include "backend/json_text.h"
 #include "backend/mail.h"
 #include "backend/mail_texts.h"
@@ -66,8 +67,7 @@ Json bodyObject(const Request &request)
 {
     if (request.body.trimmed().isEmpty())
         return Json::object();
-    Json body =
-        Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+    Json body = parseJsonInput(request.body);
     if (!body.is_object())
         throw badShape(QStringLiteral("The request body must be a JSON object"));
     return body;

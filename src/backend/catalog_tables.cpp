@@ -19,7 +19,7 @@ void declareCatalogTables(Schema &schema)
     {
         Table &t = schema.table(QStringLiteral("systems"), true).stamped();
         t.id();
-        t.text(QStringLiteral("name")).req();
+        t.text(QStringLiteral("name")).req().bound(bounds::name);
         t.text(QStringLiteral("brand")).req().def("");
         t.text(QStringLiteral("material")).req();
         t.json(QStringLiteral("geometry"));
@@ -32,7 +32,7 @@ void declareCatalogTables(Schema &schema)
         Table &t = schema.table(QStringLiteral("articles"), true).stamped();
         t.id();
         for (const char *name : {"code", "name", "kind", "unit"})
-            t.text(QLatin1String(name)).req();
+            t.text(QLatin1String(name)).req().bound(bounds::name);
         t.text(QStringLiteral("system_id")).refs(QStringLiteral("systems"), OnDelete::SetNull);
         t.real(QStringLiteral("sell_price")).req().def(0);
         t.real(QStringLiteral("waste_pct")).req().def(0);
@@ -62,9 +62,9 @@ void declareCatalogTables(Schema &schema)
     {
         Table &t = schema.table(QStringLiteral("glass_types"), true).stamped();
         t.id();
-        t.text(QStringLiteral("code"));
+        t.text(QStringLiteral("code")).bound(bounds::name);
         t.text(QStringLiteral("composition"));
-        t.text(QStringLiteral("name")).req();
+        t.text(QStringLiteral("name")).req().bound(bounds::name);
         t.integer(QStringLiteral("panes"));
         t.real(QStringLiteral("thickness_mm"));
         t.real(QStringLiteral("ug"));
@@ -89,8 +89,8 @@ void declareCatalogTables(Schema &schema)
     {
         Table &t = schema.table(QStringLiteral("colors"), true);
         t.id();
-        t.text(QStringLiteral("code"));
-        t.text(QStringLiteral("name")).req();
+        t.text(QStringLiteral("code")).bound(bounds::name);
+        t.text(QStringLiteral("name")).req().bound(bounds::name);
         t.text(QStringLiteral("hex")).req();
         t.real(QStringLiteral("surcharge_pct")).req().def(0);
         t.boolean(QStringLiteral("is_foil")).req().def(false);
@@ -117,7 +117,7 @@ void declareCatalogTables(Schema &schema)
     {
         Table &t = schema.table(QStringLiteral("warehouses"), true);
         t.id();
-        t.text(QStringLiteral("name")).req();
+        t.text(QStringLiteral("name")).req().bound(bounds::name);
         t.boolean(QStringLiteral("is_default")).req().def(false);
         t.access = catalogAccess;
     }

@@ -10,9 +10,11 @@ void declareCompanyTables(Schema &schema)
         Table &t = schema.table(QStringLiteral("companies"), false).stamped();
         t.ownerColumn = QStringLiteral("id");
         t.id();
-        t.text(QStringLiteral("name")).req().blankRefused();
-        for (const char *name : {"legal_name", "business_no", "vat_no", "address", "city", "phone", "email",
-                                 "quote_terms", "brand_color"})
+        t.text(QStringLiteral("name")).req().blankRefused().bound(bounds::name);
+        for (const char *name :
+             {"legal_name", "business_no", "vat_no", "city", "phone", "email", "brand_color"})
+            t.text(QLatin1String(name)).bound(bounds::name);
+        for (const char *name : {"address", "quote_terms"})
             t.text(QLatin1String(name));
         t.real(QStringLiteral("vat_rate")).req().def(18).range(0, 100);
         t.boolean(QStringLiteral("hide_zero_vat")).req().def(false);
@@ -50,8 +52,8 @@ void declareCompanyTables(Schema &schema)
         Table &t = schema.table(QStringLiteral("profiles"), false).stamped();
         t.ownerColumn = QStringLiteral("id");
         t.id();
-        t.text(QStringLiteral("email")).req().srv();
-        t.text(QStringLiteral("full_name"));
+        t.text(QStringLiteral("email")).req().srv().bound(bounds::name);
+        t.text(QStringLiteral("full_name")).bound(bounds::name);
         t.text(QStringLiteral("locale")).req().def("sq");
         t.timestamp(QStringLiteral("last_seen")).srv();
         t.integer(QStringLiteral("emails")).req().srv().def(0);
@@ -67,7 +69,7 @@ void declareCompanyTables(Schema &schema)
     {
         Table &t = schema.table(QStringLiteral("invitations"), true);
         t.id();
-        t.text(QStringLiteral("email")).req().lower();
+        t.text(QStringLiteral("email")).req().lower().bound(bounds::name);
         t.text(QStringLiteral("role"))
             .req()
             .among({"admin", "sales", "production", "field", "accountant", "partner"});
@@ -99,7 +101,7 @@ void declareCompanyTables(Schema &schema)
         t.primaryKey = {QStringLiteral("company_id"), QStringLiteral("kind")};
         t.text(QStringLiteral("kind")).req();
         t.text(QStringLiteral("mime")).req().among({"image/png", "image/jpeg"});
-        t.text(QStringLiteral("data")).req();
+        t.text(QStringLiteral("data")).req().bound(bounds::image);
         t.access = {.scope = Scope::Company,
                     .select = OFF,
                     .insert = MGR,

@@ -10,8 +10,10 @@ void declareCustomerTables(Schema &schema)
         Table &t = schema.table(QStringLiteral("customers"), true).stamped();
         t.id();
         t.text(QStringLiteral("kind")).req().def("person").among({"person", "business"});
-        t.text(QStringLiteral("name")).req().blankRefused();
-        for (const char *name : {"phone", "email", "address", "city", "business_no", "notes"})
+        t.text(QStringLiteral("name")).req().blankRefused().bound(bounds::name);
+        for (const char *name : {"phone", "email", "city", "business_no"})
+            t.text(QLatin1String(name)).bound(bounds::name);
+        for (const char *name : {"address", "notes"})
             t.text(QLatin1String(name));
         t.access = {.scope = Scope::Company,
                     .select = OFF,

@@ -30,8 +30,9 @@ void declareInternalTables(Schema &schema)
         t.text(QStringLiteral("to_address")).req();
         t.text(QStringLiteral("reply_to"));
         t.text(QStringLiteral("subject")).req();
-        t.text(QStringLiteral("body_text")).req();
-        t.text(QStringLiteral("body_html"));
+        // Mails are built by the service; a long quote text stays whole.
+        t.text(QStringLiteral("body_text")).req().bound(bounds::stored);
+        t.text(QStringLiteral("body_html")).bound(bounds::stored);
         t.json(QStringLiteral("attachments")).req().def(Json::array());
         t.text(QStringLiteral("status")).req().def("pending").among({"pending", "sent", "failed"});
         t.integer(QStringLiteral("attempts")).req().def(0);

@@ -21,8 +21,10 @@
 #include "engine/rounding.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -101,6 +103,40 @@ QString unitCode()
     for (int i = 0; i < 10; ++i, bits >>= 5)
         code += QLatin1Char(alphabet[bits & 31]);
     return code;
+}
+
+/** `count` unit codes, distinct and not taken yet, looked up a few hundred at a time: 50 random bits make
+ *  a collision rare, but every code must be unique. */
+QStringList freshUnitCodes(Store &store, qsizetype count)
+{
+    QStringList codes;
+    QSet<QString> drawn;
+    while (codes.size() < count) {
+        QStringList candidates;
+        while (candidates.size() < std::min<qsizetype>(count - codes.size(), 500)) {
+            const QString code = unitCode();
+            if (!drawn.contains(code)) {
+                drawn.insert(code);
+                candidates.append(code);
+            }
+        }
+        QVariantList binds;
+        for (const QString &code : candidates)
+            binds.append(code);
+        StoreQuery taken =
+            store.exec(QStringLiteral("SELECT code FROM units WHERE code IN (") +
+                           QStringList(candidates.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                           QLatin1Char(')'),
+                       binds);
+        QSet<QString> used;
+        while (taken.next())
+            used.insert(taken.value(0).toString());
+        for (const QString &code : candidates) {
+            if (!used.contains(code))
+                codes.append(code);
+        }
+    }
+    return codes;
 }
 
 } // namespace
@@ -692,22 +728,21 @@ Json Procedures::quoteToOrder(Context &context)
                                               {"bom", bom},
                                               {"sort", item["sort"]}});
         step(QStringLiteral("quote_to_order:item"));
+        // Units are written 500 at a time, a few statements each, so an order of the largest positions
+        // holds the write lock briefly (and the request's time still ends a larger one stored earlier).
         const qint64 qty = item["qty"].get<qint64>();
-        for (qint64 serial = 1; serial <= qty; ++serial) {
-            QString code;
-            for (;;) { // 50 random bits: a collision is rare, but the code must be unique
-                code = unitCode();
-                StoreQuery taken = m_store.exec(QStringLiteral("SELECT 1 FROM units WHERE code = ?"), {code});
-                if (!taken.next())
-                    break;
-            }
-            insertRow(m_store, QStringLiteral("units"),
-                      Json{{"company_id", s(companyId)},
-                           {"order_id", s(orderId)},
-                           {"item_id", orderItem["id"]},
-                           {"serial", serial},
-                           {"code", s(code)},
-                           {"status", "new"}});
+        for (qint64 first = 1; first <= qty; first += 500) {
+            const qint64 last = std::min(qty, first + 499);
+            const QStringList codes = freshUnitCodes(m_store, qsizetype(last - first + 1));
+            QList<Json> units;
+            for (qint64 serial = first; serial <= last; ++serial)
+                units.append(Json{{"company_id", s(companyId)},
+                                  {"order_id", s(orderId)},
+                                  {"item_id", orderItem["id"]},
+                                  {"serial", serial},
+                                  {"code", s(codes[serial - first])},
+                                  {"status", "new"}});
+            insertRows(m_store, QStringLiteral("units"), units);
         }
     }
     step(QStringLiteral("quote_to_order:status"));

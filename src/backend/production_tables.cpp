@@ -104,8 +104,10 @@ void declareProductionTables(Schema &schema)
     {
         Table &t = schema.table(QStringLiteral("suppliers"), true).stamped();
         t.id();
-        t.text(QStringLiteral("name")).req();
-        for (const char *name : {"contact_person", "phone", "email", "address", "notes"})
+        t.text(QStringLiteral("name")).req().bound(bounds::name);
+        for (const char *name : {"contact_person", "phone", "email"})
+            t.text(QLatin1String(name)).bound(bounds::name);
+        for (const char *name : {"address", "notes"})
             t.text(QLatin1String(name));
         t.access = {.scope = Scope::Company,
                     .select = COST,

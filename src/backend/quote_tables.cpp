@@ -47,8 +47,9 @@ void declareQuoteTables(Schema &schema)
         t.text(QStringLiteral("created_by")).srv();
         for (const char *name : {"sent_at", "viewed_at", "accepted_at", "rejected_at"})
             t.timestamp(QLatin1String(name)).srv();
-        for (const char *name : {"accepted_name", "signature_data", "rejected_reason"})
-            t.text(QLatin1String(name)).srv();
+        t.text(QStringLiteral("accepted_name")).srv().bound(bounds::name);
+        t.text(QStringLiteral("signature_data")).srv().bound(bounds::image);
+        t.text(QStringLiteral("rejected_reason")).srv();
         t.unique(QStringLiteral("quotes_company_id_number_key"),
                  {QStringLiteral("company_id"), QStringLiteral("number")});
         t.unique(QStringLiteral("quotes_public_token_hash_key"), {QStringLiteral("public_token_hash")});
@@ -64,7 +65,8 @@ void declareQuoteTables(Schema &schema)
         t.text(QStringLiteral("quote_id")).req().refs(QStringLiteral("quotes"), OnDelete::Cascade);
         t.text(QStringLiteral("kind")).req();
         t.text(QStringLiteral("name")).req().def("");
-        t.integer(QStringLiteral("qty")).req().atLeast(1);
+        // Four digits, as the configurator takes them; each piece becomes a unit of the order.
+        t.integer(QStringLiteral("qty")).req().range(1, 10'000);
         t.integer(QStringLiteral("width_mm"));
         t.integer(QStringLiteral("height_mm"));
         t.json(QStringLiteral("design")).req();
@@ -99,7 +101,7 @@ void declareQuoteTables(Schema &schema)
         t.id();
         t.text(QStringLiteral("quote_id")).req().refs(QStringLiteral("quotes"), OnDelete::Cascade);
         t.json(QStringLiteral("result")).req();
-        t.text(QStringLiteral("photo"));
+        t.text(QStringLiteral("photo")).bound(bounds::image);
         t.text(QStringLiteral("status")).req().def("open").among({"open", "done", "dropped"});
         t.text(QStringLiteral("created_by")).srv();
         t.access = {.scope = Scope::Company,

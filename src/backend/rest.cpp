@@ -2,6 +2,7 @@
 
 #include "backend/api_error.h"
 #include "backend/caller.h"
+#include "backend/json_input.h"
 #include "backend/permissions.h"
 #include "backend/rest_query.h"
 #include "backend/row_reader.h"
@@ -9,6 +10,7 @@
 #include "backend/schema.h"
 #include "backend/settings.h"
 #include "backend/store.h"
+#include "backend/table_rules.h"
 
 namespace mirovel::backend {
 
@@ -27,7 +29,7 @@ QList<QByteArray> preferences(const Request &request)
 
 Json parseBody(const QByteArray &body)
 {
-    Json value = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    Json value = parseJsonInput(body);
     if (value.is_discarded())
         throw ApiError::invalidValue(QStringLiteral("The request body is not valid JSON"));
     return value;
@@ -74,6 +76,8 @@ Response Rest::handle(const Request &request, const Caller &caller)
 
     const Permissions permissions(m_store, caller);
     const RestQuery query = RestQuery::parse(*table, request, m_store);
+    table_rules::requireReadableTerms(*table, query, permissions,
+                                      request.method == "PATCH" || request.method == "DELETE");
     const QList<QByteArray> prefer = preferences(request);
     const bool single = request.header("accept").contains(singleObjectType);
     RowReader reader(m_store, permissions);

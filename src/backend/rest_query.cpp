@@ -240,7 +240,10 @@ Filter parseOr(const Table &table, const QString &text)
         if (column.kind != ColumnKind::Text)
             throw badFilter(QStringLiteral("ilike needs a text column"));
         pos = opEnd + 1;
-        filter.patterns.append({&column, listValue(inner, pos)});
+        const QString pattern = listValue(inner, pos);
+        if (characterCount(pattern) > maxIlikePatternChars)
+            throw ApiError::valueTooLong(QStringLiteral("an ilike pattern"), maxIlikePatternChars);
+        filter.patterns.append({&column, pattern});
         if (pos < inner.size()) {
             if (inner[pos] != QLatin1Char(','))
                 throw badFilter(QStringLiteral("or: expected a comma"));
@@ -376,47 +379,6 @@ bool RestQuery::hasPatternFilter() const
             return true;
     }
     return false;
-}
-
-bool ilikeMatches(const QString &text, const QString &pattern)
-{
-    // The pattern as tokens: a literal character, any run, or one character.
-    enum Kind { Literal, AnyRun, One };
-    QList<std::pair<Kind, QChar>> tokens;
-    for (int i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern[i];
-        if (c == QLatin1Char('\\') && i + 1 < pattern.size())
-            tokens.append({Literal, pattern[++i]});
-        else if (c == QLatin1Char('%') || c == QLatin1Char('*'))
-            tokens.append({AnyRun, c});
-        else if (c == QLatin1Char('_'))
-            tokens.append({One, c});
-        else
-            tokens.append({Literal, c});
-    }
-    const QString subject = text.toLower();
-    for (auto &token : tokens)
-        token.second = token.second.toLower();
-    // Greedy matching with one back-track point, linear in practice.
-    qsizetype s = 0, t = 0, starToken = -1, starSubject = 0;
-    while (s < subject.size()) {
-        if (t < tokens.size() &&
-            (tokens[t].first == One || (tokens[t].first == Literal && tokens[t].second == subject[s]))) {
-            ++s;
-            ++t;
-        } else if (t < tokens.size() && tokens[t].first == AnyRun) {
-            starToken = t++;
-            starSubject = s;
-        } else if (starToken >= 0) {
-            t = starToken + 1;
-            s = ++starSubject;
-        } else {
-            return false;
-        }
-    }
-    while (t < tokens.size() && tokens[t].first == AnyRun)
-        ++t;
-    return t == tokens.size();
 }
 
 QString filterSql(const Store &store, const Table &table, const QList<Filter> &filters, QVariantList &binds)

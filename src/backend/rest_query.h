@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/ilike.h"
 #include "backend/schema.h"
 
 #include <QList>
@@ -66,10 +67,6 @@ struct RestQuery
 
 /** Parses a select list for a table (exposed for tests); throws 400 bad_select or 42703. */
 SelectNode parseSelect(const Table &table, const QString &text);
-
-/** True when text matches an ilike pattern: % or * any run, _ one character, \ escapes; Unicode lower-casing
- * on both sides. */
-bool ilikeMatches(const QString &text, const QString &pattern);
 
 /** The SQL condition of the filters (patterns excepted: those run in C++), joined by AND, with its binds. */
 QString filterSql(const Store &store, const Table &table, const QList<Filter> &filters, QVariantList &binds);

@@ -3,6 +3,7 @@
 #include "backend/api_error.h"
 #include "backend/json_text.h"
 #include "backend/permissions.h"
+#include "backend/request_deadline.h"
 #include "backend/store.h"
 #include "backend/table_rules.h"
 
@@ -173,6 +174,7 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
     for (const Column *column : columns)
         keys.push_back(column->name.toStdString());
     while (query.next()) {
+        RequestDeadline::check();
         // Keys are appended without a look-up: the fetched names are distinct, and the selected
         // columns come first in select order, which project() relies on.
         Json row = Json::object();
@@ -330,6 +332,7 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
         if (how.limit && qint64(rows.size()) > *how.limit)
             rows.resize(size_t(*how.limit));
     } else if (withCount) {
+        refuseSuspendedCount(query.select, how);
         QVariantList binds;
         QString where = m_permissions.readCondition(table, binds);
         if (!how.where.isEmpty())
@@ -346,6 +349,34 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
     for (Json &row : rows)
         result.rows.push_back(project(query.select, row, true));
     return result;
+}
+
+void RowReader::refuseSuspendedCount(const SelectNode &node, const Fetch &how)
+{
+    // The count reaches rows the limit left out; a suspended company's rows refuse it as they refuse a
+    // read (fetch throws at the first one the caller may not read while suspended).
+    const Table &table = *node.table;
+    if (table.access.scope != Scope::Company)
+        return;
+    QStringList suspended;
+    for (const QString &company : m_permissions.companiesWith(roles::ALL)) {
+        if (m_permissions.isSuspended(company))
+            suspended.append(company);
+    }
+    if (suspended.isEmpty())
+        return;
+    Fetch probe;
+    QStringList marks;
+    for (const QString &company : suspended) {
+        marks.append(QStringLiteral("?"));
+        probe.binds.append(company);
+    }
+    probe.where = qualified(m_store, table, *table.column(table.ownerColumn)) + QStringLiteral(" IN (") +
+                  marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!how.where.isEmpty())
+        probe.where += QStringLiteral(" AND (") + how.where + QLatin1Char(')');
+    probe.binds += how.binds;
+    fetch(node, probe, {});
 }
 
 Json RowReader::readWhere(const SelectNode &node, const QString &conditionSql, const QVariantList &binds)

@@ -52,6 +52,8 @@ private:
     /** An embedded row read from its joined columns, starting at `first`; null when absent or hidden. */
     Json joinedRow(const SelectNode &node, const QList<const Column *> &columns, const StoreQuery &query,
                    int first) const;
+    /** Throws 403 company_suspended when a count would include rows of a suspended company. */
+    void refuseSuspendedCount(const SelectNode &node, const Fetch &how);
     void embed(const SelectNode &node, std::vector<Json> &rows);
     /** The row in the select list's shape; consume moves the values out of row instead of copying. */
     Json project(const SelectNode &node, Json &row, bool consume) const;

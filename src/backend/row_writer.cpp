@@ -4,6 +4,7 @@
 #include "backend/crypto.h"
 #include "backend/json_text.h"
 #include "backend/permissions.h"
+#include "backend/request_deadline.h"
 #include "backend/rows.h"
 #include "backend/store.h"
 
@@ -261,6 +262,12 @@ Json RowWriter::insertOne(const Json &object)
 Json RowWriter::updateOne(const Json &old, const Json &patch)
 {
     requireWritable(old, patch);
+    // A key names its row for good: references, realtime and the client's cache all hold it.
+    for (const QString &name : m_table.primaryKey) {
+        const auto sent = patch.find(key(name));
+        if (sent != patch.end() && *sent != old[key(name)])
+            throw ApiError::checkViolation(m_table.name, m_table.name + QStringLiteral("_pkey_unchanged"));
+    }
     Json row = old;
     for (auto it = patch.begin(); it != patch.end(); ++it)
         row[it.key()] = it.value();
@@ -295,6 +302,7 @@ QList<Json> RowWriter::targets(const QList<Filter> &filters)
         where += QStringLiteral(" AND ") + filtered;
     QList<Json> rows;
     for (Json &row : selectRows(m_context.store, m_table.name, where, binds)) {
+        RequestDeadline::check();
         bool matches = true;
         for (const Filter &filter : filters) {
             if (filter.op != Filter::Op::AnyIlike)

@@ -6,6 +6,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <stdexcept>
 
 namespace mirovel::backend {
@@ -93,10 +94,11 @@ Json selectRowBy(Store &store, const QString &table, const QString &column, cons
     return rows.isEmpty() ? Json() : rows.first();
 }
 
-Json insertRow(Store &store, const QString &tableName, Json values)
+namespace {
+
+/** The row as it will be stored: defaults, a fresh id and the store's time fill what values leave out. */
+Json completed(const Table &table, const QString &now, const Json &values)
 {
-    const Table &table = declared(tableName);
-    const QString now = Store::timestampText(store.now());
     Json row = Json::object();
     for (const Column &column : table.columns) {
         const std::string name = column.name.toStdString();
@@ -114,20 +116,58 @@ Json insertRow(Store &store, const QString &tableName, Json values)
     }
     for (const auto &[name, value] : values.items())
         declaredColumn(table, name); // a typo in the service's own code must not pass silently
+    return row;
+}
 
+/** One INSERT of the rows, every value bound. */
+void insertCompleted(Store &store, const Table &table, const QList<Json> &rows)
+{
     QStringList names;
-    QStringList marks;
-    QVariantList binds;
-    for (const Column &column : table.columns) {
+    for (const Column &column : table.columns)
         names << store.dialect().quote(column.name);
-        marks << QStringLiteral("?");
-        binds << store.toSql(column, row[column.name.toStdString()]);
+    const QString marks =
+        QLatin1Char('(') +
+        QStringList(qsizetype(table.columns.size()), QStringLiteral("?")).join(QStringLiteral(", ")) +
+        QLatin1Char(')');
+    QStringList tuples;
+    QVariantList binds;
+    for (const Json &row : rows) {
+        tuples << marks;
+        for (const Column &column : table.columns)
+            binds << store.toSql(column, row[column.name.toStdString()]);
     }
     store.exec(QStringLiteral("INSERT INTO ") + store.dialect().quote(table.name) + QStringLiteral(" (") +
-                   names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                   marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                   names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
+                   tuples.join(QStringLiteral(", ")),
                binds);
+}
+
+} // namespace
+
+Json insertRow(Store &store, const QString &tableName, Json values)
+{
+    const Table &table = declared(tableName);
+    Json row = completed(table, Store::timestampText(store.now()), values);
+    insertCompleted(store, table, {row});
     return row;
+}
+
+void insertRows(Store &store, const QString &tableName, const QList<Json> &rows)
+{
+    const Table &table = declared(tableName);
+    const QString now = Store::timestampText(store.now());
+    // Well below every store's limit of bound values per statement.
+    const qsizetype perStatement = std::max<qsizetype>(1, 4000 / qsizetype(table.columns.size()));
+    QList<Json> batch;
+    for (const Json &values : rows) {
+        batch.append(completed(table, now, values));
+        if (batch.size() == perStatement) {
+            insertCompleted(store, table, batch);
+            batch.clear();
+        }
+    }
+    if (!batch.isEmpty())
+        insertCompleted(store, table, batch);
 }
 
 int updateRows(Store &store, const QString &tableName, const Json &values, const QString &whereSql,

@@ -37,6 +37,9 @@ Json selectRowBy(Store &store, const QString &table, const QString &column, cons
  *  the store's clock. Returns the row as stored. */
 Json insertRow(Store &store, const QString &table, Json values);
 
+/** Inserts the rows as insertRow does, many to a statement. */
+void insertRows(Store &store, const QString &table, const QList<Json> &rows);
+
 /** Sets the given columns (and `updated_at` when the table has one) on the
  *  matching rows; returns how many changed. */
 int updateRows(Store &store, const QString &table, const Json &values, const QString &whereSql,

@@ -34,6 +34,14 @@ const Relation *Table::relation(const QString &name) const
     return nullptr;
 }
 
+qsizetype characterCount(const QString &text)
+{
+    qsizetype count = 0;
+    for (const QChar c : text)
+        count += c.isLowSurrogate() ? 0 : 1;
+    return count;
+}
+
 Column &Table::add(const QString &name, ColumnKind kind)
 {
     Column &column = columns.emplace_back();

@@ -25,6 +25,18 @@ struct Reference
     OnDelete onDelete = OnDelete::Restrict;
 };
 
+/** The longest values columns hold unless they declare their own bound. Texts count characters (Unicode
+ *  code points); JSON values the bytes of their text. */
+namespace bounds {
+inline constexpr qsizetype name = 254;               // names, codes and e-mail addresses
+inline constexpr qsizetype freeText = 20'000;        // notes, descriptions and every other text
+inline constexpr qsizetype stored = 2 * 1024 * 1024; // a stored JSON value such as a design
+inline constexpr qsizetype image = 2'800'000;        // base64 image data: 2 MiB of picture
+} // namespace bounds
+
+/** The number of characters of a text as its bound counts them (a surrogate pair is one). */
+qsizetype characterCount(const QString &text);
+
 /** One declared column. Defaults are JSON values in the column's wire form. */
 struct Column
 {
@@ -41,7 +53,14 @@ struct Column
     std::optional<double> maximum;
     std::optional<Reference> reference;
     bool exclusiveMinimum = false;
-    bool nextWhenAbsent = false; // integer: one more than the company's highest when not sent
+    bool nextWhenAbsent = false;        // integer: one more than the company's highest when not sent
+    std::optional<qsizetype> maxLength; // text and JSON: a bound of its own instead of the kind's
+
+    /** The longest text or JSON text the column takes (see bounds). */
+    qsizetype lengthBound() const
+    {
+        return maxLength.value_or(kind == ColumnKind::Json ? bounds::stored : bounds::freeText);
+    }
 
     Column &req()
     {
@@ -93,6 +112,11 @@ struct Column
     {
         minimum = low;
         exclusiveMinimum = true;
+        return *this;
+    }
+    Column &bound(qsizetype limit)
+    {
+        maxLength = limit;
         return *this;
     }
     Column &countsUp()

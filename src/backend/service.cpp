@@ -3,9 +3,11 @@
 #include "backend/api_error.h"
 #include "backend/auth.h"
 #include "backend/caller.h"
+#include "backend/json_input.h"
 #include "backend/mail.h"
 #include "backend/procedures.h"
 #include "backend/realtime.h"
+#include "backend/request_deadline.h"
 #include "backend/rest.h"
 #include "backend/rows.h"
 #include "backend/store.h"
@@ -28,7 +30,8 @@ const QString functionsPrefix = QStringLiteral("/functions/v1/");
 
 Service::Service(Settings settings, std::shared_ptr<UserRateLimit> requestLimit)
     : m_settings(std::move(settings)), m_store(Store::open(m_settings.db)),
-      m_rest(std::make_unique<Rest>(*m_store, m_settings)), m_requestLimit(std::move(requestLimit))
+      m_rest(std::make_unique<Rest>(*m_store, m_settings)), m_requestLimit(std::move(requestLimit)),
+      m_requestTimeLimit(RequestDeadline::limit)
 {
     m_store->migrate(migrations());
     m_mail = makeMailTransport(m_settings);
@@ -98,6 +101,7 @@ Procedures &Service::procedures()
 Response Service::handle(const Request &request)
 {
     try {
+        const RequestDeadline deadline(m_requestTimeLimit);
         return route(request);
     } catch (const ApiError &error) {
         return error.response();
@@ -148,8 +152,7 @@ Response Service::callProcedure(const Request &request, const Caller &caller)
         throw ApiError::notFound(QStringLiteral("Unknown procedure"));
     Json params = Json::object();
     if (!request.body.trimmed().isEmpty()) {
-        params = Json::parse(request.body.constData(), request.body.constData() + request.body.size(),
-                             nullptr, false);
+        params = parseJsonInput(request.body);
         if (!params.is_object())
             throw ApiError::badRequest(QStringLiteral("bad_parameters"),
                                        QStringLiteral("Parameters must be a JSON object"));

@@ -3,6 +3,7 @@
 #include "backend/request.h"
 #include "backend/settings.h"
 
+#include <chrono>
 #include <memory>
 
 namespace mirovel::backend {
@@ -38,6 +39,8 @@ public:
     Realtime &realtime();
     Auth &auth();
     Procedures &procedures();
+    /** The time each request may run before it answers 503 (RequestDeadline::limit; tests shorten it). */
+    void setRequestTimeLimit(std::chrono::milliseconds limit) { m_requestTimeLimit = limit; }
 
 private:
     Response route(const Request &request);
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<Auth> m_auth;
     std::unique_ptr<Procedures> m_procedures;
     std::shared_ptr<UserRateLimit> m_requestLimit;
+    std::chrono::milliseconds m_requestTimeLimit;
 };
 
 } // namespace mirovel::backend

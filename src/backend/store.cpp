@@ -1,6 +1,8 @@
 #include "backend/store.h"
 
 #include "backend/api_error.h"
+#include "backend/json_input.h"
+#include "backend/request_deadline.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -213,6 +215,8 @@ void Store::keepPrepared(const QString &sql, QSqlQuery query)
 
 StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
 {
+    // Every loop that reaches the store ends with its request's time.
+    RequestDeadline::check();
     // A statement without values runs as it is: PostgreSQL cannot prepare transaction, schema or
     // setting statements, and nothing of the caller's reaches such text.
     if (binds.isEmpty()) {
@@ -233,8 +237,12 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
         if (!query.prepare(sql))
             throw m_dialect.translate(query.lastError());
     }
-    for (int i = 0; i < binds.size(); ++i)
+    for (int i = 0; i < binds.size(); ++i) {
+        // PostgreSQL refuses a NUL inside text with an error of its own; both stores refuse it alike.
+        if (binds[i].typeId() == QMetaType::QString && binds[i].toString().contains(QChar(0)))
+            throw ApiError::invalidValue(QStringLiteral("a text value cannot hold a NUL character"));
         query.bindValue(i, binds[i]);
+    }
     // A statement that failed is not kept: whatever made it fail should not be met again.
     if (!query.exec())
         throw m_dialect.translate(query.lastError());
@@ -380,10 +388,15 @@ QVariant Store::toSql(const Column &column, const Json &value) const
     if (value.is_null())
         return typedNull(column.kind);
     switch (column.kind) {
-    case ColumnKind::Text:
+    case ColumnKind::Text: {
         if (!value.is_string())
             throw ApiError::invalidValue(nullText(column.name, "text"));
-        return fromJsonText(value);
+        QString text = fromJsonText(value);
+        const qsizetype bound = column.lengthBound();
+        if (text.size() > bound && characterCount(text) > bound)
+            throw ApiError::valueTooLong(QStringLiteral("column \"%1\"").arg(column.name), bound);
+        return text;
+    }
     case ColumnKind::Integer:
         if (value.is_number_integer())
             return QVariant(qlonglong(value.get<std::int64_t>()));
@@ -403,6 +416,9 @@ QVariant Store::toSql(const Column &column, const Json &value) const
         return boolValue(value.get<bool>());
     case ColumnKind::Json: {
         const std::string text = value.dump();
+        if (qsizetype(text.size()) > column.lengthBound())
+            throw ApiError::valueTooLong(QStringLiteral("column \"%1\"").arg(column.name),
+                                         column.lengthBound());
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
     case ColumnKind::Timestamp: {
@@ -451,9 +467,13 @@ Json Store::fromSql(const Column &column, const QVariant &value) const
         return value.toLongLong() != 0 || value.toString() == QLatin1String("true");
     case ColumnKind::Json: {
         const QByteArray text = value.toString().toUtf8();
+        // Written outside the service when not JSON or nested deeper than the service accepts; handed
+        // back as the text it is.
+        if (!jsonDepthWithin(text.constData(), text.constData() + text.size()))
+            return text.toStdString();
         Json parsed = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
         if (parsed.is_discarded())
-            return text.toStdString(); // written outside the service; handed back as it is
+            return text.toStdString();
         return parsed;
     }
     case ColumnKind::Timestamp:

@@ -4,6 +4,7 @@
 #include "backend/api_error.h"
 #include "backend/json_text.h"
 #include "backend/permissions.h"
+#include "backend/rest_query.h"
 #include "backend/rows.h"
 #include "backend/schema.h"
 #include "backend/settings.h"
@@ -454,6 +455,47 @@ void outgoing(const Table &table, Json &row, const Permissions &permissions)
             if (it.key() != "id" && it.key() != "email" && it.key() != "full_name")
                 it.value() = nullptr;
         }
+    }
+}
+
+void requireReadableTerms(const Table &table, const RestQuery &query, const Permissions &permissions,
+                          bool write)
+{
+    QList<const Column *> named;
+    for (const Filter &filter : query.filters) {
+        if (filter.column)
+            named.append(filter.column);
+        for (const auto &pattern : filter.patterns)
+            named.append(pattern.first);
+    }
+    for (const OrderKey &key : query.order)
+        named.append(key.column);
+
+    std::function<bool(const Column &)> readable;
+    if (is(table, "quote_item_costs")) {
+        // Sellers without cost rights update cost rows by key alone.
+        if (!write || permissions.companiesWith(table.access.updateRoles() & ~roles::COST).isEmpty())
+            return;
+        readable = [&table](const Column &column) {
+            return table.primaryKey.contains(column.name) || column.name == table.ownerColumn;
+        };
+    } else if (is(table, "profiles")) {
+        // Private columns are the caller's own: terms on them need the request held to the own row.
+        for (const Filter &filter : query.filters) {
+            if (filter.op == Filter::Op::Eq && filter.column->name == QLatin1String("id") &&
+                filter.values.first().toString() == permissions.caller().userId)
+                return;
+        }
+        readable = [](const Column &column) {
+            return column.name == QLatin1String("id") || column.name == QLatin1String("email") ||
+                   column.name == QLatin1String("full_name");
+        };
+    } else {
+        return;
+    }
+    for (const Column *column : named) {
+        if (!readable(*column))
+            throw ApiError::permissionDenied(table.name);
     }
 }
 

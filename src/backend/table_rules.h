@@ -9,6 +9,7 @@ namespace mirovel::backend {
 
 class Permissions;
 class Store;
+struct RestQuery;
 struct Settings;
 struct Table;
 
@@ -39,6 +40,11 @@ void afterWrite(const WriteContext &context, const Table &table, Write write, co
                 const Json &row);
 /** A row on its way out to the caller: costs and other users' private columns left out. */
 void outgoing(const Table &table, Json &row, const Permissions &permissions);
+/** Refuses (403 42501) a filter, order or or=(…) term naming a column the caller cannot read in the rows
+ * the request reaches: which rows match would tell the hidden value. `write` is set for updates and
+ * deletes, which reach cost rows that sellers write without reading. */
+void requireReadableTerms(const Table &table, const RestQuery &query, const Permissions &permissions,
+                          bool write);
 
 } // namespace table_rules
 

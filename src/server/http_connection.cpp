@@ -19,25 +19,44 @@ HttpConnection::HttpConnection(QTcpSocket *socket, qint64 maxBodyBytes, QObject 
     : QObject(parent), m_socket(socket), m_parser(maxBodyBytes), m_id(s_nextId.fetchAndAddRelaxed(1))
 {
     m_socket->setParent(this);
-    m_idle.setSingleShot(true);
-    m_idle.setInterval(idleSeconds * 1000);
-    connect(&m_idle, &QTimer::timeout, this, [this] {
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
         // Only a connection with nothing at the service is dropped; a slow answer is not the client's fault.
-        if (!m_busy)
+        if (!m_busy && m_socket)
             m_socket->abort();
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readMore);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { emit closed(this); });
-    m_idle.start();
+    waitFor(m_idleLimit);
     if (m_socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &HttpConnection::readMore, Qt::QueuedConnection);
 }
 
 HttpConnection::~HttpConnection() = default;
 
+void HttpConnection::setLimits(std::chrono::milliseconds idle, std::chrono::milliseconds head,
+                               std::chrono::milliseconds body)
+{
+    m_idleLimit = idle;
+    m_headLimit = head;
+    m_bodyLimit = body;
+    if (m_phase == Phase::Idle)
+        waitFor(m_idleLimit);
+}
+
+void HttpConnection::waitFor(std::chrono::milliseconds limit)
+{
+    m_deadline.start(limit);
+}
+
 QString HttpConnection::peerAddress() const
 {
-    QHostAddress address = m_socket ? m_socket->peerAddress() : QHostAddress();
+    return m_socket ? addressOf(*m_socket) : QHostAddress().toString();
+}
+
+QString HttpConnection::addressOf(const QTcpSocket &socket)
+{
+    QHostAddress address = socket.peerAddress();
     bool mapped = false;
     const quint32 v4 = address.toIPv4Address(&mapped);
     if (mapped)
@@ -61,7 +80,6 @@ void HttpConnection::readMore()
             return; // too few bytes to tell yet
     }
     m_buffer += m_socket->readAll();
-    m_idle.start();
     processBuffer();
 }
 
@@ -69,9 +87,19 @@ void HttpConnection::processBuffer()
 {
     if (m_busy || m_closing || m_buffer.isEmpty())
         return;
-    const ParseResult result = m_parser.parse(m_buffer);
+    const ParseResult result = m_parser.parseMore(m_buffer);
     switch (result.state) {
     case ParseResult::State::Incomplete:
+        // Each part's time starts once, when the part starts: with the request's first byte, and when
+        // its head is complete.
+        if (m_phase == Phase::Idle || m_phase == Phase::AtService) {
+            m_phase = Phase::Head;
+            waitFor(m_headLimit);
+        }
+        if (m_phase == Phase::Head && m_parser.hasHead()) {
+            m_phase = Phase::Body;
+            waitFor(m_bodyLimit);
+        }
         return;
     case ParseResult::State::Failed: {
         // The rest of the stream cannot be framed any more: answer and close.
@@ -84,6 +112,8 @@ void HttpConnection::processBuffer()
     case ParseResult::State::Complete:
         m_buffer.remove(0, result.consumed);
         m_busy = true;
+        m_phase = Phase::AtService;
+        m_deadline.stop();
         m_firstRequest = false;
         emit requestReceived(this, result.request);
         return;
@@ -101,7 +131,8 @@ void HttpConnection::respond(const QByteArray &bytes, bool keepAlive)
         closeAfterWrite();
         return;
     }
-    m_idle.start();
+    m_phase = Phase::Idle;
+    waitFor(m_idleLimit);
     processBuffer();
 }
 
@@ -115,7 +146,7 @@ QTcpSocket *HttpConnection::takeSocket()
 {
     QTcpSocket *socket = m_socket;
     m_socket = nullptr;
-    m_idle.stop();
+    m_deadline.stop();
     socket->disconnect(this);
     socket->setParent(nullptr);
     return socket;

@@ -5,12 +5,14 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 
 class QTcpSocket;
 
 namespace mirovel::server {
 
-/** One client socket: reads requests one at a time, writes their answers in order, closes when idle. */
+/** One client socket: reads requests one at a time, writes their answers in order, closes when idle or
+ *  when a request is slower to arrive than its deadlines allow. */
 class HttpConnection : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,9 @@ public:
 
     quint64 id() const { return m_id; }
     QString peerAddress() const;
+    /** The socket's peer address as the server counts and logs it (IPv4 addresses mapped into IPv6 as
+     *  plain IPv4). */
+    static QString addressOf(const QTcpSocket &socket);
 
     /** Writes the answer to the request in hand; then reads the next one, or closes when told to. */
     void respond(const QByteArray &bytes, bool keepAlive);
@@ -31,8 +36,17 @@ public:
     /** Hands the socket over for a WebSocket upgrade; this connection is then finished. */
     QTcpSocket *takeSocket();
 
-    /** Seconds a connection may stay silent between requests, and may take to send one. */
+    /** Seconds a connection may stay silent between requests. */
     static constexpr int idleSeconds = 60;
+    /** Seconds from a request's first byte to the end of its head, and then to the end of its body. Each
+     *  is counted once for the whole part, so a client sending a byte now and then cannot hold the
+     *  connection longer. */
+    static constexpr int headSeconds = 15;
+    static constexpr int bodySeconds = 60;
+
+    /** Shortens the three limits (tests). */
+    void setLimits(std::chrono::milliseconds idle, std::chrono::milliseconds head,
+                   std::chrono::milliseconds body);
 
 signals:
     void requestReceived(mirovel::server::HttpConnection *connection,
@@ -47,11 +61,19 @@ private:
     void readMore();
     void processBuffer();
     void closeAfterWrite();
+    /** Starts the one timer for what the connection is now waiting for. */
+    void waitFor(std::chrono::milliseconds limit);
+
+    enum class Phase { Idle, Head, Body, AtService };
 
     QTcpSocket *m_socket;
     HttpRequestParser m_parser;
     QByteArray m_buffer;
-    QTimer m_idle;
+    QTimer m_deadline; // ends the connection when the phase's time is up
+    Phase m_phase = Phase::Idle;
+    std::chrono::milliseconds m_idleLimit{idleSeconds * 1000};
+    std::chrono::milliseconds m_headLimit{headSeconds * 1000};
+    std::chrono::milliseconds m_bodyLimit{bodySeconds * 1000};
     quint64 m_id;
     bool m_busy = false; // a request is with the service; the next waits in the buffer
     bool m_closing = false;

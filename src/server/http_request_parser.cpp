@@ -1,5 +1,6 @@
 #include "server/http_request_parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mirovel::server {
@@ -66,19 +67,77 @@ QString decoded(const QByteArray &text)
 
 } // namespace
 
+namespace {
+
+ParseResult headersTooLarge()
+{
+    return failed(backend::ApiError(431, QStringLiteral("headers_too_large"),
+                                    QStringLiteral("Request header fields too large")));
+}
+
+} // namespace
+
 ParseResult HttpRequestParser::parse(const QByteArray &buffer) const
 {
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0) {
-        if (buffer.size() > maxHeaderBytes)
-            return failed(backend::ApiError(431, QStringLiteral("headers_too_large"),
-                                            QStringLiteral("Request header fields too large")));
+    if (headerEnd < 0)
+        return buffer.size() > maxHeaderBytes ? headersTooLarge() : ParseResult{};
+    qint64 length = 0;
+    ParseResult head = parseHead(buffer, headerEnd, length);
+    if (head.state == ParseResult::State::Failed)
+        return head;
+    const qsizetype bodyStart = headerEnd + 4;
+    if (buffer.size() - bodyStart < length)
         return {};
-    }
-    if (headerEnd > maxHeaderBytes)
-        return failed(backend::ApiError(431, QStringLiteral("headers_too_large"),
-                                        QStringLiteral("Request header fields too large")));
+    return complete(std::move(head.request), buffer, bodyStart, length);
+}
 
+ParseResult HttpRequestParser::parseMore(const QByteArray &buffer)
+{
+    if (!m_head) {
+        // The terminator may straddle the bytes seen before and the new ones.
+        const qsizetype from = std::max<qsizetype>(0, m_scanned - 3);
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n", from);
+        if (headerEnd < 0) {
+            m_scanned = buffer.size();
+            return buffer.size() > maxHeaderBytes ? headersTooLarge() : ParseResult{};
+        }
+        m_scanned = 0;
+        ParseResult head = parseHead(buffer, headerEnd, m_bodyLength);
+        if (head.state == ParseResult::State::Failed)
+            return head;
+        m_head = std::move(head.request);
+        m_bodyStart = headerEnd + 4;
+    }
+    if (buffer.size() - m_bodyStart < m_bodyLength)
+        return {};
+    HttpRequest request = std::move(*m_head);
+    m_head.reset();
+    return complete(std::move(request), buffer, m_bodyStart, m_bodyLength);
+}
+
+ParseResult HttpRequestParser::complete(HttpRequest request, const QByteArray &buffer, qsizetype bodyStart,
+                                        qint64 length)
+{
+    request.body = buffer.mid(bodyStart, length);
+    const QByteArray connection = request.header("connection").toLower();
+    if (request.version == "HTTP/1.0")
+        request.keepAlive = connection.contains("keep-alive");
+    else
+        request.keepAlive = !connection.contains("close");
+
+    ParseResult result;
+    result.state = ParseResult::State::Complete;
+    result.request = std::move(request);
+    result.consumed = bodyStart + length;
+    return result;
+}
+
+ParseResult HttpRequestParser::parseHead(const QByteArray &buffer, qsizetype headerEnd,
+                                         qint64 &bodyLength) const
+{
+    if (headerEnd > maxHeaderBytes)
+        return headersTooLarge();
     // Up to and including the last line's carriage return, so every line ends in "\r".
     const QList<QByteArray> lines = buffer.left(headerEnd + 1).split('\n');
     HttpRequest request;
@@ -97,8 +156,7 @@ ParseResult HttpRequestParser::parse(const QByteArray &buffer) const
             return failed(malformed(QStringLiteral("Unsupported HTTP version")));
     }
     if (lines.size() - 1 > maxHeaderCount)
-        return failed(backend::ApiError(431, QStringLiteral("headers_too_large"),
-                                        QStringLiteral("Request header fields too large")));
+        return headersTooLarge();
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QByteArray line = lines[i];
         if (!line.endsWith('\r'))
@@ -138,21 +196,9 @@ ParseResult HttpRequestParser::parse(const QByteArray &buffer) const
     if (length > m_maxBodyBytes)
         return failed(backend::ApiError::payloadTooLarge());
 
-    const qsizetype bodyStart = headerEnd + 4;
-    if (buffer.size() - bodyStart < length)
-        return {};
-    request.body = buffer.mid(bodyStart, length);
-
-    const QByteArray connection = request.header("connection").toLower();
-    if (request.version == "HTTP/1.0")
-        request.keepAlive = connection.contains("keep-alive");
-    else
-        request.keepAlive = !connection.contains("close");
-
+    bodyLength = length;
     ParseResult result;
-    result.state = ParseResult::State::Complete;
     result.request = std::move(request);
-    result.consumed = bodyStart + length;
     return result;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QSslServer>
 #include <QTcpSocket>
+#include <memory>
+#include <utility>
 
 namespace mirovel::server {
 
@@ -62,16 +64,37 @@ void HttpServer::checkDrained()
         emit drained();
 }
 
+void HttpServer::setConnectionTimes(std::chrono::milliseconds idle, std::chrono::milliseconds head,
+                                    std::chrono::milliseconds body)
+{
+    m_connectionTimes = std::array{idle, head, body};
+}
+
+void HttpServer::release(const QString &address)
+{
+    --m_connections;
+    const auto it = m_connectionsByAddress.find(address);
+    if (it != m_connectionsByAddress.end() && --it.value() <= 0)
+        m_connectionsByAddress.erase(it);
+}
+
 void HttpServer::accept()
 {
     while (QTcpSocket *socket = m_tcp->nextPendingConnection()) {
-        if (m_stopping || m_connections >= maxConnections) {
+        // One address may not take every slot: the others keep theirs whatever it opens.
+        const QString address = HttpConnection::addressOf(*socket);
+        const bool addressFull = !m_settings.service.trustProxy &&
+                                 m_connectionsByAddress.value(address) >= maxConnectionsPerAddress;
+        if (m_stopping || m_connections >= maxConnections || addressFull) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         ++m_connections;
+        ++m_connectionsByAddress[address];
         auto *connection = new HttpConnection(socket, m_settings.service.maxBodyBytes(), this);
+        if (m_connectionTimes)
+            connection->setLimits((*m_connectionTimes)[0], (*m_connectionTimes)[1], (*m_connectionTimes)[2]);
         // Without realtime an upgrade is read as an ordinary request and answered 404.
         connection->setUpgradeAllowed(bool(m_upgrade));
         connect(connection, &HttpConnection::requestReceived, this, &HttpServer::handleRequest);
@@ -80,15 +103,22 @@ void HttpServer::accept()
                     m_log.write({QDateTime::currentDateTimeUtc(), partial.method, partial.target, status, 0,
                                  c->peerAddress()});
                 });
-        connect(connection, &HttpConnection::closed, this, [this](HttpConnection *c) {
-            --m_connections;
+        connect(connection, &HttpConnection::closed, this, [this, address](HttpConnection *c) {
+            release(address);
             c->deleteLater();
         });
-        connect(connection, &HttpConnection::upgradeRequested, this, [this](HttpConnection *c) {
+        connect(connection, &HttpConnection::upgradeRequested, this, [this, address](HttpConnection *c) {
             const QString peer = c->peerAddress();
             QTcpSocket *socket = c->takeSocket();
-            --m_connections;
             c->deleteLater();
+            // A realtime socket keeps its slot until it closes (or is deleted unclosed), once.
+            auto released = std::make_shared<bool>(false);
+            const auto releaseOnce = [this, address, released] {
+                if (!std::exchange(*released, true))
+                    release(address);
+            };
+            connect(socket, &QAbstractSocket::disconnected, this, releaseOnce);
+            connect(socket, &QObject::destroyed, this, releaseOnce);
             m_upgrade(socket, peer);
         });
     }

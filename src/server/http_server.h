@@ -10,9 +10,11 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTimer>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
@@ -47,8 +49,16 @@ public:
     void stopAccepting();
     int requestsInHand() const { return int(m_pending.size()); }
 
-    /** At most this many open connections; more are closed at once. */
+    /** At most this many open connections, and this many from one client address (realtime sockets
+     *  included); more are closed at once. Behind a trusted proxy every connection comes from the proxy,
+     *  so only the total applies there. */
     static constexpr int maxConnections = 2048;
+    static constexpr int maxConnectionsPerAddress = 64;
+    int connectionCount() const { return m_connections; }
+
+    /** Shortens the idle, head and body times of connections accepted from now on (tests). */
+    void setConnectionTimes(std::chrono::milliseconds idle, std::chrono::milliseconds head,
+                            std::chrono::milliseconds body);
 
 signals:
     void drained();
@@ -67,6 +77,8 @@ private:
     };
 
     void accept();
+    /** Gives back the slot a connection (or the realtime socket it became) held. */
+    void release(const QString &address);
     void handleRequest(HttpConnection *connection, const HttpRequest &request);
     void answer(quint64 id, const backend::Response &response);
     void finishDirect(Pending pending, const backend::Response &response);
@@ -81,6 +93,8 @@ private:
     QHash<quint64, Pending> m_pending;
     quint64 m_nextRequest = 1;
     int m_connections = 0;
+    QHash<QString, int> m_connectionsByAddress;
+    std::optional<std::array<std::chrono::milliseconds, 3>> m_connectionTimes;
     bool m_stopping = false;
     std::function<void(QTcpSocket *, const QString &)> m_upgrade;
 };

@@ -1,5 +1,6 @@
 #include "server/realtime_front.h"
 
+#include "backend/json_input.h"
 #include "backend/realtime.h"
 #include "backend/service.h"
 #include "server/service_pool.h"
@@ -103,7 +104,10 @@ void RealtimeFront::attach(QWebSocket *socket)
     };
     connect(socket, &QWebSocket::textMessageReceived, this, [socket, toHub](const QString &message) {
         const QByteArray text = message.toUtf8();
-        Json frame = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+        // A frame nested deeper than the service reads anywhere is refused like any other non-object.
+        Json frame = backend::jsonDepthWithin(text.constData(), text.constData() + text.size())
+                         ? Json::parse(text.constData(), text.constData() + text.size(), nullptr, false)
+                         : Json();
         if (!frame.is_object()) {
             socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported,
                           QStringLiteral("frames are JSON objects"));

@@ -127,3 +127,51 @@ TEST(HttpRequestParserTest, ServiceRequestRefusesATargetThatIsNotAPath)
         EXPECT_EQ(error.status(), 400);
     }
 }
+
+TEST(HttpRequestParserTest, ReadsPieceByPieceAsAWholeRead)
+{
+    // A large head and a body, arriving in pieces of every size; the end of the head falls across pieces.
+    QByteArray head = "POST /rest/v1/customers HTTP/1.1\r\nHost: x\r\nContent-Length: 20\r\n";
+    for (int i = 0; i < 90; ++i)
+        head += "X-Filler-" + QByteArray::number(i) + ": " + QByteArray(300, 'f') + "\r\n";
+    const QByteArray bytes = head + "\r\n" + QByteArray(20, 'b') + "GET /health HTTP/1.1\r\nHost: x\r\n\r\n";
+    const ParseResult whole = HttpRequestParser(maxBody).parse(bytes);
+    ASSERT_EQ(whole.state, ParseResult::State::Complete);
+    for (const qsizetype piece : {1, 2, 3, 5, 64, 4096}) {
+        SCOPED_TRACE(piece);
+        HttpRequestParser parser(maxBody);
+        QByteArray buffer;
+        ParseResult result;
+        qsizetype sent = 0;
+        while (result.state == ParseResult::State::Incomplete && sent < bytes.size()) {
+            buffer += bytes.mid(sent, piece);
+            sent += piece;
+            result = parser.parseMore(buffer);
+            EXPECT_EQ(parser.hasHead(),
+                      result.state == ParseResult::State::Incomplete && buffer.size() >= head.size() + 2);
+        }
+        ASSERT_EQ(result.state, ParseResult::State::Complete);
+        EXPECT_EQ(result.consumed, whole.consumed);
+        EXPECT_EQ(result.request.body, whole.request.body);
+        EXPECT_EQ(result.request.headers, whole.request.headers);
+        // The next request starts afresh in the rest of the buffer.
+        buffer = bytes.mid(result.consumed);
+        const ParseResult next = parser.parseMore(buffer);
+        ASSERT_EQ(next.state, ParseResult::State::Complete);
+        EXPECT_EQ(next.request.target, "/health");
+    }
+}
+
+TEST(HttpRequestParserTest, PieceByPieceStillRefusesOversizedHeads)
+{
+    HttpRequestParser parser(maxBody);
+    QByteArray buffer = "GET / HTTP/1.1\r\nHost: x\r\n";
+    ParseResult result;
+    while (result.state == ParseResult::State::Incomplete &&
+           buffer.size() < 2 * HttpRequestParser::maxHeaderBytes) {
+        buffer += "X-Long: " + QByteArray(1000, 'l') + "\r\n";
+        result = parser.parseMore(buffer);
+    }
+    ASSERT_EQ(result.state, ParseResult::State::Failed);
+    EXPECT_EQ(result.failure->status(), 431);
+}

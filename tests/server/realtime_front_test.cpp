@@ -65,6 +65,14 @@ TEST_P(RealtimeFrontTest, WrongKeyAndGarbageFramesCloseTheSocket)
     ASSERT_EQ(garbage.socket.state(), QAbstractSocket::ConnectedState);
     garbage.socket.sendTextMessage(QStringLiteral("not json"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return garbage.closed; }, 5000));
+
+    // An object nested deeper than any JSON the service reads.
+    RealtimeClient deep(port(), QStringLiteral("?apikey=pk_test"), security());
+    ASSERT_EQ(deep.socket.state(), QAbstractSocket::ConnectedState);
+    deep.socket.sendTextMessage(
+        QStringLiteral(R"({"topic":"phoenix","event":"heartbeat","ref":"1","payload":)") +
+        QStringLiteral(R"({"a":)").repeated(70) + QStringLiteral("1") + QStringLiteral("}").repeated(71));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return deep.closed; }, 5000));
     expectStillServing();
 }
 

@@ -1,0 +1,52 @@
+#include "backend/json_input.h"
+
+#include "backend/api_error.h"
+
+namespace mirovel::backend {
+
+bool jsonDepthWithin(const char *begin, const char *end, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (const char *p = begin; p != end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\') {
+                if (++p == end)
+                    break;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > limit)
+                return false;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+Json parseJsonInput(const QByteArray &text)
+{
+    const char *begin = text.constData();
+    const char *end = begin + text.size();
+    if (!jsonDepthWithin(begin, end))
+        throw ApiError::invalidValue(
+            QStringLiteral("JSON nested deeper than %1 levels is not accepted").arg(maxJsonDepth));
+    return Json::parse(begin, end, nullptr, false);
+}
+
+} // namespace mirovel::backend

@@ -1,0 +1,112 @@
+#include "realtime_client.h"
+#include "server/http_connection.h"
+#include "server/http_server.h"
+#include "server/realtime_front.h"
+#include "server_fixture.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <memory>
+#include <vector>
+
+using namespace mirovel;
+using namespace mirovel::server;
+using namespace mirovel::server::testing;
+
+namespace {
+
+/** A plain connection from a chosen loopback address. */
+std::unique_ptr<QTcpSocket> connectFrom(const char *address, quint16 port)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(QHostAddress(QString::fromLatin1(address)));
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    (void)QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 5000);
+    return socket;
+}
+
+/** True when the server has closed the socket within the bound. */
+bool closedWithin(QTcpSocket &socket, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        timeoutMs);
+}
+
+class ConnectionLimitsTest : public ServerFixture
+{
+};
+
+} // namespace
+
+TEST_F(ConnectionLimitsTest, OneAddressCannotTakeEverySlot)
+{
+    // A realtime socket holds a slot like any connection.
+    RealtimeClient realtime(port());
+    ASSERT_EQ(realtime.socket.state(), QAbstractSocket::ConnectedState);
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 1; i < HttpServer::maxConnectionsPerAddress; ++i)
+        idle.push_back(connectFrom("127.0.0.1", port()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_server->http().connectionCount() == HttpServer::maxConnectionsPerAddress; }, 5000));
+
+    auto extra = connectFrom("127.0.0.1", port());
+    EXPECT_TRUE(closedWithin(*extra, 5000)) << "the address's 65th connection stayed open";
+    for (const auto &socket : idle)
+        EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
+
+    // Another address is served meanwhile.
+    auto other = connectFrom("127.0.0.2", port());
+    other->write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other->bytesAvailable() > 0; }, 5000));
+    EXPECT_TRUE(other->readAll().startsWith("HTTP/1.1 200"));
+
+    // A slot given back is free again; the realtime socket's too once it is gone.
+    idle.pop_back();
+    realtime.socket.close();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_server->http().connectionCount() == HttpServer::maxConnectionsPerAddress - 1; },
+        5000));
+    auto again = connectFrom("127.0.0.1", port());
+    again->write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again->bytesAvailable() > 0; }, 5000));
+}
+
+TEST_F(ConnectionLimitsTest, SlowRequestsAreClosedWhateverTheyTrickle)
+{
+    m_server->http().setConnectionTimes(std::chrono::seconds(30), std::chrono::milliseconds(400),
+                                        std::chrono::milliseconds(800));
+    struct Case
+    {
+        const char *name;
+        QByteArray start; // sent at once
+        QByteArray drip;  // then one byte of it every 50 ms
+    };
+    const std::vector<Case> cases = {
+        {"head_a_byte_at_a_time", "GET /health HTTP/1.1\r\n", QByteArray("X-Slow: ") + QByteArray(200, 's')},
+        {"body_a_byte_at_a_time", "POST /auth/v1/signup HTTP/1.1\r\nHost: t\r\nContent-Length: 500\r\n\r\n",
+         QByteArray(500, '{')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto socket = connectFrom("127.0.0.1", port());
+        socket->write(c.start);
+        QElapsedTimer clock;
+        clock.start();
+        qsizetype dripped = 0;
+        // Each byte used to restart the connection's timer, so the connection stayed as long as it dripped.
+        const bool closed = QTest::qWaitFor(
+            [&] {
+                if (dripped < c.drip.size() && clock.elapsed() > dripped * 50)
+                    socket->write(c.drip.mid(dripped++, 1));
+                socket->readAll();
+                return socket->state() == QAbstractSocket::UnconnectedState;
+            },
+            8000);
+        EXPECT_TRUE(closed);
+        expectStillServing();
+    }
+}
