@@ -103,7 +103,7 @@ Json RowReader::joinedRow(const SelectNode &node, const QList<const Column *> &c
         fields.emplace_back(columns[i]->name.toStdString(),
                             m_store.fromSql(*columns[i], query.value(first + i)));
     const std::string owner = table.ownerColumn.toStdString();
-    if (table.access.scope == Scope::Company && m_permissions.isSuspended(text(row[owner])) &&
+    if (table.access.scope == Scope::Company && m_permissions.isSuspended(textOf(row[owner])) &&
         !m_permissions.readableWhileSuspended(table, row))
         return nullptr;
     table_rules::outgoing(table, row, m_permissions);
