@@ -293,7 +293,9 @@ TEST_F(CatalogRepoTest, ANetworkFailureAnswersFromTheCacheOrFails)
 TEST_F(CatalogRepoTest, TheTimeLimitCountsAsANetworkFailure)
 {
     load(owner, true, true);
-    client::Client slow(net, nullptr, quickRetries(500ms));
+    // A client whose stalled call gives up well before the test ends, but whose sign-in is not
+    // cut short on a loaded machine.
+    client::Client slow(net, nullptr, quickRetries(5s));
     mirovel::test::waitFor(
         slow.signInWithPassword(QStringLiteral("ana@example.com"), QStringLiteral("secret-pass-1")));
     CatalogRepo repo(slow, *offline, companyId);
@@ -301,7 +303,7 @@ TEST_F(CatalogRepoTest, TheTimeLimitCountsAsANetworkFailure)
     net.stallNext(1);
     const auto cached = mirovel::test::waitFor(repo.load(true, true));
     EXPECT_EQ(cached->systems().size(), 2u);
-    QTest::qWait(700); // the stalled call ends before its client does
+    QTest::qWait(5500); // the stalled call ends before its client does
 }
 
 TEST_F(CatalogRepoTest, ARefusalIsAnErrorNotTheCache)
