@@ -400,7 +400,7 @@ Json Procedures::resendInvite(Context &context)
         QDateTime::fromString(textOf((*invitation)["last_sent_at"]), Qt::ISODateWithMs);
     if (lastSent.isValid() && lastSent.secsTo(m_store.now()) < 60)
         throw ApiError::rateLimit();
-    if (!takeTeamMail(companyId, qs((*invitation)["email"])))
+    if (!takeTeamMail(companyId, textOf((*invitation)["email"])))
         throw ApiError::rateLimit();
     updateRows(m_store, QStringLiteral("invitations"),
                Json{{"last_sent_at", s(Store::timestampText(m_store.now()))}}, QStringLiteral("id = ?"),
