@@ -101,10 +101,11 @@ void BM_OutboxAppendWithCache(benchmark::State &state)
     auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
     data::Offline offline(*store);
     const QString quoteId = data::Repo::newId();
-    const Json operation = itemOperation(quoteId, 0);
+    const QString companyId = data::Repo::newId();
+    const Json operation = itemOperation(companyId, quoteId, 0);
     Json items = Json::array();
     for (int i = 0; i < 20; ++i)
-        items.push_back(itemOperation(quoteId, i)["row"]);
+        items.push_back(itemOperation(companyId, quoteId, i)["row"]);
     const Json quote = {{"id", quoteId.toStdString()}, {"number", "2026-0001"}, {"total", 8410.0}};
     Json list = Json::array();
     for (int i = 0; i < 50; ++i)

@@ -538,7 +538,7 @@ BENCHMARK(BM_AttackDeepJson)->Iterations(1)->Unit(benchmark::kMillisecond)->UseR
 void BM_AttackLargestOrders(benchmark::State &state)
 {
     // Quotes of one position at the largest quantity, each turned into an order of 10,000 units.
-    const QString token = fixture().tokens.front();
+    const QString token = fixture().small.tokens.front();
     Connection setUp(fixture().port);
     const Json membership =
         call(setUp, "GET", "/rest/v1/memberships?select=company_id&limit=1", Json(), token);
@@ -574,7 +574,7 @@ void BM_AttackLongPatterns(benchmark::State &state)
 {
     // 300 customers with notes at their 20,000-character bound, searched with 200-character patterns
     // that nearly match everywhere.
-    const QString token = fixture().tokens.front();
+    const QString token = fixture().small.tokens.front();
     Connection setUp(fixture().port);
     const Json membership =
         call(setUp, "GET", "/rest/v1/memberships?select=company_id&limit=1", Json(), token);
