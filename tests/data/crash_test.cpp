@@ -41,7 +41,9 @@ ChildRun runChild(const QString &folder, const QStringList &args, int killAfter 
     EXPECT_TRUE(process.waitForStarted(30000)) << process.errorString().toStdString();
     if (killAfter >= 0 && !process.waitForFinished(killAfter))
         process.kill();
-    EXPECT_TRUE(process.waitForFinished(120000)) << "child did not end";
+    // A child that ended before its kill time has finished already, and waiting again says false.
+    EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(120000))
+        << "child did not end";
     ChildRun run;
     run.killed = process.exitStatus() == QProcess::CrashExit;
     run.exitCode = process.exitCode();
