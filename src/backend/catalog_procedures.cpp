@@ -79,18 +79,7 @@ public:
         }
         int systemSort = 0;
         for (const starter::System &system : starter::systems()) {
-            engine::SystemGeometry geometry;
-            geometry.frameFace = system.frameFace;
-            geometry.mullionFace = system.mullionFace;
-            geometry.sashFace = system.sashFace;
-            geometry.sashOverlap = system.sashOverlap;
-            geometry.thresholdFace = system.thresholdFace;
-            geometry.weldAllowance = system.weldAllowance;
-            geometry.mullionAllowance = system.mullionAllowance;
-            geometry.glassGapFixed = system.glassGapFixed;
-            geometry.glassGapSash = system.glassGapSash;
-            geometry.reinforcementDeduction = system.reinforcementDeduction;
-            geometry.welded = system.welded;
+            const engine::SystemGeometry geometry = system.geometry();
             const Json stored = insert("systems", Json{{"brand", system.brand},
                                                        {"name", system.name},
                                                        {"material", system.material},

@@ -5,6 +5,23 @@
 
 namespace mirovel::backend::starter {
 
+engine::SystemGeometry System::geometry() const
+{
+    engine::SystemGeometry geometry;
+    geometry.frameFace = frameFace;
+    geometry.mullionFace = mullionFace;
+    geometry.sashFace = sashFace;
+    geometry.sashOverlap = sashOverlap;
+    geometry.thresholdFace = thresholdFace;
+    geometry.weldAllowance = weldAllowance;
+    geometry.mullionAllowance = mullionAllowance;
+    geometry.glassGapFixed = glassGapFixed;
+    geometry.glassGapSash = glassGapSash;
+    geometry.reinforcementDeduction = reinforcementDeduction;
+    geometry.welded = welded;
+    return geometry;
+}
+
 namespace {
 
 constexpr Color kColors[] = {

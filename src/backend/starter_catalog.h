@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/system_geometry.h"
+
 #include <span>
 
 namespace mirovel::backend::starter {
@@ -57,6 +59,9 @@ struct System
     double reinforcementDeduction;
     bool welded;
     std::span<const RoleArticle> articles;
+
+    /** The figures above as the engine's construction reads them. */
+    engine::SystemGeometry geometry() const;
 };
 
 /** A fitting, consumable or labour article and the norm rule that uses it in every system. */

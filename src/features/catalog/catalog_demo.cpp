@@ -78,23 +78,6 @@ const DemoColor kColorIds[] = {
     {"demo-c-black", 0xFF1E1E1E},
 };
 
-engine::SystemGeometry geometryOf(const starter::System &system)
-{
-    engine::SystemGeometry geometry;
-    geometry.frameFace = system.frameFace;
-    geometry.mullionFace = system.mullionFace;
-    geometry.sashFace = system.sashFace;
-    geometry.sashOverlap = system.sashOverlap;
-    geometry.thresholdFace = system.thresholdFace;
-    geometry.weldAllowance = system.weldAllowance;
-    geometry.mullionAllowance = system.mullionAllowance;
-    geometry.glassGapFixed = system.glassGapFixed;
-    geometry.glassGapSash = system.glassGapSash;
-    geometry.reinforcementDeduction = system.reinforcementDeduction;
-    geometry.welded = system.welded;
-    return geometry;
-}
-
 void addProfiles(std::vector<CatalogArticle> &articles, const std::string &systemId,
                  std::span<const DemoProfile> profiles)
 {
@@ -136,8 +119,8 @@ std::shared_ptr<const Catalog> Catalog::demo()
     const starter::System &pvc = starter::systems()[0];
     const starter::System &alu = starter::systems()[1];
     std::vector<CatalogSystem> systems{
-        {"demo-pvc70", "PVC 70 · 5 dhoma (demo)", "", "pvc", geometryOf(pvc), 1.3},
-        {"demo-alu65", "Alumin 65 termik (demo)", "", "pvc", geometryOf(alu), std::nullopt},
+        {"demo-pvc70", "PVC 70 · 5 dhoma (demo)", "", "pvc", pvc.geometry(), 1.3},
+        {"demo-alu65", "Alumin 65 termik (demo)", "", "pvc", alu.geometry(), std::nullopt},
     };
 
     std::vector<CatalogArticle> articles;
