@@ -2,16 +2,25 @@
 
 #include "app/app_backend.h"
 #include "app/backend_settings.h"
+#include "app/pin_lock.h"
 #include "app/push.h"
+#include "core/theme.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
+#include "engine/roles.h"
+#include "features/catalog/catalog.h"
 #include "features/catalog/catalog_repo.h"
+#include "features/shell/module_registry.h"
+#include "mirovel_app.h"
+#include "modules.h"
+#include "shots.h"
 
 #include <QLabel>
 #include <QProcessEnvironment>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 using namespace mirovel;
@@ -46,27 +55,70 @@ app::AppBackend *startBackend(QWidget *mainWindow, QString &failure)
     }
 }
 
+/** Loads the company's catalogue and puts it in use: managers may have the starter catalogue
+ *  written into an empty company, and only the cost roles read purchase costs. */
+QCoro::Task<> loadCatalog(app::AppBackend &backend, app::Company company)
+{
+    features::catalog::CatalogRepo repo(backend.client(), backend.offline(), company.id);
+    const bool manages = (engine::roles::fromName(company.role.toStdString()) & engine::roles::MGR) != 0;
+    std::shared_ptr<const features::catalog::Catalog> catalog =
+        co_await repo.load(manages, company.canSeeCosts());
+    features::catalog::Catalog::setCurrent(std::move(catalog));
+}
+
+/** The folder after "--shots", or nothing when the command line does not ask for pictures. */
+std::optional<QString> shotsFolder(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--shots") == 0)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int mirovel_app_start(QWidget *mainWindow, int argc,
                                                                         char **argv)
 {
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
     if (!mainWindow)
         return 1;
+    core::Theme::loadFonts();
 
-    // Until the root screen exists the window says plainly what it is, or why it cannot work: a
-    // setting the app cannot use is for the user to mend, so the window still opens to say so.
+    // The one command the app answers: pictures of every screen on a throw-away database.
+    if (const std::optional<QString> folder = shotsFolder(argc, argv)) {
+        startShots(mainWindow, *folder);
+        return 0;
+    }
+
     auto *layout = new QVBoxLayout(mainWindow);
-    auto *label = new QLabel(QStringLiteral("Mirovel"), mainWindow);
-    label->setObjectName(QStringLiteral("placeholder"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-
+    layout->setContentsMargins(0, 0, 0, 0);
     QString failure;
-    if (!startBackend(mainWindow, failure))
-        label->setText(QStringLiteral("Mirovel cannot reach its data.\n\n%1").arg(failure));
+    app::AppBackend *backend = startBackend(mainWindow, failure);
+    if (!backend) {
+        // A setting the app cannot use is for the user to mend, so the window still opens to say so.
+        auto *label =
+            new QLabel(QStringLiteral("Mirovel cannot reach its data.\n\n%1").arg(failure), mainWindow);
+        label->setObjectName(QStringLiteral("placeholder"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        return 0;
+    }
+
+    static features::shell::ModuleRegistry modules;
+    if (modules.all().isEmpty())
+        registerModules(modules);
+    RootOptions options;
+    options.buildId = QStringLiteral(MIROVEL_BUILD_ID);
+    options.supportEmail = QStringLiteral(MIROVEL_SUPPORT_EMAIL);
+    options.loadCatalog = [backend](app::Company company) {
+        return loadCatalog(*backend, std::move(company));
+    };
+    options.useDemoCatalog = [] { features::catalog::Catalog::setCurrent(nullptr); };
+    auto *root = new MirovelApp(backend->client(), data::Offline::instance(), app::Push::instance(),
+                                app::PinLock::instance(), data::KeyValueStore::appStore(), modules, options,
+                                mainWindow);
+    layout->addWidget(root);
     return 0;
 }

@@ -33,6 +33,7 @@ Json Repo::stamped(Json values) const
 
 QCoro::Task<Json> Repo::rows(QString table, RowsQuery options)
 {
+    const InFlight inFlight(m_inFlight);
     client::Query query = companyQuery(table);
     query.select(options.select);
     for (const auto &[column, value] : options.eq.items())
@@ -46,6 +47,7 @@ QCoro::Task<Json> Repo::rows(QString table, RowsQuery options)
 
 QCoro::Task<Json> Repo::insert(QString table, Json values)
 {
+    const InFlight inFlight(m_inFlight);
     const Json stampedValues = stamped(std::move(values));
     client::Query query = m_client.from(table);
     query.object();
@@ -57,6 +59,7 @@ QCoro::Task<Json> Repo::insert(QString table, Json values)
 
 QCoro::Task<void> Repo::update(QString table, QString id, Json values)
 {
+    const InFlight inFlight(m_inFlight);
     client::Query query = m_client.from(table);
     query.eq(QStringLiteral("id"), str(id)).minimal();
     co_await query.update(values);
@@ -64,6 +67,7 @@ QCoro::Task<void> Repo::update(QString table, QString id, Json values)
 
 QCoro::Task<void> Repo::upsert(QString table, Json values)
 {
+    const InFlight inFlight(m_inFlight);
     const Json row = stamped(std::move(values));
     client::Query query = m_client.from(table);
     query.minimal();
@@ -72,6 +76,7 @@ QCoro::Task<void> Repo::upsert(QString table, Json values)
 
 QCoro::Task<void> Repo::remove(QString table, QString id)
 {
+    const InFlight inFlight(m_inFlight);
     client::Query query = m_client.from(table);
     query.eq(QStringLiteral("id"), str(id)).minimal();
     co_await query.remove();
@@ -79,6 +84,7 @@ QCoro::Task<void> Repo::remove(QString table, QString id)
 
 QCoro::Task<Json> Repo::rpc(QString name, Json params)
 {
+    const InFlight inFlight(m_inFlight);
     Json answer = co_await m_client.rpc(name, params);
     co_return answer;
 }
@@ -102,6 +108,7 @@ bool Repo::direct() const
 
 QCoro::Task<void> Repo::writeOrQueue(Json operation, std::function<void(CacheWrites &)> stage)
 {
+    const InFlight inFlight(m_inFlight);
     const QString quoteId = qstr(operation.value("quote", std::string()));
     const QString quoteKey = QStringLiteral("quote.") + quoteId;
     const QString itemsKey = QStringLiteral("items.") + quoteId;
@@ -169,6 +176,7 @@ Offline::CacheValues Repo::restoreQuote(const QString &quoteId, const std::optio
 
 QCoro::Task<QMap<QString, QByteArray>> Repo::assets()
 {
+    const InFlight inFlight(m_inFlight);
     const QString cacheKey = QStringLiteral("assets.") + m_companyId;
     const std::function<QCoro::Task<Json>()> fetch = [this, cacheKey]() -> QCoro::Task<Json> {
         client::Query query = companyQuery(QStringLiteral("company_assets"));
@@ -193,6 +201,7 @@ QCoro::Task<QMap<QString, QByteArray>> Repo::assets()
 
 QCoro::Task<void> Repo::saveAsset(QString kind, QByteArray bytes, QString mime)
 {
+    const InFlight inFlight(m_inFlight);
     const Json row = stamped({{"kind", str(kind)},
                               {"mime", str(mime)},
                               {"data", bytes.toBase64().toStdString()},
@@ -204,6 +213,7 @@ QCoro::Task<void> Repo::saveAsset(QString kind, QByteArray bytes, QString mime)
 
 QCoro::Task<void> Repo::deleteAsset(QString kind)
 {
+    const InFlight inFlight(m_inFlight);
     client::Query query = companyQuery(QStringLiteral("company_assets"));
     query.eq(QStringLiteral("kind"), str(kind)).minimal();
     co_await query.remove();
@@ -213,6 +223,7 @@ QCoro::Task<void> Repo::deleteAsset(QString kind)
 
 QCoro::Task<Json> Repo::companyRow()
 {
+    const InFlight inFlight(m_inFlight);
     const QString cacheKey = QStringLiteral("company.") + m_companyId;
     const std::function<QCoro::Task<Json>()> fetch = [this, cacheKey]() -> QCoro::Task<Json> {
         client::Query query = m_client.from(QStringLiteral("companies"));
@@ -230,12 +241,14 @@ QCoro::Task<Json> Repo::companyRow()
 
 QCoro::Task<CompanyInfo> Repo::company()
 {
+    const InFlight inFlight(m_inFlight);
     const Json row = co_await companyRow();
     co_return CompanyInfo::fromJson(row);
 }
 
 QCoro::Task<void> Repo::saveCompany(Json values)
 {
+    const InFlight inFlight(m_inFlight);
     const QString table = QStringLiteral("companies");
     co_await update(table, m_companyId, values);
 }

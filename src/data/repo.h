@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
@@ -107,6 +108,9 @@ public:
     Repo(client::Client &client, Offline &offline, QString companyId);
 
     const QString &companyId() const { return m_companyId; }
+    /** No call of this repo is waiting for an answer. A call resumes inside the repo when its
+     *  answer comes, so whoever drops a repo keeps it until it is idle. */
+    bool idle() const { return *m_inFlight == 0; }
 
     // Generic row access: errors pass unchanged, no cache.
     /** The company's rows of `table`, empties last in either direction, at most 1000. */
@@ -203,6 +207,19 @@ public:
     QCoro::Task<void> deleteMyAccount();
 
 private:
+    /** Counts one call in flight for as long as it lives; the count outlives the repo. */
+    class InFlight
+    {
+    public:
+        explicit InFlight(std::shared_ptr<int> count) : m_count(std::move(count)) { ++*m_count; }
+        InFlight(const InFlight &) = delete;
+        InFlight &operator=(const InFlight &) = delete;
+        ~InFlight() { --*m_count; }
+
+    private:
+        std::shared_ptr<int> m_count;
+    };
+
     /** A query on `table` limited to this company's rows: the one company filter. */
     client::Query companyQuery(const QString &table) const;
     /** `values` with this company's id, replacing any given: the one row stamp. */
@@ -237,6 +254,7 @@ private:
     client::Client &m_client;
     Offline &m_offline;
     QString m_companyId;
+    std::shared_ptr<int> m_inFlight = std::make_shared<int>(0);
 };
 
 } // namespace mirovel::data

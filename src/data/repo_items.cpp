@@ -62,6 +62,7 @@ void Repo::offlineTotals(CacheWrites &cache, const QString &quoteId, Json rows) 
 
 QCoro::Task<Json> Repo::itemRows(QString quoteId)
 {
+    const InFlight inFlight(m_inFlight);
     if (m_offline.hasPending(quoteId))
         co_return localItems(quoteId);
     const std::function<QCoro::Task<Json>()> fetch = [this, quoteId]() -> QCoro::Task<Json> {
@@ -83,6 +84,7 @@ QCoro::Task<Json> Repo::itemRows(QString quoteId)
 
 QCoro::Task<std::vector<QuoteItem>> Repo::items(QString quoteId)
 {
+    const InFlight inFlight(m_inFlight);
     const Json rows = co_await itemRows(quoteId);
     std::vector<QuoteItem> result;
     for (const Json &row : rows)
@@ -92,6 +94,7 @@ QCoro::Task<std::vector<QuoteItem>> Repo::items(QString quoteId)
 
 QCoro::Task<std::map<QString, Json>> Repo::itemCosts(QStringList itemIds)
 {
+    const InFlight inFlight(m_inFlight);
     std::map<QString, Json> costs;
     if (itemIds.isEmpty())
         co_return costs;
@@ -108,6 +111,7 @@ QCoro::Task<std::map<QString, Json>> Repo::itemCosts(QStringList itemIds)
 
 QCoro::Task<QString> Repo::saveItem(ItemInput input)
 {
+    const InFlight inFlight(m_inFlight);
     const Json loaded = co_await itemRows(input.quoteId);
     const QString id = input.itemId.value_or(newId());
     const Json *existing = nullptr;
@@ -189,6 +193,7 @@ std::optional<Json> Repo::pendingCost(const QString &itemId) const
 
 QCoro::Task<QString> Repo::duplicateItem(QString quoteId, QuoteItem item)
 {
+    const InFlight inFlight(m_inFlight);
     // The copy keeps the original's cost and bill of materials: the newest queued
     // cost row when one waits, else the service's.
     std::optional<Json> cost = pendingCost(item.id);
@@ -221,6 +226,7 @@ QCoro::Task<QString> Repo::duplicateItem(QString quoteId, QuoteItem item)
 
 QCoro::Task<QString> Repo::saveGlass(GlassInput glass)
 {
+    const InFlight inFlight(m_inFlight);
     const double area = glass.width * glass.height / 1'000'000;
     ItemMeta meta;
     meta.glass = glass.glassId;
@@ -254,6 +260,7 @@ QCoro::Task<QString> Repo::saveGlass(GlassInput glass)
 
 QCoro::Task<void> Repo::deleteItem(QString quoteId, QString itemId)
 {
+    const InFlight inFlight(m_inFlight);
     const Json loaded = co_await itemRows(quoteId);
     Json renumber = Json::array();
     for (const Json &row : loaded) {
@@ -285,6 +292,7 @@ QCoro::Task<void> Repo::deleteItem(QString quoteId, QString itemId)
 
 QCoro::Task<void> Repo::itemValues(QString quoteId, QString itemId, Json values)
 {
+    const InFlight inFlight(m_inFlight);
     const Json operation = {
         {"op", "item_values"}, {"quote", str(quoteId)}, {"item", str(itemId)}, {"values", values}};
     const std::function<void(CacheWrites &)> local = [&](CacheWrites &cache) {
@@ -300,12 +308,14 @@ QCoro::Task<void> Repo::itemValues(QString quoteId, QString itemId, Json values)
 
 QCoro::Task<void> Repo::setItemName(QString quoteId, QString itemId, QString name)
 {
+    const InFlight inFlight(m_inFlight);
     const Json values = {{"name", str(name)}};
     co_await itemValues(quoteId, itemId, values);
 }
 
 QCoro::Task<void> Repo::setItemPrice(QString quoteId, QString itemId, double price)
 {
+    const InFlight inFlight(m_inFlight);
     const Json values = {{"unit_price", price}, {"manual_price", true}};
     co_await itemValues(quoteId, itemId, values);
 }

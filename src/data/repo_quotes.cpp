@@ -61,6 +61,7 @@ Json Repo::recalcLocal(const Json &quote, Json &items)
 
 QCoro::Task<std::vector<QuoteRow>> Repo::quotes(std::optional<QString> customerId)
 {
+    const InFlight inFlight(m_inFlight);
     const std::function<QCoro::Task<Json>()> fetch = [this, customerId]() -> QCoro::Task<Json> {
         client::Query query = companyQuery(QStringLiteral("quotes"));
         query.select(kQuoteSelect);
@@ -114,6 +115,7 @@ QCoro::Task<std::vector<QuoteRow>> Repo::quotes(std::optional<QString> customerI
 
 QCoro::Task<QuoteRow> Repo::quote(QString quoteId)
 {
+    const InFlight inFlight(m_inFlight);
     if (m_offline.hasPending(quoteId)) {
         if (std::optional<Json> local = localQuote(quoteId))
             co_return QuoteRow::fromJson(*local);
@@ -132,6 +134,7 @@ QCoro::Task<QuoteRow> Repo::quote(QString quoteId)
 
 QCoro::Task<QString> Repo::createQuote(std::optional<QString> customerId, std::optional<QString> title)
 {
+    const InFlight inFlight(m_inFlight);
     const QString id = newId();
     const Json customer = customerId ? Json(str(*customerId)) : Json();
     const Json givenTitle = title ? Json(str(*title)) : Json();
@@ -187,6 +190,7 @@ QCoro::Task<QString> Repo::createQuote(std::optional<QString> customerId, std::o
 
 QCoro::Task<void> Repo::updateQuote(QString quoteId, Json values)
 {
+    const InFlight inFlight(m_inFlight);
     values["updated_at"] = str(utcNow());
     const Json operation = {{"op", "update_quote"}, {"quote", str(quoteId)}, {"values", values}};
     const std::function<void(CacheWrites &)> local = [&](CacheWrites &cache) {
@@ -204,6 +208,7 @@ QCoro::Task<void> Repo::updateQuote(QString quoteId, Json values)
 
 QCoro::Task<void> Repo::saveServices(QString quoteId, std::vector<QuoteService> services)
 {
+    const InFlight inFlight(m_inFlight);
     Json list = Json::array();
     for (const QuoteService &service : services)
         list.push_back(service.toJson());
@@ -213,6 +218,7 @@ QCoro::Task<void> Repo::saveServices(QString quoteId, std::vector<QuoteService> 
 
 QCoro::Task<void> Repo::setQuoteStatus(QString quoteId, QString status)
 {
+    const InFlight inFlight(m_inFlight);
     Json values = {{"status", str(status)}};
     const auto known = engine::quoteStatusFromName(status.toStdString());
     if (known == engine::QuoteStatus::sent)
@@ -225,6 +231,7 @@ QCoro::Task<void> Repo::setQuoteStatus(QString quoteId, QString status)
 
 QCoro::Task<void> Repo::setQuoteTotal(QString quoteId, double total)
 {
+    const InFlight inFlight(m_inFlight);
     const QString name = QStringLiteral("set_quote_total");
     const Json params = {{"p_quote", str(quoteId)}, {"p_total", total}};
     co_await m_client.rpc(name, params);
@@ -232,6 +239,7 @@ QCoro::Task<void> Repo::setQuoteTotal(QString quoteId, double total)
 
 QCoro::Task<QString> Repo::quoteToOrder(QString quoteId)
 {
+    const InFlight inFlight(m_inFlight);
     const QString name = QStringLiteral("quote_to_order");
     const Json params = {{"p_quote", str(quoteId)}};
     const Json answer = co_await m_client.rpc(name, params);
@@ -242,6 +250,7 @@ QCoro::Task<QString> Repo::quoteToOrder(QString quoteId)
 
 QCoro::Task<void> Repo::saveQuoteTexts(QString language, QString intro, QString terms)
 {
+    const InFlight inFlight(m_inFlight);
     client::Query read = m_client.from(QStringLiteral("companies"));
     read.select(QStringLiteral("quote_texts")).eq(QStringLiteral("id"), str(m_companyId));
     const Json row = co_await read.single();
@@ -256,6 +265,7 @@ QCoro::Task<void> Repo::saveQuoteTexts(QString language, QString intro, QString 
 
 QCoro::Task<Json> Repo::openSketchReads(QString quoteId)
 {
+    const InFlight inFlight(m_inFlight);
     client::Query query = m_client.from(QStringLiteral("sketch_reads"));
     query.select(QStringLiteral("id, result, photo, created_at"))
         .eq(QStringLiteral("quote_id"), str(quoteId))
@@ -267,6 +277,7 @@ QCoro::Task<Json> Repo::openSketchReads(QString quoteId)
 
 QCoro::Task<QString> Repo::saveSketchRead(QString photo, QString quoteId, Json result)
 {
+    const InFlight inFlight(m_inFlight);
     const Json values = stamped({{"quote_id", str(quoteId)}, {"result", result}, {"photo", str(photo)}});
     client::Query query = m_client.from(QStringLiteral("sketch_reads"));
     query.select(QStringLiteral("id")).object();
@@ -276,6 +287,7 @@ QCoro::Task<QString> Repo::saveSketchRead(QString photo, QString quoteId, Json r
 
 QCoro::Task<void> Repo::closeSketchRead(QString id, bool used)
 {
+    const InFlight inFlight(m_inFlight);
     const Json values = {{"status", used ? "done" : "dropped"}};
     const QString table = QStringLiteral("sketch_reads");
     co_await update(table, id, values);

@@ -25,6 +25,7 @@ bool matchesLocally(const Json &row, const QString &search)
 
 QCoro::Task<std::vector<Customer>> Repo::customers(QString search)
 {
+    const InFlight inFlight(m_inFlight);
     const QString text = search.trimmed();
     const QString cacheKey = QStringLiteral("customers.") + m_companyId;
     const std::function<QCoro::Task<Json>()> fetch = [this, text, cacheKey]() -> QCoro::Task<Json> {
@@ -66,6 +67,7 @@ QCoro::Task<std::vector<Customer>> Repo::customers(QString search)
 
 QCoro::Task<Customer> Repo::saveCustomer(Json values, std::optional<QString> id)
 {
+    const InFlight inFlight(m_inFlight);
     values = stamped(std::move(values));
     client::Query query = m_client.from(QStringLiteral("customers"));
     query.object();
@@ -81,12 +83,14 @@ QCoro::Task<Customer> Repo::saveCustomer(Json values, std::optional<QString> id)
 
 QCoro::Task<void> Repo::deleteCustomer(QString id)
 {
+    const InFlight inFlight(m_inFlight);
     const QString table = QStringLiteral("customers");
     co_await remove(table, id);
 }
 
 QCoro::Task<std::vector<OrderRow>> Repo::orders()
 {
+    const InFlight inFlight(m_inFlight);
     client::Query query = companyQuery(QStringLiteral("orders"));
     query.select(QStringLiteral("*, customers(*)")).order(QStringLiteral("created_at"), false).limit(300);
     const Json rows = co_await query.get();
@@ -98,6 +102,7 @@ QCoro::Task<std::vector<OrderRow>> Repo::orders()
 
 QCoro::Task<OrderRow> Repo::order(QString id)
 {
+    const InFlight inFlight(m_inFlight);
     client::Query query = m_client.from(QStringLiteral("orders"));
     query.select(QStringLiteral("*, customers(*)")).eq(QStringLiteral("id"), str(id));
     const Json row = co_await query.single();
@@ -106,6 +111,7 @@ QCoro::Task<OrderRow> Repo::order(QString id)
 
 QCoro::Task<std::vector<OrderItem>> Repo::orderItems(QString orderId)
 {
+    const InFlight inFlight(m_inFlight);
     client::Query query = m_client.from(QStringLiteral("order_items"));
     query.select(QStringLiteral("*, units(*)"))
         .eq(QStringLiteral("order_id"), str(orderId))
@@ -119,6 +125,7 @@ QCoro::Task<std::vector<OrderItem>> Repo::orderItems(QString orderId)
 
 QCoro::Task<QMap<QString, double>> Repo::dashboard()
 {
+    const InFlight inFlight(m_inFlight);
     client::Query quotesQuery = companyQuery(QStringLiteral("quotes"));
     quotesQuery.select(QStringLiteral("status, total, created_at"));
     const Json quotes = co_await quotesQuery.get();
@@ -162,6 +169,7 @@ QCoro::Task<QMap<QString, double>> Repo::dashboard()
 
 QCoro::Task<int> Repo::newMeasurements()
 {
+    const InFlight inFlight(m_inFlight);
     client::Query query = companyQuery(QStringLiteral("visits"));
     query.select(QStringLiteral("id"))
         .eq(QStringLiteral("kind"), "measurement")
@@ -173,6 +181,7 @@ QCoro::Task<int> Repo::newMeasurements()
 
 QCoro::Task<void> Repo::updateMembership(QString userId, QString role, bool active)
 {
+    const InFlight inFlight(m_inFlight);
     const Json values = {{"role", str(role)}, {"is_active", active}};
     client::Query query = companyQuery(QStringLiteral("memberships"));
     query.eq(QStringLiteral("user_id"), str(userId)).minimal();
@@ -181,6 +190,7 @@ QCoro::Task<void> Repo::updateMembership(QString userId, QString role, bool acti
 
 QCoro::Task<void> Repo::removeMember(QString userId)
 {
+    const InFlight inFlight(m_inFlight);
     client::Query query = companyQuery(QStringLiteral("memberships"));
     query.eq(QStringLiteral("user_id"), str(userId)).minimal();
     co_await query.remove();
@@ -188,6 +198,7 @@ QCoro::Task<void> Repo::removeMember(QString userId)
 
 QCoro::Task<void> Repo::deleteMyAccount()
 {
+    const InFlight inFlight(m_inFlight);
     const QString name = QStringLiteral("delete_my_account");
     const Json params = Json::object();
     co_await m_client.rpc(name, params);

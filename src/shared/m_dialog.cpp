@@ -79,8 +79,11 @@ MDialog::MDialog(QWidget *host, QWidget *body, const QString &title, const QList
     auto *layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     layout->setSpacing(0);
+    // A dialog without a title (the command palette) starts with its body.
+    m_title->setVisible(!title.isEmpty());
     layout->addWidget(m_title);
-    layout->addSpacing(titleGap);
+    if (!title.isEmpty())
+        layout->addSpacing(titleGap);
     layout->addWidget(m_scroll, 1);
     if (!actions.isEmpty()) {
         layout->addSpacing(actionsGap);
@@ -207,7 +210,9 @@ void MDialog::placeCard()
         const int h = w->hasHeightForWidth() ? w->heightForWidth(inner) : -1;
         return h >= 0 ? h : w->sizeHint().height();
     };
-    int wanted = 2 * cardPadding + heightAt(m_title) + titleGap + heightAt(m_body);
+    int wanted = 2 * cardPadding + heightAt(m_body);
+    if (!m_title->isHidden())
+        wanted += heightAt(m_title) + titleGap;
     if (m_actions)
         wanted += actionsGap + heightAt(m_actions);
     const int cardHeight = std::min(maxHeight, wanted);

@@ -8,6 +8,7 @@
 #include "shared/m_button.h"
 #include "shared/m_chip.h"
 #include "shared/m_label.h"
+#include "shared/m_link.h"
 #include "shared/m_segmented.h"
 #include "shared/m_tabs.h"
 #include "shared/mm_field.h"

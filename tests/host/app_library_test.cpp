@@ -66,9 +66,10 @@ TEST_F(AppLibrary, LoadsFromDataFolderAndFillsTheWindow)
     EXPECT_FALSE(window.findChildren<QWidget *>().isEmpty());
     // The embedded service opens the database that the user's settings file names.
     EXPECT_TRUE(QTest::qWaitFor([] { return QFile::exists(database()); }, 10000)) << database().toStdString();
-    auto *placeholder = window.findChild<QLabel *>(QStringLiteral("placeholder"));
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_EQ(placeholder->text(), "Mirovel");
+    // Nobody is signed in: the first screen is the sign-in page.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window.findChild<QWidget *>(QStringLiteral("signInPage")); }, 10000));
+    EXPECT_FALSE(window.findChild<QLabel *>(QStringLiteral("placeholder")));
 }
 
 TEST_F(AppLibrary, ShowsASettingItCannotUseInsteadOfStopping)

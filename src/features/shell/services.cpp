@@ -2,9 +2,15 @@
 
 #include "data/repo.h"
 
+#include <QTimer>
+#include <chrono>
 #include <stdexcept>
 
 namespace mirovel::features::shell {
+
+namespace {
+constexpr std::chrono::milliseconds kRetireCheck{100};
+}
 
 CompanyServices::CompanyServices(app::Company company, std::unique_ptr<data::Repo> repo)
     : m_company(std::move(company)), m_repo(std::move(repo))
@@ -21,5 +27,15 @@ std::unique_ptr<CompanyServices> CompanyServices::forCompany(const app::Company 
 }
 
 CompanyServices::~CompanyServices() = default;
+
+void CompanyServices::retire(std::shared_ptr<CompanyServices> services)
+{
+    if (!services || services->repo().idle())
+        return;
+    // Calls end within their time limits, so the check ends too; no object owns the timer, as
+    // the bundle may outlive every widget.
+    QTimer::singleShot(kRetireCheck,
+                       [services = std::move(services)]() mutable { retire(std::move(services)); });
+}
 
 } // namespace mirovel::features::shell

@@ -67,6 +67,10 @@ public:
     const app::Company &company() const { return m_company; }
     data::Repo &repo() const { return *m_repo; }
 
+    /** Drops a bundle no page uses any more once its repo has no call in flight: an answer that
+     *  comes after the company changed still resumes inside the old repo. */
+    static void retire(std::shared_ptr<CompanyServices> services);
+
 private:
     app::Company m_company;
     std::unique_ptr<data::Repo> m_repo;

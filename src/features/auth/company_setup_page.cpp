@@ -1,0 +1,132 @@
+#include "features/auth/company_setup_page.h"
+
+#include "app/session.h"
+#include "features/auth/auth_frame.h"
+#include "l10n/strings_scope.h"
+#include "shared/m_button.h"
+#include "shared/m_label.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace mirovel::features::auth {
+
+using core::ColorRole;
+using core::MText;
+using shared::MButton;
+using shared::MLabel;
+
+CompanySetupPage::CompanySetupPage(app::AppSession &session, QWidget *parent)
+    : QWidget(parent), m_session(session)
+{
+    setObjectName(QStringLiteral("companySetupPage"));
+    auto *frame = new AuthFrame(this);
+    QWidget *form = frame->form();
+    QVBoxLayout *column = frame->column();
+
+    m_title = new MLabel(MText::headingL(), ColorRole::ink, form);
+    m_title->setObjectName(QStringLiteral("setupTitle"));
+    m_title->setWordWrap(true);
+    m_body = new MLabel(MText::body(), ColorRole::ink2, form);
+    m_body->setObjectName(QStringLiteral("setupBody"));
+    m_body->setWordWrap(true);
+    const LabelledInput name = labelledInput(QStringLiteral("companyNameInput"), form);
+    m_nameLabel = name.label;
+    m_name = name.input;
+    const LabelledInput city = labelledInput(QStringLiteral("cityInput"), form);
+    m_cityLabel = city.label;
+    m_city = city.input;
+    const LabelledInput phone = labelledInput(QStringLiteral("phoneInput"), form);
+    m_phoneLabel = phone.label;
+    m_phone = phone.input;
+    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_error = new MLabel(MText::bodyS(), ColorRole::danger, form);
+    m_error->setObjectName(QStringLiteral("setupError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    m_submit = new MButton(QString(), shared::MButtonKind::primary, form);
+    m_submit->setObjectName(QStringLiteral("setupSubmit"));
+    m_submit->setExpand(true);
+    m_submit->setButtonHeight(42);
+    m_signOut = new MButton(QString(), shared::MButtonKind::ghost, form);
+    m_signOut->setObjectName(QStringLiteral("setupSignOut"));
+    m_signOut->setButtonHeight(36);
+
+    column->addWidget(m_title);
+    column->addSpacing(8);
+    column->addWidget(m_body);
+    column->addSpacing(24);
+    column->addWidget(name.box);
+    column->addSpacing(12);
+    column->addWidget(city.box);
+    column->addSpacing(12);
+    column->addWidget(phone.box);
+    column->addSpacing(12);
+    column->addWidget(m_error);
+    column->addSpacing(8);
+    column->addWidget(m_submit);
+    column->addSpacing(12);
+    column->addWidget(m_signOut, 0, Qt::AlignHCenter);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+
+    connect(m_submit, &QAbstractButton::clicked, this, &CompanySetupPage::submit);
+    connect(m_phone, &QLineEdit::returnPressed, this, &CompanySetupPage::submit);
+    // Signing out works busy or not: it is the way out of a creation that hangs.
+    connect(m_signOut, &QAbstractButton::clicked, this, [this] { m_session.signOut(); });
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &CompanySetupPage::setTexts);
+
+    m_name->setFocus();
+    setTexts();
+}
+
+void CompanySetupPage::setTexts()
+{
+    const l10n::S &s = l10n::StringsScope::instance().s();
+    m_title->setText(s.setupCompany());
+    m_body->setText(s.setupCompanyBody());
+    m_nameLabel->setText(s.companyName());
+    m_cityLabel->setText(s.city());
+    m_phoneLabel->setText(s.phone());
+    m_submit->setText(s.continueLabel());
+    m_signOut->setText(s.signOut());
+}
+
+void CompanySetupPage::setError(const QString &text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+void CompanySetupPage::submit()
+{
+    if (m_busy || m_name->text().trimmed().isEmpty())
+        return;
+    // The inputs go as typed: the name keeps its surrounding spaces, city and phone may be empty.
+    create(m_name->text(), m_city->text(), m_phone->text());
+}
+
+QCoro::Task<> CompanySetupPage::create(QString name, QString city, QString phone)
+{
+    const QPointer<CompanySetupPage> self(this);
+    m_busy = true;
+    m_submit->setBusy(true);
+    setError(QString());
+    bool failed = false;
+    try {
+        co_await m_session.createCompany(name, city, phone);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        setError(l10n::StringsScope::instance().s().somethingWrong());
+    m_busy = false;
+    m_submit->setBusy(false);
+}
+
+} // namespace mirovel::features::auth

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+class QLineEdit;
+
+namespace mirovel::app {
+class AppSession;
+}
+
+namespace mirovel::shared {
+class MButton;
+class MLabel;
+} // namespace mirovel::shared
+
+namespace mirovel::features::auth {
+
+/** The first screen of a signed-in user without a company: name the company (city and phone
+ *  optional) and become its owner, or sign out. Once the company exists the session's stage
+ *  changes and the root shows the next screen.
+ *
+ *  Object names: setupTitle, setupBody, companyNameInput, cityInput, phoneInput, setupError,
+ *  setupSubmit, setupSignOut. */
+class CompanySetupPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CompanySetupPage(app::AppSession &session, QWidget *parent = nullptr);
+
+    bool isBusy() const { return m_busy; }
+
+private:
+    void submit();
+    QCoro::Task<> create(QString name, QString city, QString phone);
+    void setError(const QString &text);
+    void setTexts();
+
+    app::AppSession &m_session;
+    bool m_busy = false;
+
+    shared::MLabel *m_title;
+    shared::MLabel *m_body;
+    shared::MLabel *m_nameLabel;
+    QLineEdit *m_name;
+    shared::MLabel *m_cityLabel;
+    QLineEdit *m_city;
+    shared::MLabel *m_phoneLabel;
+    QLineEdit *m_phone;
+    shared::MLabel *m_error;
+    shared::MButton *m_submit;
+    shared::MButton *m_signOut;
+};
+
+} // namespace mirovel::features::auth

@@ -1,0 +1,17 @@
+#include "features/dashboard/dashboard_module.h"
+
+#include "features/dashboard/dashboard_page.h"
+#include "features/shell/module_registry.h"
+#include "features/shell/services.h"
+
+namespace mirovel::features::dashboard {
+
+void registerModule(shell::ModuleRegistry &modules)
+{
+    modules.add(
+        shell::moduleEntry(shell::Module::dashboard, [](const shell::PageContext &context) -> QWidget * {
+            return new DashboardPage(context.company.repo(), context.run.navigator, context.parent);
+        }));
+}
+
+} // namespace mirovel::features::dashboard

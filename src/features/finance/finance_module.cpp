@@ -1,0 +1,17 @@
+#include "features/finance/finance_module.h"
+
+#include "features/finance/finance_page.h"
+#include "features/shell/module_registry.h"
+#include "features/shell/services.h"
+
+namespace mirovel::features::finance {
+
+void registerModule(shell::ModuleRegistry &modules)
+{
+    modules.add(
+        shell::moduleEntry(shell::Module::finance, [](const shell::PageContext &context) -> QWidget * {
+            return new FinancePage(context.company.repo(), context.company.company(), context.parent);
+        }));
+}
+
+} // namespace mirovel::features::finance

@@ -1,0 +1,283 @@
+#include "features/shell/command_palette.h"
+
+#include "core/theme.h"
+#include "data/repo.h"
+#include "features/shell/shell_icons.h"
+#include "features/shell/shell_parts.h"
+#include "l10n/strings_scope.h"
+#include "shared/m_dialog.h"
+#include "shared/m_label.h"
+#include "shared/overline.h"
+
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace mirovel::features::shell {
+
+using core::ColorRole;
+using core::MText;
+
+namespace {
+
+QString newQuoteLabel(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Ofertë e re"), QStringLiteral("New quote"), QStringLiteral("Nova ponuda"));
+}
+
+QString actionsHeading(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Veprime"), QStringLiteral("Actions"), QStringLiteral("Akcije"));
+}
+
+QString goToHeading(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Shko te"), QStringLiteral("Go to"), QStringLiteral("Idi na"));
+}
+
+/** One row of the palette: icon, label cut with an ellipsis, an optional short text at the end. */
+class PaletteRow : public QAbstractButton
+{
+public:
+    PaletteRow(const QIcon &icon, const QString &label, const QString &trailing, QWidget *parent)
+        : QAbstractButton(parent), m_trailing(trailing)
+    {
+        setIcon(icon);
+        setText(label);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(38);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const core::MColors &c = core::Theme::colors();
+        if (underMouse() || hasFocus()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c.sunken);
+            p.drawRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 6, 6);
+        }
+        p.drawPixmap(QPointF(14, (height() - 17) / 2.0), tintedIcon(icon(), 17, c.ink2));
+        qreal right = width() - 14;
+        if (!m_trailing.isEmpty()) {
+            const QFont font = MText::numS().font();
+            p.setFont(font);
+            p.setPen(c.ink3);
+            const qreal w = QFontMetricsF(font).horizontalAdvance(m_trailing);
+            p.drawText(QRectF(right - w, 0, w, height()), Qt::AlignRight | Qt::AlignVCenter, m_trailing);
+            right -= w + 12;
+        }
+        const QFont font = MText::body().font();
+        p.setFont(font);
+        p.setPen(c.ink);
+        const qreal x = 14 + 17 + 12;
+        p.drawText(QRectF(x, 0, right - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(right - x)));
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+
+private:
+    QString m_trailing;
+};
+
+/** The palette's content: the search field over the sections that have entries. */
+class PaletteBody : public QWidget
+{
+public:
+    PaletteBody(data::Repo &repo, QList<PaletteModule> modules) : m_modules(std::move(modules))
+    {
+        setObjectName(QStringLiteral("commandPalette"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        m_search = new QLineEdit(this);
+        m_search->setObjectName(QStringLiteral("paletteSearch"));
+        m_search->setPlaceholderText(l10n::StringsScope::instance().s().commandHint());
+        m_search->addAction(tintedIcon(shellIcon(QStringLiteral("search")), 16, core::Theme::colors().ink3),
+                            QLineEdit::LeadingPosition);
+        layout->addWidget(m_search);
+        m_list = new QWidget(this);
+        m_listLayout = new QVBoxLayout(m_list);
+        m_listLayout->setContentsMargins(0, 0, 0, 8);
+        m_listLayout->setSpacing(0);
+        layout->addWidget(m_list);
+        connect(m_search, &QLineEdit::textChanged, this, &PaletteBody::rebuild);
+        rebuild();
+        m_search->setFocus();
+        load(repo);
+    }
+
+    QLineEdit *search() const { return m_search; }
+
+private:
+    // Both lists load together; each shows as soon as it arrives, a failed one stays empty.
+    void load(data::Repo &repo)
+    {
+        loadCustomers(QPointer<PaletteBody>(this), repo);
+        loadQuotes(QPointer<PaletteBody>(this), repo);
+    }
+
+    static QCoro::Task<> loadCustomers(QPointer<PaletteBody> self, data::Repo &repo)
+    {
+        std::vector<data::Customer> customers;
+        try {
+            customers = co_await repo.customers();
+        } catch (...) {
+            co_return;
+        }
+        if (!self)
+            co_return;
+        self->m_customers = std::move(customers);
+        self->rebuild();
+    }
+
+    static QCoro::Task<> loadQuotes(QPointer<PaletteBody> self, data::Repo &repo)
+    {
+        std::vector<data::QuoteRow> quotes;
+        try {
+            quotes = co_await repo.quotes();
+        } catch (...) {
+            co_return;
+        }
+        if (!self)
+            co_return;
+        self->m_quotes = std::move(quotes);
+        self->rebuild();
+    }
+
+    void choose(PaletteChoice choice)
+    {
+        if (shared::MDialog *dialog = shared::MDialog::of(this))
+            dialog->closeWith(std::move(choice));
+    }
+
+    void heading(const QString &text)
+    {
+        auto *label = new shared::MLabel(text.toUpper(), MText::overline(), ColorRole::ink3, m_list);
+        label->setContentsMargins(14, 10, 14, 4);
+        m_listLayout->addWidget(label);
+    }
+
+    PaletteRow *row(const QString &name, const QIcon &icon, const QString &label, const QString &trailing,
+                    PaletteChoice choice)
+    {
+        auto *entry = new PaletteRow(icon, label, trailing, m_list);
+        entry->setObjectName(name);
+        connect(entry, &QAbstractButton::clicked, this, [this, choice] { choose(choice); });
+        m_listLayout->addWidget(entry);
+        return entry;
+    }
+
+    void rebuild()
+    {
+        const l10n::S &s = l10n::StringsScope::instance().s();
+        const PaletteMatches matches = matchPalette(m_search->text(), s, m_modules, m_customers, m_quotes);
+        while (QLayoutItem *item = m_listLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        if (matches.newQuote) {
+            heading(actionsHeading(s));
+            row(QStringLiteral("paletteNewQuote"), shellIcon(QStringLiteral("plus")), newQuoteLabel(s),
+                QString(), NewQuoteChoice{});
+        }
+        if (!matches.modules.isEmpty()) {
+            heading(goToHeading(s));
+            for (const int index : matches.modules) {
+                const PaletteModule &module = m_modules.at(index);
+                row(QStringLiteral("paletteModule_") + module.id, module.icon, module.label, QString(),
+                    module.module);
+            }
+        }
+        if (!matches.customers.isEmpty()) {
+            heading(s.mCustomers());
+            int n = 0;
+            for (const int index : matches.customers) {
+                const data::Customer &customer = m_customers.at(size_t(index));
+                row(QStringLiteral("paletteCustomer_") + QString::number(n++),
+                    shellIcon(QStringLiteral("person")), customer.name, newQuoteLabel(s), customer);
+            }
+        }
+        if (!matches.quotes.isEmpty()) {
+            heading(s.mQuotes());
+            int n = 0;
+            for (const int index : matches.quotes) {
+                const data::QuoteRow &quote = m_quotes.at(size_t(index));
+                const QString customer = quote.customer ? quote.customer->name : s.noCustomer();
+                row(QStringLiteral("paletteQuote_") + QString::number(n++),
+                    shellIcon(QStringLiteral("quote")), quote.number + QStringLiteral(" · ") + customer,
+                    s.quoteStatus(quote.status), quote);
+            }
+        }
+        m_listLayout->addStretch(1);
+    }
+
+    QList<PaletteModule> m_modules;
+    std::vector<data::Customer> m_customers;
+    std::vector<data::QuoteRow> m_quotes;
+    QLineEdit *m_search;
+    QWidget *m_list;
+    QVBoxLayout *m_listLayout;
+};
+
+} // namespace
+
+PaletteMatches matchPalette(const QString &query, const l10n::S &s, const QList<PaletteModule> &modules,
+                            const std::vector<data::Customer> &customers,
+                            const std::vector<data::QuoteRow> &quotes)
+{
+    const QString q = query.trimmed().toLower();
+    PaletteMatches matches;
+    matches.newQuote = q.isEmpty() || newQuoteLabel(s).toLower().contains(q);
+    for (int i = 0; i < modules.size(); ++i) {
+        if (q.isEmpty() || modules.at(i).label.toLower().contains(q))
+            matches.modules.append(i);
+    }
+    if (q.isEmpty())
+        return matches;
+    for (size_t i = 0; i < customers.size() && matches.customers.size() < PaletteMatches::kListed; ++i) {
+        const data::Customer &customer = customers[i];
+        if (customer.name.toLower().contains(q) || customer.phone.value_or(QString()).contains(q))
+            matches.customers.append(int(i));
+    }
+    for (size_t i = 0; i < quotes.size() && matches.quotes.size() < PaletteMatches::kListed; ++i) {
+        const data::QuoteRow &quote = quotes[i];
+        const QString customer = quote.customer ? quote.customer->name : QString();
+        if (quote.number.toLower().contains(q) || customer.toLower().contains(q))
+            matches.quotes.append(int(i));
+    }
+    return matches;
+}
+
+QCoro::Task<std::optional<PaletteChoice>> showCommandPalette(QWidget *context, data::Repo &repo,
+                                                             QList<PaletteModule> modules)
+{
+    auto *body = new PaletteBody(repo, std::move(modules));
+    co_return co_await shared::showMDialog<PaletteChoice>(context, body, QString());
+}
+
+} // namespace mirovel::features::shell

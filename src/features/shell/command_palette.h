@@ -1,0 +1,72 @@
+#pragma once
+
+#include "data/customer.h"
+#include "data/quote_row.h"
+
+#include <QCoro/QCoroTask>
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class QWidget;
+
+namespace mirovel::data {
+class Repo;
+}
+
+namespace mirovel::l10n {
+class S;
+}
+
+namespace mirovel::features::shell {
+
+/** A module the palette offers under "Go to". */
+struct PaletteModule
+{
+    int module = 0;
+    QString id;
+    QString label;
+    QIcon icon;
+};
+
+/** The "New quote" action of the palette. */
+struct NewQuoteChoice
+{
+};
+
+/** What the user picked: a module to go to, a new quote, a customer to start a quote for, or a
+ *  quote to open. */
+using PaletteChoice = std::variant<int, NewQuoteChoice, data::Customer, data::QuoteRow>;
+
+/** The entries the palette lists for one query: at most kListed customers and quotes, in the order
+ *  they were loaded (newest first). */
+struct PaletteMatches
+{
+    static constexpr int kListed = 6;
+
+    bool newQuote = false;
+    QList<int> modules; // indexes into the modules given
+    QList<int> customers;
+    QList<int> quotes;
+};
+
+/** Matches `query` (trimmed, lower-cased) against the action and module labels of `s`, customer
+ *  names and phone numbers (phones as stored), and quote numbers and customer names. Runs on every
+ *  keystroke. */
+PaletteMatches matchPalette(const QString &query, const l10n::S &s, const QList<PaletteModule> &modules,
+                            const std::vector<data::Customer> &customers,
+                            const std::vector<data::QuoteRow> &quotes);
+
+/** The command palette over the window of `context`: one search field over the action "New quote",
+ *  the modules, and the company's customers and quotes (loaded when it opens; a failed load leaves
+ *  its section empty). Ends with the entry chosen, nothing when dismissed.
+ *
+ *  Object names: paletteSearch, paletteNewQuote, paletteModule_<id>, paletteCustomer_<n>,
+ *  paletteQuote_<n> (n counts the listed rows from 0). */
+QCoro::Task<std::optional<PaletteChoice>> showCommandPalette(QWidget *context, data::Repo &repo,
+                                                             QList<PaletteModule> modules);
+
+} // namespace mirovel::features::shell

@@ -1,0 +1,121 @@
+#include "features/shell/frame_screens.h"
+
+#include "core/theme.h"
+#include "features/shell/shell_icons.h"
+#include "features/shell/shell_parts.h"
+#include "features/shell/shell_texts.h"
+#include "l10n/strings_scope.h"
+#include "shared/m_label.h"
+#include "shared/m_link.h"
+#include "shared/spinner.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace mirovel::features::shell {
+
+using core::ColorRole;
+using core::MText;
+
+namespace {
+
+void paintBackground(QWidget *widget)
+{
+    widget->setAutoFillBackground(true);
+    const auto paint = [widget] {
+        QPalette p = widget->palette();
+        p.setColor(QPalette::Window, core::Theme::colors().bg);
+        widget->setPalette(p);
+    };
+    QObject::connect(&core::Theme::instance(), &core::Theme::changed, widget, paint);
+    paint();
+}
+
+} // namespace
+
+Splash::Splash(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("splash"));
+    paintBackground(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new shared::Spinner(18, 1.5, ColorRole::ink3, this), 0, Qt::AlignCenter);
+}
+
+SuspendedNotice::SuspendedNotice(const QString &supportEmail, QWidget *parent)
+    : QWidget(parent), m_supportEmail(supportEmail)
+{
+    setObjectName(QStringLiteral("suspendedNotice"));
+    paintBackground(this);
+    auto *icon = new QLabel(this);
+    m_title = new shared::MLabel(MText::headingM(), ColorRole::ink, this);
+    m_title->setObjectName(QStringLiteral("suspendedTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    m_body = new shared::MLabel(MText::body(), ColorRole::ink2, this);
+    m_body->setObjectName(QStringLiteral("suspendedBody"));
+    m_body->setAlignment(Qt::AlignCenter);
+    m_body->setWordWrap(true);
+    m_signOut = new shared::MLink(QString(), MText::weight(MText::body(), 500), ColorRole::accentInk, this);
+    m_signOut->setObjectName(QStringLiteral("suspendedSignOut"));
+    connect(m_signOut, &QAbstractButton::clicked, this, &SuspendedNotice::signOutRequested);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addStretch(1);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    layout->addWidget(m_title);
+    layout->addSpacing(8);
+    layout->addWidget(m_body);
+    layout->addSpacing(20);
+    layout->addWidget(m_signOut, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    const auto paintIcon = [icon] {
+        icon->setPixmap(tintedIcon(shellIcon(QStringLiteral("lock")), 32, core::Theme::colors().ink3));
+    };
+    connect(&core::Theme::instance(), &core::Theme::changed, icon, paintIcon);
+    paintIcon();
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &SuspendedNotice::setTexts);
+    setTexts();
+}
+
+void SuspendedNotice::setTexts()
+{
+    const l10n::S &s = l10n::StringsScope::instance().s();
+    m_title->setText(texts::suspendedTitle(s));
+    m_body->setText(texts::suspendedBody(s, m_supportEmail));
+    m_signOut->setText(s.signOut());
+    m_signOut->updateGeometry();
+}
+
+ComingLaterPage::ComingLaterPage(const QString &objectName, std::function<QString()> title, QWidget *parent)
+    : QWidget(parent), m_titleText(std::move(title))
+{
+    setObjectName(objectName);
+    paintBackground(this);
+    m_title = new shared::MLabel(MText::headingM(), ColorRole::ink, this);
+    m_title->setObjectName(QStringLiteral("modulePlaceholderTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_body = new shared::MLabel(MText::body(), ColorRole::ink3, this);
+    m_body->setObjectName(QStringLiteral("modulePlaceholderBody"));
+    m_body->setAlignment(Qt::AlignCenter);
+    m_body->setWordWrap(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addStretch(1);
+    layout->addWidget(m_title);
+    layout->addSpacing(8);
+    layout->addWidget(m_body);
+    layout->addStretch(1);
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &ComingLaterPage::setTexts);
+    setTexts();
+}
+
+void ComingLaterPage::setTexts()
+{
+    m_title->setText(m_titleText ? m_titleText() : QString());
+    m_body->setText(texts::moduleLater(l10n::StringsScope::instance().s()));
+}
+
+} // namespace mirovel::features::shell

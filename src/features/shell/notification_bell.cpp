@@ -1,0 +1,261 @@
+#include "features/shell/notification_bell.h"
+
+#include "app/push.h"
+#include "core/theme.h"
+#include "features/shell/shell_icons.h"
+#include "features/shell/shell_parts.h"
+#include "features/shell/shell_texts.h"
+#include "l10n/strings_scope.h"
+#include "shared/m_dialog.h"
+#include "shared/m_label.h"
+#include "shared/m_link.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace mirovel::features::shell {
+
+using core::ColorRole;
+using core::MText;
+
+namespace {
+
+QString iconFor(const QString &kind)
+{
+    if (kind == u"measurement_sent")
+        return QStringLiteral("ruler");
+    if (kind == u"quote_accepted")
+        return QStringLiteral("seal");
+    if (kind == u"quote_declined")
+        return QStringLiteral("blocked");
+    if (kind == u"member_joined")
+        return QStringLiteral("personPlus");
+    return QStringLiteral("bell");
+}
+
+/** One notification of the list: icon, title over body, age at the end; unread ones on the soft
+ *  accent colour. */
+class NotificationRow : public QAbstractButton
+{
+public:
+    NotificationRow(const app::AppNotification &notification, const QString &age, QWidget *parent)
+        : QAbstractButton(parent), m_notification(notification), m_age(age)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(60);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const core::MColors &c = core::Theme::colors();
+        const bool unread = !m_notification.isRead();
+        if (unread)
+            p.fillRect(rect(), core::withOpacity(c.accentSoft, 0.5));
+        else if (underMouse())
+            p.fillRect(rect(), c.sunken);
+        p.drawPixmap(QPointF(14, 12),
+                     tintedIcon(shellIcon(iconFor(m_notification.kind)), 18, unread ? c.accentInk : c.ink3));
+        const QFont ageFont = MText::numS().font();
+        const qreal ageWidth = QFontMetricsF(ageFont).horizontalAdvance(m_age);
+        p.setFont(ageFont);
+        p.setPen(c.ink3);
+        p.drawText(QRectF(width() - 14 - ageWidth, 10, ageWidth, 20), Qt::AlignRight | Qt::AlignVCenter,
+                   m_age);
+        const qreal x = 14 + 18 + 12;
+        const qreal w = width() - x - ageWidth - 26;
+        const QFont titleFont = MText::label().font();
+        p.setFont(titleFont);
+        p.setPen(c.ink);
+        p.drawText(QRectF(x, 10, w, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(titleFont).elidedText(m_notification.title, Qt::ElideRight, int(w)));
+        const QFont bodyFont = MText::bodyS().font();
+        p.setFont(bodyFont);
+        p.setPen(c.ink2);
+        p.drawText(
+            QRectF(x, 32, w + ageWidth + 12, 18), Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(bodyFont).elidedText(m_notification.body, Qt::ElideRight, int(w + ageWidth + 12)));
+    }
+
+private:
+    app::AppNotification m_notification;
+    QString m_age;
+};
+
+/** The list's content, rebuilt whenever Push changes while it is open. */
+class BellList : public QWidget
+{
+public:
+    BellList(app::Push &push, std::function<QDateTime()> now) : m_push(push), m_now(std::move(now))
+    {
+        setObjectName(QStringLiteral("notificationList"));
+        setMinimumSize(400, 360);
+        m_layout = new QVBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(0);
+        connect(&push, &app::Push::changed, this, &BellList::rebuild);
+        rebuild();
+    }
+
+private:
+    void rebuild()
+    {
+        const l10n::S &s = l10n::StringsScope::instance().s();
+        while (QLayoutItem *item = m_layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        if (m_push.unread() > 0) {
+            auto *mark = new shared::MLink(texts::markAllRead(s), MText::weight(MText::bodyS(), 500),
+                                           ColorRole::accentInk, this);
+            mark->setObjectName(QStringLiteral("markAllRead"));
+            connect(mark, &QAbstractButton::clicked, this, [this] { m_push.markAllRead(); });
+            m_layout->addWidget(mark, 0, Qt::AlignRight);
+            m_layout->addSpacing(6);
+        }
+        if (m_push.items().isEmpty()) {
+            auto *empty =
+                new shared::MLabel(texts::noNotifications(s), MText::bodyS(), ColorRole::ink3, this);
+            empty->setObjectName(QStringLiteral("noNotifications"));
+            empty->setWordWrap(true);
+            empty->setAlignment(Qt::AlignCenter);
+            m_layout->addStretch(1);
+            m_layout->addWidget(empty);
+            m_layout->addStretch(1);
+            return;
+        }
+        const QDateTime now = m_now();
+        int n = 0;
+        for (const app::AppNotification &notification : m_push.items()) {
+            auto *row =
+                new NotificationRow(notification, notificationAge(s, now, notification.createdAt), this);
+            row->setObjectName(QStringLiteral("notification_") + QString::number(n++));
+            connect(row, &QAbstractButton::clicked, this, [this, notification] {
+                if (shared::MDialog *dialog = shared::MDialog::of(this))
+                    dialog->closeWith(notification);
+            });
+            m_layout->addWidget(row);
+        }
+        m_layout->addStretch(1);
+    }
+
+    app::Push &m_push;
+    std::function<QDateTime()> m_now;
+    QVBoxLayout *m_layout;
+};
+
+} // namespace
+
+QString notificationAge(const l10n::S &s, const QDateTime &now, const QDateTime &createdAt)
+{
+    const qint64 seconds = createdAt.secsTo(now);
+    const qint64 minutes = seconds / 60;
+    const qint64 hours = minutes / 60;
+    if (minutes < 1)
+        return texts::now(s);
+    if (hours < 1)
+        return QString::number(minutes) + QStringLiteral(" min");
+    if (hours >= 24) {
+        const QDate day = createdAt.date();
+        return QString::number(day.day()) + QLatin1Char('.') + QString::number(day.month()) +
+               QLatin1Char('.');
+    }
+    return QString::number(hours) + texts::hours(s);
+}
+
+NotificationBell::NotificationBell(app::Push &push, std::function<QDateTime()> now, QWidget *parent)
+    : QWidget(parent), m_push(push), m_now(std::move(now))
+{
+    setObjectName(QStringLiteral("notificationBell"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    setToolTip(texts::notifications(l10n::StringsScope::instance().s()));
+    connect(&push, &app::Push::changed, this, qOverload<>(&QWidget::update));
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this,
+            [this] { setToolTip(texts::notifications(l10n::StringsScope::instance().s())); });
+}
+
+QSize NotificationBell::sizeHint() const
+{
+    return QSize(34, 34);
+}
+
+QString NotificationBell::badgeText() const
+{
+    const int unread = m_push.unread();
+    if (unread <= 0)
+        return QString();
+    return unread > 9 ? QStringLiteral("9+") : QString::number(unread);
+}
+
+void NotificationBell::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const core::MColors &c = core::Theme::colors();
+    if (m_hovered) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.sunken);
+        p.drawRoundedRect(QRectF(rect()), 6, 6);
+    }
+    p.drawPixmap(QPointF(8, 8), tintedIcon(shellIcon(QStringLiteral("bell")), 18, c.ink2));
+    const QString badge = badgeText();
+    if (badge.isEmpty())
+        return;
+    const QFont font = MText::weight(MText::label().withSize(10), 600).font();
+    const qreal w = std::max<qreal>(16, QFontMetricsF(font).horizontalAdvance(badge) + 8);
+    const QRectF box(width() - w - 1, 2, w, 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.accent);
+    p.drawRoundedRect(box, 8, 8);
+    p.setPen(c.onAccent);
+    p.setFont(font);
+    p.drawText(box, Qt::AlignCenter, badge);
+}
+
+void NotificationBell::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        openList();
+}
+
+void NotificationBell::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void NotificationBell::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+QCoro::Task<> NotificationBell::openList()
+{
+    if (m_open)
+        co_return;
+    m_open = true;
+    const QPointer<NotificationBell> self(this);
+    app::Push &push = m_push;
+    const std::optional<app::AppNotification> chosen = co_await shared::showMDialog<app::AppNotification>(
+        this, new BellList(m_push, m_now), texts::notifications(l10n::StringsScope::instance().s()));
+    if (self)
+        m_open = false;
+    if (chosen)
+        push.open(*chosen);
+    // Whatever closed the list, everything in it has been seen.
+    co_await push.markAllRead();
+}
+
+} // namespace mirovel::features::shell

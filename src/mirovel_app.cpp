@@ -1,0 +1,513 @@
+#include "mirovel_app.h"
+
+#include "app/app_notification.h"
+#include "app/pin_lock.h"
+#include "app/push.h"
+#include "app/session.h"
+#include "client/client.h"
+#include "core/theme.h"
+#include "data/repo.h"
+#include "features/admin/admin_page.h"
+#include "features/auth/company_setup_page.h"
+#include "features/auth/sign_in_page.h"
+#include "features/field/field_worker_home.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/command_palette.h"
+#include "features/shell/frame_screens.h"
+#include "features/shell/notification_bell.h"
+#include "features/shell/pin_screen.h"
+#include "features/shell/pin_settings_dialog.h"
+#include "features/shell/shell_icons.h"
+#include "features/shell/shell_texts.h"
+#include "l10n/strings_scope.h"
+#include "shared/m_label.h"
+#include "shared/toast.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace mirovel {
+
+using features::shell::Module;
+
+MirovelApp::MirovelApp(client::Client &client, data::Offline &offline, app::Push &push, app::PinLock &pinLock,
+                       data::KeyValueStore &preferences, const features::shell::ModuleRegistry &modules,
+                       RootOptions options, QWidget *parent)
+    : QWidget(parent), m_client(client), m_pinLock(pinLock), m_push(push), m_modules(modules),
+      m_options(std::move(options)), m_session(std::make_unique<app::AppSession>(client, offline, push))
+{
+    setObjectName(QStringLiteral("mirovelApp"));
+    m_run = std::make_unique<features::shell::RunServices>(features::shell::RunServices{
+        .client = client,
+        .session = *m_session,
+        .offline = offline,
+        .push = push,
+        .pinLock = pinLock,
+        .preferences = preferences,
+        .navigator = *this,
+        .now = [] { return QDateTime::currentDateTime(); },
+        .companyChanged = [this]() -> QCoro::Task<> {
+            co_await reloadCatalog();
+            co_await m_session->refresh();
+        },
+    });
+    m_dark = core::Theme::instance().isDark();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    // The company is followed before the screen is chosen again, so the router never sees a
+    // new company without its services.
+    connect(m_session.get(), &app::AppSession::changed, this, &MirovelApp::sessionChanged);
+    qApp->installEventFilter(this);
+    connect(&push, &app::Push::incoming, this, &MirovelApp::showIncoming);
+    connect(&push, &app::Push::opened, this, &MirovelApp::openNotification);
+    connect(&pinLock, &app::PinLock::changed, this, [this] {
+        if (m_pinLocked && m_pinUserId && !m_pinLock.needsUnlock(*m_pinUserId)) {
+            // After the current event: the lock screen is still inside its own handler.
+            QTimer::singleShot(0, this, [this] {
+                m_pinLocked = false;
+                route();
+            });
+        }
+    });
+    route();
+}
+
+MirovelApp::~MirovelApp()
+{
+    qApp->removeEventFilter(this);
+    disconnect(m_session.get(), nullptr, this, nullptr);
+    delete m_screenWidget;
+    features::shell::CompanyServices::retire(
+        std::shared_ptr<features::shell::CompanyServices>(m_company.release()));
+    m_session->dispose();
+}
+
+void MirovelApp::sessionChanged()
+{
+    followCompany();
+    route();
+}
+
+void MirovelApp::followCompany()
+{
+    const std::optional<app::Company> &company = m_session->company();
+    if (company)
+        trackOpen();
+    if (!company) {
+        m_push.stop();
+        if (m_company && m_options.useDemoCatalog)
+            m_options.useDemoCatalog(); // a later demonstration never shows that company's prices
+        retireCompany();
+        m_catalogReady = false;
+        m_catalogDemo = false;
+        resetNavigation();
+        return;
+    }
+    if (m_company && m_company->company().id == company->id)
+        return; // a refresh of the same company keeps its services and catalogue
+    retireCompany();
+    if (m_screen == Screen::shell)
+        show(Screen::splash, new features::shell::Splash(this));
+    m_company = std::make_unique<features::shell::CompanyServices>(
+        *company, std::make_unique<data::Repo>(m_client, m_run->offline, company->id));
+    resetNavigation();
+    if (!m_session->userId().isEmpty())
+        m_push.start(m_session->userId());
+    m_catalogReady = false;
+    m_catalogDemo = false;
+    if (company->role != u"field")
+        reloadCatalog();
+}
+
+QCoro::Task<> MirovelApp::reloadCatalog()
+{
+    if (!m_company)
+        co_return;
+    const app::Company company = m_company->company();
+    const QPointer<MirovelApp> self(this);
+    bool failed = false;
+    try {
+        if (m_options.loadCatalog)
+            co_await m_options.loadCatalog(company);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || !m_company || m_company->company().id != company.id)
+        co_return; // the company changed meanwhile: this result belongs to no one
+    if (failed && m_options.useDemoCatalog)
+        m_options.useDemoCatalog();
+    m_catalogReady = true;
+    m_catalogDemo = failed;
+    route();
+}
+
+void MirovelApp::trackOpen()
+{
+    const QString userId = m_session->userId();
+    if (userId.isEmpty() || m_trackedUserId == userId)
+        return;
+    m_trackedUserId = userId;
+    const Json params{{"p_company", m_session->company()->id.toStdString()},
+                      {"p_platform", "windows"},
+                      {"p_version", m_options.buildId.toStdString()}};
+    // Reported once per user and run; a failure is of no concern to the user.
+    [](client::Client &client, Json params) -> QCoro::Task<> {
+        try {
+            co_await client.rpc(QStringLiteral("track_open"), params);
+        } catch (...) {
+        }
+    }(m_client, params);
+}
+
+void MirovelApp::retireCompany()
+{
+    if (!m_company)
+        return;
+    // The screen on show may hold pages of this company: its services stay until that screen is
+    // gone, so no page is left with a dangling Repo.
+    std::shared_ptr<features::shell::CompanyServices> retired(m_company.release());
+    if (m_screenWidget)
+        connect(m_screenWidget, &QObject::destroyed,
+                [retired] { features::shell::CompanyServices::retire(retired); });
+    else
+        features::shell::CompanyServices::retire(std::move(retired));
+}
+
+void MirovelApp::resetNavigation()
+{
+    m_module = Module::dashboard;
+    m_openQuoteId.clear();
+    m_openOrderId.clear();
+    m_fieldTab = 0;
+    m_catalogTab = 0;
+}
+
+bool MirovelApp::offered(Module module) const
+{
+    return m_company && m_modules.isVisible(module, m_session->company().value_or(m_company->company()));
+}
+
+void MirovelApp::show(Screen screen, QWidget *widget)
+{
+    if (m_screenWidget == widget)
+        return;
+    QWidget *old = m_screenWidget;
+    m_screen = screen;
+    m_screenWidget = widget;
+    layout()->addWidget(widget);
+    widget->show();
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_shell = qobject_cast<features::shell::AppShell *>(widget);
+    m_bodyKey.clear();
+}
+
+void MirovelApp::route()
+{
+    const app::AuthStage stage = m_session->stage();
+    if (stage == app::AuthStage::loading) {
+        if (m_screen != Screen::splash || !m_screenWidget)
+            show(Screen::splash, new features::shell::Splash(this));
+        return;
+    }
+    if (stage == app::AuthStage::signedOut || m_session->recovering()) {
+        if (m_screen != Screen::signIn) {
+            auto *page = new features::auth::SignInPage(*m_session, m_options.signup, m_options.email, this);
+            connect(page, &features::auth::SignInPage::languagePicked, this, &MirovelApp::setLanguage);
+            show(Screen::signIn, page);
+        }
+        return;
+    }
+    if (m_session->isPlatformAdmin()) {
+        if (m_screen != Screen::admin) {
+            auto *page =
+                new features::admin::AdminPage([this] { m_session->signOut(); }, m_session->email(), this);
+            show(Screen::admin, page);
+        }
+        return;
+    }
+    const QString userId = m_session->userId();
+    if (!userId.isEmpty() && m_pinUserId != userId) {
+        // Looked up once per user and run: the same user signing in again is not asked again.
+        m_pinUserId = userId;
+        m_pinLocked = m_pinLock.needsUnlock(userId);
+    }
+    if (!userId.isEmpty() && m_pinLocked) {
+        if (m_screen != Screen::pin) {
+            auto *screen = new features::shell::PinScreen(m_pinLock, userId, m_session->email(), this);
+            connect(screen, &features::shell::PinScreen::signOutRequested, this,
+                    &MirovelApp::signOutFromLock);
+            show(Screen::pin, screen);
+        }
+        return;
+    }
+    if (stage == app::AuthStage::needsCompany) {
+        if (m_screen != Screen::companySetup)
+            show(Screen::companySetup, new features::auth::CompanySetupPage(*m_session, this));
+        return;
+    }
+    const app::Company company = *m_session->company();
+    if (company.suspended) {
+        if (m_screen != Screen::suspended) {
+            auto *notice = new features::shell::SuspendedNotice(m_options.supportEmail, this);
+            connect(notice, &features::shell::SuspendedNotice::signOutRequested, this,
+                    [this] { m_session->signOut(); });
+            show(Screen::suspended, notice);
+        }
+        return;
+    }
+    if (company.role == u"field" && m_company) {
+        if (m_screen != Screen::fieldHome) {
+            auto *home = new features::field::FieldWorkerHome(*m_run, *m_company, this);
+            show(Screen::fieldHome, home);
+        }
+        return;
+    }
+    if (!m_catalogReady || !m_company) {
+        if (m_screen != Screen::splash)
+            show(Screen::splash, new features::shell::Splash(this));
+        return;
+    }
+    if (m_screen != Screen::shell) {
+        auto *shell = new features::shell::AppShell(this);
+        shell->setBell(new features::shell::NotificationBell(m_push, m_run->now, shell));
+        connect(shell, &features::shell::AppShell::goRequested, this,
+                [this](int module) { goTo(Module(module)); });
+        connect(shell, &features::shell::AppShell::languagePicked, this, &MirovelApp::setLanguage);
+        connect(shell, &features::shell::AppShell::themeRequested, this, &MirovelApp::setDark);
+        connect(shell, &features::shell::AppShell::paletteRequested, this, [this] { openPalette(); });
+        connect(shell, &features::shell::AppShell::profileRequested, this, &MirovelApp::openProfile);
+        connect(shell, &features::shell::AppShell::pinRequested, this, [this, shell] {
+            const QString user = m_session->userId();
+            if (!user.isEmpty())
+                features::shell::showPinSettings(shell, m_pinLock, user);
+        });
+        connect(shell, &features::shell::AppShell::signOutRequested, this, [this] {
+            // The drawer's sign-out locks the run again first, so the next user is asked for a PIN.
+            m_pinLock.reset();
+            m_session->signOut();
+        });
+        show(Screen::shell, shell);
+    }
+    refreshShell();
+}
+
+void MirovelApp::refreshShell()
+{
+    if (!m_shell || !m_company)
+        return;
+    const l10n::S &s = l10n::StringsScope::instance().s();
+    const app::Company company = m_session->company().value_or(m_company->company());
+    QList<features::shell::ShellItem> items;
+    for (const features::shell::ModuleEntry *entry : m_modules.visible(company))
+        items.append(
+            {int(entry->number), entry->id, entry->title(s), features::shell::shellIcon(entry->icon)});
+    m_shell->setItems(items);
+    m_shell->setModule(int(m_module));
+    m_shell->setLanguage(s.lang());
+    m_shell->setDark(m_dark);
+    const QString fullName =
+        QString::fromStdString(
+            m_session->user().value("user_metadata", Json::object()).value("full_name", ""))
+            .trimmed();
+    m_shell->setUserName(fullName.isEmpty() ? m_session->email() : fullName);
+    m_shell->setCompanyName(company.name);
+    m_shell->setNotice(m_catalogDemo ? s.demoCatalog() : QString());
+
+    const int tab = m_module == Module::field ? m_fieldTab : m_module == Module::catalog ? m_catalogTab : 0;
+    const QString record = m_module == Module::quotes       ? m_openQuoteId
+                           : m_module == Module::production ? m_openOrderId
+                                                            : QString();
+    const QString key = company.id + QLatin1Char('/') + QString::number(int(m_module)) + QLatin1Char('/') +
+                        QString::number(tab) + QLatin1Char('/') + record;
+    if (key == m_bodyKey)
+        return;
+    m_bodyKey = key;
+    m_shell->setBody(modulePage(m_shell));
+}
+
+QWidget *MirovelApp::modulePage(QWidget *parent)
+{
+    const features::shell::ModuleEntry *entry = m_modules.find(m_module);
+    if (!entry || !offered(m_module))
+        entry = m_modules.find(Module::dashboard);
+    if (!entry)
+        return new features::shell::Splash(parent);
+    const int tab = m_module == Module::field ? m_fieldTab : m_module == Module::catalog ? m_catalogTab : 0;
+    const QString record = m_module == Module::quotes       ? m_openQuoteId
+                           : m_module == Module::production ? m_openOrderId
+                                                            : QString();
+    return entry->page(features::shell::PageContext{*m_run, *m_company, {tab, record}, parent});
+}
+
+void MirovelApp::setLanguage(l10n::Lang lang)
+{
+    l10n::StringsScope::instance().setS(l10n::S(lang));
+    refreshShell();
+}
+
+void MirovelApp::setDark(bool dark)
+{
+    m_dark = dark;
+    core::Theme::instance().setDark(dark);
+    refreshShell();
+}
+
+void MirovelApp::goTo(Module module, int tab)
+{
+    if (!offered(module))
+        return;
+    m_module = module;
+    m_openQuoteId.clear();
+    m_openOrderId.clear();
+    m_fieldTab = module == Module::field ? tab : 0;
+    m_catalogTab = module == Module::catalog ? tab : 0;
+    refreshShell();
+}
+
+void MirovelApp::openQuote(const QString &quoteId)
+{
+    if (!offered(Module::quotes))
+        return;
+    m_module = Module::quotes;
+    m_openOrderId.clear();
+    m_openQuoteId = quoteId;
+    refreshShell();
+}
+
+void MirovelApp::closeQuote()
+{
+    m_openQuoteId.clear();
+    refreshShell();
+}
+
+void MirovelApp::openOrder(const QString &orderId)
+{
+    if (!offered(Module::production))
+        return;
+    m_module = Module::production;
+    m_openQuoteId.clear();
+    m_openOrderId = orderId;
+    refreshShell();
+}
+
+void MirovelApp::closeOrder()
+{
+    m_openOrderId.clear();
+    refreshShell();
+}
+
+void MirovelApp::newQuote(const std::optional<data::Customer> &customer)
+{
+    if (!m_company || !offered(Module::quotes))
+        return;
+    createQuote(customer ? std::optional<QString>(customer->id) : std::nullopt);
+}
+
+QCoro::Task<> MirovelApp::createQuote(std::optional<QString> customerId)
+{
+    const QPointer<MirovelApp> self(this);
+    const QString companyId = m_company->company().id;
+    QString quoteId;
+    try {
+        quoteId = co_await m_company->repo().createQuote(customerId);
+    } catch (...) {
+        if (self)
+            shared::showMToast(self, l10n::StringsScope::instance().s().somethingWrong(), true);
+        co_return;
+    }
+    if (self && m_company && m_company->company().id == companyId)
+        openQuote(quoteId);
+}
+
+void MirovelApp::openProfile()
+{
+    // The profile page comes with its own module; until then the shell offers the PIN and
+    // sign-out from its drawer.
+}
+
+void MirovelApp::openNotification(const app::AppNotification &notification)
+{
+    if (!m_company || m_company->company().role == u"field")
+        return;
+    m_openQuoteId.clear();
+    m_openOrderId.clear();
+    const QString &kind = notification.kind;
+    if (kind == u"measurement_sent" && offered(Module::field)) {
+        m_module = Module::field;
+        m_fieldTab = 1;
+    } else if ((kind == u"quote_accepted" || kind == u"quote_declined") && offered(Module::quotes)) {
+        m_module = Module::quotes;
+        if (notification.data.is_object() && notification.data.contains("quote_id") &&
+            notification.data["quote_id"].is_string())
+            m_openQuoteId = QString::fromStdString(notification.data["quote_id"].get<std::string>());
+    } else if (kind == u"member_joined" && offered(Module::team)) {
+        m_module = Module::team;
+    }
+    refreshShell();
+}
+
+void MirovelApp::showIncoming(const app::AppNotification &notification)
+{
+    if (m_screen == Screen::shell)
+        shared::showMToast(this, notification.title + QStringLiteral(" · ") + notification.body);
+}
+
+QCoro::Task<> MirovelApp::openPalette()
+{
+    if (m_paletteOpen || m_screen != Screen::shell || !m_company || !m_session->company() || !window())
+        co_return;
+    const QPointer<MirovelApp> self(this);
+    const l10n::S &s = l10n::StringsScope::instance().s();
+    QList<features::shell::PaletteModule> modules;
+    for (const features::shell::ModuleEntry *entry : m_modules.palette(*m_session->company()))
+        modules.append(
+            {int(entry->number), entry->id, entry->title(s), features::shell::shellIcon(entry->icon)});
+    m_paletteOpen = true;
+    const std::optional<features::shell::PaletteChoice> choice =
+        co_await features::shell::showCommandPalette(this, m_company->repo(), modules);
+    if (!self)
+        co_return;
+    m_paletteOpen = false;
+    if (!choice)
+        co_return;
+    if (const int *module = std::get_if<int>(&*choice))
+        goTo(Module(*module));
+    else if (std::holds_alternative<features::shell::NewQuoteChoice>(*choice))
+        newQuote(std::nullopt);
+    else if (const auto *customer = std::get_if<data::Customer>(&*choice))
+        newQuote(*customer);
+    else if (const auto *quote = std::get_if<data::QuoteRow>(&*choice))
+        openQuote(quote->id);
+}
+
+void MirovelApp::signOutFromLock()
+{
+    m_pinLock.reset();
+    m_pinUserId.reset(); // the next sign-in looks the PIN up again, the same user's too
+    m_pinLocked = false;
+    m_session->signOut();
+}
+
+bool MirovelApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_K && (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
+            !key->isAutoRepeat()) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->window() == window()) {
+                openPalette();
+                return true; // the key press never reaches a text field
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace mirovel

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "features/shell/module_registry.h"
+#include "features/shell/navigator.h"
+#include "features/shell/services.h"
+#include "l10n/lang.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mirovel::app {
+class AppSession;
+class PinLock;
+class Push;
+struct AppNotification;
+} // namespace mirovel::app
+
+namespace mirovel::client {
+class Client;
+}
+
+namespace mirovel::data {
+class KeyValueStore;
+class Offline;
+} // namespace mirovel::data
+
+namespace mirovel::features::shell {
+class AppShell;
+}
+
+namespace mirovel {
+
+/** What the root takes from the composition root besides the run's single instances. */
+struct RootOptions
+{
+    /** Start in sign-up mode; pre-fill the sign-in address. */
+    bool signup = false;
+    QString email;
+    /** This build's id (14 digits), reported with each app opening. */
+    QString buildId;
+    /** The operator's support address shown to a suspended company. */
+    QString supportEmail;
+    /** Loads and installs the catalogue of `company` (with costs and seeding as its role allows);
+     *  throws when it cannot. */
+    std::function<QCoro::Task<>(app::Company company)> loadCatalog;
+    /** Puts the demonstration catalogue in use. */
+    std::function<void()> useDemoCatalog;
+};
+
+/** The root of the app: owns the session and the navigation state, chooses the one screen the
+ *  window shows (splash, sign-in, back office, PIN lock, company set-up, suspended notice, field
+ *  worker's home or the shell), follows the selected company (its services, notifications,
+ *  catalogue, the report of the app opening) and carries out the pages' navigation requests.
+ *  Modules hidden from the member's role or trade are never opened: not from the shell, the
+ *  palette, a notification or a page's request.
+ *
+ *  Object names: the current screen's own (signInPage, pinScreen, companySetupPage, appShell,
+ *  splash, suspendedNotice, adminPage, fieldWorkerHome), demoCatalogNotice. */
+class MirovelApp : public QWidget, public features::shell::Navigator
+{
+    Q_OBJECT
+public:
+    enum class Screen { splash, signIn, admin, pin, companySetup, suspended, fieldHome, shell };
+
+    /** None of the references is owned; all outlive the root. The modules are registered. */
+    MirovelApp(client::Client &client, data::Offline &offline, app::Push &push, app::PinLock &pinLock,
+               data::KeyValueStore &preferences, const features::shell::ModuleRegistry &modules,
+               RootOptions options, QWidget *parent = nullptr);
+    ~MirovelApp() override;
+
+    Screen screen() const { return m_screen; }
+    QWidget *screenWidget() const { return m_screenWidget; }
+    app::AppSession &session() { return *m_session; }
+    features::shell::RunServices &run() { return *m_run; }
+    features::shell::Module module() const { return m_module; }
+    const QString &openQuoteId() const { return m_openQuoteId; }
+    const QString &openOrderId() const { return m_openOrderId; }
+    bool catalogIsDemo() const { return m_catalogDemo; }
+    bool isPaletteOpen() const { return m_paletteOpen; }
+
+    void setLanguage(l10n::Lang lang);
+    void setDark(bool dark);
+
+    // Navigator
+    void goTo(features::shell::Module module, int tab = 0) override;
+    void openQuote(const QString &quoteId) override;
+    void closeQuote() override;
+    void openOrder(const QString &orderId) override;
+    void closeOrder() override;
+    void newQuote(const std::optional<data::Customer> &customer) override;
+    void openProfile() override;
+
+    /** Opens the module a notification is about, when the member may see it. */
+    void openNotification(const app::AppNotification &notification);
+    /** The command palette over the shell; nothing on any other screen or while one is open. */
+    QCoro::Task<> openPalette();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void sessionChanged();
+    void followCompany();
+    QCoro::Task<> reloadCatalog();
+    void trackOpen();
+    void route();
+    void show(Screen screen, QWidget *widget);
+    void refreshShell();
+    QWidget *modulePage(QWidget *parent);
+    void resetNavigation();
+    void retireCompany();
+    bool offered(features::shell::Module module) const;
+    void signOutFromLock();
+    void showIncoming(const app::AppNotification &notification);
+    QCoro::Task<> createQuote(std::optional<QString> customerId);
+
+    client::Client &m_client;
+    app::PinLock &m_pinLock;
+    app::Push &m_push;
+    const features::shell::ModuleRegistry &m_modules;
+    RootOptions m_options;
+    std::unique_ptr<app::AppSession> m_session;
+    std::unique_ptr<features::shell::RunServices> m_run;
+    std::unique_ptr<features::shell::CompanyServices> m_company;
+
+    std::optional<QString> m_pinUserId;
+    bool m_pinLocked = false;
+    std::optional<QString> m_trackedUserId;
+    bool m_catalogReady = false;
+    bool m_catalogDemo = false;
+    bool m_paletteOpen = false;
+    bool m_dark = false;
+
+    features::shell::Module m_module = features::shell::Module::dashboard;
+    QString m_openQuoteId;
+    QString m_openOrderId;
+    int m_fieldTab = 0;
+    int m_catalogTab = 0;
+
+    Screen m_screen = Screen::splash;
+    QPointer<QWidget> m_screenWidget;
+    QPointer<features::shell::AppShell> m_shell;
+    QString m_bodyKey; // which page the shell's body shows
+};
+
+} // namespace mirovel

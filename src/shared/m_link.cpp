@@ -1,0 +1,123 @@
+#include "shared/m_link.h"
+
+#include "core/theme.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+
+namespace mirovel::shared {
+
+namespace {
+
+constexpr int kIconGap = 6;
+constexpr qreal kDisabledOpacity = 0.45;
+
+} // namespace
+
+MLink::MLink(const QString &text, const core::MTextStyle &style, core::ColorRole role, QWidget *parent)
+    : QAbstractButton(parent), m_style(style), m_role(role)
+{
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void MLink::setRole(core::ColorRole role)
+{
+    m_role = role;
+    update();
+}
+
+void MLink::setTextStyle(const core::MTextStyle &style)
+{
+    m_style = style;
+    updateGeometry();
+    update();
+}
+
+void MLink::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+void MLink::setIconSize(int size)
+{
+    m_iconSize = size;
+    updateGeometry();
+    update();
+}
+
+QSize MLink::sizeHint() const
+{
+    const QFontMetricsF metrics(m_style.font());
+    qreal width = metrics.horizontalAdvance(text());
+    if (!icon().isNull())
+        width += m_iconSize + (text().isEmpty() ? 0 : kIconGap);
+    const qreal height = qMax<qreal>(m_style.lineHeight(), icon().isNull() ? 0 : m_iconSize);
+    return QSize(qCeil(width) + 2, qCeil(height) + 4);
+}
+
+QSize MLink::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void MLink::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(kDisabledOpacity);
+    const QColor color = core::Theme::colors().role(m_role);
+    const QSize content = sizeHint() - QSize(2, 4);
+    qreal x = 1;
+    if (m_alignment & Qt::AlignHCenter)
+        x = (width() - content.width()) / 2.0;
+    else if (m_alignment & Qt::AlignRight)
+        x = width() - content.width() - 1;
+    const qreal top = (height() - content.height()) / 2.0;
+    if (!icon().isNull()) {
+        const QPixmap pixmap = icon().pixmap(m_iconSize, m_iconSize);
+        QPixmap tinted(pixmap.size());
+        tinted.setDevicePixelRatio(pixmap.devicePixelRatio());
+        tinted.fill(Qt::transparent);
+        QPainter tint(&tinted);
+        tint.drawPixmap(0, 0, pixmap);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(tinted.rect(), color);
+        tint.end();
+        painter.drawPixmap(QPointF(x, (height() - m_iconSize) / 2.0), tinted);
+        x += m_iconSize + kIconGap;
+    }
+    QFont font = m_style.font();
+    font.setUnderline(m_hovered && isEnabled());
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRectF(x, top, width() - x, content.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+void MLink::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void MLink::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void MLink::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+} // namespace mirovel::shared

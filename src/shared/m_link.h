@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/colors.h"
+#include "core/text_styles.h"
+
+#include <QAbstractButton>
+
+namespace mirovel::shared {
+
+/** A text that acts as a button ("Forgot your password?", "Send the code again"): the text in one
+ *  style and colour role, underlined under the pointer, with an optional icon before it. It takes
+ *  the pointing cursor and fades when disabled. */
+class MLink : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    MLink(const QString &text, const core::MTextStyle &style, core::ColorRole role,
+          QWidget *parent = nullptr);
+
+    core::ColorRole role() const { return m_role; }
+    void setRole(core::ColorRole role);
+    void setTextStyle(const core::MTextStyle &style);
+    /** Where the text stands when the link is wider than its text. */
+    void setAlignment(Qt::Alignment alignment);
+    void setIconSize(int size);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    core::MTextStyle m_style;
+    core::ColorRole m_role;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int m_iconSize = 16;
+    bool m_hovered = false;
+};
+
+} // namespace mirovel::shared

@@ -1,0 +1,309 @@
+#include "shots.h"
+
+#include "app/app_backend.h"
+#include "app/backend_settings.h"
+#include "app/pin_lock.h"
+#include "app/push.h"
+#include "app/session.h"
+#include "client/client.h"
+#include "core/theme.h"
+#include "data/key_value_store.h"
+#include "data/offline.h"
+#include "features/admin/admin_page.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/frame_screens.h"
+#include "features/shell/module_registry.h"
+#include "features/shell/pin_screen.h"
+#include "features/shell/shell_drawer.h"
+#include "l10n/strings_scope.h"
+#include "mirovel_app.h"
+#include "modules.h"
+#include "shared/m_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QPainter>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace mirovel {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QList<l10n::Lang> kLanguages = {l10n::Lang::sq, l10n::Lang::en, l10n::Lang::sr};
+
+/** Everything of one shots run, kept until the application ends. */
+struct ShotsRun
+{
+    QTemporaryDir dir;
+    std::unique_ptr<data::KeyValueStore> store;
+    std::unique_ptr<data::Offline> offline;
+    std::unique_ptr<app::Push> push;
+    std::unique_ptr<app::PinLock> pinLock;
+    std::unique_ptr<app::AppBackend> backend;
+    features::shell::ModuleRegistry modules;
+    QPointer<MirovelApp> root;
+    QString folder;
+    int written = 0;
+    QStringList failures;
+};
+
+QCoro::Task<bool> until(std::function<bool()> condition, std::chrono::milliseconds limit = 20s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            co_return false;
+        co_await QCoro::sleepFor(20ms);
+    }
+    co_return true;
+}
+
+/** Lets layouts, animations and loads settle before a picture. */
+QCoro::Task<> settle()
+{
+    co_await QCoro::sleepFor(350ms);
+}
+
+/** The window as the user sees it, with an open dialog on top. */
+QImage picture(QWidget *window)
+{
+    QPixmap pixmap = window->grab();
+    QPainter painter(&pixmap);
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<shared::MDialog *>(top);
+        if (dialog && dialog->isVisible())
+            painter.drawPixmap(dialog->geometry().topLeft() - window->geometry().topLeft(), dialog->grab());
+    }
+    painter.end();
+    return pixmap.toImage();
+}
+
+void save(ShotsRun &run, QWidget *window, const QString &name)
+{
+    const QString theme = core::Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
+    const QString file =
+        QDir(run.folder)
+            .filePath(name + QLatin1Char('-') + theme + QLatin1Char('-') +
+                      l10n::StringsScope::instance().s().lang().code() + QStringLiteral(".png"));
+    if (picture(window).save(file))
+        ++run.written;
+    else
+        run.failures << file;
+}
+
+/** Takes `name` in both themes and the three screen languages; `prepare` runs before each. */
+/** `prepare` is taken by reference and named by every caller: GCC 12 destroys twice a
+ *  function object built inside a co_await expression. */
+QCoro::Task<> everyLook(ShotsRun &run, QWidget *window, QString name,
+                        const std::function<QCoro::Task<>()> &prepare = {})
+{
+    for (const bool dark : {false, true}) {
+        if (run.root)
+            run.root->setDark(dark);
+        else
+            core::Theme::instance().setDark(dark);
+        for (const l10n::Lang lang : kLanguages) {
+            if (run.root)
+                run.root->setLanguage(lang);
+            else
+                l10n::StringsScope::instance().setS(l10n::S(lang));
+            if (prepare)
+                co_await prepare();
+            co_await settle();
+            save(run, window, name);
+        }
+    }
+    if (run.root)
+        run.root->setDark(false);
+    else
+        core::Theme::instance().setDark(false);
+}
+
+template <typename T> T *find(QWidget *root, const char *name)
+{
+    return root->findChild<T *>(QString::fromLatin1(name));
+}
+
+void click(QWidget *root, const char *name)
+{
+    if (auto *button = find<QAbstractButton>(root, name))
+        button->click();
+}
+
+QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
+{
+    MirovelApp &root = *run.root;
+    const auto screenIs = [&root](MirovelApp::Screen screen) {
+        return [&root, screen] { return root.screen() == screen; };
+    };
+    const auto fail = [&run](const QString &what) { run.failures << what; };
+
+    if (!co_await until(screenIs(MirovelApp::Screen::signIn))) {
+        fail(QStringLiteral("the sign-in screen never showed"));
+        co_return;
+    }
+    co_await everyLook(run, window, QStringLiteral("sign-in"));
+    click(window, "switchLink");
+    co_await everyLook(run, window, QStringLiteral("sign-up"));
+    click(window, "switchLink");
+    click(window, "forgotLink");
+    co_await everyLook(run, window, QStringLiteral("forgot-password"));
+    click(window, "backButton");
+
+    const QString email = QStringLiteral("demo@mirovel.test");
+    const QString password = QStringLiteral("demo password 1");
+    try {
+        co_await root.session().signUp(email, QStringLiteral("sq"), QStringLiteral("Arta Demo"), password);
+    } catch (const std::exception &error) {
+        fail(QStringLiteral("sign-up: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    if (!co_await until(screenIs(MirovelApp::Screen::companySetup))) {
+        fail(QStringLiteral("the company set-up never showed"));
+        co_return;
+    }
+    co_await everyLook(run, window, QStringLiteral("company-setup"));
+    try {
+        co_await root.session().createCompany(QStringLiteral("Dritare Demo Sh.p.k."),
+                                              QStringLiteral("Tiranë"), QString());
+    } catch (const std::exception &error) {
+        fail(QStringLiteral("company: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    if (!co_await until(screenIs(MirovelApp::Screen::shell))) {
+        fail(QStringLiteral("the shell never showed"));
+        co_return;
+    }
+
+    for (const features::shell::ModuleEntry *entry : run.modules.all()) {
+        const std::function<QCoro::Task<>()> open = [&root, entry]() -> QCoro::Task<> {
+            root.goTo(entry->number);
+            co_return;
+        };
+        const QString name = QStringLiteral("shell-") + entry->id;
+        co_await everyLook(run, window, name, open);
+    }
+    root.goTo(features::shell::Module::dashboard);
+    window->resize(960, 800);
+    co_await everyLook(run, window, QStringLiteral("shell-compact"));
+    window->resize(720, 800);
+    co_await everyLook(run, window, QStringLiteral("shell-narrow"));
+    const std::function<QCoro::Task<>()> openDrawer = [window]() -> QCoro::Task<> {
+        // The drawer is built in the look it opened with (any entry closes it first), so it
+        // opens anew for each look.
+        auto *shell = find<features::shell::AppShell>(window, "appShell");
+        if (!shell)
+            co_return;
+        delete shell->drawer();
+        shell->openDrawer();
+        co_return;
+    };
+    co_await everyLook(run, window, QStringLiteral("shell-drawer"), openDrawer);
+    if (auto *shell = find<features::shell::AppShell>(window, "appShell"); shell && shell->drawer())
+        shell->drawer()->closeThen({});
+    window->resize(1440, 900);
+    co_await settle();
+
+    const std::function<QCoro::Task<>()> openPalette = [&root]() -> QCoro::Task<> {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
+                dialog->reject();
+        co_await QCoro::sleepFor(50ms);
+        root.openPalette();
+        co_return;
+    };
+    co_await everyLook(run, window, QStringLiteral("palette"), openPalette);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
+            dialog->reject();
+    co_await until([&root] { return !root.isPaletteOpen(); });
+
+    // Screens the demo user does not meet on the way: shown on their own in the window's place.
+    const QString userId = root.session().userId();
+    const auto alone = [&](QString name, std::function<QWidget *()> make) -> QCoro::Task<> {
+        const std::function<QCoro::Task<>()> showAlone = [&, make]() -> QCoro::Task<> {
+            delete window->findChild<QWidget *>(QStringLiteral("shotAlone"));
+            QWidget *widget = make();
+            widget->setObjectName(widget->objectName()); // keep the screen's own name for its pictures
+            auto *holder = new QWidget(window);
+            holder->setObjectName(QStringLiteral("shotAlone"));
+            holder->setGeometry(window->rect());
+            auto *layout = new QVBoxLayout(holder);
+            layout->setContentsMargins(0, 0, 0, 0);
+            widget->setParent(holder);
+            layout->addWidget(widget);
+            holder->show();
+            holder->raise();
+            co_return;
+        };
+        co_await everyLook(run, window, name, showAlone);
+        delete window->findChild<QWidget *>(QStringLiteral("shotAlone"));
+    };
+    co_await run.pinLock->set(userId, QStringLiteral("1234"));
+    const std::function<QWidget *()> pinScreen = [&run, userId, email] {
+        return new features::shell::PinScreen(*run.pinLock, userId, email);
+    };
+    co_await alone(QStringLiteral("pin-screen"), pinScreen);
+    const std::function<QWidget *()> suspended = [] {
+        return new features::shell::SuspendedNotice(QStringLiteral("support@mirovel.app"));
+    };
+    co_await alone(QStringLiteral("suspended"), suspended);
+    const std::function<QWidget *()> backOffice = [email] {
+        return new features::admin::AdminPage({}, email);
+    };
+    co_await alone(QStringLiteral("back-office"), backOffice);
+}
+
+QCoro::Task<> runShots(ShotsRun *run, QPointer<QWidget> window)
+{
+    co_await QCoro::sleepFor(100ms); // the host shows the window first
+    if (window && run->root)
+        co_await visitAll(*run, window);
+    for (const QString &failure : run->failures)
+        std::fprintf(stderr, "mirovel --shots: %s\n", qPrintable(failure));
+    std::fprintf(stderr, "mirovel --shots: %d pictures in %s\n", run->written, qPrintable(run->folder));
+    QCoreApplication::exit(run->failures.isEmpty() && run->written > 0 ? 0 : 1);
+}
+
+} // namespace
+
+void startShots(QWidget *window, const QString &folder)
+{
+    auto *run = new ShotsRun;
+    QObject::connect(window, &QObject::destroyed, [run] {
+        delete run->root; // the screens go before the services they use
+        delete run;
+    });
+    run->folder = QDir(folder).absolutePath();
+    QDir().mkpath(run->folder);
+    core::Theme::loadFonts();
+    window->resize(1440, 900);
+
+    app::BackendSettings settings;
+    settings.embedded = backend::Settings::embeddedIn(run->dir.path());
+    settings.embedded.db = QStringLiteral("sqlite::memory:");
+    settings.embedded.autoconfirm = true;
+    run->store = data::KeyValueStore::open(run->dir.filePath(QStringLiteral("store.sqlite")));
+    run->offline = std::make_unique<data::Offline>(*run->store);
+    run->push = std::make_unique<app::Push>();
+    run->pinLock = std::make_unique<app::PinLock>(*run->store);
+    run->backend = std::make_unique<app::AppBackend>(settings, *run->store, *run->offline, *run->push);
+    registerModules(run->modules);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    run->root = new MirovelApp(run->backend->client(), *run->offline, *run->push, *run->pinLock, *run->store,
+                               run->modules, RootOptions{}, window);
+    layout->addWidget(run->root);
+    runShots(run, window);
+}
+
+} // namespace mirovel

@@ -1,0 +1,411 @@
+#include "app/auth_storage.h"
+#include "app/pin_lock.h"
+#include "app/push.h"
+#include "app/session.h"
+#include "backend/mail_folder.h"
+#include "backend/service.h"
+#include "backend/settings.h"
+#include "backend/store.h"
+#include "client/client.h"
+#include "client/in_process_transport.h"
+#include "client/test_transport.h"
+#include "data/key_value_store.h"
+#include "data/offline.h"
+#include "features/auth/sign_in_page.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/module_registry.h"
+#include "features/shell/shell_drawer.h"
+#include "grab_on_failure.h"
+#include "l10n/strings_scope.h"
+#include "mirovel_app.h"
+#include "modules.h"
+#include "shared/dialog_seam.h"
+#include "shared/m_dialog.h"
+#include "shared/m_label.h"
+#include "wait_for.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace mirovel {
+namespace {
+
+using Screen = MirovelApp::Screen;
+using features::shell::Module;
+
+const QString kPassword = QStringLiteral("correct horse 1");
+
+backend::Settings settingsFor(const QString &folder, bool autoconfirm)
+{
+    backend::Settings settings = backend::Settings::forTests();
+    settings.autoconfirm = autoconfirm;
+    settings.mailDropDir = folder + QStringLiteral("/mail");
+    settings.operators = QStringLiteral("operator@mirovel.test");
+    return settings;
+}
+
+/** The root over the real in-process service on an in-memory database, in a shown window. */
+class RootTest : public ::testing::Test
+{
+protected:
+    explicit RootTest(bool autoconfirm = true)
+        : m_transport(settingsFor(m_dir.path(), autoconfirm)), m_net(m_transport),
+          m_store(data::KeyValueStore::open(m_dir.filePath(QStringLiteral("store.sqlite")))),
+          m_authStorage(*m_store), m_client(std::make_unique<client::Client>(m_net, &m_authStorage)),
+          m_offline(*m_store), m_push(m_client.get()), m_pinLock(*m_store)
+    {
+        registerModules(m_modules);
+    }
+
+    void SetUp() override { l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en)); }
+
+    void TearDown() override
+    {
+        shared::DialogSeam::reset();
+        m_grab.reset();
+        m_window.reset();
+        l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
+    }
+
+    void start(int width = 1200)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(width, 800);
+        RootOptions options;
+        options.buildId = QStringLiteral("20261207140040");
+        options.supportEmail = QStringLiteral("help@mirovel.test");
+        options.loadCatalog = [this](app::Company) -> QCoro::Task<> {
+            ++m_catalogLoads;
+            if (m_catalogFails)
+                throw std::runtime_error("offline without a cached catalogue");
+            co_return;
+        };
+        options.useDemoCatalog = [this] { ++m_demoInstalls; };
+        m_root = new MirovelApp(*m_client, m_offline, m_push, m_pinLock, *m_store, m_modules, options,
+                                m_window.get());
+        m_root->setGeometry(m_window->rect());
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        m_grab = std::make_unique<GrabOnFailure>(m_window.get());
+    }
+
+    bool waitFor(Screen screen)
+    {
+        return QTest::qWaitFor([&] { return m_root->screen() == screen; }, 10000);
+    }
+
+    /** Runs one statement on the service's store; the first column of its first row, if any. */
+    Json sql(const QString &statement, const QVariantList &values = {})
+    {
+        return mirovel::test::waitFor(m_transport.onServiceThread([=](backend::Service &service) -> Json {
+            backend::StoreQuery query = service.store().exec(statement, values);
+            return query.next() ? Json(query.value(0).toLongLong()) : Json();
+        }));
+    }
+
+    /** A confirmed account; the client is left signed in as it. */
+    QString account(const QString &email)
+    {
+        const client::SignUpResult result = mirovel::test::waitFor(
+            m_client->signUp(email, kPassword, Json{{"full_name", "Ana Hoxha"}, {"locale", "en"}}));
+        EXPECT_TRUE(result.session);
+        return result.session ? result.session->userId() : QString();
+    }
+
+    /** A company owned by the signed-in user; its id. */
+    QString company(const QString &name = QStringLiteral("Dritare"))
+    {
+        return QString::fromStdString(
+            mirovel::test::waitFor(
+                m_client->rpc(QStringLiteral("create_company"),
+                              Json{{"p_name", name.toStdString()}, {"p_city", ""}, {"p_phone", ""}}))
+                .get<std::string>());
+    }
+
+    /** A member of `companyId` in `role`, signed in afterwards. */
+    QString member(const QString &email, const QString &companyId, const QString &role)
+    {
+        const QString userId = account(email);
+        sql(QStringLiteral("INSERT INTO memberships (company_id, user_id, role, is_active, created_at) "
+                           "VALUES (?, ?, ?, ?, ?)"),
+            {companyId, userId, role, true, backend::Store::timestampText(QDateTime::currentDateTimeUtc())});
+        return userId;
+    }
+
+    QStringList shellModules()
+    {
+        auto *shell = m_window->findChild<features::shell::AppShell *>();
+        QStringList ids;
+        if (shell)
+            for (const features::shell::ShellItem &item : shell->items())
+                ids << item.id;
+        return ids;
+    }
+
+    int appOpens(const QString &userId)
+    {
+        const Json count = sql(QStringLiteral("SELECT COUNT(*) FROM app_opens WHERE user_id = ?"), {userId});
+        return count.is_number() ? count.get<int>() : -1;
+    }
+
+    QTemporaryDir m_dir;
+    client::InProcessTransport m_transport;
+    client::TestTransport m_net;
+    std::unique_ptr<data::KeyValueStore> m_store;
+    app::KeyValueAuthStorage m_authStorage;
+    std::unique_ptr<client::Client> m_client;
+    data::Offline m_offline;
+    app::Push m_push;
+    app::PinLock m_pinLock;
+    features::shell::ModuleRegistry m_modules;
+    std::unique_ptr<QWidget> m_window;
+    MirovelApp *m_root = nullptr;
+    std::unique_ptr<GrabOnFailure> m_grab;
+    int m_catalogLoads = 0;
+    int m_demoInstalls = 0;
+    bool m_catalogFails = false;
+};
+
+TEST_F(RootTest, SignedOutShowsSignIn)
+{
+    start();
+    ASSERT_TRUE(waitFor(Screen::signIn));
+    EXPECT_TRUE(m_window->findChild<QWidget *>(QStringLiteral("signInPage")));
+}
+
+TEST_F(RootTest, OwnerGetsTheShellOnceTheCatalogueIsLoadedAndTheOpeningIsReportedOnce)
+{
+    const QString userId = account(QStringLiteral("ana@example.com"));
+    company();
+    start();
+    ASSERT_TRUE(waitFor(Screen::shell));
+    EXPECT_EQ(m_catalogLoads, 1);
+    EXPECT_FALSE(m_root->catalogIsDemo());
+    EXPECT_EQ(shellModules(), (QStringList{"dashboard", "quotes", "customers", "production", "stock", "field",
+                                           "finance", "catalog", "team"}));
+    EXPECT_TRUE(m_window->findChild<QWidget *>(QStringLiteral("dashboardPage")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appOpens(userId) == 1; }));
+
+    // Signing out and in again as the same user reports nothing more, and asks for no PIN.
+    mirovel::test::waitFor(m_root->session().signOut());
+    ASSERT_TRUE(waitFor(Screen::signIn));
+    mirovel::test::waitFor(m_root->session().signIn(QStringLiteral("ana@example.com"), kPassword));
+    ASSERT_TRUE(waitFor(Screen::shell));
+    QTest::qWait(100);
+    EXPECT_EQ(appOpens(userId), 1);
+}
+
+TEST_F(RootTest, CatalogueFailureOpensTheShellOnTheDemonstrationCatalogueWithItsNotice)
+{
+    account(QStringLiteral("ana@example.com"));
+    company();
+    m_catalogFails = true;
+    start();
+    ASSERT_TRUE(waitFor(Screen::shell));
+    EXPECT_TRUE(m_root->catalogIsDemo());
+    EXPECT_EQ(m_demoInstalls, 1);
+    auto *notice = m_window->findChild<shared::MLabel *>(QStringLiteral("shellNotice"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), "Demo catalogue: prices are illustrative");
+}
+
+TEST_F(RootTest, NoCompanyGoesToSetUpAndASuspendedCompanyToItsNotice)
+{
+    account(QStringLiteral("ana@example.com"));
+    start();
+    ASSERT_TRUE(waitFor(Screen::companySetup));
+    const QString companyId = company();
+    sql(QStringLiteral("UPDATE companies SET status = 'suspended' WHERE id = ?"), {companyId});
+    mirovel::test::waitFor(m_root->session().refresh());
+    ASSERT_TRUE(waitFor(Screen::suspended));
+    auto *body = m_window->findChild<shared::MLabel *>(QStringLiteral("suspendedBody"));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->text(), "Write to help@mirovel.test to reactivate it.");
+    m_window->findChild<QAbstractButton *>(QStringLiteral("suspendedSignOut"))->click();
+    EXPECT_TRUE(waitFor(Screen::signIn));
+}
+
+TEST_F(RootTest, FieldRoleGetsItsHomeAndNoCatalogue)
+{
+    account(QStringLiteral("owner@example.com"));
+    const QString companyId = company();
+    mirovel::test::waitFor(m_client->signOut());
+    member(QStringLiteral("field@example.com"), companyId, QStringLiteral("field"));
+    start();
+    ASSERT_TRUE(waitFor(Screen::fieldHome));
+    QTest::qWait(100);
+    EXPECT_EQ(m_catalogLoads, 0);
+}
+
+TEST_F(RootTest, OperatorGetsTheBackOfficeEvenWithAStoredPin)
+{
+    const QString userId = account(QStringLiteral("operator@mirovel.test"));
+    mirovel::test::waitFor(m_pinLock.set(userId, QStringLiteral("1234")));
+    m_pinLock.reset();
+    start();
+    ASSERT_TRUE(waitFor(Screen::admin));
+    QTest::qWait(100);
+    EXPECT_EQ(m_root->screen(), Screen::admin);
+}
+
+TEST_F(RootTest, PinUserMeetsTheLockAndTheRightPinOpensTheShell)
+{
+    const QString userId = account(QStringLiteral("ana@example.com"));
+    company();
+    mirovel::test::waitFor(m_pinLock.set(userId, QStringLiteral("2468")));
+    m_pinLock.reset(); // a new run
+    start();
+    ASSERT_TRUE(waitFor(Screen::pin));
+    QTest::keyClicks(m_root->screenWidget(), QStringLiteral("2468"));
+    EXPECT_TRUE(waitFor(Screen::shell));
+}
+
+TEST_F(RootTest, DrawerSignOutLocksTheRunAgain)
+{
+    const QString userId = account(QStringLiteral("ana@example.com"));
+    company();
+    mirovel::test::waitFor(m_pinLock.set(userId, QStringLiteral("2468"))); // unlocks this run
+    start(700);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    auto *shell = m_window->findChild<features::shell::AppShell *>();
+    shell->openDrawer();
+    shell->drawer()->findChild<QAbstractButton *>(QStringLiteral("drawerSignOut"))->click();
+    ASSERT_TRUE(waitFor(Screen::signIn));
+    EXPECT_FALSE(m_pinLock.unlocked()) << "the lock was reset before signing out";
+}
+
+/** Which modules a member sees, and that the palette, the navigator and notifications keep to it. */
+TEST_F(RootTest, HiddenModulesAreHiddenEverywhere)
+{
+    struct Case
+    {
+        const char *role;
+        const char *trade;
+        QStringList shown;
+    };
+    const std::vector<Case> cases = {
+        {"production", "windows", {"dashboard", "production", "stock", "field", "catalog"}},
+        {"owner", "glass", {"dashboard", "quotes", "customers", "finance", "catalog", "team"}},
+        {"accountant",
+         "windows",
+         {"dashboard", "quotes", "customers", "production", "stock", "field", "finance", "catalog"}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.role + std::string(" / ") + c.trade);
+        mirovel::test::waitFor(m_client->signOut());
+        account(QStringLiteral("owner%1@example.com").arg(n));
+        const QString companyId = company();
+        sql(QStringLiteral("UPDATE companies SET trade = ? WHERE id = ?"),
+            {QString::fromLatin1(c.trade), companyId});
+        if (QLatin1String(c.role) != QLatin1String("owner")) {
+            mirovel::test::waitFor(m_client->signOut());
+            member(QStringLiteral("member%1@example.com").arg(n), companyId, QString::fromLatin1(c.role));
+        }
+        ++n;
+        start();
+        ASSERT_TRUE(waitFor(Screen::shell));
+        EXPECT_EQ(shellModules(), c.shown);
+        for (const features::shell::ModuleEntry *entry : m_modules.all()) {
+            SCOPED_TRACE(entry->id.toStdString());
+            m_root->goTo(Module::dashboard);
+            m_root->goTo(entry->number);
+            EXPECT_EQ(m_root->module() == entry->number, c.shown.contains(entry->id)) << "goTo";
+        }
+        m_root->goTo(Module::dashboard);
+        app::AppNotification accepted;
+        accepted.kind = QStringLiteral("quote_accepted");
+        accepted.data = Json{{"quote_id", "q1"}};
+        m_root->openNotification(accepted);
+        EXPECT_EQ(m_root->module() == Module::quotes, c.shown.contains(QStringLiteral("quotes")));
+        app::AppNotification measured;
+        measured.kind = QStringLiteral("measurement_sent");
+        m_root->goTo(Module::dashboard);
+        m_root->openNotification(measured);
+        EXPECT_EQ(m_root->module() == Module::field, c.shown.contains(QStringLiteral("field")));
+
+        // The palette's "Go to" list: every offered module but the team.
+        auto palette = m_root->openPalette();
+        shared::MDialog *dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if ((dialog = qobject_cast<shared::MDialog *>(top)) && dialog->isVisible())
+                    return true;
+            return false;
+        }));
+        for (const features::shell::ModuleEntry *entry : m_modules.all()) {
+            const bool listed = dialog->findChild<QWidget *>(QStringLiteral("paletteModule_") + entry->id);
+            EXPECT_EQ(listed, c.shown.contains(entry->id) && entry->id != QLatin1String("team"))
+                << entry->id.toStdString();
+        }
+        dialog->reject();
+        mirovel::test::waitFor(palette);
+        m_grab.reset();
+        m_window.reset();
+    }
+}
+
+TEST_F(RootTest, ControlKOpensOnePaletteOnlyOverTheShellAndKAloneTypes)
+{
+    account(QStringLiteral("ana@example.com"));
+    start();
+    ASSERT_TRUE(waitFor(Screen::companySetup));
+    auto *name = m_window->findChild<QLineEdit *>(QStringLiteral("companyNameInput"));
+    QTest::keyClick(name, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(m_root->isPaletteOpen()) << "no palette over the company set-up";
+    QTest::keyClick(name, Qt::Key_K);
+    EXPECT_EQ(name->text(), "k") << "k alone reaches the field";
+    QTest::keyClicks(name, QStringLiteral("Dritare"));
+    QTest::keyClick(m_window->findChild<QLineEdit *>(QStringLiteral("phoneInput")), Qt::Key_Return);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    QTest::keyClick(m_root->screenWidget(), Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(m_root->isPaletteOpen());
+    QTest::keyClick(m_root->screenWidget(), Qt::Key_K, Qt::ControlModifier);
+    int open = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
+            ++open;
+    EXPECT_EQ(open, 1) << "a second palette is never stacked";
+}
+
+/** Accounts confirm with the mailed code here. */
+class RootSignUpTest : public RootTest
+{
+protected:
+    RootSignUpTest() : RootTest(false) {}
+};
+
+TEST_F(RootSignUpTest, SignUpWithTheMailedCodeThenCompanySetUpThenTheShell)
+{
+    start();
+    ASSERT_TRUE(waitFor(Screen::signIn));
+    QWidget *page = m_root->screenWidget();
+    page->findChild<QAbstractButton *>(QStringLiteral("switchLink"))->click();
+    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("nameInput")), QStringLiteral("Ana Hoxha"));
+    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("emailInput")),
+                     QStringLiteral("ana@example.com"));
+    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("passwordInput")), kPassword);
+    page->findChild<QAbstractButton *>(QStringLiteral("submitButton"))->click();
+    auto *signIn = qobject_cast<features::auth::SignInPage *>(page);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return signIn->mode() == features::auth::SignInPage::Mode::signUpCode; }, 10000));
+    const QString code =
+        backend::test::takeCode(m_dir.filePath(QStringLiteral("mail")), QStringLiteral("ana@example.com"));
+    ASSERT_EQ(code.size(), 6);
+    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("codeInput")), code);
+    page->findChild<QAbstractButton *>(QStringLiteral("submitButton"))->click();
+    ASSERT_TRUE(waitFor(Screen::companySetup));
+    QTest::keyClicks(m_window->findChild<QLineEdit *>(QStringLiteral("companyNameInput")),
+                     QStringLiteral("Dritare"));
+    m_window->findChild<QAbstractButton *>(QStringLiteral("setupSubmit"))->click();
+    ASSERT_TRUE(waitFor(Screen::shell));
+    EXPECT_EQ(m_window->findChild<features::shell::AppShell *>()->items().size(), 9);
+}
+
+} // namespace
+} // namespace mirovel
