@@ -1,0 +1,225 @@
+// The painter's layers as they show in pixels: what each phase draws, handles and drive symbols, and
+// when a canvas has to be painted again.
+
+#include "core/colors.h"
+#include "drawing_designs.h"
+#include "shared/drawing/drawing_colors.h"
+#include "shared/drawing/window_painter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace drawing_test;
+using mirovel::core::lightPalette;
+using mirovel::shared::DrawingFit;
+using mirovel::shared::WindowPainter;
+
+const QSize kCanvas(800, 600);
+/** A background no layer uses, so "nothing drawn here" is a plain comparison. */
+const QColor kBackground(255, 0, 255);
+
+QImage render(const WindowPainter &painter, QSize size = kCanvas)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(kBackground);
+    QPainter p(&image);
+    painter.paint(p, QSizeF(size));
+    return image;
+}
+
+QColor pixel(const QImage &image, const QPointF &at)
+{
+    return image.pixelColor(at.toPoint());
+}
+
+/** Whether two colours are the same within a rounding step of blending. */
+bool near(const QColor &a, const QColor &b, int tolerance = 3)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QPointF centreOf(const DrawingFit &fit, const Box &box)
+{
+    return fit.toPixels(box).center();
+}
+
+TEST(WindowPainterPhases, ProgressZeroShowsOnlyTheFillsThatDoNotFadeIn)
+{
+    const Design design = Design::single(1300, 1400, Opening::tiltTurnRight);
+    const auto construction = build(design);
+    const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design);
+    const auto &leafLayout = construction->leaves().front();
+    const QPointF glass = centreOf(fit, leafLayout.glassBox);
+    const QPointF frameBand = fit.toPixels(32, 700);
+    const QPointF sashBand = fit.toPixels(leafLayout.sash->x + 30, 300);
+
+    const QImage start = render(WindowPainter(lightPalette(), construction, {.progress = 0}));
+    EXPECT_TRUE(near(pixel(start, frameBand), lightPalette().surface))
+        << "the frame band is there from the start";
+    EXPECT_TRUE(near(pixel(start, glass), kBackground)) << "infills are fully transparent";
+    EXPECT_TRUE(near(pixel(start, sashBand), kBackground)) << "sashes fade in with the panes";
+    // No outline is traced yet: the outer edge of the frame shows the band's own fill.
+    EXPECT_TRUE(near(pixel(start, fit.toPixels(650, 0)), lightPalette().surface));
+
+    const QImage end = render(WindowPainter(lightPalette(), construction));
+    EXPECT_TRUE(near(pixel(end, glass), lightPalette().glass));
+    EXPECT_TRUE(near(pixel(end, sashBand), lightPalette().surface));
+    EXPECT_LT(pixel(end, fit.toPixels(650, 0)).lightness(), 128) << "the outline is traced";
+}
+
+TEST(WindowPainterHandles, PassiveSashOfAnAdapterPairHasNoHandle)
+{
+    const Design design = adapterPair();
+    const auto construction = build(design);
+    const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design);
+    const QImage image = render(WindowPainter(lightPalette(), construction));
+    ASSERT_EQ(construction->leaves().size(), 2u);
+    for (const auto &layout : construction->leaves()) {
+        SCOPED_TRACE(layout.leaf->id());
+        const QRectF handle =
+            WindowPainter::handleRect(fit.toPixels(*layout.sash), layout.leaf->opening(), fit.scale);
+        const QColor colour = pixel(image, handle.center());
+        if (layout.passive)
+            EXPECT_FALSE(near(colour, lightPalette().stroke, 40));
+        else
+            EXPECT_TRUE(near(colour, lightPalette().stroke, 40));
+        // Both carry their opening symbol: its second dash runs from 9 to 14 px along the line from the
+        // glass box's top corner on the hinge side to the middle of the other side.
+        const QRectF glass = fit.toPixels(layout.glassBox);
+        const bool hingeLeft = layout.leaf->opening() == Opening::turnLeft;
+        const QPointF corner = hingeLeft ? glass.topLeft() : glass.topRight();
+        const QPointF tip(hingeLeft ? glass.right() : glass.left(), glass.center().y());
+        const QPointF along = (tip - corner) / std::hypot(tip.x() - corner.x(), tip.y() - corner.y());
+        EXPECT_FALSE(near(pixel(image, corner + along * 11.5), lightPalette().glass, 8));
+        EXPECT_TRUE(near(pixel(image, corner + along * 7), lightPalette().glass, 8)) << "between two dashes";
+    }
+}
+
+struct DriveCase
+{
+    const char *name;
+    ShutterDrive drive;
+    std::string side;
+    bool compact;
+    bool left;
+    bool right;
+};
+
+TEST(WindowPainterShutter, DriveSymbolStandsAtTheBoxEndOfItsSide)
+{
+    const std::vector<DriveCase> cases{
+        {"strap right", ShutterDrive::strap, "right", false, false, true},
+        {"strap left", ShutterDrive::strap, "left", false, true, false},
+        {"crank left", ShutterDrive::crank, "left", false, true, false},
+        {"motor", ShutterDrive::motor, "right", false, false, false},
+        {"remote", ShutterDrive::remote, "left", false, false, false},
+        {"compact strap", ShutterDrive::strap, "left", true, false, false},
+    };
+    for (const DriveCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Design design =
+            withExtras(Design::single(1300, 1400), Shutter(false, c.side, ShutterMount::top, 200, c.drive));
+        const auto construction = build(design);
+        // Without the chains, whose figures stand beside the frame too.
+        const QImage image = render(
+            WindowPainter(lightPalette(), construction, {.compact = c.compact, .showDimensions = false}));
+        const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design,
+                                                  c.compact ? mirovel::shared::DrawingMargins::uniform(3)
+                                                            : mirovel::shared::DrawingMargins{});
+        // The strap runs out 9 px from the box's end and down to the frame's middle (the crank to 0.42
+        // of it); just below, both hang beside the frame, where nothing else is drawn.
+        const double m = fit.origin.y() + (c.drive == ShutterDrive::strap ? 0.5 : 0.42) * 1400 * fit.scale;
+        const QPointF left(fit.origin.x() - 9, m + 4);
+        const QPointF right(fit.origin.x() + 1300 * fit.scale + 9, m + 4);
+        EXPECT_EQ(!near(pixel(image, left), kBackground), c.left);
+        EXPECT_EQ(!near(pixel(image, right), kBackground), c.right);
+    }
+}
+
+TEST(WindowPainterShutter, ShutterAloneCoversTheWholeHeightAtFullProgress)
+{
+    const Design design = Design::shutterAlone(
+        Shutter(false, "right", ShutterMount::top, 200, ShutterDrive::motor), 1000, 1500);
+    const auto construction = build(design);
+    const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design);
+    const QImage image = render(WindowPainter(lightPalette(), construction));
+    const QColor curtain = pixel(image, fit.toPixels(500, 1300 - 3));
+    EXPECT_FALSE(near(curtain, kBackground));
+    const QImage half = render(WindowPainter(lightPalette(), construction, {.progress = 0.55}));
+    EXPECT_TRUE(near(pixel(half, fit.toPixels(500, 1300 - 3)), kBackground))
+        << "the curtain is still coming down";
+}
+
+TEST(WindowPainterOverlays, HoverTintsAFieldUnlessItIsSelected)
+{
+    const Design design = Design::columns({Opening::fixed, Opening::fixed}, 1300, 1400);
+    const auto construction = build(design);
+    const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design);
+    const QPointF inA1 = fit.toPixels(200, 500);
+    const QColor plain = pixel(render(WindowPainter(lightPalette(), construction)), inA1);
+    const QColor hovered =
+        pixel(render(WindowPainter(lightPalette(), construction, {.hoverId = "A1"})), inA1);
+    const QColor both = pixel(
+        render(WindowPainter(lightPalette(), construction, {.hoverId = "A1", .selectedId = "A1"})), inA1);
+    EXPECT_NE(plain, hovered);
+    EXPECT_EQ(plain, both);
+    // An id that names no leaf marks nothing.
+    EXPECT_EQ(render(WindowPainter(lightPalette(), construction, {.hoverId = "__dim", .selectedId = "X9"})),
+              render(WindowPainter(lightPalette(), construction)));
+}
+
+TEST(WindowPainterRepaint, ComparesTheArgumentsThatChangeThePicture)
+{
+    const auto construction = build(Design::single(1000, 1000));
+    const auto same = build(Design::single(1000, 1000));
+    const WindowPainter base(lightPalette(), construction);
+    struct Case
+    {
+        const char *name;
+        WindowPainter next;
+        bool repaint;
+    };
+    const std::vector<Case> cases{
+        {"identical", WindowPainter(lightPalette(), construction), false},
+        {"equal construction, another object", WindowPainter(lightPalette(), same), true},
+        {"other colour set", WindowPainter(mirovel::core::darkPalette(), construction), true},
+        {"selection", WindowPainter(lightPalette(), construction, {.selectedId = "A1"}), true},
+        {"hover", WindowPainter(lightPalette(), construction, {.hoverId = "A1"}), true},
+        {"progress", WindowPainter(lightPalette(), construction, {.progress = 0.5}), true},
+        {"frame colour", WindowPainter(lightPalette(), construction, {.frameColor = QColor(10, 20, 30)}),
+         true},
+        {"shutter colour", WindowPainter(lightPalette(), construction, {.shutterColor = QColor(10, 20, 30)}),
+         true},
+        {"pane looks", WindowPainter(lightPalette(), construction, {.paneLooks = {{"A1", 0xFF102030u}}}),
+         true},
+        {"compact only", WindowPainter(lightPalette(), construction, {.compact = true}), false},
+        {"dimensions only", WindowPainter(lightPalette(), construction, {.showDimensions = false}), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.next.shouldRepaint(base), c.repaint);
+    }
+    const WindowPainter looks(lightPalette(), construction, {.paneLooks = {{"A1", 0xFF102030u}}});
+    EXPECT_FALSE(WindowPainter(lightPalette(), construction, {.paneLooks = {{"A1", 0xFF102030u}}})
+                     .shouldRepaint(looks));
+}
+
+TEST(DrawingColors, FrameColourOfTheCanvas)
+{
+    const QColor surface = lightPalette().surface;
+    EXPECT_FALSE(mirovel::shared::drawingFrameColor(Qt::white, surface))
+        << "white is drawn in the surface colour";
+    const QColor anthracite(0x38, 0x3e, 0x42);
+    EXPECT_EQ(mirovel::shared::drawingFrameColor(anthracite, surface),
+              mirovel::shared::blendColors(anthracite, surface, 0.15));
+    EXPECT_NEAR(mirovel::shared::relativeLuminance(Qt::white), 1.0, 1e-9);
+    EXPECT_NEAR(mirovel::shared::relativeLuminance(Qt::black), 0.0, 1e-9);
+    EXPECT_EQ(mirovel::shared::blendColors(QColor(0, 0, 0, 0), QColor(200, 100, 50, 255), 0.5),
+              QColor(100, 50, 25, 128));
+}
+
+} // namespace
