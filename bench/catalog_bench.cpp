@@ -10,8 +10,8 @@
 #include "client/test_transport.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
-#include "features/catalog/catalog.h"
-#include "features/catalog/catalog_repo.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_repo.h"
 #include "server/server.h"
 
 #include <QDateTime>
@@ -87,7 +87,7 @@ void BM_CatalogBuiltFromLargeCompanyRows(benchmark::State &state)
 {
     const auto [systems, results] = largeCompany();
     for (auto _ : state) {
-        auto catalog = features::catalog::CatalogRepo::build(systems, results, true);
+        auto catalog = catalog::CatalogRepo::build(systems, results, true);
         benchmark::DoNotOptimize(catalog);
     }
 }
@@ -123,7 +123,7 @@ void firstLoads(benchmark::State &state, client::Transport &transport, data::Off
     for (auto _ : state) {
         state.PauseTiming();
         Company company = newCompany(transport, round++);
-        features::catalog::CatalogRepo repo(*company.client, offline, company.id);
+        catalog::CatalogRepo repo(*company.client, offline, company.id);
         state.ResumeTiming();
         const auto catalog = mirovel::test::waitFor(repo.load(true, true));
         if (catalog->systems().size() != 2)
@@ -176,7 +176,7 @@ void BM_CachedLoad(benchmark::State &state)
     auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
     data::Offline offline(*store);
     Company company = newCompany(transport, 0);
-    features::catalog::CatalogRepo repo(*company.client, offline, company.id);
+    catalog::CatalogRepo repo(*company.client, offline, company.id);
     mirovel::test::waitFor(repo.load(true, true));
     transport.setOffline(true);
     for (auto _ : state) {

@@ -8,8 +8,8 @@
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "engine/roles.h"
-#include "features/catalog/catalog.h"
-#include "features/catalog/catalog_repo.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_repo.h"
 #include "features/shell/module_registry.h"
 #include "mirovel_app.h"
 #include "modules.h"
@@ -45,7 +45,7 @@ app::AppBackend *startBackend(QWidget *mainWindow, QString &failure)
                                             data::Offline::instance(), app::Push::instance(), mainWindow);
         backend->setObjectName(QStringLiteral("backend"));
         // Cached catalogues with purchase costs stay only while their user is signed in.
-        features::catalog::CatalogRepo::forgetCostCachesAtSignOut(backend->client(), backend->offline());
+        catalog::CatalogRepo::forgetCostCachesAtSignOut(backend->client(), backend->offline());
         say(app::backendLocation(settings));
         return backend;
     } catch (const std::exception &error) {
@@ -59,11 +59,11 @@ app::AppBackend *startBackend(QWidget *mainWindow, QString &failure)
  *  written into an empty company, and only the cost roles read purchase costs. */
 QCoro::Task<> loadCatalog(app::AppBackend &backend, app::Company company)
 {
-    features::catalog::CatalogRepo repo(backend.client(), backend.offline(), company.id);
+    catalog::CatalogRepo repo(backend.client(), backend.offline(), company.id);
     const bool manages = (engine::roles::fromName(company.role.toStdString()) & engine::roles::MGR) != 0;
-    std::shared_ptr<const features::catalog::Catalog> catalog =
+    std::shared_ptr<const catalog::Catalog> catalog =
         co_await repo.load(manages, company.canSeeCosts());
-    features::catalog::Catalog::setCurrent(std::move(catalog));
+    catalog::Catalog::setCurrent(std::move(catalog));
 }
 
 /** The folder after "--shots", or nothing when the command line does not ask for pictures. */
@@ -115,7 +115,7 @@ extern "C" __attribute__((visibility("default"))) int mirovel_app_start(QWidget 
     options.loadCatalog = [backend](app::Company company) {
         return loadCatalog(*backend, std::move(company));
     };
-    options.useDemoCatalog = [] { features::catalog::Catalog::setCurrent(nullptr); };
+    options.useDemoCatalog = [] { catalog::Catalog::setCurrent(nullptr); };
     auto *root = new MirovelApp(backend->client(), data::Offline::instance(), app::Push::instance(),
                                 app::PinLock::instance(), data::KeyValueStore::appStore(), modules, options,
                                 mainWindow);

@@ -1,9 +1,9 @@
-#include "features/catalog/catalog_texts.h"
+#include "catalog/catalog_texts.h"
 
 #include "engine/design.h"
 #include "l10n/strings.h"
 
-namespace mirovel::features::catalog {
+namespace mirovel::catalog {
 
 QString shutterDriveName(const l10n::S &s, engine::ShutterDrive drive)
 {
@@ -86,4 +86,4 @@ QString extensionProfile(const l10n::S &s, long long widthMm)
 
 } // namespace texts
 
-} // namespace mirovel::features::catalog
+} // namespace mirovel::catalog

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace mirovel::features::catalog::test {
+namespace mirovel::catalog::test {
 namespace {
 
 using engine::PieceRole;
@@ -217,4 +217,4 @@ TEST(CatalogCurrentTest, StartsAsTheDemonstrationAndIsReplacedWhole)
 }
 
 } // namespace
-} // namespace mirovel::features::catalog::test
+} // namespace mirovel::catalog::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace mirovel::features::catalog::test {
+namespace mirovel::catalog::test {
 namespace {
 
 using engine::PieceRole;
@@ -113,4 +113,4 @@ TEST(CatalogDemoTest, EveryCallBuildsItsOwnCatalogue)
 }
 
 } // namespace
-} // namespace mirovel::features::catalog::test
+} // namespace mirovel::catalog::test

@@ -9,7 +9,7 @@ namespace mirovel::engine {
 class Construction;
 }
 
-namespace mirovel::features::catalog {
+namespace mirovel::catalog {
 
 class Catalog;
 
@@ -23,4 +23,4 @@ std::map<std::string, std::uint32_t> paneLooks(const engine::Construction &const
                                                const Catalog &catalog,
                                                const std::optional<std::string> &defaultGlassId);
 
-} // namespace mirovel::features::catalog
+} // namespace mirovel::catalog

@@ -11,7 +11,7 @@ namespace mirovel::l10n {
 class S;
 }
 
-namespace mirovel::features::catalog {
+namespace mirovel::catalog {
 
 /** The words of the catalogue module and of the lines it prices, in the table's language. */
 
@@ -34,4 +34,4 @@ QString driveSide(const l10n::S &s, const QString &side);
 QString extensionProfile(const l10n::S &s, long long widthMm);
 } // namespace texts
 
-} // namespace mirovel::features::catalog
+} // namespace mirovel::catalog

@@ -1,11 +1,11 @@
-#include "features/catalog/glass_look.h"
+#include "catalog/glass_look.h"
 
 #include "engine/construction.h"
-#include "features/catalog/catalog.h"
+#include "catalog/catalog.h"
 
 #include <QString>
 
-namespace mirovel::features::catalog {
+namespace mirovel::catalog {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::map<std::string, std::uint32_t> paneLooks(const engine::Construction &const
     return looks;
 }
 
-} // namespace mirovel::features::catalog
+} // namespace mirovel::catalog

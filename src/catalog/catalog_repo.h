@@ -17,7 +17,7 @@ namespace mirovel::data {
 class Offline;
 }
 
-namespace mirovel::features::catalog {
+namespace mirovel::catalog {
 
 class Catalog;
 
@@ -83,4 +83,4 @@ private:
     std::chrono::milliseconds m_limit = kLoadLimit;
 };
 
-} // namespace mirovel::features::catalog
+} // namespace mirovel::catalog

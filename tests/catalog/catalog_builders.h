@@ -2,13 +2,13 @@
 
 // Small catalogues for the model's suites: an article or a catalogue in one line each.
 
-#include "features/catalog/catalog.h"
+#include "catalog/catalog.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace mirovel::features::catalog::test {
+namespace mirovel::catalog::test {
 
 inline CatalogArticle article(std::string id, std::string code, std::string kind = "accessory",
                               std::string unit = "m", double sell = 0,
@@ -63,4 +63,4 @@ inline std::vector<std::string> ids(const std::vector<const CatalogArticle *> &a
     return list;
 }
 
-} // namespace mirovel::features::catalog::test
+} // namespace mirovel::catalog::test

@@ -1,9 +1,9 @@
-#include "features/catalog/catalog.h"
-#include "features/catalog/catalog_repo.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_repo.h"
 
 #include <gtest/gtest.h>
 
-namespace mirovel::features::catalog {
+namespace mirovel::catalog {
 namespace {
 
 Json results(Json articles, Json glass, Json colors, Json norms, Json articleCosts = Json::array(),
@@ -125,4 +125,4 @@ TEST(CatalogBuildTest, ACacheEntryOfTheWrongShapeGivesAnEmptyCatalogue)
 }
 
 } // namespace
-} // namespace mirovel::features::catalog
+} // namespace mirovel::catalog

@@ -14,7 +14,7 @@ namespace mirovel::l10n {
 class S;
 }
 
-namespace mirovel::features::catalog {
+namespace mirovel::catalog {
 
 class Catalog;
 struct CatalogArticle;
@@ -67,4 +67,4 @@ private:
     std::set<std::string> m_extraIds;
 };
 
-} // namespace mirovel::features::catalog
+} // namespace mirovel::catalog

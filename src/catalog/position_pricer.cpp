@@ -1,13 +1,13 @@
-#include "features/catalog/position_pricer.h"
+#include "catalog/position_pricer.h"
 
 #include "engine/rounding.h"
-#include "features/catalog/catalog.h"
-#include "features/catalog/catalog_texts.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_texts.h"
 #include "l10n/strings.h"
 
 #include <cmath>
 
-namespace mirovel::features::catalog {
+namespace mirovel::catalog {
 
 namespace {
 
@@ -206,4 +206,4 @@ engine::Quote1 PositionPricer::result(const l10n::S &s) const
     return quote;
 }
 
-} // namespace mirovel::features::catalog
+} // namespace mirovel::catalog

@@ -1,10 +1,10 @@
-#include "features/catalog/catalog.h"
+#include "catalog/catalog.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-namespace mirovel::features::catalog {
+namespace mirovel::catalog {
 
 namespace {
 
@@ -302,4 +302,4 @@ std::vector<const CatalogArticle *> Catalog::extensionStack(double widthMm) cons
     return stack;
 }
 
-} // namespace mirovel::features::catalog
+} // namespace mirovel::catalog

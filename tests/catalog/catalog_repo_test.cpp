@@ -1,4 +1,4 @@
-#include "../../support/wait_for.h"
+#include "../support/wait_for.h"
 #include "backend/settings.h"
 #include "client/client.h"
 #include "client/errors.h"
@@ -6,15 +6,15 @@
 #include "client/test_transport.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
-#include "features/catalog/catalog.h"
-#include "features/catalog/catalog_repo.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_repo.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace mirovel::features::catalog::test {
+namespace mirovel::catalog::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -427,4 +427,4 @@ TEST_F(CatalogRepoTest, ArticleCodesAreUniqueAmongActiveArticlesAndDefaultsAreFi
 }
 
 } // namespace
-} // namespace mirovel::features::catalog::test
+} // namespace mirovel::catalog::test

@@ -1,10 +1,10 @@
 #include "catalog_builders.h"
 #include "engine/construction.h"
-#include "features/catalog/glass_look.h"
+#include "catalog/glass_look.h"
 
 #include <gtest/gtest.h>
 
-namespace mirovel::features::catalog::test {
+namespace mirovel::catalog::test {
 namespace {
 
 constexpr std::uint32_t frosted = 0xFFF6F7F5;
@@ -75,4 +75,4 @@ TEST(GlassLookTest, PaneLooksByTheLeafsOwnGlassElseTheDefault)
 }
 
 } // namespace
-} // namespace mirovel::features::catalog::test
+} // namespace mirovel::catalog::test

@@ -1,11 +1,11 @@
 #include "engine/design.h"
-#include "features/catalog/catalog_texts.h"
+#include "catalog/catalog_texts.h"
 #include "l10n/strings.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
-namespace mirovel::features::catalog {
+namespace mirovel::catalog {
 namespace {
 
 using l10n::Lang;
@@ -78,4 +78,4 @@ TEST(CatalogTextsTest, WordsOfPricedLines)
 }
 
 } // namespace
-} // namespace mirovel::features::catalog
+} // namespace mirovel::catalog

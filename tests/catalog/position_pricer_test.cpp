@@ -1,11 +1,11 @@
 #include "catalog_builders.h"
-#include "features/catalog/catalog_texts.h"
-#include "features/catalog/position_pricer.h"
+#include "catalog/catalog_texts.h"
+#include "catalog/position_pricer.h"
 #include "l10n/strings.h"
 
 #include <gtest/gtest.h>
 
-namespace mirovel::features::catalog::test {
+namespace mirovel::catalog::test {
 namespace {
 
 using engine::Design;
@@ -279,4 +279,4 @@ TEST(PositionPricerTest, TheDemonstrationCataloguePricesAShutterWithMotor)
 }
 
 } // namespace
-} // namespace mirovel::features::catalog::test
+} // namespace mirovel::catalog::test

@@ -1,10 +1,10 @@
 #include "backend/starter_catalog.h"
-#include "features/catalog/catalog.h"
+#include "catalog/catalog.h"
 
 #include <cmath>
 #include <set>
 
-namespace mirovel::features::catalog {
+namespace mirovel::catalog {
 
 namespace {
 
@@ -188,4 +188,4 @@ std::shared_ptr<const Catalog> Catalog::demo()
                                            std::move(glass), std::move(norms), std::move(systems), true);
 }
 
-} // namespace mirovel::features::catalog
+} // namespace mirovel::catalog

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace mirovel::features::catalog {
+namespace mirovel::catalog {
 
 /** One profile system of a company. */
 struct CatalogSystem
@@ -139,4 +139,4 @@ private:
     std::unordered_map<std::string, std::vector<engine::NormRule>> m_normsBySystem;
 };
 
-} // namespace mirovel::features::catalog
+} // namespace mirovel::catalog

@@ -1,18 +1,18 @@
-#include "features/catalog/catalog_repo.h"
+#include "catalog/catalog_repo.h"
 
 #include "client/client.h"
 #include "client/query.h"
 #include "client/session.h"
 #include "data/offline.h"
 #include "data/time_limit.h"
-#include "features/catalog/catalog.h"
+#include "catalog/catalog.h"
 
 #include <QLoggingCategory>
 #include <climits>
 #include <stdexcept>
 #include <unordered_map>
 
-namespace mirovel::features::catalog {
+namespace mirovel::catalog {
 
 Q_LOGGING_CATEGORY(lcCatalog, "mirovel.catalog")
 
@@ -383,4 +383,4 @@ void CatalogRepo::forgetCostCachesAtSignOut(client::Client &client, data::Offlin
                      });
 }
 
-} // namespace mirovel::features::catalog
+} // namespace mirovel::catalog
