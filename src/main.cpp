@@ -4,12 +4,12 @@
 #include "app/backend_settings.h"
 #include "app/pin_lock.h"
 #include "app/push.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_repo.h"
 #include "core/theme.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "engine/roles.h"
-#include "catalog/catalog.h"
-#include "catalog/catalog_repo.h"
 #include "features/shell/module_registry.h"
 #include "mirovel_app.h"
 #include "modules.h"
@@ -61,8 +61,7 @@ QCoro::Task<> loadCatalog(app::AppBackend &backend, app::Company company)
 {
     catalog::CatalogRepo repo(backend.client(), backend.offline(), company.id);
     const bool manages = (engine::roles::fromName(company.role.toStdString()) & engine::roles::MGR) != 0;
-    std::shared_ptr<const catalog::Catalog> catalog =
-        co_await repo.load(manages, company.canSeeCosts());
+    std::shared_ptr<const catalog::Catalog> catalog = co_await repo.load(manages, company.canSeeCosts());
     catalog::Catalog::setCurrent(std::move(catalog));
 }
 

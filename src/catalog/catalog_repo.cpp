@@ -1,11 +1,11 @@
 #include "catalog/catalog_repo.h"
 
+#include "catalog/catalog.h"
 #include "client/client.h"
 #include "client/query.h"
 #include "client/session.h"
 #include "data/offline.h"
 #include "data/time_limit.h"
-#include "catalog/catalog.h"
 
 #include <QLoggingCategory>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "catalog/glass_look.h"
 
-#include "engine/construction.h"
 #include "catalog/catalog.h"
+#include "engine/construction.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "catalog/position_pricer.h"
 
-#include "engine/rounding.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_texts.h"
+#include "engine/rounding.h"
 #include "l10n/strings.h"
 
 #include <cmath>

@@ -1,13 +1,13 @@
 #include "../support/wait_for.h"
 #include "backend/settings.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_repo.h"
 #include "client/client.h"
 #include "client/errors.h"
 #include "client/in_process_transport.h"
 #include "client/test_transport.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
-#include "catalog/catalog.h"
-#include "catalog/catalog_repo.h"
 
 #include <QTemporaryDir>
 #include <QTest>

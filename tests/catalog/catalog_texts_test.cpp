@@ -1,5 +1,5 @@
-#include "engine/design.h"
 #include "catalog/catalog_texts.h"
+#include "engine/design.h"
 #include "l10n/strings.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
+#include "catalog/glass_look.h"
 #include "catalog_builders.h"
 #include "engine/construction.h"
-#include "catalog/glass_look.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "catalog_builders.h"
 #include "catalog/catalog_texts.h"
 #include "catalog/position_pricer.h"
+#include "catalog_builders.h"
 #include "l10n/strings.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace mirovel::shared {
 
@@ -58,39 +60,68 @@ const DimensionFont &dimensionFont(int size)
     return size <= 10 ? ten : size == 11 ? eleven : twelve;
 }
 
-/** Strokes the first fraction `t` of the rectangle's perimeter, clockwise from its top-left corner. */
-void strokeRect(QPainter &painter, const QRectF &rect, const QPen &pen, double t)
+/** A horizontal or vertical line as a filled band of whole pixels, `width` rounded to at least one.
+ *  Cheaper than an antialiased stroke by far (one span per row), and as crisp; the colour carries its
+ *  opacity. */
+void axisLine(QPainter &painter, const QPointF &a, const QPointF &b, const QColor &color, double width)
+{
+    const int thickness = std::max(1, static_cast<int>(std::lround(width)));
+    const double lead = thickness / 2.0;
+    if (std::abs(a.y() - b.y()) <= std::abs(a.x() - b.x())) {
+        const int left = static_cast<int>(std::lround(std::min(a.x(), b.x())));
+        const int right = static_cast<int>(std::lround(std::max(a.x(), b.x())));
+        const int top = static_cast<int>(std::lround(a.y() - lead));
+        painter.fillRect(QRect(left, top, std::max(right - left, 1), thickness), color);
+    } else {
+        const int top = static_cast<int>(std::lround(std::min(a.y(), b.y())));
+        const int bottom = static_cast<int>(std::lround(std::max(a.y(), b.y())));
+        const int left = static_cast<int>(std::lround(a.x() - lead));
+        painter.fillRect(QRect(left, top, thickness, std::max(bottom - top, 1)), color);
+    }
+}
+
+/** Traces the first fraction `t` of the rectangle's outline, clockwise from its top-left corner (top,
+ *  right, bottom, left edge), in bands of whole pixels centred on the edges: the edges of a drawing
+ *  are all horizontal or vertical, and a band is far cheaper than an antialiased stroke. */
+void strokeRect(QPainter &painter, const QRectF &rect, const QColor &color, double width, double t)
 {
     if (t <= 0)
         return;
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    if (t >= 1) {
-        painter.drawRect(rect);
-        return;
-    }
-    const QPointF corners[] = {rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft(),
-                               rect.topLeft()};
-    const double perimeter = 2 * (std::abs(rect.width()) + std::abs(rect.height()));
-    double left = t * perimeter;
-    QPainterPath path(corners[0]);
-    for (int i = 0; i < 4 && left > 0; ++i) {
-        const QPointF from = corners[i];
-        const QPointF to = corners[i + 1];
-        const double edge = std::hypot(to.x() - from.x(), to.y() - from.y());
-        if (edge <= left) {
-            path.lineTo(to);
-            left -= edge;
-        } else {
-            path.lineTo(from + (to - from) * (left / edge));
-            left = 0;
-        }
-    }
-    painter.drawPath(path);
+    const double w = std::abs(rect.width());
+    const double h = std::abs(rect.height());
+    const double perimeter = 2 * (w + h);
+    double left = std::min(t, 1.0) * perimeter;
+    const QRectF r = rect.normalized();
+    // The horizontal bands span the corners; the vertical ones stop short of them, so a translucent
+    // colour is not laid twice at a corner.
+    const int thickness = std::max(1, static_cast<int>(std::lround(width)));
+    const double inset = thickness / 2.0;
+    const auto take = [&left](double edge) {
+        const double drawn = std::min(edge, left);
+        left -= drawn;
+        return drawn;
+    };
+    if (const double top = take(w); top > 0)
+        axisLine(painter, r.topLeft() + QPointF(-inset, 0),
+                 QPointF(r.left() + top + (top >= w ? inset : 0), r.top()), color, width);
+    if (const double right = take(h); right > 0)
+        axisLine(painter, QPointF(r.right(), r.top() + inset),
+                 QPointF(r.right(), std::min(r.top() + right, r.bottom() - inset)), color, width);
+    if (const double bottom = take(w); bottom > 0)
+        axisLine(painter, QPointF(r.right() + inset, r.bottom()),
+                 QPointF(r.right() - bottom - (bottom >= w ? inset : 0), r.bottom()), color, width);
+    if (const double leftEdge = take(h); leftEdge > 0)
+        axisLine(painter, QPointF(r.left(), r.bottom() - inset),
+                 QPointF(r.left(), std::max(r.bottom() - leftEdge, r.top() + inset)), color, width);
+}
+
+void strokeRect(QPainter &painter, const QRectF &rect, const QPen &pen, double t)
+{
+    strokeRect(painter, rect, pen.color(), pen.widthF(), t);
 }
 
 /** A dashed line with dashes 5 px long starting every 9 px from `a`, the last one cut off at `b`. */
-void dashedLine(QPainter &painter, const QPointF &a, const QPointF &b)
+void dashedLine(const QPointF &a, const QPointF &b, std::vector<QLineF> &dashes)
 {
     const QPointF delta = b - a;
     const double length = std::hypot(delta.x(), delta.y());
@@ -98,7 +129,7 @@ void dashedLine(QPainter &painter, const QPointF &a, const QPointF &b)
         return;
     const QPointF unit = delta / length;
     for (double start = 0; start < length; start += 9)
-        painter.drawLine(a + unit * start, a + unit * std::min(start + 5, length));
+        dashes.emplace_back(a + unit * start, a + unit * std::min(start + 5, length));
 }
 
 /** One drawing at one moment: the painter's arguments with the fit and phases worked out. */
@@ -141,7 +172,61 @@ private:
     double phase(double a, double b) const { return clamp01((m_options.progress - a) / (b - a)); }
     QRectF px(const Box &box) const { return m_fit.toPixels(box); }
 
-    void fillRect(const QRectF &rect, const QColor &color) { m_p.fillRect(rect, color); }
+    // Boxes are filled on whole pixels: every edge of a drawing is horizontal or vertical and its
+    // outline covers it, while a fill of whole pixels costs a fraction of an antialiased one.
+
+    static QRect snapped(const QRectF &rect)
+    {
+        const QRectF r = rect.normalized();
+        const QPoint topLeft(static_cast<int>(std::lround(r.left())), static_cast<int>(std::lround(r.top())));
+        const QPoint bottomRight(static_cast<int>(std::lround(r.right())),
+                                 static_cast<int>(std::lround(r.bottom())));
+        return QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
+    }
+
+    void fillRect(const QRectF &rect, const QColor &color)
+    {
+        if (color.alpha() > 0)
+            m_p.fillRect(snapped(rect), color);
+    }
+
+    void fillRects(const std::vector<QRectF> &rects, const QColor &color)
+    {
+        for (const QRectF &rect : rects)
+            fillRect(rect, color);
+    }
+
+    /** The band between `outer` and `inner`, which lies inside it. */
+    void fillRing(const QRectF &outer, const QRectF &inner, const QColor &color)
+    {
+        if (color.alpha() == 0)
+            return;
+        const QRect o = snapped(outer);
+        const QRect i = snapped(inner).intersected(o);
+        if (i.isEmpty()) {
+            m_p.fillRect(o, color);
+            return;
+        }
+        m_p.fillRect(QRect(o.left(), o.top(), o.width(), i.top() - o.top()), color);
+        m_p.fillRect(QRect(o.left(), i.bottom() + 1, o.width(), o.bottom() - i.bottom()), color);
+        m_p.fillRect(QRect(o.left(), i.top(), i.left() - o.left(), i.height()), color);
+        m_p.fillRect(QRect(i.right() + 1, i.top(), o.right() - i.right(), i.height()), color);
+    }
+
+    /** Traces every rectangle at `t` with one pen (see strokeRect). */
+    void strokeRects(const std::vector<QRectF> &rects, const QPen &pen, double t)
+    {
+        for (const QRectF &rect : rects)
+            strokeRect(m_p, rect, pen, t);
+    }
+
+    void drawLines(const std::vector<QLineF> &lines, const QPen &pen)
+    {
+        if (lines.empty())
+            return;
+        m_p.setPen(pen);
+        m_p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    }
 
     void body()
     {
@@ -149,48 +234,48 @@ private:
         const double b = m_design.threshold() ? m_construction.geometry().thresholdFace : f;
         const QRectF outer = px(Box{0, 0, m_design.width(), m_design.height()});
         const QRectF inner = px(Box{f, f, m_design.width() - 2 * f, m_design.height() - f - b});
+        const auto &leaves = m_construction.leaves();
 
         // 1. The frame band at full strength from the start.
-        QPainterPath band;
-        band.setFillRule(Qt::OddEvenFill);
-        band.addRect(outer);
-        band.addRect(inner);
-        m_p.fillPath(band, m_frameFill);
+        fillRing(outer, inner, m_frameFill);
 
         // 2. Infills.
-        for (const LeafLayout &layout : m_construction.leaves())
-            infill(layout);
+        if (m_tp > 0)
+            infills();
 
         // 3. Divider fills.
+        std::vector<QRectF> dividers;
+        dividers.reserve(m_construction.dividers().size());
         for (const engine::DividerLayout &divider : m_construction.dividers())
-            fillRect(px(divider.box), m_frameFill);
+            dividers.push_back(px(divider.box));
+        fillRects(dividers, m_frameFill);
 
         // 4. Frame outlines and, once the frame stands, its mitres.
         strokeRect(m_p, outer, m_linePen, m_tf);
         strokeRect(m_p, inner, m_linePen, m_tf);
         if (m_tf > 0.9) {
-            m_p.setPen(m_thinPen);
-            m_p.drawLine(outer.topLeft(), inner.topLeft());
-            m_p.drawLine(outer.topRight(), inner.topRight());
+            std::vector<QLineF> mitres{{outer.topLeft(), inner.topLeft()},
+                                       {outer.topRight(), inner.topRight()}};
             if (!m_design.threshold()) {
-                m_p.drawLine(outer.bottomLeft(), inner.bottomLeft());
-                m_p.drawLine(outer.bottomRight(), inner.bottomRight());
+                mitres.emplace_back(outer.bottomLeft(), inner.bottomLeft());
+                mitres.emplace_back(outer.bottomRight(), inner.bottomRight());
             }
+            drawLines(mitres, m_thinPen);
         }
 
         // 5. Divider outlines.
-        for (const engine::DividerLayout &divider : m_construction.dividers())
-            strokeRect(m_p, px(divider.box), m_linePen, m_tp);
+        strokeRects(dividers, m_linePen, m_tp);
 
-        // 6. Beads and sashes.
-        for (const LeafLayout &layout : m_construction.leaves())
-            leaf(layout);
+        // 6. Beads of fixed leaves, sashes of the others.
+        sashes();
 
         // 7. Adapter profiles.
-        for (const Box &box : m_construction.adapterBoxes()) {
-            fillRect(px(box), faded(m_frameFill, m_tp));
-            strokeRect(m_p, px(box), m_linePen, m_tp);
-        }
+        std::vector<QRectF> adapters;
+        for (const Box &box : m_construction.adapterBoxes())
+            adapters.push_back(px(box));
+        if (m_tp > 0)
+            fillRects(adapters, faded(m_frameFill, m_tp));
+        strokeRects(adapters, m_linePen, m_tp);
 
         // 8. The shutter over the top of the window.
         if (m_design.shutter())
@@ -200,83 +285,105 @@ private:
         extensions();
 
         // 10. Overlays.
-        for (const LeafLayout &layout : m_construction.leaves())
-            overlay(layout);
+        overlays(leaves);
     }
 
-    void infill(const LeafLayout &layout)
+    void infills()
     {
-        const QRectF r = px(layout.glassBox);
-        const bool panel = layout.leaf->fill() == engine::Fill::panel;
-        QColor color = m_c.sunken;
-        if (!panel) {
-            const auto look = m_options.paneLooks.find(layout.leaf->id());
-            color = look != m_options.paneLooks.end() ? QColor::fromRgba(look->second) : m_c.glass;
+        // One fill per colour, then what lies on each pane.
+        std::map<QRgb, std::vector<QRectF>> byColour;
+        for (const LeafLayout &layout : m_construction.leaves()) {
+            QColor color = m_c.sunken;
+            if (layout.leaf->fill() == engine::Fill::glass) {
+                const auto look = m_options.paneLooks.find(layout.leaf->id());
+                color = look != m_options.paneLooks.end() ? QColor::fromRgba(look->second) : m_c.glass;
+            }
+            byColour[faded(color, m_tp).rgba()].push_back(px(layout.glassBox));
         }
-        if (m_tp > 0)
-            fillRect(r, faded(color, m_tp));
-        if (m_tp <= 0)
-            return;
-        if (!panel) {
-            reflections(r);
-            return;
-        }
-        QImage picture;
-        if (const auto &model = layout.leaf->panelModel())
-            picture = DoorPanels::image(QString::fromStdString(*model));
-        if (!picture.isNull()) {
+        for (const auto &[rgba, rects] : byColour)
+            fillRects(rects, QColor::fromRgba(rgba));
+
+        std::vector<QLineF> reflections;
+        std::vector<QLineF> grooves;
+        for (const LeafLayout &layout : m_construction.leaves()) {
+            const QRectF r = px(layout.glassBox);
+            if (layout.leaf->fill() == engine::Fill::glass) {
+                reflectionLines(r, reflections);
+                continue;
+            }
+            QImage picture;
+            if (const auto &model = layout.leaf->panelModel())
+                picture = DoorPanels::image(QString::fromStdString(*model));
+            if (picture.isNull()) {
+                grooveLines(r, grooves);
+                continue;
+            }
+            // Stretched over the whole pane: panels come in every proportion.
             m_p.save();
             m_p.setRenderHint(QPainter::SmoothPixmapTransform);
             m_p.setOpacity(m_tp);
             m_p.drawImage(r, picture);
             m_p.restore();
-        } else {
-            panelLines(r);
         }
+        drawLines(reflections, strokePen(faded(m_c.stroke, 0.3 * m_tp), 0.8));
+        for (const QLineF &groove : grooves)
+            axisLine(m_p, groove.p1(), groove.p2(), faded(m_c.strokeSoft, 0.5 * m_tp), 0.6);
     }
 
-    void reflections(const QRectF &r)
+    /** Two short parallel strokes slanting down to the left near the top-right corner of the glass. */
+    static void reflectionLines(const QRectF &r, std::vector<QLineF> &lines)
     {
-        m_p.setPen(strokePen(faded(m_c.stroke, 0.3 * m_tp), 0.8));
         const double m = 0.14 * std::min(r.width(), r.height());
         const QPointF slant(-0.6, 0.8);
         const QPointF p(r.right() - 0.16 * r.width(), r.top() + 0.06 * r.height());
         const QPointF q = p + QPointF(9, 0);
-        m_p.drawLine(p, p + slant * m);
-        m_p.drawLine(q, q + slant * (0.6 * m));
+        lines.emplace_back(p, p + slant * m);
+        lines.emplace_back(q, q + slant * (0.6 * m));
     }
 
-    void panelLines(const QRectF &r)
+    /** The grooves of a panel without a picture: every 10 px from its top. */
+    static void grooveLines(const QRectF &r, std::vector<QLineF> &lines)
     {
-        m_p.setPen(strokePen(faded(m_c.strokeSoft, 0.5 * m_tp), 0.6));
         for (double y = r.top() + 10; y < r.bottom(); y += 10)
-            m_p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+            lines.emplace_back(QPointF(r.left(), y), QPointF(r.right(), y));
     }
 
-    void leaf(const LeafLayout &layout)
+    void sashes()
     {
-        const QRectF glass = px(layout.glassBox);
-        if (!layout.sash) {
-            const double bead = 3 * std::clamp(m_fit.scale, 0.4, 1.0);
-            strokeRect(m_p, glass.adjusted(bead, bead, -bead, -bead), m_thinPen, m_tp);
-            return;
+        const double bead = 3 * std::clamp(m_fit.scale, 0.4, 1.0);
+        std::vector<QRectF> beads;
+        std::vector<QRectF> sashBoxes;
+        std::vector<QRectF> glassLines;
+        for (const LeafLayout &layout : m_construction.leaves()) {
+            const QRectF glass = px(layout.glassBox);
+            if (!layout.sash) {
+                beads.push_back(glass.adjusted(bead, bead, -bead, -bead));
+                continue;
+            }
+            const QRectF sash = px(*layout.sash);
+            sashBoxes.push_back(sash);
+            glassLines.push_back(glass);
         }
-        const QRectF sash = px(*layout.sash);
+        strokeRects(beads, m_thinPen, m_tp);
         if (m_tp > 0) {
-            QPainterPath band;
-            band.setFillRule(Qt::OddEvenFill);
-            band.addRect(sash);
-            band.addRect(glass);
-            m_p.fillPath(band, faded(m_frameFill, m_tp));
+            const QColor band = faded(m_frameFill, m_tp);
+            for (std::size_t i = 0; i < sashBoxes.size(); ++i)
+                fillRing(sashBoxes[i], glassLines[i], band);
         }
-        strokeRect(m_p, sash, m_linePen, m_tp);
-        strokeRect(m_p, glass, strokePen(m_c.stroke, 1.0), m_tp);
+        strokeRects(sashBoxes, m_linePen, m_tp);
+        strokeRects(glassLines, strokePen(m_c.stroke, 1.0), m_tp);
         if (m_tp > 0.9) {
-            m_p.setPen(m_thinPen);
-            m_p.drawLine(sash.topLeft(), glass.topLeft());
-            m_p.drawLine(sash.topRight(), glass.topRight());
-            m_p.drawLine(sash.bottomLeft(), glass.bottomLeft());
-            m_p.drawLine(sash.bottomRight(), glass.bottomRight());
+            std::vector<QLineF> mitres;
+            mitres.reserve(sashBoxes.size() * 4);
+            for (std::size_t i = 0; i < sashBoxes.size(); ++i) {
+                const QRectF &sash = sashBoxes[i];
+                const QRectF &glass = glassLines[i];
+                mitres.emplace_back(sash.topLeft(), glass.topLeft());
+                mitres.emplace_back(sash.topRight(), glass.topRight());
+                mitres.emplace_back(sash.bottomLeft(), glass.bottomLeft());
+                mitres.emplace_back(sash.bottomRight(), glass.bottomRight());
+            }
+            drawLines(mitres, m_thinPen);
         }
     }
 
@@ -288,40 +395,53 @@ private:
         const double bottom = m_design.extBottom();
         const double left = m_design.extLeft();
         const double right = m_design.extRight();
-        const auto profile = [&](double width, const Box &box) {
-            if (width <= 0)
-                return;
-            fillRect(px(box), m_frameFill);
-            strokeRect(m_p, px(box), m_linePen, m_tf);
-        };
-        profile(bottom, Box{0, h, w, bottom});
-        profile(top, Box{0, -top, w, top});
-        profile(left, Box{-left, -top, left, top + h + bottom});
-        profile(right, Box{w, -top, right, top + h + bottom});
+        std::vector<QRectF> profiles;
+        if (bottom > 0)
+            profiles.push_back(px(Box{0, h, w, bottom}));
+        if (top > 0)
+            profiles.push_back(px(Box{0, -top, w, top}));
+        if (left > 0)
+            profiles.push_back(px(Box{-left, -top, left, top + h + bottom}));
+        if (right > 0)
+            profiles.push_back(px(Box{w, -top, right, top + h + bottom}));
+        fillRects(profiles, m_frameFill);
+        strokeRects(profiles, m_linePen, m_tf);
     }
 
-    void overlay(const LeafLayout &layout)
+    void overlays(const std::vector<LeafLayout> &leaves)
     {
-        const std::string &id = layout.leaf->id();
-        const bool selected = m_options.selectedId && *m_options.selectedId == id;
-        if (!selected && m_options.hoverId && *m_options.hoverId == id)
-            fillRect(px(layout.fieldBox), faded(m_c.accent, 0.05));
-        const Opening opening = layout.leaf->opening();
+        const LeafLayout *selected = nullptr;
+        for (const LeafLayout &layout : leaves) {
+            const std::string &id = layout.leaf->id();
+            if (m_options.selectedId && *m_options.selectedId == id)
+                selected = &layout;
+            else if (m_options.hoverId && *m_options.hoverId == id)
+                fillRect(px(layout.fieldBox), faded(m_c.accent, 0.05));
+        }
         if (m_ts > 0) {
-            openingSymbol(px(layout.glassBox), opening);
-            if (!layout.passive && engine::hasHandle(opening))
-                handle(px(layout.sash.value_or(layout.light)), opening);
+            std::vector<QLineF> dashes;
+            QPainterPath handles;
+            for (const LeafLayout &layout : leaves) {
+                const Opening opening = layout.leaf->opening();
+                openingSymbol(px(layout.glassBox), opening, dashes);
+                if (!layout.passive && engine::hasHandle(opening))
+                    handles.addRoundedRect(WindowPainter::handleRect(px(layout.sash.value_or(layout.light)),
+                                                                     opening, m_fit.scale),
+                                           2, 2);
+            }
+            drawLines(dashes, strokePen(faded(m_c.stroke, 0.75 * m_ts), 0.9));
+            m_p.fillPath(handles, m_c.stroke);
         }
         if (selected) {
-            m_p.setPen(strokePen(m_c.accent, 2));
-            m_p.setBrush(Qt::NoBrush);
-            m_p.drawRect(px(layout.fieldBox).adjusted(1, 1, -1, -1));
+            strokeRect(m_p, px(selected->fieldBox).adjusted(1, 1, -1, -1), m_c.accent, 2, 1);
         }
         if (!m_options.compact)
-            fieldLabel(px(layout.light), QString::fromStdString(id), selected);
+            fieldLabels(leaves);
     }
 
-    void openingSymbol(const QRectF &r, Opening opening)
+    /** Dashed lines go to `dashes`; the letter of a fixed field and the arrows of sliding sashes are
+     *  drawn at once. */
+    void openingSymbol(const QRectF &r, Opening opening, std::vector<QLineF> &dashes)
     {
         if (opening == Opening::fixed) {
             const DimensionFont &face = dimensionFont(12);
@@ -331,33 +451,30 @@ private:
             return;
         }
         if (opening == Opening::slideLeft || opening == Opening::slideRight) {
-            m_p.setPen(strokePen(faded(m_c.stroke, 0.8 * m_ts), 1.2));
             const double y = r.center().y();
             const QPointF start(r.left() + 0.2 * r.width(), y);
             const QPointF end(r.right() - 0.2 * r.width(), y);
-            m_p.drawLine(start, end);
             const bool toLeft = opening == Opening::slideLeft;
             const QPointF tip = toLeft ? start : end;
             const double back = toLeft ? 10 : -10;
-            m_p.drawLine(tip, tip + QPointF(back, -6));
-            m_p.drawLine(tip, tip + QPointF(back, 6));
+            drawLines({{start, end}, {tip, tip + QPointF(back, -6)}, {tip, tip + QPointF(back, 6)}},
+                      strokePen(faded(m_c.stroke, 0.8 * m_ts), 1.2));
             return;
         }
-        m_p.setPen(strokePen(faded(m_c.stroke, 0.75 * m_ts), 0.9));
         const auto hingeLeft = [&] {
             const QPointF tip(r.right(), r.center().y());
-            dashedLine(m_p, r.topLeft(), tip);
-            dashedLine(m_p, r.bottomLeft(), tip);
+            dashedLine(r.topLeft(), tip, dashes);
+            dashedLine(r.bottomLeft(), tip, dashes);
         };
         const auto hingeRight = [&] {
             const QPointF tip(r.left(), r.center().y());
-            dashedLine(m_p, r.topRight(), tip);
-            dashedLine(m_p, r.bottomRight(), tip);
+            dashedLine(r.topRight(), tip, dashes);
+            dashedLine(r.bottomRight(), tip, dashes);
         };
         const auto tilt = [&] {
             const QPointF tip(r.center().x(), r.top());
-            dashedLine(m_p, r.bottomLeft(), tip);
-            dashedLine(m_p, r.bottomRight(), tip);
+            dashedLine(r.bottomLeft(), tip, dashes);
+            dashedLine(r.bottomRight(), tip, dashes);
         };
         switch (opening) {
         case Opening::turnLeft:
@@ -383,8 +500,8 @@ private:
             break;
         case Opening::topHung: {
             const QPointF tip(r.center().x(), r.bottom());
-            dashedLine(m_p, r.topLeft(), tip);
-            dashedLine(m_p, r.topRight(), tip);
+            dashedLine(r.topLeft(), tip, dashes);
+            dashedLine(r.topRight(), tip, dashes);
             break;
         }
         default:
@@ -392,24 +509,39 @@ private:
         }
     }
 
-    void handle(const QRectF &r, Opening opening)
-    {
-        m_p.setPen(Qt::NoPen);
-        m_p.setBrush(m_c.stroke);
-        m_p.drawRoundedRect(WindowPainter::handleRect(r, opening, m_fit.scale), 2, 2);
-    }
-
-    void fieldLabel(const QRectF &r, const QString &id, bool selected)
+    /** The id of each leaf in a small box at the top-left of its light. */
+    void fieldLabels(const std::vector<LeafLayout> &leaves)
     {
         const DimensionFont &face = dimensionFont(10);
-        const QRectF box(r.left() + 6, r.top() + 6, face.metrics.horizontalAdvance(id) + 8,
-                         face.metrics.height() + 4);
-        m_p.setPen(strokePen(selected ? m_c.accentSolid : m_c.line, 0));
-        m_p.setBrush(selected ? m_c.accentSolid : m_c.surface);
-        m_p.drawRoundedRect(box, 2, 2);
+        QPainterPath plain;
+        std::optional<QRectF> selectedBox;
+        std::vector<std::pair<QPointF, bool>> origins;
+        origins.reserve(leaves.size());
+        for (const LeafLayout &layout : leaves) {
+            const QString id = QString::fromStdString(layout.leaf->id());
+            const QRectF r = px(layout.light);
+            const QRectF box(r.left() + 6, r.top() + 6, face.metrics.horizontalAdvance(id) + 8,
+                             face.metrics.height() + 4);
+            const bool selected = m_options.selectedId && *m_options.selectedId == layout.leaf->id();
+            if (selected)
+                selectedBox = box;
+            else
+                plain.addRoundedRect(box, 2, 2);
+            origins.emplace_back(QPointF(box.left() + 4, box.top() + 2 + face.metrics.ascent()), selected);
+        }
+        m_p.setPen(strokePen(m_c.line, 0));
+        m_p.setBrush(m_c.surface);
+        m_p.drawPath(plain);
+        if (selectedBox) {
+            m_p.setPen(strokePen(m_c.accentSolid, 0));
+            m_p.setBrush(m_c.accentSolid);
+            m_p.drawRoundedRect(*selectedBox, 2, 2);
+        }
         m_p.setFont(face.font);
-        m_p.setPen(selected ? m_c.onAccent : m_c.ink2);
-        m_p.drawText(QPointF(box.left() + 4, box.top() + 2 + face.metrics.ascent()), id);
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+            m_p.setPen(origins[i].second ? m_c.onAccent : m_c.ink2);
+            m_p.drawText(origins[i].first, QString::fromStdString(leaves[i].leaf->id()));
+        }
     }
 
     void shutter(bool alone)
@@ -424,8 +556,7 @@ private:
         strokeRect(m_p, box, m_linePen, m_tf);
         if (m_tf > 0.9) {
             const double lip = box.bottom() - std::min(0.16 * box.height(), 6.0);
-            m_p.setPen(m_thinPen);
-            m_p.drawLine(QPointF(box.left(), lip), QPointF(box.right(), lip));
+            axisLine(m_p, QPointF(box.left(), lip), QPointF(box.right(), lip), m_thinPen.color(), 0.7);
             if (!m_options.compact)
                 driveSymbol(shutter, box, px(Box{0, 0, w, h}));
         }
@@ -446,7 +577,7 @@ private:
         const QColor curtainFill =
             faded(dark ? blendColors(s, Qt::white, 0.06) : blendColors(s, Qt::black, 0.07), 0.94);
         fillRect(curtain, curtainFill);
-        const QPen slat = strokePen(dark ? faded(Qt::white, 0.28) : faded(m_c.stroke, 0.45), 0.7);
+        const QColor slat = dark ? faded(Qt::white, 0.28) : faded(m_c.stroke, 0.45);
         const double scale = m_fit.scale;
         const double pitch = shutter.raff() ? std::max(80 * scale, 9.0)
                              : alone        ? std::max(55 * scale, 5.0)
@@ -458,18 +589,15 @@ private:
                 fillRect(
                     QRectF(curtain.left(), top, curtain.width(), std::min(thickness, curtain.bottom() - top)),
                     bar);
-            m_p.setPen(slat);
             for (double at : {0.2, 0.8}) {
                 const double x = curtain.left() + at * curtain.width();
-                m_p.drawLine(QPointF(x, curtain.top()), QPointF(x, curtain.bottom()));
+                axisLine(m_p, QPointF(x, curtain.top()), QPointF(x, curtain.bottom()), slat, 0.7);
             }
         } else {
-            m_p.setPen(slat);
             for (double y = curtain.top() + pitch; y < curtain.bottom() - 1; y += pitch)
-                m_p.drawLine(QPointF(curtain.left(), y), QPointF(curtain.right(), y));
+                axisLine(m_p, QPointF(curtain.left(), y), QPointF(curtain.right(), y), slat, 0.7);
         }
-        m_p.setPen(strokePen(m_c.stroke, 1.4));
-        m_p.drawLine(curtain.bottomLeft(), curtain.bottomRight());
+        axisLine(m_p, curtain.bottomLeft(), curtain.bottomRight(), m_c.stroke, 1.4);
     }
 
     /** The strap or crank beside the box, going outwards on the drive's side; motors draw nothing. */
@@ -517,8 +645,14 @@ private:
             return;
         static const QEasingCurve grow = core::cubicCurve(0.215, 0.61, 0.355, 1);
         const double e = grow.valueForProgress(t);
-        const QPen chainPen = strokePen(faded(m_c.accent, t), 0.9);
-        const QPen extensionPen = strokePen(faded(m_c.accent, 0.55 * t), 0.6);
+        const QColor chainColor = faded(m_c.accent, t);
+        const QColor extensionColor = faded(m_c.accent, 0.55 * t);
+        const auto chainLine = [&](const QPointF &a, const QPointF &b) {
+            axisLine(m_p, a, b, chainColor, 0.9);
+        };
+        const auto extensionLine = [&](const QPointF &a, const QPointF &b) {
+            axisLine(m_p, a, b, extensionColor, 0.6);
+        };
         const ChainEdges edges = WindowPainter::chainEdges(m_design, m_fit);
         for (const DimensionChain &chain : WindowPainter::chains(m_design, m_fit)) {
             const double start = chain.horizontal ? m_fit.origin.x() : m_fit.origin.y();
@@ -530,26 +664,21 @@ private:
                 const double p2 = start + b * m_fit.scale;
                 const double mid = (p1 + p2) / 2;
                 const double half = (p2 - p1) / 2 * e;
-                m_p.setPen(chainPen);
                 if (chain.horizontal) {
-                    m_p.drawLine(QPointF(mid - half, line), QPointF(mid + half, line));
+                    chainLine(QPointF(mid - half, line), QPointF(mid + half, line));
                     for (double x : {p1, p2}) {
-                        m_p.setPen(chainPen);
-                        m_p.drawLine(QPointF(x, line - 5), QPointF(x, line + 5));
-                        m_p.setPen(extensionPen);
-                        m_p.drawLine(QPointF(x, edges.bottom + 6), QPointF(x, line + 6));
+                        chainLine(QPointF(x, line - 5), QPointF(x, line + 5));
+                        extensionLine(QPointF(x, edges.bottom + 6), QPointF(x, line + 6));
                     }
                     figure(dimensionFigure(b - a), QPointF(mid, line - 2), chain.big, t, false);
                 } else {
-                    m_p.drawLine(QPointF(line, mid - half), QPointF(line, mid + half));
+                    chainLine(QPointF(line, mid - half), QPointF(line, mid + half));
                     for (double y : {p1, p2}) {
-                        m_p.setPen(chainPen);
-                        m_p.drawLine(QPointF(line - 5, y), QPointF(line + 5, y));
-                        m_p.setPen(extensionPen);
+                        chainLine(QPointF(line - 5, y), QPointF(line + 5, y));
                         if (chain.left)
-                            m_p.drawLine(QPointF(edges.left - 6, y), QPointF(line - 6, y));
+                            extensionLine(QPointF(edges.left - 6, y), QPointF(line - 6, y));
                         else
-                            m_p.drawLine(QPointF(edges.right + 6, y), QPointF(line + 6, y));
+                            extensionLine(QPointF(edges.right + 6, y), QPointF(line + 6, y));
                     }
                     figure(dimensionFigure(b - a), QPointF(line - 2, mid), chain.big, t, true);
                 }

@@ -1,0 +1,100 @@
+#include "features/configurator/canvas.h"
+
+#include "core/theme.h"
+#include "features/configurator/drawing_area.h"
+#include "features/configurator/grid_painter.h"
+#include "shared/door_panels.h"
+#include "shared/m_label.h"
+#include "shared/ruler.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace mirovel::features::configurator {
+
+namespace {
+
+/** The drawing stands this far inside the canvas's edges; the caption this far from the left. */
+constexpr int kInset = 24;
+constexpr int kCaptionBottom = 16;
+/** Above this window width the drawing is shown at the finer scale. */
+constexpr int kWideWindow = 1400;
+
+} // namespace
+
+Canvas::Canvas(CanvasCallbacks callbacks, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("configuratorCanvas"));
+    m_topRuler = new shared::Ruler(false, this);
+    m_leftRuler = new shared::Ruler(true, this);
+    m_drawing = new DrawingArea(m_state, std::move(callbacks), this);
+    m_caption = new shared::MLabel(core::MText::overline(), core::ColorRole::ink3, this);
+    m_caption->setObjectName(QStringLiteral("scaleCaption"));
+    m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    // A door-panel picture that arrives after a paint replaces the panel's grooves.
+    connect(&shared::DoorPanels::version(), &shared::DoorPanelVersion::changed, m_drawing,
+            qOverload<>(&QWidget::update));
+    updateCaption();
+}
+
+QString Canvas::scaleCaption(int windowWidth)
+{
+    return QStringLiteral("PAMJE NGA BRENDA · 1:") +
+           (windowWidth > kWideWindow ? QStringLiteral("10") : QStringLiteral("20"));
+}
+
+void Canvas::setState(CanvasState state)
+{
+    const shared::WindowPainter previous = m_drawing->painter();
+    m_state = std::move(state);
+    m_drawing->stateChanged(previous);
+}
+
+void Canvas::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const core::MColors &colors = core::Theme::colors();
+    p.fillRect(rect(), colors.bg);
+    paintGrid(p, size(), colors);
+}
+
+void Canvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_topRuler->setGeometry(0, 0, width(), m_topRuler->sizeHint().height());
+    m_leftRuler->setGeometry(0, 0, m_leftRuler->sizeHint().width(), height());
+    m_drawing->setGeometry(rect().adjusted(kInset, kInset, -kInset, -kInset));
+    updateCaption();
+}
+
+void Canvas::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The caption follows the width of the whole window, which can change without this canvas doing so.
+    if (m_watchedWindow != window()) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    updateCaption();
+}
+
+bool Canvas::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
+        updateCaption();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Canvas::updateCaption()
+{
+    m_caption->setText(scaleCaption(window()->width()));
+    m_caption->adjustSize();
+    m_caption->move(kInset, height() - kCaptionBottom - m_caption->height());
+    m_caption->raise();
+}
+
+} // namespace mirovel::features::configurator
