@@ -141,6 +141,34 @@ private:
             p.drawLine(QPointF(12, 3.5), QPointF(12, 20.5));
             p.drawLine(QPointF(4.5, 11), QPointF(19.5, 11));
             break;
+        case KitIcon::undo:
+        case KitIcon::redo: {
+            // A hook back to the left (undo) or on to the right (redo).
+            const bool back = m_icon == KitIcon::undo;
+            const auto x = [back](double at) { return back ? at : 24 - at; };
+            path.moveTo(x(9), 5);
+            path.lineTo(x(4.5), 9.5);
+            path.lineTo(x(9), 14);
+            p.drawPath(path);
+            QPainterPath hook;
+            hook.moveTo(x(4.5), 9.5);
+            hook.lineTo(x(14.5), 9.5);
+            hook.cubicTo(x(17.5), 9.5, x(19.5), 11.5, x(19.5), 14.5);
+            hook.cubicTo(x(19.5), 17.5, x(17.5), 19.5, x(14.5), 19.5);
+            hook.lineTo(x(9), 19.5);
+            p.drawPath(hook);
+            break;
+        }
+        case KitIcon::pencil:
+            path.moveTo(15.5, 5.5);
+            path.lineTo(18.5, 8.5);
+            path.lineTo(8.5, 18.5);
+            path.lineTo(4.5, 19.5);
+            path.lineTo(5.5, 15.5);
+            path.closeSubpath();
+            p.drawPath(path);
+            p.drawLine(QPointF(13.5, 7.5), QPointF(16.5, 10.5));
+            break;
         }
     }
 

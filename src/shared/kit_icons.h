@@ -19,6 +19,9 @@ enum class KitIcon {
     document,
     person,
     window,
+    undo,
+    redo,
+    pencil,
 };
 
 QIcon kitIcon(KitIcon icon);
