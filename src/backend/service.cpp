@@ -12,6 +12,7 @@
 #include "backend/rows.h"
 #include "backend/store.h"
 #include "backend/user_rate_limit.h"
+#include "backend/write_gate.h"
 
 #include <QLoggingCategory>
 
@@ -130,12 +131,15 @@ Response Service::route(const Request &request)
                        request.path.startsWith(functionsPrefix);
     if (!known)
         throw ApiError::notFound();
+    // Writers take turns on a SQLite file by caller: by client address until the caller is known.
+    const WriteGate::Writer byAddress(QStringLiteral("address ") + request.peerAddress);
     // Auth reads its own bearer where it needs one: a refresh must work with an expired access token.
     if (request.path.startsWith(authPrefix))
         return m_auth->handle(request);
     const Caller caller = m_auth->resolveCaller(request);
     if (caller.anonymous())
         throw ApiError::notAuthenticated();
+    const WriteGate::Writer byUser(QStringLiteral("user ") + caller.userId);
     if (m_requestLimit)
         m_requestLimit->admit(*m_store, caller.userId);
     if (request.path.startsWith(rpcPrefix))

@@ -209,8 +209,13 @@ QStringList SqlDialect::connectionSetup() const
         // Times travel in UTC; a statement running past 30 s is cancelled and answers 503.
         return {QStringLiteral("SET TIME ZONE 'UTC'"), QStringLiteral("SET statement_timeout = 30000"),
                 QStringLiteral("SET client_min_messages = warning")};
+    // A statement's undo pages stay in memory instead of a temporary file (a multi-row insert into
+    // indexed tables writes them for every page it touches), and a transaction keeps up to 64 MiB of
+    // changed pages (16,384 of 4 KiB) before writing them to the log early: both are time spent
+    // holding the one write lock of the file.
     return {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA foreign_keys = ON"),
-            QStringLiteral("PRAGMA synchronous = NORMAL")};
+            QStringLiteral("PRAGMA synchronous = NORMAL"), QStringLiteral("PRAGMA temp_store = MEMORY"),
+            QStringLiteral("PRAGMA cache_spill = 16384")};
 }
 
 QStringList SqlDialect::useSchema(const QString &schema) const

@@ -61,18 +61,30 @@ void tuneSqliteOnce()
 }
 
 /** The one write gate of every connection of this process to the SQLite file at path. */
-std::shared_ptr<std::timed_mutex> writeGateFor(const QString &path)
+std::shared_ptr<WriteGate> writeGateFor(const QString &path)
 {
     static std::mutex registryLock;
-    static std::map<QString, std::weak_ptr<std::timed_mutex>> gates;
+    static std::map<QString, std::weak_ptr<WriteGate>> gates;
     const std::lock_guard guard(registryLock);
     const QString key = QFileInfo(path).absoluteFilePath();
-    std::shared_ptr<std::timed_mutex> gate = gates[key].lock();
+    std::shared_ptr<WriteGate> gate = gates[key].lock();
     if (!gate) {
-        gate = std::make_shared<std::timed_mutex>();
+        gate = std::make_shared<WriteGate>();
         gates[key] = gate;
     }
     return gate;
+}
+
+// SQLite's own threshold for copying its log back into the file (wal_autocheckpoint).
+constexpr int checkpointPages = 1000;
+
+/** Called by SQLite after each commit on a connection with the pages its log now holds. It replaces
+ *  SQLite's automatic checkpoint, which would run inside the committing statement, so inside the
+ *  write turn. */
+int noteLogPages(void *store, sqlite3 *, const char *, int pages)
+{
+    *static_cast<int *>(store) = pages;
+    return SQLITE_OK;
 }
 
 std::atomic<quint64> s_accessGeneration{0};
@@ -123,6 +135,10 @@ std::unique_ptr<Store> Store::open(const QString &dbUrl)
     std::unique_ptr<Store> store = finishOpen(db, SqlDialect(SqlDialect::Kind::Sqlite), name, {});
     if (path != QLatin1String(":memory:")) {
         store->m_writeGate = writeGateFor(path);
+        const QVariant handle = store->m_db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            sqlite3_wal_hook(*static_cast<sqlite3 *const *>(handle.constData()), &noteLogPages,
+                             &store->m_logPages);
         store->m_databaseKey = QStringLiteral("sqlite:") + QFileInfo(path).absoluteFilePath();
     }
     return store;
@@ -217,6 +233,8 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
 {
     // Every loop that reaches the store ends with its request's time.
     RequestDeadline::check();
+    if (m_depth == 0)
+        checkpointWhenDue();
     // A statement without values runs as it is: PostgreSQL cannot prepare transaction, schema or
     // setting statements, and nothing of the caller's reaches such text.
     if (binds.isEmpty()) {
@@ -255,9 +273,9 @@ void Store::begin()
     if (m_depth == 0) {
         // The same wait as SQLite's own for a lock held elsewhere, answered the same way.
         if (m_writeGate) {
-            m_writeLock = std::unique_lock(*m_writeGate, std::defer_lock);
-            if (!m_writeLock.try_lock_for(std::chrono::seconds(10)))
+            if (!m_writeGate->acquire(std::chrono::seconds(10)))
                 throw ApiError::unavailable();
+            m_holdsGate = true;
         }
         try {
             exec(m_dialect.beginWrite());
@@ -314,8 +332,22 @@ void Store::endTransaction()
         m_accessWritten = false;
         ++s_accessGeneration;
     }
-    if (m_writeLock.owns_lock())
-        m_writeLock.unlock();
+    if (m_holdsGate) {
+        m_holdsGate = false;
+        m_writeGate->release();
+    }
+    checkpointWhenDue();
+}
+
+void Store::checkpointWhenDue()
+{
+    if (m_logPages < checkpointPages)
+        return;
+    m_logPages = 0;
+    // As SQLite's own checkpoint: it copies what no reader still needs, waits for nobody, and a
+    // failure leaves the log to the next one. The connection's next commit reports the log again.
+    QSqlQuery query(m_db);
+    query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
 }
 
 bool Store::listen(const QString &channel, std::function<void(const QString &payload)> onMessage)

@@ -2,6 +2,7 @@
 
 #include "backend/schema.h"
 #include "backend/sql_dialect.h"
+#include "backend/write_gate.h"
 #include "engine/json.h"
 
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <type_traits>
 
 namespace mirovel::backend {
@@ -139,6 +139,8 @@ private:
     void commit();
     void rollback();
     void endTransaction();
+    /** Copies a long SQLite log back into the file, outside the write turn. */
+    void checkpointWhenDue();
     /** Counts a statement that changed sessions, accounts, memberships or companies. */
     void noteWrite(const QString &sql);
     /** Takes back a finished statement for the next run of its text. */
@@ -155,8 +157,11 @@ private:
     QHash<QString, QList<QSqlQuery>> m_prepared;
     // Connections of this process to one SQLite file write one after the other through this gate
     // instead of polling SQLite's lock; empty for other stores.
-    std::shared_ptr<std::timed_mutex> m_writeGate;
-    std::unique_lock<std::timed_mutex> m_writeLock;
+    std::shared_ptr<WriteGate> m_writeGate;
+    bool m_holdsGate = false;
+    // Pages in the SQLite file's log after this connection's last commit; past a threshold the log is
+    // copied into the file once the write turn is handed on (see checkpointWhenDue()).
+    int m_logPages = 0;
 };
 
 /** The service's migrations, oldest first. */

@@ -2,6 +2,7 @@
 #include "backend/settings.h"
 #include "backend/store.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -56,6 +57,28 @@ TEST(StoreTest, FileStoreKeepsItsDataAndUsesWriteAheadLogging)
     }
     auto reopened = Store::open(url);
     EXPECT_EQ(countRows(*reopened, QStringLiteral("companies")), 1);
+}
+
+TEST(StoreTest, TheLogOfAFileIsCopiedBackAsItGrows)
+{
+    // The store copies the log into the file itself (after the write turn, not inside the commit):
+    // 40 MiB written in 20 transactions leave a log of a few MiB, not all of it.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("log.db"));
+    auto store = Store::open(QStringLiteral("sqlite:") + path);
+    store->exec(QStringLiteral("CREATE TABLE filler (text TEXT)"));
+    const QString text(100 * 1024, QLatin1Char('x'));
+    for (int t = 0; t < 20; ++t) {
+        store->transaction([&] {
+            for (int r = 0; r < 20; ++r)
+                store->exec(QStringLiteral("INSERT INTO filler (text) VALUES (?)"), {text});
+        });
+    }
+    EXPECT_EQ(countRows(*store, QStringLiteral("filler")), 400);
+    const qint64 logBytes = QFileInfo(path + QStringLiteral("-wal")).size();
+    EXPECT_GT(logBytes, 0);
+    EXPECT_LT(logBytes, 16 * 1024 * 1024);
 }
 
 TEST(StoreTest, TwoMemoryStoresAreSeparateDatabases)
