@@ -139,15 +139,41 @@ QStringList freshUnitCodes(Store &store, qsizetype count)
     return codes;
 }
 
+/** The rows of units first to last (serials) of an order item, with fresh codes. */
+QList<Json> unitRows(Store &store, const QString &companyId, const QString &orderId, const QString &itemId,
+                     qint64 first, qint64 last)
+{
+    const QStringList codes = freshUnitCodes(store, qsizetype(last - first + 1));
+    QList<Json> units;
+    for (qint64 serial = first; serial <= last; ++serial)
+        units.append(Json{{"company_id", s(companyId)},
+                          {"order_id", s(orderId)},
+                          {"item_id", s(itemId)},
+                          {"serial", serial},
+                          {"code", s(codes[serial - first])},
+                          {"status", "new"}});
+    return units;
+}
+
+/** A quote's positions in the order their order items take. */
+QList<Json> positionsOf(Store &store, const QString &quoteId)
+{
+    return selectRows(store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
+                      QStringLiteral("sort, created_at, id"));
+}
+
 } // namespace
 
 Procedures::Procedures(Store &store, const Settings &settings, MailTransport &mail, Auth &auth,
                        Realtime *realtime)
     : m_store(store), m_settings(settings), m_mail(mail), m_auth(auth), m_realtime(realtime)
 {
-    auto add = [this](const char *name, QStringList params, Json (Procedures::*run)(Context &)) {
-        m_registry.insert(QLatin1String(name),
-                          {std::move(params), [this, run](Context &c) { return (this->*run)(c); }});
+    auto add = [this](const char *name, QStringList params, Json (Procedures::*run)(Context &),
+                      void (Procedures::*prepare)(Context &) = nullptr) {
+        Procedure procedure{std::move(params), [this, run](Context &c) { return (this->*run)(c); }, {}};
+        if (prepare)
+            procedure.prepare = [this, prepare](Context &c) { (this->*prepare)(c); };
+        m_registry.insert(QLatin1String(name), std::move(procedure));
     };
     add("is_platform_admin", {}, &Procedures::isPlatformAdmin);
     add("create_company", {"p_name", "p_city", "p_phone"}, &Procedures::createCompany);
@@ -161,7 +187,7 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("recalc_quote", {"p_quote"}, &Procedures::recalcQuote);
     add("apply_quote_change", {"p_change"}, &Procedures::applyQuoteChange);
     add("set_quote_total", {"p_quote", "p_total"}, &Procedures::setQuoteTotal);
-    add("quote_to_order", {"p_quote"}, &Procedures::quoteToOrder);
+    add("quote_to_order", {"p_quote"}, &Procedures::quoteToOrder, &Procedures::prepareQuoteToOrder);
     add("seed_catalog", {"p_company"}, &Procedures::seedCatalog);
 }
 
@@ -187,7 +213,9 @@ Json Procedures::call(const QString &name, const Json &params, const Caller &cal
                                        QStringLiteral("Missing parameter %1").arg(param));
 
     Notifier notifier(m_store, m_realtime);
-    Context context{args, caller, request, notifier, {}};
+    Context context{args, caller, request, notifier, {}, {}};
+    if (found->prepare)
+        found->prepare(context);
     Json reply = m_store.transaction([&] { return found->run(context); });
     notifier.publish();
     for (auto &work : context.afterCommit)
@@ -683,12 +711,25 @@ Json Procedures::setQuoteTotal(Context &context)
     return nullptr;
 }
 
-Json Procedures::quoteToOrder(Context &context)
+// Units converted before an order's transaction at most (about 1 KB each while they are made): the
+// largest position's. The units of further positions are made inside it, 500 at a time.
+constexpr qint64 maxUnitsAhead = 10'000;
+
+struct Procedures::OrderPlan
+{
+    QString companyId;
+    QList<Json> items; // the quote's positions the plan was made for, as read
+    QString orderId;
+    QStringList itemIds; // the order items' ids, one per position
+    // The units' statements of the first positions, one list each; the others' units are made later.
+    QList<QList<PreparedInsert>> unitsAhead;
+};
+
+Json Procedures::convertibleQuote(Context &context)
 {
     const Json quote = quoteOfSeller(context, QStringLiteral("quote_to_order"));
-    const QString quoteId = textOf(quote["id"]);
-    const QString companyId = textOf(quote["company_id"]);
-    StoreQuery existing = m_store.exec(QStringLiteral("SELECT 1 FROM orders WHERE quote_id = ?"), {quoteId});
+    StoreQuery existing =
+        m_store.exec(QStringLiteral("SELECT 1 FROM orders WHERE quote_id = ?"), {textOf(quote["id"])});
     if (existing.next())
         throw ApiError::conflict(QStringLiteral("already_converted"),
                                  QStringLiteral("The quote already has an order"));
@@ -696,62 +737,103 @@ Json Procedures::quoteToOrder(Context &context)
     if (!status || !engine::canBecomeOrder(*status))
         throw ApiError::conflict(kNotConvertible,
                                  QStringLiteral("Only a sent or accepted quote becomes an order"));
+    return quote;
+}
 
-    const Json order = insertRow(m_store, QStringLiteral("orders"),
-                                 Json{{"company_id", s(companyId)},
-                                      {"number", quote["number"]},
-                                      {"status", "new"},
-                                      {"customer_id", quote["customer_id"]},
-                                      {"quote_id", s(quoteId)},
-                                      {"created_by", s(context.caller.userId)}});
-    const QString orderId = textOf(order["id"]);
+Procedures::OrderPlan Procedures::planOrder(const Json &quote, QList<Json> items, qint64 unitsAhead)
+{
+    OrderPlan plan;
+    plan.items = std::move(items);
+    plan.orderId = crypto::uuidV4();
+    plan.companyId = textOf(quote["company_id"]);
+    for (const Json &item : plan.items) {
+        plan.itemIds.append(crypto::uuidV4());
+        const qint64 qty = item["qty"].get<qint64>();
+        if (plan.unitsAhead.size() + 1 < plan.itemIds.size() || qty > unitsAhead)
+            continue;
+        unitsAhead -= qty;
+        QList<Json> units;
+        for (qint64 first = 1; first <= qty; first += 500)
+            units += unitRows(m_store, plan.companyId, plan.orderId, plan.itemIds.last(), first,
+                              std::min(qty, first + 499));
+        plan.unitsAhead.append(prepareInsert(m_store, QStringLiteral("units"), units));
+    }
+    return plan;
+}
+
+void Procedures::prepareQuoteToOrder(Context &context)
+{
+    // Outside the transaction: an order of the largest positions takes most of its time drawing codes
+    // and converting its units, and on a SQLite file the other writers would wait for all of it.
+    const Json quote = convertibleQuote(context);
+    context.prepared = planOrder(quote, positionsOf(m_store, textOf(quote["id"])), maxUnitsAhead);
+    step(QStringLiteral("quote_to_order:planned"));
+}
+
+Json Procedures::quoteToOrder(Context &context)
+{
+    const Json quote = convertibleQuote(context);
+    const QString quoteId = textOf(quote["id"]);
+    const QString companyId = textOf(quote["company_id"]);
+    QList<Json> items = positionsOf(m_store, quoteId);
+    // The plan holds while the positions are as it read them (a code drawn meanwhile by another order
+    // would fail the insert on its unique key, and the whole order with it). Otherwise every unit is
+    // made here, 500 at a time.
+    const auto *prepared = std::any_cast<OrderPlan>(&context.prepared);
+    const OrderPlan plan = prepared && prepared->companyId == companyId && prepared->items == items
+                               ? *prepared
+                               : planOrder(quote, std::move(items), 0);
+
+    insertRow(m_store, QStringLiteral("orders"),
+              Json{{"id", s(plan.orderId)},
+                   {"company_id", s(companyId)},
+                   {"number", quote["number"]},
+                   {"status", "new"},
+                   {"customer_id", quote["customer_id"]},
+                   {"quote_id", s(quoteId)},
+                   {"created_by", s(context.caller.userId)}});
     step(QStringLiteral("quote_to_order:order"));
 
-    const QList<Json> items =
-        selectRows(m_store, QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId},
-                   QStringLiteral("sort, created_at, id"));
-    for (const Json &item : items) {
+    for (qsizetype i = 0; i < plan.items.size(); ++i) {
+        const Json &item = plan.items[i];
         Json bom = Json::array();
         if (const auto costs = selectRow(m_store, QStringLiteral("quote_item_costs"),
                                          QStringLiteral("item_id = ?"), {textOf(item["id"])}))
             bom = (*costs)["bom"];
-        const Json orderItem = insertRow(m_store, QStringLiteral("order_items"),
-                                         Json{{"company_id", s(companyId)},
-                                              {"order_id", s(orderId)},
-                                              {"quote_item_id", item["id"]},
-                                              {"kind", item["kind"]},
-                                              {"position", item["position"]},
-                                              {"name", item["name"]},
-                                              {"qty", item["qty"]},
-                                              {"design", item["design"]},
-                                              {"status", "new"},
-                                              {"bom", bom},
-                                              {"sort", item["sort"]}});
+        insertRow(m_store, QStringLiteral("order_items"),
+                  Json{{"id", s(plan.itemIds[i])},
+                       {"company_id", s(companyId)},
+                       {"order_id", s(plan.orderId)},
+                       {"quote_item_id", item["id"]},
+                       {"kind", item["kind"]},
+                       {"position", item["position"]},
+                       {"name", item["name"]},
+                       {"qty", item["qty"]},
+                       {"design", item["design"]},
+                       {"status", "new"},
+                       {"bom", bom},
+                       {"sort", item["sort"]}});
         step(QStringLiteral("quote_to_order:item"));
-        // Units are written 500 at a time, a few statements each, so an order of the largest positions
-        // holds the write lock briefly (and the request's time still ends a larger one stored earlier).
-        const qint64 qty = item["qty"].get<qint64>();
-        for (qint64 first = 1; first <= qty; first += 500) {
-            const qint64 last = std::min(qty, first + 499);
-            const QStringList codes = freshUnitCodes(m_store, qsizetype(last - first + 1));
-            QList<Json> units;
-            for (qint64 serial = first; serial <= last; ++serial)
-                units.append(Json{{"company_id", s(companyId)},
-                                  {"order_id", s(orderId)},
-                                  {"item_id", orderItem["id"]},
-                                  {"serial", serial},
-                                  {"code", s(codes[serial - first])},
-                                  {"status", "new"}});
-            insertRows(m_store, QStringLiteral("units"), units);
+    }
+    for (qsizetype i = 0; i < plan.items.size(); ++i) {
+        if (i < plan.unitsAhead.size()) {
+            runPrepared(m_store, plan.unitsAhead[i]);
+            continue;
         }
+        // Made and written a few hundred at a time: the request's time ends a larger order.
+        const qint64 qty = plan.items[i]["qty"].get<qint64>();
+        for (qint64 first = 1; first <= qty; first += 500)
+            insertRows(m_store, QStringLiteral("units"),
+                       unitRows(m_store, companyId, plan.orderId, plan.itemIds[i], first,
+                                std::min(qty, first + 499)));
     }
     step(QStringLiteral("quote_to_order:status"));
     updateRows(m_store, QStringLiteral("quotes"),
                Json{{"status", engine::name(engine::QuoteStatus::converted)}}, QStringLiteral("id = ?"),
                {quoteId});
-    logActivity(context.caller, companyId, "order", "created", orderId);
+    logActivity(context.caller, companyId, "order", "created", plan.orderId);
     logActivity(context.caller, companyId, "quote", "updated", quoteId);
-    return orderId.toStdString();
+    return plan.orderId.toStdString();
 }
 
 } // namespace mirovel::backend

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <any>
 #include <functional>
 
 namespace mirovel::backend {
@@ -47,6 +48,8 @@ public:
         Notifier &notifier;
         /** Work for after the commit (mails); each may amend the reply. */
         QList<std::function<void(Json &reply)>> afterCommit;
+        /** What the procedure's preparation made before its transaction, if it has one. */
+        std::any prepared;
     };
 
 private:
@@ -54,7 +57,12 @@ private:
     {
         QStringList params;
         std::function<Json(Context &)> run;
+        /** Reads and conversions done before the transaction, so that a large write holds the write
+         *  lock only for its statements; `run` checks again what they rest on. */
+        std::function<void(Context &)> prepare;
     };
+    /** An order's rows made ready for its transaction (see prepareQuoteToOrder). */
+    struct OrderPlan;
 
     void step(const QString &name) const;
     /** The caller's role in an active membership of `companyId`, checked against `roles`. */
@@ -81,6 +89,12 @@ private:
     Json applyQuoteChange(Context &context);
     Json setQuoteTotal(Context &context);
     Json quoteToOrder(Context &context);
+    void prepareQuoteToOrder(Context &context);
+    /** The quote of `p_quote` once it may become an order (SELL, no order yet, a convertible status). */
+    Json convertibleQuote(Context &context);
+    /** Draws the order's ids for the quote's positions as read now, and the units (codes drawn, rows
+     *  converted) of the first positions up to `unitsAhead` units in all; only reads. */
+    OrderPlan planOrder(const Json &quote, QList<Json> items, qint64 unitsAhead);
     /** The starter catalogue for a company without an active system; the extras check always. */
     Json seedCatalog(Context &context);
 

@@ -119,8 +119,8 @@ Json completed(const Table &table, const QString &now, const Json &values)
     return row;
 }
 
-/** One INSERT of the rows, every value bound. */
-void insertCompleted(Store &store, const Table &table, const QList<Json> &rows)
+/** One INSERT of the rows, every value converted for its column. */
+PreparedInsert prepareCompleted(const Store &store, const Table &table, const QList<Json> &rows)
 {
     QStringList names;
     for (const Column &column : table.columns)
@@ -130,16 +130,16 @@ void insertCompleted(Store &store, const Table &table, const QList<Json> &rows)
         QStringList(qsizetype(table.columns.size()), QStringLiteral("?")).join(QStringLiteral(", ")) +
         QLatin1Char(')');
     QStringList tuples;
-    QVariantList binds;
+    PreparedInsert statement;
     for (const Json &row : rows) {
         tuples << marks;
         for (const Column &column : table.columns)
-            binds << store.toSql(column, row[column.name.toStdString()]);
+            statement.binds << store.toSql(column, row[column.name.toStdString()]);
     }
-    store.exec(QStringLiteral("INSERT INTO ") + store.dialect().quote(table.name) + QStringLiteral(" (") +
-                   names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
-                   tuples.join(QStringLiteral(", ")),
-               binds);
+    statement.sql = QStringLiteral("INSERT INTO ") + store.dialect().quote(table.name) +
+                    QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
+                    tuples.join(QStringLiteral(", "));
+    return statement;
 }
 
 } // namespace
@@ -148,26 +148,39 @@ Json insertRow(Store &store, const QString &tableName, Json values)
 {
     const Table &table = declared(tableName);
     Json row = completed(table, Store::timestampText(store.now()), values);
-    insertCompleted(store, table, {row});
+    runPrepared(store, {prepareCompleted(store, table, {row})});
     return row;
 }
 
-void insertRows(Store &store, const QString &tableName, const QList<Json> &rows)
+void insertRows(Store &store, const QString &table, const QList<Json> &rows)
+{
+    runPrepared(store, prepareInsert(store, table, rows));
+}
+
+QList<PreparedInsert> prepareInsert(const Store &store, const QString &tableName, const QList<Json> &rows)
 {
     const Table &table = declared(tableName);
     const QString now = Store::timestampText(store.now());
     // Well below every store's limit of bound values per statement.
     const qsizetype perStatement = std::max<qsizetype>(1, 4000 / qsizetype(table.columns.size()));
+    QList<PreparedInsert> statements;
     QList<Json> batch;
     for (const Json &values : rows) {
         batch.append(completed(table, now, values));
         if (batch.size() == perStatement) {
-            insertCompleted(store, table, batch);
+            statements.append(prepareCompleted(store, table, batch));
             batch.clear();
         }
     }
     if (!batch.isEmpty())
-        insertCompleted(store, table, batch);
+        statements.append(prepareCompleted(store, table, batch));
+    return statements;
+}
+
+void runPrepared(Store &store, const QList<PreparedInsert> &statements)
+{
+    for (const PreparedInsert &statement : statements)
+        store.exec(statement.sql, statement.binds);
 }
 
 int updateRows(Store &store, const QString &tableName, const Json &values, const QString &whereSql,

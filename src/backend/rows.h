@@ -40,6 +40,19 @@ Json insertRow(Store &store, const QString &table, Json values);
 /** Inserts the rows as insertRow does, many to a statement. */
 void insertRows(Store &store, const QString &table, const QList<Json> &rows);
 
+/** One INSERT statement with every value converted and bound, ready to run. */
+struct PreparedInsert
+{
+    QString sql;
+    QVariantList binds;
+};
+
+/** The statements insertRows runs for the rows (ids and times filled in now), made without running
+ *  them: a large write converts its rows before its transaction and holds the write lock only to run
+ *  them. Throws as insertRows does for a value its column refuses. */
+QList<PreparedInsert> prepareInsert(const Store &store, const QString &table, const QList<Json> &rows);
+void runPrepared(Store &store, const QList<PreparedInsert> &statements);
+
 /** Sets the given columns (and `updated_at` when the table has one) on the
  *  matching rows; returns how many changed. */
 int updateRows(Store &store, const QString &table, const Json &values, const QString &whereSql,

@@ -253,6 +253,51 @@ TEST_F(ProceduresTest, QuoteToOrderCopiesPositionsAndMakesUnits)
                 "already_converted");
 }
 
+TEST_F(ProceduresTest, QuoteToOrderCopiesThePositionsAsTheyAreWhenItsTransactionRuns)
+{
+    // The units are made before the order's transaction; a position changed in between is copied as
+    // it is then, never as the plan read it.
+    const QString quoteId = newQuote();
+    addItem(quoteId, Json{{"qty", 2}, {"unit_price", 10}, {"sort", 0}});
+    setQuote(quoteId, Json{{"status", "sent"}});
+    service().procedures().setStepHook([&](const QString &step) {
+        if (step == QLatin1String("quote_to_order:planned"))
+            service().store().exec(QStringLiteral("UPDATE quote_items SET qty = 4 WHERE quote_id = ?"),
+                                   {quoteId});
+    });
+    const Response converted =
+        rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quoteId.toStdString()}}, owner);
+    service().procedures().setStepHook({});
+    ASSERT_EQ(converted.status, 200) << converted.body.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT qty FROM order_items")), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM units")), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT MAX(serial) FROM units")), 4);
+}
+
+TEST_F(ProceduresTest, QuoteToOrderMakesEveryUnitOfPositionsBeyondThoseMadeAhead)
+{
+    // The largest position's units are made before the transaction, the next position's inside it.
+    const QString quoteId = newQuote();
+    addItem(quoteId, Json{{"qty", 10000}, {"unit_price", 10}, {"sort", 0}});
+    addItem(quoteId, Json{{"qty", 501}, {"unit_price", 10}, {"sort", 1}, {"position", "P2"}});
+    setQuote(quoteId, Json{{"status", "sent"}});
+    const Response converted =
+        rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quoteId.toStdString()}}, owner);
+    ASSERT_EQ(converted.status, 200) << converted.body.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM units")), 10501);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT code) FROM units")), 10501);
+    for (const auto &[position, qty] : {std::pair{"P1", 10000}, std::pair{"P2", 501}}) {
+        SCOPED_TRACE(position);
+        const QString itemOf =
+            QStringLiteral(" FROM units JOIN order_items ON order_items.id = units.item_id "
+                           "WHERE order_items.position = '") +
+            QLatin1String(position) + QLatin1Char('\'');
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT serial)") + itemOf), qty);
+        EXPECT_EQ(count(QStringLiteral("SELECT MIN(serial)") + itemOf), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT MAX(serial)") + itemOf), qty);
+    }
+}
+
 TEST_F(ProceduresTest, RecalcQuoteAgreesWithTheLocalRecalculationToTheCent)
 {
     const QString quoteId = newQuote();
