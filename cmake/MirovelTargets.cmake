@@ -12,10 +12,15 @@ target_link_libraries(mirovel_qt_config INTERFACE mirovel_config)
 target_compile_definitions(mirovel_qt_config INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
-# mirovel_add_library(<name> [QT] SOURCES ... [LIBS ...])
-# A static library for one subsystem folder. QT turns on automoc and the Qt settings.
+# mirovel_add_library(<name> [QT] SOURCES ... [PUBLIC libs...] [PRIVATE libs...])
+# A static library for one subsystem folder. QT turns on automoc and the Qt settings. A dependency
+# is PUBLIC only when one of the library's own headers includes it; everything else is PRIVATE, so
+# a user of the library does not silently build on its internals. (LIBS, the older form, is PUBLIC.)
 function(mirovel_add_library name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;PUBLIC;PRIVATE;LIBS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "mirovel_add_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
@@ -23,7 +28,7 @@ function(mirovel_add_library name)
   else()
     target_link_libraries(${name} PUBLIC mirovel_config)
   endif()
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} ${ARG_LIBS} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # mirovel_add_test_suite(<name> [QT] SOURCES ... [LIBS ...])
