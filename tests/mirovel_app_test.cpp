@@ -90,7 +90,7 @@ protected:
         m_root->setGeometry(m_window->rect());
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        m_grab = std::make_unique<GrabOnFailure>(m_window.get());
+        m_grab = std::make_unique<mirovel::test::GrabOnFailure>(m_window.get());
     }
 
     bool waitFor(Screen screen)
@@ -164,7 +164,7 @@ protected:
     features::shell::ModuleRegistry m_modules;
     std::unique_ptr<QWidget> m_window;
     MirovelApp *m_root = nullptr;
-    std::unique_ptr<GrabOnFailure> m_grab;
+    std::unique_ptr<mirovel::test::GrabOnFailure> m_grab;
     int m_catalogLoads = 0;
     int m_demoInstalls = 0;
     bool m_catalogFails = false;

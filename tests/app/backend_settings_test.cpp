@@ -13,7 +13,7 @@ using app::loadBackendSettings;
 
 namespace {
 
-using mirovel::testing::ownerOnly;
+using mirovel::test::ownerOnly;
 
 /** Settings files in a temporary folder of their own. */
 class BackendSettingsTest : public ::testing::Test
@@ -23,7 +23,7 @@ protected:
      *  change stay the same, and a rewrite within the same second may keep both. */
     QString write(const QByteArray &text, QFileDevice::Permissions permissions = ownerOnly)
     {
-        return mirovel::testing::writeSettingsFile(
+        return mirovel::test::writeSettingsFile(
             m_dir.filePath(QStringLiteral("Mirovel-%1.ini").arg(++m_files)), text, permissions);
     }
 

@@ -13,9 +13,9 @@ namespace mirovel::client {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::errorResponse;
-using testing::FakeTransport;
-using testing::sessionJson;
+using test::errorResponse;
+using test::FakeTransport;
+using test::sessionJson;
 
 class MemoryStorage : public AuthStorage
 {

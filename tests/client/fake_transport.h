@@ -7,7 +7,10 @@
 #include <QList>
 #include <functional>
 
-namespace mirovel::client::testing {
+namespace mirovel::test {
+
+using client::RealtimeSocket;
+using client::Transport;
 
 /** A Transport answering from a handler, one event-loop turn later (so concurrent calls really
  *  overlap); records requests and hands out scripted realtime sockets. */
@@ -76,4 +79,4 @@ inline Json sessionJson(const std::string &access, const std::string &refresh, q
                 {"refresh_token", refresh}, {"user", Json{{"id", userId}, {"email", "ana@example.com"}}}};
 }
 
-} // namespace mirovel::client::testing
+} // namespace mirovel::test

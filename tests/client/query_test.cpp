@@ -9,7 +9,7 @@
 namespace mirovel::client {
 namespace {
 
-using testing::FakeTransport;
+using test::FakeTransport;
 using Pairs = QList<std::pair<QString, QString>>;
 
 class QueryTest : public ::testing::Test
@@ -186,8 +186,8 @@ TEST_F(QueryTest, CallerLimitReachesTheTransport)
 TEST_F(QueryTest, NonSuccessBecomesBackendError)
 {
     transport.handler = [](const backend::Request &) {
-        return testing::errorResponse(406, "single_row_expected",
-                                      "JSON object requested, multiple (or no) rows returned");
+        return test::errorResponse(406, "single_row_expected",
+                                   "JSON object requested, multiple (or no) rows returned");
     };
     try {
         test::waitFor(client.from("quotes").eq("id", "x").single());

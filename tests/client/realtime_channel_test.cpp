@@ -13,9 +13,9 @@ namespace mirovel::client {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeSocket;
-using testing::FakeTransport;
-using testing::sessionJson;
+using test::FakeSocket;
+using test::FakeTransport;
+using test::sessionJson;
 
 class RealtimeChannelTest : public ::testing::Test
 {

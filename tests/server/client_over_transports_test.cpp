@@ -40,7 +40,7 @@ protected:
             serverSettings.port = 0;
             if (GetParam() == Via::Https) {
                 // The app trusts the server's certificate as it would a company's own authority.
-                m_certificate = std::make_unique<server::testing::TestCertificate>();
+                m_certificate = std::make_unique<test::TestCertificate>();
                 ASSERT_TRUE(m_certificate->made());
                 m_certificate->trust();
                 serverSettings.tls = m_certificate->serverSide();
@@ -107,7 +107,7 @@ protected:
         }
     }
 
-    std::unique_ptr<server::testing::TestCertificate> m_certificate;
+    std::unique_ptr<test::TestCertificate> m_certificate;
     server::AccessLog m_log{[](const QByteArray &) {}};
     std::unique_ptr<server::Server> m_server;
     std::unique_ptr<Transport> m_transport;
@@ -226,7 +226,7 @@ TEST_P(ClientOverTransportsTest, RealtimeRejoinsAfterADropAndDeliversOnce)
 
 TEST(ClientOverHttpsTest, AServerCertificateTheAppDoesNotTrustIsANetworkFailure)
 {
-    server::testing::TestCertificate certificate; // made, never trusted
+    test::TestCertificate certificate; // made, never trusted
     ASSERT_TRUE(certificate.made());
     server::ServerSettings serverSettings;
     serverSettings.service = backend::Settings::forTests();

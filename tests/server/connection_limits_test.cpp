@@ -11,7 +11,7 @@
 
 using namespace mirovel;
 using namespace mirovel::server;
-using namespace mirovel::server::testing;
+using namespace mirovel::test;
 
 namespace {
 

@@ -3,14 +3,14 @@
 
 using namespace mirovel;
 using namespace mirovel::server;
-using mirovel::server::testing::bodyOf;
-using mirovel::server::testing::RawHttpClient;
-using mirovel::server::testing::RawResponse;
-using mirovel::server::testing::request;
-using mirovel::server::testing::Security;
-using mirovel::server::testing::ServerFixture;
-using mirovel::server::testing::ServerFixtureBySecurity;
-using mirovel::server::testing::signUp;
+using mirovel::test::bodyOf;
+using mirovel::test::RawHttpClient;
+using mirovel::test::RawResponse;
+using mirovel::test::request;
+using mirovel::test::Security;
+using mirovel::test::ServerFixture;
+using mirovel::test::ServerFixtureBySecurity;
+using mirovel::test::signUp;
 
 namespace {
 

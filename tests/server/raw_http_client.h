@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-namespace mirovel::server::testing {
+namespace mirovel::test {
 
 /** How a test client speaks to the server: plain, or TLS checked against the trusted authorities. */
 enum class Security { Plain, Tls };
@@ -142,4 +142,4 @@ inline QString signUp(RawHttpClient &client, const QString &email, QString *user
                                                       : std::string());
 }
 
-} // namespace mirovel::server::testing
+} // namespace mirovel::test

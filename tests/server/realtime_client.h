@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QWebSocket>
 
-namespace mirovel::server::testing {
+namespace mirovel::test {
 
 /** A WebSocket client that keeps every frame it receives. */
 struct RealtimeClient
@@ -63,4 +63,4 @@ struct RealtimeClient
     }
 };
 
-} // namespace mirovel::server::testing
+} // namespace mirovel::test

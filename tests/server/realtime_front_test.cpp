@@ -2,7 +2,7 @@
 #include "server_fixture.h"
 
 using namespace mirovel;
-using namespace mirovel::server::testing;
+using namespace mirovel::test;
 
 namespace {
 

@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace mirovel::server::testing {
+namespace mirovel::test {
+
+using server::AccessLog;
+using server::Server;
+using server::ServerSettings;
 
 /** The server in this process on a free loopback port, one service thread, a private in-memory store,
  *  accounts confirmed at sign-up; plain unless useTls() was called before start(). */
@@ -88,4 +92,4 @@ protected:
     }
 };
 
-} // namespace mirovel::server::testing
+} // namespace mirovel::test

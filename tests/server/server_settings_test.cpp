@@ -10,16 +10,16 @@
 #include <gtest/gtest.h>
 
 using namespace mirovel::server;
-using mirovel::server::testing::TestCertificate;
+using mirovel::test::TestCertificate;
 
 namespace {
 
-using mirovel::testing::ownerOnly;
+using mirovel::test::ownerOnly;
 
 QString writeFile(const QTemporaryDir &dir, const QByteArray &text, QFileDevice::Permissions permissions)
 {
-    return mirovel::testing::writeSettingsFile(dir.filePath(QStringLiteral("mirovel-server.ini")), text,
-                                               permissions);
+    return mirovel::test::writeSettingsFile(dir.filePath(QStringLiteral("mirovel-server.ini")), text,
+                                            permissions);
 }
 
 /** Settings with tls_cert and tls_key (none when empty) from the environment, relative names read

@@ -15,7 +15,7 @@
 #include <vector>
 
 using namespace mirovel;
-using namespace mirovel::server::testing;
+using namespace mirovel::test;
 
 namespace {
 

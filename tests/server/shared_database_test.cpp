@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace mirovel;
-using namespace mirovel::server::testing;
+using namespace mirovel::test;
 
 namespace {
 
@@ -64,13 +64,13 @@ class SharedDatabaseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_cluster = mirovel::testing::PostgresCluster::shared();
+        m_cluster = mirovel::test::PostgresCluster::shared();
         if (!m_cluster)
-            GTEST_SKIP() << mirovel::testing::PostgresCluster::unavailableReason().toStdString();
+            GTEST_SKIP() << mirovel::test::PostgresCluster::unavailableReason().toStdString();
         m_dbUrl = m_cluster->createDatabase();
     }
 
-    mirovel::testing::PostgresCluster *m_cluster = nullptr;
+    mirovel::test::PostgresCluster *m_cluster = nullptr;
     QString m_dbUrl;
     QTemporaryDir m_dir;
 };

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-namespace mirovel::server::testing {
+namespace mirovel::test {
 
 /** A self-signed certificate for 127.0.0.1 and localhost with its key (EC P-256), made by the openssl
  *  program in a folder of its own; while trusted, this process's TLS clients accept it. */
@@ -57,7 +57,7 @@ public:
     }
 
     /** The server's side, read as the settings read it. */
-    QSslConfiguration serverSide() const { return loadTlsConfiguration(certPath(), keyPath()); }
+    QSslConfiguration serverSide() const { return server::loadTlsConfiguration(certPath(), keyPath()); }
 
     /** Adds the certificate to the default configuration's authorities until this object goes. */
     void trust()
@@ -78,4 +78,4 @@ private:
     std::optional<QSslConfiguration> m_before;
 };
 
-} // namespace mirovel::server::testing
+} // namespace mirovel::test

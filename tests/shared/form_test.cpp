@@ -32,7 +32,7 @@ F field(QString key, FKind kind, bool required = false)
     return f;
 }
 
-class FormTest : public testing::EnglishKitWindowTest
+class FormTest : public test::EnglishKitWindowTest
 {
 protected:
     /** Opens the form and waits until it is on screen. */

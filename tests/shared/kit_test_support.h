@@ -13,7 +13,10 @@
 #include <memory>
 #include <optional>
 
-namespace mirovel::shared::testing {
+namespace mirovel::test {
+
+using shared::DialogSeam;
+using shared::MDialog;
 
 /** A shown window that dialogs and toasts of the kit attach to; each test gets a fresh one and a
  *  seam without answers. */
@@ -72,4 +75,4 @@ protected:
     }
 };
 
-} // namespace mirovel::shared::testing
+} // namespace mirovel::test

@@ -62,7 +62,7 @@ TEST_F(MButtonTest, KindsTakeTheirColoursInBothSets)
             SCOPED_TRACE(std::string(k.name) + (dark ? " dark" : " light"));
             MButton button(QStringLiteral("Save"), k.kind);
             button.resize(120, 36);
-            GrabOnFailure shot(&button);
+            mirovel::test::GrabOnFailure shot(&button);
             EXPECT_EQ(button.targetBackground(), c.*k.background);
             EXPECT_EQ(button.foreground(), c.*k.foreground);
             EXPECT_EQ(button.targetBorder(), c.*k.border);
@@ -111,7 +111,7 @@ TEST_F(MButtonTest, DisabledAndBusyButtonsLookDisabledAndRunNothing)
     busy->setBusy(true);
     window.resize(300, 100);
     window.show();
-    GrabOnFailure shot(&window);
+    mirovel::test::GrabOnFailure shot(&window);
 
     for (MButton *b : {disabled, busy}) {
         SCOPED_TRACE(b->objectName().toStdString());
@@ -158,7 +158,7 @@ TEST_F(MButtonTest, EnabledUnderThePointerShowsHoverAtOnce)
     button.resize(120, 36);
     button.setEnabled(false);
     button.show();
-    GrabOnFailure shot(&button);
+    mirovel::test::GrabOnFailure shot(&button);
     hover(button, true);
     EXPECT_EQ(button.targetBackground(), c.sunken); // disabled: nothing visible changes
     button.setEnabled(true);
@@ -185,7 +185,7 @@ TEST_F(MButtonTest, ThemeSwitchRepaintsWithTheOtherSet)
     MButton button(QStringLiteral("Cancel"), MButtonKind::secondary);
     button.resize(120, 36);
     button.show();
-    GrabOnFailure shot(&button);
+    mirovel::test::GrabOnFailure shot(&button);
     EXPECT_EQ(shownFill(button), lightPalette().surface);
     Theme::instance().setDark(true);
     EXPECT_EQ(shownFill(button), darkPalette().surface);

@@ -9,7 +9,7 @@
 namespace mirovel::shared {
 namespace {
 
-using testing::KitWindowTest;
+using test::KitWindowTest;
 
 /** A confirmation body: two buttons that close the dialog with true and false. */
 QWidget *confirmBody()

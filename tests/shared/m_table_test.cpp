@@ -92,7 +92,7 @@ protected:
 
     MTableModel model;
     MTable table;
-    GrabOnFailure shot{&table};
+    mirovel::test::GrabOnFailure shot{&table};
 };
 
 TEST_F(MTableTest, SortsByRawValuesFromTheHeader)

@@ -75,7 +75,7 @@ protected:
     }
 
     QWidget window;
-    GrabOnFailure shot{&window};
+    mirovel::test::GrabOnFailure shot{&window};
     MmField *field = nullptr;
     QLabel *outside = nullptr;
     MmField *other = nullptr;

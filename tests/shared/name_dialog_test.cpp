@@ -12,7 +12,7 @@ using l10n::Lang;
 using l10n::S;
 using l10n::StringsScope;
 
-class NameDialogTest : public testing::EnglishKitWindowTest
+class NameDialogTest : public test::EnglishKitWindowTest
 {
 protected:
     QLineEdit *open(const QString &autoName, const QString &currentName)

@@ -124,7 +124,7 @@ TEST(PageHeaderTest, WrapsActionsOntoASecondLineWhenNarrow)
     window.resize(900, 200);
     header->setGeometry(0, 0, 900, header->layout()->heightForWidth(900));
     window.show();
-    GrabOnFailure shot(&window);
+    mirovel::test::GrabOnFailure shot(&window);
     QApplication::processEvents();
     EXPECT_EQ(header->lineCount(), 1);
     EXPECT_GE(header->height(), 64);
@@ -143,7 +143,7 @@ TEST(EmptyStateTest, ShowsOnlyIconAndTitleWithoutBodyOrAction)
     EmptyState empty(kitIcon(KitIcon::inbox), QStringLiteral("No orders yet"));
     empty.resize(500, 400);
     empty.show();
-    GrabOnFailure shot(&empty);
+    mirovel::test::GrabOnFailure shot(&empty);
     EXPECT_TRUE(empty.findChild<QLabel *>(QStringLiteral("emptyTitle"))->isVisible());
     EXPECT_FALSE(empty.findChild<QLabel *>(QStringLiteral("emptyBody"))->isVisible());
     EXPECT_EQ(empty.findChild<MButton *>(), nullptr);
@@ -178,7 +178,7 @@ TEST(LoaderTest, FailureShowsItsFirstLineAndRetryLoadsAgain)
 {
     LoaderFixture f;
     f.loader->show();
-    GrabOnFailure shot(f.loader.get());
+    mirovel::test::GrabOnFailure shot(f.loader.get());
     f.reads[0]->fail(QStringLiteral("Connection refused\nat socket 3"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.failureShown(); }, 2000));
     EXPECT_EQ(f.loader->failureText(), QStringLiteral("Connection refused"));

@@ -34,7 +34,7 @@ TEST(ReadPrice, ReadsWhatPeopleType)
     }
 }
 
-class PriceDialogTest : public testing::EnglishKitWindowTest
+class PriceDialogTest : public test::EnglishKitWindowTest
 {
 protected:
     QLineEdit *open(std::optional<double> catalogPrice, bool manual, int qty, double current)

@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RunActionTest : public testing::EnglishKitWindowTest
+class RunActionTest : public test::EnglishKitWindowTest
 {
 protected:
     void SetUp() override

@@ -56,7 +56,7 @@ TEST(SaveFilter, OffersOnlyTheExtensionAfterTheLastPoint)
     }
 }
 
-class SaveFileTest : public testing::KitWindowTest
+class SaveFileTest : public test::KitWindowTest
 {
 protected:
     QFileDialog *openFileDialog()
@@ -125,7 +125,7 @@ TEST_F(SaveFileTest, UnwritablePathReachesTheCaller)
                  std::runtime_error);
 }
 
-class PreviewPdfTest : public testing::KitWindowTest
+class PreviewPdfTest : public test::KitWindowTest
 {
 protected:
     void TearDown() override

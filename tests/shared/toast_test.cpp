@@ -8,7 +8,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ToastTest : public testing::KitWindowTest
+class ToastTest : public test::KitWindowTest
 {
 protected:
     void SetUp() override

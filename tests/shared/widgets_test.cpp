@@ -36,7 +36,7 @@ TEST_F(SmallControlsTest, SegmentedReportsEveryTapAndComparesByEquality)
                          QStringLiteral("en"));
     segmented.resize(300, 32);
     segmented.show();
-    GrabOnFailure shot(&segmented);
+    mirovel::test::GrabOnFailure shot(&segmented);
     EXPECT_EQ(segmented.selectedIndex(), 1);
     QSignalSpy changed(&segmented, &MSegmented::changed);
     QTest::mouseClick(&segmented, Qt::LeftButton, {}, centreOf(segmented.segmentRect(1))); // the selected one
@@ -58,7 +58,7 @@ TEST_F(SmallControlsTest, TabsReportTapsAndUnderlineOnlyAMatchingIndex)
     MTabs tabs({QStringLiteral("Articles"), QStringLiteral("Glass"), QStringLiteral("Colours")}, 0);
     tabs.resize(500, tabs.sizeHint().height());
     tabs.show();
-    GrabOnFailure shot(&tabs);
+    mirovel::test::GrabOnFailure shot(&tabs);
     QSignalSpy changed(&tabs, &MTabs::changed);
     QWidget *row = tabs.findChild<QScrollArea *>(QStringLiteral("tabsScroll"))->widget();
     QTest::mouseClick(row, Qt::LeftButton, {}, tabs.tabRect(0).center());
@@ -121,7 +121,7 @@ TEST_F(SmallControlsTest, ChipTakesThemeRolesOrFixedColours)
     EXPECT_EQ(chip.color(), lightPalette().info);
     EXPECT_EQ(chip.sizeHint().height(), 22);
     chip.resize(chip.sizeHint());
-    GrabOnFailure shot(&chip);
+    mirovel::test::GrabOnFailure shot(&chip);
     EXPECT_EQ(chip.grab().toImage().pixelColor(chip.width() - 3, 11), lightPalette().infoSoft);
     Theme::instance().setDark(true);
     EXPECT_EQ(chip.background(), darkPalette().infoSoft);

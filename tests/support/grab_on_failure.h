@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace mirovel::test {
+
 class GrabOnFailure
 {
 public:
@@ -33,3 +35,5 @@ public:
 private:
     QPointer<QWidget> m_widget;
 };
+
+} // namespace mirovel::test

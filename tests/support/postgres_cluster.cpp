@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-namespace mirovel::testing {
+namespace mirovel::test {
 
 namespace {
 
@@ -185,4 +185,4 @@ QString PostgresCluster::createDatabase()
     return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(user).arg(m_port).arg(name);
 }
 
-} // namespace mirovel::testing
+} // namespace mirovel::test

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-namespace mirovel::testing {
+namespace mirovel::test {
 
 /** A private PostgreSQL server for one test program: its own folder, a free loopback port, removed at the
  * end. */
@@ -40,4 +40,4 @@ private:
     int m_databases = 0;
 };
 
-} // namespace mirovel::testing
+} // namespace mirovel::test

@@ -31,10 +31,10 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariable("MIROVEL_TEST_STORE") == QLatin1String("postgresql")) {
-        if (mirovel::testing::PostgresCluster *cluster = mirovel::testing::PostgresCluster::shared()) {
+        if (mirovel::test::PostgresCluster *cluster = mirovel::test::PostgresCluster::shared()) {
             qputenv("MIROVEL_TEST_POSTGRES", cluster->createDatabase().toUtf8());
         } else {
-            const std::string reason = mirovel::testing::PostgresCluster::unavailableReason().toStdString();
+            const std::string reason = mirovel::test::PostgresCluster::unavailableReason().toStdString();
             std::fprintf(stderr, "skipping the PostgreSQL run: %s\n", reason.c_str());
             ::testing::AddGlobalTestEnvironment(new NoPostgres(reason));
         }

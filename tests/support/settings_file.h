@@ -5,7 +5,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-namespace mirovel::testing {
+namespace mirovel::test {
 
 /** Permissions of a settings file that holds secrets as it should be kept. */
 inline constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -22,4 +22,4 @@ inline QString writeSettingsFile(const QString &path, const QByteArray &text,
     return path;
 }
 
-} // namespace mirovel::testing
+} // namespace mirovel::test

@@ -29,7 +29,7 @@ protected:
         m_page->resize(800, 700);
         m_page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
-        m_grab = std::make_unique<GrabOnFailure>(m_page.get());
+        m_grab = std::make_unique<mirovel::test::GrabOnFailure>(m_page.get());
     }
 
     void TearDown() override
@@ -48,7 +48,7 @@ protected:
 
     std::unique_ptr<app::AppSession> m_session;
     std::unique_ptr<CompanySetupPage> m_page;
-    std::unique_ptr<GrabOnFailure> m_grab;
+    std::unique_ptr<mirovel::test::GrabOnFailure> m_grab;
 };
 
 TEST_F(CompanySetupPageTest, BlankNameDoesNothingAndANameIsSentAsTyped)

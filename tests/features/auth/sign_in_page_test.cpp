@@ -91,7 +91,7 @@ protected:
         m_page->resize(900, 800);
         m_page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
-        m_grab = std::make_unique<GrabOnFailure>(m_page.get());
+        m_grab = std::make_unique<mirovel::test::GrabOnFailure>(m_page.get());
         return *m_page;
     }
 
@@ -149,7 +149,7 @@ protected:
 
     std::unique_ptr<app::AppSession> m_session;
     std::unique_ptr<SignInPage> m_page;
-    std::unique_ptr<GrabOnFailure> m_grab;
+    std::unique_ptr<mirovel::test::GrabOnFailure> m_grab;
 };
 
 TEST_F(SignInPageTest, ShortSignUpPasswordIsRefusedWithoutARequest)

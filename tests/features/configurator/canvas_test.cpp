@@ -89,7 +89,7 @@ protected:
     Calls m_calls;
     std::unique_ptr<QWidget> m_window;
     Canvas *m_canvas;
-    GrabOnFailure m_grab;
+    mirovel::test::GrabOnFailure m_grab;
 };
 
 TEST_F(CanvasTest, CaptionShowsTheFinerScaleOnlyInWindowsWiderThan1400)

@@ -43,7 +43,7 @@ protected:
     }
 
     std::unique_ptr<TopBar> m_bar;
-    GrabOnFailure m_grab;
+    mirovel::test::GrabOnFailure m_grab;
     std::vector<std::string> m_calls;
 };
 

@@ -53,7 +53,7 @@ TEST(ActionRegistry, ATakenIdOrAnIncompleteActionIsRefused)
 
 TEST(ActionRegistry, ShortcutsRunTheirActionThroughTheNavigator)
 {
-    testing::RecordingNavigator navigator;
+    test::RecordingNavigator navigator;
     bool enabled = true;
     auto actions = std::make_unique<ActionRegistry>();
     Action palette = action(

@@ -39,7 +39,7 @@ protected:
         m_shell->resize(1200, 800);
         m_shell->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_shell.get()));
-        m_grab = std::make_unique<GrabOnFailure>(m_shell.get());
+        m_grab = std::make_unique<mirovel::test::GrabOnFailure>(m_shell.get());
     }
 
     void TearDown() override
@@ -57,7 +57,7 @@ protected:
     }
 
     std::unique_ptr<AppShell> m_shell;
-    std::unique_ptr<GrabOnFailure> m_grab;
+    std::unique_ptr<mirovel::test::GrabOnFailure> m_grab;
 };
 
 TEST_F(AppShellTest, WidthChoosesRailOrBottomBar)

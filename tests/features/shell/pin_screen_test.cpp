@@ -51,7 +51,7 @@ protected:
         m_screen->resize(m_window->size());
         m_window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        m_grab = std::make_unique<GrabOnFailure>(m_window.get());
+        m_grab = std::make_unique<mirovel::test::GrabOnFailure>(m_window.get());
         return *m_screen;
     }
 
@@ -74,7 +74,7 @@ protected:
     std::unique_ptr<app::PinLock> m_lock;
     std::unique_ptr<QWidget> m_window;
     PinScreen *m_screen = nullptr;
-    std::unique_ptr<GrabOnFailure> m_grab;
+    std::unique_ptr<mirovel::test::GrabOnFailure> m_grab;
 };
 
 TEST_F(PinScreenTest, FourWrongPinsWarnAndTheFifthSignsOutEvenAcrossARestart)

@@ -6,14 +6,14 @@
 #include <QString>
 #include <QStringList>
 
-namespace mirovel::features::testing {
+namespace mirovel::test {
 
 /** A navigator that only writes down what pages ask of it, one line per request
  *  ("goTo 5 1", "openQuote q-1", "newQuote", "newQuote c-7"), so a page test needs no shell. */
-class RecordingNavigator : public shell::Navigator
+class RecordingNavigator : public features::shell::Navigator
 {
 public:
-    void goTo(shell::Module module, int tab = 0) override
+    void goTo(features::shell::Module module, int tab = 0) override
     {
         calls << QStringLiteral("goTo %1 %2").arg(int(module)).arg(tab);
     }
@@ -30,4 +30,4 @@ public:
     QStringList calls;
 };
 
-} // namespace mirovel::features::testing
+} // namespace mirovel::test
