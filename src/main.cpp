@@ -4,12 +4,10 @@
 #include "app/backend_settings.h"
 #include "app/pin_lock.h"
 #include "app/push.h"
-#include "catalog/catalog.h"
 #include "catalog/catalog_repo.h"
 #include "core/theme.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
-#include "engine/roles.h"
 #include "features/shell/module_registry.h"
 #include "mirovel_app.h"
 #include "modules.h"
@@ -53,16 +51,6 @@ app::AppBackend *startBackend(QWidget *mainWindow, QString &failure)
         say(failure);
         return nullptr;
     }
-}
-
-/** Loads the company's catalogue and puts it in use: managers may have the starter catalogue
- *  written into an empty company, and only the cost roles read purchase costs. */
-QCoro::Task<> loadCatalog(app::AppBackend &backend, app::Company company)
-{
-    catalog::CatalogRepo repo(backend.client(), backend.offline(), company.id);
-    const bool manages = (engine::roles::fromName(company.role.toStdString()) & engine::roles::MGR) != 0;
-    std::shared_ptr<const catalog::Catalog> catalog = co_await repo.load(manages, company.canSeeCosts());
-    catalog::Catalog::setCurrent(std::move(catalog));
 }
 
 /** The folder after "--shots", or nothing when the command line does not ask for pictures. */
@@ -111,10 +99,6 @@ extern "C" __attribute__((visibility("default"))) int mirovel_app_start(QWidget 
     RootOptions options;
     options.buildId = QStringLiteral(MIROVEL_BUILD_ID);
     options.supportEmail = QStringLiteral(MIROVEL_SUPPORT_EMAIL);
-    options.loadCatalog = [backend](app::Company company) {
-        return loadCatalog(*backend, std::move(company));
-    };
-    options.useDemoCatalog = [] { catalog::Catalog::setCurrent(nullptr); };
     auto *root = new MirovelApp(backend->client(), data::Offline::instance(), app::Push::instance(),
                                 app::PinLock::instance(), data::KeyValueStore::appStore(), modules, options,
                                 mainWindow);

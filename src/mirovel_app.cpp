@@ -4,9 +4,12 @@
 #include "app/pin_lock.h"
 #include "app/push.h"
 #include "app/session.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_repo.h"
 #include "client/client.h"
 #include "core/theme.h"
 #include "data/repo.h"
+#include "engine/roles.h"
 #include "features/admin/admin_page.h"
 #include "features/auth/company_setup_page.h"
 #include "features/auth/sign_in_page.h"
@@ -98,8 +101,8 @@ void MirovelApp::followCompany()
         trackOpen();
     if (!company) {
         m_push.stop();
-        if (m_company && m_options.useDemoCatalog)
-            m_options.useDemoCatalog(); // a later demonstration never shows that company's prices
+        if (m_company)
+            useDemoCatalog(); // a later demonstration never shows that company's prices
         retireCompany();
         m_catalogReady = false;
         m_catalogDemo = false;
@@ -132,16 +135,34 @@ QCoro::Task<> MirovelApp::reloadCatalog()
     try {
         if (m_options.loadCatalog)
             co_await m_options.loadCatalog(company);
+        else
+            co_await installCatalog(m_client, m_run->offline, company);
     } catch (...) {
         failed = true;
     }
     if (!self || !m_company || m_company->company().id != company.id)
         co_return; // the company changed meanwhile: this result belongs to no one
-    if (failed && m_options.useDemoCatalog)
-        m_options.useDemoCatalog();
+    if (failed)
+        useDemoCatalog();
     m_catalogReady = true;
     m_catalogDemo = failed;
     route();
+}
+
+QCoro::Task<> MirovelApp::installCatalog(client::Client &client, data::Offline &offline, app::Company company)
+{
+    catalog::CatalogRepo repo(client, offline, company.id);
+    const bool manages = (engine::roles::fromName(company.role.toStdString()) & engine::roles::MGR) != 0;
+    std::shared_ptr<const catalog::Catalog> loaded = co_await repo.load(manages, company.canSeeCosts());
+    catalog::Catalog::setCurrent(std::move(loaded));
+}
+
+void MirovelApp::useDemoCatalog()
+{
+    if (m_options.useDemoCatalog)
+        m_options.useDemoCatalog();
+    else
+        catalog::Catalog::setCurrent(nullptr);
 }
 
 void MirovelApp::trackOpen()

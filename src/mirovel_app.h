@@ -45,10 +45,10 @@ struct RootOptions
     QString buildId;
     /** The operator's support address shown to a suspended company. */
     QString supportEmail;
-    /** Loads and installs the catalogue of `company` (with costs and seeding as its role allows);
-     *  throws when it cannot. */
+    /** Seams for tests; by default the root loads the company's catalogue from the service
+     *  (costs and seeding as the member's role allows) and installs it, or installs the
+     *  demonstration catalogue. `loadCatalog` throws when it cannot load. */
     std::function<QCoro::Task<>(app::Company company)> loadCatalog;
-    /** Puts the demonstration catalogue in use. */
     std::function<void()> useDemoCatalog;
 };
 
@@ -107,6 +107,8 @@ private:
     void sessionChanged();
     void followCompany();
     QCoro::Task<> reloadCatalog();
+    static QCoro::Task<> installCatalog(client::Client &client, data::Offline &offline, app::Company company);
+    void useDemoCatalog();
     void trackOpen();
     void route();
     void show(Screen screen, QWidget *widget);

@@ -6,6 +6,7 @@
 #include "backend/service.h"
 #include "backend/settings.h"
 #include "backend/store.h"
+#include "catalog/catalog.h"
 #include "client/client.h"
 #include "client/in_process_transport.h"
 #include "client/test_transport.h"
@@ -71,20 +72,23 @@ protected:
         l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
     }
 
-    void start(int width = 1200)
+    /** `realCatalogue`: the root loads the company's catalogue from the service itself. */
+    void start(int width = 1200, bool realCatalogue = false)
     {
         m_window = std::make_unique<QWidget>();
         m_window->resize(width, 800);
         RootOptions options;
         options.buildId = QStringLiteral("20261207140040");
         options.supportEmail = QStringLiteral("help@mirovel.test");
-        options.loadCatalog = [this](app::Company) -> QCoro::Task<> {
-            ++m_catalogLoads;
-            if (m_catalogFails)
-                throw std::runtime_error("offline without a cached catalogue");
-            co_return;
-        };
-        options.useDemoCatalog = [this] { ++m_demoInstalls; };
+        if (!realCatalogue) {
+            options.loadCatalog = [this](app::Company) -> QCoro::Task<> {
+                ++m_catalogLoads;
+                if (m_catalogFails)
+                    throw std::runtime_error("offline without a cached catalogue");
+                co_return;
+            };
+            options.useDemoCatalog = [this] { ++m_demoInstalls; };
+        }
         m_root = new MirovelApp(*m_client, m_offline, m_push, m_pinLock, *m_store, m_modules, options,
                                 m_window.get());
         m_root->setGeometry(m_window->rect());
@@ -197,6 +201,28 @@ TEST_F(RootTest, OwnerGetsTheShellOnceTheCatalogueIsLoadedAndTheOpeningIsReporte
     ASSERT_TRUE(waitFor(Screen::shell));
     QTest::qWait(100);
     EXPECT_EQ(appOpens(userId), 1);
+}
+
+TEST_F(RootTest, AnOwnersCompanyGetsItsStarterCatalogueSeededAndInstalledAndSignOutPutsTheDemonstrationBack)
+{
+    account(QStringLiteral("ana@example.com"));
+    const QString companyId = company();
+    catalog::Catalog::setCurrent(nullptr);
+    start(1200, true);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    EXPECT_FALSE(m_root->catalogIsDemo());
+    const Json systems =
+        sql(QStringLiteral("SELECT COUNT(*) FROM systems WHERE company_id = ?"), {companyId});
+    ASSERT_TRUE(systems.is_number());
+    EXPECT_GT(systems.get<int>(), 0) << "an owner's empty company is seeded on its first load";
+    const std::shared_ptr<const catalog::Catalog> installed = catalog::Catalog::current();
+    EXPECT_FALSE(installed->isDemo());
+    EXPECT_EQ(int(installed->catalogSystems().size()), systems.get<int>());
+    EXPECT_TRUE(installed->articles().front().cost.has_value()) << "an owner reads purchase costs";
+
+    mirovel::test::waitFor(m_root->session().signOut());
+    ASSERT_TRUE(waitFor(Screen::signIn));
+    EXPECT_TRUE(catalog::Catalog::current()->isDemo()) << "no later demonstration shows the company's prices";
 }
 
 TEST_F(RootTest, CatalogueFailureOpensTheShellOnTheDemonstrationCatalogueWithItsNotice)
