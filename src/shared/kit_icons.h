@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QIcon>
+#include <functional>
+
+class QPainter;
 
 namespace mirovel::shared {
 
@@ -25,5 +28,9 @@ enum class KitIcon {
 };
 
 QIcon kitIcon(KitIcon icon);
+
+/** An icon drawn by `draw` on a 24 × 24 grid with round 1.75-unit strokes in black (tinted by
+ *  the widget that shows it), at any size: the one way the app's line icons are made. */
+QIcon strokeIcon(std::function<void(QPainter &)> draw);
 
 } // namespace mirovel::shared

@@ -1,7 +1,8 @@
 #include "features/shell/shell_icons.h"
 
+#include "shared/kit_icons.h"
+
 #include <QHash>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <functional>
@@ -281,45 +282,6 @@ const QHash<QString, Draw> &drawings()
     return table;
 }
 
-/** Paints one drawing on a 24 × 24 grid with round 1.75-unit strokes, scaled to the size asked. */
-class ShellIconEngine : public QIconEngine
-{
-public:
-    explicit ShellIconEngine(Draw draw) : m_draw(std::move(draw)) {}
-
-    QIconEngine *clone() const override { return new ShellIconEngine(m_draw); }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        QPixmap pm(size * scale);
-        pm.setDevicePixelRatio(scale);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
-    {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->translate(rect.topLeft());
-        painter->scale(rect.width() / 24.0, rect.height() / 24.0);
-        painter->setPen(QPen(Qt::black, 1.75, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter->setBrush(Qt::NoBrush);
-        m_draw(*painter);
-        painter->restore();
-    }
-
-private:
-    Draw m_draw;
-};
-
 } // namespace
 
 QIcon shellIcon(const QString &name)
@@ -327,7 +289,7 @@ QIcon shellIcon(const QString &name)
     const auto it = drawings().constFind(name);
     if (it == drawings().constEnd())
         return QIcon();
-    return QIcon(new ShellIconEngine(*it));
+    return shared::strokeIcon(*it);
 }
 
 } // namespace mirovel::features::shell
