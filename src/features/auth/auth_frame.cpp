@@ -2,6 +2,7 @@
 
 #include "core/theme.h"
 #include "shared/m_label.h"
+#include "shared/page_background.h"
 
 #include <QLineEdit>
 #include <QScrollArea>
@@ -40,16 +41,8 @@ AuthFrame::AuthFrame(QWidget *parent) : QWidget(parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
-    setAutoFillBackground(true);
-    const auto paint = [this, scroll, viewport] {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, core::Theme::colors().bg);
-        setPalette(p);
-        scroll->viewport()->setPalette(p);
-        viewport->setPalette(p);
-    };
-    connect(&core::Theme::instance(), &core::Theme::changed, this, paint);
-    paint();
+    for (QWidget *layer : {static_cast<QWidget *>(this), scroll->viewport(), viewport})
+        shared::usePageBackground(layer);
 }
 
 LabelledInput labelledInput(const QString &objectName, QWidget *parent)

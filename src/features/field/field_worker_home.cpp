@@ -7,6 +7,7 @@
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
+#include "shared/page_background.h"
 
 #include <QVBoxLayout>
 
@@ -37,13 +38,7 @@ FieldWorkerHome::FieldWorkerHome(shell::RunServices &run, shell::CompanyServices
     layout->addSpacing(20);
     layout->addWidget(m_signOut, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    const auto paint = [this] {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, core::Theme::colors().bg);
-        setPalette(p);
-    };
-    connect(&core::Theme::instance(), &core::Theme::changed, this, paint);
-    paint();
+    shared::usePageBackground(this);
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &FieldWorkerHome::setTexts);
     setTexts();
 }

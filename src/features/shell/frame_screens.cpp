@@ -8,6 +8,7 @@
 #include "shared/m_label.h"
 #include "shared/m_link.h"
 #include "shared/spinner.h"
+#include "shared/page_background.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,26 +18,10 @@ namespace mirovel::features::shell {
 using core::ColorRole;
 using core::MText;
 
-namespace {
-
-void paintBackground(QWidget *widget)
-{
-    widget->setAutoFillBackground(true);
-    const auto paint = [widget] {
-        QPalette p = widget->palette();
-        p.setColor(QPalette::Window, core::Theme::colors().bg);
-        widget->setPalette(p);
-    };
-    QObject::connect(&core::Theme::instance(), &core::Theme::changed, widget, paint);
-    paint();
-}
-
-} // namespace
-
 Splash::Splash(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("splash"));
-    paintBackground(this);
+    shared::usePageBackground(this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new shared::Spinner(18, 1.5, ColorRole::ink3, this), 0, Qt::AlignCenter);
 }
@@ -45,7 +30,7 @@ SuspendedNotice::SuspendedNotice(const QString &supportEmail, QWidget *parent)
     : QWidget(parent), m_supportEmail(supportEmail)
 {
     setObjectName(QStringLiteral("suspendedNotice"));
-    paintBackground(this);
+    shared::usePageBackground(this);
     auto *icon = new QLabel(this);
     m_title = new shared::MLabel(MText::headingM(), ColorRole::ink, this);
     m_title->setObjectName(QStringLiteral("suspendedTitle"));
@@ -93,7 +78,7 @@ ComingLaterPage::ComingLaterPage(const QString &objectName, std::function<QStrin
     : QWidget(parent), m_titleText(std::move(title))
 {
     setObjectName(objectName);
-    paintBackground(this);
+    shared::usePageBackground(this);
     m_title = new shared::MLabel(MText::headingM(), ColorRole::ink, this);
     m_title->setObjectName(QStringLiteral("modulePlaceholderTitle"));
     m_title->setAlignment(Qt::AlignCenter);
