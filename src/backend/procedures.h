@@ -97,6 +97,8 @@ private:
     OrderPlan planOrder(const Json &quote, QList<Json> items, qint64 unitsAhead);
     /** The starter catalogue for a company without an active system; the extras check always. */
     Json seedCatalog(Context &context);
+    /** The dashboard's figures of one company, counted by the store (dashboard_procedures.cpp). */
+    Json dashboardFigures(Context &context);
 
     /** Recomputes and stores a quote's totals; the quote row as stored after. */
     Json recalculate(const QString &quoteId);

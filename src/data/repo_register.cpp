@@ -2,7 +2,6 @@
 #include "data/offline.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
-#include "engine/quote_status.h"
 
 namespace mirovel::data {
 
@@ -126,45 +125,28 @@ QCoro::Task<std::vector<OrderItem>> Repo::orderItems(QString orderId)
 QCoro::Task<QMap<QString, double>> Repo::dashboard()
 {
     const InFlight inFlight(m_inFlight);
-    client::Query quotesQuery = companyQuery(QStringLiteral("quotes"));
-    quotesQuery.select(QStringLiteral("status, total, created_at"));
-    const Json quotes = co_await quotesQuery.get();
-    client::Query ordersQuery = companyQuery(QStringLiteral("orders"));
-    ordersQuery.select(QStringLiteral("status"));
-    const Json orders = co_await ordersQuery.get();
-    client::Query customersQuery = companyQuery(QStringLiteral("customers"));
-    customersQuery.select(QStringLiteral("id"));
-    const Json customers = co_await customersQuery.get();
-
-    double open = 0;
-    double openValue = 0.0;
-    double wonValue = 0.0;
-    for (const Json &quote : quotes) {
-        const auto status = engine::quoteStatusFromName(quote.value("status", std::string()));
-        const double total = toReal(quote.value("total", Json()));
-        if (status && engine::isOpen(*status)) {
-            ++open;
-            openValue += total;
-        } else if (status && engine::isWon(*status)) {
-            wonValue += total;
-        }
-    }
-    double active = 0;
-    double ready = 0;
-    for (const Json &order : orders) {
-        const auto status = engine::orderStatusFromName(order.value("status", std::string()));
-        // A status this version does not know counts as work still in the workshop.
-        if (!status || engine::isActive(*status))
-            ++active;
-        if (status == engine::OrderStatus::ready)
-            ++ready;
-    }
-    co_return QMap<QString, double>{{QStringLiteral("customers"), double(customers.size())},
-                                    {QStringLiteral("quotes_open"), open},
-                                    {QStringLiteral("quotes_open_value"), openValue},
-                                    {QStringLiteral("quotes_won_value"), wonValue},
-                                    {QStringLiteral("orders_active"), active},
-                                    {QStringLiteral("orders_ready"), ready}};
+    // The service counts and sums in one call; the answer is cached, so offline the last figures
+    // read show instead of a failure.
+    const QString cacheKey = QStringLiteral("dashboard.") + m_companyId;
+    const std::function<QCoro::Task<Json>()> fetch = [this, cacheKey]() -> QCoro::Task<Json> {
+        const QString name = QStringLiteral("dashboard_figures");
+        Json params = Json::object();
+        params["p_company"] = str(m_companyId);
+        Json figures = co_await m_client.rpc(name, params);
+        if (!figures.is_object())
+            figures = Json::object(); // every figure then reads 0
+        m_offline.put(cacheKey, figures);
+        co_return figures;
+    };
+    const std::function<std::optional<Json>()> fallback = [this, cacheKey] {
+        return m_offline.get(cacheKey);
+    };
+    const Json figures = co_await m_offline.read<Json>(fetch, fallback);
+    QMap<QString, double> result;
+    for (const char *key : {"customers", "quotes_open", "quotes_open_value", "quotes_won_value",
+                            "orders_active", "orders_ready"})
+        result.insert(QLatin1String(key), realOr(figures, key, 0));
+    co_return result;
 }
 
 QCoro::Task<int> Repo::newMeasurements()

@@ -617,3 +617,97 @@ TEST_F(ProceduresTest, MarkNotificationsReadAndTrackOpen)
                   .status,
               200);
 }
+
+TEST_F(ProceduresTest, DashboardFiguresAgreeWithCountingEveryRow)
+{
+    // Quotes of every status, cents that do not add up exactly in binary.
+    struct QuoteCase
+    {
+        const char *status;
+        Json total;
+    };
+    const std::vector<QuoteCase> quotes = {
+        {"draft", 100.10},  {"draft", 0.0},     {"sent", 0.20},        {"viewed", 1234.56},
+        {"accepted", 0.10}, {"accepted", 0.20}, {"converted", 999.99}, {"rejected", 500.0},
+        {"expired", 70.0},  {"sent", 0.30},
+    };
+    for (const QuoteCase &c : quotes)
+        setQuote(newQuote(), Json{{"status", c.status}, {"total", c.total}});
+    const std::vector<const char *> orders = {"new",        "cutting", "ready",    "ready",
+                                              "installing", "done",    "cancelled"};
+    int number = 0;
+    for (const char *status : orders)
+        insertRow(service().store(), QStringLiteral("orders"),
+                  Json{{"company_id", company.toStdString()},
+                       {"number", "2026-" + std::to_string(++number)},
+                       {"status", status}});
+    for (const char *name : {"Ana", "Besa", "Cen"})
+        insertRow(service().store(), QStringLiteral("customers"),
+                  Json{{"company_id", company.toStdString()}, {"name", name}});
+    // Another company's rows count nowhere.
+    const TestUser stranger = confirmedUser(QStringLiteral("stranger@b.co"));
+    const QString otherCompany = companyOf(stranger, QStringLiteral("Tjetër"));
+    insertRow(service().store(), QStringLiteral("customers"),
+              Json{{"company_id", otherCompany.toStdString()}, {"name", "Dua"}});
+
+    // What the dashboard computed by reading every row: counts, and sums from 0 in row order.
+    double open = 0, openValue = 0, wonValue = 0;
+    for (const QuoteCase &c : quotes) {
+        const std::string status = c.status;
+        const double total = c.total.is_number() ? c.total.get<double>() : 0.0;
+        if (status == "draft" || status == "sent" || status == "viewed") {
+            ++open;
+            openValue += total;
+        } else if (status == "accepted" || status == "converted") {
+            wonValue += total;
+        }
+    }
+
+    const Response answer =
+        rpc(QStringLiteral("dashboard_figures"), Json{{"p_company", company.toStdString()}}, owner);
+    ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
+    const Json figures = answer.bodyJson();
+    EXPECT_EQ(figures.size(), 6u);
+    EXPECT_EQ(figures["quotes_open"].get<double>(), open);
+    EXPECT_NEAR(figures["quotes_open_value"].get<double>(), openValue, 1e-9);
+    EXPECT_EQ(figures["quotes_open_value"].get<double>(), 1335.16);
+    EXPECT_NEAR(figures["quotes_won_value"].get<double>(), wonValue, 1e-9);
+    EXPECT_EQ(figures["quotes_won_value"].get<double>(), 1000.29);
+    EXPECT_EQ(figures["orders_active"].get<double>(), 5.0); // ready counts as active too
+    EXPECT_EQ(figures["orders_ready"].get<double>(), 2.0);
+    EXPECT_EQ(figures["customers"].get<double>(), 3.0);
+
+    // An empty company: every key, all zero.
+    const Json empty =
+        rpc(QStringLiteral("dashboard_figures"), Json{{"p_company", otherCompany.toStdString()}}, stranger)
+            .bodyJson();
+    for (const char *key : {"customers", "quotes_open", "quotes_open_value", "quotes_won_value",
+                            "orders_active", "orders_ready"})
+        EXPECT_EQ(empty.value(key, -1.0), key == std::string("customers") ? 1.0 : 0.0) << key;
+}
+
+TEST_F(ProceduresTest, DashboardFiguresAreReadOnlyByOfficeMembers)
+{
+    const TestUser field = confirmedUser(QStringLiteral("field@b.co"));
+    const TestUser sales = confirmedUser(QStringLiteral("sales@b.co"));
+    const TestUser gone = confirmedUser(QStringLiteral("gone@b.co"));
+    const TestUser stranger = confirmedUser(QStringLiteral("stranger@b.co"));
+    for (const auto &[user, role, active] :
+         {std::tuple{&field, "field", true}, std::tuple{&sales, "sales", true},
+          std::tuple{&gone, "sales", false}})
+        insertRow(service().store(), QStringLiteral("memberships"),
+                  Json{{"company_id", company.toStdString()},
+                       {"user_id", user->id.toStdString()},
+                       {"role", role},
+                       {"is_active", active}});
+    const Json params{{"p_company", company.toStdString()}};
+    EXPECT_EQ(rpc(QStringLiteral("dashboard_figures"), params, sales).status, 200);
+    for (const TestUser *refused : {&field, &gone, &stranger}) {
+        SCOPED_TRACE(refused->email.toStdString());
+        expectError(rpc(QStringLiteral("dashboard_figures"), params, *refused), 403, "42501");
+    }
+    EXPECT_EQ(call("POST", QStringLiteral("/rest/v1/rpc/dashboard_figures"), params).status, 401);
+    updateRows(service().store(), QStringLiteral("companies"), Json{{"status", "suspended"}},
+               QStringLiteral("id = ?"), {company});
+    expectError(rpc(QStringLiteral("dashboard_figures"), params, owner), 403, "company_suspended");
+}

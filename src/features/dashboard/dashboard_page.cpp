@@ -1,20 +1,314 @@
 #include "features/dashboard/dashboard_page.h"
 
+#include "core/theme.h"
+#include "data/repo.h"
+#include "features/dashboard/dashboard_texts.h"
+#include "features/dashboard/kpi_tile.h"
+#include "features/dashboard/onboarding_card.h"
+#include "features/shell/navigator.h"
+#include "features/shell/shell_icons.h"
 #include "l10n/strings_scope.h"
+#include "shared/flow_layout.h"
+#include "shared/formats.h"
+#include "shared/kit_icons.h"
+#include "shared/kit_paint.h"
+#include "shared/m_button.h"
+#include "shared/m_label.h"
+#include "shared/m_table.h"
+#include "shared/page.h"
+#include "shared/quote_chip.h"
+#include "shared/scroll_column.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
 
 namespace mirovel::features::dashboard {
 
-DashboardPage::DashboardPage(data::Repo &repo, shell::Navigator &navigator, QWidget *parent)
-    : ComingLaterPage(
-          QStringLiteral("dashboardPage"),
-          [] {
-              const l10n::S &s = l10n::StringsScope::instance().s();
-              return s.mDashboard();
-          },
-          parent)
+namespace {
+
+using core::ColorRole;
+using core::MText;
+
+QString count(double value)
 {
-    Q_UNUSED(repo);
-    Q_UNUSED(navigator);
+    return QString::number(qint64(value));
+}
+
+/** The tappable strip that announces site measurements waiting for a quote. */
+class MeasurementStrip : public QAbstractButton
+{
+public:
+    explicit MeasurementStrip(QWidget *parent) : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 10, 14, 10);
+        row->setSpacing(10);
+        m_icon = new QLabel(this);
+        m_text = new shared::MLabel(MText::label(), ColorRole::accentInk, this);
+        m_text->setObjectName(QStringLiteral("measurementText"));
+        m_text->setWordWrap(true);
+        m_chevron = new QLabel(this);
+        row->addWidget(m_icon);
+        row->addWidget(m_text, 1);
+        row->addWidget(m_chevron);
+        connect(&core::Theme::instance(), &core::Theme::changed, this, &MeasurementStrip::tint);
+        tint();
+    }
+
+    shared::MLabel *text() const { return m_text; }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(core::Theme::colors().accentSoft);
+        p.drawRoundedRect(rect(), 10, 10);
+    }
+
+private:
+    void tint()
+    {
+        const QColor ink = core::Theme::colors().accentInk;
+        m_icon->setPixmap(
+            shared::tintedIcon(shell::shellIcon(QStringLiteral("ruler")), 18, ink, devicePixelRatioF()));
+        m_chevron->setPixmap(
+            shared::tintedIcon(shell::shellIcon(QStringLiteral("chevron")), 16, ink, devicePixelRatioF()));
+    }
+
+    QLabel *m_icon;
+    shared::MLabel *m_text;
+    QLabel *m_chevron;
+};
+
+/** What the loader shows: the tiles, the caption and the newest quotes (or the empty state). It
+ *  keeps the loaded values and sets its words again on a language change. */
+class DashboardContent : public QWidget
+{
+public:
+    DashboardContent(DashboardData data, shell::Navigator &navigator, QWidget *parent)
+        : QWidget(parent), m_data(std::move(data))
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        auto *tiles = new QWidget(this);
+        m_flow = new shared::FlowLayout(12, 12, false, tiles);
+        m_flow->setContentsMargins(0, 0, 0, 0);
+        for (const char *name : {"kpiOpen", "kpiWon", "kpiActive", "kpiReady", "kpiCustomers"}) {
+            auto *tile = new KpiTile(tiles);
+            tile->setObjectName(QLatin1String(name));
+            m_flow->addWidget(tile);
+            m_tiles.append(tile);
+        }
+        column->addWidget(tiles);
+        column->addSpacing(12);
+        m_caption = new shared::MLabel(MText::headingS(), ColorRole::ink, this);
+        m_caption->setObjectName(QStringLiteral("recentQuotesCaption"));
+        column->addWidget(m_caption);
+
+        if (m_data.quotes.empty()) {
+            m_empty = new shared::EmptyState(shell::shellIcon(QStringLiteral("quote")), QString(), this);
+            m_empty->setObjectName(QStringLiteral("noQuotesState"));
+            m_emptyAction = new shared::MButton(QString(), shared::MButtonKind::primary);
+            m_emptyAction->setObjectName(QStringLiteral("noQuotesNewQuote"));
+            m_emptyAction->setIcon(shared::kitIcon(shared::KitIcon::plus));
+            connect(m_emptyAction, &QAbstractButton::clicked, this,
+                    [&navigator] { navigator.newQuote(std::nullopt); });
+            m_empty->setAction(m_emptyAction);
+            column->addWidget(m_empty);
+        } else {
+            m_table = new shared::MTable(this);
+            m_table->setObjectName(QStringLiteral("recentQuotesTable"));
+            m_model = new shared::MTableModel(m_table);
+            m_table->setModel(m_model);
+            m_table->setTappable(true);
+            connect(m_table, &shared::MTable::rowTapped, this, [this, &navigator](int row) {
+                if (row >= 0 && row < int(m_shown.size()))
+                    navigator.openQuote(m_shown[size_t(row)]);
+            });
+            column->addWidget(m_table);
+        }
+        column->addStretch(1);
+        connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this,
+                &DashboardContent::setTexts);
+        setTexts();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        // Narrow pages give each tile the whole width.
+        const int width =
+            window() && window()->width() < DashboardPage::kNarrowWidth ? event->size().width() : 230;
+        for (KpiTile *tile : std::as_const(m_tiles))
+            tile->setFixedSize(width, tile->sizeHint().height());
+    }
+
+private:
+    void setTexts()
+    {
+        const l10n::S &s = l10n::StringsScope::instance().s();
+        const QMap<QString, double> &f = m_data.figures;
+        m_tiles[0]->setLabel(s.openQuotes());
+        m_tiles[0]->setValue(count(f.value(QStringLiteral("quotes_open"))));
+        m_tiles[0]->setSub(shared::euro(f.value(QStringLiteral("quotes_open_value")), 0));
+        m_tiles[1]->setLabel(s.wonValue());
+        m_tiles[1]->setValue(shared::euro(f.value(QStringLiteral("quotes_won_value")), 0));
+        m_tiles[2]->setLabel(s.activeOrders());
+        m_tiles[2]->setValue(count(f.value(QStringLiteral("orders_active"))));
+        m_tiles[2]->setAccent(f.value(QStringLiteral("orders_active")) > 0);
+        m_tiles[3]->setLabel(s.readyOrders());
+        m_tiles[3]->setValue(count(f.value(QStringLiteral("orders_ready"))));
+        m_tiles[4]->setLabel(s.mCustomers());
+        m_tiles[4]->setValue(count(f.value(QStringLiteral("customers"))));
+        m_caption->setText(s.recentQuotes());
+
+        if (m_empty) {
+            m_empty->setTitle(s.noQuotes());
+            m_empty->setBody(s.noQuotesBody());
+            m_emptyAction->setText(texts::newQuote(s));
+            return;
+        }
+        const QList<shared::MCol> columns{
+            {s.number(), 1, 110, false},
+            {s.customer(), 3, std::nullopt, false},
+            {s.status(), 1, 140, false},
+            {s.total(), 1, 120, true},
+        };
+        m_table->setColumns(columns);
+        m_model->setColumns(columns);
+        QList<QList<shared::MCell>> rows;
+        m_shown.clear();
+        for (const data::QuoteRow &quote : m_data.quotes) {
+            if (rows.size() == DashboardPage::kRecentQuotes)
+                break;
+            m_shown.push_back(quote.id);
+            const shared::ChipColors colors = shared::quoteChipColors(quote.status);
+            rows.append({
+                shared::MCell{quote.number, quote.number, shared::MCellKind::number},
+                shared::MCell::plain(quote.customer ? quote.customer->name : s.noCustomer(),
+                                     quote.customer ? ColorRole::ink : ColorRole::ink3),
+                shared::MCell::chip(s.quoteStatus(quote.status), colors.color, colors.background),
+                shared::MCell::number(quote.total, shared::euro(quote.total)),
+            });
+        }
+        m_model->setRows(rows);
+    }
+
+    DashboardData m_data;
+    shared::FlowLayout *m_flow;
+    QList<KpiTile *> m_tiles;
+    shared::MLabel *m_caption;
+    shared::EmptyState *m_empty = nullptr;
+    shared::MButton *m_emptyAction = nullptr;
+    shared::MTable *m_table = nullptr;
+    shared::MTableModel *m_model = nullptr;
+    std::vector<QString> m_shown;
+};
+
+} // namespace
+
+DashboardPage::DashboardPage(data::Repo &repo, client::Client &client, const app::Company &company,
+                             shell::Navigator &navigator, QWidget *parent)
+    : QWidget(parent), m_repo(repo), m_company(company), m_navigator(navigator)
+{
+    setObjectName(QStringLiteral("dashboardPage"));
+    const bool manager = company.role == u"owner" || company.role == u"admin";
+
+    m_header = new shared::PageHeader(company.name, this);
+    m_header->setObjectName(QStringLiteral("dashboardHeader"));
+    if (manager) {
+        m_addStaff = new shared::MButton(QString(), shared::MButtonKind::secondary);
+        m_addStaff->setObjectName(QStringLiteral("addStaffButton"));
+        m_addStaff->setIcon(shell::shellIcon(QStringLiteral("personPlus")));
+        m_header->addAction(m_addStaff);
+    }
+    m_newQuote = new shared::MButton(QString(), shared::MButtonKind::primary);
+    m_newQuote->setObjectName(QStringLiteral("newQuoteButton"));
+    m_newQuote->setIcon(shared::kitIcon(shared::KitIcon::plus));
+    m_header->addAction(m_newQuote);
+
+    auto *scroll = new shared::ScrollColumn(this);
+    QVBoxLayout *column = scroll->column();
+    column->setContentsMargins(24, 8, 24, 24);
+    column->setSpacing(16);
+    if (manager) {
+        m_onboarding =
+            new OnboardingCard(client, company.id, company.glass(), true, navigator, scroll->content());
+        column->addWidget(m_onboarding);
+    }
+    auto *strip = new MeasurementStrip(scroll->content());
+    strip->setObjectName(QStringLiteral("measurementStrip"));
+    strip->hide();
+    m_strip = strip;
+    m_stripText = strip->text();
+    column->addWidget(m_strip);
+
+    m_loader = new shared::Loader<DashboardData>(
+        [&repo]() -> QCoro::Task<DashboardData> {
+            DashboardData data;
+            data.figures = co_await repo.dashboard();
+            data.quotes = co_await repo.quotes();
+            co_return data;
+        },
+        [&navigator](const DashboardData &data, auto) -> QWidget * {
+            return new DashboardContent(data, navigator, nullptr);
+        },
+        scroll->content());
+    m_loader->setObjectName(QStringLiteral("dashboardLoader"));
+    column->addWidget(m_loader, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(scroll, 1);
+
+    if (m_addStaff)
+        connect(m_addStaff, &QAbstractButton::clicked, this,
+                [this] { m_navigator.goTo(shell::Module::team); });
+    connect(m_newQuote, &QAbstractButton::clicked, this, [this] { m_navigator.newQuote(std::nullopt); });
+    connect(strip, &QAbstractButton::clicked, this, [this] { m_navigator.goTo(shell::Module::field, 1); });
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &DashboardPage::setTexts);
+    setTexts();
+    readMeasurements();
+}
+
+QCoro::Task<> DashboardPage::readMeasurements()
+{
+    const QPointer<DashboardPage> self(this);
+    std::optional<int> count;
+    try {
+        count = co_await m_repo.newMeasurements();
+    } catch (...) {
+        // A failed count hides the strip; there is nothing the user could do about it here.
+    }
+    if (!self)
+        co_return;
+    m_measurements = count;
+    m_strip->setVisible(count && *count > 0);
+    setTexts();
+}
+
+void DashboardPage::setTexts()
+{
+    const l10n::S &s = l10n::StringsScope::instance().s();
+    m_header->setTitle(m_company.name);
+    m_header->setSubtitle(s.today().toUpper());
+    if (m_addStaff)
+        m_addStaff->setText(texts::addStaff(s));
+    m_newQuote->setText(texts::newQuote(s));
+    if (m_measurements && *m_measurements > 0)
+        m_stripText->setText(texts::newMeasurements(s, *m_measurements));
 }
 
 } // namespace mirovel::features::dashboard

@@ -1,0 +1,327 @@
+#include "features/dashboard/onboarding_card.h"
+
+#include "client/client.h"
+#include "core/theme.h"
+#include "data/customer.h"
+#include "features/dashboard/dashboard_texts.h"
+#include "features/shell/navigator.h"
+#include "l10n/strings_scope.h"
+#include "shared/error_text.h"
+#include "shared/m_button.h"
+#include "shared/m_card.h"
+#include "shared/m_label.h"
+#include "shared/m_link.h"
+#include "shared/toast.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace mirovel::features::dashboard {
+
+namespace {
+
+using core::ColorRole;
+using core::MText;
+
+/** The round tick mark of a step: a check circle in the success colour when done, an empty
+ *  circle in the muted colour otherwise. */
+class TickMark : public QAbstractButton
+{
+public:
+    TickMark(bool done, QWidget *parent) : QAbstractButton(parent), m_done(done)
+    {
+        setFixedSize(22, 22);
+        setCheckable(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const core::MColors &c = core::Theme::colors();
+        const QRectF circle = QRectF(rect()).adjusted(2, 2, -2, -2);
+        if (m_done) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c.success);
+            p.drawEllipse(circle);
+            QPainterPath tick;
+            tick.moveTo(circle.left() + circle.width() * 0.28, circle.center().y());
+            tick.lineTo(circle.left() + circle.width() * 0.45, circle.top() + circle.height() * 0.68);
+            tick.lineTo(circle.left() + circle.width() * 0.74, circle.top() + circle.height() * 0.34);
+            p.setPen(QPen(c.surface, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(tick);
+        } else {
+            p.setPen(QPen(c.ink3, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(circle);
+        }
+    }
+
+private:
+    bool m_done;
+};
+
+/** The progress bar under the card's title: 4 high, the done share in the success colour. */
+class ProgressLine : public QWidget
+{
+public:
+    ProgressLine(double value, QWidget *parent) : QWidget(parent), m_value(value) { setFixedHeight(4); }
+    double value() const { return m_value; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const core::MColors &c = core::Theme::colors();
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.sunken);
+        p.drawRoundedRect(rect(), 2, 2);
+        p.setBrush(c.success);
+        p.drawRoundedRect(QRectF(0, 0, width() * std::clamp(m_value, 0.0, 1.0), height()), 2, 2);
+    }
+
+private:
+    double m_value;
+};
+
+} // namespace
+
+OnboardingCard::OnboardingCard(client::Client &client, QString companyId, bool glassTrade, bool withTeam,
+                               shell::Navigator &navigator, QWidget *parent)
+    : QWidget(parent), m_client(client), m_companyId(std::move(companyId)), m_glassTrade(glassTrade),
+      m_withTeam(withTeam), m_navigator(navigator)
+{
+    setObjectName(QStringLiteral("onboardingCard"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &OnboardingCard::rebuild);
+    hide();
+    load();
+}
+
+std::vector<OnboardingStep> OnboardingCard::steps() const
+{
+    return onboardingSteps(m_glassTrade, m_withTeam, m_facts);
+}
+
+bool OnboardingCard::showsSteps() const
+{
+    if (!m_onboarding || onboardingHidden(*m_onboarding))
+        return false;
+    for (const OnboardingStep &step : steps())
+        if (!isDone(step, *m_onboarding))
+            return true;
+    return false;
+}
+
+QCoro::Task<> OnboardingCard::load()
+{
+    const QPointer<OnboardingCard> self(this);
+    client::Client &client = m_client;
+    const std::string company = m_companyId.toStdString();
+    Json onboarding;
+    OnboardingFacts facts;
+    bool failed = false;
+    try {
+        // The four reads go out together; each is awaited in turn.
+        client::Query companyQuery = client.from(QStringLiteral("companies"));
+        companyQuery.select(QStringLiteral("onboarding, address, phone")).eq(QStringLiteral("id"), company);
+        QCoro::Task<Json> companyRow = companyQuery.single();
+        client::Query quoteQuery = client.from(QStringLiteral("quotes"));
+        quoteQuery.select(QStringLiteral("id")).eq(QStringLiteral("company_id"), company).limit(1);
+        QCoro::Task<Json> quotes = quoteQuery.get();
+        client::Query memberQuery = client.from(QStringLiteral("memberships"));
+        memberQuery.select(QStringLiteral("user_id")).eq(QStringLiteral("company_id"), company).limit(2);
+        QCoro::Task<Json> members = memberQuery.get();
+        client::Query logoQuery = client.from(QStringLiteral("company_assets"));
+        logoQuery.select(QStringLiteral("kind"))
+            .eq(QStringLiteral("company_id"), company)
+            .eq(QStringLiteral("kind"), "logo");
+        QCoro::Task<Json> logos = logoQuery.get();
+
+        const Json row = co_await std::move(companyRow);
+        const Json quoteRows = co_await std::move(quotes);
+        const Json memberRows = co_await std::move(members);
+        const Json logoRows = co_await std::move(logos);
+        onboarding = row.value("onboarding", Json());
+        if (!onboarding.is_object())
+            onboarding = Json::object();
+        const auto filled = [&row](const char *key) {
+            const Json value = row.value(key, Json());
+            return value.is_string() && !QString::fromStdString(value.get<std::string>()).trimmed().isEmpty();
+        };
+        facts.companyReady = filled("address") && filled("phone") && !logoRows.empty();
+        facts.hasQuote = !quoteRows.empty();
+        facts.hasTeam = memberRows.size() > 1;
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    // A card that cannot read its facts stays away for as long as it lives; nothing is written.
+    m_onboarding = failed ? Json{{"hidden", true}} : onboarding;
+    m_facts = facts;
+    rebuild();
+    emit loaded();
+}
+
+void OnboardingCard::mark(const QString &key, bool value)
+{
+    Json next = m_onboarding.value_or(Json::object());
+    next[key.toStdString()] = value;
+    m_onboarding = next;
+    rebuild();
+    write(key, value);
+}
+
+QCoro::Task<> OnboardingCard::write(QString key, bool value)
+{
+    const QPointer<OnboardingCard> self(this);
+    try {
+        // Only the changed key goes out: the service merges it into the stored object, so a mark
+        // another manager made meanwhile stays.
+        Json change = Json::object();
+        change["onboarding"][key.toStdString()] = value;
+        client::Query query = m_client.from(QStringLiteral("companies"));
+        query.eq(QStringLiteral("id"), m_companyId.toStdString()).minimal();
+        co_await query.update(change);
+    } catch (const std::exception &error) {
+        if (self)
+            shared::showMToast(self, shared::errorText(l10n::StringsScope::instance().s(), error), true);
+    }
+}
+
+void OnboardingCard::runStep(const OnboardingStep &step)
+{
+    switch (step.action) {
+    case OnboardingStep::Action::catalog:
+        m_navigator.goTo(shell::Module::catalog, step.catalogTab);
+        break;
+    case OnboardingStep::Action::team:
+        m_navigator.goTo(shell::Module::team);
+        break;
+    case OnboardingStep::Action::newQuote:
+        m_navigator.newQuote(std::nullopt);
+        break;
+    }
+}
+
+void OnboardingCard::rebuild()
+{
+    if (QWidget *old = m_content) {
+        // A tap inside the old content may be what asked for this: it goes once that tap is done.
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    if (!showsSteps()) {
+        hide();
+        return;
+    }
+    const l10n::S &s = l10n::StringsScope::instance().s();
+    const std::vector<OnboardingStep> all = steps();
+    int done = 0;
+    for (const OnboardingStep &step : all)
+        done += isDone(step, *m_onboarding) ? 1 : 0;
+
+    auto *card = new shared::MCard(this);
+    m_content = card;
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 18, 20, 18);
+    column->setSpacing(10);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(16);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto *title = new shared::MLabel(texts::checklistTitle(s), MText::headingM(), ColorRole::ink, card);
+    title->setObjectName(QStringLiteral("onboardingTitle"));
+    title->setWordWrap(true);
+    auto *subtitle = new shared::MLabel(texts::checklistSubtitle(s, done, int(all.size())), MText::body(),
+                                        ColorRole::ink2, card);
+    subtitle->setObjectName(QStringLiteral("onboardingSubtitle"));
+    subtitle->setWordWrap(true);
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    head->addLayout(titles, 1);
+    auto *hideButton = new shared::MButton(texts::hide(s), shared::MButtonKind::ghost, card);
+    hideButton->setObjectName(QStringLiteral("onboardingHide"));
+    connect(hideButton, &QAbstractButton::clicked, this, [this] { mark(QStringLiteral("hidden"), true); });
+    head->addWidget(hideButton, 0, Qt::AlignTop);
+    column->addLayout(head);
+    auto *progress = new ProgressLine(all.empty() ? 0.0 : double(done) / double(all.size()), card);
+    progress->setObjectName(QStringLiteral("onboardingProgress"));
+    column->addWidget(progress);
+
+    bool currentTaken = false;
+    for (const OnboardingStep &step : all) {
+        const bool stepDone = isDone(step, *m_onboarding);
+        const bool current = !stepDone && !currentTaken;
+        currentTaken = currentTaken || current;
+        const bool markable = !step.autoDone;
+
+        auto *row = new shared::MCard(card);
+        row->setObjectName(QStringLiteral("step_") + step.key);
+        row->setBackground(current ? ColorRole::accentSoft : ColorRole::surface);
+        row->setBorder(current ? ColorRole::accentSoft : ColorRole::surface);
+        row->setRadius(10);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(10, 8, 10, 8);
+        line->setSpacing(12);
+        auto *tick = new TickMark(stepDone, row);
+        tick->setObjectName(QStringLiteral("stepMark_") + step.key);
+        if (markable) {
+            tick->setCursor(Qt::PointingHandCursor);
+            connect(tick, &QAbstractButton::clicked, this,
+                    [this, key = step.key, stepDone] { mark(key, !stepDone); });
+        } else {
+            tick->setEnabled(false);
+        }
+        line->addWidget(tick, 0, Qt::AlignTop);
+
+        auto *words = new QVBoxLayout;
+        words->setSpacing(3);
+        const QString stepTitle = texts::stepTitle(s, step.key);
+        auto *titleLabel =
+            new shared::MLabel(MText::label(), stepDone ? ColorRole::ink3 : ColorRole::ink, row);
+        titleLabel->setObjectName(QStringLiteral("stepTitle_") + step.key);
+        titleLabel->setTextFormat(Qt::RichText);
+        titleLabel->setText(stepDone
+                                ? QStringLiteral("<s>") + stepTitle.toHtmlEscaped() + QStringLiteral("</s>")
+                                : stepTitle.toHtmlEscaped());
+        words->addWidget(titleLabel);
+        if (!stepDone) {
+            auto *body = new shared::MLabel(texts::stepBody(s, step.key, m_glassTrade), MText::bodyS(),
+                                            ColorRole::ink2, row);
+            body->setWordWrap(true);
+            words->addWidget(body);
+            if (markable) {
+                auto *link = new shared::MLink(texts::markDone(s), MText::bodyS(), ColorRole::ink2, row);
+                link->setObjectName(QStringLiteral("stepMarkLink_") + step.key);
+                connect(link, &QAbstractButton::clicked, this, [this, key = step.key] { mark(key, true); });
+                words->addWidget(link, 0, Qt::AlignLeft);
+            }
+        }
+        line->addLayout(words, 1);
+        if (!stepDone) {
+            auto *action = new shared::MButton(
+                texts::stepAction(s, step.key),
+                current ? shared::MButtonKind::primary : shared::MButtonKind::secondary, row);
+            action->setObjectName(QStringLiteral("stepAction_") + step.key);
+            action->setButtonHeight(32);
+            connect(action, &QAbstractButton::clicked, this, [this, step] { runStep(step); });
+            line->addWidget(action, 0, Qt::AlignVCenter);
+        }
+        column->addWidget(row);
+    }
+    m_layout->addWidget(card);
+    show();
+}
+
+} // namespace mirovel::features::dashboard

@@ -1,0 +1,42 @@
+#include "shared/scroll_column.h"
+
+#include "core/theme.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace mirovel::shared {
+
+ScrollColumn::ScrollColumn(QWidget *parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *viewport = new QWidget(this);
+    auto *row = new QHBoxLayout(viewport);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_content = new QWidget(viewport);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_content, 1);
+    setWidget(viewport);
+    const auto paint = [this, viewport] {
+        for (QWidget *widget : {static_cast<QWidget *>(this), this->viewport(), viewport}) {
+            widget->setAutoFillBackground(true);
+            QPalette p = widget->palette();
+            p.setColor(QPalette::Window, core::Theme::colors().bg);
+            widget->setPalette(p);
+        }
+    };
+    connect(&core::Theme::instance(), &core::Theme::changed, this, paint);
+    paint();
+}
+
+void ScrollColumn::setMaxColumnWidth(int width)
+{
+    m_content->setMaximumWidth(width > 0 ? width : QWIDGETSIZE_MAX);
+    auto *row = static_cast<QHBoxLayout *>(widget()->layout());
+    row->setAlignment(m_content, width > 0 ? Qt::AlignHCenter : Qt::Alignment());
+}
+
+} // namespace mirovel::shared

@@ -1,0 +1,198 @@
+#include "../support/company_fixture.h"
+#include "features/dashboard/dashboard_page.h"
+#include "features/dashboard/kpi_tile.h"
+#include "features/dashboard/onboarding_card.h"
+#include "shared/m_button.h"
+#include "shared/m_label.h"
+#include "shared/m_table.h"
+#include "shared/page.h"
+
+#include <QAbstractItemModel>
+
+namespace mirovel::features::dashboard {
+namespace {
+
+using testing::CompanyFixture;
+
+class DashboardPageTest : public CompanyFixture
+{
+protected:
+    DashboardPage *open(const app::Company &company)
+    {
+        auto *page = showPage(new DashboardPage(*m_repo, *m_client, company, m_navigator));
+        EXPECT_TRUE(waitUntil([page] {
+            return page->loader()->state() == shared::LoaderView::State::loaded ||
+                   page->loader()->state() == shared::LoaderView::State::failed;
+        }));
+        return page;
+    }
+
+    QString quote(const char *status, double total)
+    {
+        const QString id = mirovel::test::waitFor(m_repo->createQuote(std::nullopt));
+        onStore([id, status, total](backend::Store &store) {
+            backend::updateRows(store, QStringLiteral("quotes"), Json{{"status", status}, {"total", total}},
+                                QStringLiteral("id = ?"), {id});
+            return Json();
+        });
+        return id;
+    }
+
+    void order(const char *status)
+    {
+        insertRow(QStringLiteral("orders"),
+                  Json{{"number", "2026-" + std::to_string(++m_orders)}, {"status", status}});
+    }
+
+    KpiTile *tile(const char *name) { return find<KpiTile>(QString::fromLatin1(name)); }
+
+    int m_orders = 0;
+};
+
+TEST_F(DashboardPageTest, TheFiveTilesShowTheCompanysFigures)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<const char *> orders;
+        QString active;
+        bool dot;
+        QString ready;
+    };
+    const std::vector<Case> cases = {
+        {"no order in the workshop: no dot",
+         {"done", "cancelled"},
+         QStringLiteral("0"),
+         false,
+         QStringLiteral("0")},
+        {"orders at work: the dot",
+         {"cutting", "ready", "done"},
+         QStringLiteral("2"),
+         true,
+         QStringLiteral("1")},
+    };
+    quote("draft", 1234.4);
+    quote("sent", 100.2);
+    quote("viewed", 0.0);
+    quote("accepted", 2500.0);
+    quote("converted", 1499.6);
+    quote("rejected", 800.0);
+    insertRow(QStringLiteral("customers"), Json{{"name", "Ana"}});
+    insertRow(QStringLiteral("customers"), Json{{"name", "Besa"}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        onStore([](backend::Store &store) {
+            store.exec(QStringLiteral("DELETE FROM orders"));
+            return Json();
+        });
+        for (const char *status : c.orders)
+            order(status);
+        open(m_company);
+        ASSERT_TRUE(tile("kpiOpen"));
+        EXPECT_EQ(tile("kpiOpen")->label(), "Open quotes");
+        EXPECT_EQ(tile("kpiOpen")->value(), "3");
+        EXPECT_EQ(tile("kpiOpen")->sub(), "1.335 €"); // 1334.60, no decimals
+        EXPECT_EQ(tile("kpiWon")->value(), "4.000 €");
+        EXPECT_EQ(tile("kpiWon")->sub(), "");
+        EXPECT_EQ(tile("kpiActive")->value(), c.active);
+        EXPECT_EQ(tile("kpiActive")->hasAccent(), c.dot);
+        EXPECT_EQ(tile("kpiReady")->value(), c.ready);
+        EXPECT_EQ(tile("kpiCustomers")->label(), "Customers");
+        EXPECT_EQ(tile("kpiCustomers")->value(), "2");
+        EXPECT_FALSE(tile("kpiReady")->hasAccent());
+    }
+}
+
+TEST_F(DashboardPageTest, EightNewestQuotesWithTheOfflineDraftFirstAndCachedFiguresOffline)
+{
+    for (int i = 0; i < 9; ++i)
+        quote("draft", 10.0 * (i + 1));
+    DashboardPage *page = open(m_company);
+    auto *table = find<shared::MTable>(QStringLiteral("recentQuotesTable"));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->model()->rowCount(), 8);
+    EXPECT_EQ(table->model()->index(0, 1).data().toString(), "No customer");
+
+    // Offline: the figures read before show, and a draft made offline leads the list.
+    m_net.setOffline(true);
+    const QString draft = mirovel::test::waitFor(m_repo->createQuote(std::nullopt));
+    page = open(m_company);
+    ASSERT_EQ(page->loader()->state(), shared::LoaderView::State::loaded)
+        << page->loader()->failureText().toStdString();
+    EXPECT_EQ(tile("kpiOpen")->value(), "9");
+    table = find<shared::MTable>(QStringLiteral("recentQuotesTable"));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->model()->rowCount(), 8);
+    EXPECT_EQ(table->model()->index(0, 0).data().toString(), "OFFLINE");
+    emit table->rowTapped(0);
+    EXPECT_EQ(m_navigator.calls.last(), QStringLiteral("openQuote ") + draft);
+}
+
+TEST_F(DashboardPageTest, AnEmptyCompanyShowsTheEmptyStateWithNewQuote)
+{
+    open(m_company);
+    ASSERT_TRUE(find<shared::EmptyState>(QStringLiteral("noQuotesState")));
+    EXPECT_FALSE(find<shared::MTable>(QStringLiteral("recentQuotesTable")));
+    find<shared::MButton>(QStringLiteral("noQuotesNewQuote"))->click();
+    EXPECT_EQ(m_navigator.calls, QStringList{QStringLiteral("newQuote")});
+}
+
+TEST_F(DashboardPageTest, WaitingMeasurementsGiveTheSingularOrThePluralStrip)
+{
+    struct Case
+    {
+        int count;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {0, QString()},
+        {1, QStringLiteral("1 new site measurement is waiting for a quote.")},
+        {2, QStringLiteral("2 new site measurements are waiting for a quote.")},
+    };
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.count);
+        for (; made < c.count; ++made)
+            insertRow(QStringLiteral("visits"), Json{{"kind", "measurement"},
+                                                     {"sent_at", "2026-03-07T09:00:00Z"},
+                                                     {"starts_at", "2026-03-07T08:00:00Z"}});
+        DashboardPage *page = open(m_company);
+        ASSERT_TRUE(waitUntil([page] { return page->measurementCount().has_value(); }));
+        auto *strip = find<QAbstractButton>(QStringLiteral("measurementStrip"));
+        EXPECT_EQ(strip->isVisible(), c.count > 0);
+        if (c.count > 0) {
+            EXPECT_EQ(find<shared::MLabel>(QStringLiteral("measurementText"))->text(), c.text);
+            strip->click();
+            EXPECT_EQ(m_navigator.calls.last(), "goTo 5 1");
+        }
+    }
+}
+
+TEST_F(DashboardPageTest, OnlyManagersGetAddStaffAndTheChecklist)
+{
+    struct Case
+    {
+        const char *role;
+        bool manager;
+    };
+    for (const Case &c :
+         std::vector<Case>{{"owner", true}, {"admin", true}, {"sales", false}, {"accountant", false}}) {
+        SCOPED_TRACE(c.role);
+        app::Company company = m_company;
+        company.role = QLatin1String(c.role);
+        DashboardPage *page = open(company);
+        EXPECT_EQ(find<shared::MButton>(QStringLiteral("addStaffButton")) != nullptr, c.manager);
+        EXPECT_EQ(page->onboarding() != nullptr, c.manager);
+        EXPECT_TRUE(find<shared::MButton>(QStringLiteral("newQuoteButton")));
+        if (c.manager) {
+            ASSERT_TRUE(waitUntil([page] { return page->onboarding()->onboarding().has_value(); }));
+            EXPECT_TRUE(page->onboarding()->isVisible());
+            find<shared::MButton>(QStringLiteral("addStaffButton"))->click();
+            EXPECT_EQ(m_navigator.calls.last(), "goTo 8 0");
+        }
+    }
+    EXPECT_EQ(find<shared::PageHeader>(QStringLiteral("dashboardHeader"))->title(), "Dritare Sh.p.k.");
+}
+
+} // namespace
+} // namespace mirovel::features::dashboard
