@@ -15,6 +15,7 @@
 #include "features/auth/sign_in_page.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/module_registry.h"
+#include "features/shell/services.h"
 #include "features/shell/shell_drawer.h"
 #include "grab_on_failure.h"
 #include "l10n/strings_scope.h"
@@ -69,6 +70,8 @@ protected:
         shared::DialogSeam::reset();
         m_grab.reset();
         m_window.reset();
+        // The pages' reads still under way resume inside the client and the offline store.
+        EXPECT_TRUE(QTest::qWaitFor([] { return features::shell::CompanyServices::retiring() == 0; }, 20000));
         l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
     }
 

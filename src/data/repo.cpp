@@ -7,6 +7,8 @@
 #include "data/outbox_sender.h"
 #include "data/row_reading.h"
 
+#include <algorithm>
+
 namespace mirovel::data {
 
 // Every co_await in Repo takes only named values: GCC 12 mishandles temporaries with
@@ -40,7 +42,7 @@ QCoro::Task<Json> Repo::rows(QString table, RowsQuery options)
         query.eq(qstr(column), value);
     if (options.orderFirst)
         query.order(*options.orderFirst, false);
-    query.order(options.order, options.ascending).limit(1000);
+    query.order(options.order, options.ascending).limit(std::clamp(options.limit, 0, 1000));
     Json result = co_await query.get();
     co_return result;
 }

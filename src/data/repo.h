@@ -64,6 +64,8 @@ public:
         bool ascending = false;
         /** Ordered by first, descending, before `order`. */
         std::optional<QString> orderFirst;
+        /** At most this many rows (never more than 1000). */
+        int limit = 1000;
     };
 
     /** Arguments of saveItem(). */

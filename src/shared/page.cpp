@@ -189,6 +189,11 @@ EmptyState::EmptyState(const QIcon &icon, const QString &title, QWidget *parent)
     connect(&core::Theme::instance(), &core::Theme::changed, m_iconBox, qOverload<>(&QWidget::update));
 }
 
+QSize EmptyState::minimumSizeHint() const
+{
+    return QSize(160, QWidget::minimumSizeHint().height());
+}
+
 void EmptyState::resizeEvent(QResizeEvent *event)
 {
     // Wrapped texts need a definite width to report their height; the body

@@ -79,6 +79,10 @@ public:
     void setAction(MButton *action);
     void setIcon(const QIcon &icon);
 
+    /** Narrow enough for any page: the texts take their width from the block's own at each resize,
+     *  so the width they had once must not hold the block wide. */
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

@@ -36,7 +36,12 @@ void ScrollColumn::setMaxColumnWidth(int width)
 {
     m_content->setMaximumWidth(width > 0 ? width : QWIDGETSIZE_MAX);
     auto *row = static_cast<QHBoxLayout *>(widget()->layout());
-    row->setAlignment(m_content, width > 0 ? Qt::AlignHCenter : Qt::Alignment());
+    if (width > 0 && row->count() == 1) {
+        // The column takes the width up to its cap; the two sides share what is left.
+        row->insertStretch(0, 1);
+        row->addStretch(1);
+        row->setStretchFactor(m_content, 1000);
+    }
 }
 
 } // namespace mirovel::shared

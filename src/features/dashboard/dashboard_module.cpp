@@ -10,8 +10,8 @@ void registerModule(shell::ModuleRegistry &modules)
 {
     modules.add(
         shell::moduleEntry(shell::Module::dashboard, [](const shell::PageContext &context) -> QWidget * {
-            return new DashboardPage(context.company.repo(), context.run.client, context.company.company(),
-                                     context.run.navigator, context.parent);
+            return new DashboardPage(context.company.repo(), context.company.company(), context.run.navigator,
+                                     context.parent);
         }));
 }
 

@@ -217,8 +217,8 @@ private:
 
 } // namespace
 
-DashboardPage::DashboardPage(data::Repo &repo, client::Client &client, const app::Company &company,
-                             shell::Navigator &navigator, QWidget *parent)
+DashboardPage::DashboardPage(data::Repo &repo, const app::Company &company, shell::Navigator &navigator,
+                             QWidget *parent)
     : QWidget(parent), m_repo(repo), m_company(company), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("dashboardPage"));
@@ -242,8 +242,7 @@ DashboardPage::DashboardPage(data::Repo &repo, client::Client &client, const app
     column->setContentsMargins(24, 8, 24, 24);
     column->setSpacing(16);
     if (manager) {
-        m_onboarding =
-            new OnboardingCard(client, company.id, company.glass(), true, navigator, scroll->content());
+        m_onboarding = new OnboardingCard(repo, company.glass(), true, navigator, scroll->content());
         column->addWidget(m_onboarding);
     }
     auto *strip = new MeasurementStrip(scroll->content());

@@ -9,10 +9,6 @@
 #include <QWidget>
 #include <vector>
 
-namespace mirovel::client {
-class Client;
-}
-
 namespace mirovel::data {
 class Repo;
 }
@@ -56,8 +52,8 @@ public:
     /** The quotes listed. */
     static constexpr int kRecentQuotes = 8;
 
-    DashboardPage(data::Repo &repo, client::Client &client, const app::Company &company,
-                  shell::Navigator &navigator, QWidget *parent = nullptr);
+    DashboardPage(data::Repo &repo, const app::Company &company, shell::Navigator &navigator,
+                  QWidget *parent = nullptr);
 
     shared::LoaderView *loader() const { return m_loader; }
     OnboardingCard *onboarding() const { return m_onboarding; }

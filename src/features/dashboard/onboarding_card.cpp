@@ -1,8 +1,7 @@
 #include "features/dashboard/onboarding_card.h"
 
-#include "client/client.h"
 #include "core/theme.h"
-#include "data/customer.h"
+#include "data/repo.h"
 #include "features/dashboard/dashboard_texts.h"
 #include "features/shell/navigator.h"
 #include "l10n/strings_scope.h"
@@ -92,10 +91,9 @@ private:
 
 } // namespace
 
-OnboardingCard::OnboardingCard(client::Client &client, QString companyId, bool glassTrade, bool withTeam,
-                               shell::Navigator &navigator, QWidget *parent)
-    : QWidget(parent), m_client(client), m_companyId(std::move(companyId)), m_glassTrade(glassTrade),
-      m_withTeam(withTeam), m_navigator(navigator)
+OnboardingCard::OnboardingCard(data::Repo &repo, bool glassTrade, bool withTeam, shell::Navigator &navigator,
+                               QWidget *parent)
+    : QWidget(parent), m_repo(repo), m_glassTrade(glassTrade), m_withTeam(withTeam), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("onboardingCard"));
     m_layout = new QVBoxLayout(this);
@@ -123,37 +121,36 @@ bool OnboardingCard::showsSteps() const
 QCoro::Task<> OnboardingCard::load()
 {
     const QPointer<OnboardingCard> self(this);
-    client::Client &client = m_client;
-    const std::string company = m_companyId.toStdString();
+    data::Repo &repo = m_repo;
     Json onboarding;
     OnboardingFacts facts;
     bool failed = false;
     try {
         // The four reads go out together; each is awaited in turn.
-        client::Query companyQuery = client.from(QStringLiteral("companies"));
-        companyQuery.select(QStringLiteral("onboarding, address, phone")).eq(QStringLiteral("id"), company);
-        QCoro::Task<Json> companyRow = companyQuery.single();
-        client::Query quoteQuery = client.from(QStringLiteral("quotes"));
-        quoteQuery.select(QStringLiteral("id")).eq(QStringLiteral("company_id"), company).limit(1);
-        QCoro::Task<Json> quotes = quoteQuery.get();
-        client::Query memberQuery = client.from(QStringLiteral("memberships"));
-        memberQuery.select(QStringLiteral("user_id")).eq(QStringLiteral("company_id"), company).limit(2);
-        QCoro::Task<Json> members = memberQuery.get();
-        client::Query logoQuery = client.from(QStringLiteral("company_assets"));
-        logoQuery.select(QStringLiteral("kind"))
-            .eq(QStringLiteral("company_id"), company)
-            .eq(QStringLiteral("kind"), "logo");
-        QCoro::Task<Json> logos = logoQuery.get();
+        QCoro::Task<Json> companyRow = repo.companyRow();
+        data::Repo::RowsQuery quoteQuery;
+        quoteQuery.select = QStringLiteral("id");
+        quoteQuery.limit = 1;
+        QCoro::Task<Json> quotes = repo.rows(QStringLiteral("quotes"), quoteQuery);
+        data::Repo::RowsQuery memberQuery;
+        memberQuery.select = QStringLiteral("user_id");
+        memberQuery.limit = 2; // active or not: a second one is all the step asks
+        QCoro::Task<Json> members = repo.rows(QStringLiteral("memberships"), memberQuery);
+        data::Repo::RowsQuery logoQuery;
+        logoQuery.select = QStringLiteral("kind");
+        logoQuery.eq["kind"] = "logo";
+        logoQuery.order = QStringLiteral("kind");
+        QCoro::Task<Json> logos = repo.rows(QStringLiteral("company_assets"), logoQuery);
 
         const Json row = co_await std::move(companyRow);
         const Json quoteRows = co_await std::move(quotes);
         const Json memberRows = co_await std::move(members);
         const Json logoRows = co_await std::move(logos);
-        onboarding = row.value("onboarding", Json());
+        onboarding = row.is_object() ? row.value("onboarding", Json()) : Json();
         if (!onboarding.is_object())
             onboarding = Json::object();
         const auto filled = [&row](const char *key) {
-            const Json value = row.value(key, Json());
+            const Json value = row.is_object() ? row.value(key, Json()) : Json();
             return value.is_string() && !QString::fromStdString(value.get<std::string>()).trimmed().isEmpty();
         };
         facts.companyReady = filled("address") && filled("phone") && !logoRows.empty();
@@ -188,9 +185,7 @@ QCoro::Task<> OnboardingCard::write(QString key, bool value)
         // another manager made meanwhile stays.
         Json change = Json::object();
         change["onboarding"][key.toStdString()] = value;
-        client::Query query = m_client.from(QStringLiteral("companies"));
-        query.eq(QStringLiteral("id"), m_companyId.toStdString()).minimal();
-        co_await query.update(change);
+        co_await m_repo.update(QStringLiteral("companies"), m_repo.companyId(), change);
     } catch (const std::exception &error) {
         if (self)
             shared::showMToast(self, shared::errorText(l10n::StringsScope::instance().s(), error), true);

@@ -10,8 +10,8 @@
 
 class QVBoxLayout;
 
-namespace mirovel::client {
-class Client;
+namespace mirovel::data {
+class Repo;
 }
 
 namespace mirovel::features::shell {
@@ -35,8 +35,8 @@ class OnboardingCard : public QWidget
 {
     Q_OBJECT
 public:
-    OnboardingCard(client::Client &client, QString companyId, bool glassTrade, bool withTeam,
-                   shell::Navigator &navigator, QWidget *parent = nullptr);
+    OnboardingCard(data::Repo &repo, bool glassTrade, bool withTeam, shell::Navigator &navigator,
+                   QWidget *parent = nullptr);
 
     /** The company's object as the card shows it; none until loaded. */
     const std::optional<Json> &onboarding() const { return m_onboarding; }
@@ -58,8 +58,7 @@ private:
     void rebuild();
     void runStep(const OnboardingStep &step);
 
-    client::Client &m_client;
-    QString m_companyId;
+    data::Repo &m_repo;
     bool m_glassTrade;
     bool m_withTeam;
     shell::Navigator &m_navigator;

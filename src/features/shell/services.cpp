@@ -9,8 +9,23 @@
 namespace mirovel::features::shell {
 
 namespace {
+
 constexpr std::chrono::milliseconds kRetireCheck{100};
+int s_retiring = 0;
+
+void waitIdle(std::shared_ptr<CompanyServices> services)
+{
+    // Calls end within their time limits, so the check ends too; no object owns the timer, as
+    // the bundle may outlive every widget.
+    QTimer::singleShot(kRetireCheck, [services = std::move(services)]() mutable {
+        if (services->repo().idle())
+            --s_retiring;
+        else
+            waitIdle(std::move(services));
+    });
 }
+
+} // namespace
 
 CompanyServices::CompanyServices(app::Company company, std::unique_ptr<data::Repo> repo)
     : m_company(std::move(company)), m_repo(std::move(repo))
@@ -32,10 +47,13 @@ void CompanyServices::retire(std::shared_ptr<CompanyServices> services)
 {
     if (!services || services->repo().idle())
         return;
-    // Calls end within their time limits, so the check ends too; no object owns the timer, as
-    // the bundle may outlive every widget.
-    QTimer::singleShot(kRetireCheck,
-                       [services = std::move(services)]() mutable { retire(std::move(services)); });
+    ++s_retiring;
+    waitIdle(std::move(services));
+}
+
+int CompanyServices::retiring()
+{
+    return s_retiring;
 }
 
 } // namespace mirovel::features::shell

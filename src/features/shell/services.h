@@ -70,6 +70,9 @@ public:
     /** Drops a bundle no page uses any more once its repo has no call in flight: an answer that
      *  comes after the company changed still resumes inside the old repo. */
     static void retire(std::shared_ptr<CompanyServices> services);
+    /** Bundles dropped but still waiting for their repo's calls to end: whoever tears the run's
+     *  client and offline store down waits for none to be left, since a call resumes inside them. */
+    static int retiring();
 
 private:
     app::Company m_company;

@@ -19,7 +19,7 @@ class DashboardPageTest : public CompanyFixture
 protected:
     DashboardPage *open(const app::Company &company)
     {
-        auto *page = showPage(new DashboardPage(*m_repo, *m_client, company, m_navigator));
+        auto *page = showPage(new DashboardPage(*m_repo, company, m_navigator));
         EXPECT_TRUE(waitUntil([page] {
             return page->loader()->state() == shared::LoaderView::State::loaded ||
                    page->loader()->state() == shared::LoaderView::State::failed;

@@ -13,10 +13,9 @@ using testing::CompanyFixture;
 class OnboardingCardTest : public CompanyFixture
 {
 protected:
-    OnboardingCard *card(bool glassTrade = false, bool withTeam = true, client::Client *client = nullptr)
+    OnboardingCard *card(bool glassTrade = false, bool withTeam = true)
     {
-        auto *card = showPage(new OnboardingCard(client ? *client : *m_client, m_company.id, glassTrade,
-                                                 withTeam, m_navigator));
+        auto *card = showPage(new OnboardingCard(*m_repo, glassTrade, withTeam, m_navigator));
         EXPECT_TRUE(waitUntil([card] { return card->onboarding().has_value(); }));
         return card;
     }
@@ -150,7 +149,9 @@ TEST_F(OnboardingCardTest, MarksOfTwoManagersMergeAndAnUntickIsStoredAsFalse)
                                                             {"p_email", "other@example.com"},
                                                             {"p_role", "admin"}}));
     ASSERT_TRUE(invited.value("joined", false));
-    auto *theirs = new OnboardingCard(other, m_company.id, false, true, m_navigator);
+    data::Offline otherOffline(*m_store);
+    data::Repo otherRepo(other, otherOffline, m_company.id);
+    auto *theirs = new OnboardingCard(otherRepo, false, true, m_navigator);
     ASSERT_TRUE(waitUntil([theirs] { return theirs->onboarding().has_value(); }));
 
     mine->mark(QStringLiteral("glass"), true);
@@ -164,6 +165,7 @@ TEST_F(OnboardingCardTest, MarksOfTwoManagersMergeAndAnUntickIsStoredAsFalse)
         [this] { return storedOnboarding().contains("glass") && !storedOnboarding()["glass"].get<bool>(); }));
     EXPECT_TRUE(storedOnboarding().value("colors", false));
     delete theirs;
+    EXPECT_TRUE(waitUntil([&otherRepo] { return otherRepo.idle(); }));
 }
 
 TEST_F(OnboardingCardTest, AFailedWriteIsShownAndTheMarkStaysOnScreen)

@@ -44,6 +44,8 @@ protected:
     {
         m_grab.reset();
         delete m_window;
+        // Reads still under way resume inside the repo, the client and the offline store.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_repo->idle(); }, 20000));
         m_repo.reset();
         l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
     }
