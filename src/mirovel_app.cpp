@@ -14,6 +14,8 @@
 #include "features/auth/company_setup_page.h"
 #include "features/auth/sign_in_page.h"
 #include "features/field/field_worker_home.h"
+#include "features/profile/account_deletion.h"
+#include "features/profile/profile_page.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/command_palette.h"
 #include "features/shell/frame_screens.h"
@@ -215,6 +217,7 @@ void MirovelApp::show(Screen screen, QWidget *widget)
 {
     if (m_screenWidget == widget)
         return;
+    closeProfile();
     QWidget *old = m_screenWidget;
     m_screen = screen;
     m_screenWidget = widget;
@@ -308,6 +311,7 @@ void MirovelApp::route()
             if (!user.isEmpty())
                 features::shell::showPinSettings(shell, m_pinLock, user);
         });
+        connect(shell, &features::shell::AppShell::deleteAccountRequested, this, &MirovelApp::deleteAccount);
         connect(shell, &features::shell::AppShell::signOutRequested, this, [this] {
             // The drawer's sign-out locks the run again first, so the next user is asked for a PIN.
             m_pinLock.reset();
@@ -448,8 +452,42 @@ QCoro::Task<> MirovelApp::createQuote(std::optional<QString> customerId)
 
 void MirovelApp::openProfile()
 {
-    // The profile page comes with its own module; until then the shell offers the PIN and
-    // sign-out from its drawer.
+    if (m_profile || m_screen != Screen::shell || !m_screenWidget)
+        return;
+    // Over the whole window, in the shell's place, until it closes; the shell keeps its state.
+    auto *page = new features::profile::ProfilePage(*m_session, m_client, m_pinLock, m_dark, this);
+    m_profile = page;
+    connect(page, &features::profile::ProfilePage::closeRequested, this, &MirovelApp::closeProfile);
+    connect(page, &features::profile::ProfilePage::darkRequested, this, &MirovelApp::setDark);
+    connect(page, &features::profile::ProfilePage::signOutRequested, this, [this] {
+        closeProfile();
+        m_session->signOut();
+    });
+    connect(page, &features::profile::ProfilePage::deleteRequested, this, [this] {
+        closeProfile();
+        deleteAccount();
+    });
+    m_screenWidget->hide();
+    layout()->addWidget(page);
+    page->show();
+}
+
+void MirovelApp::closeProfile()
+{
+    if (!m_profile)
+        return;
+    // Later: the page may be inside the handler of its own button.
+    m_profile->hide();
+    m_profile->deleteLater();
+    m_profile = nullptr;
+    if (m_screenWidget)
+        m_screenWidget->show();
+}
+
+void MirovelApp::deleteAccount()
+{
+    if (m_company)
+        features::profile::deleteAccount(this, m_company->repo(), *m_session);
 }
 
 void MirovelApp::openNotification(const app::AppNotification &notification)

@@ -33,6 +33,10 @@ namespace mirovel::features::shell {
 class AppShell;
 }
 
+namespace mirovel::features::profile {
+class ProfilePage;
+}
+
 namespace mirovel {
 
 /** What the root takes from the composition root besides the run's single instances. */
@@ -120,6 +124,9 @@ private:
     void signOutFromLock();
     void showIncoming(const app::AppNotification &notification);
     QCoro::Task<> createQuote(std::optional<QString> customerId);
+    void closeProfile();
+    /** Asks, deletes the signed-in user's account and signs out (the profile page and the drawer). */
+    void deleteAccount();
 
     client::Client &m_client;
     app::PinLock &m_pinLock;
@@ -147,7 +154,8 @@ private:
     Screen m_screen = Screen::splash;
     QPointer<QWidget> m_screenWidget;
     QPointer<features::shell::AppShell> m_shell;
-    QString m_bodyKey; // which page the shell's body shows
+    QPointer<features::profile::ProfilePage> m_profile; // over the shell while open
+    QString m_bodyKey;                                  // which page the shell's body shows
 };
 
 } // namespace mirovel

@@ -152,6 +152,9 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
         co_return;
     }
     co_await everyLook(run, window, QStringLiteral("sign-in"));
+    window->resize(720, 800);
+    co_await everyLook(run, window, QStringLiteral("sign-in-narrow"));
+    window->resize(1440, 900);
     click(window, "switchLink");
     co_await everyLook(run, window, QStringLiteral("sign-up"));
     click(window, "switchLink");
@@ -193,6 +196,13 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
         co_await everyLook(run, window, name, open);
     }
     root.goTo(features::shell::Module::dashboard);
+    const std::function<QCoro::Task<>()> openProfile = [&root, window]() -> QCoro::Task<> {
+        click(window, "profileBack");
+        co_await QCoro::sleepFor(50ms);
+        root.openProfile();
+    };
+    co_await everyLook(run, window, QStringLiteral("profile"), openProfile);
+    click(window, "profileBack");
     window->resize(960, 800);
     co_await everyLook(run, window, QStringLiteral("shell-compact"));
     window->resize(720, 800);

@@ -6,6 +6,7 @@
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
+#include "shared/m_switch.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -51,36 +52,6 @@ QDate asDate(const QVariant &value)
         return value.toDateTime().date();
     return value.toDate();
 }
-
-/** The on/off switch of a toggle field: on only while its value is exactly true. */
-class FormSwitch : public QAbstractButton
-{
-public:
-    explicit FormSwitch(QWidget *parent) : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
-    }
-    QSize sizeHint() const override { return QSize(40, 22); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const core::MColors &c = Theme::colors();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-        painter.setPen(isChecked() ? Qt::NoPen : QPen(c.lineStrong, 1));
-        painter.setBrush(isChecked() ? c.primary : c.sunken);
-        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-        const double d = track.height() - 6;
-        const double x = isChecked() ? track.right() - 3 - d : track.left() + 3;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? c.onPrimary : c.ink3);
-        painter.drawEllipse(QRectF(x, track.top() + 3, d, d));
-    }
-};
 
 /** The box of a date field: the date (or "–") and a calendar icon; a click opens the picker. */
 class DateBox : public QAbstractButton
@@ -201,10 +172,10 @@ private:
             auto *row = new QHBoxLayout;
             row->setContentsMargins(0, 0, 0, 0);
             row->addWidget(new MLabel(field.label, MText::body(), ColorRole::ink, cell), 1);
-            auto *toggle = new FormSwitch(cell);
+            auto *toggle = new MSwitch(cell);
             toggle->setObjectName(QStringLiteral("field_") + field.key);
             toggle->setChecked(initial.typeId() == QMetaType::Bool && initial.toBool());
-            connect(toggle, &FormSwitch::toggled, this,
+            connect(toggle, &MSwitch::toggled, this,
                     [this, key = field.key](bool on) { m_working[key] = on; });
             row->addWidget(toggle, 0, Qt::AlignVCenter);
             layout->addLayout(row);

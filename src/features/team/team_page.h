@@ -1,24 +1,86 @@
 #pragma once
 
-#include "features/shell/frame_screens.h"
+#include "app/company.h"
+#include "engine/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+#include <functional>
+#include <optional>
 
 namespace mirovel::data {
 class Repo;
 }
 
-namespace mirovel::app {
-struct Company;
-}
+namespace mirovel::shared {
+class LoaderView;
+class MButton;
+class PageHeader;
+} // namespace mirovel::shared
 
 namespace mirovel::features::team {
 
-/** The company's members and invitations. Until the module is built it says plainly that it comes later.
- *  Object names: teamPage. */
-class TeamPage : public shell::ComingLaterPage
+/** What the invitation dialog was closed with: the address as typed and the chosen role. */
+struct InviteChoice
+{
+    QString email;
+    QString role;
+};
+
+/** What the team page loads: the memberships with their profiles (oldest first) and, for a
+ *  manager, the company's invitations (newest first). */
+struct TeamData
+{
+    Json members = Json::array();
+    Json invitations = Json::array();
+};
+
+/** The company's members (module 8): each one's role and access, the pending invitations, and
+ *  what each role sees. Owners and administrators invite people, change roles, stop or restore
+ *  access and remove members; everyone else sees the same page read-only (the service refuses
+ *  those changes to them whatever screen asks). Neither one's own card nor an owner's can be
+ *  changed here, and no dialog offers the owner role.
+ *
+ *  Object names: teamPage, teamHeader, addMemberButton, teamLoader, membersCaption,
+ *  member_<user id> with memberName, memberRole, memberAccess, memberSwitch, memberRemove,
+ *  memberNoAccess, memberYou inside; invitationsCaption, invitation_<id> with inviteResend and
+ *  inviteCancel inside; rightsMatrix. In the dialogs: roleTile_<role>, inviteEmail, inviteSend,
+ *  removeCancel, removeConfirm. */
+class TeamPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TeamPage(data::Repo &repo, const app::Company &company, QWidget *parent = nullptr);
+    /** Below this width a card's role and controls go under the member's identity. */
+    static constexpr int kNarrowWidth = 760;
+
+    /** `webHost`: the web app's host name, where invited people sign up. */
+    TeamPage(data::Repo &repo, const app::Company &company, QWidget *parent = nullptr,
+             QString webHost = QStringLiteral("mirovel.app"));
+
+    /** The user's role in the company is owner or admin. */
+    bool manages() const;
+    shared::LoaderView *loader() const { return m_loader; }
+
+    /** The member's card actions, as the card's controls run them. */
+    QCoro::Task<> pickRole(Json member, QString name);
+    QCoro::Task<> removeMember(Json member, QString name);
+    QCoro::Task<> invite();
+
+private:
+    void setTexts();
+    /** Runs one backend action; on success reloads the list and shows `done` ("Saved" when empty). */
+    QCoro::Task<> act(std::function<QCoro::Task<>()> action, QString done = QString());
+    QWidget *build(const TeamData &data);
+    QWidget *memberCard(const Json &member, QWidget *parent);
+    QWidget *invitationRow(const Json &invitation, QWidget *parent);
+    QWidget *matrix(QWidget *parent);
+
+    data::Repo &m_repo;
+    app::Company m_company;
+    QString m_webHost;
+    shared::PageHeader *m_header;
+    shared::MButton *m_addMember = nullptr;
+    shared::LoaderView *m_loader;
 };
 
 } // namespace mirovel::features::team

@@ -1,0 +1,130 @@
+#include "features/profile/profile_texts.h"
+
+#include "l10n/strings.h"
+
+namespace mirovel::features::profile::texts {
+
+QString title(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Profili"), QStringLiteral("Profile"), QStringLiteral("Profil"));
+}
+
+QString account(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Llogaria"), QStringLiteral("Account"), QStringLiteral("Nalog"));
+}
+
+QString security(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Siguria"), QStringLiteral("Security"), QStringLiteral("Bezbednost"));
+}
+
+QString pinLine(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Kodi PIN (4 shifra)"), QStringLiteral("PIN code (4 digits)"),
+               QStringLiteral("PIN kod (4 cifre)"));
+}
+
+QString pinOn(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Aktiv në këtë pajisje"), QStringLiteral("On for this device"),
+               QStringLiteral("Uključen na ovom uređaju"));
+}
+
+QString pinOff(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Pa kod: hyrja kërkon e-mail"), QStringLiteral("Off: sign-in asks for e-mail"),
+               QStringLiteral("Isključen"));
+}
+
+QString pinChange(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Ndrysho"), QStringLiteral("Change"), QStringLiteral("Promeni"));
+}
+
+QString pinSet(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Vendos kodin"), QStringLiteral("Set a code"), QStringLiteral("Postavi kod"));
+}
+
+QString appearance(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Pamja"), QStringLiteral("Appearance"), QStringLiteral("Izgled"));
+}
+
+QString darkTheme(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Tema e errët"), QStringLiteral("Dark theme"), QStringLiteral("Tamna tema"));
+}
+
+QString deleteAccount(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Fshi llogarinë"), QStringLiteral("Delete account"),
+               QStringLiteral("Obriši nalog"));
+}
+
+QString role(const l10n::S &s, const QString &role)
+{
+    if (role == u"owner")
+        return s.t(QStringLiteral("Pronar"), QStringLiteral("Owner"), QStringLiteral("Vlasnik"));
+    if (role == u"admin")
+        return s.t(QStringLiteral("Administrator"), QStringLiteral("Admin"), QStringLiteral("Administrator"));
+    if (role == u"sales")
+        return s.t(QStringLiteral("Shitje"), QStringLiteral("Sales"), QStringLiteral("Prodaja"));
+    if (role == u"production")
+        return s.t(QStringLiteral("Prodhim"), QStringLiteral("Production"), QStringLiteral("Proizvodnja"));
+    if (role == u"field")
+        return s.t(QStringLiteral("Terren"), QStringLiteral("Field"), QStringLiteral("Teren"));
+    if (role == u"accountant")
+        return s.t(QStringLiteral("Kontabilist"), QStringLiteral("Accountant"), QStringLiteral("Knjigovođa"));
+    if (role == u"partner")
+        return s.t(QStringLiteral("Partner"), QStringLiteral("Partner"), QStringLiteral("Partner"));
+    return role;
+}
+
+QString deleteText(const l10n::S &s)
+{
+    return s.t(
+        QStringLiteral("Llogaria juaj fshihet përgjithmonë. Nëse jeni i vetmi anëtar i kompanisë, fshihen "
+                       "edhe të gjitha të dhënat e saj (oferta, klientë, fatura). Kjo nuk kthehet mbrapsht."),
+        QStringLiteral("Your account is deleted for good. If you are the only member of the company, all "
+                       "its data (quotes, customers, invoices) is deleted too. This cannot be undone."),
+        QStringLiteral("Vaš nalog se trajno briše. Ako ste jedini član firme, brišu se i svi njeni podaci. "
+                       "Ovo se ne može poništiti."));
+}
+
+QString deleteWord(const l10n::S &s)
+{
+    return s.t(QStringLiteral("FSHI"), QStringLiteral("DELETE"), QStringLiteral("OBRIŠI"),
+               QStringLiteral("DELETE"), QStringLiteral("DELETE"), QStringLiteral("DELETE"));
+}
+
+QString deleteConfirm(const l10n::S &s, const QString &word)
+{
+    return s.t(QStringLiteral("Shkruani ") + word + QStringLiteral(" për ta konfirmuar"),
+               QStringLiteral("Type ") + word + QStringLiteral(" to confirm"),
+               QStringLiteral("Upišite ") + word + QStringLiteral(" za potvrdu"));
+}
+
+QString deleteButton(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Fshi"), QStringLiteral("Delete"), QStringLiteral("Obriši"));
+}
+
+QString onlyOwner(const l10n::S &s)
+{
+    return s.t(
+        QStringLiteral("Jeni pronari i vetëm i një kompanie me ekip. Së pari bëni pronar dikë tjetër te "
+                       "Cilësimet → Ekipi."),
+        QStringLiteral("You are the only owner of a company with a team. Make someone else an owner first "
+                       "in Settings → Team."),
+        QStringLiteral("Vi ste jedini vlasnik firme sa timom. Prvo postavite drugog vlasnika."));
+}
+
+QString accountDeleted(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Llogaria u fshi."), QStringLiteral("Your account is deleted."),
+               QStringLiteral("Nalog je obrisan."));
+}
+
+} // namespace mirovel::features::profile::texts

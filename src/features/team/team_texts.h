@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace mirovel::l10n {
+class S;
+}
+
+/** Words of the team page: roles with their hints, the rights matrix and the page's texts. */
+namespace mirovel::features::team::texts {
+
+/** The roles in the order of the role lists: owner, admin, sales, production, field, accountant, partner. */
+const QStringList &roles();
+/** The role's label; empty for a text that is no role. */
+QString roleLabel(const l10n::S &s, const QString &role);
+/** The role's hint; the partner's for a text that is no role. */
+QString roleHint(const l10n::S &s, const QString &role);
+
+/** The areas of the rights matrix in order, and which roles have each. */
+struct Area
+{
+    QString key;
+    QStringList roles;
+};
+const QList<Area> &areas();
+QString areaText(const l10n::S &s, const QString &key);
+
+QString title(const l10n::S &s);
+QString subtitle(const l10n::S &s);
+QString addMember(const l10n::S &s);
+QString members(const l10n::S &s);
+QString pendingInvitations(const l10n::S &s);
+QString waitingLine(const l10n::S &s);
+QString sendAgain(const l10n::S &s);
+QString cancelInvite(const l10n::S &s);
+QString matrixCaption(const l10n::S &s);
+QString matrixNote(const l10n::S &s);
+QString you(const l10n::S &s);
+QString hasAccess(const l10n::S &s);
+QString noAccess(const l10n::S &s);
+QString removeHint(const l10n::S &s);
+QString removeTitle(const l10n::S &s);
+QString removeText(const l10n::S &s, const QString &name);
+QString remove(const l10n::S &s);
+QString removed(const l10n::S &s);
+QString sentAgain(const l10n::S &s);
+QString inviteTitle(const l10n::S &s);
+QString invite(const l10n::S &s);
+QString invalidEmail(const l10n::S &s);
+QString joined(const l10n::S &s);
+QString emailed(const l10n::S &s, const QString &email);
+QString notEmailed(const l10n::S &s);
+QString inviteHelp(const l10n::S &s, const QString &webHost);
+
+} // namespace mirovel::features::team::texts

@@ -1,0 +1,204 @@
+#include "../support/company_fixture.h"
+#include "app/pin_lock.h"
+#include "app/session.h"
+#include "features/profile/account_deletion.h"
+#include "features/profile/profile_page.h"
+#include "features/profile/profile_texts.h"
+#include "features/shell/pin_settings_dialog.h"
+#include "shared/dialog_seam.h"
+#include "shared/m_button.h"
+#include "shared/m_label.h"
+#include "shared/m_switch.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+
+namespace mirovel::features::profile {
+namespace {
+
+using testing::CompanyFixture;
+
+class ProfilePageTest : public CompanyFixture
+{
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        m_pinLock = std::make_unique<app::PinLock>(*m_store);
+        m_session = std::make_unique<app::AppSession>(*m_client, m_offline, m_push);
+        ASSERT_TRUE(waitUntil([this] { return m_session->stage() == app::AuthStage::ready; }));
+    }
+
+    void TearDown() override
+    {
+        shared::DialogSeam::reset();
+        CompanyFixture::TearDown();
+        m_session.reset();
+    }
+
+    ProfilePage *open() { return showPage(new ProfilePage(*m_session, *m_client, *m_pinLock, false)); }
+    QLineEdit *name() { return find<QLineEdit>(QStringLiteral("nameInput")); }
+
+    Json profileRow()
+    {
+        const QString id = m_userId;
+        return onStore([id](backend::Store &store) {
+            return *backend::selectRow(store, QStringLiteral("profiles"), QStringLiteral("id = ?"), {id});
+        });
+    }
+
+    std::unique_ptr<app::PinLock> m_pinLock;
+    std::unique_ptr<app::AppSession> m_session;
+};
+
+TEST_F(ProfilePageTest, InitialsComeFromTheNameElseTheEmail)
+{
+    struct Case
+    {
+        QString typed;
+        QString initials;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral(" Ana  Maria Lopez "), QStringLiteral("AM")},
+        {QStringLiteral("ana"), QStringLiteral("A")},
+        {QStringLiteral("   "), QStringLiteral("O")}, // owner@example.com: one piece, one letter
+        {QString(), QStringLiteral("O")},
+    };
+    ProfilePage *page = open();
+    EXPECT_EQ(name()->text(), "Test"); // from the account's metadata
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        name()->setText(c.typed);
+        EXPECT_EQ(page->initials(), c.initials);
+    }
+    EXPECT_EQ(find<shared::MLabel>(QStringLiteral("profileEmail"))->text(), "owner@example.com");
+    EXPECT_EQ(find<shared::MLabel>(QStringLiteral("profileCompany"))->text(), "Dritare Sh.p.k. · Owner");
+}
+
+TEST_F(ProfilePageTest, RoleTextsAndUnknownRolesAsStored)
+{
+    const l10n::S en(l10n::Lang::en);
+    const l10n::S sq(l10n::Lang::sq);
+    EXPECT_EQ(texts::role(en, QStringLiteral("accountant")), "Accountant");
+    EXPECT_EQ(texts::role(sq, QStringLiteral("accountant")), "Kontabilist");
+    EXPECT_EQ(texts::role(en, QStringLiteral("admin")), "Admin");
+    EXPECT_EQ(texts::role(en, QStringLiteral("installer")), "installer");
+}
+
+TEST_F(ProfilePageTest, SavingWritesTheAccountAndTheTeamVisibleNameThenSaved)
+{
+    open();
+    name()->setText(QStringLiteral("  Ana Maria  "));
+    find<shared::MButton>(QStringLiteral("nameSave"))->click();
+    ASSERT_TRUE(waitUntil([this] { return toast() == "Saved"; })) << toast().toStdString();
+    EXPECT_EQ(profileRow().value("full_name", ""), "Ana Maria");
+    EXPECT_EQ(m_session->user()["user_metadata"].value("full_name", ""), "Ana Maria");
+}
+
+TEST_F(ProfilePageTest, ANameTheTeamCannotSeeIsNoSave)
+{
+    struct Case
+    {
+        const char *name;
+        QString path;
+    };
+    for (const Case &c : std::vector<Case>{{"account refused", QStringLiteral("/auth/v1/user")},
+                                           {"profiles row refused", QStringLiteral("/rest/v1/profiles")}}) {
+        SCOPED_TRACE(c.name);
+        open();
+        m_net.refuse(500, QStringLiteral("unavailable"), 1, c.path);
+        name()->setText(QStringLiteral("Besa"));
+        find<shared::MButton>(QStringLiteral("nameSave"))->click();
+        ASSERT_TRUE(waitUntil([this] { return !toast().isEmpty(); }));
+        EXPECT_EQ(toast(), "Something went wrong. Please try again.");
+        EXPECT_EQ(name()->text(), "Besa");
+        m_net.reset();
+    }
+}
+
+TEST_F(ProfilePageTest, SettingAPinChangesTheLineAtOnce)
+{
+    open();
+    EXPECT_EQ(find<shared::MLabel>(QStringLiteral("pinState"))->text(), "Off: sign-in asks for e-mail");
+    EXPECT_EQ(find<shared::MButton>(QStringLiteral("pinButton"))->text(), "Set a code");
+    shared::DialogSeam::answerNext(shell::PinChoice{shell::PinChoice::Kind::set, QStringLiteral("1234")});
+    find<shared::MButton>(QStringLiteral("pinButton"))->click();
+    ASSERT_TRUE(waitUntil(
+        [this] { return find<shared::MLabel>(QStringLiteral("pinState"))->text() == "On for this device"; }));
+    EXPECT_EQ(find<shared::MButton>(QStringLiteral("pinButton"))->text(), "Change");
+}
+
+TEST_F(ProfilePageTest, ThemeSignOutAndDeleteGoToTheRoot)
+{
+    ProfilePage *page = open();
+    QSignalSpy dark(page, &ProfilePage::darkRequested);
+    QSignalSpy signOut(page, &ProfilePage::signOutRequested);
+    QSignalSpy remove(page, &ProfilePage::deleteRequested);
+    find<shared::MSwitch>(QStringLiteral("darkSwitch"))->click();
+    ASSERT_EQ(dark.size(), 1);
+    EXPECT_TRUE(dark.at(0).at(0).toBool());
+    mirovel::test::waitFor(m_pinLock->set(m_userId, QStringLiteral("1234")));
+    ASSERT_TRUE(mirovel::test::waitFor(m_pinLock->check(m_userId, QStringLiteral("1234"))));
+    EXPECT_FALSE(m_pinLock->needsUnlock(m_userId));
+    find<shared::MButton>(QStringLiteral("signOutButton"))->click();
+    EXPECT_EQ(signOut.size(), 1);
+    EXPECT_TRUE(m_pinLock->needsUnlock(m_userId)); // reset before the sign-out
+    find<shared::MButton>(QStringLiteral("deleteAccountButton"))->click();
+    EXPECT_EQ(remove.size(), 1);
+}
+
+TEST_F(ProfilePageTest, DeletingTheAccount)
+{
+    struct Case
+    {
+        const char *name;
+        bool confirmed;
+        bool logoutRefused;
+        bool owner; // another member makes the owner indispensable
+        QString toast;
+        bool gone;
+    };
+    // Once the service deleted the account, a failed sign-out still tells the user it is gone.
+    const std::vector<Case> cases = {
+        {"not confirmed", false, false, false, QString(), false},
+        {"only owner of a team", true, false, true,
+         QStringLiteral(
+             "You are the only owner of a company with a team. Make someone else an owner first in "
+             "Settings → Team."),
+         false},
+        {"deleted, sign-out refused", true, true, false, QStringLiteral("Your account is deleted."), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfilePage *page = open();
+        if (c.owner) {
+            client::Client other(m_net, nullptr);
+            mirovel::test::waitFor(
+                other.signUp(QStringLiteral("team@example.com"), QString::fromLatin1(kPassword)));
+            mirovel::test::waitFor(
+                m_client->rpc(QStringLiteral("invite_member"), Json{{"p_company", m_company.id.toStdString()},
+                                                                    {"p_email", "team@example.com"},
+                                                                    {"p_role", "sales"}}));
+        } else {
+            onStore([](backend::Store &store) {
+                store.exec(QStringLiteral("DELETE FROM memberships WHERE role <> 'owner'"));
+                return Json();
+            });
+        }
+        if (c.logoutRefused)
+            m_net.refuse(500, QStringLiteral("unavailable"), 1, QStringLiteral("/auth/v1/logout"));
+        shared::DialogSeam::answerNext(c.confirmed);
+        bool finished = false;
+        [](QWidget *context, data::Repo &repo, app::AppSession &session, bool &done) -> QCoro::Task<> {
+            co_await deleteAccount(context, repo, session);
+            done = true;
+        }(page, *m_repo, *m_session, finished);
+        ASSERT_TRUE(waitUntil([&finished] { return finished; }));
+        EXPECT_EQ(toast(), c.toast);
+        EXPECT_EQ(m_session->stage() == app::AuthStage::signedOut, c.gone);
+        m_net.reset();
+    }
+}
+
+} // namespace
+} // namespace mirovel::features::profile

@@ -1,0 +1,241 @@
+#include "../support/company_fixture.h"
+#include "features/team/team_page.h"
+#include "shared/dialog_seam.h"
+#include "shared/m_button.h"
+#include "shared/m_label.h"
+#include "shared/m_switch.h"
+#include "shared/m_table.h"
+#include "shared/overline.h"
+#include "shared/page.h"
+
+#include <QAbstractItemModel>
+
+namespace mirovel::features::team {
+namespace {
+
+using testing::CompanyFixture;
+
+class TeamPageTest : public CompanyFixture
+{
+protected:
+    void TearDown() override
+    {
+        shared::DialogSeam::reset();
+        m_others.clear();
+        CompanyFixture::TearDown();
+    }
+
+    TeamPage *open(const QString &role = QStringLiteral("owner"))
+    {
+        app::Company company = m_company;
+        company.role = role;
+        auto *page = showPage(new TeamPage(*m_repo, company));
+        EXPECT_TRUE(loaded(page));
+        return page;
+    }
+
+    bool loaded(TeamPage *page)
+    {
+        return waitUntil([page] { return page->loader()->state() == shared::LoaderView::State::loaded; });
+    }
+
+    /** A confirmed account that is a member with `role`; its id. */
+    QString member(const QString &email, const char *role, bool active = true)
+    {
+        auto other = std::make_unique<client::Client>(m_net, nullptr);
+        const QString id = mirovel::test::waitFor(other->signUp(email, QString::fromLatin1(kPassword),
+                                                                Json{{"full_name", "Besa Berisha"}}))
+                               .session->userId();
+        m_others.push_back(std::move(other));
+        insertRow(QStringLiteral("memberships"),
+                  Json{{"user_id", id.toStdString()}, {"role", role}, {"is_active", active}});
+        return id;
+    }
+
+    QWidget *card(const QString &userId) { return find<QWidget>(QStringLiteral("member_") + userId); }
+    template <typename T> T *inCard(const QString &userId, const char *name)
+    {
+        QWidget *c = card(userId);
+        return c ? c->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+    }
+
+    int rpcCalls(const QString &path)
+    {
+        int count = 0;
+        for (const backend::Request &request : m_net.requests())
+            count += request.path.contains(path) ? 1 : 0;
+        return count;
+    }
+
+    Json serviceRows(const QString &sql)
+    {
+        return onStore([sql](backend::Store &store) {
+            Json rows = Json::array();
+            backend::StoreQuery query = store.exec(sql);
+            while (query.next())
+                rows.push_back(query.value(0).toString().toStdString());
+            return rows;
+        });
+    }
+
+    /** The member's row as the service gives it to the owner. */
+    Json memberRow(const QString &userId)
+    {
+        data::Repo::RowsQuery query;
+        query.eq["user_id"] = userId.toStdString();
+        const Json rows = mirovel::test::waitFor(m_repo->rows(QStringLiteral("memberships"), query));
+        return rows.empty() ? Json::object() : rows[0];
+    }
+
+    std::vector<std::unique_ptr<client::Client>> m_others;
+};
+
+TEST_F(TeamPageTest, InvitationsAreSentTrimmedAndLowerCasedAndAnsweredByTheirOutcome)
+{
+    struct Case
+    {
+        const char *name;
+        QString typed;
+        QString toast;
+        bool sent;
+    };
+    // A confirmed account joins at once; anyone else is invited by mail.
+    mirovel::test::waitFor(
+        client::Client(m_net, nullptr).signUp(QStringLiteral("joe@x.com"), QString::fromLatin1(kPassword)));
+    const std::vector<Case> cases = {
+        {"invalid", QStringLiteral("bob@x"), QStringLiteral("Enter a valid email."), false},
+        {"emailed", QStringLiteral("  Bob@X.com "),
+         QStringLiteral(
+             "Invitation sent to bob@x.com. When they sign up from the link they join right away."),
+         true},
+        {"joined", QStringLiteral("Joe@x.com"), QStringLiteral("Added to the team and e-mailed."), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TeamPage *page = open();
+        m_net.clearRequests();
+        shared::DialogSeam::answerNext(InviteChoice{c.typed, QStringLiteral("sales")});
+        find<shared::MButton>(QStringLiteral("addMemberButton"))->click();
+        ASSERT_TRUE(waitUntil([this] { return !toast().isEmpty(); }));
+        EXPECT_EQ(toast(), c.toast);
+        EXPECT_EQ(rpcCalls(QStringLiteral("invite_member")), c.sent ? 1 : 0);
+        (void)page;
+    }
+    EXPECT_EQ(serviceRows(QStringLiteral("SELECT email FROM invitations WHERE role = 'sales'")),
+              Json::array({"bob@x.com"}));
+    TeamPage *page = open();
+    ASSERT_TRUE(find<shared::Overline>(QStringLiteral("invitationsCaption")));
+    EXPECT_EQ(find<shared::Overline>(QStringLiteral("invitationsCaption"))->text(),
+              "Pending invitations · 1");
+    EXPECT_EQ(find<shared::Overline>(QStringLiteral("membersCaption"))->text(), "Members · 2");
+    (void)page;
+}
+
+TEST_F(TeamPageTest, OwnAndOwnersCardsAreNotEditableOthersAre)
+{
+    const QString sales = member(QStringLiteral("sales@x.com"), "sales");
+    const QString owner2 = member(QStringLiteral("owner2@x.com"), "owner");
+    const QString off = member(QStringLiteral("off@x.com"), "field", false);
+    open();
+    struct Case
+    {
+        QString userId;
+        bool editable;
+        bool you;
+    };
+    for (const Case &c :
+         std::vector<Case>{{m_userId, false, true}, {owner2, false, false}, {sales, true, false}}) {
+        SCOPED_TRACE(c.userId.toStdString());
+        ASSERT_TRUE(card(c.userId));
+        EXPECT_EQ(inCard<shared::MSwitch>(c.userId, "memberSwitch") != nullptr, c.editable);
+        EXPECT_EQ(inCard<shared::MButton>(c.userId, "memberRemove") != nullptr, c.editable);
+        EXPECT_EQ(inCard<QAbstractButton>(c.userId, "memberRole")->isEnabled(), c.editable);
+        EXPECT_EQ(inCard<QWidget>(c.userId, "memberYou") != nullptr, c.you);
+    }
+    // No access: the switch's text on an editable card, the name muted.
+    EXPECT_EQ(inCard<shared::MLabel>(off, "memberAccess")->text(), "No access");
+    EXPECT_EQ(inCard<shared::MLabel>(off, "memberName")->role(), core::ColorRole::ink3);
+    EXPECT_EQ(inCard<shared::MLabel>(sales, "memberName")->text(), "Besa Berisha");
+}
+
+TEST_F(TeamPageTest, RoleChangesAccessAndRemoval)
+{
+    const QString sales = member(QStringLiteral("sales@x.com"), "sales");
+    shared::ToastOverlay::setDisplayTime(std::chrono::milliseconds(400)); // one toast after another
+    TeamPage *page = open();
+    m_net.clearRequests();
+    // The role it already has: no call.
+    shared::DialogSeam::answerNext(QStringLiteral("sales"));
+    inCard<QAbstractButton>(sales, "memberRole")->click();
+    QTest::qWait(100);
+    EXPECT_EQ(rpcCalls(QStringLiteral("memberships")), 0);
+
+    shared::DialogSeam::answerNext(QStringLiteral("production"));
+    inCard<QAbstractButton>(sales, "memberRole")->click();
+    ASSERT_TRUE(waitUntil([this] { return toast() == "Saved"; }));
+    EXPECT_EQ(serviceRows(QStringLiteral("SELECT role FROM memberships WHERE role <> 'owner'")),
+              Json::array({"production"}));
+    ASSERT_TRUE(loaded(page));
+
+    // The list read again shows the new role.
+    ASSERT_TRUE(waitUntil(
+        [&] { return card(sales) && inCard<QAbstractButton>(sales, "memberRole")->text() == "Production"; }));
+    inCard<shared::MSwitch>(sales, "memberSwitch")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        const Json row = memberRow(sales);
+        return row.value("is_active", true) == false && row.value("role", "") == "production";
+    }));
+
+    shared::DialogSeam::answerNext(true);
+    ASSERT_TRUE(waitUntil(
+        [&] { return card(sales) && inCard<shared::MLabel>(sales, "memberAccess")->text() == "No access"; }));
+    inCard<shared::MButton>(sales, "memberRemove")->click();
+    ASSERT_TRUE(waitUntil([this] { return toast() == "Removed from the team."; })) << toast().toStdString();
+    EXPECT_EQ(serviceRows(QStringLiteral("SELECT role FROM memberships WHERE role <> 'owner'")),
+              Json::array());
+}
+
+TEST_F(TeamPageTest, OtherRolesSeeTheTeamReadOnly)
+{
+    const QString sales = member(QStringLiteral("sales@x.com"), "sales");
+    mirovel::test::waitFor(m_client->rpc(
+        QStringLiteral("invite_member"),
+        Json{{"p_company", m_company.id.toStdString()}, {"p_email", "new@x.com"}, {"p_role", "field"}}));
+    open(QStringLiteral("sales"));
+    EXPECT_FALSE(find<shared::MButton>(QStringLiteral("addMemberButton")));
+    EXPECT_FALSE(find<shared::Overline>(QStringLiteral("invitationsCaption")));
+    EXPECT_FALSE(find<shared::MSwitch>(QStringLiteral("memberSwitch")));
+    EXPECT_FALSE(find<shared::MButton>(QStringLiteral("memberRemove")));
+    auto *matrix = find<shared::MTable>(QStringLiteral("rightsMatrix"));
+    ASSERT_TRUE(matrix);
+    EXPECT_EQ(matrix->model()->rowCount(), 7);
+    EXPECT_EQ(matrix->model()->headerData(7, Qt::Horizontal).toString().toUpper(), "PARTNER");
+    EXPECT_EQ(matrix->model()->index(1, 3).data().toString(), "–"); // sales sees no costs
+    EXPECT_EQ(matrix->model()->index(0, 3).data().toString(), "✓");
+    (void)sales;
+}
+
+TEST_F(TeamPageTest, TheServiceRefusesTeamChangesToOtherRoles)
+{
+    // A sales member calling the operations directly, past any screen.
+    auto salesClient = std::make_unique<client::Client>(m_net, nullptr);
+    const QString salesId = mirovel::test::waitFor(salesClient->signUp(QStringLiteral("sales@x.com"),
+                                                                       QString::fromLatin1(kPassword)))
+                                .session->userId();
+    insertRow(QStringLiteral("memberships"),
+              Json{{"user_id", salesId.toStdString()}, {"role", "sales"}, {"is_active", true}});
+    const QString fieldId = member(QStringLiteral("field@x.com"), "field");
+    data::Offline offline(*m_store);
+    data::Repo salesRepo(*salesClient, offline, m_company.id);
+    EXPECT_ANY_THROW(
+        mirovel::test::waitFor(salesRepo.updateMembership(fieldId, QStringLiteral("admin"), true)));
+    EXPECT_ANY_THROW(mirovel::test::waitFor(salesRepo.removeMember(fieldId)));
+    EXPECT_ANY_THROW(mirovel::test::waitFor(salesRepo.rpc(
+        QStringLiteral("invite_member"),
+        Json{{"p_company", m_company.id.toStdString()}, {"p_email", "x@y.com"}, {"p_role", "field"}})));
+    EXPECT_EQ(serviceRows(QStringLiteral("SELECT role FROM memberships WHERE role = 'field'")),
+              Json::array({"field"}));
+}
+
+} // namespace
+} // namespace mirovel::features::team
