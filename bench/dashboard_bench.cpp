@@ -139,10 +139,10 @@ void BM_DashboardServerPostgres(benchmark::State &state)
 {
     QString database = qEnvironmentVariable("MIROVEL_BENCH_DB");
     if (database.isEmpty()) {
-        testing::PostgresCluster *cluster = testing::PostgresCluster::shared();
+        test::PostgresCluster *cluster = test::PostgresCluster::shared();
         if (!cluster) {
-            state.SkipWithError(qPrintable(QStringLiteral("no PostgreSQL: ") +
-                                           testing::PostgresCluster::unavailableReason()));
+            state.SkipWithError(
+                qPrintable(QStringLiteral("no PostgreSQL: ") + test::PostgresCluster::unavailableReason()));
             return;
         }
         database = cluster->createDatabase();

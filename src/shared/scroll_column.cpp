@@ -1,6 +1,6 @@
 #include "shared/scroll_column.h"
 
-#include "core/theme.h"
+#include "shared/page_background.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -20,16 +20,8 @@ ScrollColumn::ScrollColumn(QWidget *parent) : QScrollArea(parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_content, 1);
     setWidget(viewport);
-    const auto paint = [this, viewport] {
-        for (QWidget *widget : {static_cast<QWidget *>(this), this->viewport(), viewport}) {
-            widget->setAutoFillBackground(true);
-            QPalette p = widget->palette();
-            p.setColor(QPalette::Window, core::Theme::colors().bg);
-            widget->setPalette(p);
-        }
-    };
-    connect(&core::Theme::instance(), &core::Theme::changed, this, paint);
-    paint();
+    for (QWidget *layer : {static_cast<QWidget *>(this), this->viewport(), viewport})
+        usePageBackground(layer);
 }
 
 void ScrollColumn::setMaxColumnWidth(int width)

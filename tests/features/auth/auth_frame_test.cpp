@@ -29,7 +29,7 @@ TEST(AuthFrame, WideFromNineHundredEightyWithTheWelcomePaneNarrowerTheLockupAndT
         frame.resize(c.width, 800);
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-        GrabOnFailure grab(&frame);
+        mirovel::test::GrabOnFailure grab(&frame);
         EXPECT_EQ(frame.isWide(), c.wide);
         EXPECT_EQ(child(&frame, "welcomePane")->isVisible(), c.wide);
         EXPECT_EQ(child(&frame, "demoDrawing")->isVisible(), c.wide);

@@ -12,7 +12,7 @@
 namespace mirovel::features::dashboard {
 namespace {
 
-using testing::CompanyFixture;
+using mirovel::test::CompanyFixture;
 
 class DashboardPageTest : public CompanyFixture
 {

@@ -8,7 +8,7 @@
 namespace mirovel::features::dashboard {
 namespace {
 
-using testing::CompanyFixture;
+using mirovel::test::CompanyFixture;
 
 class OnboardingCardTest : public CompanyFixture
 {

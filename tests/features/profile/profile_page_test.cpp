@@ -16,7 +16,7 @@
 namespace mirovel::features::profile {
 namespace {
 
-using testing::CompanyFixture;
+using mirovel::test::CompanyFixture;
 
 class ProfilePageTest : public CompanyFixture
 {

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace mirovel::features::testing {
+namespace mirovel::test {
 
 class CompanyFixture : public app::test::ServiceFixture
 {
@@ -95,4 +95,4 @@ protected:
     std::unique_ptr<GrabOnFailure> m_grab;
 };
 
-} // namespace mirovel::features::testing
+} // namespace mirovel::test

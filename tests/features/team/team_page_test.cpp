@@ -13,7 +13,7 @@
 namespace mirovel::features::team {
 namespace {
 
-using testing::CompanyFixture;
+using mirovel::test::CompanyFixture;
 
 class TeamPageTest : public CompanyFixture
 {
