@@ -7,8 +7,8 @@
 #include "l10n/strings_scope.h"
 #include "shared/m_label.h"
 #include "shared/m_link.h"
-#include "shared/spinner.h"
 #include "shared/page_background.h"
+#include "shared/spinner.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
