@@ -5,6 +5,7 @@
 
 #include "core/theme.h"
 #include "dialog_sections.h"
+#include "drawing_sections.h"
 #include "gallery_window.h"
 #include "kit_sections.h"
 #include "l10n/strings_scope.h"
@@ -73,6 +74,7 @@ int main(int argc, char **argv)
 
     core::Theme::instance().setDark(parser.isSet(dark));
     QList<gallery::GallerySection> sections = gallery::kitSections();
+    sections += gallery::drawingSections();
     sections += gallery::dialogSections();
 
     gallery::GalleryWindow window(sections);
