@@ -3,11 +3,13 @@
 
 #include "core/colors.h"
 #include "drawing_designs.h"
+#include "shared/door_panels.h"
 #include "shared/drawing/drawing_colors.h"
 #include "shared/drawing/window_painter.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +42,17 @@ bool near(const QColor &a, const QColor &b, int tolerance = 3)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+/** The darkest pixel within one pixel of `at`: a thin diagonal line seldom crosses one pixel's centre. */
+int darkestNear(const QImage &image, const QPointF &at)
+{
+    int darkest = 255;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx)
+            darkest = std::min(darkest, image.pixelColor(at.toPoint() + QPoint(dx, dy)).lightness());
+    }
+    return darkest;
 }
 
 QPointF centreOf(const DrawingFit &fit, const Box &box)
@@ -154,6 +167,18 @@ TEST(WindowPainterShutter, ShutterAloneCoversTheWholeHeightAtFullProgress)
         << "the curtain is still coming down";
 }
 
+TEST(WindowPainterShutter, AShutterOnlyDesignWithoutItsShutterDrawsNoUnit)
+{
+    // A stored design can say "shutter only" and carry no shutter; it is drawn as nothing, not read
+    // through an empty shutter.
+    const Design design(1000, 1200, leaf("A1"), false, std::nullopt, true);
+    const auto construction = build(design);
+    const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design);
+    const QImage image = render(WindowPainter(lightPalette(), construction, {.showDimensions = false}));
+    EXPECT_TRUE(near(pixel(image, fit.toPixels(500, 600)), kBackground));
+    EXPECT_TRUE(near(pixel(image, fit.toPixels(0, 0)), kBackground));
+}
+
 TEST(WindowPainterOverlays, HoverTintsAFieldUnlessItIsSelected)
 {
     const Design design = Design::columns({Opening::fixed, Opening::fixed}, 1300, 1400);
@@ -170,6 +195,45 @@ TEST(WindowPainterOverlays, HoverTintsAFieldUnlessItIsSelected)
     // An id that names no leaf marks nothing.
     EXPECT_EQ(render(WindowPainter(lightPalette(), construction, {.hoverId = "__dim", .selectedId = "X9"})),
               render(WindowPainter(lightPalette(), construction)));
+}
+
+TEST(WindowPainterFrame, ThresholdEndsTheInnerFrameAndDropsTheBottomMitres)
+{
+    for (const bool threshold : {false, true}) {
+        SCOPED_TRACE(threshold ? "threshold" : "frame bar");
+        const Design plain = Design::single(1000, 2000, Opening::doorInLeft);
+        const Design design(plain.width(), plain.height(), plain.root(), threshold);
+        const auto construction = build(design);
+        const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design);
+        const QImage image = render(WindowPainter(lightPalette(), construction, {.showDimensions = false}));
+        // Halfway along the bottom-left mitre, from the outer corner to the inner one (frame face 64).
+        const QPointF mitre = fit.toPixels(32, 2000 - 32);
+        const int surface = lightPalette().surface.lightness();
+        EXPECT_EQ(darkestNear(image, mitre) < surface - 20, !threshold);
+        EXPECT_LT(darkestNear(image, fit.toPixels(32, 32)), surface - 20) << "the top mitres stay";
+    }
+}
+
+TEST(WindowPainterPanels, GroovesUntilThePictureArrivesThenThePicture)
+{
+    const Design design(800, 2000, leaf("A1", Opening::fixed, Fill::panel, "AN-20"));
+    const auto construction = build(design);
+    const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design);
+    const QRectF pane = fit.toPixels(construction->leaves().front().glassBox);
+    // A row of the grooves, every 10 px from the pane's top, and a row between two of them.
+    const QPointF onGroove(pane.center().x(), std::round(pane.top() + 40));
+    const QPointF between(pane.center().x(), std::round(pane.top() + 45));
+    const WindowPainter painter(lightPalette(), construction, {.showDimensions = false});
+
+    const QImage before = render(painter);
+    EXPECT_TRUE(near(pixel(before, between), lightPalette().sunken));
+    EXPECT_FALSE(near(pixel(before, onGroove), lightPalette().sunken, 2));
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return !mirovel::shared::DoorPanels::image(QStringLiteral("AN-20")).isNull(); }));
+    const QImage after = render(painter);
+    // The anthracite picture covers the pane.
+    EXPECT_LT(pixel(after, between).lightness(), 110);
 }
 
 TEST(WindowPainterRepaint, ComparesTheArgumentsThatChangeThePicture)
