@@ -10,6 +10,8 @@
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "features/admin/admin_page.h"
+#include "features/configurator/canvas.h"
+#include "features/configurator/top_bar.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/frame_screens.h"
 #include "features/shell/module_registry.h"
@@ -18,12 +20,16 @@
 #include "l10n/strings_scope.h"
 #include "mirovel_app.h"
 #include "modules.h"
+#include "shared/door_panels.h"
+#include "shared/drawing/drawing_samples.h"
+#include "shared/drawing/window_thumb.h"
 #include "shared/m_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -126,6 +132,76 @@ QCoro::Task<> everyLook(ShotsRun &run, QWidget *window, QString name,
         run.root->setDark(false);
     else
         core::Theme::instance().setDark(false);
+}
+
+std::shared_ptr<const engine::Construction> construct(const engine::Design &design)
+{
+    return std::make_shared<const engine::Construction>(
+        engine::Construction::of(design, engine::SystemGeometry{}));
+}
+
+/** Asks for the door-panel pictures of a unit, so they have arrived by the time it is pictured. */
+void requestPanels(const engine::Construction &construction)
+{
+    for (const engine::LeafLayout &layout : construction.leaves()) {
+        if (layout.leaf->panelModel())
+            shared::DoorPanels::image(QString::fromStdString(*layout.leaf->panelModel()));
+    }
+}
+
+/** A sample design as the configurator shows it: top bar and canvas, the last leaf selected. */
+QWidget *drawingView(const engine::Design &design)
+{
+    const auto construction = construct(design);
+    requestPanels(*construction);
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("drawingShot"));
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new features::configurator::TopBar(view);
+    features::configurator::TopBarState barState;
+    barState.onClose = [] {};
+    barState.onRename = [] {};
+    barState.title = QStringLiteral("P1");
+    barState.subtitle = QStringLiteral("%1 × %2 mm").arg(design.width()).arg(design.totalHeight());
+    barState.canUndo = true;
+    barState.onUndo = [] {};
+    barState.onRedo = [] {};
+    bar->setState(barState);
+    auto *canvas = new features::configurator::Canvas({}, view);
+    features::configurator::CanvasState state;
+    state.construction = construction;
+    if (!construction->leaves().empty())
+        state.selectedId = construction->leaves().back().leaf->id();
+    canvas->setState(state);
+    layout->addWidget(bar);
+    layout->addWidget(canvas, 1);
+    return view;
+}
+
+/** Every sample design as list thumbnails at the sizes the lists use. */
+QWidget *thumbnails()
+{
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("thumbnailShot"));
+    view->setAutoFillBackground(true);
+    auto *rows = new QVBoxLayout(view);
+    rows->setContentsMargins(24, 24, 24, 24);
+    rows->setSpacing(16);
+    for (const double side : {34.0, 56.0, 72.0, 76.0}) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(16);
+        for (const shared::DrawingSample &sample : shared::drawingSamples()) {
+            const auto construction = construct(sample.design);
+            requestPanels(*construction);
+            row->addWidget(new shared::WindowThumb(construction, side, view));
+        }
+        row->addStretch(1);
+        rows->addLayout(row);
+    }
+    rows->addStretch(1);
+    return view;
 }
 
 template <typename T> T *find(QWidget *root, const char *name)
@@ -271,6 +347,15 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
         return new features::admin::AdminPage({}, email);
     };
     co_await alone(QStringLiteral("back-office"), backOffice);
+
+    // The window drawing as the configurator shows it, and the thumbnails of the lists.
+    for (const shared::DrawingSample &sample : shared::drawingSamples()) {
+        const engine::Design design = sample.design;
+        const std::function<QWidget *()> drawing = [design] { return drawingView(design); };
+        co_await alone(QStringLiteral("drawing-") + sample.name, drawing);
+    }
+    const std::function<QWidget *()> thumbs = [] { return thumbnails(); };
+    co_await alone(QStringLiteral("drawing-thumbnails"), thumbs);
 }
 
 QCoro::Task<> runShots(ShotsRun *run, QPointer<QWidget> window)
