@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -157,6 +158,25 @@ TEST(EmptyStateTest, ShowsOnlyIconAndTitleWithoutBodyOrAction)
     EXPECT_LE(body->width(), 360);
     EXPECT_TRUE(action->isVisible());
     EXPECT_GT(action->y(), body->geometry().bottom());
+}
+
+TEST(EmptyStateTest, ShrinksAgainInANarrowerPageAfterAWideOne)
+{
+    // A window made narrower after a wide start: the block follows instead of holding the page wide.
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    auto *empty = new EmptyState(kitIcon(KitIcon::inbox), QStringLiteral("No quotes yet"), &page);
+    empty->setBody(QStringLiteral("Draw the first window and the price follows."));
+    column->addWidget(empty);
+    page.resize(1200, 500);
+    page.show();
+    mirovel::test::GrabOnFailure shot(&page);
+    QApplication::processEvents();
+    page.resize(600, 500);
+    QApplication::processEvents();
+    EXPECT_LE(page.minimumSizeHint().width(), 600);
+    EXPECT_LE(empty->width(), 600);
+    EXPECT_LE(empty->findChild<QLabel *>(QStringLiteral("emptyTitle"))->width(), 600);
 }
 
 TEST(LoaderTest, LoadsAtFirstDisplayAndBuildsTheValue)
