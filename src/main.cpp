@@ -11,6 +11,9 @@
 #include "features/shell/module_registry.h"
 #include "mirovel_app.h"
 #include "modules.h"
+#include "shared/offline_banner.h"
+#include "shared/update_banner.h"
+#include "shared/update_check.h"
 #include "shots.h"
 
 #include <QLabel>
@@ -100,8 +103,13 @@ extern "C" __attribute__((visibility("default"))) int mirovel_app_start(QWidget 
     options.buildId = QStringLiteral(MIROVEL_BUILD_ID);
     options.supportEmail = QStringLiteral(MIROVEL_SUPPORT_EMAIL);
     auto *root = new MirovelApp(backend->client(), data::Offline::instance(), app::Push::instance(),
-                                app::PinLock::instance(), data::KeyValueStore::appStore(), modules, options,
-                                mainWindow);
-    layout->addWidget(root);
+                                app::PinLock::instance(), data::KeyValueStore::appStore(), modules, options);
+    // One update banner and one offline banner over every screen, kept for the whole run.
+    auto *offline = new shared::OfflineBanner(shared::OfflineSource::of(data::Offline::instance()), root);
+    auto *updater = new shared::Updater(shared::UpdateSettings::of(QStringLiteral(MIROVEL_UPDATE_LOCATION),
+                                                                   QStringLiteral(MIROVEL_UPDATE_PUBLIC_KEY)),
+                                        mainWindow);
+    layout->addWidget(
+        new shared::UpdateBanner(shared::UpdateSource::of(*updater), options.buildId, offline, mainWindow));
     return 0;
 }

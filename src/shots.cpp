@@ -24,6 +24,7 @@
 #include "shared/drawing/drawing_samples.h"
 #include "shared/drawing/window_thumb.h"
 #include "shared/m_dialog.h"
+#include "shared/update_banner.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -358,11 +359,45 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
     co_await alone(QStringLiteral("drawing-thumbnails"), thumbs);
 }
 
+/** The update card over the shell in its three looks, offered by a stand-in for the download site:
+ *  the offer, a download at 42 % and the failure after it. */
+QCoro::Task<> visitUpdateCard(ShotsRun &run, QWidget *window)
+{
+    bool downloadEnds = false;
+    shared::UpdateSource source{
+        []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("99991231235959"); },
+        [&downloadEnds](std::function<void(double)> onProgress) -> QCoro::Task<bool> {
+            onProgress(0.42);
+            co_await until([&downloadEnds] { return downloadEnds; }, 120s);
+            co_return false;
+        },
+    };
+    auto *banner =
+        new shared::UpdateBanner(std::move(source), QStringLiteral("20261207140040"), nullptr, window);
+    banner->setGeometry(window->rect());
+    banner->show();
+    banner->raise();
+    if (!co_await until([banner] { return banner->isOffered(); })) {
+        run.failures << QStringLiteral("the update card never showed");
+        delete banner;
+        co_return;
+    }
+    co_await everyLook(run, window, QStringLiteral("update-offer"));
+    click(banner, "updateButton");
+    co_await everyLook(run, window, QStringLiteral("update-downloading"));
+    downloadEnds = true;
+    co_await until([banner] { return banner->isFailed(); });
+    co_await everyLook(run, window, QStringLiteral("update-failed"));
+    delete banner;
+}
+
 QCoro::Task<> runShots(ShotsRun *run, QPointer<QWidget> window)
 {
     co_await QCoro::sleepFor(100ms); // the host shows the window first
     if (window && run->root)
         co_await visitAll(*run, window);
+    if (window && run->root)
+        co_await visitUpdateCard(*run, window);
     for (const QString &failure : run->failures)
         std::fprintf(stderr, "mirovel --shots: %s\n", qPrintable(failure));
     std::fprintf(stderr, "mirovel --shots: %d pictures in %s\n", run->written, qPrintable(run->folder));
