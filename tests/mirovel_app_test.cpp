@@ -255,7 +255,10 @@ TEST_F(RootTest, NoCompanyGoesToSetUpAndASuspendedCompanyToItsNotice)
     auto *body = m_window->findChild<shared::MLabel *>(QStringLiteral("suspendedBody"));
     ASSERT_TRUE(body);
     EXPECT_EQ(body->text(), "Write to help@mirovel.test to reactivate it.");
-    m_window->findChild<QAbstractButton *>(QStringLiteral("suspendedSignOut"))->click();
+    auto *signOut = m_window->findChild<QAbstractButton *>(QStringLiteral("suspendedSignOut"));
+    ASSERT_TRUE(signOut);
+    EXPECT_EQ(signOut->text(), "Sign out");
+    signOut->click();
     EXPECT_TRUE(waitFor(Screen::signIn));
 }
 
@@ -289,6 +292,7 @@ TEST_F(RootTest, PinUserMeetsTheLockAndTheRightPinOpensTheShell)
     mirovel::test::waitFor(m_pinLock.set(userId, QStringLiteral("2468")));
     m_pinLock.reset(); // a new run
     start();
+    EXPECT_EQ(m_root->screen(), Screen::splash) << "the stored session is taken up behind the splash";
     ASSERT_TRUE(waitFor(Screen::pin));
     QTest::keyClicks(m_root->screenWidget(), QStringLiteral("2468"));
     EXPECT_TRUE(waitFor(Screen::shell));
@@ -306,6 +310,23 @@ TEST_F(RootTest, DrawerSignOutLocksTheRunAgain)
     shell->drawer()->findChild<QAbstractButton *>(QStringLiteral("drawerSignOut"))->click();
     ASSERT_TRUE(waitFor(Screen::signIn));
     EXPECT_FALSE(m_pinLock.unlocked()) << "the lock was reset before signing out";
+}
+
+TEST_F(RootTest, AcceptedQuoteNotificationOpensThatQuote)
+{
+    account(QStringLiteral("ana@example.com"));
+    company();
+    start();
+    ASSERT_TRUE(waitFor(Screen::shell));
+    app::AppNotification accepted;
+    accepted.kind = QStringLiteral("quote_accepted");
+    accepted.data = Json{{"quote_id", "q-accepted"}};
+    m_root->openNotification(accepted);
+    EXPECT_EQ(m_root->module(), Module::quotes);
+    EXPECT_EQ(m_root->openQuoteId(), "q-accepted");
+    auto *page = m_window->findChild<QWidget *>(QStringLiteral("quotesPage"));
+    ASSERT_TRUE(page) << "the quote opens in the quotes module (its placeholder until quotes exist)";
+    EXPECT_TRUE(page->isVisible());
 }
 
 /** Which modules a member sees, and that the palette, the navigator and notifications keep to it. */
