@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "data/repo.h"
 #include "features/profile/profile_texts.h"
+#include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
@@ -49,7 +50,7 @@ QCoro::Task<> deleteAccount(QWidget *context, data::Repo &repo, app::AppSession 
     });
     QList<QWidget *> actions;
     actions << cancel << confirm;
-    const QString title = texts::deleteAccount(s);
+    const QString title = shell::texts::deleteAccount(s);
     const std::optional<bool> yes = co_await shared::showMDialog<bool>(context, body, title, actions);
     if (!yes || !*yes)
         co_return;

@@ -7,6 +7,7 @@
 #include "features/profile/profile_texts.h"
 #include "features/shell/pin_settings_dialog.h"
 #include "features/shell/shell_icons.h"
+#include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/initials.h"
 #include "shared/kit_icons.h"
@@ -215,7 +216,7 @@ QString ProfilePage::initials() const
 void ProfilePage::setTexts()
 {
     const l10n::S &s = l10n::StringsScope::instance().s();
-    m_header->setTitle(texts::title(s));
+    m_header->setTitle(shell::texts::profile(s));
     m_accountCaption->setText(texts::account(s));
     m_securityCaption->setText(texts::security(s));
     m_appearanceCaption->setText(texts::appearance(s));
@@ -225,12 +226,12 @@ void ProfilePage::setTexts()
         m_companyLabel->setText(company->name + QStringLiteral(" · ") + texts::role(s, company->role));
     m_nameLabel->setText(s.fullName());
     m_save->setText(s.save());
-    m_pinLine->setText(texts::pinLine(s));
+    m_pinLine->setText(shell::texts::pinEntry(s));
     m_pinState->setText(m_hasPin ? texts::pinOn(s) : texts::pinOff(s));
     m_pinButton->setText(m_hasPin ? texts::pinChange(s) : texts::pinSet(s));
     m_darkLabel->setText(texts::darkTheme(s));
     m_signOut->setText(s.signOut());
-    m_delete->setText(texts::deleteAccount(s));
+    m_delete->setText(shell::texts::deleteAccount(s));
 }
 
 void ProfilePage::saveName()

@@ -4,11 +4,6 @@
 
 namespace mirovel::features::profile::texts {
 
-QString title(const l10n::S &s)
-{
-    return s.t(QStringLiteral("Profili"), QStringLiteral("Profile"), QStringLiteral("Profil"));
-}
-
 QString account(const l10n::S &s)
 {
     return s.t(QStringLiteral("Llogaria"), QStringLiteral("Account"), QStringLiteral("Nalog"));
@@ -17,12 +12,6 @@ QString account(const l10n::S &s)
 QString security(const l10n::S &s)
 {
     return s.t(QStringLiteral("Siguria"), QStringLiteral("Security"), QStringLiteral("Bezbednost"));
-}
-
-QString pinLine(const l10n::S &s)
-{
-    return s.t(QStringLiteral("Kodi PIN (4 shifra)"), QStringLiteral("PIN code (4 digits)"),
-               QStringLiteral("PIN kod (4 cifre)"));
 }
 
 QString pinOn(const l10n::S &s)
@@ -55,12 +44,6 @@ QString appearance(const l10n::S &s)
 QString darkTheme(const l10n::S &s)
 {
     return s.t(QStringLiteral("Tema e errët"), QStringLiteral("Dark theme"), QStringLiteral("Tamna tema"));
-}
-
-QString deleteAccount(const l10n::S &s)
-{
-    return s.t(QStringLiteral("Fshi llogarinë"), QStringLiteral("Delete account"),
-               QStringLiteral("Obriši nalog"));
 }
 
 QString role(const l10n::S &s, const QString &role)

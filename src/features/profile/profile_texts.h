@@ -9,17 +9,14 @@ class S;
 /** Words of the profile page and of the deletion of one's own account. */
 namespace mirovel::features::profile::texts {
 
-QString title(const l10n::S &s);
 QString account(const l10n::S &s);
 QString security(const l10n::S &s);
-QString pinLine(const l10n::S &s);
 QString pinOn(const l10n::S &s);
 QString pinOff(const l10n::S &s);
 QString pinChange(const l10n::S &s);
 QString pinSet(const l10n::S &s);
 QString appearance(const l10n::S &s);
 QString darkTheme(const l10n::S &s);
-QString deleteAccount(const l10n::S &s);
 /** The role as the profile names it; a role outside the seven as stored. */
 QString role(const l10n::S &s, const QString &role);
 
