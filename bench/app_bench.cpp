@@ -103,6 +103,19 @@ struct AppRun
     ~AppRun()
     {
         delete root; // the screens go before the services they use
+        // Reads the pages started may still be under way; their answers write the offline cache,
+        // so the store stays until the client has been idle for a while.
+        QElapsedTimer clock;
+        clock.start();
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 200 && clock.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (!backend->client().idle())
+                quiet.restart(); // a page's read may start the next one from its answer
+            QThread::usleep(100);
+        }
         backend.reset();
     }
 

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QPointer>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace mirovel::client {
@@ -386,6 +387,11 @@ QCoro::Task<backend::Response> Client::send(backend::Request request, std::chron
 {
     const auto deadline = Clock::now() + limit;
     QPointer<Client> self(this);
+    ++m_inFlight;
+    const auto answered = qScopeGuard([self] {
+        if (self)
+            --self->m_inFlight;
+    });
     size_t pausesTaken = 0;
     bool renewed = false;
     for (;;) {

@@ -105,6 +105,10 @@ public:
      *  service is there but cannot serve, which callers treat like an outage (nothing is dropped).
      *  limit covers the whole call, pauses and retries included. */
     QCoro::Task<backend::Response> send(backend::Request request, std::chrono::milliseconds limit);
+    /** No request is waiting for its answer. Whoever tears down the client, its storage and the
+     *  offline store under it while the event loop still runs waits for this first: a late answer
+     *  resumes its caller, which may still write to them. */
+    bool idle() const { return m_inFlight == 0; }
 
     // --- realtime -----------------------------------------------------------------------
 
@@ -149,6 +153,7 @@ private:
     // Tickets of sign-ups waiting for their code, by trimmed lower-case address; for this run only,
     // since a sign-in with the password hands the ticket back.
     QHash<QString, std::string> m_signupTickets;
+    int m_inFlight = 0; // requests in send() waiting for their answer
 };
 
 } // namespace mirovel::client

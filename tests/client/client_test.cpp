@@ -294,6 +294,26 @@ TEST_F(ClientTest, UnavailableBeyondTheRetriesIsANetworkError)
     EXPECT_EQ(transport.requests.size(), 3); // the call and its two retries
 }
 
+TEST_F(ClientTest, IsBusyWhileACallWaitsThroughItsRetriesAndIdleOnceItEnds)
+{
+    // Whoever tears down the stores under the client waits for idle(): a call paused between
+    // retries still has its answer to come.
+    int calls = 0;
+    bool idleDuringCall = true;
+    transport.handler = [&](const backend::Request &) {
+        idleDuringCall = idleDuringCall && client.idle();
+        ++calls;
+        return errorResponse(503, "unavailable", "busy");
+    };
+    EXPECT_TRUE(client.idle());
+    auto call = client.from("quotes").get();
+    EXPECT_FALSE(client.idle());
+    EXPECT_THROW(test::waitFor(std::move(call)), NetworkError);
+    EXPECT_EQ(calls, 3);
+    EXPECT_FALSE(idleDuringCall);
+    EXPECT_TRUE(client.idle());
+}
+
 TEST_F(ClientTest, OtherRefusalsAreNotRetried)
 {
     signIn();
