@@ -77,9 +77,10 @@ void fullPaint(benchmark::State &state)
 }
 BENCHMARK(fullPaint)->Unit(benchmark::kMillisecond);
 
-/** The same paint on a thread of Qt's global pool. Qt's raster engine hands every batch of more than
- *  96 spans to that pool's threads and waits for them, unless it runs on one of them: the difference
- *  to fullPaint is what that hand-over costs on this machine at its current load. */
+/** The same paint on a thread of Qt's global pool, where Qt's raster engine never hands fills to
+ *  that pool. The drawing keeps its translucent fills and picture copies below the engine's hand-over
+ *  size, so this figure and fullPaint's should agree; a fullPaint well above it means some layer
+ *  waits for the pool again. */
 void fullPaintWithoutHandOver(benchmark::State &state)
 {
     loadPictures();

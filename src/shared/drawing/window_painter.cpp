@@ -5,7 +5,9 @@
 #include "shared/door_panels.h"
 #include "shared/drawing/drawing_colors.h"
 
+#include <QCache>
 #include <QFontMetricsF>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -60,6 +62,42 @@ const DimensionFont &dimensionFont(int size)
     return size <= 10 ? ten : size == 11 ? eleven : twelve;
 }
 
+/** Fills a box of whole pixels. Qt's raster engine fills an opaque box in one pass but blends a
+ *  translucent one line by line, and hands every batch of 96 lines or more to its thread pool and
+ *  waits for it: that wait costs more than the blending itself, most of all on a busy machine.
+ *  Bands of fewer lines stay on the painting thread; each pixel is still blended once, so the
+ *  picture is the same. */
+constexpr int kBand = 90; // lines blended in one call, below the raster engine's hand-over
+
+void fillPixels(QPainter &painter, const QRect &rect, const QColor &color)
+{
+    if (color.alpha() == 255 || rect.height() <= kBand) {
+        painter.fillRect(rect, color);
+        return;
+    }
+    for (int top = rect.top(); top <= rect.bottom(); top += kBand)
+        painter.fillRect(QRect(rect.left(), top, rect.width(), std::min(kBand, rect.bottom() + 1 - top)),
+                         color);
+}
+
+/** A door-panel picture stretched to `size`, smoothly scaled once and kept for the next paints: a
+ *  drawing repaints on every pointer move, and a scaled draw costs far more than a copy. Guarded, as
+ *  documents may draw off the UI thread. */
+QImage scaledPicture(const QImage &picture, const QSize &size)
+{
+    static QMutex mutex;
+    static QCache<QString, QImage> cache(4 * 1024 * 1024); // pixels, about 16 MB
+    const QString key =
+        QStringLiteral("%1:%2x%3").arg(picture.cacheKey()).arg(size.width()).arg(size.height());
+    const QMutexLocker lock(&mutex);
+    if (const QImage *hit = cache.object(key))
+        return *hit;
+    QImage scaled = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const qsizetype cost = std::max<qsizetype>(1, qsizetype(size.width()) * size.height());
+    cache.insert(key, new QImage(scaled), cost);
+    return scaled;
+}
+
 /** A horizontal or vertical line as a filled band of whole pixels, `width` rounded to at least one.
  *  Cheaper than an antialiased stroke by far (one span per row), and as crisp; the colour carries its
  *  opacity. */
@@ -71,12 +109,12 @@ void axisLine(QPainter &painter, const QPointF &a, const QPointF &b, const QColo
         const int left = static_cast<int>(std::lround(std::min(a.x(), b.x())));
         const int right = static_cast<int>(std::lround(std::max(a.x(), b.x())));
         const int top = static_cast<int>(std::lround(a.y() - lead));
-        painter.fillRect(QRect(left, top, std::max(right - left, 1), thickness), color);
+        fillPixels(painter, QRect(left, top, std::max(right - left, 1), thickness), color);
     } else {
         const int top = static_cast<int>(std::lround(std::min(a.y(), b.y())));
         const int bottom = static_cast<int>(std::lround(std::max(a.y(), b.y())));
         const int left = static_cast<int>(std::lround(a.x() - lead));
-        painter.fillRect(QRect(left, top, thickness, std::max(bottom - top, 1)), color);
+        fillPixels(painter, QRect(left, top, thickness, std::max(bottom - top, 1)), color);
     }
 }
 
@@ -187,7 +225,7 @@ private:
     void fillRect(const QRectF &rect, const QColor &color)
     {
         if (color.alpha() > 0)
-            m_p.fillRect(snapped(rect), color);
+            fillPixels(m_p, snapped(rect), color);
     }
 
     void fillRects(const std::vector<QRectF> &rects, const QColor &color)
@@ -204,13 +242,13 @@ private:
         const QRect o = snapped(outer);
         const QRect i = snapped(inner).intersected(o);
         if (i.isEmpty()) {
-            m_p.fillRect(o, color);
+            fillPixels(m_p, o, color);
             return;
         }
-        m_p.fillRect(QRect(o.left(), o.top(), o.width(), i.top() - o.top()), color);
-        m_p.fillRect(QRect(o.left(), i.bottom() + 1, o.width(), o.bottom() - i.bottom()), color);
-        m_p.fillRect(QRect(o.left(), i.top(), i.left() - o.left(), i.height()), color);
-        m_p.fillRect(QRect(i.right() + 1, i.top(), o.right() - i.right(), i.height()), color);
+        fillPixels(m_p, QRect(o.left(), o.top(), o.width(), i.top() - o.top()), color);
+        fillPixels(m_p, QRect(o.left(), i.bottom() + 1, o.width(), o.bottom() - i.bottom()), color);
+        fillPixels(m_p, QRect(o.left(), i.top(), i.left() - o.left(), i.height()), color);
+        fillPixels(m_p, QRect(i.right() + 1, i.top(), o.right() - i.right(), i.height()), color);
     }
 
     /** Traces every rectangle at `t` with one pen (see strokeRect). */
@@ -318,11 +356,19 @@ private:
                 grooveLines(r, grooves);
                 continue;
             }
-            // Stretched over the whole pane: panels come in every proportion.
+            // Stretched over the whole pane (panels come in every proportion), on whole pixels, and
+            // copied in bands for the reason fillPixels gives.
+            const QRect target = snapped(r);
+            if (target.isEmpty())
+                continue;
+            const QImage scaled = scaledPicture(picture, target.size());
             m_p.save();
-            m_p.setRenderHint(QPainter::SmoothPixmapTransform);
             m_p.setOpacity(m_tp);
-            m_p.drawImage(r, picture);
+            for (int y = 0; y < target.height(); y += kBand) {
+                const int rows = std::min(kBand, target.height() - y);
+                m_p.drawImage(QRect(target.left(), target.top() + y, target.width(), rows), scaled,
+                              QRect(0, y, target.width(), rows));
+            }
             m_p.restore();
         }
         drawLines(reflections, strokePen(faded(m_c.stroke, 0.3 * m_tp), 0.8));
