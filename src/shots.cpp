@@ -5,12 +5,15 @@
 #include "app/pin_lock.h"
 #include "app/push.h"
 #include "app/session.h"
+#include "catalog/catalog.h"
 #include "client/client.h"
 #include "core/theme.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "features/admin/admin_page.h"
 #include "features/configurator/canvas.h"
+#include "features/configurator/panel_host.h"
+#include "features/configurator/panel_model_picker.h"
 #include "features/configurator/top_bar.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/frame_screens.h"
@@ -33,6 +36,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <chrono>
@@ -178,6 +183,48 @@ QWidget *drawingView(const engine::Design &design)
     canvas->setState(state);
     layout->addWidget(bar);
     layout->addWidget(canvas, 1);
+    return view;
+}
+
+/** The configurator's side panel in its stand-in host beside the drawing: a two-sash window with a
+ *  shutter and side extensions, its right sash selected; `atEnd` scrolls the panel to its last rows. */
+QWidget *panelView(bool atEnd)
+{
+    const engine::Design design =
+        engine::Design::columns({engine::Opening::tiltTurnLeft, engine::Opening::tiltTurnRight}, 1300, 1380)
+            .copyWith({.shutter = engine::Shutter(false, "right", engine::ShutterMount::top, 220,
+                                                  engine::ShutterDrive::motor),
+                       .extLeft = 30,
+                       .extRight = 30});
+    auto *host = new features::configurator::PanelHost(catalog::Catalog::current(), design);
+    host->select(std::string("A2"));
+    if (atEnd) {
+        QScrollBar *bar = host->findChild<QScrollArea *>(QStringLiteral("panelScroll"))->verticalScrollBar();
+        QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar](int, int max) { bar->setValue(max); });
+    }
+    return host;
+}
+
+/** The door-panel picker as its dialog shows it, opened for a leaf with a white model. */
+QWidget *panelPickerView()
+{
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("panelPickerShot"));
+    view->setAutoFillBackground(true);
+    QPalette page = view->palette();
+    page.setColor(QPalette::Window, core::Theme::colors().bg);
+    view->setPalette(page);
+    auto *layout = new QVBoxLayout(view);
+    auto *card = new QWidget(view);
+    card->setFixedSize(760, 620);
+    card->setAutoFillBackground(true);
+    QPalette palette = card->palette();
+    palette.setColor(QPalette::Window, core::Theme::colors().surface);
+    card->setPalette(palette);
+    auto *inner = new QVBoxLayout(card);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addWidget(new features::configurator::PanelModelPicker(QStringLiteral("BA-07"), card));
+    layout->addWidget(card, 0, Qt::AlignCenter);
     return view;
 }
 
@@ -357,6 +404,14 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
     }
     const std::function<QWidget *()> thumbs = [] { return thumbnails(); };
     co_await alone(QStringLiteral("drawing-thumbnails"), thumbs);
+
+    // The configurator's side panel, its last rows, and the door-panel picker.
+    const std::function<QWidget *()> panel = [] { return panelView(false); };
+    co_await alone(QStringLiteral("configurator-panel"), panel);
+    const std::function<QWidget *()> panelEnd = [] { return panelView(true); };
+    co_await alone(QStringLiteral("configurator-panel-end"), panelEnd);
+    const std::function<QWidget *()> picker = [] { return panelPickerView(); };
+    co_await alone(QStringLiteral("configurator-panel-picker"), picker);
 }
 
 /** The update card over the shell in its three looks, offered by a stand-in for the download site:
