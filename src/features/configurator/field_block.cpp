@@ -71,7 +71,7 @@ FieldBlock::FieldBlock(QWidget *parent)
 
     const auto leafEdit = [this](const std::function<engine::Leaf(const engine::Leaf &)> &change) {
         if (m_state && m_state->apply && m_state->selectedId)
-            m_state->apply(DesignOps::setLeaf(m_state->design, *m_state->selectedId, change));
+            applyEdit(*m_state, DesignOps::setLeaf(m_state->design, *m_state->selectedId, change));
     };
     connect(m_fill, &shared::MSegmented::changed, this, [leafEdit](const QVariant &value) {
         const auto fill = static_cast<engine::Fill>(value.toInt());
@@ -89,21 +89,21 @@ FieldBlock::FieldBlock(QWidget *parent)
         if (!m_state || !m_state->apply || !m_state->selectedId)
             return;
         if (const auto parent = DesignOps::parentOf(m_state->design, *m_state->selectedId))
-            m_state->apply(DesignOps::setAdapter(m_state->design, parent->division->id(), on));
+            applyEdit(*m_state, DesignOps::setAdapter(m_state->design, parent->division->id(), on));
     });
     connect(m_passive, &shared::MSegmented::changed, this, [this](const QVariant &value) {
         if (!m_state || !m_state->apply || !m_state->selectedId)
             return;
         if (const auto parent = DesignOps::parentOf(m_state->design, *m_state->selectedId))
-            m_state->apply(
-                DesignOps::setAdapter(m_state->design, parent->division->id(), true, value.toInt()));
+            applyEdit(*m_state,
+                      DesignOps::setAdapter(m_state->design, parent->division->id(), true, value.toInt()));
     });
     m_partSize->setOnChanged([this](double size) {
         if (!m_state || !m_state->apply || !m_state->selectedId)
             return;
         if (const auto parent = DesignOps::parentOf(m_state->design, *m_state->selectedId))
-            m_state->apply(
-                DesignOps::setPartSize(m_state->design, parent->division->id(), parent->index, size));
+            applyEdit(*m_state,
+                      DesignOps::setPartSize(m_state->design, parent->division->id(), parent->index, size));
     });
 }
 
@@ -120,7 +120,7 @@ void FieldBlock::setOpenings(const QList<engine::Opening> &openings)
         button->setObjectName(QStringLiteral("opening_") + QString::fromStdString(engine::toName(opening)));
         button->setAction([this, opening] {
             if (m_state && m_state->apply && m_state->selectedId)
-                m_state->apply(withOpening(m_state->design, *m_state->selectedId, opening));
+                applyEdit(*m_state, withOpening(m_state->design, *m_state->selectedId, opening));
         });
         m_openingRow->layout()->addWidget(button);
         m_openingButtons.push_back(button);

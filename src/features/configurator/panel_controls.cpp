@@ -12,11 +12,17 @@
 
 #include <QAbstractItemView>
 #include <QFontMetricsF>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace mirovel::features::configurator {
@@ -103,14 +109,17 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        // Asked before the rows are laid out, the option may not know the width yet: the list's is used.
+        const int rowWidth =
+            option.rect.width() > 0 ? option.rect.width() : (option.widget ? option.widget->width() : 320);
         if (!m_long)
-            return {option.rect.width(), 48};
-        qreal width = option.rect.width() - 2 * kPadX;
+            return {rowWidth, 48};
+        qreal width = rowWidth - 2 * kPadX;
         if (index.data(kSwatchRole).value<QColor>().isValid())
             width -= kSwatch + kSwatchGap;
         const int lines =
             int(wrapped(index.data().toString(), MText::bodyS(), std::max<qreal>(width, 40), 4).size());
-        return {option.rect.width(), int(std::ceil(std::max(1, lines) * MText::bodyS().lineHeight())) + 12};
+        return {rowWidth, int(std::ceil(std::max(1, lines) * MText::bodyS().lineHeight())) + 12};
     }
 
 private:
@@ -232,21 +241,24 @@ void KindPicker::setTexts()
     }
 }
 
-SelectBox::SelectBox(bool longItems, QWidget *parent) : QComboBox(parent), m_longItems(longItems)
+SelectBox::SelectBox(bool longItems, QWidget *parent) : QWidget(parent), m_longItems(longItems)
 {
-    setItemDelegate(new SelectDelegate(longItems, this));
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(4);
-    setMaxVisibleItems(longItems ? 6 : 8);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(labelBand() + kBoxHeight);
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    view()->setTextElideMode(Qt::ElideRight);
     connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+SelectBox::~SelectBox()
+{
+    delete m_popup;
 }
 
 void SelectBox::setLabel(const QString &label)
 {
+    if (label == m_label)
+        return;
     m_label = label;
     update();
 }
@@ -255,30 +267,92 @@ void SelectBox::setEntries(const QStringList &texts, const QList<QColor> &swatch
 {
     // An empty list leaves nothing to choose; the field stays readable but does not open.
     setEnabled(!texts.isEmpty());
-    if (texts == m_texts && swatches == m_swatches && count() == texts.size())
+    if (texts == m_texts && swatches == m_swatches)
         return;
-    const QSignalBlocker blocker(this);
     m_texts = texts;
     m_swatches = swatches;
-    clear();
-    for (int i = 0; i < texts.size(); ++i) {
-        addItem(texts[i]);
-        if (i < swatches.size())
-            setItemData(i, swatches[i], kSwatchRole);
-    }
+    if (m_current >= m_texts.size())
+        m_current = -1;
+    delete m_popup;
     update();
 }
 
 void SelectBox::setCurrent(int index)
 {
-    const QSignalBlocker blocker(this);
-    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+    const int current = index >= 0 && index < count() ? index : -1;
+    if (current == m_current)
+        return;
+    m_current = current;
     update();
+}
+
+QString SelectBox::itemText(int index) const
+{
+    return index >= 0 && index < m_texts.size() ? m_texts[index] : QString();
 }
 
 QColor SelectBox::swatch(int index) const
 {
     return index >= 0 && index < m_swatches.size() ? m_swatches[index] : QColor();
+}
+
+QWidget *SelectBox::popup() const
+{
+    return m_popup && m_popup->isVisible() ? m_popup.data() : nullptr;
+}
+
+void SelectBox::showPopup()
+{
+    if (!isEnabled() || m_texts.isEmpty())
+        return;
+    // The menu is made on first opening: a panel has a dozen selects and most are never opened.
+    auto *menu = new QFrame(this, Qt::Popup);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("selectMenu"));
+    menu->setStyleSheet(
+        QStringLiteral("QFrame#selectMenu { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(core::Theme::colors().surface.name(), core::Theme::colors().line.name()));
+    auto *list = new QListWidget(menu);
+    list->setObjectName(QStringLiteral("selectMenuList"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setItemDelegate(new SelectDelegate(m_longItems, list));
+    list->setMouseTracking(true);
+    list->viewport()->setAutoFillBackground(false);
+    list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+    for (int i = 0; i < m_texts.size(); ++i) {
+        auto *item = new QListWidgetItem(m_texts[i], list);
+        item->setData(kSwatchRole, swatch(i));
+    }
+    auto *layout = new QVBoxLayout(menu);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(list);
+    const int width = this->width();
+    menu->resize(width, 100);
+    list->resize(width - 8, 100);
+    int height = 8;
+    for (int i = 0; i < list->count(); ++i)
+        height += list->sizeHintForRow(i);
+    height = std::min(height + 2, 420);
+    const QPoint below = mapToGlobal(QPoint(0, this->height()));
+    const QRect screen =
+        this->screen() ? this->screen()->availableGeometry() : QRect(below, QSize(width, height));
+    QPoint at = below;
+    if (below.y() + height > screen.bottom() && mapToGlobal(QPoint(0, 0)).y() - height >= screen.top())
+        at = mapToGlobal(QPoint(0, -height));
+    menu->setGeometry(QRect(at, QSize(width, height)));
+    if (m_current >= 0)
+        list->setCurrentRow(m_current);
+    connect(list, &QListWidget::itemClicked, this, [this, list, menu](QListWidgetItem *item) {
+        const int row = list->row(item);
+        menu->close();
+        emit activated(row);
+    });
+    m_popup = menu;
+    menu->show();
+    if (m_current >= 0)
+        list->scrollToItem(list->item(m_current), QAbstractItemView::PositionAtCenter);
 }
 
 QSize SelectBox::sizeHint() const
@@ -291,13 +365,33 @@ QSize SelectBox::minimumSizeHint() const
     return {80, labelBand() + kBoxHeight};
 }
 
+void SelectBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        showPopup();
+}
+
+void SelectBox::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        showPopup();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
 void SelectBox::paintEvent(QPaintEvent *)
 {
     const core::MColors &c = core::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int band = labelBand();
-    const bool focused = hasFocus();
+    const bool focused = hasFocus() || popup();
     const qreal border = focused ? 1.5 : 1.0;
     const QRectF box =
         QRectF(0, band, width(), height() - band).adjusted(border / 2, border / 2, -border / 2, -border / 2);
@@ -316,17 +410,16 @@ void SelectBox::paintEvent(QPaintEvent *)
                          kChevron);
     p.drawPixmap(chevron.topLeft(), shared::tintedIcon(chevronDown(), kChevron, c.ink3, devicePixelRatioF()));
     QRectF content(kPadX, band, chevron.left() - 8 - kPadX, kBoxHeight);
-    const int index = currentIndex();
-    if (index < 0)
+    if (m_current < 0)
         return;
-    const QColor swatchColor = swatch(index);
+    const QColor swatchColor = swatch(m_current);
     if (!m_longItems && swatchColor.isValid()) {
         paintSwatch(p, QRectF(content.left(), content.center().y() - kSwatch / 2.0, kSwatch, kSwatch),
                     swatchColor, c);
         content.setLeft(content.left() + kSwatch + kSwatchGap);
     }
     const QString text =
-        QFontMetricsF(MText::body().font()).elidedText(itemText(index), Qt::ElideRight, content.width());
+        QFontMetricsF(MText::body().font()).elidedText(currentText(), Qt::ElideRight, content.width());
     shared::drawStyledText(p, content, Qt::AlignLeft | Qt::AlignVCenter, text, MText::body(), c.ink);
 }
 

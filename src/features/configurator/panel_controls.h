@@ -5,7 +5,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QComboBox>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -47,37 +47,54 @@ private:
 
 /** A drop-down of texts with a floating label, an optional colour swatch per item and a chevron. The
  *  short form gives every menu item 48 px and at most two lines; the long form lets an item take up to
- *  four lines of the small body style, and the closed field shows the text alone. Reports a choice
- *  with QComboBox::activated. */
-class SelectBox : public QComboBox
+ *  four lines of the small body style, and the closed field shows the text alone. The menu (at most
+ *  420 px high, scrolling) is made when it first opens. Reports a choice with `activated`. */
+class SelectBox : public QWidget
 {
     Q_OBJECT
 public:
     explicit SelectBox(bool longItems = false, QWidget *parent = nullptr);
+    ~SelectBox() override;
 
     bool longItems() const { return m_longItems; }
     const QString &label() const { return m_label; }
     void setLabel(const QString &label);
-    /** Replaces the items when their texts or swatches differ; an invalid colour is no swatch. */
+    /** Replaces the items; an invalid colour is no swatch. An empty list disables the field. */
     void setEntries(const QStringList &texts, const QList<QColor> &swatches = {});
     /** Shows the item at `index` (none for -1) without reporting a choice. */
     void setCurrent(int index);
+    int currentIndex() const { return m_current; }
+    QString currentText() const { return itemText(m_current); }
+    QString itemText(int index) const;
+    int count() const { return int(m_texts.size()); }
     /** The texts of the items, in order. */
     QStringList entries() const { return m_texts; }
     /** The swatch of an item; invalid without one. */
     QColor swatch(int index) const;
+    /** Opens the menu below the field (above it when there is no room). */
+    void showPopup();
+    /** The open menu, or null. */
+    QWidget *popup() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+signals:
+    /** An item was chosen in the menu, the current one included. */
+    void activated(int index);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool m_longItems;
     QString m_label;
     QStringList m_texts;
     QList<QColor> m_swatches;
+    int m_current = -1;
+    QPointer<QWidget> m_popup;
 };
 
 /** A `SelectBox` over values of type T: the panel hands it the items and the text (and swatch) of each,
@@ -87,7 +104,7 @@ template <typename T> class Select : public SelectBox
 public:
     explicit Select(bool longItems = false, QWidget *parent = nullptr) : SelectBox(longItems, parent)
     {
-        connect(this, &QComboBox::activated, this, [this](int index) {
+        connect(this, &SelectBox::activated, this, [this](int index) {
             if (index < 0 || index >= int(m_items.size()) || !m_onChosen)
                 return;
             // Copies: the choice may give this select new items before the call returns.

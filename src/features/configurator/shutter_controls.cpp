@@ -105,11 +105,11 @@ ShutterBlock::ShutterBlock(QWidget *parent)
     // Each choice edits the shutter of the design the block was last given.
     const auto edit = [this](const engine::Shutter::Changes &changes) {
         if (m_state && m_state->apply)
-            m_state->apply(withShutter(m_state->design, changes));
+            applyEdit(*m_state, withShutter(m_state->design, changes));
     };
     m_article->setOnChosen([this](const catalog::CatalogArticle *article) {
         if (m_state && m_state->apply && article)
-            m_state->apply(withShutterArticle(m_state->design, *article));
+            applyEdit(*m_state, withShutterArticle(m_state->design, *article));
     });
     m_raff->setOnChosen([edit](bool raff) { edit({.raff = raff}); });
     m_mount->setOnChosen([edit](engine::ShutterMount mount) { edit({.mount = mount}); });
@@ -118,7 +118,7 @@ ShutterBlock::ShutterBlock(QWidget *parent)
     m_color->setOnChosen([edit](const engine::ColorRef &color) { edit({.colorId = color.id}); });
     connect(m_box, &shared::MmField::changed, this, [this](double box) {
         if (m_state && m_state->apply)
-            m_state->apply(withBox(m_state->design, box));
+            applyEdit(*m_state, withBox(m_state->design, box));
     });
 }
 
@@ -264,7 +264,7 @@ void ExtensionBlock::choose(ExtSide side, double width)
         return;
     // A width that would leave the window under its least size is dropped without a word.
     if (const auto changed = withExtension(m_state->design, side, width))
-        m_state->apply(*changed);
+        applyEdit(*m_state, *changed);
 }
 
 QCoro::Task<> ExtensionBlock::askOtherSize(ExtSide side)

@@ -360,24 +360,29 @@ Panel::Panel(QWidget *parent)
     column->addWidget(m_demoNote);
 
     m_kindPicker->setOnChosen([this](const QString &kind) {
-        if (m_state.onKind)
-            m_state.onKind(kind);
+        // A copy: the call gives the panel a new state.
+        if (const auto chosen = m_state.onKind)
+            chosen(kind);
     });
     m_system->setOnChosen([this](const engine::SystemRef &system) {
-        if (m_state.onSystem)
-            m_state.onSystem(system);
+        // A copy: the call gives the panel a new state.
+        if (const auto chosen = m_state.onSystem)
+            chosen(system);
     });
     m_colorIn->setOnChosen([this](const engine::ColorRef &color) {
-        if (m_state.onColorIn)
-            m_state.onColorIn(color);
+        // A copy: the call gives the panel a new state.
+        if (const auto chosen = m_state.onColorIn)
+            chosen(color);
     });
     m_colorOut->setOnChosen([this](const engine::ColorRef &color) {
-        if (m_state.onColorOut)
-            m_state.onColorOut(color);
+        // A copy: the call gives the panel a new state.
+        if (const auto chosen = m_state.onColorOut)
+            chosen(color);
     });
     m_glass->setOnChosen([this](const engine::GlassRef &glass) {
-        if (m_state.onGlass)
-            m_state.onGlass(glass);
+        // A copy: the call gives the panel a new state.
+        if (const auto chosen = m_state.onGlass)
+            chosen(glass);
     });
     m_outerWidth->setOnChanged([this](double width) { apply(withOuterWidth(m_state.design, width)); });
     m_outerHeight->setOnChanged([this](double height) { apply(withOuterHeight(m_state.design, height)); });
@@ -391,12 +396,15 @@ Panel::Panel(QWidget *parent)
 
 Panel::~Panel() = default;
 
+void applyEdit(const PanelState &state, const Design &design)
+{
+    if (const auto apply = state.apply)
+        apply(design);
+}
+
 void Panel::apply(const Design &design) const
 {
-    if (m_state.apply) {
-        const auto apply = m_state.apply;
-        apply(design);
-    }
+    applyEdit(m_state, design);
 }
 
 void Panel::setState(PanelState state)

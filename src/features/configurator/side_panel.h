@@ -65,6 +65,10 @@ struct PanelState
     std::function<void(const engine::Design &)> apply;
 };
 
+/** Hands `design` to the state's `apply` through a copy of that function: the call gives the panel a new
+ *  state, which replaces the function while it runs. */
+void applyEdit(const PanelState &state, const engine::Design &design);
+
 /** A number field that starts afresh (dropping text being typed) whenever its key changes: the outer
  *  size fields are keyed by the sizes they do not own. */
 class KeyedMmField : public QWidget

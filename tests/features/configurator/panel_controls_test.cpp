@@ -10,6 +10,7 @@
 #include "shared/m_tabs.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -72,6 +73,64 @@ TEST_F(PanelControlsTest, ToolWithoutActionKeepsItsTooltipAndIgnoresTaps)
     QTest::mouseClick(&tool, Qt::LeftButton);
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(tool.size(), QSize(52, 44));
+}
+
+TEST_F(PanelControlsTest, SelectOpensItsMenuAndReportsTheTappedItem)
+{
+    QWidget window;
+    mirovel::test::GrabOnFailure grab(&window);
+    window.resize(400, 600);
+    auto *select = new Select<int>(false, &window);
+    select->setGeometry(20, 20, 300, 52);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    select->setItems(
+        {1, 2, 3}, [](int v) { return QStringLiteral("Item %1").arg(v); },
+        [](int v) { return v == 2 ? QColor(Qt::red) : QColor(); });
+    select->setValue([](int v) { return v == 2; });
+    EXPECT_EQ(select->currentText(), QStringLiteral("Item 2"));
+    EXPECT_EQ(select->swatch(1), QColor(Qt::red));
+    EXPECT_FALSE(select->swatch(0).isValid());
+    std::vector<int> chosen;
+    select->setOnChosen([&chosen](int v) { chosen.push_back(v); });
+
+    QTest::mouseClick(select, Qt::LeftButton);
+    QWidget *menu = select->popup();
+    ASSERT_NE(menu, nullptr);
+    auto *list = menu->findChild<QListWidget *>(QStringLiteral("selectMenuList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->currentRow(), 1) << "the menu opens on the value";
+    EXPECT_EQ(list->sizeHintForRow(0), 48);
+    EXPECT_GE(menu->geometry().top(), select->mapToGlobal(QPoint(0, select->height())).y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    EXPECT_EQ(chosen, std::vector<int>{3});
+    EXPECT_TRUE(QTest::qWaitFor([select] { return select->popup() == nullptr; }));
+    EXPECT_EQ(select->currentText(), QStringLiteral("Item 2")) << "the owner sets the value, not the tap";
+
+    select->setItems({}, [](int v) { return QString::number(v); });
+    EXPECT_FALSE(select->isEnabled());
+    QTest::mouseClick(select, Qt::LeftButton);
+    EXPECT_EQ(select->popup(), nullptr) << "nothing to choose, no menu";
+}
+
+TEST_F(PanelControlsTest, LongItemsWrapInTheirMenu)
+{
+    QWidget window;
+    window.resize(400, 600);
+    auto *select = new Select<QString>(true, &window);
+    select->setGeometry(20, 20, 300, 52);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString longText =
+        QStringLiteral("4mm Float / 16 Argon / 4mm Low-E / 16 Argon / 4mm Float, warm edge spacer, "
+                       "Ug 0.6, laminated safety glass on the inside");
+    select->setItems({QStringLiteral("Float"), longText}, [](const QString &t) { return t; });
+    select->showPopup();
+    auto *list = select->popup()->findChild<QListWidget *>(QStringLiteral("selectMenuList"));
+    EXPECT_GT(list->sizeHintForRow(1), list->sizeHintForRow(0)) << "a long item takes more lines";
+    EXPECT_LE(list->sizeHintForRow(1), 4 * 20 + 12) << "at most four lines";
+    select->popup()->close();
 }
 
 TEST_F(PanelControlsTest, KindPickerReportsEveryTapAndShowsTheBalconyDoorOnlyAsTheKind)
