@@ -1,16 +1,31 @@
 #include "backend/api_error.h"
+#include "backend/crypto.h"
 #include "backend/procedures.h"
+#include "backend/request_deadline.h"
 #include "backend/roles.h"
 #include "backend/rows.h"
+#include "backend/schema.h"
 #include "backend/starter_catalog.h"
 #include "backend/store.h"
 #include "engine/system_geometry.h"
 
+#include <QHash>
 #include <QSet>
+#include <cmath>
 
 namespace mirovel::backend {
 
 namespace {
+
+/** Codes are unique per company after ASCII case folding, the same on every store. */
+QString asciiLower(const QString &text)
+{
+    QString lower = text;
+    for (QChar &c : lower)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return lower;
+}
 
 /** Writes the starter catalogue for one company inside the caller's transaction. Every article
  *  gets its cost row; an article whose code the company already uses among its active articles
@@ -150,15 +165,6 @@ public:
     int written() const { return m_written; }
 
 private:
-    static QString asciiLower(const QString &text)
-    {
-        QString lower = text;
-        for (QChar &c : lower)
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                c = QChar(c.unicode() + 32);
-        return lower;
-    }
-
     Json insert(const char *table, Json row)
     {
         row["company_id"] = m_companyId.toStdString();
@@ -184,7 +190,161 @@ private:
     int m_written = 0;
 };
 
+/** The most rows one import may carry; a spreadsheet of articles is far smaller. */
+constexpr std::size_t kMaxImportRows = 50'000;
+
+/** A text field of an import row, trimmed; none when absent or not text. */
+std::optional<QString> importText(const Json &row, const char *key)
+{
+    const Json value = row.value(key, Json());
+    if (!value.is_string())
+        return std::nullopt;
+    return QString::fromStdString(value.get<std::string>()).trimmed();
+}
+
+/** A number field of an import row: none when absent or null; false in `ok` when it is something
+ *  other than a finite number. */
+std::optional<double> importNumber(const Json &row, const char *key, bool &ok)
+{
+    const Json value = row.value(key, Json());
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_number() || !std::isfinite(value.get<double>())) {
+        ok = false;
+        return std::nullopt;
+    }
+    return value.get<double>();
+}
+
 } // namespace
+
+Json Procedures::importArticles(Context &context)
+{
+    const Json &param = context.params["p_company"];
+    if (!param.is_string() || param.get<std::string>().empty())
+        throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("p_company is required"));
+    const QString companyId = QString::fromStdString(param.get<std::string>());
+    requireRole(context.caller, companyId, roles::MGR, QStringLiteral("import_articles"));
+    const Json &rows = context.params["p_rows"];
+    if (!rows.is_array())
+        throw ApiError::invalidValue(QStringLiteral("p_rows must be an array"));
+    if (rows.size() > kMaxImportRows)
+        throw ApiError::validationFailed(QStringLiteral("at most %1 rows per import").arg(kMaxImportRows));
+    // Two imports of one company run one after the other, so both see each other's new codes.
+    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
+        m_store.exec(QStringLiteral("SELECT id FROM companies WHERE id = ? FOR UPDATE"), {companyId});
+
+    QHash<QString, QString> idByCode; // ASCII-lower-cased code of an active article → its id
+    {
+        StoreQuery found = m_store.exec(
+            QStringLiteral("SELECT id, code FROM articles WHERE company_id = ? AND is_active = ?"),
+            {companyId, sqlBool(m_store, true)});
+        while (found.next())
+            idByCode.insert(asciiLower(found.value(1).toString()), found.value(0).toString());
+    }
+    QSet<QString> costed; // articles that have a cost row
+    {
+        StoreQuery found = m_store.exec(
+            QStringLiteral("SELECT article_id FROM article_costs WHERE company_id = ?"), {companyId});
+        while (found.next())
+            costed.insert(found.value(0).toString());
+    }
+
+    const std::string company = companyId.toStdString();
+    QList<Json> newArticles;
+    QList<Json> newCosts;
+    QSet<QString> seen;
+    Json results = Json::array();
+    int inserted = 0;
+    int updated = 0;
+    int refused = 0;
+    for (const Json &row : rows) {
+        RequestDeadline::check();
+        Json result{{"code", nullptr}, {"status", "refused"}, {"id", nullptr}, {"reason", nullptr}};
+        const auto refuse = [&](const char *reason) {
+            result["reason"] = reason;
+            results.push_back(result);
+            ++refused;
+        };
+        if (!row.is_object()) {
+            refuse("missing_code");
+            continue;
+        }
+        const std::optional<QString> code = importText(row, "code");
+        if (code)
+            result["code"] = code->toStdString();
+        const std::optional<QString> name = importText(row, "name");
+        const QString kind = importText(row, "kind").value_or(QString());
+        const QString unit = importText(row, "unit").value_or(QString());
+        bool numbersOk = true;
+        const std::optional<double> price = importNumber(row, "price", numbersOk);
+        const std::optional<double> cost = importNumber(row, "cost", numbersOk);
+        if (!code || code->isEmpty()) {
+            refuse("missing_code");
+            continue;
+        }
+        if (!name || name->isEmpty()) {
+            refuse("missing_name");
+            continue;
+        }
+        if (characterCount(*code) > bounds::name || characterCount(*name) > bounds::name ||
+            characterCount(kind) > bounds::name || characterCount(unit) > bounds::name) {
+            refuse("too_long");
+            continue;
+        }
+        if (!numbersOk) {
+            refuse("bad_number");
+            continue;
+        }
+        const QString lower = asciiLower(*code);
+        if (seen.contains(lower)) {
+            refuse("duplicate");
+            continue;
+        }
+        seen.insert(lower);
+
+        QString id = idByCode.value(lower);
+        if (!id.isEmpty()) {
+            // A known article keeps its code, kind and unit; a price left empty keeps its price.
+            Json values{{"name", name->toStdString()}, {"is_active", true}};
+            if (price)
+                values["sell_price"] = *price;
+            updateRows(m_store, QStringLiteral("articles"), values, QStringLiteral("id = ?"), {id});
+            result["status"] = "updated";
+            ++updated;
+        } else {
+            id = crypto::uuidV4();
+            idByCode.insert(lower, id);
+            newArticles.append(Json{{"id", id.toStdString()},
+                                    {"company_id", company},
+                                    {"code", code->toStdString()},
+                                    {"name", name->toStdString()},
+                                    {"kind", kind.isEmpty() ? std::string("other") : kind.toStdString()},
+                                    {"unit", unit.isEmpty() ? std::string("pcs") : unit.toStdString()},
+                                    {"sell_price", price.value_or(0)}});
+            result["status"] = "inserted";
+            ++inserted;
+        }
+        result["id"] = id.toStdString();
+        if (cost) {
+            if (costed.contains(id)) {
+                updateRows(m_store, QStringLiteral("article_costs"), Json{{"cost_price", *cost}},
+                           QStringLiteral("article_id = ?"), {id});
+            } else {
+                newCosts.append(
+                    Json{{"article_id", id.toStdString()}, {"company_id", company}, {"cost_price", *cost}});
+                costed.insert(id);
+            }
+        }
+        results.push_back(std::move(result));
+    }
+    step(QStringLiteral("import_articles:insert"));
+    insertRows(m_store, QStringLiteral("articles"), newArticles);
+    step(QStringLiteral("import_articles:costs"));
+    insertRows(m_store, QStringLiteral("article_costs"), newCosts);
+    return Json{
+        {"results", std::move(results)}, {"inserted", inserted}, {"updated", updated}, {"refused", refused}};
+}
 
 Json Procedures::seedCatalog(Context &context)
 {

@@ -189,6 +189,7 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("set_quote_total", {"p_quote", "p_total"}, &Procedures::setQuoteTotal);
     add("quote_to_order", {"p_quote"}, &Procedures::quoteToOrder, &Procedures::prepareQuoteToOrder);
     add("seed_catalog", {"p_company"}, &Procedures::seedCatalog);
+    add("import_articles", {"p_company", "p_rows"}, &Procedures::importArticles);
     add("dashboard_figures", {"p_company"}, &Procedures::dashboardFigures);
 }
 

@@ -97,6 +97,9 @@ private:
     OrderPlan planOrder(const Json &quote, QList<Json> items, qint64 unitsAhead);
     /** The starter catalogue for a company without an active system; the extras check always. */
     Json seedCatalog(Context &context);
+    /** Articles of a spreadsheet import in one transaction: each row inserted, updated by its code
+     *  or refused with a reason (catalog_procedures.cpp). */
+    Json importArticles(Context &context);
     /** The dashboard's figures of one company, counted by the store (dashboard_procedures.cpp). */
     Json dashboardFigures(Context &context);
 
