@@ -319,6 +319,16 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
         const QString name = QStringLiteral("shell-") + entry->id;
         co_await everyLook(run, window, name, open);
     }
+    const QList<std::pair<int, QString>> catalogTabs{{0, QStringLiteral("catalog-articles")},
+                                                     {1, QStringLiteral("catalog-glass")},
+                                                     {2, QStringLiteral("catalog-colours")}};
+    for (const auto &[tab, name] : catalogTabs) {
+        const std::function<QCoro::Task<>()> open = [&root, tab = tab]() -> QCoro::Task<> {
+            root.goTo(features::shell::Module::catalog, tab);
+            co_return;
+        };
+        co_await everyLook(run, window, name, open);
+    }
     root.goTo(features::shell::Module::dashboard);
     const std::function<QCoro::Task<>()> openProfile = [&root, window]() -> QCoro::Task<> {
         click(window, "profileBack");

@@ -1,0 +1,291 @@
+// The catalogue page's two heavy moments. The import of an XLSX workbook of 20,000 articles, from
+// the file's bytes to the committed rows: read (ZIP and XML), map, and write in one call of
+// import_articles, on the embedded service (in-process, a SQLite file) and over mirovel-server on
+// PostgreSQL over loopback HTTP (MIROVEL_BENCH_DB, else a private server started here). Every
+// iteration imports into a company without articles (the previous iteration's rows are deleted
+// outside the timing), so each writes 20,000 new articles with their costs. And the articles tab
+// with 5,000 articles made ready: the page built, laid out and drawn once.
+
+#include "../tests/support/postgres_cluster.h"
+#include "../tests/support/wait_for.h"
+#include "backend/service.h"
+#include "backend/settings.h"
+#include "backend/store.h"
+#include "catalog/catalog.h"
+#include "client/client.h"
+#include "client/http_transport.h"
+#include "client/in_process_transport.h"
+#include "core/theme.h"
+#include "data/key_value_store.h"
+#include "data/offline.h"
+#include "data/repo.h"
+#include "features/catalog/article_import.h"
+#include "features/catalog/catalog_page.h"
+#include "server/server.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <benchmark/benchmark.h>
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+#include <stdexcept>
+
+namespace {
+
+using namespace mirovel;
+
+constexpr int kImportRows = 20'000;
+constexpr int kTabArticles = 5'000;
+
+/** A workbook as a spreadsheet program writes one: names in the shared strings, codes inline,
+ *  prices and costs as numbers. */
+QByteArray workbook()
+{
+    QByteArray strings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst>"
+                         "<si><t>Kodi</t></si><si><t>Emri</t></si><si><t>Njësia</t></si>"
+                         "<si><t>Çmimi</t></si><si><t>Kosto</t></si><si><t>copë</t></si>";
+    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                      "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c>"
+                      "<c r=\"E1\" t=\"s\"><v>4</v></c></row>";
+    for (int i = 0; i < kImportRows; ++i) {
+        const QByteArray n = QByteArray::number(i + 2);
+        strings += "<si><t>Dorezë dritareje model " + QByteArray::number(i) + "</t></si>";
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>ART-" +
+                QByteArray::number(i) + "</t></is></c><c r=\"B" + n + "\" t=\"s\"><v>" +
+                QByteArray::number(i + 6) + "</v></c><c r=\"C" + n + "\" t=\"s\"><v>5</v></c><c r=\"D" + n +
+                "\"><v>" + QByteArray::number(5 + i % 90) + ".5</v></c><c r=\"E" + n + "\"><v>" +
+                QByteArray::number(3 + i % 50) + ".25</v></c></row>";
+    }
+    strings += "</sst>";
+    const QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet><sheetData>" + rows +
+                             "</sheetData></worksheet>";
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QuaZip zip(&buffer);
+    zip.open(QuaZip::mdCreate);
+    for (const auto &[name, content] : {std::pair{QStringLiteral("xl/sharedStrings.xml"), strings},
+                                        std::pair{QStringLiteral("xl/worksheets/sheet1.xml"), sheet}}) {
+        QuaZipFile file(&zip);
+        file.open(QIODevice::WriteOnly, QuaZipNewInfo(name));
+        file.write(content);
+        file.close();
+    }
+    zip.close();
+    return bytes;
+}
+
+/** The app's side: a signed-in owner's client and the Repo of the company. */
+struct App
+{
+    QTemporaryDir dir;
+    std::unique_ptr<client::Client> client;
+    std::unique_ptr<data::KeyValueStore> store;
+    std::unique_ptr<data::Offline> offline;
+    std::unique_ptr<data::Repo> repo;
+
+    QString open(client::Transport &transport)
+    {
+        client = std::make_unique<client::Client>(transport, nullptr);
+        store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
+        offline = std::make_unique<data::Offline>(*store);
+        test::waitFor(client->signUp(QStringLiteral("owner@mirovel.test"), QStringLiteral("password-123")));
+        const Json id = test::waitFor(
+            client->rpc(QStringLiteral("create_company"),
+                        Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}));
+        const QString companyId = QString::fromStdString(id.get<std::string>());
+        repo = std::make_unique<data::Repo>(*client, *offline, companyId);
+        return companyId;
+    }
+
+    /** Read, map and write one workbook, as the page does once the user confirmed. */
+    void import(const QByteArray &bytes, const mirovel::catalog::Catalog &catalog)
+    {
+        const features::catalog::MappedRows mapped = features::catalog::mapRows(
+            features::catalog::readImportFile(QStringLiteral("list.xlsx"), bytes), catalog);
+        if (mapped.rows.size() != kImportRows)
+            throw std::runtime_error("the workbook did not map to its rows");
+        Json rows = Json::array();
+        for (const features::catalog::ImportRow &row : mapped.rows)
+            rows.push_back(Json{{"code", row.code.toStdString()},
+                                {"name", row.name.toStdString()},
+                                {"kind", row.kind.toStdString()},
+                                {"unit", row.unit.toStdString()},
+                                {"price", row.price ? Json(*row.price) : Json(nullptr)},
+                                {"cost", row.cost ? Json(*row.cost) : Json(nullptr)}});
+        const Json answer =
+            test::waitFor(repo->rpc(QStringLiteral("import_articles"),
+                                    Json{{"p_company", repo->companyId().toStdString()}, {"p_rows", rows}}));
+        if (answer.value("inserted", 0) != kImportRows)
+            throw std::runtime_error("the import did not write every row");
+    }
+};
+
+void clearArticles(backend::Store &store, const QString &companyId)
+{
+    store.transaction([&] {
+        store.exec(QStringLiteral("DELETE FROM article_costs WHERE company_id = ?"), {companyId});
+        store.exec(QStringLiteral("DELETE FROM articles WHERE company_id = ?"), {companyId});
+        return Json();
+    });
+}
+
+std::shared_ptr<const mirovel::catalog::Catalog> emptyCatalog()
+{
+    return std::make_shared<const mirovel::catalog::Catalog>(
+        std::vector<mirovel::catalog::CatalogArticle>{}, mirovel::catalog::Catalog::ColorValues{},
+        std::vector<engine::ColorRef>{}, std::vector<engine::GlassRef>{},
+        std::vector<mirovel::catalog::CatalogNorm>{}, std::vector<mirovel::catalog::CatalogSystem>{});
+}
+
+void BM_ImportXlsxEmbedded(benchmark::State &state)
+{
+    const QByteArray bytes = workbook();
+    QTemporaryDir dir;
+    backend::Settings settings = backend::Settings::forTests();
+    settings.autoconfirm = true;
+    settings.db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("mirovel.db"));
+    settings.mailDropDir = dir.filePath(QStringLiteral("mail"));
+    client::InProcessTransport transport(settings);
+    App app;
+    const QString companyId = app.open(transport);
+    const auto catalog = emptyCatalog();
+    for (auto _ : state) {
+        app.import(bytes, *catalog);
+        state.PauseTiming();
+        test::waitFor(transport.onServiceThread([companyId](backend::Service &service) {
+            clearArticles(service.store(), companyId);
+            return Json();
+        }));
+        state.ResumeTiming();
+    }
+    state.counters["workbook_kib"] = double(bytes.size()) / 1024;
+}
+BENCHMARK(BM_ImportXlsxEmbedded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_ImportXlsxServerPostgres(benchmark::State &state)
+{
+    QString database = qEnvironmentVariable("MIROVEL_BENCH_DB");
+    if (database.isEmpty()) {
+        test::PostgresCluster *cluster = test::PostgresCluster::shared();
+        if (!cluster) {
+            state.SkipWithError(
+                qPrintable(QStringLiteral("no PostgreSQL: ") + test::PostgresCluster::unavailableReason()));
+            return;
+        }
+        database = cluster->createDatabase();
+    }
+    const QByteArray bytes = workbook();
+    QTemporaryDir dir;
+    server::ServerSettings settings;
+    settings.service = backend::Settings::forTests();
+    settings.service.autoconfirm = true;
+    settings.service.db = database;
+    settings.service.dataDir = dir.path();
+    settings.service.mailDropDir = dir.filePath(QStringLiteral("mail"));
+    settings.workers = server::defaultWorkers();
+    settings.port = 0;
+    QThread thread;
+    auto *context = new QObject;
+    context->moveToThread(&thread);
+    thread.start();
+    server::AccessLog log{[](const QByteArray &) {}};
+    std::unique_ptr<server::Server> server;
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        context,
+        [&] {
+            server = std::make_unique<server::Server>(settings, log);
+            if (server->listen())
+                port = server->port();
+        },
+        Qt::BlockingQueuedConnection);
+    if (port == 0) {
+        state.SkipWithError("the server did not start");
+    } else {
+        client::HttpTransport transport(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), QString());
+        App app;
+        const QString companyId = app.open(transport);
+        std::unique_ptr<backend::Store> store = backend::Store::open(database);
+        const auto catalog = emptyCatalog();
+        for (auto _ : state) {
+            app.import(bytes, *catalog);
+            state.PauseTiming();
+            clearArticles(*store, companyId);
+            state.ResumeTiming();
+        }
+    }
+    QMetaObject::invokeMethod(
+        context, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
+    context->deleteLater();
+    thread.quit();
+    thread.wait();
+}
+BENCHMARK(BM_ImportXlsxServerPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_ArticlesTabReady(benchmark::State &state)
+{
+    std::vector<mirovel::catalog::CatalogSystem> systems(2);
+    systems[0].id = "s1";
+    systems[0].name = "PVC 70";
+    systems[1].id = "s2";
+    systems[1].name = "Alu 65";
+    std::vector<mirovel::catalog::CatalogArticle> articles;
+    for (int i = 0; i < kTabArticles; ++i) {
+        mirovel::catalog::CatalogArticle a;
+        a.id = "a" + std::to_string(i);
+        a.code = "ART-" + std::to_string(i);
+        a.name = "Artikull numër " + std::to_string(i);
+        a.kind = i % 3 == 0 ? "frame" : "hardware";
+        a.unit = i % 2 == 0 ? "m" : "pcs";
+        a.sellPrice = 5 + i % 90;
+        a.cost = 3 + i % 50;
+        if (i % 3 == 0)
+            a.systemId = systems[std::size_t(i % 2)].id;
+        articles.push_back(std::move(a));
+    }
+    const auto catalog = std::make_shared<const mirovel::catalog::Catalog>(
+        std::move(articles), mirovel::catalog::Catalog::ColorValues{}, std::vector<engine::ColorRef>{},
+        std::vector<engine::GlassRef>{}, std::vector<mirovel::catalog::CatalogNorm>{}, std::move(systems));
+
+    QTemporaryDir dir;
+    backend::Settings settings = backend::Settings::forTests();
+    settings.db = QStringLiteral("sqlite::memory:");
+    client::InProcessTransport transport(settings);
+    client::Client client(transport, nullptr);
+    auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
+    data::Offline offline(*store);
+    data::Repo repo(client, offline, QStringLiteral("company"));
+    const app::Company company{QStringLiteral("company"), QStringLiteral("Dritare"), QStringLiteral("owner")};
+    for (auto _ : state) {
+        auto *page = new features::catalog::CatalogPage(0, repo, company, catalog, {});
+        page->resize(1440, 900);
+        page->show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(page->grab());
+        state.PauseTiming();
+        delete page;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ArticlesTabReady)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    core::Theme::instance();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

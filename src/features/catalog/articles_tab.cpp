@@ -1,0 +1,331 @@
+#include "catalog/catalog.h"
+#include "core/text_styles.h"
+#include "data/repo.h"
+#include "features/catalog/catalog_page.h"
+#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_widgets.h"
+#include "l10n/strings_scope.h"
+#include "shared/flow_layout.h"
+#include "shared/form.h"
+#include "shared/formats.h"
+#include "shared/m_table.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace mirovel::features::catalog {
+
+namespace {
+
+using mirovel::catalog::CatalogArticle;
+
+const l10n::S &s()
+{
+    return l10n::StringsScope::instance().s();
+}
+
+QString str(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+bool passes(const CatalogArticle &article, const std::optional<QString> &filter)
+{
+    if (!filter)
+        return true;
+    if (filter->isEmpty())
+        return !article.systemId;
+    return article.systemId && str(*article.systemId) == *filter;
+}
+
+/** "25%", "−20%" (halves away from zero), or "–" without a selling price. */
+QString marginText(double price, double cost)
+{
+    if (price <= 0)
+        return QStringLiteral("–");
+    const long long margin = std::llround((price - cost) / price * 100);
+    return (margin < 0 ? QString(QChar(0x2212)) + QString::number(-margin) : QString::number(margin)) +
+           QLatin1Char('%');
+}
+
+QString unitText(const std::string &unit)
+{
+    return unit == "m2" ? QStringLiteral("m²") : str(unit);
+}
+
+std::optional<double> number(const shared::FormValues &values, const char *key)
+{
+    const QVariant value = values.value(QLatin1String(key));
+    return value.isValid() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
+
+Json orNull(const std::optional<double> &value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+} // namespace
+
+QWidget *CatalogPage::articlesTab()
+{
+    auto *tab = new QWidget;
+    auto *column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto *chips = new QWidget(tab);
+    chips->setObjectName(QStringLiteral("articleChips"));
+    auto *flow = new shared::FlowLayout(6, 6, false, chips);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const auto addChip = [this, chips, flow](const QString &name, const QString &label,
+                                             std::optional<QString> value) {
+        auto *chip = new FilterChip(label, m_systemFilter == value, chips);
+        chip->setObjectName(name);
+        chip->setProperty("filter", value ? QVariant(*value) : QVariant());
+        connect(chip, &QAbstractButton::clicked, this, [this, value] { setSystemFilter(value); });
+        flow->addWidget(chip);
+        m_chips.append(chip);
+    };
+    addChip(QStringLiteral("chip_all"), texts::chipAll(s()), std::nullopt);
+    for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems())
+        addChip(QStringLiteral("chip_") + str(system.id), str(system.name), str(system.id));
+    addChip(QStringLiteral("chip_none"), texts::chipNoSystem(s()), QString(QLatin1String("")));
+    column->addWidget(chips);
+
+    auto *table = new shared::MTable(tab);
+    table->setObjectName(QStringLiteral("articleTable"));
+    auto *model = new shared::MTableModel(table);
+    QList<shared::MCol> columns{{texts::code(s()), 1, 110, false},
+                                {s().name(), 3, std::nullopt, false},
+                                {texts::type(s()), 2, std::nullopt, false},
+                                {texts::price(s()), 1, 140, true}};
+    if (showsCosts())
+        columns << shared::MCol{s().cost(), 1, 100, true} << shared::MCol{s().margin(), 1, 70, true};
+    model->setColumns(columns);
+    table->setColumns(columns);
+    table->setModel(model);
+    table->setTappable(manages());
+    connect(table, &shared::MTable::rowTapped, this, [this](int row) {
+        if (manages() && row >= 0 && row < m_articleIds.size())
+            editArticle(m_articleIds.at(row));
+    });
+    m_articleTable = table;
+    column->addWidget(table);
+    refreshArticles();
+    return tab;
+}
+
+void CatalogPage::refreshArticles()
+{
+    for (const QPointer<FilterChip> &chip : m_chips) {
+        if (!chip)
+            continue;
+        const QVariant value = chip->property("filter");
+        const std::optional<QString> filter =
+            value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+        chip->setSelected(filter == m_systemFilter);
+    }
+    if (!m_articleTable)
+        return;
+    auto *model = qobject_cast<shared::MTableModel *>(m_articleTable->model());
+    if (!model)
+        return;
+    const bool costs = showsCosts();
+    const l10n::S &texts = s();
+    QList<QList<shared::MCell>> rows;
+    m_articleIds.clear();
+    for (const CatalogArticle &article : m_catalog->articles()) {
+        if (!passes(article, m_systemFilter))
+            continue;
+        m_articleIds.append(str(article.id));
+        shared::MCell code = shared::MCell::plain(str(article.code), core::ColorRole::ink2);
+        code.kind = shared::MCellKind::number;
+        QList<shared::MCell> cells{
+            code,
+            shared::MCell::plain(str(article.name)),
+            shared::MCell::plain(texts::kindLabel(texts, str(article.kind)), core::ColorRole::ink2),
+            shared::MCell::number(article.sellPrice, shared::euro(article.sellPrice) + QStringLiteral(" / ") +
+                                                         unitText(article.unit)),
+        };
+        if (costs) {
+            const double cost = article.cost.value_or(0);
+            shared::MCell costCell = shared::MCell::number(cost, shared::euro(cost));
+            costCell.color = core::ColorRole::ink2;
+            shared::MCell margin = shared::MCell::number(
+                article.sellPrice > 0 ? (article.sellPrice - cost) / article.sellPrice : -1e9,
+                marginText(article.sellPrice, cost));
+            margin.color = article.sellPrice > cost ? core::ColorRole::success : core::ColorRole::danger;
+            cells << costCell << margin;
+        }
+        rows.append(std::move(cells));
+    }
+    model->setRows(std::move(rows));
+}
+
+QCoro::Task<> CatalogPage::editArticle(std::optional<QString> articleId)
+{
+    if (!manages())
+        co_return;
+    const CatalogArticle *article = articleId ? m_catalog->article(articleId->toStdString()) : nullptr;
+    if (articleId && !article)
+        co_return;
+    const bool existingShutter = article && article->kind == "shutter";
+    const bool offersUp = !article || article->kind == "panel";
+
+    QVariantMap initial;
+    if (article) {
+        initial[QStringLiteral("code")] = str(article->code);
+        initial[QStringLiteral("name")] = str(article->name);
+        initial[QStringLiteral("sell_price")] = article->sellPrice;
+        if (article->barLengthMm)
+            initial[QStringLiteral("bar_length_mm")] = double(*article->barLengthMm);
+        if (article->weightPerUnit)
+            initial[QStringLiteral("weight_per_unit")] = *article->weightPerUnit;
+        if (article->uValue)
+            initial[QStringLiteral("u_value")] = *article->uValue;
+        if (article->widthMm)
+            initial[QStringLiteral("width_mm")] = *article->widthMm;
+        if (article->minStock)
+            initial[QStringLiteral("min_stock")] = *article->minStock;
+        if (article->cost)
+            initial[QStringLiteral("cost")] = *article->cost;
+    }
+    initial[QStringLiteral("kind")] = article ? str(article->kind) : QStringLiteral("hardware");
+    initial[QStringLiteral("system_id")] =
+        article && article->systemId ? str(*article->systemId) : m_systemFilter.value_or(QString());
+    initial[QStringLiteral("unit")] = article ? str(article->unit) : QStringLiteral("pcs");
+    initial[QStringLiteral("waste_pct")] = article ? article->wastePct : 0.0;
+    initial[QStringLiteral("color_dependent")] = article ? article->colorDependent : false;
+
+    QList<std::pair<QString, QString>> systems{{QString(), texts::allSystems(s())}};
+    for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems())
+        systems.append({str(system.id), str(system.name)});
+    const QList<std::pair<QString, QString>> units{
+        {QStringLiteral("m"), QStringLiteral("m")},
+        {QStringLiteral("pcs"), QStringLiteral("copë / pcs")},
+        {QStringLiteral("set"), QStringLiteral("set")},
+        {QStringLiteral("m2"), QStringLiteral("m²")},
+        {QStringLiteral("kg"), QStringLiteral("kg")},
+        {QStringLiteral("l"), QStringLiteral("l")},
+        {QStringLiteral("pack"), QStringLiteral("pako / pack")},
+    };
+    using shared::F;
+    using shared::FKind;
+    const QString euroSign = QStringLiteral("€");
+    QList<F> fields{
+        F{.key = QStringLiteral("code"), .label = texts::code(s()), .required = true, .half = true},
+        F{.key = QStringLiteral("kind"),
+          .label = texts::type(s()),
+          .kind = FKind::select,
+          .options = texts::kindLabels(s()),
+          .half = true},
+        F{.key = QStringLiteral("name"), .label = s().name(), .required = true},
+        F{.key = QStringLiteral("system_id"),
+          .label = s().system(),
+          .kind = FKind::select,
+          .options = systems,
+          .half = true},
+        F{.key = QStringLiteral("unit"),
+          .label = texts::unit(s()),
+          .kind = FKind::select,
+          .options = units,
+          .half = true},
+        F{.key = QStringLiteral("sell_price"),
+          .label = texts::sellingPrice(s()),
+          .kind = FKind::number,
+          .required = true,
+          .suffix = euroSign,
+          .half = true},
+        F{.key = QStringLiteral("cost"),
+          .label = texts::purchaseCost(s()),
+          .kind = FKind::number,
+          .suffix = euroSign,
+          .half = true},
+        F{.key = QStringLiteral("bar_length_mm"),
+          .label = texts::barLength(s()),
+          .kind = FKind::number,
+          .suffix = QStringLiteral("mm"),
+          .half = true},
+    };
+    if (existingShutter)
+        fields << F{.key = QStringLiteral("width_mm"),
+                    .label = texts::boxHeight(s()),
+                    .kind = FKind::number,
+                    .suffix = QStringLiteral("mm"),
+                    .half = true};
+    fields << F{.key = QStringLiteral("weight_per_unit"),
+                .label = texts::weight(s()),
+                .kind = FKind::number,
+                .suffix = QStringLiteral("kg"),
+                .half = true}
+           << F{.key = QStringLiteral("waste_pct"),
+                .label = texts::waste(s()),
+                .kind = FKind::number,
+                .suffix = QStringLiteral("%"),
+                .half = true};
+    if (offersUp)
+        fields << F{.key = QStringLiteral("u_value"),
+                    .label = texts::upValue(s()),
+                    .kind = FKind::number,
+                    .suffix = QStringLiteral("W/m²K"),
+                    .half = true};
+    fields << F{.key = QStringLiteral("min_stock"), .label = texts::minimumStock(s()), .kind = FKind::number}
+           << F{.key = QStringLiteral("color_dependent"),
+                .label = texts::colorDependent(s()),
+                .kind = FKind::toggle};
+
+    const QPointer<CatalogPage> self(this);
+    shared::FormOptions options;
+    options.canDelete = article != nullptr;
+    options.initial = initial;
+    const QString title = article ? str(article->name) : texts::newArticle(s());
+    const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
+    if (!self || !values)
+        co_return;
+
+    data::Repo *repo = &m_repo;
+    const QString id = article ? str(article->id) : QString();
+    if (values->isDelete()) {
+        const std::function<QCoro::Task<>()> deactivate = [repo, id]() -> QCoro::Task<> {
+            const Json inactive{{"is_active", false}};
+            co_await repo->update(QStringLiteral("articles"), id, inactive);
+        };
+        co_await save(deactivate);
+        co_return;
+    }
+    const QString kind = values->value(QStringLiteral("kind")).toString();
+    const QString system = values->value(QStringLiteral("system_id")).toString();
+    Json row{{"code", values->value(QStringLiteral("code")).toString().toStdString()},
+             {"name", values->value(QStringLiteral("name")).toString().toStdString()},
+             {"kind", kind.toStdString()},
+             {"system_id", system.isEmpty() ? Json(nullptr) : Json(system.toStdString())},
+             {"unit", values->value(QStringLiteral("unit")).toString().toStdString()}};
+    const std::optional<double> bar = number(*values, "bar_length_mm");
+    row["bar_length_mm"] = bar ? Json(std::llround(*bar)) : Json(nullptr);
+    if (existingShutter)
+        row["width_mm"] = orNull(number(*values, "width_mm"));
+    row["weight_per_unit"] = orNull(number(*values, "weight_per_unit"));
+    if (offersUp)
+        row["u_value"] = kind == u"panel" ? orNull(number(*values, "u_value")) : Json(nullptr);
+    row["waste_pct"] = number(*values, "waste_pct").value_or(0);
+    row["sell_price"] = number(*values, "sell_price").value_or(0);
+    row["min_stock"] = orNull(number(*values, "min_stock"));
+    row["color_dependent"] = values->value(QStringLiteral("color_dependent")).toBool();
+    const double cost = number(*values, "cost").value_or(0);
+
+    const std::function<QCoro::Task<>()> write = [repo, id, row, cost]() -> QCoro::Task<> {
+        QString articleId = id;
+        if (articleId.isEmpty()) {
+            const Json stored = co_await repo->insert(QStringLiteral("articles"), row);
+            articleId = QString::fromStdString(stored.value("id", std::string()));
+        } else {
+            co_await repo->update(QStringLiteral("articles"), articleId, row);
+        }
+        const Json costRow{{"article_id", articleId.toStdString()}, {"cost_price", cost}};
+        co_await repo->upsert(QStringLiteral("article_costs"), costRow);
+    };
+    co_await save(write);
+}
+
+} // namespace mirovel::features::catalog

@@ -1,0 +1,303 @@
+#include "features/catalog/catalog_page.h"
+
+#include "catalog/catalog.h"
+#include "core/text_styles.h"
+#include "features/catalog/article_import.h"
+#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_widgets.h"
+#include "features/shell/shell_icons.h"
+#include "features/shell/shell_texts.h"
+#include "l10n/strings_scope.h"
+#include "shared/m_button.h"
+#include "shared/m_label.h"
+#include "shared/m_table.h"
+#include "shared/m_tabs.h"
+#include "shared/page.h"
+#include "shared/save_file_io.h"
+#include "shared/scroll_column.h"
+#include "shared/toast.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace mirovel::features::catalog {
+
+namespace {
+
+const l10n::S &s()
+{
+    return l10n::StringsScope::instance().s();
+}
+
+} // namespace
+
+CatalogPage::CatalogPage(int tab, data::Repo &repo, app::Company company,
+                         std::shared_ptr<const mirovel::catalog::Catalog> catalog,
+                         std::function<QCoro::Task<>()> onChanged, QWidget *parent)
+    : QWidget(parent), m_repo(repo), m_company(std::move(company)),
+      m_catalog(catalog ? std::move(catalog) : mirovel::catalog::Catalog::demo()),
+      m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("catalogPage"));
+    m_header = new shared::PageHeader(QString(), this);
+    m_header->setObjectName(QStringLiteral("catalogHeader"));
+    m_actions = new QWidget(m_header);
+    m_actionsRow = new QHBoxLayout(m_actions);
+    m_actionsRow->setContentsMargins(0, 0, 0, 0);
+    m_actionsRow->setSpacing(8);
+    m_header->addAction(m_actions);
+
+    m_tabs = new shared::MTabs({}, 0, this);
+    m_tabs->setObjectName(QStringLiteral("catalogTabs"));
+
+    m_progress = new QWidget(this);
+    m_progress->setObjectName(QStringLiteral("importProgress"));
+    auto *progressRow = new QHBoxLayout(m_progress);
+    progressRow->setContentsMargins(24, 10, 24, 10);
+    progressRow->setSpacing(12);
+    m_progressText = new shared::MLabel(core::MText::bodyS(), core::ColorRole::ink2, m_progress);
+    m_progressText->setObjectName(QStringLiteral("importProgressText"));
+    m_progressCancel = new shared::MButton(QString(), shared::MButtonKind::ghost, m_progress);
+    m_progressCancel->setObjectName(QStringLiteral("importCancel"));
+    m_progressCancel->setButtonHeight(32);
+    progressRow->addWidget(m_progressText, 1);
+    progressRow->addWidget(m_progressCancel);
+    m_progress->hide();
+
+    m_scroll = new shared::ScrollColumn(this);
+    m_scroll->column()->setContentsMargins(24, 16, 24, 24);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_scroll, 1);
+
+    connect(m_tabs, &shared::MTabs::changed, this, [this](int position) {
+        const QList<int> offered = offeredTabs();
+        if (position >= 0 && position < offered.size())
+            setTab(offered.at(position));
+    });
+    connect(m_progressCancel, &QAbstractButton::clicked, this, [this] {
+        if (m_cancelImport)
+            m_cancelImport();
+    });
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] {
+        setTexts();
+        rebuildHeader();
+        rebuildBody();
+    });
+
+    const QList<int> offered = offeredTabs();
+    m_tab = offered.contains(tab) ? tab : offered.front();
+    setTexts();
+    rebuildHeader();
+    rebuildBody();
+}
+
+CatalogPage::~CatalogPage() = default;
+
+QList<int> CatalogPage::offeredTabs() const
+{
+    if (m_company.glass())
+        return {1, 5};
+    return {0, 1, 2, 3, 4, 5};
+}
+
+void CatalogPage::setTab(int tab)
+{
+    const QList<int> offered = offeredTabs();
+    const int shown = offered.contains(tab) ? tab : offered.front();
+    if (shown == m_tab && m_body)
+        return;
+    m_tab = shown;
+    m_tabs->setIndex(int(offered.indexOf(m_tab)));
+    rebuildHeader();
+    rebuildBody();
+    emit tabChanged(m_tab);
+}
+
+bool CatalogPage::manages() const
+{
+    return (m_company.role == u"owner" || m_company.role == u"admin") && !m_catalog->isDemo();
+}
+
+bool CatalogPage::showsCosts() const
+{
+    return m_company.canSeeCosts();
+}
+
+void CatalogPage::setSystemFilter(std::optional<QString> filter)
+{
+    m_systemFilter = std::move(filter);
+    refreshArticles();
+}
+
+void CatalogPage::setTexts()
+{
+    m_header->setTitle(texts::title(s()));
+    QStringList labels;
+    for (const int tab : offeredTabs())
+        labels << texts::tab(s(), tab);
+    m_tabs->setLabels(labels);
+    m_tabs->setIndex(int(offeredTabs().indexOf(m_tab)));
+    m_progressCancel->setText(s().cancel());
+}
+
+void CatalogPage::rebuildHeader()
+{
+    while (QLayoutItem *item = m_actionsRow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_actions->setVisible(manages());
+    if (!manages())
+        return;
+    const auto add = [this](const char *name, const QString &label, shared::MButtonKind kind,
+                            const QIcon &icon) {
+        auto *button = new shared::MButton(label, kind, m_actions);
+        button->setObjectName(QLatin1String(name));
+        button->setIcon(icon);
+        button->setButtonHeight(36);
+        m_actionsRow->addWidget(button);
+        return button;
+    };
+    if (m_tab == 0) {
+        auto *download =
+            add("templateButton", texts::templateButton(s()), shared::MButtonKind::ghost, downloadIcon());
+        connect(download, &QAbstractButton::clicked, this, [this] { downloadTemplate(); });
+        auto *import =
+            add("importButton", texts::importButton(s()), shared::MButtonKind::secondary, uploadFileIcon());
+        connect(import, &QAbstractButton::clicked, this, [this] {
+            const QPointer<CatalogPage> self(this);
+            save([self]() -> QCoro::Task<> {
+                if (!self || !co_await self->importArticles())
+                    throw Cancelled();
+            });
+        });
+    }
+    // The systems, norms and company tabs have no editor yet, so no button for a new row.
+    const QString newLabel = m_tab == 0   ? texts::newArticle(s())
+                             : m_tab == 1 ? texts::newGlass(s())
+                             : m_tab == 2 ? texts::newColor(s())
+                                          : QString();
+    if (newLabel.isEmpty())
+        return;
+    auto *create =
+        add("newButton", newLabel, shared::MButtonKind::primary, shell::shellIcon(QStringLiteral("plus")));
+    connect(create, &QAbstractButton::clicked, this, [this] {
+        if (m_tab == 0)
+            editArticle(std::nullopt);
+        else if (m_tab == 1)
+            editGlass(std::nullopt);
+        else
+            editColor(std::nullopt);
+    });
+}
+
+void CatalogPage::rebuildBody()
+{
+    delete m_body;
+    m_articleTable = nullptr;
+    m_loader = nullptr;
+    m_chips.clear();
+    QWidget *body = nullptr;
+    switch (m_tab) {
+    case 0:
+        body = articlesTab();
+        break;
+    case 1:
+        body = glassTab();
+        break;
+    case 2:
+        body = colorsTab();
+        break;
+    default: {
+        auto *later =
+            new shared::MLabel(shell::texts::moduleLater(s()), core::MText::body(), core::ColorRole::ink2);
+        later->setObjectName(QStringLiteral("catalogLater"));
+        later->setWordWrap(true);
+        body = later;
+        break;
+    }
+    }
+    m_body = body;
+    m_scroll->column()->insertWidget(0, body);
+    if (m_scroll->column()->count() == 1)
+        m_scroll->column()->addStretch(1);
+}
+
+shared::LoaderView *CatalogPage::loader() const
+{
+    return m_loader;
+}
+
+shared::MTable *CatalogPage::table() const
+{
+    if (m_articleTable)
+        return m_articleTable;
+    return m_body ? m_body->findChild<shared::MTable *>() : nullptr;
+}
+
+QCoro::Task<> CatalogPage::save(std::function<QCoro::Task<>()> action)
+{
+    const QPointer<CatalogPage> self(this);
+    // Copied: the page may go while the reload runs, and the root's reload outlives it.
+    const std::function<QCoro::Task<>()> onChanged = m_onChanged;
+    QString failure;
+    try {
+        co_await action();
+        if (onChanged)
+            co_await onChanged();
+    } catch (const Cancelled &) {
+        co_return;
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+        if (failure.isEmpty())
+            failure = QStringLiteral("?");
+    } catch (...) {
+        failure = QStringLiteral("?");
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        const QString tail =
+            failure.contains(QStringLiteral("duplicate")) ? texts::codeExists(s()) : QString();
+        shared::showMToast(this, s().somethingWrong() + QLatin1Char(' ') + tail, true);
+        co_return;
+    }
+    ++m_reloads;
+    m_catalog = mirovel::catalog::Catalog::current();
+    rebuildHeader();
+    rebuildBody();
+    shared::showMToast(this, s().saved());
+}
+
+QCoro::Task<> CatalogPage::downloadTemplate()
+{
+    const QPointer<CatalogPage> self(this);
+    try {
+        co_await shared::saveFile(importTemplate(), QString::fromLatin1(kTemplateFileName), this);
+    } catch (...) {
+        if (self)
+            shared::showMToast(self, s().somethingWrong(), true);
+    }
+}
+
+void CatalogPage::showProgress(const QString &text, bool cancellable)
+{
+    m_progressText->setText(text);
+    m_progressCancel->setVisible(cancellable);
+    m_progress->show();
+}
+
+void CatalogPage::hideProgress()
+{
+    m_progress->hide();
+    m_cancelImport = nullptr;
+}
+
+} // namespace mirovel::features::catalog

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "app/company.h"
+#include "engine/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace mirovel::catalog {
+class Catalog;
+struct CatalogArticle;
+} // namespace mirovel::catalog
+
+namespace mirovel::data {
+class Repo;
+}
+
+namespace mirovel::shared {
+class LoaderView;
+class MButton;
+class MLabel;
+class MTable;
+class MTabs;
+class PageHeader;
+class ScrollColumn;
+} // namespace mirovel::shared
+
+namespace mirovel::features::catalog {
+
+class FilterChip;
+
+/** Thrown by an action given to CatalogPage::save to end it without any message (an import the
+ *  user cancelled, or one that ended with a message of its own). */
+struct Cancelled : std::exception
+{
+    const char *what() const noexcept override { return "cancelled"; }
+};
+
+/** The catalogue module (7): the company's articles, glass types and colours, and the tabs still to
+ *  come (systems, norms, company). A glass trader is offered "Glass" and "Company" only. Owners and
+ *  administrators edit; everyone else sees the same page without a single editing control, and so
+ *  does everyone while the demonstration catalogue stands in (its rows are not the company's, and
+ *  the service refuses to change them anyway). Every write goes through save(), which makes the
+ *  app's catalogue current again and shows "Saved", or the failure text.
+ *
+ *  Object names: catalogPage, catalogHeader, catalogTabs, templateButton, importButton, newButton,
+ *  catalogLater (a tab still to come); articleChips with chip_all, chip_<system id>, chip_none; articleTable;
+ * glassLoader, glassTable, glassStar_<id>; colorLoader, colorTable, swatch_<id>; importProgress,
+ *  importProgressText, importCancel. */
+class CatalogPage : public QWidget
+{
+    Q_OBJECT
+public:
+    /** `onChanged` reloads the company's catalogue (making it the app's current one) and refreshes
+     *  the session; the page then shows Catalog::current(). */
+    CatalogPage(int tab, data::Repo &repo, app::Company company,
+                std::shared_ptr<const mirovel::catalog::Catalog> catalog,
+                std::function<QCoro::Task<>()> onChanged, QWidget *parent = nullptr);
+    ~CatalogPage() override;
+
+    /** The tab shown (0 articles, 1 glass, 2 colours, 3 systems, 4 norms, 5 company). */
+    int tab() const { return m_tab; }
+    /** The tabs the company's trade is offered, in strip order. */
+    QList<int> offeredTabs() const;
+    /** Shows a tab; one that is not offered shows the first offered tab. */
+    void setTab(int tab);
+
+    /** Owner or admin, on the company's own catalogue. */
+    bool manages() const;
+    /** Costs and margins are shown (owner, admin, accountant). */
+    bool showsCosts() const;
+    const std::shared_ptr<const mirovel::catalog::Catalog> &catalog() const { return m_catalog; }
+    /** The articles tab's system filter: none for all, "" for articles without a system, else a
+     *  system id. */
+    const std::optional<QString> &systemFilter() const { return m_systemFilter; }
+    void setSystemFilter(std::optional<QString> filter);
+    /** Raised by one after every successful save. */
+    int reloadCount() const { return m_reloads; }
+
+    /** Runs one write of the page: awaits `action`, then the catalogue reload, then shows "Saved".
+     *  A failure shows the failure text (with "(code exists)" for a refused duplicate) and reloads
+     *  nothing; Cancelled ends without a word. Nothing is shown once the page is gone. */
+    QCoro::Task<> save(std::function<QCoro::Task<>()> action);
+
+    /** The editors; none opens without the right to edit. */
+    QCoro::Task<> editArticle(std::optional<QString> articleId);
+    QCoro::Task<> editGlass(std::optional<Json> row);
+    QCoro::Task<> editColor(std::optional<Json> row);
+    QCoro::Task<> toggleFavourite(Json row);
+    /** Saves the import template. */
+    QCoro::Task<> downloadTemplate();
+    /** Picks, reads, confirms and writes an article import; true when rows were written. */
+    QCoro::Task<bool> importArticles();
+
+    /** The table of the tab shown, when it has one and it has loaded. */
+    shared::MTable *table() const;
+    /** The loader of the glass or colour tab while one is shown. */
+    shared::LoaderView *loader() const;
+
+signals:
+    /** The tab shown changed (after a tap on the strip or setTab). */
+    void tabChanged(int tab);
+
+private:
+    void setTexts();
+    void rebuildHeader();
+    void rebuildBody();
+    QWidget *articlesTab();
+    void refreshArticles();
+    QWidget *glassTab();
+    QWidget *glassTable(const Json &rows);
+    QWidget *colorsTab();
+    QWidget *colorTable(const Json &rows);
+    void showProgress(const QString &text, bool cancellable);
+    void hideProgress();
+
+    data::Repo &m_repo;
+    app::Company m_company;
+    std::shared_ptr<const mirovel::catalog::Catalog> m_catalog;
+    std::function<QCoro::Task<>()> m_onChanged;
+    int m_tab = 0;
+    std::optional<QString> m_systemFilter;
+    int m_reloads = 0;
+
+    shared::PageHeader *m_header;
+    QWidget *m_actions;
+    QHBoxLayout *m_actionsRow;
+    shared::MTabs *m_tabs;
+    QWidget *m_progress;
+    shared::MLabel *m_progressText;
+    shared::MButton *m_progressCancel;
+    std::function<void()> m_cancelImport;
+    shared::ScrollColumn *m_scroll;
+    QPointer<QWidget> m_body;
+    QPointer<shared::MTable> m_articleTable;
+    QStringList m_articleIds; // of the article table's rows, in model order
+    QList<QPointer<FilterChip>> m_chips;
+    QPointer<shared::LoaderView> m_loader;
+};
+
+} // namespace mirovel::features::catalog

@@ -1,0 +1,153 @@
+#include "features/catalog/catalog_widgets.h"
+
+#include "core/text_styles.h"
+#include "core/theme.h"
+#include "shared/kit_icons.h"
+#include "shared/kit_paint.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+#include <QtMath>
+
+namespace mirovel::features::catalog {
+
+namespace {
+
+QColor mixed(const QColor &from, const QColor &to, qreal t)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+                            from.greenF() + (to.greenF() - from.greenF()) * t,
+                            from.blueF() + (to.blueF() - from.blueF()) * t);
+}
+
+} // namespace
+
+FilterChip::FilterChip(const QString &label, bool selected, QWidget *parent)
+    : QAbstractButton(parent), m_selected(selected), m_mix(selected ? 1 : 0),
+      m_animation(new QVariantAnimation(this))
+{
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_animation->setDuration(140);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_mix = value.toReal();
+        update();
+    });
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void FilterChip::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    m_animation->stop();
+    m_animation->setStartValue(m_mix);
+    m_animation->setEndValue(selected ? 1.0 : 0.0);
+    m_animation->start();
+}
+
+QSize FilterChip::sizeHint() const
+{
+    return QSize(int(shared::textAdvance(core::MText::label(), text())) + 28, 32);
+}
+
+void FilterChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const core::MColors &c = core::Theme::colors();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(mixed(c.line, c.ink, m_mix), 1));
+    p.setBrush(mixed(c.surface, c.ink, m_mix));
+    p.drawRoundedRect(box, 8, 8);
+    shared::drawStyledText(p, rect(), Qt::AlignCenter, text(), core::MText::label(),
+                           mixed(c.ink, c.onPrimary, m_mix));
+}
+
+StarButton::StarButton(bool on, QWidget *parent) : QAbstractButton(parent), m_on(on)
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void StarButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const core::MColors &c = core::Theme::colors();
+    // A five-pointed star 20 px across, centred.
+    const QPointF centre = QRectF(rect()).center();
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const qreal radius = i % 2 == 0 ? 10.0 : 4.2;
+        const qreal angle = -M_PI / 2 + i * M_PI / 5;
+        const QPointF point = centre + QPointF(radius * qCos(angle), radius * qSin(angle));
+        i == 0 ? star.moveTo(point) : star.lineTo(point);
+    }
+    star.closeSubpath();
+    if (m_on) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.accent);
+    } else {
+        p.setPen(QPen(c.ink3, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+    }
+    if (!isEnabled())
+        p.setOpacity(0.6);
+    p.drawPath(star);
+}
+
+Swatch::Swatch(QColor color, QWidget *parent) : QWidget(parent), m_color(std::move(color))
+{
+    setFixedSize(22, 22);
+}
+
+void Swatch::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(core::Theme::colors().lineStrong, 1));
+    p.setBrush(m_color);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+}
+
+QIcon downloadIcon()
+{
+    return shared::strokeIcon([](QPainter &p) {
+        p.drawLine(QPointF(12, 4), QPointF(12, 15));
+        QPainterPath head;
+        head.moveTo(7, 10.5);
+        head.lineTo(12, 15.5);
+        head.lineTo(17, 10.5);
+        p.drawPath(head);
+        p.drawLine(QPointF(5, 19.5), QPointF(19, 19.5));
+    });
+}
+
+QIcon uploadFileIcon()
+{
+    return shared::strokeIcon([](QPainter &p) {
+        QPainterPath sheet;
+        sheet.moveTo(14, 3.5);
+        sheet.lineTo(7, 3.5);
+        sheet.quadTo(5.5, 3.5, 5.5, 5);
+        sheet.lineTo(5.5, 19);
+        sheet.quadTo(5.5, 20.5, 7, 20.5);
+        sheet.lineTo(17, 20.5);
+        sheet.quadTo(18.5, 20.5, 18.5, 19);
+        sheet.lineTo(18.5, 8);
+        sheet.closeSubpath();
+        p.drawPath(sheet);
+        p.drawLine(QPointF(12, 17), QPointF(12, 11));
+        QPainterPath head;
+        head.moveTo(9.5, 13.5);
+        head.lineTo(12, 11);
+        head.lineTo(14.5, 13.5);
+        p.drawPath(head);
+    });
+}
+
+} // namespace mirovel::features::catalog

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QIcon>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace mirovel::features::catalog {
+
+/** A selectable filter chip: filled and bordered in ink with its label on ink when selected, on
+ *  the surface with a line border otherwise; the look changes over 140 ms. */
+class FilterChip : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    FilterChip(const QString &label, bool selected, QWidget *parent = nullptr);
+
+    bool isSelected() const { return m_selected; }
+    /** Changes the look over 140 ms. */
+    void setSelected(bool selected);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_selected;
+    qreal m_mix; // 0 unselected look, 1 selected look
+    QVariantAnimation *m_animation;
+};
+
+/** The favourite mark of a glass row: a filled accent star when on, an outlined muted one when
+ *  off, 20 px; disabled for those who may not change it. */
+class StarButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    StarButton(bool on, QWidget *parent = nullptr);
+
+    bool isOn() const { return m_on; }
+    QSize sizeHint() const override { return {28, 28}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_on;
+};
+
+/** A 22 × 22 colour square with 3 px corners and a strong-line border. */
+class Swatch : public QWidget
+{
+    Q_OBJECT
+public:
+    Swatch(QColor color, QWidget *parent = nullptr);
+
+    QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_color;
+};
+
+/** The header icons of the article import: a download arrow and a file with an upward arrow. */
+QIcon downloadIcon();
+QIcon uploadFileIcon();
+
+} // namespace mirovel::features::catalog

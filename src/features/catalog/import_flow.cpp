@@ -1,0 +1,293 @@
+#include "catalog/catalog.h"
+#include "core/text_styles.h"
+#include "data/repo.h"
+#include "data/run_off_thread.h"
+#include "features/catalog/article_import.h"
+#include "features/catalog/catalog_page.h"
+#include "features/catalog/catalog_texts.h"
+#include "l10n/strings_scope.h"
+#include "shared/dialog_seam.h"
+#include "shared/formats.h"
+#include "shared/m_button.h"
+#include "shared/m_chip.h"
+#include "shared/m_dialog.h"
+#include "shared/m_label.h"
+#include "shared/toast.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <atomic>
+
+namespace mirovel::features::catalog {
+
+namespace {
+
+const l10n::S &s()
+{
+    return l10n::StringsScope::instance().s();
+}
+
+/** The largest file the import opens: far above any article list, far below what would strain
+ *  the app's memory. */
+constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+
+/** The rows of the list that the confirmation shows one by one. */
+constexpr int kListed = 8;
+
+/** What reading a file ended with. */
+struct ReadOutcome
+{
+    MappedRows mapped;
+    QString failure; // the reader's own words, for the log; empty when the file was read
+};
+
+/** The path of the file to import, none when the user picked nothing. The test seam answers with
+ *  a path (QString) or with nothing. */
+QCoro::Task<std::optional<QString>> pickFile(QWidget *context)
+{
+    if (auto answer = shared::DialogSeam::take(texts::importButton(s()))) {
+        if (!*answer)
+            co_return std::nullopt;
+        co_return std::any_cast<QString>(**answer);
+    }
+    QPointer<QFileDialog> dialog = new QFileDialog(shared::hostWindow(context));
+    dialog->setObjectName(QStringLiteral("importFileDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Excel / CSV (*.xlsx *.csv *.txt)"));
+    dialog->open();
+    const int result = co_await shared::dialogFinished(dialog);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty())
+        co_return std::nullopt;
+    co_return chosen.front();
+}
+
+shared::MButton *closingButton(const QString &label, shared::MButtonKind kind, const char *name, bool value)
+{
+    auto *button = new shared::MButton(label, kind);
+    button->setObjectName(QLatin1String(name));
+    button->setButtonHeight(36);
+    QObject::connect(button, &QAbstractButton::clicked, button, [button, value] {
+        if (auto *dialog = shared::MDialog::of(button))
+            dialog->closeWith(value);
+    });
+    return button;
+}
+
+/** The confirmation's body: the counts, the doubtful rows, the first rows and how many more. */
+QWidget *confirmationBody(const QList<ImportRow> &rows)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    int added = 0;
+    QStringList doubtful;
+    for (const ImportRow &row : rows) {
+        added += row.existingId ? 0 : 1;
+        if (row.doubtful)
+            doubtful << row.code;
+    }
+    auto *summary = new shared::MLabel(texts::importSummary(s(), added, int(rows.size()) - added),
+                                       core::MText::body(), core::ColorRole::ink2, body);
+    summary->setObjectName(QStringLiteral("importSummary"));
+    summary->setWordWrap(true);
+    column->addWidget(summary);
+    if (!doubtful.isEmpty()) {
+        const QString codes = doubtful.mid(0, 6).join(QStringLiteral(", ")) +
+                              (doubtful.size() > 6 ? QStringLiteral(", …") : QString());
+        auto *warning = new shared::MLabel(texts::importDoubtful(s(), int(doubtful.size()), codes),
+                                           core::MText::bodyS(), core::ColorRole::warn, body);
+        warning->setObjectName(QStringLiteral("importDoubtful"));
+        warning->setWordWrap(true);
+        column->addWidget(warning);
+    }
+    for (int i = 0; i < std::min<int>(kListed, int(rows.size())); ++i) {
+        const ImportRow &row = rows.at(i);
+        auto *line = new QWidget(body);
+        line->setObjectName(QStringLiteral("importRow"));
+        auto *layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        auto *code = new shared::MLabel(core::MText::numS(), core::ColorRole::ink, line);
+        code->setFixedWidth(90);
+        code->setText(code->fontMetrics().elidedText(row.code, Qt::ElideRight, 90));
+        auto *name = new shared::MLabel(core::MText::bodyS(), core::ColorRole::ink, line);
+        name->setText(name->fontMetrics().elidedText(row.name, Qt::ElideRight, 240));
+        name->setToolTip(row.name);
+        auto *price = new shared::MLabel(row.price ? shared::euro(*row.price) : QStringLiteral("–"),
+                                         core::MText::numS(), core::ColorRole::ink2, line);
+        layout->addWidget(code);
+        layout->addWidget(name, 1);
+        layout->addWidget(price);
+        if (row.doubtful)
+            layout->addWidget(new shared::MChip(texts::importCheck(s()), core::ColorRole::warn,
+                                                core::ColorRole::warnSoft, line));
+        layout->addWidget(row.existingId ? new shared::MChip(texts::importUpdate(s()), core::ColorRole::info,
+                                                             core::ColorRole::infoSoft, line)
+                                         : new shared::MChip(texts::importNew(s()), core::ColorRole::success,
+                                                             core::ColorRole::successSoft, line));
+        column->addWidget(line);
+    }
+    if (rows.size() > kListed) {
+        auto *more = new shared::MLabel(texts::importMore(s(), int(rows.size()) - kListed),
+                                        core::MText::bodyS(), core::ColorRole::ink3, body);
+        more->setObjectName(QStringLiteral("importMore"));
+        column->addWidget(more);
+    }
+    return body;
+}
+
+/** The rows as the import procedure takes them; costs only for those who may see them. */
+Json procedureRows(const QList<ImportRow> &rows, bool withCosts)
+{
+    Json list = Json::array();
+    for (const ImportRow &row : rows)
+        list.push_back(Json{{"code", row.code.toStdString()},
+                            {"name", row.name.toStdString()},
+                            {"kind", row.kind.toStdString()},
+                            {"unit", row.unit.toStdString()},
+                            {"price", row.price ? Json(*row.price) : Json(nullptr)},
+                            {"cost", withCosts && row.cost ? Json(*row.cost) : Json(nullptr)}});
+    return list;
+}
+
+/** Hides the page's progress strip when the import ends, however it ends. */
+struct ProgressGuard
+{
+    std::function<void()> hide;
+    ~ProgressGuard()
+    {
+        if (hide)
+            hide();
+    }
+};
+
+} // namespace
+
+QCoro::Task<bool> CatalogPage::importArticles()
+{
+    if (!manages())
+        co_return false;
+    const QPointer<CatalogPage> self(this);
+    const std::optional<QString> path = co_await pickFile(this);
+    if (!self || !path)
+        co_return false;
+
+    QByteArray bytes;
+    bool tooLarge = false;
+    {
+        QFile file(*path);
+        if (file.open(QIODevice::ReadOnly)) {
+            tooLarge = file.size() > kMaxFileBytes;
+            if (!tooLarge)
+                bytes = file.readAll();
+        }
+    }
+    if (bytes.isEmpty() && !tooLarge)
+        co_return false;
+
+    ProgressGuard guard{[self] {
+        if (self)
+            self->hideProgress();
+    }};
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    m_cancelImport = [this, cancelled] {
+        *cancelled = true;
+        hideProgress();
+    };
+    showProgress(texts::importReading(s()), true);
+
+    ReadOutcome outcome;
+    if (tooLarge) {
+        outcome.failure = QStringLiteral("the file is larger than %1 bytes").arg(kMaxFileBytes);
+    } else {
+        const QString name = QFileInfo(*path).fileName();
+        const std::shared_ptr<const mirovel::catalog::Catalog> catalog = m_catalog;
+        auto read = [name, bytes, catalog]() -> ReadOutcome {
+            ReadOutcome result;
+            try {
+                result.mapped = mapRows(readImportFile(name, bytes), *catalog);
+            } catch (const std::exception &error) {
+                result.failure = QString::fromUtf8(error.what());
+            }
+            return result;
+        };
+        outcome = co_await data::runOffThread(std::move(read));
+    }
+    if (!self || *cancelled)
+        co_return false;
+    hideProgress();
+
+    if (!outcome.failure.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("IMPORT_ERROR: ") + outcome.failure;
+        shared::showMToast(this, texts::importUnreadable(s()), true);
+        co_return false;
+    }
+    const MappedRows &mapped = outcome.mapped;
+    if (!mapped.reason.isEmpty()) {
+        shared::showMToast(
+            this, mapped.reason == u"header" ? texts::importNoHeader(s()) : texts::importEmpty(s()), true);
+        co_return false;
+    }
+
+    QList<QWidget *> actions{
+        closingButton(s().cancel(), shared::MButtonKind::secondary, "importCancelButton", false),
+        closingButton(texts::importAction(s()), shared::MButtonKind::accent, "importConfirm", true)};
+    const std::optional<bool> confirmed = co_await shared::showMDialog<bool>(
+        this, confirmationBody(mapped.rows), texts::importTitle(s(), int(mapped.rows.size())), actions);
+    if (!self || !confirmed || !*confirmed)
+        co_return false;
+
+    // One call, one transaction: the service writes every row it accepts and says why it refused
+    // the others, so nothing is left half-imported without the user being told.
+    showProgress(texts::importWriting(s(), int(mapped.rows.size())), false);
+    const Json params{{"p_company", m_repo.companyId().toStdString()},
+                      {"p_rows", procedureRows(mapped.rows, showsCosts())}};
+    const Json answer = co_await m_repo.rpc(QStringLiteral("import_articles"), params);
+    if (!self)
+        co_return false;
+    hideProgress();
+
+    const Json results = answer.value("results", Json::array());
+    int written = 0;
+    QStringList refused;
+    for (const Json &result : results) {
+        if (result.value("status", "") == "refused")
+            refused << QString::fromStdString(result.value("code", std::string())) + QStringLiteral(": ") +
+                           texts::refusal(s(), QString::fromStdString(result.value("reason", std::string())));
+        else
+            ++written;
+    }
+    if (!refused.isEmpty()) {
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        auto *summary = new shared::MLabel(texts::importResult(s(), written, int(refused.size())),
+                                           core::MText::body(), core::ColorRole::ink2, body);
+        summary->setObjectName(QStringLiteral("importResult"));
+        summary->setWordWrap(true);
+        column->addWidget(summary);
+        for (const QString &line : refused) {
+            auto *label = new shared::MLabel(line, core::MText::bodyS(), core::ColorRole::danger, body);
+            label->setObjectName(QStringLiteral("importRefused"));
+            column->addWidget(label);
+        }
+        QList<QWidget *> close{
+            closingButton(s().close(), shared::MButtonKind::primary, "importResultClose", true)};
+        co_await shared::showMDialog<bool>(this, body, texts::importResultTitle(s()), close);
+    }
+    co_return written > 0;
+}
+
+} // namespace mirovel::features::catalog
