@@ -1,5 +1,6 @@
 #include "features/configurator/panel_controls.h"
 
+#include "core/motion.h"
 #include "core/text_styles.h"
 #include "core/theme.h"
 #include "features/configurator/panel_texts.h"
@@ -23,12 +24,51 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <cmath>
 
 namespace mirovel::features::configurator {
 
 using core::MText;
 using engine::Opening;
+
+/** A look that changes between its off (0) and on (1) state over the hover duration; a hidden widget
+ *  takes its new look at once. */
+class LookTransition
+{
+public:
+    explicit LookTransition(QWidget *widget)
+        : m_widget(widget),
+          m_animation(core::progressAnimation(widget, core::kHoverMs, core::standardCurve(), [this](qreal t) {
+              m_value = m_from + (m_to - m_from) * t;
+              m_widget->update();
+          }))
+    {}
+
+    void setOn(bool on)
+    {
+        const double to = on ? 1 : 0;
+        if (to == m_to)
+            return;
+        m_from = m_value;
+        m_to = to;
+        m_animation->stop();
+        if (m_widget->isVisible()) {
+            m_animation->start();
+        } else {
+            m_value = to;
+            m_widget->update();
+        }
+    }
+    double value() const { return m_value; }
+
+private:
+    QWidget *m_widget;
+    QVariantAnimation *m_animation;
+    double m_from = 0;
+    double m_to = 0;
+    double m_value = 0;
+};
 
 namespace {
 
@@ -139,7 +179,7 @@ QIcon chevronDown()
 class KindChip : public QAbstractButton
 {
 public:
-    KindChip(QString kind, QWidget *parent) : QAbstractButton(parent), m_kind(std::move(kind))
+    KindChip(QString kind, QWidget *parent) : QAbstractButton(parent), m_kind(std::move(kind)), m_look(this)
     {
         setObjectName(QStringLiteral("kind_") + m_kind);
         setCursor(Qt::PointingHandCursor);
@@ -151,7 +191,7 @@ public:
     void setCurrent(bool current)
     {
         m_current = current;
-        update();
+        m_look.setOn(current);
     }
     bool isCurrent() const { return m_current; }
 
@@ -167,16 +207,18 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(m_current ? c.primary : c.line, 1));
-        p.setBrush(m_current ? c.primary : c.surface);
+        const double on = m_look.value();
+        p.setPen(QPen(core::mixColors(c.line, c.primary, on), 1));
+        p.setBrush(core::mixColors(c.surface, c.primary, on));
         p.drawRoundedRect(box, 6, 6);
         shared::drawStyledText(p, QRectF(rect()), Qt::AlignCenter, text(), MText::label(),
-                               m_current ? c.onPrimary : c.ink);
+                               core::mixColors(c.ink, c.onPrimary, on));
     }
 
 private:
     QString m_kind;
     bool m_current = false;
+    LookTransition m_look;
 };
 
 const char *const kKinds[] = {"window", "balcony_door", "door", "sliding", "fixed", "shutter"};
@@ -607,7 +649,8 @@ void Tool::paintEvent(QPaintEvent *)
     paintToolIcon(p, QRectF(rect()), m_icon, c);
 }
 
-OpeningButton::OpeningButton(Opening opening, QWidget *parent) : QAbstractButton(parent), m_opening(opening)
+OpeningButton::OpeningButton(Opening opening, QWidget *parent)
+    : QAbstractButton(parent), m_opening(opening), m_look(std::make_unique<LookTransition>(this))
 {
     setFixedSize(44, 52);
     setCursor(Qt::PointingHandCursor);
@@ -620,10 +663,12 @@ OpeningButton::OpeningButton(Opening opening, QWidget *parent) : QAbstractButton
     connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
+OpeningButton::~OpeningButton() = default;
+
 void OpeningButton::setSelected(bool selected)
 {
     m_selected = selected;
-    update();
+    m_look->setOn(selected);
 }
 
 void OpeningButton::paintEvent(QPaintEvent *)
@@ -631,9 +676,10 @@ void OpeningButton::paintEvent(QPaintEvent *)
     const core::MColors &c = core::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal border = m_selected ? 1.5 : 1.0;
-    p.setPen(QPen(m_selected ? c.accent : c.line, border));
-    p.setBrush(m_selected ? c.accentSoft : c.surface);
+    const double on = m_look->value();
+    const qreal border = 1.0 + 0.5 * on;
+    p.setPen(QPen(core::mixColors(c.line, c.accent, on), border));
+    p.setBrush(core::mixColors(c.surface, c.accentSoft, on));
     p.drawRoundedRect(QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), 6, 6);
     paintOpeningIcon(p, QRectF(rect()), m_opening, c);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -196,6 +197,8 @@ private:
     std::function<void()> m_action;
 };
 
+class LookTransition;
+
 /** A 44 × 52 button drawn as an opening's symbol; the selected one is filled with the soft accent and
  *  ringed with the accent. */
 class OpeningButton : public QAbstractButton
@@ -203,6 +206,7 @@ class OpeningButton : public QAbstractButton
     Q_OBJECT
 public:
     OpeningButton(engine::Opening opening, QWidget *parent = nullptr);
+    ~OpeningButton() override;
 
     engine::Opening opening() const { return m_opening; }
     void setSelected(bool selected);
@@ -218,6 +222,7 @@ private:
     engine::Opening m_opening;
     bool m_selected = false;
     std::function<void()> m_action;
+    std::unique_ptr<LookTransition> m_look;
 };
 
 } // namespace mirovel::features::configurator

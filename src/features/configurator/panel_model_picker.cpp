@@ -36,6 +36,7 @@ constexpr int kGap = 10;
 constexpr double kMaxCell = 96;
 constexpr double kAspect = 0.48; // cell width ÷ cell height
 constexpr int kCodeGap = 4;
+constexpr int kPictureHeight = 240;
 constexpr QSize kDialogSize(760, 620);
 
 const char *const kFamilies[] = {"AN-", "BA-", "KL-"};
@@ -172,7 +173,17 @@ void PanelModelGrid::paintEvent(QPaintEvent *event)
         const QRectF picture(cell.left(), cell.top(), cell.width(),
                              cell.height() - kCodeGap - codeStyle.lineHeight());
         const bool marked = m_current && *m_current == m_codes[i];
-        paintPicture(p, picture.adjusted(2, 2, -2, -2), m_codes[i]);
+        const QImage image = scaledPicture(m_codes[i]);
+        if (!image.isNull()) {
+            QSizeF size = image.size();
+            size.scale(picture.adjusted(2, 2, -2, -2).size(), Qt::KeepAspectRatio);
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(picture.center().x() - size.width() / 2,
+                               picture.center().y() - size.height() / 2, size.width(), size.height()),
+                        image);
+            p.restore();
+        }
         const qreal border = marked ? 2 : 1;
         p.setPen(QPen(marked ? c.accent : c.line, border));
         p.setBrush(Qt::NoBrush);
@@ -181,6 +192,21 @@ void PanelModelGrid::paintEvent(QPaintEvent *event)
             p, QRectF(cell.left(), picture.bottom() + kCodeGap, cell.width(), codeStyle.lineHeight()),
             Qt::AlignCenter, m_codes[i], codeStyle, c.ink2);
     }
+}
+
+QImage PanelModelGrid::scaledPicture(const QString &code)
+{
+    if (const auto found = m_scaled.constFind(code); found != m_scaled.constEnd())
+        return *found;
+    // Kept at 240 px high, enough for a cell at any zoom the dialog allows; nothing while loading.
+    const QImage image = shared::DoorPanels::image(code);
+    if (image.isNull())
+        return image;
+    const QImage scaled = image.height() > kPictureHeight
+                              ? image.scaledToHeight(kPictureHeight, Qt::SmoothTransformation)
+                              : image;
+    m_scaled.insert(code, scaled);
+    return scaled;
 }
 
 void PanelModelGrid::mouseReleaseEvent(QMouseEvent *event)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QHash>
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -53,9 +55,12 @@ protected:
 private:
     int columns(int width) const;
     double cellWidth(int width) const;
+    /** The picture of a model at 240 px high, made once; null while it is loading. */
+    QImage scaledPicture(const QString &code);
 
     QStringList m_codes;
     std::optional<QString> m_current;
+    QHash<QString, QImage> m_scaled;
 };
 
 /** The body of the door-panel dialog: the family tabs, the open family's grid, and "Plain panel"

@@ -149,6 +149,26 @@ TEST_F(SidePanelTest, ShutterToggleTakesTheBoxFromTheWindowWhileItKeepsThreeHund
     EXPECT_FALSE(host->shows("shutterBlock"));
 }
 
+TEST_F(SidePanelTest, ShutterAloneNoteAndTextsFollowTheLanguage)
+{
+    auto host = open(twoSashes());
+    host->host().preset(QStringLiteral("shutter"));
+    auto *note = host->find<shared::MLabel>("shutterNote");
+    EXPECT_EQ(note->text(),
+              QStringLiteral("Box 220 mm + curtain 1180 mm = 1400 mm. The price covers the whole area."));
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sr));
+    EXPECT_EQ(note->text(),
+              QStringLiteral("Kutija 220 mm + zastor 1180 mm = 1400 mm. Cena se računa za celu površinu."));
+    EXPECT_EQ(host->find<QAbstractButton>("kind_shutter")->text(), QStringLiteral("Roletna"));
+    EXPECT_EQ(host->find<shared::MmField>("outerWidth")->label(), QStringLiteral("Širina"));
+    EXPECT_EQ(host->find<SelectBox>("shutterKind")->entries(),
+              QStringList({QStringLiteral("Obična roletna"), QStringLiteral("Raff store")}));
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
+    EXPECT_EQ(host->find<shared::Overline>("shutterHeading")->text(), QStringLiteral("Roleta"));
+    EXPECT_EQ(host->find<SelectBox>("shutterSide")->entries(),
+              QStringList({QStringLiteral("Majtas"), QStringLiteral("Djathtas")}));
+}
+
 TEST_F(SidePanelTest, BoxFieldKeepsWindowAndBoxTogetherAndTheWindowAtThreeHundred)
 {
     const engine::Shutter shutter(false, "right", engine::ShutterMount::top, 220,
