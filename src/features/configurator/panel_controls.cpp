@@ -292,11 +292,6 @@ SelectBox::SelectBox(bool longItems, QWidget *parent) : QWidget(parent), m_longI
     connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-SelectBox::~SelectBox()
-{
-    delete m_popup;
-}
-
 void SelectBox::setLabel(const QString &label)
 {
     if (label == m_label)
@@ -315,7 +310,10 @@ void SelectBox::setEntries(const QStringList &texts, const QList<QColor> &swatch
     m_swatches = swatches;
     if (m_current >= m_texts.size())
         m_current = -1;
-    delete m_popup;
+    // An open menu shows the old items. It may be the one whose tap led here, so it goes when its
+    // signal has returned (it deletes itself on closing).
+    if (m_popup)
+        m_popup->close();
     update();
 }
 

@@ -55,7 +55,6 @@ class SelectBox : public QWidget
     Q_OBJECT
 public:
     explicit SelectBox(bool longItems = false, QWidget *parent = nullptr);
-    ~SelectBox() override;
 
     bool longItems() const { return m_longItems; }
     const QString &label() const { return m_label; }

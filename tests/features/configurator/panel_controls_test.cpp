@@ -92,7 +92,12 @@ TEST_F(PanelControlsTest, SelectOpensItsMenuAndReportsTheTappedItem)
     EXPECT_EQ(select->swatch(1), QColor(Qt::red));
     EXPECT_FALSE(select->swatch(0).isValid());
     std::vector<int> chosen;
-    select->setOnChosen([&chosen](int v) { chosen.push_back(v); });
+    // The owner answers a choice with new items while the menu's tap is still under way.
+    select->setOnChosen([&chosen, select](int v) {
+        chosen.push_back(v);
+        select->setItems({1, 2, 3, 4}, [](int v) { return QStringLiteral("Item %1").arg(v); });
+        select->setValue([](int v) { return v == 2; });
+    });
 
     QTest::mouseClick(select, Qt::LeftButton);
     QWidget *menu = select->popup();
@@ -107,6 +112,10 @@ TEST_F(PanelControlsTest, SelectOpensItsMenuAndReportsTheTappedItem)
     EXPECT_EQ(chosen, std::vector<int>{3});
     EXPECT_TRUE(QTest::qWaitFor([select] { return select->popup() == nullptr; }));
     EXPECT_EQ(select->currentText(), QStringLiteral("Item 2")) << "the owner sets the value, not the tap";
+    EXPECT_EQ(select->count(), 4);
+    select->showPopup();
+    EXPECT_EQ(select->popup()->findChild<QListWidget *>(QStringLiteral("selectMenuList"))->count(), 4);
+    select->popup()->close();
 
     select->setItems({}, [](int v) { return QString::number(v); });
     EXPECT_FALSE(select->isEnabled());

@@ -251,6 +251,9 @@ TEST_F(SidePanelTest, ShutterArticleSetsTheBoxOnlyWhenItHasAWidth)
     host.chooseIndex("shutterArticle", 2);
     EXPECT_EQ(host.host().design().shutter()->box(), 180);
     EXPECT_EQ(host.host().design().height(), 1180) << "the window keeps its height; the outer height follows";
+    host.chooseIndex("shutterArticle", 0);
+    EXPECT_EQ(host.host().design().shutter()->articleId(), "a");
+    EXPECT_EQ(host.host().design().shutter()->box(), 180) << "an article without a width keeps the box";
 }
 
 TEST_F(SidePanelTest, WithoutShutterArticlesTheHintStandsInTheArticlesPlace)
