@@ -2,6 +2,7 @@
 
 #include "core/theme.h"
 #include "shared/kit_paint.h"
+#include "shared/outside_tap.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -32,31 +33,6 @@ int labelBand(const QString &label)
     // A floating label sits in a notch of the top border: half of it above.
     return label.isEmpty() ? 0 : qCeil(MText::label().lineHeight() / 2);
 }
-
-/** Sees every mouse press of the application while the field has focus, so a
- *  tap anywhere outside can take the focus away. */
-class OutsideTapWatcher : public QObject
-{
-public:
-    OutsideTapWatcher(MmField *field, QLineEdit *edit) : QObject(field), m_field(field), m_edit(edit) {}
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonPress || !m_edit->hasFocus())
-            return false;
-        auto *target = qobject_cast<QWidget *>(watched);
-        if (target == m_field || (target && m_field->isAncestorOf(target)))
-            return false;
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!m_field->rect().contains(m_field->mapFromGlobal(mouse->globalPosition().toPoint())))
-            m_edit->clearFocus(); // the focus loss commits
-        return false;
-    }
-
-private:
-    MmField *m_field;
-    QLineEdit *m_edit;
-};
 
 } // namespace
 
