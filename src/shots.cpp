@@ -12,9 +12,12 @@
 #include "data/offline.h"
 #include "features/admin/admin_page.h"
 #include "features/configurator/canvas.h"
+#include "features/configurator/configurator_state.h"
 #include "features/configurator/panel_host.h"
 #include "features/configurator/panel_model_picker.h"
+#include "features/configurator/price_card.h"
 #include "features/configurator/top_bar.h"
+#include "features/configurator/window_3d.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/frame_screens.h"
 #include "features/shell/module_registry.h"
@@ -252,6 +255,48 @@ QWidget *thumbnails()
     return view;
 }
 
+/** A sample design in the 3D view, its sashes half open, turned as the view starts. */
+QWidget *view3d(const engine::Design &design)
+{
+    auto *view = new features::configurator::Window3D;
+    features::configurator::Window3DScene scene;
+    scene.construction = construct(design);
+    view->setScene(scene);
+    view->setOpen(0.5);
+    view->finishIntro();
+    return view;
+}
+
+/** The price card of a sample design on the demonstration catalogue, in the side column's width, with
+ *  its breakdown open, a quantity of 2, 18 % VAT and the margin. */
+QWidget *priceCard(const engine::Design &design)
+{
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("priceCardShot"));
+    column->setAutoFillBackground(true);
+    auto *layout = new QHBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    auto *stack = new QVBoxLayout;
+    stack->addStretch(1);
+    features::configurator::ConfiguratorInput input;
+    input.design = design;
+    const features::configurator::ConfiguratorState state(catalog::Catalog::demo(), input,
+                                                          l10n::StringsScope::instance().s());
+    const auto priced = state.priced(l10n::StringsScope::instance().s());
+    auto *card = new features::configurator::PriceCard({.onAdd = [] {}}, column);
+    card->setFixedWidth(380);
+    card->setState({.quote = std::shared_ptr<const engine::Quote1>(priced, &priced->quote),
+                    .qty = 2,
+                    .open = true,
+                    .blocked = priced->blocked,
+                    .canSeeCosts = true,
+                    .vatRate = 18});
+    stack->addWidget(card);
+    layout->addLayout(stack);
+    return column;
+}
+
 template <typename T> T *find(QWidget *root, const char *name)
 {
     return root->findChild<T *>(QString::fromLatin1(name));
@@ -422,6 +467,16 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
     co_await alone(QStringLiteral("configurator-panel-end"), panelEnd);
     const std::function<QWidget *()> picker = [] { return panelPickerView(); };
     co_await alone(QStringLiteral("configurator-panel-picker"), picker);
+
+    // The configurator's 3D view of the same designs, and the price card of the first.
+    for (const shared::DrawingSample &sample : shared::drawingSamples()) {
+        const engine::Design design = sample.design;
+        const std::function<QWidget *()> solid = [design] { return view3d(design); };
+        co_await alone(QStringLiteral("window3d-") + sample.name, solid);
+    }
+    const engine::Design priced = shared::drawingSamples().front().design;
+    const std::function<QWidget *()> card = [priced] { return priceCard(priced); };
+    co_await alone(QStringLiteral("price-card"), card);
 }
 
 /** The update card over the shell in its three looks, offered by a stand-in for the download site:
