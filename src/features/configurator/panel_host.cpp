@@ -6,6 +6,7 @@
 #include "engine/construction.h"
 #include "engine/design_ops.h"
 #include "features/configurator/canvas.h"
+#include "features/configurator/configurator_state.h"
 #include "features/configurator/side_panel.h"
 
 #include <QHBoxLayout>
@@ -14,36 +15,6 @@
 namespace mirovel::features::configurator {
 
 using engine::Design;
-using engine::Opening;
-
-namespace {
-
-Design presetDesign(const QString &kind, const catalog::Catalog &catalog)
-{
-    if (kind == QLatin1String("door"))
-        return Design(1000, 2150,
-                      std::make_shared<const engine::Leaf>("A1", Opening::doorInRight, engine::Fill::panel),
-                      true);
-    if (kind == QLatin1String("balcony_door"))
-        return Design(800, 2200, std::make_shared<const engine::Leaf>("A1", Opening::tiltTurnRight), true);
-    if (kind == QLatin1String("sliding"))
-        return Design::columns({Opening::fixed, Opening::slideLeft}, 2400, 2200)
-            .copyWith({.threshold = true});
-    if (kind == QLatin1String("fixed"))
-        return Design::single(1000, 1200, Opening::fixed);
-    if (kind == QLatin1String("shutter")) {
-        const auto shutters = catalog.shutters();
-        std::optional<std::string> article;
-        if (!shutters.empty())
-            article = shutters.front()->id;
-        return Design::shutterAlone(engine::Shutter(false, "right", engine::ShutterMount::top, 220,
-                                                    engine::ShutterDrive::motor, article),
-                                    1200, 1400);
-    }
-    return Design::columns({Opening::tiltTurnLeft, Opening::tiltTurnRight}, 1300, 1400);
-}
-
-} // namespace
 
 PanelHost::PanelHost(std::shared_ptr<const catalog::Catalog> catalog, Design design, QString kind,
                      QWidget *parent)
