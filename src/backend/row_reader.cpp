@@ -9,6 +9,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <functional>
 
 namespace mirovel::backend {
 
@@ -114,9 +115,10 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
 {
     const Table &table = *node.table;
     const QList<const Column *> columns = fetchedColumns(node, how, patterns);
-    QStringList names;
+    // Every selected value as its column expression and kind; turned into the select list below.
+    QList<std::pair<QString, ColumnKind>> values;
     for (const Column *column : columns)
-        names.append(m_store.dialect().selectValue(qualified(m_store, table, *column), column->kind));
+        values.append({qualified(m_store, table, *column), column->kind});
     QVariantList binds;
     QString from = m_store.dialect().quote(table.name);
     // Embedded rows joined into the same statement: each related table appears once (an embedding
@@ -131,8 +133,7 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
             joined.topLevel = false;
             const QList<const Column *> embedded = fetchedColumns(item.node, joined, {});
             for (const Column *column : embedded)
-                names.append(
-                    m_store.dialect().selectValue(qualified(m_store, related, *column), column->kind));
+                values.append({qualified(m_store, related, *column), column->kind});
             joinedColumns.append(embedded);
             from += QStringLiteral(" LEFT JOIN ") + m_store.dialect().quote(related.name) +
                     QStringLiteral(" ON ") +
@@ -141,29 +142,71 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
                     QStringLiteral(" AND (") + m_permissions.readCondition(related, binds) + QLatin1Char(')');
         }
     }
-    QString sql =
-        QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
     QString where = m_permissions.readCondition(table, binds);
     if (!how.where.isEmpty())
         where += QStringLiteral(" AND (") + how.where + QLatin1Char(')');
     binds += how.binds;
-    sql += QStringLiteral(" WHERE ") + where;
-    QStringList order;
-    for (const OrderKey &key : how.order) {
-        order.append(m_store.dialect().byteOrder(qualified(m_store, table, *key.column), key.column->kind) +
-                     (key.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")) +
-                     (key.nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
-    }
+
+    struct SortKey
+    {
+        QString expression;
+        ColumnKind kind;
+        QString direction;
+    };
+    QList<SortKey> sortKeys;
+    for (const OrderKey &key : how.order)
+        sortKeys.append(
+            {qualified(m_store, table, *key.column), key.column->kind,
+             (key.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")) +
+                 (key.nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"))});
     // The primary key breaks ties, so equal sort values come back in one fixed order.
     for (const QString &key : table.primaryKey)
-        order.append(m_store.dialect().byteOrder(qualified(m_store, table, *table.column(key)),
-                                                 table.column(key)->kind) +
-                     QStringLiteral(" ASC"));
-    if (!order.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-    if (how.limit && patterns.isEmpty()) {
-        sql += QStringLiteral(" LIMIT ?");
+        sortKeys.append(
+            {qualified(m_store, table, *table.column(key)), table.column(key)->kind, QStringLiteral(" ASC")});
+    const auto orderBy = [&](const std::function<QString(qsizetype)> &expression) {
+        QStringList order;
+        for (qsizetype k = 0; k < sortKeys.size(); ++k)
+            order.append(m_store.dialect().byteOrder(expression(k), sortKeys[k].kind) +
+                         sortKeys[k].direction);
+        return order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    };
+    const bool limited = how.limit && patterns.isEmpty();
+    const bool withTimes = std::any_of(values.cbegin(), values.cend(), [](const auto &value) {
+        return value.second == ColumnKind::Timestamp;
+    });
+
+    QString sql;
+    if (limited && withTimes && m_store.dialect().kind() == SqlDialect::Kind::Postgres) {
+        // PostgreSQL computes the select list before it sorts, unless an index gives the order:
+        // a page of 50 ordered by a column without one would write every matching row's times as
+        // text first. The page is cut from raw values, and only its own rows are written out.
+        QStringList inner;
+        QStringList outer;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QString alias = QStringLiteral("c") + QString::number(i);
+            inner.append(values[i].first + QStringLiteral(" AS ") + alias);
+            outer.append(m_store.dialect().selectValue(QStringLiteral("page.") + alias, values[i].second));
+        }
+        for (qsizetype k = 0; k < sortKeys.size(); ++k)
+            inner.append(sortKeys[k].expression + QStringLiteral(" AS o") + QString::number(k));
+        sql = QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) +
+              QStringLiteral(" FROM (SELECT ") + inner.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+              from + QStringLiteral(" WHERE ") + where +
+              orderBy([&](qsizetype k) { return sortKeys[k].expression; }) +
+              QStringLiteral(" LIMIT ?) AS page") +
+              orderBy([](qsizetype k) { return QStringLiteral("page.o") + QString::number(k); });
         binds.append(*how.limit);
+    } else {
+        QStringList names;
+        for (const auto &[expression, kind] : values)
+            names.append(m_store.dialect().selectValue(expression, kind));
+        sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from +
+              QStringLiteral(" WHERE ") + where +
+              orderBy([&](qsizetype k) { return sortKeys[k].expression; });
+        if (limited) {
+            sql += QStringLiteral(" LIMIT ?");
+            binds.append(*how.limit);
+        }
     }
 
     StoreQuery query = m_store.exec(sql, binds);

@@ -14,15 +14,15 @@
 
 namespace mirovel::backend::test {
 
-/** A migrated in-memory store with the table endpoint, seeded companies and members, and callers made
- * directly. */
+/** A migrated store of its own (in memory; on PostgreSQL in the PostgreSQL run) with the table endpoint,
+ * seeded companies and members, and callers made directly. */
 class RestFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        settings = Settings::forTests();
-        store = Store::open(QStringLiteral("sqlite::memory:"));
+        settings = Settings::forTests(); // in memory, or a schema of its own in the PostgreSQL run
+        store = Store::open(settings.db);
         store->migrate(migrations());
         store->setClock([] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 0, 123), QTimeZone::utc()); });
         rest = std::make_unique<Rest>(*store, settings);

@@ -1,5 +1,7 @@
 #include "rest_fixture.h"
 
+#include <QRegularExpression>
+
 using namespace mirovel;
 using namespace mirovel::backend;
 using namespace mirovel::backend::test;
@@ -53,6 +55,35 @@ TEST_F(RestReadTest, EmbedsManyToOneAsObjectOrNullInSelectOrder)
     EXPECT_EQ(rows[0].dump(), R"({"number":"B","customers":{"name":"Ana Berisha","phone":"111"},"id":"q1"})");
     EXPECT_TRUE(rows[1]["customers"].is_null());
     EXPECT_EQ(rows[2]["customers"]["name"], "BERISHA & Co");
+}
+
+TEST_F(RestReadTest, APageWithTimesAndEmbedsMatchesTheWholeListCutToItsLength)
+{
+    // On PostgreSQL a limited page with times is cut from raw values and its own rows written out
+    // afterwards; the page must be the whole list's head, in its order, times in the wire format.
+    const QRegularExpression wireTime(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"));
+    for (const char *order :
+         {"title.desc", "title.asc.nullsfirst", "number.asc", "status.asc,number.desc", "created_at.desc"}) {
+        SCOPED_TRACE(order);
+        const QString list = QStringLiteral("quotes?select=id,created_at,customers(name,created_at)&order=") +
+                             QLatin1String(order);
+        const Json whole = get(list, owner);
+        const Json page = get(list + QStringLiteral("&limit=2"), owner);
+        ASSERT_EQ(whole.size(), 3u);
+        ASSERT_EQ(page.size(), 2u);
+        EXPECT_EQ(page[0], whole[0]);
+        EXPECT_EQ(page[1], whole[1]);
+        for (const Json &row : page) {
+            EXPECT_TRUE(
+                wireTime.match(QString::fromStdString(row["created_at"].get<std::string>())).hasMatch())
+                << row.dump();
+            if (!row["customers"].is_null())
+                EXPECT_TRUE(
+                    wireTime.match(QString::fromStdString(row["customers"]["created_at"].get<std::string>()))
+                        .hasMatch());
+        }
+    }
 }
 
 TEST_F(RestReadTest, StarGivesEveryColumnButHiddenOnes)
