@@ -186,7 +186,12 @@ TEST_F(ImportFlowTest, ReadingShowsItsProgressAndCanBeCancelled)
 {
     CatalogPage *page = open(0);
     const int articles = int(stored(QStringLiteral("articles")).size());
-    shared::DialogSeam::answerNext(file(QStringLiteral("list.csv"), importTemplate()));
+    // A long list, so the reading thread is still at work when the page is looked at: a read that
+    // ends before the flow awaits it goes straight on to the confirmation.
+    QByteArray list = "Code;Name;Price\n";
+    for (int i = 0; i < 40000; ++i)
+        list += "LONG-" + QByteArray::number(i) + ";Article " + QByteArray::number(i) + ";1,50\n";
+    shared::DialogSeam::answerNext(file(QStringLiteral("list.csv"), list));
     auto run = page->importArticles();
     auto *progress = find<QWidget>(QStringLiteral("importProgress"));
     ASSERT_TRUE(progress->isVisible());

@@ -44,8 +44,13 @@ protected:
     {
         m_grab.reset();
         delete m_window;
-        // Reads still under way resume inside the repo, the client and the offline store.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return m_repo->idle(); }, 20000));
+        // Reads still under way resume inside the repo, the client and the offline store, and
+        // some reads go to the client without the repo (the catalogue's loads). A page's answer
+        // may start its next read from a posted event, so the quiet is looked at twice.
+        const auto idle = [this] { return m_repo->idle() && m_client->idle(); };
+        EXPECT_TRUE(QTest::qWaitFor(idle, 20000));
+        QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor(idle, 20000));
         m_repo.reset();
         l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
     }
