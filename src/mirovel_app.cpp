@@ -13,6 +13,7 @@
 #include "features/admin/admin_page.h"
 #include "features/auth/company_setup_page.h"
 #include "features/auth/sign_in_page.h"
+#include "features/configurator/configurator_page.h"
 #include "features/field/field_worker_home.h"
 #include "features/profile/account_deletion.h"
 #include "features/profile/profile_page.h"
@@ -231,6 +232,22 @@ void MirovelApp::show(Screen screen, QWidget *widget)
     m_bodyKey.clear();
 }
 
+QWidget *MirovelApp::demoConfigurator()
+{
+    // Without a company the shared catalogue is the demonstration one; prices include 18 % VAT and
+    // nothing can be added anywhere.
+    features::configurator::ConfiguratorPageOptions options;
+    options.vatRate = 18;
+    options.canSeeCosts = true;
+    options.onClose = [this] {
+        m_demo = false;
+        QMetaObject::invokeMethod(
+            this, [this] { route(); }, Qt::QueuedConnection);
+    };
+    return new features::configurator::ConfiguratorPage(catalog::Catalog::current(), std::move(options),
+                                                        this);
+}
+
 void MirovelApp::route()
 {
     const app::AuthStage stage = m_session->stage();
@@ -240,13 +257,23 @@ void MirovelApp::route()
         return;
     }
     if (stage == app::AuthStage::signedOut || m_session->recovering()) {
+        if (m_demo && !m_session->recovering()) {
+            if (m_screen != Screen::demo)
+                show(Screen::demo, demoConfigurator());
+            return;
+        }
         if (m_screen != Screen::signIn) {
             auto *page = new features::auth::SignInPage(*m_session, m_options.signup, m_options.email, this);
             connect(page, &features::auth::SignInPage::languagePicked, this, &MirovelApp::setLanguage);
+            connect(page, &features::auth::SignInPage::tryRequested, this, [this] {
+                m_demo = true;
+                route();
+            });
             show(Screen::signIn, page);
         }
         return;
     }
+    m_demo = false; // a session of its own ends the demonstration
     if (m_session->isPlatformAdmin()) {
         if (m_screen != Screen::admin) {
             auto *page =

@@ -63,13 +63,13 @@ struct RootOptions
  *  Modules hidden from the member's role or trade are never opened: not from the shell, the
  *  palette, a notification or a page's request.
  *
- *  Object names: the current screen's own (signInPage, pinScreen, companySetupPage, appShell,
- *  splash, suspendedNotice, adminPage, fieldWorkerHome), demoCatalogNotice. */
+ *  Object names: the current screen's own (signInPage, configuratorPage, pinScreen, companySetupPage,
+ * appShell, splash, suspendedNotice, adminPage, fieldWorkerHome), demoCatalogNotice. */
 class MirovelApp : public QWidget, public features::shell::Navigator
 {
     Q_OBJECT
 public:
-    enum class Screen { splash, signIn, admin, pin, companySetup, suspended, fieldHome, shell };
+    enum class Screen { splash, signIn, demo, admin, pin, companySetup, suspended, fieldHome, shell };
 
     /** None of the references is owned; all outlive the root. The modules are registered. */
     MirovelApp(client::Client &client, data::Offline &offline, app::Push &push, app::PinLock &pinLock,
@@ -115,6 +115,8 @@ private:
     void useDemoCatalog();
     void trackOpen();
     void route();
+    /** The configurator on the demonstration catalogue, closing back to sign-in. */
+    QWidget *demoConfigurator();
     void show(Screen screen, QWidget *widget);
     void refreshShell();
     QWidget *modulePage(QWidget *parent);
@@ -143,6 +145,7 @@ private:
     bool m_catalogReady = false;
     bool m_catalogDemo = false;
     bool m_paletteOpen = false;
+    bool m_demo = false; // the signed-out demonstration of the configurator is shown
     bool m_dark = false;
 
     features::shell::Module m_module = features::shell::Module::dashboard;

@@ -12,6 +12,7 @@
 #include "data/offline.h"
 #include "features/admin/admin_page.h"
 #include "features/configurator/canvas.h"
+#include "features/configurator/configurator_page.h"
 #include "features/configurator/configurator_state.h"
 #include "features/configurator/panel_host.h"
 #include "features/configurator/panel_model_picker.h"
@@ -297,6 +298,24 @@ QWidget *priceCard(const engine::Design &design)
     return column;
 }
 
+/** The configurator page on the current catalogue with a sample design, its last leaf selected, as the
+ *  quote editor opens it (add and close offered); in 3D its sashes half open. */
+QWidget *configuratorPage(const engine::Design &design, bool in3d)
+{
+    features::configurator::ConfiguratorPageOptions options;
+    options.input.design = design;
+    options.onDone = [](const catalog::ConfiguredItem &) {};
+    options.onClose = [] {};
+    auto *page =
+        new features::configurator::ConfiguratorPage(catalog::Catalog::current(), std::move(options));
+    if (in3d) {
+        page->setShow3d(true);
+        page->view3d()->setOpen(0.5);
+    }
+    page->finishAnimations();
+    return page;
+}
+
 template <typename T> T *find(QWidget *root, const char *name)
 {
     return root->findChild<T *>(QString::fromLatin1(name));
@@ -477,6 +496,13 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
     const engine::Design priced = shared::drawingSamples().front().design;
     const std::function<QWidget *()> card = [priced] { return priceCard(priced); };
     co_await alone(QStringLiteral("price-card"), card);
+
+    // The configurator page itself, in 2D and in 3D.
+    const engine::Design shown = shared::drawingSamples().front().design;
+    const std::function<QWidget *()> page2d = [shown] { return configuratorPage(shown, false); };
+    co_await alone(QStringLiteral("configurator"), page2d);
+    const std::function<QWidget *()> page3d = [shown] { return configuratorPage(shown, true); };
+    co_await alone(QStringLiteral("configurator-3d"), page3d);
 }
 
 /** The update card over the shell in its three looks, offered by a stand-in for the download site:

@@ -184,6 +184,27 @@ TEST_F(RootTest, SignedOutShowsSignIn)
     EXPECT_TRUE(m_window->findChild<QWidget *>(QStringLiteral("signInPage")));
 }
 
+TEST_F(RootTest, TryingTheConfiguratorOpensItOnTheDemonstrationCatalogueUntilItIsClosed)
+{
+    start();
+    ASSERT_TRUE(waitFor(Screen::signIn));
+    m_window->resize(1300, 900); // the wide frame offers the demonstration
+    auto *tryButton = m_window->findChild<QAbstractButton *>(QStringLiteral("tryConfigurator"));
+    ASSERT_NE(tryButton, nullptr);
+    QTest::mouseClick(tryButton, Qt::LeftButton);
+    ASSERT_TRUE(waitFor(Screen::demo));
+    auto *page = m_window->findChild<QWidget *>(QStringLiteral("configuratorPage"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    // Nothing to add the position to, no renaming; the close button goes back to sign-in.
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("addButton")), nullptr);
+    auto *close = page->findChild<QAbstractButton *>(QStringLiteral("closeButton"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(waitFor(Screen::signIn));
+    EXPECT_TRUE(m_window->findChild<QWidget *>(QStringLiteral("signInPage")));
+}
+
 TEST_F(RootTest, OwnerGetsTheShellOnceTheCatalogueIsLoadedAndTheOpeningIsReportedOnce)
 {
     const QString userId = account(QStringLiteral("ana@example.com"));

@@ -43,7 +43,7 @@ SignInPage::SignInPage(app::AppSession &session, bool signup, const QString &ema
                                                                        : Mode::signIn)
 {
     setObjectName(QStringLiteral("signInPage"));
-    auto *frame = new AuthFrame(this);
+    auto *frame = new AuthFrame(this, [this] { emit tryRequested(); });
     QWidget *form = frame->form();
     QVBoxLayout *column = frame->column();
 

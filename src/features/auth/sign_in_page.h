@@ -44,6 +44,8 @@ public:
 signals:
     /** The user picked a language in the selector (the current one included). */
     void languagePicked(mirovel::l10n::Lang lang);
+    /** "Try the configurator" in the wide frame. */
+    void tryRequested();
 
 private:
     void go(Mode mode);

@@ -23,4 +23,21 @@ QString blockedHint(const l10n::S &s)
                QStringLiteral("Povećajte meru ili uklonite podelu, pa dodajte."));
 }
 
+QString openSashes(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Hap krahët"), QStringLiteral("Open sashes"), QStringLiteral("Otvori krila"));
+}
+
+QString closeSashes(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Mbyll krahët"), QStringLiteral("Close sashes"),
+               QStringLiteral("Zatvori krila"));
+}
+
+QString dragToRotate(const l10n::S &s)
+{
+    return s.t(QStringLiteral("TËRHIQE PËR TA RROTULLUAR"), QStringLiteral("DRAG TO ROTATE"),
+               QStringLiteral("PREVUCITE ZA ROTACIJU"));
+}
+
 } // namespace mirovel::features::configurator::texts
