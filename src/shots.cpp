@@ -383,9 +383,10 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
         const QString name = QStringLiteral("shell-") + entry->id;
         co_await everyLook(run, window, name, open);
     }
-    const QList<std::pair<int, QString>> catalogTabs{{0, QStringLiteral("catalog-articles")},
-                                                     {1, QStringLiteral("catalog-glass")},
-                                                     {2, QStringLiteral("catalog-colours")}};
+    const QList<std::pair<int, QString>> catalogTabs{
+        {0, QStringLiteral("catalog-articles")}, {1, QStringLiteral("catalog-glass")},
+        {2, QStringLiteral("catalog-colours")},  {3, QStringLiteral("catalog-systems")},
+        {4, QStringLiteral("catalog-norms")},    {5, QStringLiteral("catalog-company")}};
     for (const auto &[tab, name] : catalogTabs) {
         const std::function<QCoro::Task<>()> open = [&root, tab = tab]() -> QCoro::Task<> {
             root.goTo(features::shell::Module::catalog, tab);

@@ -113,6 +113,24 @@ std::optional<QByteArray> SignatureController::toPng() const
     return bytes;
 }
 
+QByteArray SignatureController::toCanvasPng() const
+{
+    QImage image(int(std::round(pngScale * SignaturePad::canvasWidth)),
+                 int(std::round(pngScale * SignaturePad::canvasHeight)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.scale(pngScale, pngScale);
+        paintStrokes(painter, m_strokes);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    return bytes;
+}
+
 SignaturePad::SignaturePad(SignatureController *controller, QString hint, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_hint(std::move(hint))
 {

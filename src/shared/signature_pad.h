@@ -32,6 +32,10 @@ public:
      *  grown by 8 units; nothing when there is no stroke. Each side is clamped to 2…2000 pixels, so a
      *  drawing dragged far outside the pad is cut off rather than made huge. */
     std::optional<QByteArray> toPng() const;
+    /** The whole 480 × 200 canvas at twice its scale, 960 × 400 pixels: the strokes on a transparent
+     *  ground where they were drawn (no base line, no hint), so a signature keeps its place on the
+     *  pad. Empty when the encoding fails. */
+    QByteArray toCanvasPng() const;
 
 signals:
     void changed();

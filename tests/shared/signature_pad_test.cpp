@@ -128,5 +128,22 @@ TEST_F(SignaturePadTest, ClearEmptiesAndShowsTheHintAgain)
     EXPECT_EQ(pad->grab().toImage(), blank) << "the pad looks as before signing, hint included";
 }
 
+TEST_F(SignaturePadTest, TheCanvasImageKeepsTheWholeAreaAtTwiceItsSize)
+{
+    showPad(QSize(480, 200));
+    QTest::mouseClick(pad.get(), Qt::LeftButton, {}, QPoint(440, 170));
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(controller.toCanvasPng(), "PNG"));
+    ASSERT_EQ(image.size(), QSize(960, 400));
+    EXPECT_EQ(qAlpha(image.pixel(10, 10)), 0) << "transparent ground, no base line";
+    EXPECT_EQ(qAlpha(image.pixel(480, 400 - 96)), 0) << "the base line is the pad's, not the image's";
+    // A dot of radius 1.2 at twice the scale: 2.4 pixels round (880, 340), near the lower right.
+    const QPoint centre(880, 340);
+    EXPECT_GT(qAlpha(image.pixel(centre)), 200);
+    EXPECT_GT(qAlpha(image.pixel(centre + QPoint(1, 0))), 100);
+    EXPECT_EQ(qAlpha(image.pixel(centre + QPoint(4, 0))), 0);
+    EXPECT_EQ(qAlpha(image.pixel(centre + QPoint(0, -4))), 0);
+}
+
 } // namespace
 } // namespace mirovel::shared

@@ -6,7 +6,6 @@
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "features/shell/shell_icons.h"
-#include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
@@ -179,22 +178,35 @@ void CatalogPage::rebuildHeader()
             });
         });
     }
-    // The systems, norms and company tabs have no editor yet, so no button for a new row.
+    // The company tab edits its one row from its card, so it has no button for a new row.
     const QString newLabel = m_tab == 0   ? texts::newArticle(s())
                              : m_tab == 1 ? texts::newGlass(s())
                              : m_tab == 2 ? texts::newColor(s())
+                             : m_tab == 3 ? texts::newSystem(s())
+                             : m_tab == 4 ? texts::newRule(s())
                                           : QString();
     if (newLabel.isEmpty())
         return;
     auto *create =
         add("newButton", newLabel, shared::MButtonKind::primary, shell::shellIcon(QStringLiteral("plus")));
     connect(create, &QAbstractButton::clicked, this, [this] {
-        if (m_tab == 0)
+        switch (m_tab) {
+        case 0:
             editArticle(std::nullopt);
-        else if (m_tab == 1)
+            break;
+        case 1:
             editGlass(std::nullopt);
-        else
+            break;
+        case 2:
             editColor(std::nullopt);
+            break;
+        case 3:
+            editSystem(std::nullopt);
+            break;
+        default:
+            editNorm(std::nullopt);
+            break;
+        }
     });
 }
 
@@ -215,14 +227,15 @@ void CatalogPage::rebuildBody()
     case 2:
         body = colorsTab();
         break;
-    default: {
-        auto *later =
-            new shared::MLabel(shell::texts::moduleLater(s()), core::MText::body(), core::ColorRole::ink2);
-        later->setObjectName(QStringLiteral("catalogLater"));
-        later->setWordWrap(true);
-        body = later;
+    case 3:
+        body = systemsTab();
         break;
-    }
+    case 4:
+        body = normsTab();
+        break;
+    default:
+        body = companyTab();
+        break;
     }
     m_body = body;
     m_scroll->column()->insertWidget(0, body);

@@ -22,7 +22,8 @@ struct CatalogArticle;
 
 namespace mirovel::data {
 class Repo;
-}
+struct CompanyInfo;
+} // namespace mirovel::data
 
 namespace mirovel::shared {
 class LoaderView;
@@ -45,17 +46,20 @@ struct Cancelled : std::exception
     const char *what() const noexcept override { return "cancelled"; }
 };
 
-/** The catalogue module (7): the company's articles, glass types and colours, and the tabs still to
- *  come (systems, norms, company). A glass trader is offered "Glass" and "Company" only. Owners and
+/** The catalogue module (7): the company's articles, glass types, colours, profile systems with
+ *  their photos, norm rules, and the company's own details with its brand images. A glass trader is
+ *  offered "Glass" and "Company" only. Owners and
  *  administrators edit; everyone else sees the same page without a single editing control, and so
  *  does everyone while the demonstration catalogue stands in (its rows are not the company's, and
  *  the service refuses to change them anyway). Every write goes through save(), which makes the
  *  app's catalogue current again and shows "Saved", or the failure text.
  *
  *  Object names: catalogPage, catalogHeader, catalogTabs, templateButton, importButton, newButton,
- *  catalogLater (a tab still to come); articleChips with chip_all, chip_<system id>, chip_none; articleTable;
- * glassLoader, glassTable, glassStar_<id>; colorLoader, colorTable, swatch_<id>; importProgress,
- *  importProgressText, importCancel. */
+ *  articleChips with chip_all, chip_<system id>, chip_none; articleTable; glassLoader, glassTable,
+ *  glassStar_<id>; colorLoader, colorTable, swatch_<id>; importProgress, importProgressText,
+ *  importCancel; systemsHint, systemTable, systemPhotos (SystemPhotos); normsHint, normTable;
+ *  companyLoader, companyHint, companyCard with companyRow_<n> (n 0…9, each with its value
+ *  companyValue_<n>), companyEdit, brandAssets (BrandAssets). */
 class CatalogPage : public QWidget
 {
     Q_OBJECT
@@ -96,6 +100,12 @@ public:
     QCoro::Task<> editGlass(std::optional<Json> row);
     QCoro::Task<> editColor(std::optional<Json> row);
     QCoro::Task<> toggleFavourite(Json row);
+    /** The system editor: a new system without an id. */
+    QCoro::Task<> editSystem(std::optional<QString> systemId);
+    /** The norm editor: a new rule without an id. */
+    QCoro::Task<> editNorm(std::optional<QString> normId);
+    /** The company editor over the company as last read. */
+    QCoro::Task<> editCompany(Json row);
     /** Saves the import template. */
     QCoro::Task<> downloadTemplate();
     /** Picks, reads, confirms and writes an article import; true when rows were written. */
@@ -120,6 +130,10 @@ private:
     QWidget *glassTable(const Json &rows);
     QWidget *colorsTab();
     QWidget *colorTable(const Json &rows);
+    QWidget *systemsTab();
+    QWidget *normsTab();
+    QWidget *companyTab();
+    QWidget *companyContent(const Json &row);
     void showProgress(const QString &text, bool cancellable);
     void hideProgress();
 

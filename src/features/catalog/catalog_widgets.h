@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QWidget>
 
+class QLabel;
+
 class QVariantAnimation;
 
 namespace mirovel::features::catalog {
@@ -65,8 +67,35 @@ private:
     QColor m_color;
 };
 
+/** An information box over a tab: an information mark and the text in the small body style, in
+ *  the secondary text colour on the muted fill. */
+class HintBox : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HintBox(const QString &text, QWidget *parent = nullptr);
+
+    QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_text;
+};
+
 /** The header icons of the article import: a download arrow and a file with an upward arrow. */
 QIcon downloadIcon();
 QIcon uploadFileIcon();
+/** An upward arrow over a tray (uploads). */
+QIcon uploadIcon();
+/** A drawing pen. */
+QIcon penIcon();
+/** An outlined picture: a frame with a hill and a sun. */
+QIcon pictureIcon();
+/** An approval stamp. */
+QIcon stampIcon();
+/** A circled "i". */
+QIcon infoIcon();
 
 } // namespace mirovel::features::catalog

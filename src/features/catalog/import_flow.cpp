@@ -6,17 +6,15 @@
 #include "features/catalog/catalog_page.h"
 #include "features/catalog/catalog_texts.h"
 #include "l10n/strings_scope.h"
-#include "shared/dialog_seam.h"
 #include "shared/formats.h"
 #include "shared/m_button.h"
 #include "shared/m_chip.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
+#include "shared/open_file.h"
 #include "shared/toast.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -45,31 +43,6 @@ struct ReadOutcome
     MappedRows mapped;
     QString failure; // the reader's own words, for the log; empty when the file was read
 };
-
-/** The path of the file to import, none when the user picked nothing. The test seam answers with
- *  a path (QString) or with nothing. */
-QCoro::Task<std::optional<QString>> pickFile(QWidget *context)
-{
-    if (auto answer = shared::DialogSeam::take(texts::importButton(s()))) {
-        if (!*answer)
-            co_return std::nullopt;
-        co_return std::any_cast<QString>(**answer);
-    }
-    QPointer<QFileDialog> dialog = new QFileDialog(shared::hostWindow(context));
-    dialog->setObjectName(QStringLiteral("importFileDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("Excel / CSV (*.xlsx *.csv *.txt)"));
-    dialog->open();
-    const int result = co_await shared::dialogFinished(dialog);
-    if (!dialog)
-        co_return std::nullopt;
-    const QStringList chosen = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || chosen.isEmpty())
-        co_return std::nullopt;
-    co_return chosen.front();
-}
 
 shared::MButton *closingButton(const QString &label, shared::MButtonKind kind, const char *name, bool value)
 {
@@ -179,20 +152,15 @@ QCoro::Task<bool> CatalogPage::importArticles()
     if (!manages())
         co_return false;
     const QPointer<CatalogPage> self(this);
-    const std::optional<QString> path = co_await pickFile(this);
+    const std::optional<QString> path = co_await shared::pickFileToOpen(
+        this, texts::importButton(s()), QStringLiteral("Excel / CSV (*.xlsx *.csv *.txt)"),
+        QStringLiteral("importFileDialog"));
     if (!self || !path)
         co_return false;
 
-    QByteArray bytes;
-    bool tooLarge = false;
-    {
-        QFile file(*path);
-        if (file.open(QIODevice::ReadOnly)) {
-            tooLarge = file.size() > kMaxFileBytes;
-            if (!tooLarge)
-                bytes = file.readAll();
-        }
-    }
+    const shared::ReadFile file = shared::readFileAtMost(*path, kMaxFileBytes);
+    const QByteArray bytes = file.bytes;
+    const bool tooLarge = file.tooLarge;
     if (bytes.isEmpty() && !tooLarge)
         co_return false;
 

@@ -1,0 +1,200 @@
+#include "catalog/catalog.h"
+#include "data/repo.h"
+#include "engine/formula.h"
+#include "features/catalog/catalog_page.h"
+#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_widgets.h"
+#include "features/catalog/norm_example.h"
+#include "l10n/strings_scope.h"
+#include "shared/form.h"
+#include "shared/m_table.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace mirovel::features::catalog {
+
+namespace {
+
+using mirovel::catalog::CatalogNorm;
+
+const l10n::S &s()
+{
+    return l10n::StringsScope::instance().s();
+}
+
+QString str(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QString unitText(const std::string &unit)
+{
+    return unit == "m2" ? QStringLiteral("m²") : str(unit);
+}
+
+/** The label of a rule's family: "Every product" without one, nothing for a family not offered. */
+QString familyLabel(const QList<std::pair<QString, QString>> &openings,
+                    const std::optional<std::string> &family)
+{
+    const QString key = family ? str(*family) : QString();
+    for (const auto &[value, label] : openings)
+        if (value == key)
+            return label;
+    return QString();
+}
+
+Json textOrNull(const QVariant &value)
+{
+    const QString text = value.toString();
+    return text.isEmpty() ? Json(nullptr) : Json(text.toStdString());
+}
+
+} // namespace
+
+QWidget *CatalogPage::normsTab()
+{
+    auto *tab = new QWidget;
+    auto *column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    auto *hint = new HintBox(texts::normsHint(s()), tab);
+    hint->setObjectName(QStringLiteral("normsHint"));
+    column->addWidget(hint);
+
+    auto *table = new shared::MTable(tab);
+    table->setObjectName(QStringLiteral("normTable"));
+    auto *model = new shared::MTableModel(table);
+    const QList<shared::MCol> columns{{texts::article(s()), 3, std::nullopt, false},
+                                      {texts::formula(s()), 3, std::nullopt, false},
+                                      {texts::when(s()), 3, std::nullopt, false},
+                                      {texts::example(s()), 1, 150, true}};
+    model->setColumns(columns);
+    table->setColumns(columns);
+    const QList<std::pair<QString, QString>> openings = texts::openings(s());
+    QList<QList<shared::MCell>> rows;
+    QStringList ids;
+    for (const CatalogNorm &rule : m_catalog->norms()) {
+        const mirovel::catalog::CatalogArticle *article = m_catalog->article(rule.articleId);
+        QString when = familyLabel(openings, rule.opening);
+        if (rule.systemId) {
+            when += QStringLiteral(" · ");
+            for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems()) {
+                if (system.id == *rule.systemId) {
+                    when += str(system.name);
+                    break;
+                }
+            }
+        }
+        shared::MCell formula = shared::MCell::plain(str(rule.qtyFormula), core::ColorRole::ink2);
+        formula.kind = shared::MCellKind::number;
+        const QString example =
+            normExample(rule) + QLatin1Char(' ') + (article ? unitText(article->unit) : QString());
+        rows.append({shared::MCell::plain(article ? str(article->name) : QStringLiteral("–")), formula,
+                     shared::MCell::plain(when, core::ColorRole::ink2), shared::MCell::plain(example)});
+        rows.back()[3].kind = shared::MCellKind::number;
+        ids << str(rule.id);
+    }
+    model->setRows(std::move(rows));
+    table->setModel(model);
+    table->setTappable(manages());
+    connect(table, &shared::MTable::rowTapped, this, [this, ids](int row) {
+        if (manages() && row >= 0 && row < ids.size())
+            editNorm(ids.at(row));
+    });
+    column->addWidget(table);
+    return tab;
+}
+
+QCoro::Task<> CatalogPage::editNorm(std::optional<QString> normId)
+{
+    if (!manages())
+        co_return;
+    std::optional<CatalogNorm> rule;
+    if (normId) {
+        for (const CatalogNorm &candidate : m_catalog->norms())
+            if (str(candidate.id) == *normId)
+                rule = candidate;
+        if (!rule)
+            co_return;
+    }
+
+    QList<std::pair<QString, QString>> articles;
+    for (const mirovel::catalog::CatalogArticle &article : m_catalog->articles())
+        if (!article.systemId)
+            articles.append({str(article.id), str(article.code) + QStringLiteral(" · ") + str(article.name)});
+    QList<std::pair<QString, QString>> systems{{QString(), texts::normAllSystems(s())}};
+    for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems())
+        systems.append({str(system.id), str(system.name)});
+
+    QVariantMap initial;
+    if (rule) {
+        initial[QStringLiteral("article_id")] = str(rule->articleId);
+        initial[QStringLiteral("qty_formula")] = str(rule->qtyFormula);
+    }
+    initial[QStringLiteral("opening")] = rule && rule->opening ? str(*rule->opening) : QString();
+    initial[QStringLiteral("system_id")] = rule && rule->systemId ? str(*rule->systemId) : QString();
+
+    using shared::F;
+    using shared::FKind;
+    const QList<F> fields{
+        F{.key = QStringLiteral("article_id"),
+          .label = texts::article(s()),
+          .kind = FKind::select,
+          .options = articles,
+          .required = true},
+        F{.key = QStringLiteral("opening"),
+          .label = texts::applies(s()),
+          .kind = FKind::select,
+          .options = texts::openings(s())},
+        F{.key = QStringLiteral("qty_formula"),
+          .label = texts::quantityFormula(s()),
+          .required = true,
+          .hint = QStringLiteral("2*(W+H)/1000 + S")},
+        F{.key = QStringLiteral("system_id"),
+          .label = s().system(),
+          .kind = FKind::select,
+          .options = systems},
+    };
+    shared::FormOptions options;
+    options.canDelete = rule.has_value();
+    options.initial = initial;
+    options.validate = [](const shared::FormValues &values) -> std::optional<QString> {
+        const std::string formula = values.value(QStringLiteral("qty_formula")).toString().toStdString();
+        if (const std::optional<std::string> error = engine::Formula::validate(formula, normVariableNames()))
+            return texts::formulaError(s()) + QStringLiteral(": ") + QString::fromStdString(*error);
+        return std::nullopt;
+    };
+    const mirovel::catalog::CatalogArticle *article = rule ? m_catalog->article(rule->articleId) : nullptr;
+    const QString title = !rule ? texts::newNormRule(s()) : article ? str(article->name) : QString();
+    const QPointer<CatalogPage> self(this);
+    const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
+    if (!self || !values)
+        co_return;
+
+    data::Repo *repo = &m_repo;
+    const QString id = rule ? str(rule->id) : QString();
+    if (values->isDelete()) {
+        const std::function<QCoro::Task<>()> remove = [repo, id]() -> QCoro::Task<> {
+            co_await repo->remove(QStringLiteral("norms"), id);
+        };
+        co_await save(remove);
+        co_return;
+    }
+    Json row{{"article_id", values->value(QStringLiteral("article_id")).toString().toStdString()},
+             {"qty_formula", values->value(QStringLiteral("qty_formula")).toString().toStdString()},
+             {"opening", textOrNull(values->value(QStringLiteral("opening")))},
+             {"system_id", textOrNull(values->value(QStringLiteral("system_id")))}};
+    if (!rule)
+        row["sort"] = int(m_catalog->norms().size());
+    const std::function<QCoro::Task<>()> write = [repo, id, row]() -> QCoro::Task<> {
+        if (id.isEmpty())
+            co_await repo->insert(QStringLiteral("norms"), row);
+        else
+            co_await repo->update(QStringLiteral("norms"), id, row);
+    };
+    co_await save(write);
+}
+
+} // namespace mirovel::features::catalog

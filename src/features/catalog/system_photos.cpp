@@ -1,0 +1,283 @@
+#include "features/catalog/system_photos.h"
+
+#include "catalog/catalog.h"
+#include "core/text_styles.h"
+#include "data/repo.h"
+#include "data/run_off_thread.h"
+#include "features/catalog/catalog_texts.h"
+#include "features/catalog/image_tile.h"
+#include "l10n/strings_scope.h"
+#include "shared/flow_layout.h"
+#include "shared/image_bytes.h"
+#include "shared/m_button.h"
+#include "shared/m_card.h"
+#include "shared/m_label.h"
+#include "shared/open_file.h"
+#include "shared/overline.h"
+#include "shared/toast.h"
+
+#include <QFontMetrics>
+#include <QVBoxLayout>
+
+namespace mirovel::features::catalog {
+
+namespace {
+
+constexpr int kSlotWidth = 180;
+constexpr int kTileHeight = 140;
+
+const l10n::S &s()
+{
+    return l10n::StringsScope::instance().s();
+}
+
+QString str(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+/** The text cut with an ellipsis so that it fits two lines of `width`. */
+QString twoLines(const QString &text, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    const QRect room(0, 0, width, 2 * metrics.lineSpacing());
+    if (metrics.boundingRect(room, Qt::TextWordWrap, text).height() <= room.height())
+        return text;
+    QString cut = text;
+    while (!cut.isEmpty()) {
+        cut.chop(1);
+        const QString candidate = cut.trimmed() + QChar(0x2026);
+        if (metrics.boundingRect(room, Qt::TextWordWrap, candidate).height() <= room.height())
+            return candidate;
+    }
+    return QString(QChar(0x2026));
+}
+
+} // namespace
+
+SystemPhotos::SystemPhotos(data::Repo &repo, std::vector<mirovel::catalog::CatalogSystem> systems,
+                           std::vector<mirovel::catalog::CatalogArticle> shutters, bool canManage,
+                           QWidget *parent)
+    : QWidget(parent), m_repo(&repo), m_systems(std::move(systems)), m_shutters(std::move(shutters)),
+      m_canManage(canManage), m_column(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("systemPhotos"));
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    rebuild();
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] { rebuild(); });
+    load();
+}
+
+QString SystemPhotos::outsideKey(const QString &systemId)
+{
+    return QStringLiteral("sys:") + systemId + QStringLiteral(":1");
+}
+
+QString SystemPhotos::insideKey(const QString &systemId)
+{
+    return QStringLiteral("sys:") + systemId + QStringLiteral(":2");
+}
+
+QString SystemPhotos::shutterKey(const QString &articleId)
+{
+    return QStringLiteral("art:") + articleId + QStringLiteral(":1");
+}
+
+QCoro::Task<> SystemPhotos::load()
+{
+    const QPointer<SystemPhotos> self(this);
+    data::Repo *repo = m_repo;
+    try {
+        QMap<QString, QByteArray> photos = co_await repo->assets();
+        if (!self)
+            co_return;
+        m_photos = std::move(photos);
+        m_loaded = true;
+        rebuild();
+    } catch (...) {
+        // The slots keep what they showed: a failed read says nothing about what is stored.
+    }
+}
+
+void SystemPhotos::setBusy(std::optional<QString> key)
+{
+    m_busy = std::move(key);
+    rebuild();
+}
+
+QCoro::Task<> SystemPhotos::upload(QString key)
+{
+    if (!m_canManage || m_busy == key)
+        co_return;
+    const QPointer<SystemPhotos> self(this);
+    const std::optional<QString> path = co_await shared::pickFileToOpen(
+        this, texts::uploadPhoto(s()), QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif)"),
+        QStringLiteral("photoFileDialog"));
+    if (!self || !path)
+        co_return;
+    const shared::ReadFile file = shared::readFileAtMost(*path, kMaxPhotoBytes);
+    if (file.tooLarge) {
+        shared::showMToast(this, texts::photoTooLarge(s()), true);
+        co_return;
+    }
+    if (file.bytes.isEmpty())
+        co_return;
+    co_await store(key, file.bytes);
+}
+
+QCoro::Task<> SystemPhotos::store(QString key, QByteArray bytes)
+{
+    if (!m_canManage)
+        co_return;
+    const QPointer<SystemPhotos> self(this);
+    data::Repo *repo = m_repo;
+    setBusy(key);
+    try {
+        auto shrink = [bytes] { return shared::shrinkPhoto(bytes); };
+        const std::optional<shared::ShrunkPhoto> photo = co_await data::runOffThread(std::move(shrink));
+        if (!photo) {
+            if (self)
+                shared::showMToast(this, texts::notAnImage(s()), true);
+        } else {
+            co_await repo->saveAsset(key, photo->bytes, photo->mime);
+            // What was stored is shown whatever the reload brings: it may fail, or answer from an
+            // older offline copy.
+            if (self)
+                m_photos.insert(key, photo->bytes);
+            if (self)
+                co_await load();
+            if (self) {
+                m_photos.insert(key, photo->bytes);
+                shared::showMToast(this, s().saved());
+            }
+        }
+    } catch (...) {
+        if (self)
+            shared::showMToast(this, s().somethingWrong(), true);
+    }
+    if (self)
+        setBusy(std::nullopt);
+}
+
+QCoro::Task<> SystemPhotos::remove(QString key)
+{
+    if (!m_canManage)
+        co_return;
+    const QPointer<SystemPhotos> self(this);
+    data::Repo *repo = m_repo;
+    setBusy(key);
+    try {
+        co_await repo->deleteAsset(key);
+        if (self)
+            co_await load();
+        if (self)
+            m_photos.remove(key);
+    } catch (...) {
+        if (self)
+            shared::showMToast(this, s().somethingWrong(), true);
+    }
+    if (self)
+        setBusy(std::nullopt);
+}
+
+void SystemPhotos::rebuild()
+{
+    // A tap on one of the old controls may be what asked for the rebuild: they go once it returns.
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    column->addWidget(new shared::Overline(texts::profilePhotos(s()), content));
+    for (const mirovel::catalog::CatalogSystem &system : m_systems) {
+        const QString id = str(system.id);
+        auto *card = new shared::MCard(content);
+        card->setObjectName(QStringLiteral("photoCard_") + id);
+        card->setBackground(core::ColorRole::panel);
+        auto *inner = new QVBoxLayout(card);
+        inner->setContentsMargins(16, 14, 16, 16);
+        inner->setSpacing(12);
+        inner->addWidget(new shared::MLabel(str(system.name), core::MText::weight(core::MText::body(), 500),
+                                            core::ColorRole::ink, card));
+        auto *row = new QWidget(card);
+        auto *flow = new shared::FlowLayout(12, 12, false, row);
+        flow->setContentsMargins(0, 0, 0, 0);
+        flow->addWidget(slot(outsideKey(id), texts::outsideView(s())));
+        flow->addWidget(slot(insideKey(id), texts::insideView(s())));
+        inner->addWidget(row);
+        column->addWidget(card);
+    }
+    if (!m_shutters.empty()) {
+        auto *section = new QWidget(content);
+        section->setObjectName(QStringLiteral("shutterPhotos"));
+        auto *sectionColumn = new QVBoxLayout(section);
+        sectionColumn->setContentsMargins(0, 0, 0, 0);
+        sectionColumn->setSpacing(12);
+        sectionColumn->addWidget(new shared::Overline(texts::shutterPhotos(s()), section));
+        auto *row = new QWidget(section);
+        auto *flow = new shared::FlowLayout(12, 12, false, row);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const mirovel::catalog::CatalogArticle &shutter : m_shutters)
+            flow->addWidget(slot(shutterKey(str(shutter.id)), str(shutter.name)));
+        sectionColumn->addWidget(row);
+        column->addWidget(section);
+    }
+    m_content = content;
+    m_column->addWidget(content);
+}
+
+QWidget *SystemPhotos::slot(const QString &key, const QString &caption)
+{
+    auto *slot = new QWidget;
+    slot->setFixedWidth(kSlotWidth);
+    auto *column = new QVBoxLayout(slot);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *label = new shared::MLabel(core::MText::label(), core::ColorRole::ink3, slot);
+    label->setObjectName(QStringLiteral("photoCaption_") + key);
+    label->setWordWrap(true);
+    label->setText(twoLines(caption, core::MText::label().font(), kSlotWidth));
+    label->setToolTip(caption);
+    column->addWidget(label);
+    column->addSpacing(8);
+
+    const bool busy = m_busy == key;
+    const auto stored = m_photos.constFind(key);
+    auto *tile = new ImageTile(false, 18, slot);
+    tile->setObjectName(QStringLiteral("photoTile_") + key);
+    tile->setFixedSize(kSlotWidth, kTileHeight);
+    tile->setMargin(0);
+    tile->setBusy(busy);
+    if (stored != m_photos.constEnd()) {
+        auto cached = m_previews.constFind(key);
+        if (cached == m_previews.constEnd() || cached->first != *stored)
+            cached = m_previews.insert(key, {*stored, previewImage(*stored, 2 * kSlotWidth)});
+        tile->setImage(cached->second);
+    } else {
+        tile->setEmptyText(m_canManage ? texts::uploadPhoto(s()) : QStringLiteral("—"));
+    }
+    tile->setEnabled(m_canManage && !busy);
+    tile->setCursor(m_canManage && !busy ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    connect(tile, &QAbstractButton::clicked, this, [this, key] { upload(key); });
+    column->addWidget(tile);
+
+    if (stored != m_photos.constEnd() && m_canManage) {
+        column->addSpacing(4);
+        auto *remove = new shared::MButton(texts::removePhoto(s()), shared::MButtonKind::ghost, slot);
+        remove->setObjectName(QStringLiteral("photoRemove_") + key);
+        remove->setButtonHeight(28);
+        remove->setEnabled(!busy);
+        connect(remove, &QAbstractButton::clicked, this, [this, key] { this->remove(key); });
+        column->addWidget(remove, 0, Qt::AlignLeft);
+    }
+    return slot;
+}
+
+} // namespace mirovel::features::catalog

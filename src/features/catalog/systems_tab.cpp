@@ -1,0 +1,240 @@
+#include "catalog/catalog.h"
+#include "data/repo.h"
+#include "engine/system_geometry.h"
+#include "features/catalog/catalog_page.h"
+#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_widgets.h"
+#include "features/catalog/system_photos.h"
+#include "l10n/strings_scope.h"
+#include "shared/form.h"
+#include "shared/m_table.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace mirovel::features::catalog {
+
+namespace {
+
+using mirovel::catalog::CatalogSystem;
+
+const l10n::S &s()
+{
+    return l10n::StringsScope::instance().s();
+}
+
+QString str(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+std::optional<double> number(const shared::FormValues &values, const QString &key)
+{
+    const QVariant value = values.value(key);
+    return value.isValid() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
+
+/** "64 / 76 / 84 mm": frame, sash and mullion faces to the whole millimetre, halves away from zero. */
+QString facesText(const engine::SystemGeometry &g)
+{
+    const auto mm = [](double value) { return QString::number(std::llround(value)); };
+    return mm(g.frameFace) + QStringLiteral(" / ") + mm(g.sashFace) + QStringLiteral(" / ") +
+           mm(g.mullionFace) + QStringLiteral(" mm");
+}
+
+/** One edited length of the form: its key, the geometry members it writes, and the value written
+ *  when the field is left empty. */
+struct GeometryField
+{
+    const char *key;
+    double engine::SystemGeometry::*member;
+    double engine::SystemGeometry::*twin; // the glass gap writes both gaps
+    double whenEmpty;
+};
+
+const std::vector<GeometryField> &geometryFields()
+{
+    using G = engine::SystemGeometry;
+    static const std::vector<GeometryField> fields{
+        {"frame_face", &G::frameFace, nullptr, 64},
+        {"sash_face", &G::sashFace, nullptr, 76},
+        {"mullion_face", &G::mullionFace, nullptr, 84},
+        {"sash_overlap", &G::sashOverlap, nullptr, 8},
+        {"weld_allowance", &G::weldAllowance, nullptr, 0},
+        // The form shows the sash gap; an edit sets both.
+        {"glass_gap", &G::glassGapSash, &G::glassGapFixed, 12},
+        {"reinforcement_deduction", &G::reinforcementDeduction, nullptr, 0},
+    };
+    return fields;
+}
+
+} // namespace
+
+QWidget *CatalogPage::systemsTab()
+{
+    auto *tab = new QWidget;
+    auto *column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    auto *hint = new HintBox(texts::systemsHint(s()), tab);
+    hint->setObjectName(QStringLiteral("systemsHint"));
+    column->addWidget(hint);
+
+    auto *table = new shared::MTable(tab);
+    table->setObjectName(QStringLiteral("systemTable"));
+    auto *model = new shared::MTableModel(table);
+    const QList<shared::MCol> columns{{s().name(), 3, std::nullopt, false},
+                                      {texts::material(s()), 1, std::nullopt, false},
+                                      {texts::faces(s()), 2, std::nullopt, true},
+                                      {texts::profiles(s()), 1, 80, true}};
+    model->setColumns(columns);
+    table->setColumns(columns);
+    QList<QList<shared::MCell>> rows;
+    QStringList ids;
+    for (const CatalogSystem &system : m_catalog->catalogSystems()) {
+        int profiles = 0;
+        for (const mirovel::catalog::CatalogArticle &article : m_catalog->articles())
+            if (article.systemId && *article.systemId == system.id)
+                ++profiles;
+        rows.append({shared::MCell::plain(str(system.name)),
+                     shared::MCell::plain(str(system.material).toUpper(), core::ColorRole::ink2),
+                     shared::MCell::number(system.geometry.frameFace, facesText(system.geometry)),
+                     shared::MCell::number(profiles, QString::number(profiles))});
+        ids << str(system.id);
+    }
+    model->setRows(rows);
+    table->setModel(model);
+    table->setTappable(manages());
+    connect(table, &shared::MTable::rowTapped, this, [this, ids](int row) {
+        if (manages() && row >= 0 && row < ids.size())
+            editSystem(ids.at(row));
+    });
+    column->addWidget(table);
+
+    std::vector<mirovel::catalog::CatalogArticle> shutters;
+    for (const mirovel::catalog::CatalogArticle *shutter : m_catalog->shutters())
+        shutters.push_back(*shutter);
+    auto *photos = new SystemPhotos(m_repo, m_catalog->catalogSystems(), std::move(shutters), manages(), tab);
+    column->addSpacing(8);
+    column->addWidget(photos);
+    return tab;
+}
+
+QCoro::Task<> CatalogPage::editSystem(std::optional<QString> systemId)
+{
+    if (!manages())
+        co_return;
+    std::optional<CatalogSystem> system;
+    if (systemId) {
+        for (const CatalogSystem &candidate : m_catalog->catalogSystems())
+            if (str(candidate.id) == *systemId)
+                system = candidate;
+        if (!system)
+            co_return;
+    }
+    const engine::SystemGeometry stored = system ? system->geometry : engine::SystemGeometry{};
+
+    QVariantMap initial;
+    if (system) {
+        initial[QStringLiteral("name")] = str(system->name);
+        initial[QStringLiteral("brand")] = str(system->brand);
+        if (system->uf)
+            initial[QStringLiteral("uf")] = *system->uf;
+    }
+    initial[QStringLiteral("material")] = system ? str(system->material) : QStringLiteral("pvc");
+    for (const GeometryField &field : geometryFields())
+        initial[QLatin1String(field.key)] = stored.*field.member;
+
+    using shared::F;
+    using shared::FKind;
+    const QString mm = QStringLiteral("mm");
+    const auto length = [&mm](const char *key, const QString &label, bool required, bool half) {
+        return F{.key = QLatin1String(key),
+                 .label = label,
+                 .kind = FKind::number,
+                 .required = required,
+                 .suffix = mm,
+                 .half = half};
+    };
+    const QList<F> fields{
+        F{.key = QStringLiteral("name"), .label = s().name(), .required = true},
+        F{.key = QStringLiteral("uf"),
+          .label = texts::ufField(s()),
+          .kind = FKind::number,
+          .suffix = QStringLiteral("W/m²K"),
+          .hint = QStringLiteral("0.98")},
+        F{.key = QStringLiteral("brand"), .label = texts::profileBrand(s()), .half = true},
+        F{.key = QStringLiteral("material"),
+          .label = texts::material(s()),
+          .kind = FKind::select,
+          .options = texts::materials(s()),
+          .half = true},
+        length("frame_face", texts::frameWidth(s()), true, true),
+        length("sash_face", texts::sashWidth(s()), true, true),
+        length("mullion_face", texts::mullionWidth(s()), true, true),
+        length("sash_overlap", texts::sashOverlap(s()), true, true),
+        length("weld_allowance", texts::weldAllowance(s()), false, true),
+        length("glass_gap", texts::glassGap(s()), false, true),
+        length("reinforcement_deduction", texts::reinforcementDeduction(s()), false, false),
+    };
+    shared::FormOptions options;
+    options.canDelete = system && m_catalog->catalogSystems().size() > 1;
+    options.initial = initial;
+    const QString title = system ? str(system->name) : texts::newSystem(s());
+    const QPointer<CatalogPage> self(this);
+    const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
+    if (!self || !values)
+        co_return;
+
+    data::Repo *repo = &m_repo;
+    const QString id = system ? str(system->id) : QString();
+    if (values->isDelete()) {
+        const std::function<QCoro::Task<>()> deactivate = [repo, id]() -> QCoro::Task<> {
+            const Json inactive{{"is_active", false}};
+            co_await repo->update(QStringLiteral("systems"), id, inactive);
+        };
+        co_await save(deactivate);
+        co_return;
+    }
+
+    // A stored system keeps every length that was not edited, the threshold face, the mullion
+    // allowance and a glass gap of its own in a fixed field included; a new one starts from the
+    // defaults. An edited field that was emptied writes its fallback.
+    engine::SystemGeometry geometry = stored;
+    bool weldEdited = !system;
+    for (const GeometryField &field : geometryFields()) {
+        const QString key = QLatin1String(field.key);
+        const std::optional<double> entered = number(*values, key);
+        const bool edited = !system || entered != std::optional<double>(stored.*field.member);
+        if (!edited)
+            continue;
+        const double value = entered.value_or(field.whenEmpty);
+        geometry.*field.member = value;
+        if (field.twin)
+            geometry.*field.twin = value;
+        if (key == u"weld_allowance")
+            weldEdited = true;
+    }
+    if (weldEdited)
+        geometry.welded = geometry.weldAllowance > 0;
+
+    const std::optional<double> uf = number(*values, QStringLiteral("uf"));
+    Json row{{"name", values->value(QStringLiteral("name")).toString().toStdString()},
+             {"brand", values->value(QStringLiteral("brand")).toString().toStdString()},
+             {"material", values->value(QStringLiteral("material")).toString().toStdString()},
+             {"geometry", geometry.toJson()},
+             {"uf", uf && *uf > 0 ? Json(*uf) : Json(nullptr)}};
+    if (!system)
+        row["sort"] = int(m_catalog->catalogSystems().size());
+    const std::function<QCoro::Task<>()> write = [repo, id, row]() -> QCoro::Task<> {
+        if (id.isEmpty())
+            co_await repo->insert(QStringLiteral("systems"), row);
+        else
+            co_await repo->update(QStringLiteral("systems"), id, row);
+    };
+    co_await save(write);
+}
+
+} // namespace mirovel::features::catalog
