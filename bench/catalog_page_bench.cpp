@@ -4,7 +4,10 @@
 // PostgreSQL over loopback HTTP (MIROVEL_BENCH_DB, else a private server started here). Every
 // iteration imports into a company without articles (the previous iteration's rows are deleted
 // outside the timing), so each writes 20,000 new articles with their costs. And the articles tab
-// with 5,000 articles made ready: the page built, laid out and drawn once.
+// with 5,000 articles made ready: the page built, laid out and drawn once. The norms tab with 500
+// rules made ready the same way, each rule's quantity on the sample window computed. And the
+// shrinking of a 24-megapixel JPEG photo off the UI thread, with the longest pause of the UI
+// thread's event loop meanwhile (a 1 ms timer ticks on it; ui_max_gap_ms is its widest gap).
 
 #include "../tests/support/postgres_cluster.h"
 #include "../tests/support/wait_for.h"
@@ -19,14 +22,20 @@
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "data/repo.h"
+#include "data/run_off_thread.h"
 #include "features/catalog/article_import.h"
 #include "features/catalog/catalog_page.h"
 #include "server/server.h"
+#include "shared/image_bytes.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <benchmark/benchmark.h>
 #include <quazip.h>
@@ -273,6 +282,121 @@ void BM_ArticlesTabReady(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ArticlesTabReady)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_NormsTabReady(benchmark::State &state)
+{
+    constexpr int kRules = 500;
+    const char *formulas[] = {
+        "2*(W+H)/1000 + S",   "FL + ML + 2*SL", "1 + S*0.5 + M*0.3", "N", "HN", "ceil(P/0.3)",
+        "if(W > 1200, 2, 1)", "G*1.05"};
+    const char *openings[] = {"tilt_turn", "turn", "tilt", "sliding", "door"};
+    std::vector<mirovel::catalog::CatalogSystem> systems(2);
+    systems[0].id = "s1";
+    systems[0].name = "PVC 70";
+    systems[1].id = "s2";
+    systems[1].name = "Alu 65";
+    std::vector<mirovel::catalog::CatalogArticle> articles;
+    std::vector<mirovel::catalog::CatalogNorm> norms;
+    for (int i = 0; i < kRules; ++i) {
+        mirovel::catalog::CatalogArticle a;
+        a.id = "a" + std::to_string(i);
+        a.code = "ART-" + std::to_string(i);
+        a.name = "Mekanizëm numër " + std::to_string(i);
+        a.kind = "hardware";
+        a.unit = i % 2 == 0 ? "set" : "m";
+        articles.push_back(std::move(a));
+        mirovel::catalog::CatalogNorm rule;
+        rule.id = "n" + std::to_string(i);
+        rule.articleId = "a" + std::to_string(i);
+        rule.qtyFormula = formulas[i % 8];
+        if (i % 3 == 0)
+            rule.opening = openings[i % 5];
+        if (i % 4 == 0)
+            rule.systemId = systems[std::size_t(i % 2)].id;
+        norms.push_back(std::move(rule));
+    }
+    const auto catalog = std::make_shared<const mirovel::catalog::Catalog>(
+        std::move(articles), mirovel::catalog::Catalog::ColorValues{}, std::vector<engine::ColorRef>{},
+        std::vector<engine::GlassRef>{}, std::move(norms), std::move(systems));
+
+    QTemporaryDir dir;
+    backend::Settings settings = backend::Settings::forTests();
+    settings.db = QStringLiteral("sqlite::memory:");
+    client::InProcessTransport transport(settings);
+    client::Client client(transport, nullptr);
+    auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
+    data::Offline offline(*store);
+    data::Repo repo(client, offline, QStringLiteral("company"));
+    const app::Company company{QStringLiteral("company"), QStringLiteral("Dritare"), QStringLiteral("owner")};
+    for (auto _ : state) {
+        auto *page = new features::catalog::CatalogPage(4, repo, company, catalog, {});
+        page->resize(1440, 900);
+        page->show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(page->grab());
+        state.PauseTiming();
+        delete page;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_NormsTabReady)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+/** A 6000 × 4000 photo as a camera would give it: smooth light with fine detail, JPEG at 90. */
+QByteArray photo24Mp()
+{
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 4000);
+    sky.setColorAt(0, QColor(90, 140, 210));
+    sky.setColorAt(1, QColor(230, 210, 170));
+    painter.fillRect(image.rect(), sky);
+    for (int i = 0; i < 4000; ++i) {
+        painter.setPen(QColor(40 + i % 180, 60 + (i * 7) % 150, 30 + (i * 13) % 200));
+        painter.drawLine((i * 37) % 6000, (i * 53) % 4000, (i * 91) % 6000, (i * 29) % 4000);
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setQuality(90);
+    if (!writer.write(image))
+        throw std::runtime_error("the photo could not be made");
+    return bytes;
+}
+
+void BM_ShrinkPhoto24MpOffThread(benchmark::State &state)
+{
+    const QByteArray jpeg = photo24Mp();
+    double worstGapMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 widest = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            widest = std::max(widest, now - last);
+            last = now;
+        });
+        tick.start();
+        auto work = [jpeg] { return shared::shrinkPhoto(jpeg); };
+        auto shrinking = data::runOffThread(std::move(work));
+        const std::optional<shared::ShrunkPhoto> photo = test::waitFor(shrinking);
+        widest = std::max(widest, clock.nsecsElapsed() - last);
+        tick.stop();
+        if (!photo)
+            throw std::runtime_error("the photo was not shrunk");
+        worstGapMs = std::max(worstGapMs, double(widest) / 1e6);
+    }
+    state.counters["ui_max_gap_ms"] = worstGapMs;
+    state.counters["photo_mib"] = double(jpeg.size()) / (1024 * 1024);
+}
+BENCHMARK(BM_ShrinkPhoto24MpOffThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
 
