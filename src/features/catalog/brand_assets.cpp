@@ -127,6 +127,10 @@ QCoro::Task<> BrandAssets::store(QString kind, QByteArray bytes)
     try {
         auto reencode = [bytes] { return reencodeBrandImage(bytes); };
         const std::optional<BrandImage> image = co_await data::runOffThread(std::move(reencode));
+        // A panel that went away while the image was read stores nothing: its company's
+        // services may have gone with it.
+        if (!self)
+            co_return;
         if (!image) {
             if (self)
                 shared::showMToast(this, texts::notAnImage(s()), true);

@@ -136,6 +136,10 @@ QCoro::Task<> SystemPhotos::store(QString key, QByteArray bytes)
     try {
         auto shrink = [bytes] { return shared::shrinkPhoto(bytes); };
         const std::optional<shared::ShrunkPhoto> photo = co_await data::runOffThread(std::move(shrink));
+        // A panel that went away while the photo was shrunk stores nothing: its company's
+        // services may have gone with it.
+        if (!self)
+            co_return;
         if (!photo) {
             if (self)
                 shared::showMToast(this, texts::notAnImage(s()), true);

@@ -22,6 +22,8 @@ class CatalogPageFixture : public mirovel::test::CompanyFixture
 protected:
     void TearDown() override
     {
+        // A reload still under way reads through this fixture's client and store: it ends first.
+        EXPECT_TRUE(waitUntil([this] { return m_reloadsRunning == 0; }));
         shared::DialogSeam::reset();
         mirovel::catalog::Catalog::setCurrent(nullptr);
         CompanyFixture::TearDown();
@@ -45,6 +47,12 @@ protected:
             catalog = loadCatalog();
         auto onChanged = [this]() -> QCoro::Task<> {
             ++m_reloads;
+            ++m_reloadsRunning;
+            struct Ended
+            {
+                int &running;
+                ~Ended() { --running; }
+            } ended{m_reloadsRunning};
             mirovel::catalog::CatalogRepo repo(*m_client, m_offline, m_company.id);
             std::shared_ptr<const mirovel::catalog::Catalog> loaded = co_await repo.load(true, true);
             mirovel::catalog::Catalog::setCurrent(std::move(loaded));
@@ -106,6 +114,7 @@ protected:
     }
 
     int m_reloads = 0;
+    int m_reloadsRunning = 0;
 };
 
 } // namespace mirovel::features::catalog::test

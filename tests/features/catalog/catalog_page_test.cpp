@@ -184,6 +184,7 @@ TEST_F(CatalogPageTest, BarLengthsRoundHalvesAwayAndUpIsKeptForPanelsOnly)
         bool up;
     };
     CatalogPage *page = open(0);
+    int saves = 0;
     for (const Case &c :
          std::vector<Case>{{"B-1", 6500.4, "panel", 6500, true}, {"B-2", 6500.5, "frame", 6501, false}}) {
         SCOPED_TRACE(c.code);
@@ -206,8 +207,8 @@ TEST_F(CatalogPageTest, BarLengthsRoundHalvesAwayAndUpIsKeptForPanelsOnly)
             stored(QStringLiteral("articles"), QStringLiteral("code = ?"), {QString::fromLatin1(c.code)})[0];
         EXPECT_EQ(row["bar_length_mm"], c.stored);
         EXPECT_EQ(row["u_value"].is_null(), !c.up);
-        ASSERT_TRUE(
-            waitUntil([page, n = page->reloadCount()] { return page->reloadCount() >= 1 && n >= 0; }));
+        ++saves;
+        ASSERT_TRUE(waitUntil([page, saves] { return page->reloadCount() == saves; }));
     }
 }
 
