@@ -117,6 +117,7 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
     const QList<const Column *> columns = fetchedColumns(node, how, patterns);
     // Every selected value as its column expression and kind; turned into the select list below.
     QList<std::pair<QString, ColumnKind>> values;
+    values.reserve(columns.size() * 2);
     for (const Column *column : columns)
         values.append({qualified(m_store, table, *column), column->kind});
     QVariantList binds;
