@@ -5,6 +5,8 @@
 //   extension lines, Uw and weight, pane looks, subtitle and problem line), as after every edit;
 // - hoverFrame: what a pointer move over the canvas costs the page: the kept price read back and the
 //   drawing painted at 1440 × 900 with the hovered leaf;
+// - pageHoverFrame: the same on the page itself at 1440 × 900: a pointer move handed to the drawing, the
+//   page's hover handling (the kept price read back, never priced again) and the drawing repainted;
 // - dragFrame3d: one frame of the 3D view at 1060 × 840 while the user turns it (the faces and the
 //   shadow kept); dragFrame3dOnUiThread: the same frames painted on the UI thread itself;
 //   editFrame3d: the first frame after an edit, its faces built anew.
@@ -13,6 +15,7 @@
 
 #include "catalog/catalog.h"
 #include "core/theme.h"
+#include "features/configurator/configurator_page.h"
 #include "features/configurator/configurator_state.h"
 #include "features/configurator/window_3d.h"
 #include "l10n/strings.h"
@@ -107,6 +110,37 @@ void hoverFrame(benchmark::State &bench)
     bench.counters["pricings"] = state.pricings();
 }
 BENCHMARK(hoverFrame)->Unit(benchmark::kMillisecond);
+
+void pageHoverFrame(benchmark::State &bench)
+{
+    const auto catalog = catalog::Catalog::demo();
+    features::configurator::ConfiguratorPageOptions options;
+    options.input.design = gridDesign(*catalog);
+    for (const catalog::CatalogArticle *addOn : catalog->addOns())
+        options.input.extraIds.push_back(addOn->id);
+    features::configurator::ConfiguratorPage page(catalog, std::move(options));
+    page.resize(kCanvas);
+    page.show();
+    page.finishAnimations();
+    QApplication::processEvents();
+    QWidget *drawing = page.findChild<QWidget *>(QStringLiteral("drawingArea"));
+    QImage image(drawing->size(), QImage::Format_ARGB32_Premultiplied);
+    const int before = page.state().pricings();
+    int cell = 0;
+    for (auto _ : bench) {
+        // From leaf to leaf over the 6 × 6 grid, so every frame changes the hovered field.
+        cell = (cell + 1) % 36;
+        const QPointF at(drawing->width() * (0.2 + 0.6 * (cell % 6) / 5.0),
+                         drawing->height() * (0.25 + 0.55 * (cell / 6) / 5.0));
+        QMouseEvent move(QEvent::MouseMove, at, drawing->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(drawing, &move);
+        drawing->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    bench.counters["pricings"] = page.state().pricings() - before;
+}
+BENCHMARK(pageHoverFrame)->Unit(benchmark::kMillisecond);
 
 features::configurator::Window3DScene scene3d()
 {
