@@ -113,6 +113,35 @@ TEST(ConfiguratorPage, AStoredAutomaticNameFollowsTheDesign)
     EXPECT_EQ(w.page().state().item(l10n::S(l10n::Lang::en)).name, QStringLiteral("Window · 3 fields"));
 }
 
+TEST(ConfiguratorPage, RenamingGivesTheTitleAndAnEmptyAnswerGoesBackToTheAutomaticName)
+{
+    ConfiguratorPageOptions options;
+    options.onDone = [](const catalog::ConfiguredItem &) {};
+    const PageWindow w(options);
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> answer; // none: cancelled
+        QString title;
+    };
+    const std::vector<Case> cases = {
+        {"named", QStringLiteral("  Kitchen window "), QStringLiteral("Kitchen window")},
+        {"cancelled", std::nullopt, QStringLiteral("Kitchen window")},
+        {"emptied", QString(), QStringLiteral("Window · 2 fields")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.answer)
+            shared::DialogSeam::answerNext(*c.answer);
+        else
+            shared::DialogSeam::dismissNext();
+        QTest::mouseClick(w.find<QAbstractButton>("titleButton"), Qt::LeftButton);
+        QTRY_VERIFY(!shared::DialogSeam::hasAnswers());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.title(), c.title);
+    }
+}
+
 TEST(ConfiguratorPage, AddHandsBackThePositionAsShown)
 {
     std::optional<catalog::ConfiguredItem> done;
