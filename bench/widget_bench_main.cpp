@@ -1,0 +1,22 @@
+// main() for the benchmark programs that make widgets: the offscreen platform unless the caller
+// chose another, and the app's faces and theme loaded first, so text is laid out as in the app.
+
+#include "core/theme.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    mirovel::core::Theme::loadFonts();
+    mirovel::core::Theme::instance();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
