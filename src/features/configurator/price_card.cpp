@@ -178,8 +178,8 @@ PriceCard::PriceCard(PriceCardCallbacks callbacks, QWidget *parent)
     auto *listMargin = new QVBoxLayout(listHolder);
     listMargin->setContentsMargins(0, 0, 10, 0);
     listMargin->addWidget(m_list);
-    listHolder->setAutoFillBackground(false);
     m_scroll->setWidget(listHolder);
+    listHolder->setAutoFillBackground(false); // after setWidget, which turns it on: the card shows through
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
