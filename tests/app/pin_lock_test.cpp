@@ -2,6 +2,7 @@
 #include "app/pin_lock.h"
 #include "data/key_value_store.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -44,7 +45,10 @@ TEST_F(PinLockTest, RecordKeepsItsShapeAndNeverTheDigits)
     EXPECT_FALSE(parts[0].contains(QLatin1Char('=')));
     EXPECT_EQ(QByteArray::fromBase64(parts[0].toLatin1(), QByteArray::Base64UrlEncoding).size(), 12);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(parts[1]).hasMatch());
-    EXPECT_FALSE(record->contains(QStringLiteral("4711")));
+    // The digits are in no field, and the digest is not the PIN's bare, unsalted hash. (A look for
+    // "4711" inside the random salt and digest failed now and then by chance.)
+    EXPECT_FALSE(parts.contains(QStringLiteral("4711")));
+    EXPECT_NE(parts[1].toLatin1(), QCryptographicHash::hash("4711", QCryptographicHash::Sha256).toHex());
 }
 
 TEST_F(PinLockTest, SamePinTwiceGivesDifferentRecords)
