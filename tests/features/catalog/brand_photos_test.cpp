@@ -92,9 +92,11 @@ protected:
         return QByteArray::fromBase64(QByteArray::fromStdString(row["data"].get<std::string>()));
     }
 
+    /** Decoding, re-encoding off the UI thread, the store and the reload after it: on a loaded
+     *  two-core machine that took over the usual 5 s once. */
     bool waitForToast(const QString &text)
     {
-        return waitUntil([this, text] { return toast() == text; });
+        return waitUntil([this, text] { return toast() == text; }, 20000);
     }
 
     QTemporaryDir m_files;
