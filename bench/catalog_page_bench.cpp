@@ -9,7 +9,6 @@
 // shrinking of a 24-megapixel JPEG photo off the UI thread, with the longest pause of the UI
 // thread's event loop meanwhile (a 1 ms timer ticks on it; ui_max_gap_ms is its widest gap).
 
-#include "../tests/support/postgres_cluster.h"
 #include "../tests/support/wait_for.h"
 #include "backend/service.h"
 #include "backend/settings.h"
@@ -25,6 +24,7 @@
 #include "data/run_off_thread.h"
 #include "features/catalog/article_import.h"
 #include "features/catalog/catalog_page.h"
+#include "loopback_server.h"
 #include "server/server.h"
 #include "shared/image_bytes.h"
 
@@ -177,61 +177,23 @@ BENCHMARK(BM_ImportXlsxEmbedded)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 void BM_ImportXlsxServerPostgres(benchmark::State &state)
 {
-    QString database = qEnvironmentVariable("MIROVEL_BENCH_DB");
-    if (database.isEmpty()) {
-        test::PostgresCluster *cluster = test::PostgresCluster::shared();
-        if (!cluster) {
-            state.SkipWithError(
-                qPrintable(QStringLiteral("no PostgreSQL: ") + test::PostgresCluster::unavailableReason()));
-            return;
-        }
-        database = cluster->createDatabase();
-    }
     const QByteArray bytes = workbook();
-    QTemporaryDir dir;
-    server::ServerSettings settings;
-    settings.service = backend::Settings::forTests();
-    settings.service.autoconfirm = true;
-    settings.service.db = database;
-    settings.service.dataDir = dir.path();
-    settings.service.mailDropDir = dir.filePath(QStringLiteral("mail"));
-    settings.workers = server::defaultWorkers();
-    settings.port = 0;
-    QThread thread;
-    auto *context = new QObject;
-    context->moveToThread(&thread);
-    thread.start();
-    server::AccessLog log{[](const QByteArray &) {}};
-    std::unique_ptr<server::Server> server;
-    quint16 port = 0;
-    QMetaObject::invokeMethod(
-        context,
-        [&] {
-            server = std::make_unique<server::Server>(settings, log);
-            if (server->listen())
-                port = server->port();
-        },
-        Qt::BlockingQueuedConnection);
-    if (port == 0) {
-        state.SkipWithError("the server did not start");
-    } else {
-        client::HttpTransport transport(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), QString());
-        App app;
-        const QString companyId = app.open(transport);
-        std::unique_ptr<backend::Store> store = backend::Store::open(database);
-        const auto catalog = emptyCatalog();
-        for (auto _ : state) {
-            app.import(bytes, *catalog);
-            state.PauseTiming();
-            clearArticles(*store, companyId);
-            state.ResumeTiming();
-        }
+    bench::LoopbackServer server;
+    if (!server.error().isEmpty()) {
+        state.SkipWithError(qPrintable(server.error()));
+        return;
     }
-    QMetaObject::invokeMethod(
-        context, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
-    context->deleteLater();
-    thread.quit();
-    thread.wait();
+    client::HttpTransport transport(server.url(), QString());
+    App app;
+    const QString companyId = app.open(transport);
+    std::unique_ptr<backend::Store> store = backend::Store::open(server.database());
+    const auto catalog = emptyCatalog();
+    for (auto _ : state) {
+        app.import(bytes, *catalog);
+        state.PauseTiming();
+        clearArticles(*store, companyId);
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_ImportXlsxServerPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -6,7 +6,6 @@
 // MIROVEL_BENCH_DB, else a private server started here (and stopped at the end). Each iteration
 // is one dashboard shown, from nothing in memory; the rows are written straight into the store.
 
-#include "../tests/support/postgres_cluster.h"
 #include "../tests/support/wait_for.h"
 #include "backend/rows.h"
 #include "backend/service.h"
@@ -18,6 +17,7 @@
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "data/repo.h"
+#include "loopback_server.h"
 #include "server/server.h"
 
 #include <QCoreApplication>
@@ -137,59 +137,21 @@ BENCHMARK(BM_DashboardEmbedded)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 
 void BM_DashboardServerPostgres(benchmark::State &state)
 {
-    QString database = qEnvironmentVariable("MIROVEL_BENCH_DB");
-    if (database.isEmpty()) {
-        test::PostgresCluster *cluster = test::PostgresCluster::shared();
-        if (!cluster) {
-            state.SkipWithError(
-                qPrintable(QStringLiteral("no PostgreSQL: ") + test::PostgresCluster::unavailableReason()));
-            return;
-        }
-        database = cluster->createDatabase();
+    bench::LoopbackServer server;
+    if (!server.error().isEmpty()) {
+        state.SkipWithError(qPrintable(server.error()));
+        return;
     }
-    QTemporaryDir dir;
-    server::ServerSettings settings;
-    settings.service = backend::Settings::forTests();
-    settings.service.autoconfirm = true;
-    settings.service.db = database;
-    settings.service.dataDir = dir.path();
-    settings.service.mailDropDir = dir.filePath(QStringLiteral("mail"));
-    settings.workers = server::defaultWorkers();
-    settings.port = 0;
-    QThread thread;
-    auto *context = new QObject;
-    context->moveToThread(&thread);
-    thread.start();
-    server::AccessLog log{[](const QByteArray &) {}};
-    std::unique_ptr<server::Server> server;
-    quint16 port = 0;
-    QMetaObject::invokeMethod(
-        context,
-        [&] {
-            server = std::make_unique<server::Server>(settings, log);
-            if (server->listen())
-                port = server->port();
-        },
-        Qt::BlockingQueuedConnection);
-    if (port == 0) {
-        state.SkipWithError("the server did not start");
-    } else {
-        client::HttpTransport transport(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), QString());
-        App app;
-        const QString companyId = app.open(transport);
-        {
-            std::unique_ptr<backend::Store> store = backend::Store::open(database);
-            seed(*store, companyId);
-        }
+    client::HttpTransport transport(server.url(), QString());
+    App app;
+    const QString companyId = app.open(transport);
+    {
+        std::unique_ptr<backend::Store> store = backend::Store::open(server.database());
+        seed(*store, companyId);
+    }
+    app.show();
+    for (auto _ : state)
         app.show();
-        for (auto _ : state)
-            app.show();
-    }
-    QMetaObject::invokeMethod(
-        context, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
-    context->deleteLater();
-    thread.quit();
-    thread.wait();
 }
 BENCHMARK(BM_DashboardServerPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

@@ -1,0 +1,83 @@
+#pragma once
+
+// mirovel-server on loopback for a benchmark, on a thread of its own, over PostgreSQL: the
+// database in MIROVEL_BENCH_DB, else a fresh database on the tests' private cluster. The run is
+// skipped (error() says why) when there is neither or the server does not start.
+
+#include "../tests/support/postgres_cluster.h"
+#include "backend/settings.h"
+#include "server/server.h"
+
+#include <QMetaObject>
+#include <QTemporaryDir>
+#include <QThread>
+#include <memory>
+
+namespace mirovel::bench {
+
+class LoopbackServer
+{
+public:
+    LoopbackServer()
+    {
+        m_database = qEnvironmentVariable("MIROVEL_BENCH_DB");
+        if (m_database.isEmpty()) {
+            test::PostgresCluster *cluster = test::PostgresCluster::shared();
+            if (!cluster) {
+                m_error = QStringLiteral("no PostgreSQL: ") + test::PostgresCluster::unavailableReason();
+                return;
+            }
+            m_database = cluster->createDatabase();
+        }
+        server::ServerSettings settings;
+        settings.service = backend::Settings::forTests();
+        settings.service.autoconfirm = true;
+        settings.service.db = m_database;
+        settings.service.dataDir = m_dir.path();
+        settings.service.mailDropDir = m_dir.filePath(QStringLiteral("mail"));
+        settings.workers = server::defaultWorkers();
+        settings.port = 0;
+        m_context->moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            m_context,
+            [&] {
+                m_server = std::make_unique<server::Server>(settings, m_log);
+                if (m_server->listen())
+                    m_port = m_server->port();
+            },
+            Qt::BlockingQueuedConnection);
+        if (m_port == 0)
+            m_error = QStringLiteral("the server did not start");
+    }
+
+    ~LoopbackServer()
+    {
+        if (m_thread.isRunning()) {
+            QMetaObject::invokeMethod(
+                m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
+            m_context->deleteLater();
+            m_thread.quit();
+            m_thread.wait();
+        } else {
+            delete m_context;
+        }
+    }
+
+    /** Why the benchmark cannot run; empty when the server listens. */
+    const QString &error() const { return m_error; }
+    const QString &database() const { return m_database; }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+
+private:
+    QString m_database;
+    QString m_error;
+    QTemporaryDir m_dir;
+    QThread m_thread;
+    QObject *m_context = new QObject; // lives on m_thread once it runs
+    server::AccessLog m_log{[](const QByteArray &) {}};
+    std::unique_ptr<server::Server> m_server;
+    quint16 m_port = 0;
+};
+
+} // namespace mirovel::bench
