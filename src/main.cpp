@@ -56,27 +56,34 @@ app::AppBackend *startBackend(QWidget *mainWindow, QString &failure)
     }
 }
 
-/** The folder after "--shots", or nothing when the command line does not ask for pictures. */
-std::optional<QString> shotsFolder(int argc, char **argv)
+/** The folder after "--shots", or nothing when the arguments do not ask for pictures. */
+std::optional<QString> shotsFolder(int count, const char *const *args)
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--shots") == 0)
-            return QString::fromLocal8Bit(argv[i + 1]);
+    for (int i = 0; i + 1 < count; ++i) {
+        if (args[i] && args[i + 1] && std::strcmp(args[i], "--shots") == 0)
+            return QString::fromUtf8(args[i + 1]);
     }
     return std::nullopt;
 }
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int mirovel_app_start(QWidget *mainWindow, int argc,
-                                                                        char **argv)
+// The library hides every other symbol; the host finds this one by name.
+#ifdef _WIN32
+#define MIROVEL_APP_EXPORT __declspec(dllexport)
+#else
+#define MIROVEL_APP_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" MIROVEL_APP_EXPORT int mirovel_app_start(QWidget *mainWindow, int count,
+                                                    const char *const *utf8Args)
 {
     if (!mainWindow)
         return 1;
     core::Theme::loadFonts();
 
     // The one command the app answers: pictures of every screen on a throw-away database.
-    if (const std::optional<QString> folder = shotsFolder(argc, argv)) {
+    if (const std::optional<QString> folder = shotsFolder(count, utf8Args)) {
         startShots(mainWindow, *folder);
         return 0;
     }

@@ -60,9 +60,7 @@ TEST_F(AppLibrary, LoadsFromDataFolderAndFillsTheWindow)
     ASSERT_NE(start, nullptr);
 
     QWidget window;
-    char program[] = "mirovel";
-    char *argv[] = {program, nullptr};
-    EXPECT_EQ(start(&window, 1, argv), 0);
+    EXPECT_EQ(start(&window, 0, nullptr), 0);
     EXPECT_FALSE(window.findChildren<QWidget *>().isEmpty());
     // The embedded service opens the database that the user's settings file names.
     EXPECT_TRUE(QTest::qWaitFor([] { return QFile::exists(database()); }, 10000)) << database().toStdString();
@@ -79,9 +77,7 @@ TEST_F(AppLibrary, ShowsASettingItCannotUseInsteadOfStopping)
 
     qputenv("MIROVEL_BACKEND_URL", "ftp://files.example");
     QWidget window;
-    char program[] = "mirovel";
-    char *argv[] = {program, nullptr};
-    EXPECT_EQ(start(&window, 1, argv), 0);
+    EXPECT_EQ(start(&window, 0, nullptr), 0);
     qunsetenv("MIROVEL_BACKEND_URL");
     auto *placeholder = window.findChild<QLabel *>(QStringLiteral("placeholder"));
     ASSERT_NE(placeholder, nullptr);

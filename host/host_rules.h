@@ -1,0 +1,65 @@
+#pragma once
+
+// The host's rules that need no window system, so that the Linux and the Windows host (and their
+// tests, natively and cross-built) share one implementation: the window's place and size for a
+// screen's DPI, the title bar's look for the user's theme setting, and the app's arguments.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirovel::host {
+
+struct Point
+{
+    int x = 0;
+    int y = 0;
+};
+
+struct Size
+{
+    int width = 0;
+    int height = 0;
+};
+
+/** A rectangle in device pixels. */
+struct Rect
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    friend bool operator==(const Rect &, const Rect &) = default;
+};
+
+/** The window's title: the product's name. */
+inline constexpr const char *kWindowTitle = "Mirovel";
+/** Where the main window opens, and how large, in logical pixels (96 per inch). */
+inline constexpr Point kWindowOrigin{40, 40};
+inline constexpr Size kWindowSize{1440, 900};
+
+/** The logical origin and size in device pixels of a screen of `dpi` dots per inch: each value
+ *  times dpi / 96, cut toward zero (128 dpi turns 40 into 53, not 53.33 rounded). */
+Rect scaleRect(Point origin, Size size, int dpi);
+
+/** Whether the title bar is to be dark for the user's "apps use light theme" setting: dark for 0,
+ *  light for any other value, and nothing (keep the system's default look) when it is missing. */
+std::optional<bool> darkTitleBar(std::optional<std::uint32_t> appsUseLightTheme);
+
+/** Whether `text` is well-formed UTF-8: no stray or missing continuation bytes, no overlong form,
+ *  no encoded surrogate, nothing above U+10FFFF. */
+bool isValidUtf8(std::string_view text);
+
+/** The app's arguments from a program's `argv`: every one after the program's name, in order. One
+ *  that is not valid UTF-8 becomes an empty string at its place, so the others keep their
+ *  positions and the app never sees a cut text or replacement characters. */
+std::vector<std::string> decodeArguments(int argc, const char *const *argv);
+
+/** Pointers to the texts of `arguments`, as the app's entry point takes them; valid while
+ *  `arguments` is unchanged. */
+std::vector<const char *> argumentPointers(const std::vector<std::string> &arguments);
+
+} // namespace mirovel::host
