@@ -22,11 +22,11 @@
 #include "data/offline.h"
 #include "data/repo.h"
 #include "data/run_off_thread.h"
+#include "drawing/image_bytes.h"
 #include "features/catalog/article_import.h"
 #include "features/catalog/catalog_page.h"
 #include "loopback_server.h"
 #include "server/server.h"
-#include "shared/image_bytes.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -346,9 +346,9 @@ void BM_ShrinkPhoto24MpOffThread(benchmark::State &state)
             last = now;
         });
         tick.start();
-        auto work = [jpeg] { return shared::shrinkPhoto(jpeg); };
+        auto work = [jpeg] { return drawing::shrinkPhoto(jpeg); };
         auto shrinking = data::runOffThread(std::move(work));
-        const std::optional<shared::ShrunkPhoto> photo = test::waitFor(shrinking);
+        const std::optional<drawing::ShrunkPhoto> photo = test::waitFor(shrinking);
         widest = std::max(widest, clock.nsecsElapsed() - last);
         tick.stop();
         if (!photo)

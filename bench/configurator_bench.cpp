@@ -15,11 +15,11 @@
 
 #include "catalog/catalog.h"
 #include "core/theme.h"
+#include "drawing/window_painter.h"
 #include "features/configurator/configurator_page.h"
 #include "features/configurator/configurator_state.h"
 #include "features/configurator/window_3d.h"
 #include "l10n/strings.h"
-#include "shared/drawing/window_painter.h"
 
 #include <QApplication>
 #include <QImage>
@@ -99,8 +99,8 @@ void hoverFrame(benchmark::State &bench)
     for (auto _ : bench) {
         const auto priced = state.priced(s);
         leaf = leaf % 36 + 1;
-        const shared::WindowPainter painter(core::Theme::colors(), priced->construction,
-                                            {.hoverId = "A" + std::to_string(leaf), .selectedId = "A15"});
+        const drawing::WindowPainter painter(core::Theme::colors(), priced->construction,
+                                             {.hoverId = "A" + std::to_string(leaf), .selectedId = "A15"});
         image.fill(core::Theme::colors().bg);
         QPainter p(&image);
         painter.paint(p, QSizeF(kCanvas));

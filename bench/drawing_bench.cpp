@@ -5,9 +5,9 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/drawing_bench
 
 #include "core/theme.h"
+#include "drawing/door_panels.h"
+#include "drawing/window_painter.h"
 #include "engine/construction.h"
-#include "shared/door_panels.h"
-#include "shared/drawing/window_painter.h"
 
 #include <QApplication>
 #include <QImage>
@@ -18,7 +18,7 @@
 
 using namespace mirovel;
 using namespace mirovel::engine;
-using shared::WindowPainter;
+using drawing::WindowPainter;
 
 namespace {
 
@@ -52,10 +52,10 @@ std::shared_ptr<const Construction> gridUnit()
 void loadPictures()
 {
     for (const char *model : {"BA-07", "AN-12"})
-        shared::DoorPanels::image(QString::fromUtf8(model));
+        drawing::DoorPanels::image(QString::fromUtf8(model));
     const bool loaded = QTest::qWaitFor([] {
-        return !shared::DoorPanels::image(QStringLiteral("AN-12")).isNull() &&
-               !shared::DoorPanels::image(QStringLiteral("BA-07")).isNull();
+        return !drawing::DoorPanels::image(QStringLiteral("AN-12")).isNull() &&
+               !drawing::DoorPanels::image(QStringLiteral("BA-07")).isNull();
     });
     if (!loaded)
         qFatal("the door-panel pictures did not load");

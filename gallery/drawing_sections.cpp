@@ -1,10 +1,10 @@
 #include "drawing_sections.h"
 
 #include "core/theme.h"
+#include "drawing/door_panels.h"
+#include "drawing/drawing_samples.h"
 #include "gallery_parts.h"
-#include "shared/door_panels.h"
-#include "shared/drawing/drawing_samples.h"
-#include "shared/drawing/window_thumb.h"
+#include "shared/window_thumb.h"
 
 #include <QPainter>
 
@@ -12,7 +12,7 @@ namespace mirovel::gallery {
 
 namespace {
 
-using shared::WindowPainter;
+using drawing::WindowPainter;
 
 std::shared_ptr<const engine::Construction> build(const engine::Design &design)
 {
@@ -31,9 +31,9 @@ public:
         // Ask for the panel pictures now, so they have arrived when the tile is first shown.
         for (const engine::LeafLayout &layout : m_construction->leaves()) {
             if (layout.leaf->panelModel())
-                shared::DoorPanels::image(QString::fromStdString(*layout.leaf->panelModel()));
+                drawing::DoorPanels::image(QString::fromStdString(*layout.leaf->panelModel()));
         }
-        connect(&shared::DoorPanels::version(), &shared::DoorPanelVersion::changed, this,
+        connect(&drawing::DoorPanels::version(), &drawing::DoorPanelVersion::changed, this,
                 qOverload<>(&QWidget::update));
     }
 
@@ -59,7 +59,7 @@ QWidget *drawings()
     auto *layout = new QHBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    for (const shared::DrawingSample &sample : shared::drawingSamples())
+    for (const drawing::DrawingSample &sample : drawing::drawingSamples())
         layout->addWidget(new DrawingTile(build(sample.design)));
     layout->addStretch(1);
     return w;
@@ -72,7 +72,7 @@ QWidget *thumbs()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     for (const double side : {34.0, 56.0, 72.0}) {
-        for (const shared::DrawingSample &sample : shared::drawingSamples())
+        for (const drawing::DrawingSample &sample : drawing::drawingSamples())
             layout->addWidget(new shared::WindowThumb(build(sample.design), side), 0, Qt::AlignBottom);
     }
     layout->addStretch(1);

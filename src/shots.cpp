@@ -10,6 +10,8 @@
 #include "core/theme.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
+#include "drawing/door_panels.h"
+#include "drawing/drawing_samples.h"
 #include "features/admin/admin_page.h"
 #include "features/configurator/canvas.h"
 #include "features/configurator/configurator_page.h"
@@ -27,11 +29,9 @@
 #include "l10n/strings_scope.h"
 #include "mirovel_app.h"
 #include "modules.h"
-#include "shared/door_panels.h"
-#include "shared/drawing/drawing_samples.h"
-#include "shared/drawing/window_thumb.h"
 #include "shared/m_dialog.h"
 #include "shared/update_banner.h"
+#include "shared/window_thumb.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -155,7 +155,7 @@ void requestPanels(const engine::Construction &construction)
 {
     for (const engine::LeafLayout &layout : construction.leaves()) {
         if (layout.leaf->panelModel())
-            shared::DoorPanels::image(QString::fromStdString(*layout.leaf->panelModel()));
+            drawing::DoorPanels::image(QString::fromStdString(*layout.leaf->panelModel()));
     }
 }
 
@@ -244,7 +244,7 @@ QWidget *thumbnails()
     for (const double side : {34.0, 56.0, 72.0, 76.0}) {
         auto *row = new QHBoxLayout;
         row->setSpacing(16);
-        for (const shared::DrawingSample &sample : shared::drawingSamples()) {
+        for (const drawing::DrawingSample &sample : drawing::drawingSamples()) {
             const auto construction = construct(sample.design);
             requestPanels(*construction);
             row->addWidget(new shared::WindowThumb(construction, side, view));
@@ -472,7 +472,7 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
     co_await alone(QStringLiteral("back-office"), backOffice);
 
     // The window drawing as the configurator shows it, and the thumbnails of the lists.
-    for (const shared::DrawingSample &sample : shared::drawingSamples()) {
+    for (const drawing::DrawingSample &sample : drawing::drawingSamples()) {
         const engine::Design design = sample.design;
         const std::function<QWidget *()> drawing = [design] { return drawingView(design); };
         co_await alone(QStringLiteral("drawing-") + sample.name, drawing);
@@ -489,17 +489,17 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
     co_await alone(QStringLiteral("configurator-panel-picker"), picker);
 
     // The configurator's 3D view of the same designs, and the price card of the first.
-    for (const shared::DrawingSample &sample : shared::drawingSamples()) {
+    for (const drawing::DrawingSample &sample : drawing::drawingSamples()) {
         const engine::Design design = sample.design;
         const std::function<QWidget *()> solid = [design] { return view3d(design); };
         co_await alone(QStringLiteral("window3d-") + sample.name, solid);
     }
-    const engine::Design priced = shared::drawingSamples().front().design;
+    const engine::Design priced = drawing::drawingSamples().front().design;
     const std::function<QWidget *()> card = [priced] { return priceCard(priced); };
     co_await alone(QStringLiteral("price-card"), card);
 
     // The configurator page itself, in 2D and in 3D.
-    const engine::Design shown = shared::drawingSamples().front().design;
+    const engine::Design shown = drawing::drawingSamples().front().design;
     const std::function<QWidget *()> page2d = [shown] { return configuratorPage(shown, false); };
     co_await alone(QStringLiteral("configurator"), page2d);
     const std::function<QWidget *()> page3d = [shown] { return configuratorPage(shown, true); };

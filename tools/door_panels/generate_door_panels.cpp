@@ -4,7 +4,7 @@
 //
 // Usage: door_panels_generate <dir>   (for example: build/bin/door_panels_generate assets/door_panels)
 
-#include "shared/door_panel_models.h"
+#include "drawing/door_panel_models.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,7 +235,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
     }
-    const QStringList &models = mirovel::shared::doorPanelModels();
+    const QStringList &models = mirovel::drawing::doorPanelModels();
     QFile qrc(dir.filePath(QStringLiteral("door_panels.qrc")));
     if (!qrc.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(qrc.fileName()));

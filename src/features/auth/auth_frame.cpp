@@ -1,12 +1,12 @@
 #include "features/auth/auth_frame.h"
 
 #include "core/theme.h"
+#include "drawing/window_painter.h"
 #include "engine/construction.h"
 #include "engine/design.h"
 #include "engine/system_geometry.h"
 #include "features/shell/shell_parts.h"
 #include "l10n/strings_scope.h"
-#include "shared/drawing/window_painter.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_button.h"
@@ -91,9 +91,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        shared::WindowPainter::Options options;
+        drawing::WindowPainter::Options options;
         options.progress = m_progress;
-        shared::WindowPainter(core::Theme::colors(), m_construction, options).paint(p, size());
+        drawing::WindowPainter(core::Theme::colors(), m_construction, options).paint(p, size());
     }
 
 private:

@@ -3,13 +3,13 @@
 #include "core/text_styles.h"
 #include "data/repo.h"
 #include "data/run_off_thread.h"
+#include "drawing/image_bytes.h"
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "features/catalog/image_tile.h"
 #include "features/catalog/signature_dialog.h"
 #include "l10n/strings_scope.h"
 #include "shared/flow_layout.h"
-#include "shared/image_bytes.h"
 #include "shared/m_button.h"
 #include "shared/m_card.h"
 #include "shared/m_label.h"
@@ -44,14 +44,14 @@ const QStringList &kinds()
 
 std::optional<BrandImage> reencodeBrandImage(const QByteArray &bytes)
 {
-    shared::ImageBounds bounds;
+    drawing::ImageBounds bounds;
     bounds.formats = {QByteArrayLiteral("png"), QByteArrayLiteral("jpeg")};
-    const std::optional<shared::DecodedImage> decoded = shared::decodeImage(bytes, bounds);
+    const std::optional<drawing::DecodedImage> decoded = drawing::decodeImage(bytes, bounds);
     if (!decoded)
         return std::nullopt;
     const bool png = decoded->format == "png";
-    QByteArray encoded = png ? shared::encodeImage(decoded->image, "PNG")
-                             : shared::encodeImage(decoded->image, "JPEG", kJpegQuality);
+    QByteArray encoded = png ? drawing::encodeImage(decoded->image, "PNG")
+                             : drawing::encodeImage(decoded->image, "JPEG", kJpegQuality);
     if (encoded.isEmpty())
         return std::nullopt;
     return BrandImage{std::move(encoded), png ? QStringLiteral("image/png") : QStringLiteral("image/jpeg")};

@@ -2,7 +2,7 @@
 
 #include "core/text_styles.h"
 #include "core/theme.h"
-#include "shared/image_bytes.h"
+#include "drawing/image_bytes.h"
 #include "shared/spinner.h"
 
 #include <QPainter>
@@ -106,9 +106,9 @@ void ImageTile::paintEvent(QPaintEvent *)
 
 QImage previewImage(const QByteArray &bytes, int longSide)
 {
-    shared::ImageBounds bounds;
+    drawing::ImageBounds bounds;
     bounds.fitLongSide = longSide;
-    const std::optional<shared::DecodedImage> decoded = shared::decodeImage(bytes, bounds);
+    const std::optional<drawing::DecodedImage> decoded = drawing::decodeImage(bytes, bounds);
     return decoded ? decoded->image : QImage();
 }
 

@@ -4,11 +4,11 @@
 #include "core/text_styles.h"
 #include "data/repo.h"
 #include "data/run_off_thread.h"
+#include "drawing/image_bytes.h"
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/image_tile.h"
 #include "l10n/strings_scope.h"
 #include "shared/flow_layout.h"
-#include "shared/image_bytes.h"
 #include "shared/m_button.h"
 #include "shared/m_card.h"
 #include "shared/m_label.h"
@@ -134,8 +134,8 @@ QCoro::Task<> SystemPhotos::store(QString key, QByteArray bytes)
     data::Repo *repo = m_repo;
     setBusy(key);
     try {
-        auto shrink = [bytes] { return shared::shrinkPhoto(bytes); };
-        const std::optional<shared::ShrunkPhoto> photo = co_await data::runOffThread(std::move(shrink));
+        auto shrink = [bytes] { return drawing::shrinkPhoto(bytes); };
+        const std::optional<drawing::ShrunkPhoto> photo = co_await data::runOffThread(std::move(shrink));
         // A panel that went away while the photo was shrunk stores nothing: its company's
         // services may have gone with it.
         if (!self)

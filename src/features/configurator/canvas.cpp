@@ -1,9 +1,9 @@
 #include "features/configurator/canvas.h"
 
 #include "core/theme.h"
+#include "drawing/door_panels.h"
 #include "features/configurator/drawing_area.h"
 #include "features/configurator/grid_painter.h"
-#include "shared/door_panels.h"
 #include "shared/m_label.h"
 #include "shared/ruler.h"
 
@@ -34,7 +34,7 @@ Canvas::Canvas(CanvasCallbacks callbacks, QWidget *parent) : QWidget(parent)
 
     connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
     // A door-panel picture that arrives after a paint replaces the panel's grooves.
-    connect(&shared::DoorPanels::version(), &shared::DoorPanelVersion::changed, m_drawing,
+    connect(&drawing::DoorPanels::version(), &drawing::DoorPanelVersion::changed, m_drawing,
             qOverload<>(&QWidget::update));
     updateCaption();
 }
@@ -47,7 +47,7 @@ QString Canvas::scaleCaption(int windowWidth)
 
 void Canvas::setState(CanvasState state)
 {
-    const shared::WindowPainter previous = m_drawing->painter();
+    const drawing::WindowPainter previous = m_drawing->painter();
     m_state = std::move(state);
     m_drawing->stateChanged(previous);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "drawing/window_painter.h"
 #include "engine/construction.h"
-#include "shared/drawing/window_painter.h"
 
 #include <QWidget>
 #include <functional>
@@ -34,7 +34,7 @@ struct CanvasCallbacks
 {
     std::function<void(const std::optional<std::string> &hoverId)> onHover;
     std::function<void(const std::string &leafId)> onSelect;
-    std::function<void(const shared::DimHit &segment)> onDimension;
+    std::function<void(const drawing::DimHit &segment)> onDimension;
     std::function<void(const std::string &divisionId, int index, const QPoint &globalPos)> onDivider;
     std::function<void(const std::string &leafId, const QPoint &globalPos)> onField;
 };

@@ -3,6 +3,8 @@
 #include "catalog/catalog.h"
 #include "core/text_styles.h"
 #include "core/theme.h"
+#include "drawing/drawing_colors.h"
+#include "drawing/window_geometry.h"
 #include "engine/construction.h"
 #include "engine/design_ops.h"
 #include "features/configurator/canvas.h"
@@ -15,8 +17,6 @@
 #include "features/configurator/top_bar.h"
 #include "features/configurator/window_3d.h"
 #include "l10n/strings_scope.h"
-#include "shared/drawing/drawing_colors.h"
-#include "shared/drawing/window_geometry.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_button.h"
@@ -53,7 +53,7 @@ const l10n::S &strings()
 /** A colour the 3D view should draw itself: none for a near-white one, which takes the view's own. */
 std::optional<QColor> solidColor(const QColor &color)
 {
-    if (shared::relativeLuminance(color) > 0.8)
+    if (drawing::relativeLuminance(color) > 0.8)
         return std::nullopt;
     return color;
 }
@@ -135,7 +135,7 @@ ConfiguratorPage::ConfiguratorPage(std::shared_ptr<const catalog::Catalog> catal
     callbacks.onDivider = [this](const std::string &id, int index, const QPoint &at) {
         dividerMenu(id, index, at);
     };
-    callbacks.onDimension = [this](const shared::DimHit &segment) { editDimension(segment); };
+    callbacks.onDimension = [this](const drawing::DimHit &segment) { editDimension(segment); };
     m_canvas = new Canvas(std::move(callbacks), m_views);
     m_view3d = new Window3D(m_views);
     m_views->addWidget(m_canvas);
@@ -587,9 +587,9 @@ void ConfiguratorPage::dividerMenu(const std::string &divisionId, int index, con
     showMenu(popup, globalPos);
 }
 
-void ConfiguratorPage::editDimension(const shared::DimHit &segment)
+void ConfiguratorPage::editDimension(const drawing::DimHit &segment)
 {
-    auto ask = [](QPointer<ConfiguratorPage> page, shared::DimHit segment) -> QCoro::Task<> {
+    auto ask = [](QPointer<ConfiguratorPage> page, drawing::DimHit segment) -> QCoro::Task<> {
         const double span = std::round(segment.to - segment.from);
         const std::optional<double> value =
             co_await showDimensionDialog(page, dimensionTitle(segment, strings()), span);

@@ -19,8 +19,11 @@ namespace mirovel::shared {
 class MButton;
 class MLabel;
 class MSegmented;
-struct DimHit;
 } // namespace mirovel::shared
+
+namespace mirovel::drawing {
+struct DimHit;
+} // namespace mirovel::drawing
 
 namespace mirovel::features::configurator {
 
@@ -80,7 +83,7 @@ public:
     void fieldMenu(const std::string &leafId, const QPoint &globalPos);
     void dividerMenu(const std::string &divisionId, int index, const QPoint &globalPos);
     /** Asks for a new size of a tapped dimension and applies it. */
-    void editDimension(const shared::DimHit &segment);
+    void editDimension(const drawing::DimHit &segment);
     /** The menu on screen, if any. */
     MenuPopup *openMenu() const { return m_menu; }
 

@@ -1,9 +1,9 @@
 #include "features/configurator/design_menus.h"
 
+#include "drawing/window_geometry.h"
 #include "engine/design_ops.h"
 #include "features/configurator/panel_edits.h"
 #include "l10n/strings.h"
-#include "shared/drawing/window_geometry.h"
 
 #include <cmath>
 
@@ -101,7 +101,7 @@ struct PartMatch
 };
 
 std::optional<PartMatch> findPart(const FieldPtr &field, double x, double y, double w, double h,
-                                  const shared::DimHit &segment)
+                                  const drawing::DimHit &segment)
 {
     const auto division = std::dynamic_pointer_cast<const Division>(field);
     if (!division)
@@ -269,7 +269,7 @@ MenuOutcome dividerChoice(const Design &design, const std::string &divisionId, i
     return {};
 }
 
-QString dimensionTitle(const shared::DimHit &segment, const l10n::S &s)
+QString dimensionTitle(const drawing::DimHit &segment, const l10n::S &s)
 {
     if (segment.overall)
         return segment.horizontal ? s.width() : s.height();
@@ -279,7 +279,7 @@ QString dimensionTitle(const shared::DimHit &segment, const l10n::S &s)
                                     QStringLiteral("Visina polja"));
 }
 
-MenuOutcome dimensionChoice(const Design &design, const shared::DimHit &segment, double value,
+MenuOutcome dimensionChoice(const Design &design, const drawing::DimHit &segment, double value,
                             const l10n::S &s)
 {
     if (std::abs(value - (segment.to - segment.from)) < 0.5)

@@ -12,7 +12,7 @@ namespace mirovel::l10n {
 class S;
 }
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 struct DimHit;
 }
 
@@ -63,11 +63,11 @@ MenuOutcome dividerChoice(const engine::Design &design, const std::string &divis
                           const QString &value, const l10n::S &s);
 
 /** "Width" or "Height" for the overall chain, else "Field width" or "Field height". */
-QString dimensionTitle(const shared::DimHit &segment, const l10n::S &s);
+QString dimensionTitle(const drawing::DimHit &segment, const l10n::S &s);
 /** A tapped segment set to `value` mm. Under 0.5 mm of change, an overall size whose frame would be
  *  under 300 mm and a segment that matches no part change nothing; a part size the engine refuses
  *  (either side under 200 mm) is refused with a message. */
-MenuOutcome dimensionChoice(const engine::Design &design, const shared::DimHit &segment, double value,
+MenuOutcome dimensionChoice(const engine::Design &design, const drawing::DimHit &segment, double value,
                             const l10n::S &s);
 
 } // namespace mirovel::features::configurator

@@ -2,7 +2,7 @@
 
 #include "core/motion.h"
 #include "core/theme.h"
-#include "shared/drawing/drawing_colors.h"
+#include "drawing/drawing_colors.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,21 +16,21 @@ DrawingArea::DrawingArea(const CanvasState &state, CanvasCallbacks callbacks, QW
     setMouseTracking(true);
 }
 
-shared::WindowPainter DrawingArea::painter() const
+drawing::WindowPainter DrawingArea::painter() const
 {
     static const QEasingCurve ease = core::cubicCurve(0.65, 0, 0.35, 1);
     const core::MColors &colors = core::Theme::colors();
-    shared::WindowPainterOptions options;
+    drawing::WindowPainterOptions options;
     options.progress = ease.valueForProgress(std::clamp(m_state.animation, 0.0, 1.0));
-    options.frameColor = shared::drawingFrameColor(m_state.frameColor, colors.surface);
+    options.frameColor = drawing::drawingFrameColor(m_state.frameColor, colors.surface);
     options.shutterColor = m_state.shutterColor;
     options.paneLooks = m_state.paneLooks;
     options.selectedId = m_state.selectedId;
     options.hoverId = m_state.hoverId;
-    return shared::WindowPainter(colors, m_state.construction, std::move(options));
+    return drawing::WindowPainter(colors, m_state.construction, std::move(options));
 }
 
-void DrawingArea::stateChanged(const shared::WindowPainter &previous)
+void DrawingArea::stateChanged(const drawing::WindowPainter &previous)
 {
     setCursor(m_state.hoverId ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (painter().shouldRepaint(previous))
@@ -49,9 +49,9 @@ void DrawingArea::mouseMoveEvent(QMouseEvent *event)
         return;
     const QSizeF area(size());
     const QPointF at = event->position();
-    std::optional<std::string> hover = shared::WindowPainter::hit(*m_state.construction, area, at);
+    std::optional<std::string> hover = drawing::WindowPainter::hit(*m_state.construction, area, at);
     // Dividers are no hover target; a dimension segment only turns the cursor into a hand.
-    if (!hover && shared::WindowPainter::dimHit(*m_state.construction, area, at))
+    if (!hover && drawing::WindowPainter::dimHit(*m_state.construction, area, at))
         hover = kDimensionHover;
     m_callbacks.onHover(hover);
 }
@@ -72,17 +72,17 @@ void DrawingArea::mousePressEvent(QMouseEvent *event)
     const QPointF at = event->position();
     const QPoint global = event->globalPosition().toPoint();
     // Dimensions first, then dividers (a 6 px reach that may lie over a field), then fields.
-    if (const auto segment = shared::WindowPainter::dimHit(construction, area, at)) {
+    if (const auto segment = drawing::WindowPainter::dimHit(construction, area, at)) {
         if (m_callbacks.onDimension)
             m_callbacks.onDimension(*segment);
         return;
     }
-    if (const auto divider = shared::WindowPainter::dividerHit(construction, area, at)) {
+    if (const auto divider = drawing::WindowPainter::dividerHit(construction, area, at)) {
         if (m_callbacks.onDivider)
             m_callbacks.onDivider(divider->divisionId, divider->index, global);
         return;
     }
-    if (const auto leaf = shared::WindowPainter::hit(construction, area, at)) {
+    if (const auto leaf = drawing::WindowPainter::hit(construction, area, at)) {
         if (m_callbacks.onSelect)
             m_callbacks.onSelect(*leaf);
         if (m_callbacks.onField)

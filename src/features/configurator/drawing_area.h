@@ -15,10 +15,10 @@ public:
     DrawingArea(const CanvasState &state, CanvasCallbacks callbacks, QWidget *parent = nullptr);
 
     /** The painter of the current state: progress eased, the inside colour made a frame fill. */
-    shared::WindowPainter painter() const;
+    drawing::WindowPainter painter() const;
 
     /** Repaints when the new state draws differently and sets the cursor for its hover. */
-    void stateChanged(const shared::WindowPainter &previous);
+    void stateChanged(const drawing::WindowPainter &previous);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

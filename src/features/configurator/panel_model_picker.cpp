@@ -2,10 +2,10 @@
 
 #include "core/text_styles.h"
 #include "core/theme.h"
+#include "drawing/door_panels.h"
 #include "features/configurator/panel_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/dialog_seam.h"
-#include "shared/door_panels.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_button.h"
@@ -57,7 +57,7 @@ QIcon chevronRight()
 /** The picture of a model fitted into `box`, keeping its proportions; nothing while it is loading. */
 void paintPicture(QPainter &p, const QRectF &box, const QString &code)
 {
-    const QImage image = shared::DoorPanels::image(code);
+    const QImage image = drawing::DoorPanels::image(code);
     if (image.isNull())
         return;
     QSizeF size = image.size();
@@ -78,7 +78,7 @@ QStringList panelFamily(int family)
         return {};
     QStringList codes;
     const QString prefix = QString::fromLatin1(kFamilies[family]);
-    for (const QString &code : shared::doorPanelModels())
+    for (const QString &code : drawing::doorPanelModels())
         if (code.startsWith(prefix))
             codes << code;
     return codes;
@@ -86,7 +86,7 @@ QStringList panelFamily(int family)
 
 int panelFamilyOf(const std::optional<QString> &model)
 {
-    if (!model || !shared::isDoorPanelModel(*model))
+    if (!model || !drawing::isDoorPanelModel(*model))
         return 0;
     for (int family = 0; family < 3; ++family)
         if (model->startsWith(QString::fromLatin1(kFamilies[family])))
@@ -101,7 +101,7 @@ PanelModelGrid::PanelModelGrid(QWidget *parent) : QWidget(parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(&shared::DoorPanels::version(), &shared::DoorPanelVersion::changed, this,
+    connect(&drawing::DoorPanels::version(), &drawing::DoorPanelVersion::changed, this,
             qOverload<>(&QWidget::update));
     connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
 }
@@ -199,7 +199,7 @@ QImage PanelModelGrid::scaledPicture(const QString &code)
     if (const auto found = m_scaled.constFind(code); found != m_scaled.constEnd())
         return *found;
     // Kept at 240 px high, enough for a cell at any zoom the dialog allows; nothing while loading.
-    const QImage image = shared::DoorPanels::image(code);
+    const QImage image = drawing::DoorPanels::image(code);
     if (image.isNull())
         return image;
     const QImage scaled = image.height() > kPictureHeight
@@ -326,7 +326,7 @@ PanelModelButton::PanelModelButton(QWidget *parent) : QAbstractButton(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(56 + 16);
     connect(this, &QAbstractButton::clicked, this, [this] { pick(); });
-    connect(&shared::DoorPanels::version(), &shared::DoorPanelVersion::changed, this,
+    connect(&drawing::DoorPanels::version(), &drawing::DoorPanelVersion::changed, this,
             qOverload<>(&QWidget::update));
     connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this,
@@ -379,7 +379,7 @@ void PanelModelButton::paintEvent(QPaintEvent *)
     p.drawPath(shape);
 
     const QRectF thumb(8, 8, 28, 56);
-    if (m_model && !shared::DoorPanels::image(*m_model).isNull())
+    if (m_model && !drawing::DoorPanels::image(*m_model).isNull())
         paintPicture(p, thumb, *m_model);
     else
         p.fillRect(thumb, c.sunken);

@@ -1,8 +1,8 @@
 #include "features/configurator/window_3d_painter.h"
 
 #include "core/colors.h"
+#include "drawing/drawing_colors.h"
 #include "engine/construction.h"
-#include "shared/drawing/drawing_colors.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -290,7 +290,7 @@ void Window3DPainter::paint(QPainter &painter, const QSizeF &size, const core::M
         painter.setBrush(fill);
         painter.drawPolygon(shown.corners.data(), 4);
         // A dark face gets a light outline, so its edges still read.
-        const bool lightEdge = !shown.face->glass && shared::relativeLuminance(fill) < 0.18;
+        const bool lightEdge = !shown.face->glass && drawing::relativeLuminance(fill) < 0.18;
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(lightEdge ? lightPen : edgePen);
         painter.setBrush(Qt::NoBrush);

@@ -1,7 +1,7 @@
 #include "features/configurator/window_3d_scene.h"
 
+#include "drawing/drawing_colors.h"
 #include "engine/construction.h"
-#include "shared/drawing/drawing_colors.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -200,7 +200,7 @@ std::vector<Face3D> buildScene(const engine::Construction &construction, const S
         } else {
             scene.box(0, -above, -63, W, -extTop, 70);
         }
-        const bool ownColour = colors.shutter && shared::relativeLuminance(*colors.shutter) <= 0.8;
+        const bool ownColour = colors.shutter && drawing::relativeLuminance(*colors.shutter) <= 0.8;
         scene.paint(0, ownColour ? colors.shutter->rgba() : colors.inside.rgba());
     }
 
@@ -223,7 +223,7 @@ std::vector<Face3D> buildScene(const engine::Construction &construction, const S
     for (const engine::DividerLayout &divider : construction.dividers())
         scene.box(divider.box.x, divider.box.y, 0, divider.box.right(), divider.box.bottom(), kFrameDepth);
 
-    const QRgb panel = QColor(shared::blendColors(colors.inside, colors.sunken, 0.5)).rgba();
+    const QRgb panel = QColor(drawing::blendColors(colors.inside, colors.sunken, 0.5)).rgba();
     for (const engine::LeafLayout &layout : construction.leaves()) {
         const Opening o = layout.leaf->opening();
         const std::optional<Box> &s = layout.sash;

@@ -14,11 +14,11 @@
 namespace {
 
 using namespace mirovel::engine;
+using mirovel::drawing::DimHit;
+using mirovel::drawing::WindowPainter;
 using mirovel::features::configurator::Canvas;
 using mirovel::features::configurator::CanvasCallbacks;
 using mirovel::features::configurator::CanvasState;
-using mirovel::shared::DimHit;
-using mirovel::shared::WindowPainter;
 
 /** Every call the canvas made to the page, in order, as text. */
 struct Calls

@@ -1,10 +1,10 @@
 // The drawing's tools: which entries the field and divider menus offer where, what each choice does to
 // the design, the refusals the user is told about, and the dimension dialog's sizes, through the page.
 
+#include "drawing/window_geometry.h"
 #include "engine/design_ops.h"
 #include "features/configurator/design_menus.h"
 #include "page_test_support.h"
-#include "shared/drawing/window_geometry.h"
 
 #include <QLineEdit>
 
@@ -59,7 +59,7 @@ void chooseField(const PageWindow &w, const std::string &leafId, const char *val
 }
 
 /** Answers the dimension dialog with `value` and taps the segment. */
-void setDimension(const PageWindow &w, const shared::DimHit &segment, double value)
+void setDimension(const PageWindow &w, const drawing::DimHit &segment, double value)
 {
     shared::DialogSeam::answerNext(value);
     w.page().editDimension(segment);
@@ -228,7 +228,7 @@ TEST(DimensionDialog, SetsSizesOrSaysWhyNot)
     {
         const char *name;
         Design design;
-        shared::DimHit segment;
+        drawing::DimHit segment;
         double value;
         std::optional<double> frameWidth; // the frame's width after, when it changed
         std::vector<double> parts;        // the root's part sizes after, when they matter

@@ -1,4 +1,4 @@
-#include "shared/door_panels.h"
+#include "drawing/door_panels.h"
 
 #include <QFile>
 #include <QHash>
@@ -11,7 +11,7 @@ static void initDoorPanelResources()
     Q_INIT_RESOURCE(door_panels);
 }
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 
 namespace {
 
@@ -105,4 +105,4 @@ void DoorPanels::setAssetRoot(const QString &root)
     store().root = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
 }
 
-} // namespace mirovel::shared
+} // namespace mirovel::drawing

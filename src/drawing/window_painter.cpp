@@ -1,9 +1,9 @@
-#include "shared/drawing/window_painter.h"
+#include "drawing/window_painter.h"
 
 #include "core/motion.h"
 #include "core/text_styles.h"
-#include "shared/door_panels.h"
-#include "shared/drawing/drawing_colors.h"
+#include "drawing/door_panels.h"
+#include "drawing/drawing_colors.h"
 
 #include <QCache>
 #include <QFontMetricsF>
@@ -15,7 +15,7 @@
 #include <map>
 #include <vector>
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 
 namespace {
 
@@ -801,4 +801,4 @@ bool WindowPainter::shouldRepaint(const WindowPainter &old) const
            rgba(a.shutterColor) != rgba(b.shutterColor) || a.paneLooks != b.paneLooks;
 }
 
-} // namespace mirovel::shared
+} // namespace mirovel::drawing

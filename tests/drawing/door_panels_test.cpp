@@ -1,7 +1,7 @@
 // Door-panel pictures: known codes only, loaded once in the background, a missing asset retried, and
 // no code ever turned into a path outside the pictures' folder.
 
-#include "shared/door_panels.h"
+#include "drawing/door_panels.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -15,7 +15,7 @@
 
 namespace {
 
-using mirovel::shared::DoorPanels;
+using mirovel::drawing::DoorPanels;
 
 /** Runs the event loop briefly, so a load that was started would have run. */
 void settle()
@@ -57,7 +57,7 @@ QByteArray someJpeg()
 
 TEST(DoorPanelModels, KnowsTheThreeFamiliesExactly)
 {
-    const QStringList &models = mirovel::shared::doorPanelModels();
+    const QStringList &models = mirovel::drawing::doorPanelModels();
     EXPECT_EQ(models.size(), 145);
     EXPECT_EQ(models.front(), QStringLiteral("AN-1"));
     EXPECT_EQ(models.at(5), QStringLiteral("AN-7"));
@@ -65,13 +65,13 @@ TEST(DoorPanelModels, KnowsTheThreeFamiliesExactly)
     EXPECT_EQ(models.back(), QStringLiteral("KL-18"));
     for (const char *code : {"AN-6", "BA-1", "an-1", "AN-01", "KL-19", "", "../x"}) {
         SCOPED_TRACE(code);
-        EXPECT_FALSE(mirovel::shared::isDoorPanelModel(QString::fromUtf8(code)));
+        EXPECT_FALSE(mirovel::drawing::isDoorPanelModel(QString::fromUtf8(code)));
     }
 }
 
 TEST(DoorPanels, EveryModelHasItsPictureInTheResources)
 {
-    for (const QString &model : mirovel::shared::doorPanelModels()) {
+    for (const QString &model : mirovel::drawing::doorPanelModels()) {
         SCOPED_TRACE(model.toStdString());
         EXPECT_EQ(DoorPanels::asset(model), QStringLiteral("assets/door_panels/%1.jpg").arg(model));
         const auto bytes = DoorPanels::bytes(model);
@@ -97,7 +97,7 @@ TEST(DoorPanels, UnknownCodesGiveNothingAndStartNoLoad)
 TEST(DoorPanels, FirstDemandStartsOneLoadAndTheVersionRisesOnce)
 {
     const int before = DoorPanels::version().value();
-    QSignalSpy changed(&DoorPanels::version(), &mirovel::shared::DoorPanelVersion::changed);
+    QSignalSpy changed(&DoorPanels::version(), &mirovel::drawing::DoorPanelVersion::changed);
     EXPECT_TRUE(DoorPanels::image(QStringLiteral("BA-07")).isNull());
     // A second demand while the load runs starts nothing more.
     EXPECT_TRUE(DoorPanels::image(QStringLiteral("BA-07")).isNull());

@@ -1,7 +1,7 @@
-#include "shared/drawing/window_thumb.h"
+#include "shared/window_thumb.h"
 
 #include "core/theme.h"
-#include "shared/door_panels.h"
+#include "drawing/door_panels.h"
 
 #include <QPainter>
 #include <cmath>
@@ -18,7 +18,8 @@ WindowThumb::WindowThumb(std::shared_ptr<const engine::Construction> constructio
     setFixedSize(pixels, pixels);
     connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
     // A door-panel picture that arrives after the first paint shows at once.
-    connect(&DoorPanels::version(), &DoorPanelVersion::changed, this, qOverload<>(&QWidget::update));
+    connect(&drawing::DoorPanels::version(), &drawing::DoorPanelVersion::changed, this,
+            qOverload<>(&QWidget::update));
 }
 
 void WindowThumb::setConstruction(std::shared_ptr<const engine::Construction> construction)
@@ -45,9 +46,9 @@ void WindowThumb::setPaneLooks(std::map<std::string, std::uint32_t> looks)
     update();
 }
 
-WindowPainter WindowThumb::painter() const
+drawing::WindowPainter WindowThumb::painter() const
 {
-    return WindowPainter(core::Theme::colors(), m_construction, m_options);
+    return drawing::WindowPainter(core::Theme::colors(), m_construction, m_options);
 }
 
 QSize WindowThumb::sizeHint() const

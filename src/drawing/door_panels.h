@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/door_panel_models.h"
+#include "drawing/door_panel_models.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 
 /** Counts the door-panel pictures decoded so far; drawings repaint on `changed`. */
 class DoorPanelVersion : public QObject
@@ -58,4 +58,4 @@ private:
     static void load(const QString &model);
 };
 
-} // namespace mirovel::shared
+} // namespace mirovel::drawing

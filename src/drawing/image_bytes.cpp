@@ -1,4 +1,4 @@
-#include "shared/image_bytes.h"
+#include "drawing/image_bytes.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::optional<ShrunkPhoto> shrinkPhoto(const QByteArray &bytes)
     return ShrunkPhoto{std::move(jpeg), QStringLiteral("image/jpeg")};
 }
 
-} // namespace mirovel::shared
+} // namespace mirovel::drawing

@@ -1,18 +1,18 @@
 // Fit, dimension stops and chains, and the hit tests the canvas maps the pointer through.
 
+#include "drawing/window_painter.h"
 #include "drawing_designs.h"
-#include "shared/drawing/window_painter.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace drawing_test;
-using mirovel::shared::DimensionChain;
-using mirovel::shared::DimHit;
-using mirovel::shared::DividerHit;
-using mirovel::shared::DrawingFit;
-using mirovel::shared::WindowPainter;
+using mirovel::drawing::DimensionChain;
+using mirovel::drawing::DimHit;
+using mirovel::drawing::DividerHit;
+using mirovel::drawing::DrawingFit;
+using mirovel::drawing::WindowPainter;
 
 const QSizeF kCanvas(800, 600);
 
@@ -58,7 +58,7 @@ TEST(WindowFit, ThumbnailMarginsAndCanvasesTooSmallToDrawIn)
 {
     const Design design = Design::single(1000, 1000);
     const DrawingFit thumb =
-        WindowPainter::fit(QSizeF(72, 72), design, mirovel::shared::DrawingMargins::uniform(3));
+        WindowPainter::fit(QSizeF(72, 72), design, mirovel::drawing::DrawingMargins::uniform(3));
     EXPECT_DOUBLE_EQ(thumb.scale, 66.0 / 1000);
     EXPECT_EQ(thumb.origin, QPointF(3, 3));
     // No room inside the margins, or a unit without size: nothing is drawn and nothing is hit.
@@ -76,7 +76,7 @@ TEST(DimensionFigure, WholeMillimetresRoundedHalfAwayFromZero)
                                                         {12000, QStringLiteral("12000")}};
     for (const auto &[mm, text] : cases) {
         SCOPED_TRACE(mm);
-        EXPECT_EQ(mirovel::shared::dimensionFigure(mm), text);
+        EXPECT_EQ(mirovel::drawing::dimensionFigure(mm), text);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "shared/image_bytes.h"
+#include "drawing/image_bytes.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 namespace {
 
 /** A picture of that size in a format; `turn` is written as the file's orientation mark. */
@@ -144,4 +144,4 @@ TEST(DecodeImageTest, BoundsAreCheckedBeforeAnyPixelIsDecoded)
 }
 
 } // namespace
-} // namespace mirovel::shared
+} // namespace mirovel::drawing

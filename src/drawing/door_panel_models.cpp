@@ -1,8 +1,8 @@
-#include "shared/door_panel_models.h"
+#include "drawing/door_panel_models.h"
 
 #include <QSet>
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 
 namespace {
 
@@ -35,4 +35,4 @@ bool isDoorPanelModel(const QString &code)
     return known.contains(code);
 }
 
-} // namespace mirovel::shared
+} // namespace mirovel::drawing

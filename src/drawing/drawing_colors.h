@@ -3,7 +3,7 @@
 #include <QColor>
 #include <optional>
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 
 /** The WCAG 2.0 relative luminance of `color`: sRGB channels linearised and weighted 0.2126 red, 0.7152
  *  green, 0.0722 blue; 0 for black, 1 for white. */
@@ -17,4 +17,4 @@ QColor blendColors(const QColor &color, const QColor &target, double amount);
  *  15 % toward `surface`, so a dark profile still shows its outlines. */
 std::optional<QColor> drawingFrameColor(const QColor &insideColor, const QColor &surface);
 
-} // namespace mirovel::shared
+} // namespace mirovel::drawing

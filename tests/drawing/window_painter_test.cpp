@@ -2,10 +2,10 @@
 // when a canvas has to be painted again.
 
 #include "core/colors.h"
+#include "drawing/door_panels.h"
+#include "drawing/drawing_colors.h"
+#include "drawing/window_painter.h"
 #include "drawing_designs.h"
-#include "shared/door_panels.h"
-#include "shared/drawing/drawing_colors.h"
-#include "shared/drawing/window_painter.h"
 
 #include <QImage>
 #include <QPainter>
@@ -16,8 +16,8 @@ namespace {
 
 using namespace drawing_test;
 using mirovel::core::lightPalette;
-using mirovel::shared::DrawingFit;
-using mirovel::shared::WindowPainter;
+using mirovel::drawing::DrawingFit;
+using mirovel::drawing::WindowPainter;
 
 const QSize kCanvas(800, 600);
 /** A background no layer uses, so "nothing drawn here" is a plain comparison. */
@@ -141,8 +141,8 @@ TEST(WindowPainterShutter, DriveSymbolStandsAtTheBoxEndOfItsSide)
         const QImage image = render(
             WindowPainter(lightPalette(), construction, {.compact = c.compact, .showDimensions = false}));
         const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design,
-                                                  c.compact ? mirovel::shared::DrawingMargins::uniform(3)
-                                                            : mirovel::shared::DrawingMargins{});
+                                                  c.compact ? mirovel::drawing::DrawingMargins::uniform(3)
+                                                            : mirovel::drawing::DrawingMargins{});
         // The strap runs out 9 px from the box's end and down to the frame's middle (the crank to 0.42
         // of it); just below, both hang beside the frame, where nothing else is drawn.
         const double m = fit.origin.y() + (c.drive == ShutterDrive::strap ? 0.5 : 0.42) * 1400 * fit.scale;
@@ -230,7 +230,7 @@ TEST(WindowPainterPanels, GroovesUntilThePictureArrivesThenThePicture)
     EXPECT_FALSE(near(pixel(before, onGroove), lightPalette().sunken, 2));
 
     ASSERT_TRUE(QTest::qWaitFor(
-        [] { return !mirovel::shared::DoorPanels::image(QStringLiteral("AN-20")).isNull(); }));
+        [] { return !mirovel::drawing::DoorPanels::image(QStringLiteral("AN-20")).isNull(); }));
     const QImage after = render(painter);
     // The anthracite picture covers the pane.
     EXPECT_LT(pixel(after, between).lightness(), 110);
@@ -275,14 +275,14 @@ TEST(WindowPainterRepaint, ComparesTheArgumentsThatChangeThePicture)
 TEST(DrawingColors, FrameColourOfTheCanvas)
 {
     const QColor surface = lightPalette().surface;
-    EXPECT_FALSE(mirovel::shared::drawingFrameColor(Qt::white, surface))
+    EXPECT_FALSE(mirovel::drawing::drawingFrameColor(Qt::white, surface))
         << "white is drawn in the surface colour";
     const QColor anthracite(0x38, 0x3e, 0x42);
-    EXPECT_EQ(mirovel::shared::drawingFrameColor(anthracite, surface),
-              mirovel::shared::blendColors(anthracite, surface, 0.15));
-    EXPECT_NEAR(mirovel::shared::relativeLuminance(Qt::white), 1.0, 1e-9);
-    EXPECT_NEAR(mirovel::shared::relativeLuminance(Qt::black), 0.0, 1e-9);
-    EXPECT_EQ(mirovel::shared::blendColors(QColor(0, 0, 0, 0), QColor(200, 100, 50, 255), 0.5),
+    EXPECT_EQ(mirovel::drawing::drawingFrameColor(anthracite, surface),
+              mirovel::drawing::blendColors(anthracite, surface, 0.15));
+    EXPECT_NEAR(mirovel::drawing::relativeLuminance(Qt::white), 1.0, 1e-9);
+    EXPECT_NEAR(mirovel::drawing::relativeLuminance(Qt::black), 0.0, 1e-9);
+    EXPECT_EQ(mirovel::drawing::blendColors(QColor(0, 0, 0, 0), QColor(200, 100, 50, 255), 0.5),
               QColor(100, 50, 25, 128));
 }
 

@@ -1,8 +1,8 @@
-#include "shared/drawing/drawing_colors.h"
+#include "drawing/drawing_colors.h"
 
 #include <cmath>
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::optional<QColor> drawingFrameColor(const QColor &insideColor, const QColor 
     return blendColors(insideColor, surface, 0.15);
 }
 
-} // namespace mirovel::shared
+} // namespace mirovel::drawing

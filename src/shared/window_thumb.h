@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/drawing/window_painter.h"
+#include "drawing/window_painter.h"
 
 #include <QWidget>
 
@@ -22,7 +22,7 @@ public:
     void setPaneLooks(std::map<std::string, std::uint32_t> looks);
 
     /** The painter this thumbnail draws with, in the current theme. */
-    WindowPainter painter() const;
+    drawing::WindowPainter painter() const;
 
     QSize sizeHint() const override;
 
@@ -32,7 +32,7 @@ protected:
 private:
     std::shared_ptr<const engine::Construction> m_construction;
     double m_side;
-    WindowPainterOptions m_options;
+    drawing::WindowPainterOptions m_options;
 };
 
 } // namespace mirovel::shared

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 
 // The geometry every window drawing and its hit tests share. Designs are in millimetres with y downwards
 // and 0 at the frame's outer top-left corner; a drawing maps them to pixels with one uniform scale and an
@@ -112,4 +112,4 @@ struct ChainEdges
 /** A dimension figure: whole millimetres rounded half away from zero, plain digits. */
 QString dimensionFigure(double millimetres);
 
-} // namespace mirovel::shared
+} // namespace mirovel::drawing

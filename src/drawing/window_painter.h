@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/colors.h"
+#include "drawing/window_geometry.h"
 #include "engine/construction.h"
-#include "shared/drawing/window_geometry.h"
 
 #include <QColor>
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 class QPainter;
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 
 /** The named arguments of a WindowPainter, with their defaults. */
 struct WindowPainterOptions
@@ -98,4 +98,4 @@ private:
     Options m_options;
 };
 
-} // namespace mirovel::shared
+} // namespace mirovel::drawing

@@ -1,8 +1,8 @@
-#include "shared/drawing/drawing_samples.h"
+#include "drawing/drawing_samples.h"
 
 #include <memory>
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 
 using namespace engine;
 
@@ -38,4 +38,4 @@ std::vector<DrawingSample> drawingSamples()
     };
 }
 
-} // namespace mirovel::shared
+} // namespace mirovel::drawing

@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 
 /** A design that shows a part of what the window drawing draws, with a name for pictures of it. */
 struct DrawingSample
@@ -18,4 +18,4 @@ struct DrawingSample
  *  light; a window with a strap-driven roller shutter and extension profiles; a raff store alone. */
 std::vector<DrawingSample> drawingSamples();
 
-} // namespace mirovel::shared
+} // namespace mirovel::drawing

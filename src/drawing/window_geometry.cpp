@@ -1,13 +1,13 @@
-#include "shared/drawing/window_geometry.h"
+#include "drawing/window_geometry.h"
 
-#include "shared/drawing/window_painter.h"
+#include "drawing/window_painter.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 
 namespace {
 
@@ -246,4 +246,4 @@ std::optional<DividerHit> WindowPainter::dividerHit(const Construction &construc
     return std::nullopt;
 }
 
-} // namespace mirovel::shared
+} // namespace mirovel::drawing

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-namespace mirovel::shared {
+namespace mirovel::drawing {
 
 /** An image read from outside bytes: the picture turned upright by its orientation mark, and the
  *  format its bytes held ("png", "jpeg", …, as the image reader names it). */
@@ -57,4 +57,4 @@ inline constexpr int kPhotoLongSide = 1600;
  *  instead of storing what no one can show. Synchronous and heavy: run it off the UI thread. */
 std::optional<ShrunkPhoto> shrinkPhoto(const QByteArray &bytes);
 
-} // namespace mirovel::shared
+} // namespace mirovel::drawing

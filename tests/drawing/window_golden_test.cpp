@@ -6,14 +6,14 @@
 // differs by more than 24, and a picture passes with up to 0.5 % of its pixels different.
 //
 // After a deliberate change to the drawing, write the pictures anew and look at them before committing:
-//   MIROVEL_UPDATE_GOLDEN=1 MIROVEL_SOURCE_DIR=$PWD build/tests/shared_drawing_test
+//   MIROVEL_UPDATE_GOLDEN=1 MIROVEL_SOURCE_DIR=$PWD build/tests/drawing_test
 //   --gtest_filter='WindowGolden*'
 // A failed comparison leaves the drawn picture beside the temporary folder's name in the test output.
 
 #include "core/theme.h"
+#include "drawing/window_painter.h"
 #include "drawing_designs.h"
-#include "shared/drawing/window_painter.h"
-#include "shared/drawing/window_thumb.h"
+#include "shared/window_thumb.h"
 
 #include <QDir>
 #include <QImage>
@@ -24,7 +24,7 @@ namespace {
 
 using namespace drawing_test;
 using mirovel::core::MColors;
-using mirovel::shared::WindowPainter;
+using mirovel::drawing::WindowPainter;
 
 const QSize kCanvas(640, 480);
 constexpr int kChannelTolerance = 24;
@@ -34,7 +34,7 @@ QString goldenDir()
 {
     const QString source = qEnvironmentVariable("MIROVEL_SOURCE_DIR");
     return QDir(source.isEmpty() ? QStringLiteral(".") : source)
-        .filePath(QStringLiteral("tests/shared/drawing/golden"));
+        .filePath(QStringLiteral("tests/drawing/golden"));
 }
 
 /** The configurator's default window: two tilt-turn columns, the right one selected. */
