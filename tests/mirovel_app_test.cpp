@@ -12,6 +12,7 @@
 #include "client/test_transport.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
+#include "data/repo.h"
 #include "features/auth/sign_in_page.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/module_registry.h"
@@ -24,13 +25,19 @@
 #include "shared/dialog_seam.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
+#include "shared/m_table.h"
+#include "shared/scroll_column.h"
 #include "wait_for.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace mirovel {
@@ -350,6 +357,44 @@ TEST_F(RootTest, AcceptedQuoteNotificationOpensThatQuote)
     EXPECT_TRUE(page->isVisible());
 }
 
+/** A tap on a row that opens another page replaces the page that holds the row; the row's view is
+ *  still inside its mouse-release handling then, and must outlive it. */
+TEST_F(RootTest, ARowOfTheNewestQuotesOpensItsQuoteWithoutPullingTheTableFromUnderTheClick)
+{
+    account(QStringLiteral("ana@example.com"));
+    const QString companyId = company();
+    data::Repo repo(*m_client, m_offline, companyId);
+    QString quoteId;
+    for (int i = 0; i < 3; ++i)
+        quoteId = mirovel::test::waitFor(repo.createQuote(std::nullopt)); // newest first: row 0
+    start(1440);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    shared::MTable *table = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            table = m_window->findChild<shared::MTable *>(QStringLiteral("recentQuotesTable"));
+            return table && table->model()->rowCount() == 3 && table->isVisible();
+        },
+        10000));
+    // Scrolled to the newest quotes, as a user does below the set-up checklist.
+    auto *scroll = qobject_cast<QScrollArea *>(
+        m_window->findChild<QWidget *>(QStringLiteral("dashboardPage"))->findChild<shared::ScrollColumn *>());
+    ASSERT_TRUE(scroll);
+    scroll->ensureWidgetVisible(table, 0, 0);
+    QTableView *view = table->view();
+    const QPointer<QWidget> guard(view);
+    const QPoint at = view->visualRect(view->model()->index(0, 1)).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(guard) << "the table was deleted inside its own mouse release";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_root->openQuoteId() == quoteId; }, 5000));
+    EXPECT_EQ(m_root->module(), Module::quotes);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !guard; })) << "the dashboard goes once the click is handled";
+    auto *page = m_window->findChild<QWidget *>(QStringLiteral("quotesPage"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isVisible());
+}
+
 /** Which modules a member sees, and that the palette, the navigator and notifications keep to it. */
 TEST_F(RootTest, HiddenModulesAreHiddenEverywhere)
 {
@@ -442,6 +487,43 @@ TEST_F(RootTest, ControlKOpensOnePaletteOnlyOverTheShellAndKAloneTypes)
         if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
             ++open;
     EXPECT_EQ(open, 1) << "a second palette is never stacked";
+}
+
+TEST_F(RootTest, ThePaletteOpensWithItsSearchFieldFocusedSoTypingFindsAtOnce)
+{
+    account(QStringLiteral("ana@example.com"));
+    company();
+    start();
+    ASSERT_TRUE(waitFor(Screen::shell));
+    const std::vector<std::pair<const char *, std::function<void()>>> ways = {
+        {"Ctrl+K", [this] { QTest::keyClick(m_root->screenWidget(), Qt::Key_K, Qt::ControlModifier); }},
+        {"the shell's search box",
+         [this] {
+             auto *box = m_window->findChild<QAbstractButton *>(QStringLiteral("railSearch"));
+             ASSERT_TRUE(box);
+             QTest::mouseClick(box, Qt::LeftButton);
+         }},
+    };
+    for (const auto &[name, open] : ways) {
+        SCOPED_TRACE(name);
+        open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_root->isPaletteOpen(); }));
+        QLineEdit *search = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
+                    search = dialog->findChild<QLineEdit *>(QStringLiteral("paletteSearch"));
+            return search != nullptr;
+        }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }, 2000));
+        // Typed keys go where the keyboard focus is: the search field.
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        QTest::keyClicks(focused, QStringLiteral("fin"));
+        EXPECT_EQ(search->text(), "fin");
+        shared::MDialog::of(search)->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_root->isPaletteOpen(); }));
+    }
 }
 
 /** Accounts confirm with the mailed code here. */

@@ -13,6 +13,7 @@
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVariantAnimation>
 
 namespace mirovel::shared {
@@ -334,8 +335,11 @@ MTable::MTable(QWidget *parent)
         sortByColumn(column, order);
     });
     connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        if (m_tappable && index.isValid())
-            emit rowTapped(sourceRow(index.row()));
+        if (!m_tappable || !index.isValid())
+            return;
+        // Reported on the next turn of the event loop: a tap often opens another page, and the
+        // view is still inside its mouse-release handling here, which must not outlive the view.
+        QTimer::singleShot(0, this, [this, row = sourceRow(index.row())] { emit rowTapped(row); });
     });
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &MTable::refreshHeight);
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &MTable::refreshHeight);

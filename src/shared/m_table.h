@@ -118,7 +118,8 @@ public:
     QSize minimumSizeHint() const override;
 
 signals:
-    /** A row was tapped; the model's row number. */
+    /** A row was tapped; the model's row number. Reported once the tap's own handling has returned,
+     *  so a receiver may replace the page that holds the table. */
     void rowTapped(int row);
 
 protected:

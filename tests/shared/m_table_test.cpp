@@ -128,6 +128,8 @@ TEST_F(MTableTest, TapsReportTheModelRowOnlyWhenTappable)
     EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
     table.sortByColumn(2, Qt::AscendingOrder); // shown first: the model's last row
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(0));
+    EXPECT_EQ(taps.count(), 0) << "reported after the click's own handling";
+    ASSERT_TRUE(taps.wait(2000));
     ASSERT_EQ(taps.count(), 1);
     EXPECT_EQ(taps.at(0).at(0).toInt(), 2);
 

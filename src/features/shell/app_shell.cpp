@@ -108,7 +108,13 @@ void AppShell::setBody(QWidget *body)
 {
     if (m_body == body)
         return;
-    delete m_body;
+    // The page that goes may be the one whose click asked for the new page (a row of a table
+    // opening a quote): it is hidden at once and deleted once that click's handling has returned.
+    if (QWidget *old = m_body) {
+        m_bodyLayout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
     m_body = body;
     if (body) {
         body->setParent(m_bodyHost);

@@ -15,7 +15,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace mirovel::features::shell {
 
@@ -127,11 +129,25 @@ public:
         layout->addWidget(m_list);
         connect(m_search, &QLineEdit::textChanged, this, &PaletteBody::rebuild);
         rebuild();
-        m_search->setFocus();
         load(repo);
     }
 
     QLineEdit *search() const { return m_search; }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        // Focused once the body stands in the dialog's window: a focus given before it was placed
+        // there is dropped when it moves in, and typing would then reach nothing.
+        if (std::exchange(m_focused, true))
+            return;
+        m_search->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, m_search, [search = m_search] {
+            if (!search->hasFocus())
+                search->setFocus(Qt::OtherFocusReason);
+        });
+    }
 
 private:
     // Both lists load together; each shows as soon as it arrives, a failed one stays empty.
@@ -242,6 +258,7 @@ private:
     QLineEdit *m_search;
     QWidget *m_list;
     QVBoxLayout *m_listLayout;
+    bool m_focused = false;
 };
 
 } // namespace
