@@ -482,7 +482,7 @@ void MirovelApp::openProfile()
     if (m_profile || m_screen != Screen::shell || !m_screenWidget)
         return;
     // Over the whole window, in the shell's place, until it closes; the shell keeps its state.
-    auto *page = new features::profile::ProfilePage(*m_session, m_client, m_pinLock, m_dark, this);
+    auto *page = new features::profile::ProfilePage(*m_session, m_pinLock, m_dark, this);
     m_profile = page;
     connect(page, &features::profile::ProfilePage::closeRequested, this, &MirovelApp::closeProfile);
     connect(page, &features::profile::ProfilePage::darkRequested, this, &MirovelApp::setDark);

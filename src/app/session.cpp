@@ -307,6 +307,22 @@ QCoro::Task<void> AppSession::createCompany(QString name, QString city, QString 
         co_await refresh();
 }
 
+QCoro::Task<void> AppSession::saveFullName(QString name)
+{
+    QPointer<AppSession> self(this);
+    const QString id = userId();
+    Json account = Json::object();
+    account["data"]["full_name"] = name.toStdString();
+    co_await m_client.updateUser(account);
+    if (!self)
+        co_return;
+    Json values = Json::object();
+    values["full_name"] = name.toStdString();
+    client::Query query = m_client.from(QStringLiteral("profiles"));
+    query.eq(QStringLiteral("id"), id.toStdString()).minimal();
+    co_await query.update(values);
+}
+
 QCoro::Task<void> AppSession::signOut()
 {
     // The channel goes while the session that joined it still exists.

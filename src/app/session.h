@@ -87,6 +87,9 @@ public:
     /** Creates a company with the user as owner (the caller has checked the name is not
      *  blank), then refreshes. */
     QCoro::Task<void> createCompany(QString name, QString city, QString phone);
+    /** Writes the signed-in user's full name to the account and to the profile row that the team
+     *  page and the agenda show; completes once both hold it. */
+    QCoro::Task<void> saveFullName(QString name);
     /** Stops the notifications first, then ends the session; the auth event refreshes. */
     QCoro::Task<void> signOut();
 

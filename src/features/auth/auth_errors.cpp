@@ -1,17 +1,17 @@
 #include "features/auth/auth_errors.h"
 
-#include "client/errors.h"
+#include "app/service_refusal.h"
 #include "l10n/strings.h"
 
 namespace mirovel::features::auth {
 
 QString describeAuthFailure(const l10n::S &s, const std::exception &failure)
 {
-    const auto *error = dynamic_cast<const client::BackendError *>(&failure);
+    const std::optional<app::ServiceRefusal> error = app::serviceRefusal(failure);
     if (!error)
         return s.somethingWrong();
-    const QString &code = error->code();
-    const QString message = error->message().toLower();
+    const QString &code = error->code;
+    const QString message = error->message.toLower();
     const auto has = [&message](const char16_t *part) { return message.contains(QStringView(part)); };
     if (code == u"invalid_credentials" || has(u"invalid login"))
         return s.wrongLogin();
@@ -23,16 +23,16 @@ QString describeAuthFailure(const l10n::S &s, const std::exception &failure)
         return s.weakPassword();
     if (code == u"otp_expired" || has(u"expired") || has(u"invalid") || has(u"token"))
         return s.badCode();
-    if (code.contains(u"rate_limit") || error->status() == 429)
+    if (code.contains(u"rate_limit") || error->status == 429)
         return s.tooManyRequests();
     return s.somethingWrong();
 }
 
 bool isUnconfirmed(const std::exception &failure)
 {
-    const auto *error = dynamic_cast<const client::BackendError *>(&failure);
-    return error && (error->code() == u"email_not_confirmed" ||
-                     error->message().toLower().contains(QStringView(u"not confirmed")));
+    const std::optional<app::ServiceRefusal> error = app::serviceRefusal(failure);
+    return error && (error->code == u"email_not_confirmed" ||
+                     error->message.toLower().contains(QStringView(u"not confirmed")));
 }
 
 } // namespace mirovel::features::auth

@@ -2,7 +2,6 @@
 
 #include "app/pin_lock.h"
 #include "app/session.h"
-#include "client/client.h"
 #include "core/theme.h"
 #include "features/profile/profile_texts.h"
 #include "features/shell/pin_settings_dialog.h"
@@ -80,9 +79,8 @@ shared::MCard *section(shared::Overline **caption, QWidget *parent)
 
 } // namespace
 
-ProfilePage::ProfilePage(app::AppSession &session, client::Client &client, app::PinLock &pinLock, bool dark,
-                         QWidget *parent)
-    : QWidget(parent), m_session(session), m_client(client), m_pinLock(pinLock), m_userId(session.userId()),
+ProfilePage::ProfilePage(app::AppSession &session, app::PinLock &pinLock, bool dark, QWidget *parent)
+    : QWidget(parent), m_session(session), m_pinLock(pinLock), m_userId(session.userId()),
       m_email(session.email())
 {
     setObjectName(QStringLiteral("profilePage"));
@@ -237,20 +235,11 @@ void ProfilePage::setTexts()
 void ProfilePage::saveName()
 {
     const QString name = m_name->text().trimmed();
-    client::Client &client = m_client;
-    const QString userId = m_userId;
+    app::AppSession &session = m_session;
     shared::runAction(this,
-                      [&client, name, userId](shared::ActionScope &scope) -> QCoro::Task<> {
-                          Json data = Json::object();
-                          data["data"]["full_name"] = name.toStdString();
-                          co_await scope.wait(client.updateUser(data));
-                          // The row the team page and the agenda show: "Saved" only once it holds the name
-                          // too.
-                          Json values = Json::object();
-                          values["full_name"] = name.toStdString();
-                          client::Query query = client.from(QStringLiteral("profiles"));
-                          query.eq(QStringLiteral("id"), userId.toStdString()).minimal();
-                          co_await scope.wait(query.update(values));
+                      [&session, name](shared::ActionScope &scope) -> QCoro::Task<> {
+                          // "Saved" only once the profile row holds the name too.
+                          co_await scope.wait(session.saveFullName(name));
                       },
                       {.button = m_save, .success = l10n::StringsScope::instance().s().saved()});
 }

@@ -10,10 +10,6 @@ class AppSession;
 class PinLock;
 } // namespace mirovel::app
 
-namespace mirovel::client {
-class Client;
-}
-
 namespace mirovel::shared {
 class MButton;
 class MLabel;
@@ -37,8 +33,7 @@ class ProfilePage : public QWidget
 {
     Q_OBJECT
 public:
-    ProfilePage(app::AppSession &session, client::Client &client, app::PinLock &pinLock, bool dark,
-                QWidget *parent = nullptr);
+    ProfilePage(app::AppSession &session, app::PinLock &pinLock, bool dark, QWidget *parent = nullptr);
 
     /** What the avatar shows: from the typed name, else the e-mail, else "?". */
     QString initials() const;
@@ -58,7 +53,6 @@ private:
     QCoro::Task<> changePin();
 
     app::AppSession &m_session;
-    client::Client &m_client;
     app::PinLock &m_pinLock;
     QString m_userId;
     QString m_email;

@@ -36,7 +36,7 @@ protected:
         m_session.reset();
     }
 
-    ProfilePage *open() { return showPage(new ProfilePage(*m_session, *m_client, *m_pinLock, false)); }
+    ProfilePage *open() { return showPage(new ProfilePage(*m_session, *m_pinLock, false)); }
     QLineEdit *name() { return find<QLineEdit>(QStringLiteral("nameInput")); }
 
     Json profileRow()
