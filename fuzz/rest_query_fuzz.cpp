@@ -3,6 +3,7 @@
 // a parsed query always turns into SQL with its binds; pattern filters match any text.
 
 #include "backend/api_error.h"
+#include "backend/ilike.h"
 #include "backend/request.h"
 #include "backend/rest_query.h"
 #include "backend/schema.h"
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         filterSql(store, *table, query.filters, binds);
         for (const Filter &filter : query.filters)
             for (const auto &[column, pattern] : filter.patterns)
-                ilikeMatches(tableName + QStringLiteral(" Ëë ßẞ 100% _x_"), pattern);
+                pattern.matches(foldForIlike(tableName + QStringLiteral(" Ëë ßẞ 100% _x_")));
     } catch (const ApiError &) {
     }
     return 0;

@@ -170,6 +170,16 @@ Response Auth::handle(const Request &request)
     throw ApiError::notFound();
 }
 
+bool Auth::hashesPassword(const Request &request)
+{
+    if (request.path == QLatin1String("/auth/v1/signup"))
+        return request.method == "POST";
+    if (request.path == QLatin1String("/auth/v1/token"))
+        return request.method == "POST" &&
+               request.queryValue(QStringLiteral("grant_type")) == QLatin1String("password");
+    return request.path == QLatin1String("/auth/v1/user") && request.method == "PUT";
+}
+
 void Auth::checkIpRate(const Request &request)
 {
     // The in-process transport has no peer; there is nobody else to hold back.
@@ -290,17 +300,23 @@ Response Auth::passwordGrant(const Json &body, const Request &request)
         throw requestRate();
 
     const auto user = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
-    if (user && (*user)["email_confirmed_at"].is_null()) {
-        const std::optional<QString> ticket = pendingTicket(*email, password);
-        if (!ticket)
+    try {
+        if (user && (*user)["email_confirmed_at"].is_null()) {
+            const std::optional<QString> ticket = pendingTicket(*email, password);
+            if (!ticket)
+                throw invalidCredentials();
+            RateLimit::giveBack(m_store, failures, *place);
+            throw ApiError(400, QStringLiteral("email_not_confirmed"), QStringLiteral("Email not confirmed"))
+                .withDetails(Json{{"signup_ticket", s(*ticket)}});
+        }
+        const QString stored = user ? textOf(*user, "password_hash") : QString();
+        if (!crypto::verifyPassword(stored.isEmpty() ? dummyHash() : stored, password) || stored.isEmpty())
             throw invalidCredentials();
+    } catch (const crypto::HashingBusy &) {
+        // Nothing was checked: the try does not count as a failure.
         RateLimit::giveBack(m_store, failures, *place);
-        throw ApiError(400, QStringLiteral("email_not_confirmed"), QStringLiteral("Email not confirmed"))
-            .withDetails(Json{{"signup_ticket", s(*ticket)}});
+        throw;
     }
-    const QString stored = user ? textOf(*user, "password_hash") : QString();
-    if (!crypto::verifyPassword(stored.isEmpty() ? dummyHash() : stored, password) || stored.isEmpty())
-        throw invalidCredentials();
     RateLimit::giveBack(m_store, failures, *place);
 
     const QString userId = QString::fromStdString((*user)["id"].get<std::string>());

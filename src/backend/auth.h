@@ -33,6 +33,11 @@ public:
     /** What realtime needs of an access token (see RealtimeTokenCheck). */
     std::optional<RealtimeGrant> realtimeGrant(const QString &accessToken);
 
+    /** True for the requests that hash a password (sign-up, sign-in with a password, a password
+     *  change): a server runs them apart from data requests, so that a burst of them never holds
+     *  the threads that serve reads and writes. */
+    static bool hashesPassword(const Request &request);
+
     /** True when the address is listed as an operator of the service. */
     bool isOperatorAddress(const QString &email) const;
 

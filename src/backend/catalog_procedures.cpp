@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace mirovel::backend {
@@ -216,14 +217,62 @@ std::optional<double> importNumber(const Json &row, const char *key, bool &ok)
     return value.get<double>();
 }
 
+/** Known articles and cost rows changed by an import, written together at its end. */
+struct ImportChanges
+{
+    Json articles = Json::array(); // {id, name, price (null: kept)}
+    Json costs = Json::array();    // {article_id, cost}
+};
+
+/** Writes the changes: on PostgreSQL a few set-based statements, each of a few thousand rows handed
+ *  over as one JSON value (a statement per row took 13–21 s for 50,000 rows over the network); on
+ *  SQLite, which has no round trips, a prepared statement per row. */
+void writeImportChanges(Store &store, const ImportChanges &changes)
+{
+    const QString now = Store::timestampText(store.now());
+    if (store.dialect().kind() != SqlDialect::Kind::Postgres) {
+        for (const Json &article : changes.articles) {
+            RequestDeadline::check();
+            Json values{{"name", article["name"]}, {"is_active", true}};
+            if (!article["price"].is_null())
+                values["sell_price"] = article["price"];
+            updateRows(store, QStringLiteral("articles"), values, QStringLiteral("id = ?"),
+                       {QString::fromStdString(article["id"].get<std::string>())});
+        }
+        for (const Json &cost : changes.costs)
+            updateRows(store, QStringLiteral("article_costs"), Json{{"cost_price", cost["cost"]}},
+                       QStringLiteral("article_id = ?"),
+                       {QString::fromStdString(cost["article_id"].get<std::string>())});
+        return;
+    }
+    constexpr std::size_t perStatement = 5000;
+    const auto inParts = [&](const Json &rows, const QString &sql, const QVariantList &before) {
+        for (std::size_t first = 0; first < rows.size(); first += perStatement) {
+            const std::size_t last = std::min(rows.size(), first + perStatement);
+            const Json part(rows.begin() + std::ptrdiff_t(first), rows.begin() + std::ptrdiff_t(last));
+            QVariantList binds = before;
+            binds.append(QString::fromStdString(part.dump()));
+            store.exec(sql, binds);
+        }
+    };
+    inParts(changes.articles,
+            QStringLiteral("UPDATE articles AS a SET name = v.name, is_active = TRUE, "
+                           "sell_price = COALESCE(v.price, a.sell_price), updated_at = ? "
+                           "FROM json_to_recordset(?::json) AS v(id text, name text, price double precision) "
+                           "WHERE a.id = v.id"),
+            {now});
+    inParts(changes.costs,
+            QStringLiteral("UPDATE article_costs AS c SET cost_price = v.cost "
+                           "FROM json_to_recordset(?::json) AS v(article_id text, cost double precision) "
+                           "WHERE c.article_id = v.article_id"),
+            {});
+}
+
 } // namespace
 
 Json Procedures::importArticles(Context &context)
 {
-    const Json &param = context.params["p_company"];
-    if (!param.is_string() || param.get<std::string>().empty())
-        throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("p_company is required"));
-    const QString companyId = QString::fromStdString(param.get<std::string>());
+    const QString companyId = companyParam(context);
     requireRole(context.caller, companyId, roles::MGR, QStringLiteral("import_articles"));
     const Json &rows = context.params["p_rows"];
     if (!rows.is_array())
@@ -253,6 +302,7 @@ Json Procedures::importArticles(Context &context)
     const std::string company = companyId.toStdString();
     QList<Json> newArticles;
     QList<Json> newCosts;
+    ImportChanges changes;
     QSet<QString> seen;
     Json results = Json::array();
     int inserted = 0;
@@ -306,10 +356,9 @@ Json Procedures::importArticles(Context &context)
         QString id = idByCode.value(lower);
         if (!id.isEmpty()) {
             // A known article keeps its code, kind and unit; a price left empty keeps its price.
-            Json values{{"name", name->toStdString()}, {"is_active", true}};
-            if (price)
-                values["sell_price"] = *price;
-            updateRows(m_store, QStringLiteral("articles"), values, QStringLiteral("id = ?"), {id});
+            changes.articles.push_back(Json{{"id", id.toStdString()},
+                                            {"name", name->toStdString()},
+                                            {"price", price ? Json(*price) : Json()}});
             result["status"] = "updated";
             ++updated;
         } else {
@@ -328,8 +377,7 @@ Json Procedures::importArticles(Context &context)
         result["id"] = id.toStdString();
         if (cost) {
             if (costed.contains(id)) {
-                updateRows(m_store, QStringLiteral("article_costs"), Json{{"cost_price", *cost}},
-                           QStringLiteral("article_id = ?"), {id});
+                changes.costs.push_back(Json{{"article_id", id.toStdString()}, {"cost", *cost}});
             } else {
                 newCosts.append(
                     Json{{"article_id", id.toStdString()}, {"company_id", company}, {"cost_price", *cost}});
@@ -338,6 +386,7 @@ Json Procedures::importArticles(Context &context)
         }
         results.push_back(std::move(result));
     }
+    writeImportChanges(m_store, changes);
     step(QStringLiteral("import_articles:insert"));
     insertRows(m_store, QStringLiteral("articles"), newArticles);
     step(QStringLiteral("import_articles:costs"));
@@ -348,10 +397,7 @@ Json Procedures::importArticles(Context &context)
 
 Json Procedures::seedCatalog(Context &context)
 {
-    const Json &param = context.params["p_company"];
-    if (!param.is_string() || param.get<std::string>().empty())
-        throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("p_company is required"));
-    const QString companyId = QString::fromStdString(param.get<std::string>());
+    const QString companyId = companyParam(context);
     requireRole(context.caller, companyId, roles::MGR, QStringLiteral("seed_catalog"));
     // Concurrent calls for one company queue here until the first commits, and then find its
     // rows. SQLite's write transaction already excludes every other writer.

@@ -34,7 +34,7 @@ void declareCatalogTables(Schema &schema)
         for (const char *name : {"code", "name", "kind", "unit"})
             t.text(QLatin1String(name)).req().bound(bounds::name);
         t.text(QStringLiteral("system_id")).refs(QStringLiteral("systems"), OnDelete::SetNull);
-        t.real(QStringLiteral("sell_price")).req().def(0);
+        t.real(QStringLiteral("sell_price")).req().def(0).money();
         t.real(QStringLiteral("waste_pct")).req().def(0);
         t.integer(QStringLiteral("bar_length_mm"));
         t.boolean(QStringLiteral("color_dependent")).req().def(false);
@@ -52,7 +52,7 @@ void declareCatalogTables(Schema &schema)
         Table &t = schema.table(QStringLiteral("article_costs"), true);
         t.primaryKey = {QStringLiteral("article_id")};
         t.text(QStringLiteral("article_id")).req().refs(QStringLiteral("articles"), OnDelete::Cascade);
-        t.real(QStringLiteral("cost_price")).req().def(0);
+        t.real(QStringLiteral("cost_price")).req().def(0).money();
         t.access = {.scope = Scope::Company,
                     .select = COST,
                     .insert = MGR,
@@ -68,7 +68,7 @@ void declareCatalogTables(Schema &schema)
         t.integer(QStringLiteral("panes"));
         t.real(QStringLiteral("thickness_mm"));
         t.real(QStringLiteral("ug"));
-        t.real(QStringLiteral("price_m2")).req().def(0);
+        t.real(QStringLiteral("price_m2")).req().def(0).money();
         t.real(QStringLiteral("min_area_m2")).req().def(0);
         t.boolean(QStringLiteral("is_favorite")).req().def(false);
         t.integer(QStringLiteral("sort")).req().countsUp();
@@ -79,7 +79,7 @@ void declareCatalogTables(Schema &schema)
         Table &t = schema.table(QStringLiteral("glass_costs"), true);
         t.primaryKey = {QStringLiteral("glass_id")};
         t.text(QStringLiteral("glass_id")).req().refs(QStringLiteral("glass_types"), OnDelete::Cascade);
-        t.real(QStringLiteral("cost_m2")).req().def(0);
+        t.real(QStringLiteral("cost_m2")).req().def(0).money();
         t.access = {.scope = Scope::Company,
                     .select = COST,
                     .insert = MGR,

@@ -36,16 +36,21 @@ QByteArray tokenKey(const QString &token)
     return key;
 }
 
-/** Lets kPasswordHashesAtOnce holders in at a time; the others wait in turn. */
+thread_local std::optional<std::chrono::steady_clock::time_point> t_hashWaitUntil;
+
+/** Lets kPasswordHashesAtOnce holders in at a time; the others wait in turn until their time runs out. */
 class HashGate
 {
 public:
-    void enter()
+    /** False when no place came free before `until`. */
+    bool enter(std::chrono::steady_clock::time_point until)
     {
         std::unique_lock lock(m_mutex);
-        m_free.wait(lock, [this] { return m_running < kPasswordHashesAtOnce; });
+        if (!m_free.wait_until(lock, until, [this] { return m_running < kPasswordHashesAtOnce; }))
+            return false;
         ++m_running;
         m_peak = std::max(m_peak, m_running);
+        return true;
     }
     void leave()
     {
@@ -74,20 +79,10 @@ HashGate &hashGate()
     return gate;
 }
 
-/** Holds one of the gate's places for the lifetime of a hash. */
-class HashSlot
-{
-public:
-    HashSlot() { hashGate().enter(); }
-    ~HashSlot() { hashGate().leave(); }
-    HashSlot(const HashSlot &) = delete;
-    HashSlot &operator=(const HashSlot &) = delete;
-};
-
 QByteArray passwordKey(const QString &password, const QByteArray &salt)
 {
     ensureInitialised();
-    HashSlot slot; // as much memory as a password hash
+    const PasswordHashSlot slot; // as much memory as a password hash
     const QByteArray utf8 = password.toUtf8();
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     if (crypto_pwhash(reinterpret_cast<unsigned char *>(key.data()), size_t(key.size()), utf8.constData(),
@@ -128,6 +123,28 @@ std::optional<QByteArray> open(const QByteArray &key, const QByteArray &bytes)
 
 } // namespace
 
+HashWaitLimit::HashWaitLimit(std::chrono::steady_clock::time_point until) : m_outer(t_hashWaitUntil)
+{
+    t_hashWaitUntil = until;
+}
+
+HashWaitLimit::~HashWaitLimit()
+{
+    t_hashWaitUntil = m_outer;
+}
+
+PasswordHashSlot::PasswordHashSlot()
+{
+    const auto until = t_hashWaitUntil.value_or(std::chrono::steady_clock::now() + kHashSlotWait);
+    if (!hashGate().enter(until))
+        throw HashingBusy();
+}
+
+PasswordHashSlot::~PasswordHashSlot()
+{
+    hashGate().leave();
+}
+
 int passwordHashesPeak()
 {
     return hashGate().peak();
@@ -138,7 +155,7 @@ QString hashPassword(const QString &password)
     ensureInitialised();
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    const HashSlot slot;
+    const PasswordHashSlot slot;
     if (crypto_pwhash_str(out, utf8.constData(), size_t(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw std::runtime_error("out of memory while hashing a password");
@@ -152,7 +169,7 @@ bool verifyPassword(const QString &hash, const QString &password)
     if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
         return false;
     const QByteArray utf8 = password.toUtf8();
-    const HashSlot slot;
+    const PasswordHashSlot slot;
     return crypto_pwhash_str_verify(stored.constData(), utf8.constData(), size_t(utf8.size())) == 0;
 }
 

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <optional>
+#include <stdexcept>
 
 namespace mirovel::backend::crypto {
 
@@ -12,8 +14,48 @@ namespace mirovel::backend::crypto {
 
 /** Argon2id takes 64 MiB for every hash while it runs, so a burst of sign-ins on every service
  *  thread at once would take that many times over: at most this many password hashes
- *  (hashPassword, verifyPassword) run at once in the process, and the others wait their turn. */
+ *  (hashPassword, verifyPassword, the password seals) run at once in the process, and the others
+ *  wait their turn, each for a bounded time. */
 inline constexpr int kPasswordHashesAtOnce = 2;
+
+/** How long a request waits for a hashing slot, counted from when it arrived. A flood of sign-ins
+ *  then gets quick refusals instead of a queue that grows without end. */
+inline constexpr std::chrono::seconds kHashSlotWait{2};
+
+/** No hashing slot came free before this thread's wait ran out; the request answers 503 with
+ *  Retry-After. */
+class HashingBusy : public std::runtime_error
+{
+public:
+    HashingBusy() : std::runtime_error("every password hashing slot is busy") {}
+};
+
+/** Until the scope ends, a password hash on this thread waits for a slot until `until` at most
+ *  (nested scopes restore the outer one): a server counts the wait from a request's arrival.
+ *  Without a scope a hash waits kHashSlotWait from its own start. */
+class HashWaitLimit
+{
+public:
+    explicit HashWaitLimit(std::chrono::steady_clock::time_point until);
+    ~HashWaitLimit();
+    HashWaitLimit(const HashWaitLimit &) = delete;
+    HashWaitLimit &operator=(const HashWaitLimit &) = delete;
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> m_outer;
+};
+
+/** Holds one of the process's hashing slots while it lives; every password hash takes one. Waits
+ *  as HashWaitLimit allows and throws HashingBusy past it. Tests hold slots to stand in for hashes
+ *  under way. */
+class PasswordHashSlot
+{
+public:
+    PasswordHashSlot();
+    ~PasswordHashSlot();
+    PasswordHashSlot(const PasswordHashSlot &) = delete;
+    PasswordHashSlot &operator=(const PasswordHashSlot &) = delete;
+};
 
 /** The most password hashes that have run at once in this process. */
 int passwordHashesPeak();

@@ -22,12 +22,7 @@ namespace mirovel::backend {
  *  - customers: the company's customers. */
 Json Procedures::dashboardFigures(Context &context)
 {
-    const QString companyId = [&] {
-        const Json &value = context.params["p_company"];
-        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-    }();
-    if (companyId.isEmpty())
-        throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("p_company is required"));
+    const QString companyId = companyParam(context);
     requireRole(context.caller, companyId, roles::OFF, QStringLiteral("dashboard_figures"));
 
     qint64 open = 0;

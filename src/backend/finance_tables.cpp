@@ -34,7 +34,7 @@ void declareFinanceTables(Schema &schema)
         t.text(QStringLiteral("invoice_id")).req().refs(QStringLiteral("invoices"));
         t.text(QStringLiteral("customer_id")).srv();
         t.text(QStringLiteral("order_id")).srv();
-        t.real(QStringLiteral("amount")).req().above(0);
+        t.real(QStringLiteral("amount")).req().above(0).money();
         t.text(QStringLiteral("method")).req().among({"cash", "bank", "card", "other"});
         t.text(QStringLiteral("kind")).req().among({"deposit", "payment", "refund"});
         t.date(QStringLiteral("paid_at")).req();
@@ -46,7 +46,7 @@ void declareFinanceTables(Schema &schema)
         Table &t = schema.table(QStringLiteral("expenses"), true).stamped();
         t.id();
         t.text(QStringLiteral("category")).req();
-        t.real(QStringLiteral("amount")).req();
+        t.real(QStringLiteral("amount")).req().money();
         t.date(QStringLiteral("spent_at")).req();
         t.text(QStringLiteral("notes"));
         t.text(QStringLiteral("recurring")).among({"monthly", "yearly"});

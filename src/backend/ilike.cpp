@@ -1,56 +1,116 @@
 #include "backend/ilike.h"
 
 #include <QList>
-#include <cstdint>
-#include <unordered_map>
-#include <vector>
+#include <algorithm>
 
 namespace mirovel::backend {
 
 namespace {
 
 constexpr char32_t anyOne = 0xFFFFFFFF; // outside Unicode: stands for _ inside a segment
+constexpr char32_t lowLimit = 256;      // code points with a mask in a flat table
 
-/** A run of the pattern between two "any run" marks: characters and single-character wildcards. */
-using Segment = std::vector<char32_t>;
+} // namespace
 
-bool matchesAt(const std::u32string &text, size_t at, const Segment &segment)
+std::u32string foldForIlike(const QString &text)
 {
-    if (at + segment.size() > text.size())
+    const QList<uint> points = text.toLower().toUcs4();
+    return std::u32string(points.begin(), points.end());
+}
+
+IlikePattern::IlikePattern(const QString &pattern)
+{
+    // The pattern split at its "any run" marks; lower-casing leaves the marks and escapes as they are.
+    const QList<uint> folded = pattern.toLower().toUcs4();
+    m_segments.emplace_back();
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        const char32_t c = folded[i];
+        if (c == U'\\' && i + 1 < folded.size())
+            m_segments.back().chars.push_back(folded[++i]);
+        else if (c == U'%' || c == U'*')
+            m_segments.emplace_back();
+        else if (c == U'_')
+            m_segments.back().chars.push_back(anyOne);
+        else
+            m_segments.back().chars.push_back(c);
+    }
+    // Shift-And tables: bit i of a character's mask is set where the segment has that character.
+    for (Segment &segment : m_segments) {
+        const std::size_t length = segment.chars.size();
+        segment.words = std::max<std::size_t>(1, (length + 63) / 64);
+        segment.wildcards.assign(segment.words, 0);
+        for (std::size_t i = 0; i < length; ++i) {
+            const char32_t c = segment.chars[i];
+            const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+            if (c == anyOne) {
+                segment.wildcards[i / 64] |= bit;
+                continue;
+            }
+            if (c < lowLimit) {
+                if (segment.low.empty())
+                    segment.low.assign(lowLimit * segment.words, 0);
+                segment.low[c * segment.words + i / 64] |= bit;
+                continue;
+            }
+            auto it = std::find_if(segment.high.begin(), segment.high.end(),
+                                   [c](const auto &entry) { return entry.first == c; });
+            if (it == segment.high.end())
+                it = segment.high.insert(segment.high.end(),
+                                         {c, std::vector<std::uint64_t>(segment.words, 0)});
+            it->second[i / 64] |= bit;
+        }
+        std::sort(segment.high.begin(), segment.high.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+    }
+}
+
+const std::uint64_t *IlikePattern::Segment::maskOf(char32_t c) const
+{
+    if (c < lowLimit)
+        return low.empty() ? nullptr : &low[c * words];
+    const auto it = std::lower_bound(high.begin(), high.end(), c,
+                                     [](const auto &entry, char32_t value) { return entry.first < value; });
+    return it != high.end() && it->first == c ? it->second.data() : nullptr;
+}
+
+bool IlikePattern::Segment::matchesAt(const std::u32string &text, std::size_t at) const
+{
+    if (at + chars.size() > text.size())
         return false;
-    for (size_t i = 0; i < segment.size(); ++i) {
-        if (segment[i] != anyOne && segment[i] != text[at + i])
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i] != anyOne && chars[i] != text[at + i])
             return false;
     }
     return true;
 }
 
-/** The start of the leftmost occurrence of segment in text[from, to), or npos. Shift-And over bit
- *  vectors: one pass over the text, each step a few word operations. */
-size_t find(const std::u32string &text, size_t from, size_t to, const Segment &segment)
+std::size_t IlikePattern::Segment::find(const std::u32string &text, std::size_t from, std::size_t to) const
 {
-    const size_t length = segment.size();
+    const std::size_t length = chars.size();
     if (length == 0)
         return from;
     if (to < from || to - from < length)
         return std::u32string::npos;
-    const size_t words = (length + 63) / 64;
-    std::vector<std::uint64_t> wildcards(words, 0);
-    std::unordered_map<char32_t, std::vector<std::uint64_t>> masks;
-    for (size_t i = 0; i < length; ++i) {
-        std::vector<std::uint64_t> &mask =
-            segment[i] == anyOne ? wildcards : masks.try_emplace(segment[i], words, 0).first->second;
-        mask[i / 64] |= std::uint64_t(1) << (i % 64);
-    }
     const std::uint64_t last = std::uint64_t(1) << ((length - 1) % 64);
+    if (words == 1) {
+        // Every segment of up to 64 characters: one word of state, a table look-up per character.
+        std::uint64_t state = 0;
+        const std::uint64_t wild = wildcards[0];
+        for (std::size_t at = from; at < to; ++at) {
+            const std::uint64_t *mask = maskOf(text[at]);
+            state = ((state << 1) | 1) & (wild | (mask ? *mask : 0));
+            if (state & last)
+                return at + 1 - length;
+        }
+        return std::u32string::npos;
+    }
     std::vector<std::uint64_t> state(words, 0);
-    for (size_t at = from; at < to; ++at) {
-        const auto found = masks.find(text[at]);
-        const std::vector<std::uint64_t> *mask = found == masks.end() ? nullptr : &found->second;
+    for (std::size_t at = from; at < to; ++at) {
+        const std::uint64_t *mask = maskOf(text[at]);
         std::uint64_t carry = 1; // a match may start at every character
-        for (size_t w = 0; w < words; ++w) {
+        for (std::size_t w = 0; w < words; ++w) {
             const std::uint64_t next = state[w] >> 63;
-            state[w] = ((state[w] << 1) | carry) & (wildcards[w] | (mask ? (*mask)[w] : 0));
+            state[w] = ((state[w] << 1) | carry) & (wildcards[w] | (mask ? mask[w] : 0));
             carry = next;
         }
         if (state[words - 1] & last)
@@ -59,46 +119,32 @@ size_t find(const std::u32string &text, size_t from, size_t to, const Segment &s
     return std::u32string::npos;
 }
 
-} // namespace
+bool IlikePattern::matches(const std::u32string &subject) const
+{
+    if (m_segments.size() == 1)
+        return subject.size() == m_segments[0].chars.size() && m_segments[0].matchesAt(subject, 0);
+    // The first segment is held to the start and the last to the end; the ones between, taken leftmost
+    // in order, match whenever any placement does.
+    const Segment &first = m_segments.front();
+    const Segment &lastSegment = m_segments.back();
+    if (!first.matchesAt(subject, 0) || subject.size() < first.chars.size() + lastSegment.chars.size())
+        return false;
+    const std::size_t end = subject.size() - lastSegment.chars.size();
+    if (!lastSegment.matchesAt(subject, end))
+        return false;
+    std::size_t at = first.chars.size();
+    for (std::size_t s = 1; s + 1 < m_segments.size(); ++s) {
+        const std::size_t found = m_segments[s].find(subject, at, end);
+        if (found == std::u32string::npos)
+            return false;
+        at = found + m_segments[s].chars.size();
+    }
+    return true;
+}
 
 bool ilikeMatches(const QString &text, const QString &pattern)
 {
-    // The pattern split at its "any run" marks; lower-casing leaves the marks and escapes as they are.
-    const QList<uint> folded = pattern.toLower().toUcs4();
-    std::vector<Segment> segments(1);
-    for (qsizetype i = 0; i < folded.size(); ++i) {
-        const char32_t c = folded[i];
-        if (c == U'\\' && i + 1 < folded.size())
-            segments.back().push_back(folded[++i]);
-        else if (c == U'%' || c == U'*')
-            segments.emplace_back();
-        else if (c == U'_')
-            segments.back().push_back(anyOne);
-        else
-            segments.back().push_back(c);
-    }
-    const QList<uint> subjectPoints = text.toLower().toUcs4();
-    const std::u32string subject(subjectPoints.begin(), subjectPoints.end());
-
-    if (segments.size() == 1)
-        return subject.size() == segments[0].size() && matchesAt(subject, 0, segments[0]);
-    // The first segment is held to the start and the last to the end; the ones between, taken leftmost
-    // in order, match whenever any placement does.
-    const Segment &first = segments.front();
-    const Segment &lastSegment = segments.back();
-    if (!matchesAt(subject, 0, first) || subject.size() < first.size() + lastSegment.size())
-        return false;
-    const size_t end = subject.size() - lastSegment.size();
-    if (!matchesAt(subject, end, lastSegment))
-        return false;
-    size_t at = first.size();
-    for (size_t s = 1; s + 1 < segments.size(); ++s) {
-        const size_t found = find(subject, at, end, segments[s]);
-        if (found == std::u32string::npos)
-            return false;
-        at = found + segments[s].size();
-    }
-    return true;
+    return IlikePattern(pattern).matches(foldForIlike(text));
 }
 
 } // namespace mirovel::backend

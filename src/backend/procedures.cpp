@@ -287,6 +287,11 @@ QString Procedures::nextNumber(const QString &companyId, const QString &counter,
     return QStringLiteral("%1-%2").arg(year).arg(value.value(0).toLongLong(), 4, 10, QLatin1Char('0'));
 }
 
+QString Procedures::companyParam(const Context &context)
+{
+    return requiredText(context.params, "p_company");
+}
+
 Json Procedures::isPlatformAdmin(Context &context)
 {
     return context.caller.isOperator;
@@ -605,6 +610,21 @@ Json Procedures::recalculate(const QString &quoteId)
     } catch (const engine::QuoteTotalsError &error) {
         throw ApiError::validationFailed(QString::fromUtf8(error.what()));
     }
+    // Money stays finite and within its bound, so no total is ever stored as null, infinite or
+    // beyond what a price may be; a quote that would need more is refused as it stands.
+    const auto withinBound = [](const Json &value) {
+        return !value.is_number() ||
+               (std::isfinite(value.get<double>()) && std::abs(value.get<double>()) <= bounds::money);
+    };
+    for (const char *name : {"subtotal", "discount", "vat", "total"}) {
+        if (!withinBound(totals[name]))
+            throw ApiError::checkViolation(QStringLiteral("quotes"), QStringLiteral("quotes_total_check"));
+    }
+    for (const Json &item : items) {
+        if (!withinBound(item["line_total"]) || !withinBound(item["unit_price"]))
+            throw ApiError::checkViolation(QStringLiteral("quote_items"),
+                                           QStringLiteral("quote_items_line_total_check"));
+    }
     for (size_t i = 0; i < items.size(); ++i) {
         const Json &before = rows[qsizetype(i)];
         const Json &after = items[i];
@@ -713,9 +733,25 @@ Json Procedures::setQuoteTotal(Context &context)
     return nullptr;
 }
 
-// Units converted before an order's transaction at most (about 1 KB each while they are made): the
-// largest position's. The units of further positions are made inside it, 500 at a time.
-constexpr qint64 maxUnitsAhead = 10'000;
+namespace {
+
+// The most units one order makes (the sum of its positions' quantities). An order's units are made
+// (codes drawn, rows converted, about 1 KB each meanwhile) before its transaction, which then only
+// writes them, a few hundred to a statement.
+constexpr qint64 maxOrderUnits = 20'000;
+
+/** Refuses an order of more units than one order makes. */
+void checkOrderSize(const QList<Json> &items)
+{
+    qint64 units = 0;
+    for (const Json &item : items)
+        units += item["qty"].is_number_integer() ? item["qty"].get<qint64>() : 0;
+    if (units > maxOrderUnits)
+        throw ApiError::conflict(QStringLiteral("order_too_large"),
+                                 QStringLiteral("An order takes at most %L1 units").arg(maxOrderUnits));
+}
+
+} // namespace
 
 struct Procedures::OrderPlan
 {
@@ -768,16 +804,24 @@ void Procedures::prepareQuoteToOrder(Context &context)
     // Outside the transaction: an order of the largest positions takes most of its time drawing codes
     // and converting its units, and on a SQLite file the other writers would wait for all of it.
     const Json quote = convertibleQuote(context);
-    context.prepared = planOrder(quote, positionsOf(m_store, textOf(quote["id"])), maxUnitsAhead);
+    QList<Json> items = positionsOf(m_store, textOf(quote["id"]));
+    checkOrderSize(items);
+    context.prepared = planOrder(quote, std::move(items), maxOrderUnits);
     step(QStringLiteral("quote_to_order:planned"));
 }
 
 Json Procedures::quoteToOrder(Context &context)
 {
+    // Two conversions of one quote at once: the second waits here until the first commits, and then
+    // finds its order (SQLite's write transaction already excludes every other writer).
+    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
+        m_store.exec(QStringLiteral("SELECT 1 FROM quotes WHERE id = ? FOR UPDATE"),
+                     {requiredText(context.params, "p_quote")});
     const Json quote = convertibleQuote(context);
     const QString quoteId = textOf(quote["id"]);
     const QString companyId = textOf(quote["company_id"]);
     QList<Json> items = positionsOf(m_store, quoteId);
+    checkOrderSize(items);
     // The plan holds while the positions are as it read them (a code drawn meanwhile by another order
     // would fail the insert on its unique key, and the whole order with it). Otherwise every unit is
     // made here, 500 at a time.

@@ -73,6 +73,8 @@ private:
     void logActivity(const Caller &caller, const QString &companyId, const char *entity, const char *action,
                      const QString &entityId);
     QString nextNumber(const QString &companyId, const QString &counter, int year);
+    /** The company named by `p_company`: 400 22P02 when it is not text, bad_parameters when empty. */
+    static QString companyParam(const Context &context);
     QDate today() const;
 
     Json isPlatformAdmin(Context &context);

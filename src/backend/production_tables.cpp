@@ -124,7 +124,7 @@ void declareProductionTables(Schema &schema)
             .req()
             .def("draft")
             .among({"draft", "sent", "partial", "received", "cancelled"});
-        t.real(QStringLiteral("total")).req().def(0);
+        t.real(QStringLiteral("total")).req().def(0).money();
         t.text(QStringLiteral("created_by")).srv();
         t.access = {
             .scope = Scope::Company,
@@ -141,7 +141,7 @@ void declareProductionTables(Schema &schema)
         t.text(QStringLiteral("description"));
         t.text(QStringLiteral("unit"));
         t.real(QStringLiteral("qty")).req();
-        t.real(QStringLiteral("unit_cost"));
+        t.real(QStringLiteral("unit_cost")).money();
         t.real(QStringLiteral("received_qty"));
         t.access = {.scope = Scope::Company,
                     .select = COST,

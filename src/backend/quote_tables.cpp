@@ -70,7 +70,7 @@ void declareQuoteTables(Schema &schema)
         t.integer(QStringLiteral("width_mm"));
         t.integer(QStringLiteral("height_mm"));
         t.json(QStringLiteral("design")).req();
-        t.real(QStringLiteral("unit_price")).req().def(0);
+        t.real(QStringLiteral("unit_price")).req().def(0).money();
         t.boolean(QStringLiteral("manual_price")).req().def(false);
         t.json(QStringLiteral("extras")).req().def(Json::array());
         t.text(QStringLiteral("notes"));
@@ -88,7 +88,7 @@ void declareQuoteTables(Schema &schema)
         Table &t = schema.table(QStringLiteral("quote_item_costs"), true).stamped();
         t.primaryKey = {QStringLiteral("item_id")};
         t.text(QStringLiteral("item_id")).req().refs(QStringLiteral("quote_items"), OnDelete::Cascade);
-        t.real(QStringLiteral("unit_cost")).req().def(0);
+        t.real(QStringLiteral("unit_cost")).req().def(0).money();
         t.json(QStringLiteral("bom")).req().def(Json::array());
         t.access = {.scope = Scope::Company,
                     .select = COST,

@@ -11,6 +11,11 @@ namespace {
 // An embed inside an embed is as deep as the app reads; deeper lists are refused.
 constexpr int maxEmbedDepth = 2;
 constexpr int maxOrderKeys = 3;
+// The pattern work of a read is bounded by these counts and the length of a pattern: at most this
+// many ilike terms in one or=(…) and in all of a request's together (each term may scan every value
+// it names), and this many filters.
+constexpr qsizetype maxOrTerms = 20;
+constexpr qsizetype maxFilters = 40;
 
 ApiError badSelect(const QString &why)
 {
@@ -20,6 +25,11 @@ ApiError badSelect(const QString &why)
 ApiError badFilter(const QString &why)
 {
     return ApiError::badRequest(QStringLiteral("bad_filter"), why);
+}
+
+ApiError tooManyTerms()
+{
+    return ApiError::invalidValue(QStringLiteral("too many filter terms"));
 }
 
 bool isNameChar(QChar c)
@@ -243,7 +253,9 @@ Filter parseOr(const Table &table, const QString &text)
         const QString pattern = listValue(inner, pos);
         if (characterCount(pattern) > maxIlikePatternChars)
             throw ApiError::valueTooLong(QStringLiteral("an ilike pattern"), maxIlikePatternChars);
-        filter.patterns.append({&column, pattern});
+        if (filter.patterns.size() == maxOrTerms)
+            throw tooManyTerms();
+        filter.patterns.append({&column, IlikePattern(pattern)});
         if (pos < inner.size()) {
             if (inner[pos] != QLatin1Char(','))
                 throw badFilter(QStringLiteral("or: expected a comma"));
@@ -342,6 +354,7 @@ RestQuery RestQuery::parse(const Table &table, const Request &request, const Sto
 {
     RestQuery query;
     bool selectGiven = false;
+    qsizetype patternTerms = 0;
     for (const auto &[key, value] : request.query) {
         if (key == QLatin1String("select")) {
             if (selectGiven)
@@ -359,12 +372,17 @@ RestQuery RestQuery::parse(const Table &table, const Request &request, const Sto
         } else if (key == QLatin1String("on_conflict")) {
             for (const QString &name : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
                 query.onConflict.append(&requireColumn(table, name.trimmed()));
-        } else if (key == QLatin1String("or")) {
-            query.filters.append(parseOr(table, value));
         } else if (key == QLatin1String("offset")) {
             throw badFilter(QStringLiteral("offset is not offered"));
         } else {
-            query.filters.append(parseFilter(store, requireColumn(table, key), value));
+            if (query.filters.size() == maxFilters)
+                throw tooManyTerms();
+            query.filters.append(key == QLatin1String("or")
+                                     ? parseOr(table, value)
+                                     : parseFilter(store, requireColumn(table, key), value));
+            patternTerms += query.filters.last().patterns.size();
+            if (patternTerms > maxOrTerms)
+                throw tooManyTerms();
         }
     }
     if (!selectGiven)

@@ -39,9 +39,9 @@ struct Filter
 {
     enum class Op { Eq, In, IsNull, IsTrue, IsFalse, NotIsNull, NotIsTrue, NotIsFalse, AnyIlike };
     Op op = Op::Eq;
-    const Column *column = nullptr;                     // unused for AnyIlike
-    QVariantList values;                                // Eq: one; In: the list
-    QList<std::pair<const Column *, QString>> patterns; // AnyIlike: column and pattern
+    const Column *column = nullptr;                          // unused for AnyIlike
+    QVariantList values;                                     // Eq: one; In: the list
+    QList<std::pair<const Column *, IlikePattern>> patterns; // AnyIlike: column and pattern
 };
 
 struct OrderKey

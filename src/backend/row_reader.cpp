@@ -10,6 +10,8 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace mirovel::backend {
 
@@ -25,11 +27,23 @@ QString qualified(const Store &store, const Table &table, const Column &column)
 
 bool matchesPatterns(const Json &row, const QList<Filter> &patterns)
 {
+    // A value is folded once, however many terms name its column.
+    std::vector<std::pair<const Column *, std::optional<std::u32string>>> folded;
+    const auto foldedValue = [&](const Column *column) -> const std::optional<std::u32string> & {
+        for (const auto &entry : folded) {
+            if (entry.first == column)
+                return entry.second;
+        }
+        const Json &value = row[column->name.toStdString()];
+        folded.emplace_back(column,
+                            value.is_string() ? std::optional(foldForIlike(textOf(value))) : std::nullopt);
+        return folded.back().second;
+    };
     for (const Filter &filter : patterns) {
         bool any = false;
         for (const auto &[column, pattern] : filter.patterns) {
-            const Json &value = row[column->name.toStdString()];
-            if (value.is_string() && ilikeMatches(textOf(value), pattern)) {
+            const std::optional<std::u32string> &text = foldedValue(column);
+            if (text && pattern.matches(*text)) {
                 any = true;
                 break;
             }

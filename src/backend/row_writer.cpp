@@ -309,7 +309,7 @@ QList<Json> RowWriter::targets(const QList<Filter> &filters)
                 continue;
             bool any = false;
             for (const auto &[column, pattern] : filter.patterns)
-                any = any || ilikeMatches(textOf(row[key(column->name)]), pattern);
+                any = any || pattern.matches(foldForIlike(textOf(row[key(column->name)])));
             matches = matches && any;
         }
         if (matches)

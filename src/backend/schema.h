@@ -32,6 +32,7 @@ inline constexpr qsizetype name = 254;               // names, codes and e-mail 
 inline constexpr qsizetype freeText = 20'000;        // notes, descriptions and every other text
 inline constexpr qsizetype stored = 2 * 1024 * 1024; // a stored JSON value such as a design
 inline constexpr qsizetype image = 2'800'000;        // base64 image data: 2 MiB of picture
+inline constexpr double money = 1e9;                 // every price, amount and cost, either sign
 } // namespace bounds
 
 /** The number of characters of a text as its bound counts them (a surrogate pair is one). */
@@ -112,6 +113,15 @@ struct Column
     {
         minimum = low;
         exclusiveMinimum = true;
+        return *this;
+    }
+    /** A price, amount or cost: finite and at most bounds::money, at least its own minimum if it has one
+     *  (set before), else −bounds::money. */
+    Column &money()
+    {
+        if (!minimum)
+            minimum = -bounds::money;
+        maximum = bounds::money;
         return *this;
     }
     Column &bound(qsizetype limit)

@@ -3,6 +3,7 @@
 #include "backend/api_error.h"
 #include "backend/auth.h"
 #include "backend/caller.h"
+#include "backend/crypto.h"
 #include "backend/json_input.h"
 #include "backend/mail.h"
 #include "backend/procedures.h"
@@ -26,6 +27,24 @@ const QString restPrefix = QStringLiteral("/rest/v1/");
 const QString rpcPrefix = QStringLiteral("/rest/v1/rpc/");
 const QString authPrefix = QStringLiteral("/auth/v1/");
 const QString functionsPrefix = QStringLiteral("/functions/v1/");
+
+/** Leaves the store's connection ready for the next request after a failed one. A request cut off at
+ *  its time may leave the end of a statement still running on a PostgreSQL connection (its last rows,
+ *  or the server's own cancellation of it); unread, that end would fail whichever request comes next.
+ *  One statement reads it off and leaves no transaction open. */
+void settleConnection(Store &store)
+{
+    if (store.dialect().kind() != SqlDialect::Kind::Postgres || store.inTransaction())
+        return;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            store.exec(QStringLiteral("ROLLBACK"));
+            return;
+        } catch (const std::exception &) {
+            // The end it read was a failure: the next round finds the connection clear.
+        }
+    }
+}
 
 } // namespace
 
@@ -62,6 +81,9 @@ void Service::shareNotifications()
     });
     if (!listening)
         return;
+    // Sign-outs, revoked sessions and changes of members or companies made through other servers:
+    // what this process keeps of them is dropped at once.
+    m_store->listen(Store::accessChannel(), [](const QString &) { Store::accessChangedElsewhere(); });
     m_realtime->setForwarder([this](const Json &row) {
         try {
             m_store->notify(channel, QString::fromStdString(row.value("id", std::string())));
@@ -101,19 +123,27 @@ Procedures &Service::procedures()
 
 Response Service::handle(const Request &request)
 {
+    Response response;
     try {
         const RequestDeadline deadline(m_requestTimeLimit);
-        return route(request);
+        response = route(request);
     } catch (const ApiError &error) {
-        return error.response();
+        response = error.response();
+    } catch (const crypto::HashingBusy &) {
+        // Sign-ins and sign-ups past what the hashing slots take now: the client tries again shortly.
+        response = ApiError::unavailable().response();
+        response.headers.append({QByteArrayLiteral("Retry-After"), QByteArrayLiteral("1")});
     } catch (const std::exception &error) {
         // The reason may carry values of the request; it stays in the log, never in the answer.
         qCWarning(lcService) << "unexpected failure on" << request.method << request.path << error.what();
-        return ApiError::internal().response();
+        response = ApiError::internal().response();
     } catch (...) {
         qCWarning(lcService) << "unexpected failure on" << request.method << request.path;
-        return ApiError::internal().response();
+        response = ApiError::internal().response();
     }
+    if (response.status >= 500)
+        settleConnection(*m_store);
+    return response;
 }
 
 Response Service::route(const Request &request)

@@ -196,6 +196,17 @@ quint64 Store::accessGeneration()
     return s_accessGeneration.load();
 }
 
+const QString &Store::accessChannel()
+{
+    static const QString channel = QStringLiteral("mirovel_access");
+    return channel;
+}
+
+void Store::accessChangedElsewhere()
+{
+    ++s_accessGeneration;
+}
+
 Store::~Store()
 {
     // Prepared statements belong to the connection and go before it.
@@ -270,11 +281,17 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
 
 void Store::begin()
 {
+    // The same wait as SQLite's own for a lock held elsewhere, answered the same way.
+    if (!begin(std::chrono::seconds(10)))
+        throw ApiError::unavailable();
+}
+
+bool Store::begin(std::chrono::milliseconds wait)
+{
     if (m_depth == 0) {
-        // The same wait as SQLite's own for a lock held elsewhere, answered the same way.
         if (m_writeGate) {
-            if (!m_writeGate->acquire(std::chrono::seconds(10)))
-                throw ApiError::unavailable();
+            if (!m_writeGate->acquire(wait))
+                return false;
             m_holdsGate = true;
         }
         try {
@@ -287,14 +304,18 @@ void Store::begin()
         exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
     }
     ++m_depth;
+    return true;
 }
 
 void Store::commit()
 {
     // The depth goes down only once the statement has run: a failed COMMIT is followed by rollback().
-    if (m_depth == 1)
+    if (m_depth == 1) {
+        // Sent with the commit, never for a change rolled back.
+        if (m_accessWritten)
+            notify(accessChannel(), QString());
         exec(QStringLiteral("COMMIT"));
-    else
+    } else
         exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth - 1));
     --m_depth;
     if (m_depth == 0)
@@ -320,10 +341,12 @@ void Store::noteWrite(const QString &sql)
         return;
     // Counted once the change is visible to the other connections: on its own, now; inside a
     // transaction, when it ends (a rollback counts too, which only costs a cache refill).
-    if (m_depth == 0)
+    if (m_depth == 0) {
         ++s_accessGeneration;
-    else
+        notify(accessChannel(), QString());
+    } else {
         m_accessWritten = true;
+    }
 }
 
 void Store::endTransaction()

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -75,6 +76,12 @@ public:
      *  store of the process (counted once its transaction ends), so that what was read of them while
      *  it had one value is known to be current while it keeps that value. */
     static quint64 accessGeneration();
+    /** The channel on which a committed change of sessions, accounts, memberships or companies is
+     *  announced to every connection of the database (where the store has messages), so that the
+     *  other servers on it drop what they keep of them at once. */
+    static const QString &accessChannel();
+    /** Counts a change announced on accessChannel() by another connection. */
+    static void accessChangedElsewhere();
 
     /** Runs one statement. A failure throws the service's error for it (duplicate key → 409 23505, …). */
     StoreQuery exec(const QString &sql, const QVariantList &binds = {});
@@ -99,6 +106,23 @@ public:
         }
     }
     bool inTransaction() const { return m_depth > 0; }
+
+    /** Runs work in a transaction as transaction() does, unless it would first wait for another
+     *  connection of the process to end its write (a SQLite file's write turn is taken): then it runs
+     *  nothing and answers false. For bookkeeping that may as well be written a little later. */
+    template <typename F> bool transactionIfFree(F &&work)
+    {
+        if (!begin(std::chrono::milliseconds(0)))
+            return false;
+        try {
+            work();
+            commit();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        return true;
+    }
 
     /** True where connections tell each other of events (PostgreSQL); see listen() and notify(). */
     bool hasMessages() const { return !m_dialect.notifySql().isEmpty(); }
@@ -136,6 +160,8 @@ private:
     static std::unique_ptr<Store> finishOpen(QSqlDatabase db, SqlDialect dialect, const QString &name,
                                              const QString &schema);
     void begin();
+    /** Begins unless the write turn does not come within `wait` (false then, nothing begun). */
+    bool begin(std::chrono::milliseconds wait);
     void commit();
     void rollback();
     void endTransaction();

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <cmath>
 
 namespace mirovel::backend::table_rules {
 
@@ -62,6 +63,24 @@ void requireQuoteOpen(const WriteContext &context, const QString &quoteId)
         throw quoteConverted();
 }
 
+// Positions one quote holds at most; its order makes a unit of every piece of every position.
+constexpr qint64 maxPositionsPerQuote = 500;
+
+/** Refuses a position that would take the quote past maxPositionsPerQuote. */
+void checkRoomForPosition(const WriteContext &context, const QString &quoteId)
+{
+    Store &store = context.store;
+    // Positions added to one quote at once are counted one after the other (SQLite's write
+    // transaction already excludes every other writer).
+    if (store.dialect().kind() == SqlDialect::Kind::Postgres)
+        store.exec(QStringLiteral("SELECT 1 FROM quotes WHERE id = ? FOR UPDATE"), {quoteId});
+    StoreQuery count =
+        store.exec(QStringLiteral("SELECT COUNT(*) FROM quote_items WHERE quote_id = ?"), {quoteId});
+    if (count.next() && count.value(0).toLongLong() >= maxPositionsPerQuote)
+        throw ApiError::checkViolation(QStringLiteral("quote_items"),
+                                       QStringLiteral("quote_items_per_quote_check"));
+}
+
 QString quoteOfItem(const WriteContext &context, const QString &itemId)
 {
     return textOf(
@@ -106,8 +125,30 @@ void checkCostRow(const WriteContext &context, const QString &itemId, RoleSet ro
         row["unit_cost"] = costOfBom(context, textOf(row, "company_id"), row["bom"]);
 }
 
-void checkAsset(const Json &row)
+/** The kinds a company's images are stored under: its three brand images, the two photos of one of its
+ *  own systems ("sys:<id>:1", ":2") and the photo of one of its own articles ("art:<id>:1"). */
+void checkAssetKind(const WriteContext &context, const Json &row)
 {
+    const QString kind = textOf(row, "kind");
+    if (kind == QLatin1String("logo") || kind == QLatin1String("signature") || kind == QLatin1String("stamp"))
+        return;
+    static const QRegularExpression photo(QStringLiteral("^(sys|art):([^:]+):([12])$"));
+    const QRegularExpressionMatch match = photo.match(kind);
+    const bool system = match.hasMatch() && match.captured(1) == QLatin1String("sys");
+    if (match.hasMatch() && (system || match.captured(3) == QLatin1String("1"))) {
+        StoreQuery owned = context.store.exec(
+            (system ? QStringLiteral("SELECT 1 FROM systems") : QStringLiteral("SELECT 1 FROM articles")) +
+                QStringLiteral(" WHERE id = ? AND company_id = ?"),
+            {match.captured(2), textOf(row, "company_id")});
+        if (owned.next())
+            return;
+    }
+    throw ApiError::validationFailed(QStringLiteral("Unknown image kind"));
+}
+
+void checkAsset(const WriteContext &context, const Json &row)
+{
+    checkAssetKind(context, row);
     const QString kind = textOf(row, "kind");
     const QByteArray data = textOf(row, "data").toLatin1();
     static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/]*={0,2}$"));
@@ -278,17 +319,49 @@ void mergeObject(const Json &old, Json &row, const Json &patch, const char *colu
     row[column] = std::move(merged);
 }
 
+/** The money a quote or position carries inside its JSON (services, extras, a glass price per square
+ *  metre): finite and within the bound of any price, so its recalculation stays finite. */
+void checkMoneyInJson(const Table &table, const Json &row)
+{
+    const auto withinBound = [](const Json &object, const char *key) {
+        const auto it = object.find(key);
+        return it == object.end() || !it->is_number() ||
+               (std::isfinite(it->get<double>()) && std::abs(it->get<double>()) <= bounds::money);
+    };
+    const auto checkList = [&](const char *column, const QString &check) {
+        const Json &list = row.value(column, Json());
+        if (!list.is_array())
+            return;
+        for (const Json &entry : list) {
+            if (entry.is_object() &&
+                !(withinBound(entry, "price") && withinBound(entry, "qty") && withinBound(entry, "cost")))
+                throw ApiError::checkViolation(table.name, check);
+        }
+    };
+    if (is(table, "quotes")) {
+        checkList("services", QStringLiteral("quotes_services_check"));
+    } else if (is(table, "quote_items")) {
+        checkList("extras", QStringLiteral("quote_items_extras_check"));
+        const Json &design = row.value("design", Json());
+        if (design.is_object() && !(withinBound(design, "m2_price") && withinBound(design, "width") &&
+                                    withinBound(design, "height")))
+            throw ApiError::checkViolation(table.name, QStringLiteral("quote_items_design_check"));
+    }
+}
+
 } // namespace
 
 void beforeInsert(const WriteContext &context, const Table &table, Json &row)
 {
     const RoleSet role = roleOf(context, row);
+    checkMoneyInJson(table, row);
     if (is(table, "quote_items")) {
         requireQuoteOpen(context, textOf(row, "quote_id"));
+        checkRoomForPosition(context, textOf(row, "quote_id"));
     } else if (is(table, "quote_item_costs")) {
         checkCostRow(context, textOf(row, "item_id"), role, row);
     } else if (is(table, "company_assets")) {
-        checkAsset(row);
+        checkAsset(context, row);
     } else if (is(table, "stock_moves")) {
         const bool receipt = textOf(row, "kind") == QLatin1String("purchase") && !isNull(row, "po_id");
         if (!(role & roles::MAKE) && !receipt)
@@ -331,6 +404,7 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
     const RoleSet role = roleOf(context, old);
     const QString me = context.permissions.caller().userId;
     auto changed = [&](const char *column) { return patch.contains(column) && patch[column] != old[column]; };
+    checkMoneyInJson(table, row);
 
     if (is(table, "companies")) {
         mergeObject(old, row, patch, "onboarding");
@@ -364,15 +438,17 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
         }
     } else if (is(table, "quote_items")) {
         requireQuoteOpen(context, textOf(old, "quote_id"));
-        if (changed("quote_id"))
+        if (changed("quote_id")) {
             requireQuoteOpen(context, textOf(row, "quote_id"));
+            checkRoomForPosition(context, textOf(row, "quote_id"));
+        }
     } else if (is(table, "quote_item_costs")) {
         checkCostRow(context, textOf(old, "item_id"), role, row);
     } else if (is(table, "sketch_reads")) {
         if (changed("status") && textOf(old, "status") != QLatin1String("open"))
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "company_assets")) {
-        checkAsset(row);
+        checkAsset(context, row);
     } else if (is(table, "offcuts")) {
         if (changed("used_at") && !isNull(row, "used_at"))
             row["used_at"] = context.now.toStdString();

@@ -81,12 +81,7 @@ UserRateLimit::Entry &UserRateLimit::sync(std::unique_lock<std::mutex> &lock, St
             totals[i] = RateLimit::count(store, key, windowSeconds);
         }
     };
-    try {
-        if (writePending)
-            store.transaction(recordAndCount);
-        else
-            recordAndCount();
-    } catch (...) {
+    const auto putBack = [&] {
         lock.lock();
         for (const auto &batch : batches) {
             Entry &failed = m_users[batch.first];
@@ -94,6 +89,18 @@ UserRateLimit::Entry &UserRateLimit::sync(std::unique_lock<std::mutex> &lock, St
             failed.inFlight = 0;
             failed.syncing = false;
         }
+    };
+    try {
+        // The counts never wait behind another writer (a long import or order on a SQLite file holds
+        // the write turn for seconds): they stay pending and go with a later request.
+        if (writePending && !store.transactionIfFree(recordAndCount)) {
+            putBack();
+            return m_users[userId];
+        }
+        if (!writePending)
+            recordAndCount();
+    } catch (...) {
+        putBack();
         throw;
     }
     lock.lock();

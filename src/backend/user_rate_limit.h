@@ -20,7 +20,9 @@ public:
 
     /** At most `perMinute` requests of one user in any minute, across every server on the database.
      *  A process writes its users' counts once a second while requests come, and at once when a user
-     *  has made `batch` requests since, so the other processes miss at most about that much of each. */
+     *  has made `batch` requests since, so the other processes miss at most about that much of each.
+     *  A write never waits for another writer of the store: while one holds it (a long import on a
+     *  SQLite file), the counts stay in memory and go with a later request. */
     explicit UserRateLimit(int perMinute = defaultPerMinute, int batch = defaultBatch);
     UserRateLimit(const UserRateLimit &) = delete;
     UserRateLimit &operator=(const UserRateLimit &) = delete;

@@ -93,6 +93,8 @@ void HttpConnection::processBuffer()
         // Each part's time starts once, when the part starts: with the request's first byte, and when
         // its head is complete.
         if (m_phase == Phase::Idle || m_phase == Phase::AtService) {
+            if (!m_firstRequest)
+                m_headSince = std::chrono::steady_clock::now();
             m_phase = Phase::Head;
             waitFor(m_headLimit);
         }
@@ -140,6 +142,12 @@ void HttpConnection::closeAfterWrite()
 {
     m_buffer.clear();
     m_socket->disconnectFromHost(); // waits for the written bytes, then closes
+}
+
+void HttpConnection::abort()
+{
+    if (m_socket)
+        m_socket->abort();
 }
 
 QTcpSocket *HttpConnection::takeSocket()

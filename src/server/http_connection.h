@@ -36,6 +36,20 @@ public:
     /** Hands the socket over for a WebSocket upgrade; this connection is then finished. */
     QTcpSocket *takeSocket();
 
+    /** True while the connection holds its slot with a request head still to come: fresh (nothing
+     *  sent yet) or part way through a head. Idle keep-alive connections and bodies under way are
+     *  not counted. */
+    bool isAwaitingHead() const
+    {
+        return m_socket && !m_busy && !m_closing &&
+               (m_phase == Phase::Head || (m_phase == Phase::Idle && m_firstRequest));
+    }
+    /** Since when that head has been awaited: the connection's start for its first request, the head's
+     *  first byte for a later one. */
+    std::chrono::steady_clock::time_point headAwaitedSince() const { return m_headSince; }
+    /** Closes the connection at once; what it had sent is dropped. */
+    void abort();
+
     /** Seconds a connection may stay silent between requests. */
     static constexpr int idleSeconds = 60;
     /** Seconds from a request's first byte to the end of its head, and then to the end of its body. Each
@@ -74,6 +88,7 @@ private:
     std::chrono::milliseconds m_idleLimit{idleSeconds * 1000};
     std::chrono::milliseconds m_headLimit{headSeconds * 1000};
     std::chrono::milliseconds m_bodyLimit{bodySeconds * 1000};
+    std::chrono::steady_clock::time_point m_headSince = std::chrono::steady_clock::now();
     quint64 m_id;
     bool m_busy = false; // a request is with the service; the next waits in the buffer
     bool m_closing = false;

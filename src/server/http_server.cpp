@@ -1,18 +1,22 @@
 #include "server/http_server.h"
 
+#include "backend/auth.h"
 #include "server/http_connection.h"
 #include "server/http_response.h"
 #include "server/service_pool.h"
 
 #include <QSslServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace mirovel::server {
 
-HttpServer::HttpServer(ServerSettings settings, ServicePool &pool, const AccessLog &log, QObject *parent)
-    : QObject(parent), m_settings(std::move(settings)), m_pool(pool), m_log(log)
+HttpServer::HttpServer(ServerSettings settings, ServicePool &pool, const AccessLog &log,
+                       ServicePool *authPool, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings)), m_pool(pool), m_authPool(authPool), m_log(log)
 {
     if (m_settings.tls) {
         // The TLS server hands a socket over only once its handshake is done. A client that sends
@@ -31,6 +35,8 @@ HttpServer::HttpServer(ServerSettings settings, ServicePool &pool, const AccessL
     // Not newConnection: a TLS server signals that at the TCP accept, before the handshake.
     connect(m_tcp.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpServer::accept);
     connect(&m_pool, &ServicePool::finished, this, &HttpServer::answer);
+    if (m_authPool)
+        connect(m_authPool, &ServicePool::finished, this, &HttpServer::answer);
 }
 
 HttpServer::~HttpServer() = default;
@@ -78,6 +84,25 @@ void HttpServer::release(const QString &address)
         m_connectionsByAddress.erase(it);
 }
 
+void HttpServer::makeRoomForNewcomer()
+{
+    std::vector<HttpConnection *> waiting;
+    for (const QPointer<HttpConnection> &connection : std::as_const(m_httpConnections)) {
+        if (connection && connection->isAwaitingHead())
+            waiting.push_back(connection);
+    }
+    const size_t allowed = size_t(std::max(0, m_maxConnections / 2 - 1)); // the newcomer waits too
+    if (waiting.size() <= allowed)
+        return;
+    const auto excess = std::ptrdiff_t(waiting.size() - allowed);
+    std::partial_sort(waiting.begin(), waiting.begin() + excess, waiting.end(),
+                      [](const HttpConnection *a, const HttpConnection *b) {
+                          return a->headAwaitedSince() < b->headAwaitedSince();
+                      });
+    for (std::ptrdiff_t i = 0; i < excess; ++i)
+        waiting[size_t(i)]->abort();
+}
+
 void HttpServer::accept()
 {
     while (QTcpSocket *socket = m_tcp->nextPendingConnection()) {
@@ -85,7 +110,9 @@ void HttpServer::accept()
         const QString address = HttpConnection::addressOf(*socket);
         const bool addressFull = !m_settings.service.trustProxy &&
                                  m_connectionsByAddress.value(address) >= maxConnectionsPerAddress;
-        if (m_stopping || m_connections >= maxConnections || addressFull) {
+        if (!m_stopping && !addressFull)
+            makeRoomForNewcomer();
+        if (m_stopping || m_connections >= m_maxConnections || addressFull) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -93,6 +120,7 @@ void HttpServer::accept()
         ++m_connections;
         ++m_connectionsByAddress[address];
         auto *connection = new HttpConnection(socket, m_settings.service.maxBodyBytes(), this);
+        m_httpConnections.append(connection);
         if (m_connectionTimes)
             connection->setLimits((*m_connectionTimes)[0], (*m_connectionTimes)[1], (*m_connectionTimes)[2]);
         // Without realtime an upgrade is read as an ordinary request and answered 404.
@@ -104,10 +132,12 @@ void HttpServer::accept()
                                  c->peerAddress()});
                 });
         connect(connection, &HttpConnection::closed, this, [this, address](HttpConnection *c) {
+            m_httpConnections.removeOne(c);
             release(address);
             c->deleteLater();
         });
         connect(connection, &HttpConnection::upgradeRequested, this, [this, address](HttpConnection *c) {
+            m_httpConnections.removeOne(c);
             const QString peer = c->peerAddress();
             QTcpSocket *socket = c->takeSocket();
             c->deleteLater();
@@ -187,9 +217,10 @@ void HttpServer::handleRequest(HttpConnection *connection, const HttpRequest &re
         finishDirect(std::move(pending), error.response());
         return;
     }
+    ServicePool &pool = m_authPool && backend::Auth::hashesPassword(serviceRequest) ? *m_authPool : m_pool;
     const quint64 id = m_nextRequest++;
     m_pending.insert(id, std::move(pending));
-    m_pool.submit(id, std::move(serviceRequest));
+    pool.submit(id, std::move(serviceRequest));
 }
 
 void HttpServer::finishDirect(Pending pending, const backend::Response &response)

@@ -30,7 +30,10 @@ class HttpServer : public QObject
 {
     Q_OBJECT
 public:
-    HttpServer(ServerSettings settings, ServicePool &pool, const AccessLog &log, QObject *parent = nullptr);
+    /** Data requests go to `pool`; the requests that hash a password to `authPool` when there is one,
+     *  so that a flood of them cannot hold the threads that serve everyone's reads and writes. */
+    HttpServer(ServerSettings settings, ServicePool &pool, const AccessLog &log,
+               ServicePool *authPool = nullptr, QObject *parent = nullptr);
     ~HttpServer() override;
 
     /** Listens on the settings' address and port (0: any free port); false with errorString() on failure. */
@@ -55,6 +58,8 @@ public:
     static constexpr int maxConnections = 2048;
     static constexpr int maxConnectionsPerAddress = 64;
     int connectionCount() const { return m_connections; }
+    /** Lowers the number of connections taken at once (tests). */
+    void setMaxConnections(int count) { m_maxConnections = count; }
 
     /** Shortens the idle, head and body times of connections accepted from now on (tests). */
     void setConnectionTimes(std::chrono::milliseconds idle, std::chrono::milliseconds head,
@@ -79,6 +84,10 @@ private:
     void accept();
     /** Gives back the slot a connection (or the realtime socket it became) held. */
     void release(const QString &address);
+    /** Closes the connections that have awaited a request head longest while they would hold more
+     *  than half of the slots with the newcomer, so slow or silent clients from however many
+     *  addresses never keep a newcomer out. */
+    void makeRoomForNewcomer();
     void handleRequest(HttpConnection *connection, const HttpRequest &request);
     void answer(quint64 id, const backend::Response &response);
     void finishDirect(Pending pending, const backend::Response &response);
@@ -88,12 +97,15 @@ private:
 
     ServerSettings m_settings;
     ServicePool &m_pool;
+    ServicePool *m_authPool;
     const AccessLog &m_log;
     std::unique_ptr<QTcpServer> m_tcp; // a QSslServer when serving TLS
     QHash<quint64, Pending> m_pending;
     quint64 m_nextRequest = 1;
     int m_connections = 0;
+    int m_maxConnections = maxConnections;
     QHash<QString, int> m_connectionsByAddress;
+    QList<QPointer<HttpConnection>> m_httpConnections; // the open ones not handed over to realtime
     std::optional<std::array<std::chrono::milliseconds, 3>> m_connectionTimes;
     bool m_stopping = false;
     std::function<void(QTcpSocket *, const QString &)> m_upgrade;

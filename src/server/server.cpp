@@ -1,28 +1,46 @@
 #include "server/server.h"
 
+#include "backend/user_rate_limit.h"
 #include "server/http_server.h"
 #include "server/realtime_front.h"
 #include "server/service_pool.h"
 
 namespace mirovel::server {
 
-Server::Server(const ServerSettings &settings, const AccessLog &log, QObject *parent)
-    : QObject(parent), m_pool(std::make_unique<ServicePool>(
-                           settings.service, settings.workers,
-                           std::make_shared<backend::UserRateLimit>(settings.userRequestsPerMinute))),
-      m_realtime(std::make_unique<RealtimeFront>(*m_pool, settings.service.publishableKey)),
-      m_http(std::make_unique<HttpServer>(settings, *m_pool, log))
+namespace {
+
+std::unique_ptr<ServicePool> authPoolFor(const ServerSettings &settings,
+                                         const std::shared_ptr<backend::UserRateLimit> &requestLimit)
 {
+    if (settings.service.db == QLatin1String("sqlite::memory:"))
+        return nullptr;
+    return std::make_unique<ServicePool>(settings.service, Server::authWorkers, requestLimit, nullptr,
+                                         QStringLiteral("auth"));
+}
+
+} // namespace
+
+Server::Server(const ServerSettings &settings, const AccessLog &log, QObject *parent) : QObject(parent)
+{
+    const auto requestLimit = std::make_shared<backend::UserRateLimit>(settings.userRequestsPerMinute);
+    m_pool = std::make_unique<ServicePool>(settings.service, settings.workers, requestLimit);
+    m_authPool = authPoolFor(settings, requestLimit);
+    if (m_authPool)
+        m_authPool->forwardNotificationsTo(*m_pool);
+    m_realtime = std::make_unique<RealtimeFront>(*m_pool, settings.service.publishableKey);
+    m_http = std::make_unique<HttpServer>(settings, *m_pool, log, m_authPool.get());
     m_http->setUpgradeHandler(
         [this](QTcpSocket *socket, const QString &) { m_realtime->takeUpgrade(socket); });
     connect(m_http.get(), &HttpServer::drained, this, &Server::stopped);
 }
 
-// The fronts go before the services they hand work to.
+// The fronts go before the services they hand work to, and the auth pool, which hands notifications
+// to the other, before it.
 Server::~Server()
 {
     m_http.reset();
     m_realtime.reset();
+    m_authPool.reset();
     m_pool.reset();
 }
 

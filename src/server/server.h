@@ -31,6 +31,11 @@ public:
     void stop();
 
     ServicePool &pool() { return *m_pool; }
+    /** The threads that run the requests hashing a password; null on a private in-memory store,
+     *  which one connection alone can reach (they share the pool then). */
+    ServicePool *authPool() { return m_authPool.get(); }
+    /** Threads of the auth pool: the hashing slots and two more for the work around the hashes. */
+    static constexpr int authWorkers = 4;
     RealtimeFront &realtime() { return *m_realtime; }
     HttpServer &http() { return *m_http; }
 
@@ -39,6 +44,7 @@ signals:
 
 private:
     std::unique_ptr<ServicePool> m_pool;
+    std::unique_ptr<ServicePool> m_authPool;
     std::unique_ptr<RealtimeFront> m_realtime;
     std::unique_ptr<HttpServer> m_http;
 };

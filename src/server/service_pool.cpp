@@ -1,5 +1,6 @@
 #include "server/service_pool.h"
 
+#include "backend/crypto.h"
 #include "backend/realtime.h"
 #include "backend/service.h"
 #include "backend/store.h"
@@ -11,7 +12,8 @@
 namespace mirovel::server {
 
 ServicePool::ServicePool(const backend::Settings &settings, int workers,
-                         std::shared_ptr<backend::UserRateLimit> requestLimit, QObject *parent)
+                         std::shared_ptr<backend::UserRateLimit> requestLimit, QObject *parent,
+                         const QString &name)
     : QObject(parent)
 {
     // Every connection to an in-memory SQLite store has a database of its own.
@@ -20,7 +22,7 @@ ServicePool::ServicePool(const backend::Settings &settings, int workers,
     for (int i = 0; i < std::max(1, workers); ++i) {
         auto worker = std::make_unique<Worker>();
         worker->thread = new QThread;
-        worker->thread->setObjectName(QStringLiteral("service-%1").arg(i));
+        worker->thread->setObjectName(QStringLiteral("%1-%2").arg(name).arg(i));
         worker->context = new QObject;
         worker->context->moveToThread(worker->thread);
         worker->thread->start();
@@ -69,6 +71,21 @@ void ServicePool::shareNotificationsInProcess()
     }
 }
 
+void ServicePool::forwardNotificationsTo(ServicePool &subscribers)
+{
+    for (int i = 0; i < size(); ++i) {
+        runOn(i, [&subscribers](backend::Service &service) {
+            if (service.store().hasMessages())
+                return;
+            service.realtime().setForwarder([&subscribers](const Json &row) {
+                for (int other = 0; other < subscribers.size(); ++other)
+                    subscribers.post(
+                        other, [row](backend::Service &peer) { peer.realtime().deliverForwarded(row); });
+            });
+        });
+    }
+}
+
 ServicePool::~ServicePool()
 {
     stop();
@@ -107,10 +124,16 @@ void ServicePool::submit(quint64 id, backend::Request request)
             chosen = worker.get();
     }
     chosen->inFlight.fetch_add(1);
+    // A password hash waits for a slot at most a fixed time from here, queueing included: a flood of
+    // sign-ins gets quick refusals instead of a queue that grows without end.
+    const auto hashWaitEnds = std::chrono::steady_clock::now() + backend::crypto::kHashSlotWait;
     QMetaObject::invokeMethod(
         chosen->context,
-        [this, chosen, id, request = std::move(request)] {
-            backend::Response response = chosen->service->handle(request);
+        [this, chosen, id, hashWaitEnds, request = std::move(request)] {
+            backend::Response response = [&] {
+                const backend::crypto::HashWaitLimit hashWait(hashWaitEnds);
+                return chosen->service->handle(request);
+            }();
             const std::function<void()> afterAnswer = std::exchange(response.afterAnswer, {});
             // The pool outlives its threads (the destructor joins them), so this object is still there.
             QMetaObject::invokeMethod(

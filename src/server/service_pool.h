@@ -23,11 +23,12 @@ class ServicePool : public QObject
 {
     Q_OBJECT
 public:
-    /** Starts the threads and opens every service (migrations run on the first); the services count
-     *  their users' requests together in `requestLimit` (none when null).
+    /** Starts the threads (named "<name>-<n>") and opens every service (migrations run on the
+     *  first); the services count their users' requests together in `requestLimit` (none when null).
      *  Throws std::runtime_error when a store cannot be opened. */
     ServicePool(const backend::Settings &settings, int workers,
-                std::shared_ptr<backend::UserRateLimit> requestLimit, QObject *parent = nullptr);
+                std::shared_ptr<backend::UserRateLimit> requestLimit, QObject *parent = nullptr,
+                const QString &name = QStringLiteral("service"));
     ~ServicePool() override;
 
     /** Hands the request to a service thread; finished(id, …) follows on this object's thread. */
@@ -41,6 +42,10 @@ public:
 
     /** Runs work on the thread of the service with that index and waits for it; for start-up and tests. */
     void runOn(int index, const std::function<void(backend::Service &)> &work);
+
+    /** Hands the notifications this pool's services insert to every service of `subscribers` too,
+     *  where the store does not share them by itself (SQLite): the realtime sockets live there. */
+    void forwardNotificationsTo(ServicePool &subscribers);
 
 signals:
     void finished(quint64 id, const mirovel::backend::Response &response);

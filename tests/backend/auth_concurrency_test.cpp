@@ -1,8 +1,12 @@
+#include "backend/crypto.h"
+#include "backend/rate_limit.h"
 #include "service_fixture.h"
 
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace mirovel;
@@ -135,6 +139,7 @@ TEST_F(AuthConcurrencyTest, ABurstOfWrongPasswordsGetsNoMoreChecksThanTheLimit)
     confirmedUser(QStringLiteral("s@b.co"));
     std::atomic<int> checked = 0;
     std::atomic<int> held = 0;
+    std::atomic<int> busy = 0; // no hashing slot in time on a loaded machine: not a check, not counted
     atOnce(
         6, 5, [](Service &service, int) { return signInOn(service, "s@b.co", "wrong-password"); },
         [&](const Response &response) {
@@ -143,24 +148,95 @@ TEST_F(AuthConcurrencyTest, ABurstOfWrongPasswordsGetsNoMoreChecksThanTheLimit)
                 ++checked;
             else if (response.status == 429 && code == "over_request_rate_limit")
                 ++held;
+            else if (response.status == 503 && code == "unavailable")
+                ++busy;
         });
-    EXPECT_EQ(checked.load(), 10);
-    EXPECT_EQ(held.load(), 20);
-    expectError(signIn(QStringLiteral("s@b.co"), QStringLiteral("password-123")), 429,
-                "over_request_rate_limit");
+    EXPECT_LE(checked.load(), 10);
+    EXPECT_EQ(checked.load() + held.load() + busy.load(), 30);
+    if (checked.load() == 10)
+        expectError(signIn(QStringLiteral("s@b.co"), QStringLiteral("password-123")), 429,
+                    "over_request_rate_limit");
+}
+
+TEST_F(AuthConcurrencyTest, PasswordRequestsWaitForAHashingSlotABoundedTimeFromTheirArrival)
+{
+    confirmedUser(QStringLiteral("h@b.co"));
+    // Every slot is taken, as by hashes under way; before, the requests below waited for one as long
+    // as it took. Another thread gives them back at the latest after 8 s, so nothing hangs.
+    std::atomic<bool> release = false;
+    std::atomic<int> held = 0;
+    std::unique_ptr<QThread> holder(QThread::create([&] {
+        std::vector<std::unique_ptr<crypto::PasswordHashSlot>> taken;
+        for (int i = 0; i < crypto::kPasswordHashesAtOnce; ++i)
+            taken.push_back(std::make_unique<crypto::PasswordHashSlot>());
+        held = int(taken.size());
+        for (int waited = 0; waited < 8000 && !release; waited += 10)
+            QThread::msleep(10);
+    }));
+    holder->start();
+    while (held.load() < crypto::kPasswordHashesAtOnce)
+        QThread::msleep(1);
+
+    const auto sent = [&](const char *path, const Json &body, const char *grant,
+                          std::chrono::milliseconds ago) {
+        Request request;
+        request.method = "POST";
+        request.path = QString::fromLatin1(path);
+        if (grant)
+            request.query = {{QStringLiteral("grant_type"), QString::fromLatin1(grant)}};
+        request.body = QByteArray::fromStdString(body.dump());
+        // The wait counts from the request's arrival, which a server's queue may have held back.
+        const crypto::HashWaitLimit wait(std::chrono::steady_clock::now() - ago + crypto::kHashSlotWait);
+        return service().handle(request);
+    };
+    struct Case
+    {
+        const char *name;
+        const char *path;
+        Json body;
+        const char *grant;
+        std::chrono::milliseconds ago; // how long the request waited before the service took it
+    };
+    const std::vector<Case> cases = {
+        {"sign_in_that_waited_its_time_in_a_queue", "/auth/v1/token",
+         Json{{"email", "h@b.co"}, {"password", "password-123"}}, "password", std::chrono::seconds(3)},
+        {"sign_in_near_the_end_of_its_wait", "/auth/v1/token",
+         Json{{"email", "h@b.co"}, {"password", "password-123"}}, "password",
+         std::chrono::milliseconds(1900)},
+        {"sign_in_of_an_unknown_address", "/auth/v1/token",
+         Json{{"email", "nobody@b.co"}, {"password", "password-123"}}, "password", std::chrono::seconds(3)},
+        {"sign_up", "/auth/v1/signup", Json{{"email", "new@b.co"}, {"password", "password-123"}}, nullptr,
+         std::chrono::seconds(3)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Response busy = sent(c.path, c.body, c.grant, c.ago);
+        expectError(busy, 503, "unavailable");
+        EXPECT_EQ(busy.header("retry-after"), "1");
+    }
+    // A refusal for want of a slot checked nothing, so it counts as no failed sign-in.
+    EXPECT_EQ(RateLimit::count(service().store(), QStringLiteral("sign-in-failure:h@b.co"), 900), 0);
+
+    release = true;
+    holder->wait();
+    EXPECT_EQ(signIn(QStringLiteral("h@b.co"), QStringLiteral("password-123")).status, 200);
 }
 
 TEST_F(AuthConcurrencyTest, RightPasswordsAtOnceLeaveNoFailuresBehind)
 {
     confirmedUser(QStringLiteral("r@b.co"));
     std::atomic<int> signedIn = 0;
+    std::atomic<int> busy = 0; // no hashing slot in time on a loaded machine
     atOnce(
         4, 3, [](Service &service, int) { return signInOn(service, "r@b.co", "password-123"); },
         [&](const Response &response) {
             if (response.status == 200)
                 ++signedIn;
+            else if (response.status == 503)
+                ++busy;
         });
-    EXPECT_EQ(signedIn.load(), 12);
+    EXPECT_EQ(signedIn.load() + busy.load(), 12);
+    EXPECT_GE(signedIn.load(), 1);
     // Ten wrong ones still get their checks: the right ones gave back the places they held.
     for (int i = 0; i < 10; ++i)
         expectError(signIn(QStringLiteral("r@b.co"), QStringLiteral("wrong-password")), 400,

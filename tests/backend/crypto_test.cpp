@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -31,6 +32,8 @@ TEST(Crypto, PasswordHashesOfABurstRunAFewAtATime)
     std::atomic<int> verified = 0;
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([&, i] {
+            // The bound on running hashes is what is tried here, not the wait for a slot.
+            const crypto::HashWaitLimit patient(std::chrono::steady_clock::now() + std::chrono::minutes(10));
             if (crypto::verifyPassword(hash, QStringLiteral("burst password")) &&
                 !crypto::verifyPassword(hash, QStringLiteral("wrong %1").arg(i)))
                 ++verified;

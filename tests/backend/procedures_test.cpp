@@ -4,7 +4,14 @@
 #include "service_fixture.h"
 
 #include <QSqlQuery>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace mirovel;
 using namespace mirovel::backend;
@@ -108,6 +115,25 @@ TEST_F(ProceduresTest, ParametersAreChecked)
     expectError(rpc(QStringLiteral("recalc_quote"), Json{{"p_quote", 5}}, owner), 400, "22P02");
     expectError(call("POST", QStringLiteral("/rest/v1/rpc/recalc_quote"), Json{{"p_quote", "x"}}), 401,
                 "not_authenticated");
+
+    // A company named by something other than text is a value of the wrong kind; an empty one is missing.
+    const std::vector<std::pair<const char *, Json>> withCompany = {
+        {"seed_catalog", Json::object()},
+        {"import_articles", Json{{"p_rows", Json::array()}}},
+        {"dashboard_figures", Json::object()},
+    };
+    for (const auto &[name, params] : withCompany) {
+        SCOPED_TRACE(name);
+        for (const Json &wrong :
+             {Json(5), Json(true), Json::object(), Json::array({company.toStdString()})}) {
+            Json sent = params;
+            sent["p_company"] = wrong;
+            expectError(rpc(QLatin1String(name), sent, owner), 400, "22P02");
+        }
+        Json empty = params;
+        empty["p_company"] = "";
+        expectError(rpc(QLatin1String(name), empty, owner), 400, "bad_parameters");
+    }
 }
 
 TEST_F(ProceduresTest, CreateQuoteWithIdNumbersAndDefaults)
@@ -274,19 +300,20 @@ TEST_F(ProceduresTest, QuoteToOrderCopiesThePositionsAsTheyAreWhenItsTransaction
     EXPECT_EQ(count(QStringLiteral("SELECT MAX(serial) FROM units")), 4);
 }
 
-TEST_F(ProceduresTest, QuoteToOrderMakesEveryUnitOfPositionsBeyondThoseMadeAhead)
+TEST_F(ProceduresTest, QuoteToOrderMakesEveryUnitOfTheLargestOrder)
 {
-    // The largest position's units are made before the transaction, the next position's inside it.
+    // 20,000 units, the most one order makes, over positions of every size.
     const QString quoteId = newQuote();
     addItem(quoteId, Json{{"qty", 10000}, {"unit_price", 10}, {"sort", 0}});
-    addItem(quoteId, Json{{"qty", 501}, {"unit_price", 10}, {"sort", 1}, {"position", "P2"}});
+    addItem(quoteId, Json{{"qty", 9999}, {"unit_price", 10}, {"sort", 1}, {"position", "P2"}});
+    addItem(quoteId, Json{{"qty", 1}, {"unit_price", 10}, {"sort", 2}, {"position", "P3"}});
     setQuote(quoteId, Json{{"status", "sent"}});
     const Response converted =
         rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quoteId.toStdString()}}, owner);
     ASSERT_EQ(converted.status, 200) << converted.body.toStdString();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM units")), 10501);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT code) FROM units")), 10501);
-    for (const auto &[position, qty] : {std::pair{"P1", 10000}, std::pair{"P2", 501}}) {
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM units")), 20000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT code) FROM units")), 20000);
+    for (const auto &[position, qty] : {std::pair{"P1", 10000}, std::pair{"P2", 9999}, std::pair{"P3", 1}}) {
         SCOPED_TRACE(position);
         const QString itemOf =
             QStringLiteral(" FROM units JOIN order_items ON order_items.id = units.item_id "
@@ -296,6 +323,103 @@ TEST_F(ProceduresTest, QuoteToOrderMakesEveryUnitOfPositionsBeyondThoseMadeAhead
         EXPECT_EQ(count(QStringLiteral("SELECT MIN(serial)") + itemOf), 1);
         EXPECT_EQ(count(QStringLiteral("SELECT MAX(serial)") + itemOf), qty);
     }
+}
+
+TEST_F(ProceduresTest, QuotesAndOrdersHaveASizeBound)
+{
+    // One unit past the largest order: refused whole, before anything is made.
+    const QString large = newQuote();
+    addItem(large, Json{{"qty", 10000}, {"sort", 0}});
+    addItem(large, Json{{"qty", 10000}, {"sort", 1}, {"position", "P2"}});
+    addItem(large, Json{{"qty", 1}, {"sort", 2}, {"position", "P3"}});
+    setQuote(large, Json{{"status", "sent"}});
+    expectError(rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", large.toStdString()}}, owner), 409,
+                "order_too_large");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM orders")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM units")), 0);
+
+    // A quote takes 500 positions, sent one by one or many at once; a position more is refused.
+    const QString full = newQuote();
+    const auto positions = [&](int first, int count) {
+        Json rows = Json::array();
+        for (int i = first; i < first + count; ++i)
+            rows.push_back(Json{{"quote_id", full.toStdString()},
+                                {"kind", "window"},
+                                {"position", "P" + std::to_string(i + 1)},
+                                {"sort", i},
+                                {"qty", 1},
+                                {"design", Json::object()}});
+        return rows;
+    };
+    const QString items = QStringLiteral("/rest/v1/quote_items");
+    ASSERT_EQ(call("POST", items, positions(0, 499), owner.accessToken).status, 201);
+    expectError(call("POST", items, positions(499, 2), owner.accessToken), 400, "23514",
+                "quote_items_per_quote_check");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM quote_items WHERE quote_id = ?"), {full}), 499);
+    ASSERT_EQ(call("POST", items, positions(499, 1)[0], owner.accessToken).status, 201);
+    expectError(call("POST", items, positions(500, 1)[0], owner.accessToken), 400, "23514");
+    // Nor can a position of another quote be moved onto it.
+    const QString other = newQuote();
+    const Response moved = call("POST", items,
+                                Json{{"quote_id", other.toStdString()},
+                                     {"kind", "window"},
+                                     {"position", "P1"},
+                                     {"qty", 1},
+                                     {"design", Json::object()}},
+                                owner.accessToken);
+    ASSERT_EQ(moved.status, 201) << moved.body.toStdString();
+    expectError(call("PATCH", items, Json{{"quote_id", full.toStdString()}}, owner.accessToken,
+                     {{QStringLiteral("quote_id"), QStringLiteral("eq.") + other}}),
+                400, "23514");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM quote_items WHERE quote_id = ?"), {full}), 500);
+}
+
+namespace {
+
+/** Procedures on a database that several services open, as the threads of a server do. */
+class SharedProceduresTest : public ProceduresTest
+{
+protected:
+    void adjust(Settings &settings) override { settings.db = Settings::forTests(m_dir.path()).db; }
+};
+
+} // namespace
+
+TEST_F(SharedProceduresTest, TwoConversionsOfOneQuoteAtOnceMakeOneOrderAndOneRefusal)
+{
+    const QString quoteId = newQuote();
+    addItem(quoteId, Json{{"qty", 3}, {"unit_price", 10}});
+    setQuote(quoteId, Json{{"status", "sent"}});
+    // Both have made their plan before either transaction starts.
+    std::atomic<int> planned = 0;
+    std::mutex lock;
+    std::vector<std::string> answers;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back(QThread::create([&] {
+            const std::unique_ptr<Service> own = openService(nullptr);
+            own->procedures().setStepHook([&](const QString &step) {
+                if (step != QLatin1String("quote_to_order:planned"))
+                    return;
+                ++planned;
+                for (int waited = 0; planned.load() < 2 && waited < 5000; waited += 5)
+                    QThread::msleep(5);
+            });
+            const Response answer = callOn(*own, "POST", QStringLiteral("/rest/v1/rpc/quote_to_order"),
+                                           Json{{"p_quote", quoteId.toStdString()}}, owner.accessToken);
+            const Json body = answer.bodyJson();
+            const std::lock_guard guard(lock);
+            answers.push_back(std::to_string(answer.status) + " " +
+                              (body.is_object() ? body.value("code", "") : std::string()));
+        }));
+        threads.back()->start();
+    }
+    for (const auto &thread : threads)
+        thread->wait();
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{"200 ", "409 already_converted"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM orders")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM units")), 3);
 }
 
 TEST_F(ProceduresTest, RecalcQuoteAgreesWithTheLocalRecalculationToTheCent)

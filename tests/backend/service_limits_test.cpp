@@ -5,6 +5,7 @@
 #include "service_fixture.h"
 
 #include <QThread>
+#include <QUuid>
 
 using namespace mirovel;
 using namespace mirovel::backend;
@@ -333,6 +334,62 @@ TEST_F(HiddenColumnsTest, PositionQuantitiesAreBounded)
     EXPECT_EQ(call("PATCH", items, Json{{"qty", 10000}}, owner.accessToken, {byId}).status, 204);
 }
 
+TEST_F(HiddenColumnsTest, MoneyStaysFiniteAndWithinItsBound)
+{
+    const QString items = QStringLiteral("/rest/v1/quote_items");
+    const QString quotes = QStringLiteral("/rest/v1/quotes");
+    const QString quote = QStringLiteral("6f1c2a9e-4b7d-4c1e-9a2b-000000000001");
+    const std::pair<QString, QString> itemById{QStringLiteral("id"),
+                                               QStringLiteral("eq.") + QString::fromStdString(item)};
+    const std::pair<QString, QString> quoteById{QStringLiteral("id"), QStringLiteral("eq.") + quote};
+    struct Case
+    {
+        const char *name;
+        QString path;
+        std::pair<QString, QString> filter;
+        Json patch;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"price_of_1e308", items, itemById, Json{{"unit_price", 1e308}}, 400},
+        {"price_past_the_bound", items, itemById, Json{{"unit_price", 1.5e9}}, 400},
+        {"price_below_minus_the_bound", items, itemById, Json{{"unit_price", -1.5e9}}, 400},
+        {"cost_past_the_bound",
+         QStringLiteral("/rest/v1/quote_item_costs"),
+         {QStringLiteral("item_id"), QStringLiteral("eq.") + QString::fromStdString(item)},
+         Json{{"unit_cost", 2e9}},
+         400},
+        {"extra_of_1e308", items, itemById,
+         Json{{"extras", Json::array({{{"name", "x"}, {"price", 1e308}}})}}, 400},
+        {"glass_price_of_1e308", items, itemById,
+         Json{{"design", {{"glass_only", true}, {"m2_price", 1e308}}}}, 400},
+        {"service_of_1e308", quotes, quoteById,
+         Json{{"services", Json::array({{{"name", "x"}, {"price", 1e308}}})}}, 400},
+        {"price_at_the_bound", items, itemById, Json{{"unit_price", 1e9}}, 204},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Response response = call("PATCH", c.path, c.patch, owner.accessToken, {c.filter});
+        if (c.status == 400)
+            expectError(response, 400, "23514");
+        else
+            EXPECT_EQ(response.status, c.status) << response.body.toStdString();
+    }
+    // Within their bounds, a price and a quantity make a total past it: the recalculation refuses it
+    // and the totals stay numbers.
+    ASSERT_EQ(call("PATCH", items, Json{{"qty", 2}}, owner.accessToken, {itemById}).status, 204);
+    expectError(rpc(QStringLiteral("recalc_quote"), Json{{"p_quote", quote.toStdString()}}, owner), 400,
+                "23514");
+    const Response read = call("GET", quotes, Json(), owner.accessToken,
+                               {quoteById, {QStringLiteral("select"), QStringLiteral("subtotal,total")}});
+    ASSERT_EQ(read.status, 200);
+    EXPECT_EQ(read.bodyJson()[0]["total"], 0);
+    const Response figures =
+        rpc(QStringLiteral("dashboard_figures"), Json{{"p_company", company.toStdString()}}, owner);
+    ASSERT_EQ(figures.status, 200) << figures.body.toStdString();
+    EXPECT_TRUE(figures.bodyJson()["quotes_open_value"].is_number());
+}
+
 TEST_F(HiddenColumnsTest, LongProceduresStopAtTheRequestsTime)
 {
     const QString quote = QStringLiteral("6f1c2a9e-4b7d-4c1e-9a2b-000000000001");
@@ -406,4 +463,151 @@ TEST_F(ServiceLimitsTest, TextsAndPatternsHaveBounds)
     const Response found = search(QStringLiteral("%") + QString(198, QLatin1Char('n')));
     ASSERT_EQ(found.status, 200) << found.body.toStdString().substr(0, 300);
     EXPECT_EQ(found.bodyJson().size(), 1u);
+}
+
+TEST_F(ServiceLimitsTest, FilterTermsHaveBounds)
+{
+    const QString customers = QStringLiteral("/rest/v1/customers");
+    ASSERT_EQ(call("POST", customers, Json{{"company_id", company.toStdString()}, {"name", "Besa"}},
+                   owner.accessToken)
+                  .status,
+              201);
+    // One or=(…) of n terms, each a near miss of the name.
+    const auto anyOf = [](int terms) {
+        QStringList conditions;
+        for (int i = 0; i < terms; ++i)
+            conditions << QStringLiteral("name.ilike.*B%1*").arg(i);
+        conditions.last() = QStringLiteral("name.ilike.*es*");
+        return std::pair{QStringLiteral("or"),
+                         QLatin1Char('(') + conditions.join(QLatin1Char(',')) + QLatin1Char(')')};
+    };
+    const auto filters = [](int count) {
+        QList<std::pair<QString, QString>> query;
+        for (int i = 0; i < count; ++i)
+            query.append({QStringLiteral("name"), QStringLiteral("not.is.null")});
+        return query;
+    };
+    struct Case
+    {
+        const char *name;
+        QList<std::pair<QString, QString>> query;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"twenty_terms", {anyOf(20)}, 200},
+        {"twenty_one_terms", {anyOf(21)}, 400},
+        {"two_groups_of_ten", {anyOf(10), anyOf(10)}, 200},
+        {"two_groups_of_twenty", {anyOf(20), anyOf(20)}, 400},
+        {"forty_filters", filters(40), 200},
+        {"forty_one_filters", filters(41), 400},
+        {"forty_filters_and_a_group", filters(40) << anyOf(1), 400},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Response response = call("GET", customers, Json(), owner.accessToken, c.query);
+        if (c.status == 200) {
+            EXPECT_EQ(response.status, 200) << response.body.toStdString();
+            EXPECT_EQ(response.bodyJson().size(), 1u);
+            continue;
+        }
+        expectError(response, 400, "22P02", "too many filter terms");
+        // Writes take their filters the same way.
+        expectError(call("DELETE", customers, Json(), owner.accessToken, c.query), 400, "22P02",
+                    "too many filter terms");
+    }
+}
+
+TEST_F(ServiceLimitsTest, ImagesAreStoredOnlyUnderTheCompanysOwnKinds)
+{
+    const auto created = [&](const QString &companyId, const char *table, Json row) {
+        row["company_id"] = companyId.toStdString();
+        row["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        insertRow(service().store(), QLatin1String(table), row);
+        return row["id"].get<std::string>();
+    };
+    const std::string system =
+        created(company, "systems", Json{{"name", "S70"}, {"material", "pvc"}, {"sort", 1}});
+    const std::string article = created(
+        company, "articles", Json{{"code", "R1"}, {"name", "Roller"}, {"kind", "shutter"}, {"unit", "pcs"}});
+    const TestUser stranger = confirmedUser(QStringLiteral("stranger@b.co"));
+    const std::string foreign = created(companyOf(stranger, QStringLiteral("Tjetër")), "systems",
+                                        Json{{"name", "X"}, {"material", "alu"}, {"sort", 1}});
+
+    struct Case
+    {
+        const char *name;
+        std::string kind;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"logo", "logo", 201},
+        {"signature", "signature", 201},
+        {"stamp", "stamp", 201},
+        {"own_system_first_photo", "sys:" + system + ":1", 201},
+        {"own_system_inside_view", "sys:" + system + ":2", 201},
+        {"own_article", "art:" + article + ":1", 201},
+        {"own_article_second_photo", "art:" + article + ":2", 400},
+        {"own_system_third_photo", "sys:" + system + ":3", 400},
+        {"article_named_as_a_system", "sys:" + article + ":1", 400},
+        {"another_companys_system", "sys:" + foreign + ":1", 400},
+        {"unknown_system", "sys:00000000-0000-4000-8000-000000000000:1", 400},
+        {"any_word", "anything", 400},
+        {"path", "../../etc/passwd", 400},
+        {"empty", "", 400},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json asset{{"company_id", company.toStdString()},
+                         {"kind", c.kind},
+                         {"mime", "image/png"},
+                         {"data", "iVBORw0KGgo="}};
+        const Response inserted =
+            call("POST", QStringLiteral("/rest/v1/company_assets"), asset, owner.accessToken);
+        if (c.status == 201) {
+            EXPECT_EQ(inserted.status, 201) << inserted.body.toStdString();
+            continue;
+        }
+        expectError(inserted, 400, "validation_failed");
+        Request upsert;
+        upsert.method = "POST";
+        upsert.path = QStringLiteral("/rest/v1/company_assets");
+        upsert.body = QByteArray::fromStdString(asset.dump());
+        upsert.headers.insert("authorization", "Bearer " + owner.accessToken.toUtf8());
+        upsert.headers.insert("prefer", "resolution=merge-duplicates");
+        expectError(service().handle(upsert), 400, "validation_failed");
+    }
+    StoreQuery stored = service().store().exec(QStringLiteral("SELECT COUNT(*) FROM company_assets"));
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(stored.value(0).toInt(), 6);
+}
+
+TEST_F(HiddenColumnsTest, TheRequestAfterACutOffIsServed)
+{
+    // A read whose time runs out while its rows are still coming: 3,000 long notes, each scanned by the
+    // widest search taken.
+    Json rows = Json::array();
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back(Json{{"company_id", company.toStdString()},
+                            {"name", "C" + std::to_string(i)},
+                            {"notes", std::string(2000, 'a')}});
+    ASSERT_EQ(call("POST", QStringLiteral("/rest/v1/customers"), rows, owner.accessToken).status, 201);
+    QStringList terms;
+    for (int t = 0; t < 20; ++t)
+        terms << QStringLiteral("notes.ilike.*%1b*").arg(QString(150, QLatin1Char('a')));
+    const std::pair<QString, QString> search{
+        QStringLiteral("or"), QLatin1Char('(') + terms.join(QLatin1Char(',')) + QLatin1Char(')')};
+    // On PostgreSQL the statement left running is cancelled by the server soon after.
+    if (service().store().dialect().kind() == SqlDialect::Kind::Postgres)
+        service().store().exec(QStringLiteral("SET statement_timeout = 400"));
+    service().setRequestTimeLimit(std::chrono::milliseconds(100));
+    expectError(call("GET", QStringLiteral("/rest/v1/customers"), Json(), owner.accessToken, {search}), 503,
+                "unavailable");
+    service().setRequestTimeLimit(RequestDeadline::limit);
+    QThread::msleep(600);
+    // Before, the next request on the connection, whoever sent it, failed with the end of that one.
+    for (int i = 0; i < 2; ++i) {
+        const Response next = call("GET", QStringLiteral("/rest/v1/quotes"), Json(), owner.accessToken,
+                                   {{QStringLiteral("select"), QStringLiteral("id")}});
+        EXPECT_EQ(next.status, 200) << next.body.toStdString();
+    }
 }

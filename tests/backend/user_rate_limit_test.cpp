@@ -3,6 +3,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <memory>
 
 using namespace mirovel;
 using namespace mirovel::backend;
@@ -145,6 +146,37 @@ TEST_F(UserRateLimitTest, CountsReachTheStoreInBatchesOrAfterASecondNotPerReques
     EXPECT_EQ(served(service(), ana, 1), 1);
     EXPECT_EQ(stored(ana), batch + 1);
     EXPECT_EQ(stored(ben), 3);
+}
+
+TEST_F(UserRateLimitTest, CountsNeverWaitForAnotherWriter)
+{
+    // Another thread of the server holds a long write (an import, a large order) until told to stop,
+    // 8 s at most.
+    std::atomic<bool> holding = false;
+    std::atomic<bool> release = false;
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        const std::unique_ptr<Service> own = openService(nullptr);
+        own->store().transaction([&] {
+            RateLimit::record(own->store(), QStringLiteral("long-write"), 60);
+            holding = true;
+            for (int waited = 0; waited < 8000 && !release; waited += 10)
+                QThread::msleep(10);
+        });
+        holding = false;
+    }));
+    writer->start();
+    while (!holding.load())
+        QThread::msleep(1);
+
+    // A batch fills meanwhile; its count stays in memory instead of waiting for the write turn.
+    EXPECT_EQ(served(service(), ana, batch + 1), batch + 1);
+    EXPECT_TRUE(holding.load()) << "the reads waited for the long write to end";
+    release = true;
+    writer->wait();
+    // Once the turn is free, the counts held back go with the next write.
+    advance(1);
+    EXPECT_EQ(served(service(), ana, 1), 1);
+    EXPECT_EQ(stored(ana), batch + 2);
 }
 
 TEST_F(UserRateLimitTest, ServiceThreadsOfOneServerShareTheCountExactly)

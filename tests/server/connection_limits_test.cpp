@@ -110,3 +110,27 @@ TEST_F(ConnectionLimitsTest, SlowRequestsAreClosedWhateverTheyTrickle)
         expectStillServing();
     }
 }
+
+TEST_F(ConnectionLimitsTest, SlowHeadsFromManyAddressesLeaveRoomForNewcomers)
+{
+    constexpr int places = 8;
+    m_server->http().setMaxConnections(places);
+    // Every slot taken by a head that never ends, each from an address of its own.
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < places; ++i) {
+        slow.push_back(connectFrom(qPrintable(QStringLiteral("127.0.1.%1").arg(i + 1)), port()));
+        slow.back()->write("GET /health HTTP/1.1\r\nX-Slow: ");
+        QTest::qWait(20); // in order of arrival
+    }
+    // Newcomers are served, one after another, by the slots of the oldest waiting heads.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto newcomer = connectFrom(qPrintable(QStringLiteral("127.0.2.%1").arg(i + 1)), port());
+        newcomer->write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return newcomer->bytesAvailable() > 0; }, 5000));
+        EXPECT_TRUE(newcomer->readAll().startsWith("HTTP/1.1 200"));
+    }
+    EXPECT_TRUE(closedWithin(*slow.front(), 2000)) << "the oldest head kept its slot";
+    EXPECT_EQ(slow.back()->state(), QAbstractSocket::ConnectedState) << "the youngest head lost its slot";
+    EXPECT_LE(m_server->http().connectionCount(), places);
+}

@@ -1,3 +1,4 @@
+#include "backend/crypto.h"
 #include "backend/service.h"
 #include "realtime_client.h"
 #include "server/service_pool.h"
@@ -67,9 +68,16 @@ TEST_F(ServicePoolTest, ANotificationReachesEverySubscriptionOnceWhicheverThread
                     Json{{"p_company", bodyOf(company)}, {"p_email", email}, {"p_role", "sales"}}, owner));
         ASSERT_EQ(invited.status, 200) << invited.body.toStdString();
     }
+    // One more joins as the sign-up of an invited address confirms it: the threads that hash
+    // passwords write that one.
+    const RawResponse invited = http.exchange(request(
+        "POST", "/rest/v1/rpc/invite_member",
+        Json{{"p_company", bodyOf(company)}, {"p_email", "cleo@pool.test"}, {"p_role", "sales"}}, owner));
+    ASSERT_EQ(invited.status, 200) << invited.body.toStdString();
+    signUp(http, QStringLiteral("cleo@pool.test"));
 
     for (const auto &subscriber : subscribers) {
-        ASSERT_TRUE(subscriber->waitFor("postgres_changes", 2).is_object())
+        ASSERT_TRUE(subscriber->waitFor("postgres_changes", 3).is_object())
             << "an insert did not reach a subscription";
     }
     QTest::qWait(300);
@@ -77,7 +85,7 @@ TEST_F(ServicePoolTest, ANotificationReachesEverySubscriptionOnceWhicheverThread
         int deliveries = 0;
         for (const Json &frame : subscriber->frames)
             deliveries += frame.is_object() && frame["event"] == "postgres_changes";
-        EXPECT_EQ(deliveries, 2) << "delivered more than once to one subscription";
+        EXPECT_EQ(deliveries, 3) << "delivered more than once to one subscription";
     }
 }
 
@@ -190,6 +198,42 @@ TEST_F(ServicePoolLimitTest, RequestsArrivingTogetherAreCountedExactly)
     EXPECT_EQ(statuses.value(429), connections * perConnection - limit);
 }
 
+TEST_F(ServicePoolTest, SignInsWaitingForAHashingSlotHoldNoThreadOfTheDataRequests)
+{
+    RawHttpClient http(port());
+    const QString owner = signUp(http, QStringLiteral("owner@pool.test"));
+    // Every hashing slot is taken, as by hashes under way.
+    std::vector<std::unique_ptr<backend::crypto::PasswordHashSlot>> held;
+    for (int i = 0; i < backend::crypto::kPasswordHashesAtOnce; ++i)
+        held.push_back(std::make_unique<backend::crypto::PasswordHashSlot>());
+    // More sign-ins than there are service threads; before, each held one while it waited.
+    std::vector<std::unique_ptr<RawHttpClient>> signIns;
+    for (int i = 0; i < serviceThreads + 1; ++i) {
+        signIns.push_back(std::make_unique<RawHttpClient>(port()));
+        signIns.back()->send(request("POST", "/auth/v1/token?grant_type=password",
+                                     Json{{"email", "owner@pool.test"}, {"password", "password-123"}}));
+    }
+    QTest::qWait(100); // the sign-ins are with the service
+
+    const RawResponse read = http.exchange(request("GET", "/rest/v1/profiles?select=id", Json(), owner));
+    EXPECT_EQ(read.status, 200) << "a read waited behind the sign-ins";
+    for (const auto &signIn : signIns)
+        EXPECT_FALSE(signIn->next(false, 0)) << "a sign-in was answered before the read";
+
+    // They give up after their wait, with a hint when to come back.
+    for (const auto &signIn : signIns) {
+        const RawResponse busy = signIn->next().value_or(RawResponse{});
+        expectErrorShape(busy, 503, "unavailable");
+        EXPECT_EQ(busy.headers.value("retry-after"), "1");
+    }
+    held.clear();
+    EXPECT_EQ(signIns.front()
+                  ->exchange(request("POST", "/auth/v1/token?grant_type=password",
+                                     Json{{"email", "owner@pool.test"}, {"password", "password-123"}}))
+                  .status,
+              200);
+}
+
 namespace {
 
 /** Answers by status and code of `perConnection` requests sent on each of `connections` connections
@@ -233,8 +277,18 @@ TEST_F(ServicePoolTest, WrongPasswordsArrivingTogetherGetNoMoreChecksThanTheLimi
         sentTogether(port(), 6, 5,
                      request("POST", "/auth/v1/token?grant_type=password",
                              Json{{"email", "ana@pool.test"}, {"password", "wrong-password"}}));
-    EXPECT_EQ(answers.value(QStringLiteral("400 invalid_credentials")), 10);
-    EXPECT_EQ(answers.value(QStringLiteral("429 over_request_rate_limit")), 20);
+    // Ten are checked and the others refused. On a busy machine a request may not get a hashing slot
+    // in time: it answers 503 without a check and gives its place back to a later one, so never more
+    // than ten checks are made.
+    const int checked = answers.value(QStringLiteral("400 invalid_credentials"));
+    EXPECT_LE(checked, 10);
+    EXPECT_GE(checked, 1);
+    EXPECT_EQ(checked + answers.value(QStringLiteral("503 unavailable")) +
+                  answers.value(QStringLiteral("429 over_request_rate_limit")),
+              30);
+    if (answers.value(QStringLiteral("503 unavailable")) == 0) {
+        EXPECT_EQ(checked, 10);
+    }
 }
 
 namespace {

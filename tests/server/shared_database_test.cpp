@@ -117,3 +117,43 @@ TEST_F(SharedDatabaseTest, AnInsertThroughOneServerReachesASubscriberOfTheOther)
     second.terminate();
     EXPECT_TRUE(second.stoppedCleanly()) << second.errors().toStdString();
 }
+
+TEST_F(SharedDatabaseTest, SignOutsAndMembershipChangesThroughOneServerApplyAtOnceOnTheOther)
+{
+    ServerProcess first(m_dbUrl, m_dir.filePath(QStringLiteral("a")));
+    ServerProcess second(m_dbUrl, m_dir.filePath(QStringLiteral("b")));
+    ASSERT_NE(first.port(), 0) << first.errors().toStdString();
+    ASSERT_NE(second.port(), 0) << second.errors().toStdString();
+
+    RawHttpClient viaFirst(first.port());
+    RawHttpClient viaSecond(second.port());
+    const QString owner = signUp(viaFirst, QStringLiteral("owner@shared.test"));
+    const QString ben = signUp(viaFirst, QStringLiteral("ben@shared.test"));
+    const RawResponse company = viaFirst.exchange(
+        request("POST", "/rest/v1/rpc/create_company",
+                Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, owner));
+    ASSERT_EQ(company.status, 200) << company.body.toStdString();
+    ASSERT_EQ(
+        viaFirst
+            .exchange(request(
+                "POST", "/rest/v1/rpc/invite_member",
+                Json{{"p_company", bodyOf(company)}, {"p_email", "ben@shared.test"}, {"p_role", "sales"}},
+                owner))
+            .status,
+        200);
+    const QByteArray companies = request("GET", "/rest/v1/companies?select=id", Json(), ben);
+    const QByteArray ownersRead = request("GET", "/rest/v1/companies?select=id", Json(), owner);
+    // The second server keeps both tokens' sessions and memberships from these reads on.
+    ASSERT_EQ(bodyOf(viaSecond.exchange(companies)).size(), 1u);
+    ASSERT_EQ(viaSecond.exchange(ownersRead).status, 200);
+
+    // The owner takes Ben out of the team and signs out, both through the first server; the second
+    // follows within moments (before, within the 30 s it kept them).
+    const QByteArray target = "/rest/v1/memberships?role=eq.sales";
+    ASSERT_EQ(viaFirst.exchange(request("PATCH", target, Json{{"is_active", false}}, owner)).status, 204);
+    ASSERT_EQ(viaFirst.exchange(request("POST", "/auth/v1/logout", Json(), owner)).status, 204);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bodyOf(viaSecond.exchange(companies)).empty(); }, 3000))
+        << "the second server still reads the company for a member taken out";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viaSecond.exchange(ownersRead).status == 401; }, 3000))
+        << "the second server still serves a signed-out token";
+}
