@@ -25,6 +25,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <stdexcept>
@@ -86,6 +89,12 @@ public:
                 throw std::runtime_error("send failed");
             sent += n;
         }
+        return receive();
+    }
+
+    /** Reads the next answer; the status and body. */
+    std::pair<int, QByteArray> receive()
+    {
         while (true) {
             const qsizetype end = m_buffer.indexOf("\r\n\r\n");
             if (end >= 0) {
@@ -467,7 +476,8 @@ const Neighbour &neighbour()
  *  customers and changes one, one request after another from another client address, for 8 s. Reports
  *  the neighbour's worst and median answer time and its failures. */
 void runUnderAttack(benchmark::State &state, int attackers,
-                    const std::function<void(const std::atomic<bool> &stop)> &attack)
+                    const std::function<void(const std::atomic<bool> &stop)> &attack,
+                    bool freshConnections = false)
 {
     const Neighbour &other = neighbour();
     const QByteArray read = request("GET", "/rest/v1/customers?select=id,name&limit=10", Json(), other.token);
@@ -483,11 +493,14 @@ void runUnderAttack(benchmark::State &state, int attackers,
         std::vector<double> latencies;
         int failures = 0;
         try {
-            Connection connection(fixture().port, 0x7F000002u); // 127.0.0.2
+            auto connection = std::make_unique<Connection>(fixture().port, 0x7F000002u); // 127.0.0.2
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
             for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
                 const auto sent = std::chrono::steady_clock::now();
-                const auto [status, body] = connection.exchange(i % 2 == 0 ? read : write);
+                // A newcomer each time, where the attack is on the server's connections.
+                if (freshConnections && i > 0)
+                    connection = std::make_unique<Connection>(fixture().port, 0x7F000002u);
+                const auto [status, body] = connection->exchange(i % 2 == 0 ? read : write);
                 latencies.push_back(
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
                         .count());
@@ -506,6 +519,8 @@ void runUnderAttack(benchmark::State &state, int attackers,
         state.counters["neighbour_requests"] = double(latencies.size());
         state.counters["neighbour_worst_ms"] = latencies.empty() ? 0 : latencies.back();
         state.counters["neighbour_median_ms"] = latencies.empty() ? 0 : latencies[latencies.size() / 2];
+        state.counters["neighbour_p99_ms"] =
+            latencies.empty() ? 0 : latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
         state.counters["neighbour_failures"] = failures;
     }
 }
@@ -616,5 +631,293 @@ void BM_AttackSlowClients(benchmark::State &state)
     });
 }
 BENCHMARK(BM_AttackSlowClients)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/** A company of its own for an attack, its owner signed up from `address`. */
+struct Attacker
+{
+    QString token;
+    std::string companyId;
+};
+
+Attacker attackerCompany(const std::string &name, quint32 address)
+{
+    Connection connection(fixture().port, address);
+    const Json session = call(connection, "POST", "/auth/v1/signup",
+                              Json{{"email", name + "@attack.test"}, {"password", "password-123"}});
+    Attacker attacker;
+    attacker.token = QString::fromStdString(session["access_token"].get<std::string>());
+    attacker.companyId =
+        call(connection, "POST", "/rest/v1/rpc/create_company",
+             Json{{"p_name", "Attack " + name}, {"p_city", "Fier"}, {"p_phone", nullptr}}, attacker.token)
+            .get<std::string>();
+    return attacker;
+}
+
+/** Answers of an attack by status, printed when it ends. */
+struct Tally
+{
+    std::mutex lock;
+    std::map<int, int> statuses;
+
+    void add(int status)
+    {
+        const std::lock_guard guard(lock);
+        ++statuses[status];
+    }
+    void print(const char *what)
+    {
+        std::string line;
+        for (const auto &[status, count] : statuses)
+            line += " " + std::to_string(count) + " x " + std::to_string(status);
+        std::fprintf(stderr, "attack answers (%s):%s\n", what, line.c_str());
+    }
+};
+
+/** Sends `perConnection` requests on each of `connections` connections from `address` before reading
+ *  any answer, then reads them all. */
+void burst(quint32 address, int connections, int perConnection, const std::function<QByteArray(int)> &bytes,
+           Tally &tally)
+{
+    std::vector<std::unique_ptr<Connection>> open;
+    for (int c = 0; c < connections; ++c) {
+        open.push_back(std::make_unique<Connection>(fixture().port, address));
+        for (int i = 0; i < perConnection; ++i)
+            open.back()->send(bytes(c * perConnection + i));
+    }
+    for (auto &connection : open) {
+        for (int i = 0; i < perConnection; ++i) {
+            try {
+                tally.add(connection->receive().first);
+            } catch (const std::exception &) {
+                tally.add(0);
+                break;
+            }
+        }
+    }
+}
+
+/** The same request sent again and again from `attackers` threads, each on a connection of its own,
+ *  while the neighbour works; their answers are tallied. */
+void repeatUnderAttack(benchmark::State &state, int attackers, const QByteArray &bytes, const char *what)
+{
+    Tally tally;
+    runUnderAttack(state, attackers, [&](const std::atomic<bool> &stop) {
+        try {
+            Connection connection(fixture().port);
+            while (!stop)
+                tally.add(connection.exchange(bytes).first);
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "attack stopped: %s\n", error.what());
+        }
+    });
+    tally.print(what);
+}
+
+void BM_AttackSignUpFlood(benchmark::State &state)
+{
+    // 60 sign-ups sent at once from one address, as many as its auth limit lets through.
+    Tally tally;
+    runUnderAttack(state, 1, [&](const std::atomic<bool> &) {
+        burst(
+            0x7F000401u, 10, 6,
+            [](int i) {
+                return request("POST", "/auth/v1/signup",
+                               Json{{"email", "flood" + std::to_string(i) + "@attack.test"},
+                                    {"password", "password-123"}},
+                               {});
+            },
+            tally);
+    });
+    tally.print("sign-ups");
+}
+BENCHMARK(BM_AttackSignUpFlood)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AttackSignInFlood(benchmark::State &state)
+{
+    // 480 sign-ins with the right password sent at once from 8 addresses, 60 each (their auth limit).
+    Tally tally;
+    std::atomic<int> next = 0;
+    runUnderAttack(state, 8, [&](const std::atomic<bool> &) {
+        const int a = next++;
+        burst(
+            0x7F000301u + quint32(a), 6, 10,
+            [](int i) {
+                return request("POST", "/auth/v1/token?grant_type=password",
+                               Json{{"email", "small" + std::to_string(i % connections) + "@mirovel.test"},
+                                    {"password", "password-123"}},
+                               {});
+            },
+            tally);
+    });
+    tally.print("sign-ins");
+}
+BENCHMARK(BM_AttackSignInFlood)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AttackWideFilters(benchmark::State &state)
+{
+    // 3,000 customers with notes of 2,000 characters, searched with the widest filter taken: 20 terms of
+    // 200 characters, each scanning every note to its end (4 words of state per character).
+    const Attacker attacker = attackerCompany("wide", 0x7F000501u);
+    Connection setUp(fixture().port, 0x7F000501u);
+    for (int chunk = 0; chunk < 3; ++chunk) {
+        Json rows = Json::array();
+        for (int i = 0; i < 1000; ++i)
+            rows.push_back(Json{{"company_id", attacker.companyId},
+                                {"name", "Wide " + std::to_string(chunk * 1000 + i)},
+                                {"notes", std::string(2000, 'a')}});
+        call(setUp, "POST", "/rest/v1/customers", rows, attacker.token);
+    }
+    QByteArray terms;
+    for (int t = 0; t < 20; ++t)
+        terms += (t ? "," : "") + QByteArray("notes.ilike.%25") + QByteArray(197, 'a') +
+                 QByteArray::number(t % 10) + "%25";
+    const QByteArray bytes =
+        request("GET", "/rest/v1/customers?select=id&or=(" + terms + ")", Json(), attacker.token);
+    repeatUnderAttack(state, 8, bytes, "wide filters");
+}
+BENCHMARK(BM_AttackWideFilters)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/** A sent quote of `positions` positions of 10,000 each (written in one request); its id. */
+std::string largeQuote(Connection &connection, const Attacker &attacker, int positions)
+{
+    const std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    call(connection, "POST", "/rest/v1/rpc/create_quote_with_id",
+         Json{{"p_id", id}, {"p_company", attacker.companyId}, {"p_customer", nullptr}, {"p_title", "Big"}},
+         attacker.token);
+    Json items = Json::array();
+    for (int p = 0; p < positions; ++p)
+        items.push_back(Json{{"quote_id", id},
+                             {"kind", "window"},
+                             {"position", "P" + std::to_string(p + 1)},
+                             {"sort", p},
+                             {"qty", 10000},
+                             {"design", Json::object()}});
+    call(connection, "POST", "/rest/v1/quote_items", items, attacker.token);
+    call(connection, "PATCH", QByteArray("/rest/v1/quotes?id=eq.") + id.c_str(), Json{{"status", "sent"}},
+         attacker.token);
+    return id;
+}
+
+void BM_AttackHugeOrders(benchmark::State &state)
+{
+    // Orders of 60 positions of 10,000 units (refused) and of 2 (20,000 units, the most one order
+    // makes), back to back from 2 threads.
+    const Attacker attacker = attackerCompany("orders", 0x7F000502u);
+    Tally tally;
+    runUnderAttack(state, 2, [&](const std::atomic<bool> &stop) {
+        try {
+            Connection connection(fixture().port);
+            for (int round = 0; !stop; ++round) {
+                const std::string id = largeQuote(connection, attacker, round % 2 == 0 ? 60 : 2);
+                tally.add(connection
+                              .exchange(request("POST", "/rest/v1/rpc/quote_to_order", Json{{"p_quote", id}},
+                                                attacker.token))
+                              .first);
+            }
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "attack stopped: %s\n", error.what());
+        }
+    });
+    tally.print("orders");
+}
+BENCHMARK(BM_AttackHugeOrders)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AttackSlowHeadsFromManyAddresses(benchmark::State &state)
+{
+    // 33 addresses, 64 connections each (more than the server's 2,048 slots), every one sending its
+    // head a byte a second and coming back when closed; the neighbour opens a new connection for
+    // every request.
+    std::atomic<int> reopened = 0;
+    runUnderAttack(
+        state, 1,
+        [&](const std::atomic<bool> &stop) {
+            std::vector<std::pair<quint32, std::unique_ptr<Connection>>> held;
+            const auto open = [&](quint32 address) {
+                try {
+                    auto connection = std::make_unique<Connection>(fixture().port, address);
+                    connection->send("GET /health HTTP/1.1\r\nX-Slow: ");
+                    return connection;
+                } catch (const std::exception &) {
+                    return std::unique_ptr<Connection>();
+                }
+            };
+            for (int a = 0; a < 33 && !stop; ++a)
+                for (int c = 0; c < 64; ++c)
+                    held.emplace_back(0x7F000601u + quint32(a), open(0x7F000601u + quint32(a)));
+            while (!stop) {
+                for (auto &[address, connection] : held) {
+                    if (!connection || !connection->send("s")) {
+                        connection = open(address);
+                        ++reopened;
+                    }
+                }
+                for (int i = 0; i < 10 && !stop; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        },
+        true);
+    std::fprintf(stderr, "attack answers (slow heads): %d connections reopened\n", reopened.load());
+}
+BENCHMARK(BM_AttackSlowHeadsFromManyAddresses)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/** An import of `count` articles with codes A0 … as the catalogue page sends it. */
+QByteArray articleImport(const Attacker &attacker, int count)
+{
+    Json rows = Json::array();
+    for (int i = 0; i < count; ++i)
+        rows.push_back(Json{{"code", "A" + std::to_string(i)},
+                            {"name", "Article " + std::to_string(i)},
+                            {"kind", "profile"},
+                            {"unit", "m"},
+                            {"price", 12.5},
+                            {"cost", 7.25}});
+    return request("POST", "/rest/v1/rpc/import_articles",
+                   Json{{"p_company", attacker.companyId}, {"p_rows", rows}}, attacker.token);
+}
+
+void BM_AttackArticleImports(benchmark::State &state)
+{
+    // Imports of 50,000 articles back to back (the first inserts them, the others update them).
+    const Attacker attacker = attackerCompany("imports", 0x7F000503u);
+    const QByteArray bytes = articleImport(attacker, 50000);
+    repeatUnderAttack(state, 1, bytes, "imports");
+}
+BENCHMARK(BM_AttackArticleImports)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ImportFiftyThousandArticles(benchmark::State &state)
+{
+    // One import of 50,000 new articles, then the same again (every code known): seconds of each.
+    const Attacker owner = attackerCompany("catalogue", 0x7F000504u);
+    const QByteArray bytes = articleImport(owner, 50000);
+    for (auto _ : state) {
+        Connection connection(fixture().port);
+        for (const char *counter : {"new_s", "known_s"}) {
+            const auto start = std::chrono::steady_clock::now();
+            const auto [status, body] = connection.exchange(bytes);
+            state.counters[counter] =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (status != 200)
+                state.SkipWithError(("import refused: " + body.left(300).toStdString()).c_str());
+        }
+    }
+}
+BENCHMARK(BM_ImportFiftyThousandArticles)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OrderOfTwentyThousandUnits(benchmark::State &state)
+{
+    // quote_to_order of the largest order: 2 positions of 10,000 units.
+    const Attacker owner = attackerCompany("order", 0x7F000505u);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Connection connection(fixture().port);
+        const std::string id = largeQuote(connection, owner, 2);
+        state.ResumeTiming();
+        const auto [status, body] = connection.exchange(
+            request("POST", "/rest/v1/rpc/quote_to_order", Json{{"p_quote", id}}, owner.token));
+        if (status != 200)
+            state.SkipWithError(("order refused: " + body.left(300).toStdString()).c_str());
+    }
+}
+BENCHMARK(BM_OrderOfTwentyThousandUnits)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
