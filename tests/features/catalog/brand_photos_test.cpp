@@ -55,6 +55,18 @@ QSize sizeOf(const QByteArray &bytes, QByteArray *format = nullptr)
 class BrandPhotosTest : public CatalogPageFixture
 {
 protected:
+    void SetUp() override
+    {
+        CatalogPageFixture::SetUp();
+        // Photos are stored only under the company's own systems and articles.
+        for (const char *id : {"s1", "s2"})
+            insertRow(QStringLiteral("systems"),
+                      Json{{"id", id}, {"name", id}, {"material", "pvc"}, {"sort", 1}});
+        insertRow(
+            QStringLiteral("articles"),
+            Json{{"id", "r1"}, {"code", "ROL"}, {"name", "Roller"}, {"kind", "shutter"}, {"unit", "m2"}});
+    }
+
     /** Writes bytes to a file of that name and queues its path for the next file dialog. */
     void pickNext(const QString &name, const QByteArray &bytes)
     {
