@@ -186,6 +186,7 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
         &Procedures::createQuoteWithId);
     add("recalc_quote", {"p_quote"}, &Procedures::recalcQuote);
     add("apply_quote_change", {"p_change"}, &Procedures::applyQuoteChange);
+    add("apply_quote_changes", {"p_changes"}, &Procedures::applyQuoteChanges);
     add("set_quote_total", {"p_quote", "p_total"}, &Procedures::setQuoteTotal);
     add("quote_to_order", {"p_quote"}, &Procedures::quoteToOrder, &Procedures::prepareQuoteToOrder);
     add("seed_catalog", {"p_company"}, &Procedures::seedCatalog);

@@ -17,6 +17,7 @@ namespace mirovel::backend {
 class Auth;
 class MailTransport;
 class Notifier;
+class Permissions;
 class Realtime;
 class Store;
 struct Settings;
@@ -89,6 +90,17 @@ private:
     /** One offline-capable quote or position change, all its steps and the recalculation in one
      *  transaction (defined in quote_change.cpp). */
     Json applyQuoteChange(Context &context);
+    /** Up to 200 such changes in one transaction, each in its own savepoint, with one recalculation
+     *  per quote at the end (quote_changes.cpp). */
+    Json applyQuoteChanges(Context &context);
+    /** The writes of one change without the recalculation; the id of the quote it changed. */
+    QString writeQuoteChange(const Json &change, const Caller &caller, const Permissions &permissions);
+    /** The changes of a batch in order, each in its own savepoint; their results. With
+     *  `recalculateEach` every change recalculates its quote inside its savepoint, as a single call
+     *  does; otherwise each changed quote is recalculated once at the end. */
+    Json applyChangesInOrder(Context &context, const Json &changes, bool recalculateEach);
+    /** recalculate() unless the quote is converted (read-only, its figures stay as ordered). */
+    void recalculateUnlessConverted(const QString &quoteId);
     Json setQuoteTotal(Context &context);
     Json quoteToOrder(Context &context);
     void prepareQuoteToOrder(Context &context);

@@ -10,6 +10,9 @@
 // A change may arrive twice (the app resends what it never heard answered): an upsert
 // by the app's ids, a deletion of a missing row and a recalculation are all harmless
 // when repeated.
+//
+// apply_quote_changes (quote_changes.cpp) carries out a run of such changes through the same
+// writeQuoteChange().
 
 #include "backend/api_error.h"
 #include "backend/permissions.h"
@@ -127,9 +130,8 @@ void placeItem(Store &store, const QString &quoteId, Json &row)
 
 } // namespace
 
-Json Procedures::applyQuoteChange(Context &context)
+QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, const Permissions &permissions)
 {
-    const Json &change = context.params["p_change"];
     if (!change.is_object())
         throw ApiError::invalidValue(
             QStringLiteral("invalid input for parameter \"p_change\": object expected"));
@@ -138,9 +140,8 @@ Json Procedures::applyQuoteChange(Context &context)
     const auto quote = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
     if (!quote)
         throw ApiError::notFound(QStringLiteral("Quote not found"));
-    requireRole(context.caller, text((*quote)["company_id"]), roles::SELL, kProcedure);
+    requireRole(caller, text((*quote)["company_id"]), roles::SELL, kProcedure);
 
-    const Permissions permissions(m_store, context.caller);
     // Quotes, positions and cost rows raise no notifications.
     const WriteContext write{m_store, permissions, m_settings, Store::timestampText(m_store.now()),
                              [](const Json &) {}};
@@ -190,10 +191,23 @@ Json Procedures::applyQuoteChange(Context &context)
         throw badChange(QStringLiteral("Unknown change ") + op);
     }
 
-    step(QStringLiteral("apply_quote_change:recalc"));
+    return quoteId;
+}
+
+void Procedures::recalculateUnlessConverted(const QString &quoteId)
+{
+    const auto quote = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
     // A converted quote is read-only: its figures stay as they were ordered.
-    if (engine::quoteStatusFromName(str(*quote, "status")) != engine::QuoteStatus::converted)
+    if (quote && engine::quoteStatusFromName(str(*quote, "status")) != engine::QuoteStatus::converted)
         recalculate(quoteId);
+}
+
+Json Procedures::applyQuoteChange(Context &context)
+{
+    const Permissions permissions(m_store, context.caller);
+    const QString quoteId = writeQuoteChange(context.params["p_change"], context.caller, permissions);
+    step(QStringLiteral("apply_quote_change:recalc"));
+    recalculateUnlessConverted(quoteId);
     return nullptr;
 }
 

@@ -1,7 +1,9 @@
 #include "backend/procedures.h"
 #include "backend/rows.h"
+#include "engine/quote_totals.h"
 #include "service_fixture.h"
 
+#include <functional>
 #include <stdexcept>
 
 using namespace mirovel;
@@ -228,4 +230,307 @@ TEST_F(QuoteChangeTest, ChangesAreCheckedLikeTableWrites)
     expectError(apply(upsert(2, "P2", 1, 20), owner), 409, "quote_converted");
     expectError(apply(change("delete_item", {{"item", itemId(1)}}), owner), 409, "quote_converted");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM quote_items")), 1);
+}
+
+namespace {
+
+/** apply_quote_changes: a run of the outbox in one call, with the results of single calls. */
+class QuoteChangesTest : public QuoteChangeTest
+{
+protected:
+    Response applyAll(const Json &changes, const TestUser &who)
+    {
+        return rpc(QStringLiteral("apply_quote_changes"), Json{{"p_changes", changes}}, who);
+    }
+
+    /** Each result as "ok" or its status and code, "409 quote_converted". */
+    static std::vector<std::string> outcomes(const Json &results)
+    {
+        std::vector<std::string> out;
+        for (const Json &result : results)
+            out.push_back(result.value("ok", false) ? std::string("ok")
+                                                    : std::to_string(result.value("status", 0)) + " " +
+                                                          result.value("code", std::string()));
+        return out;
+    }
+
+    /** The quote's totals as stored equal a recalculation of its stored rows. */
+    void expectTotalsOfStoredRows(const QString &id)
+    {
+        const Json quote =
+            *selectRow(service().store(), QStringLiteral("quotes"), QStringLiteral("id = ?"), {id});
+        Json items = Json::array();
+        for (const Json &row :
+             selectRows(service().store(), QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"),
+                        {id}, QStringLiteral("sort, created_at, id")))
+            items.push_back(row);
+        Json recomputed = items;
+        const Json totals = engine::recalcQuoteTotals(quote, recomputed);
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(items[i]["line_total"], recomputed[i]["line_total"]) << items[i]["name"];
+        for (const char *key : {"subtotal", "discount", "vat", "total"})
+            EXPECT_EQ(quote[key], totals[key]) << key;
+    }
+};
+
+} // namespace
+
+TEST_F(QuoteChangesTest, ARefusedChangeInTheMiddleIsUndoneAloneAndTheRestGoOn)
+{
+    Json tooMany = upsert(2, "P2", 1, 20);
+    tooMany["row"]["qty"] = 20'000;
+    const Json changes = Json::array({
+        upsert(1, "P1", 0, 10),
+        tooMany,
+        upsert(3, "P2", 1, 30, 2),
+        change("item_values", {{"item", itemId(9)}, {"values", {{"unit_price", 1}}}}),
+        change("item_values", {{"item", itemId(1)}, {"values", {{"unit_price", 12.5}}}}),
+    });
+    const Response response = applyAll(changes, owner);
+    ASSERT_EQ(response.status, 200) << response.body.toStdString();
+    const Json results = response.bodyJson();
+    EXPECT_EQ(outcomes(results), (std::vector<std::string>{"ok", "400 23514", "ok", "404 not_found", "ok"}));
+    // A refusal carries what the single call's error body carries.
+    EXPECT_EQ(results[1]["message"], apply(tooMany, owner).bodyJson()["message"]);
+    EXPECT_EQ(places(), (std::vector<std::string>{"P1:0:W1", "P2:1:W3"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM quote_item_costs")), 2);
+    EXPECT_DOUBLE_EQ(total(), 85.55); // (12.50 + 60) + 18 % VAT
+    expectTotalsOfStoredRows(quoteId);
+}
+
+namespace {
+
+/** The ids one way of sending a queue works on; the other way gets ids of its own. */
+struct Side
+{
+    int number = 0;
+
+    std::string id(int kind, int n) const
+    {
+        return QStringLiteral("6f1c2a9e-4b7d-4c1e-9a2b-%1%2%3")
+            .arg(number)
+            .arg(kind)
+            .arg(n, 10, 10, QLatin1Char('0'))
+            .toStdString();
+    }
+    std::string quote() const { return id(1, 0); }
+    std::string fresh() const { return id(1, 1); }
+    std::string missing() const { return id(1, 2); }
+    std::string item(int n) const { return id(2, n); }
+};
+
+Json onQuote(const std::string &quote, const char *op, Json members)
+{
+    members["op"] = op;
+    members["quote"] = quote;
+    return members;
+}
+
+} // namespace
+
+TEST_F(QuoteChangesTest, AQueueSentAsABatchEndsAsItDoesSentOneByOne)
+{
+    // Each side's rows as compared: labels, places, names and figures; the quotes' figures.
+    auto upsertOn = [this](const Side &side, const std::string &quote, int n, const char *position, int sort,
+                           double price, int qty = 1) {
+        Json change = upsert(n, position, sort, price, qty);
+        change["quote"] = quote;
+        change["row"]["id"] = side.item(n);
+        change["row"]["quote_id"] = quote;
+        change["cost"]["item_id"] = side.item(n);
+        return change;
+    };
+    auto creation = [this](const std::string &quote, const char *title) {
+        return Json{{"op", "create_quote"},
+                    {"quote", quote},
+                    {"company", company.toStdString()},
+                    {"customer", nullptr},
+                    {"title", title}};
+    };
+    struct Queue
+    {
+        const char *name;
+        std::function<void(const Side &)> before; // through single calls
+        std::function<Json(const Side &)> changes;
+        std::vector<std::string> outcomes;
+    };
+    const std::vector<Queue> queues{
+        {"creations and edits",
+         [](const Side &) {},
+         [&](const Side &s) {
+             return Json::array({creation(s.fresh(), "Fresh"), upsertOn(s, s.fresh(), 1, "P1", 0, 100),
+                                 upsertOn(s, s.fresh(), 2, "P2", 1, 45.5, 3),
+                                 upsertOn(s, s.fresh(), 3, "P3", 2, 10),
+                                 onQuote(s.fresh(), "item_values",
+                                         {{"item", s.item(2)}, {"values", {{"unit_price", 50.125}}}}),
+                                 onQuote(s.fresh(), "update_quote", {{"values", {{"discount_pct", 10}}}}),
+                                 upsertOn(s, s.fresh(), 1, "P1", 0, 99.99, 2),
+                                 onQuote(s.quote(), "update_quote", {{"values", {{"vat_rate", 20}}}})});
+         },
+         {"ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok"}},
+        {"deletions with renumbering",
+         [&](const Side &s) {
+             for (int n = 1; n <= 4; ++n)
+                 applyOk(upsertOn(s, s.quote(), n, ("P" + std::to_string(n)).c_str(), n - 1, 10.0 * n));
+         },
+         [&](const Side &s) {
+             return Json::array(
+                 {onQuote(s.quote(), "delete_item", {{"item", s.item(2)}}),
+                  upsertOn(s, s.quote(), 5, "P4", 3, 55), // numbered from a copy that still had position 2
+                  onQuote(s.quote(), "delete_item", {{"item", s.item(1)}}),
+                  onQuote(s.quote(), "delete_item", {{"item", s.item(2)}}), // sent twice
+                  onQuote(s.quote(), "item_values", {{"item", s.item(5)}, {"values", {{"name", "Door"}}}}),
+                  upsertOn(s, s.quote(), 6, "P2", 1, 60, 2),
+                  onQuote(s.quote(), "delete_item", {{"item", s.item(4)}}),
+                  onQuote(s.quote(), "update_quote", {{"values", {{"discount_pct", 5}}}})});
+         },
+         {"ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok"}},
+        {"a converted quote refusing its edits",
+         [&](const Side &s) {
+             applyOk(upsertOn(s, s.quote(), 1, "P1", 0, 10));
+             applyOk(upsertOn(s, s.quote(), 2, "P2", 1, 20));
+             updateRows(service().store(), QStringLiteral("quotes"), Json{{"status", "converted"}},
+                        QStringLiteral("id = ?"), {QString::fromStdString(s.quote())});
+         },
+         [&](const Side &s) {
+             return Json::array(
+                 {upsertOn(s, s.quote(), 3, "P3", 2, 30),
+                  onQuote(s.quote(), "item_values", {{"item", s.item(1)}, {"values", {{"unit_price", 1}}}}),
+                  onQuote(s.quote(), "delete_item", {{"item", s.item(2)}}),
+                  onQuote(s.quote(), "update_quote", {{"values", {{"discount_pct", 50}}}}),
+                  onQuote(s.quote(), "update_quote", {{"values", {{"template", "modern"}}}}),
+                  creation(s.fresh(), "After"), upsertOn(s, s.fresh(), 4, "P1", 0, 40)});
+         },
+         {"409 quote_converted", "409 quote_converted", "409 quote_converted", "409 quote_converted", "ok",
+          "ok", "ok"}},
+        {"refusals between changes that go on",
+         [&](const Side &s) { applyOk(upsertOn(s, s.quote(), 1, "P1", 0, 10)); },
+         [&](const Side &s) {
+             Json noQty = upsertOn(s, s.quote(), 2, "P2", 1, 20);
+             noQty["row"]["qty"] = 0;
+             return Json::array(
+                 {creation(s.quote(), "Again"), upsertOn(s, s.missing(), 3, "P1", 0, 30), noQty,
+                  // Rows the recalculation cannot read: refused as that change's own.
+                  onQuote(s.quote(), "update_quote",
+                          {{"values", {{"services", Json::array({Json{{"price", "much"}}})}}}}),
+                  upsertOn(s, s.quote(), 4, "P2", 1, 40),
+                  onQuote(s.quote(), "rename_everything", Json::object()), "upsert",
+                  onQuote(s.quote(), "update_quote",
+                          {{"values", {{"services", Json::array({Json{{"price", 25}}})}}}})});
+         },
+         {"409 23505", "404 not_found", "400 23514", "400 validation_failed", "ok", "400 bad_parameters",
+          "400 22P02", "ok"}},
+    };
+
+    auto snapshot = [this](const Side &s) {
+        std::vector<std::string> lines;
+        for (const std::string &quote : {s.quote(), s.fresh()}) {
+            const auto row = selectRow(service().store(), QStringLiteral("quotes"), QStringLiteral("id = ?"),
+                                       {QString::fromStdString(quote)});
+            if (!row) {
+                lines.push_back("none");
+                continue;
+            }
+            Json figures = Json::object();
+            for (const char *key : {"title", "status", "template", "discount_pct", "vat_rate", "services",
+                                    "subtotal", "discount", "vat", "total"})
+                figures[key] = (*row)[key];
+            lines.push_back(figures.dump());
+            for (const Json &item :
+                 selectRows(service().store(), QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"),
+                            {QString::fromStdString(quote)}, QStringLiteral("sort, created_at, id")))
+                lines.push_back(Json{
+                    {"position", item["position"]},
+                    {"sort", item["sort"]},
+                    {"name", item["name"]},
+                    {"qty", item["qty"]},
+                    {"unit_price", item["unit_price"]},
+                    {"line_total", item["line_total"]},
+                    {"cost",
+                     selectRows(service().store(), QStringLiteral("quote_item_costs"),
+                                QStringLiteral("item_id = ?"),
+                                {QString::fromStdString(item["id"].get<std::string>())})
+                         .size()}}.dump());
+        }
+        return lines;
+    };
+
+    int number = 1;
+    for (const Queue &queue : queues) {
+        SCOPED_TRACE(queue.name);
+        const Side single{number++};
+        const Side batch{number++};
+        for (const Side &side : {single, batch}) {
+            const Response created = rpc(QStringLiteral("create_quote_with_id"),
+                                         Json{{"p_id", side.quote()},
+                                              {"p_company", company.toStdString()},
+                                              {"p_customer", nullptr},
+                                              {"p_title", "Existing"}},
+                                         owner);
+            ASSERT_EQ(created.status, 200) << created.body.toStdString();
+            queue.before(side);
+        }
+
+        Json oneByOne = Json::array();
+        for (const Json &c : queue.changes(single)) {
+            const bool creating = c.is_object() && c.value("op", std::string()) == "create_quote";
+            const Response response = creating ? rpc(QStringLiteral("create_quote_with_id"),
+                                                     Json{{"p_id", c["quote"]},
+                                                          {"p_company", c["company"]},
+                                                          {"p_customer", c["customer"]},
+                                                          {"p_title", c["title"]}},
+                                                     owner)
+                                               : apply(c, owner);
+            Json result = response.status == 200 ? Json{{"ok", true}} : response.bodyJson();
+            result["status"] = response.status;
+            oneByOne.push_back(result);
+        }
+        const Response batched = applyAll(queue.changes(batch), owner);
+        ASSERT_EQ(batched.status, 200) << batched.body.toStdString();
+
+        EXPECT_EQ(outcomes(oneByOne), queue.outcomes);
+        EXPECT_EQ(outcomes(batched.bodyJson()), queue.outcomes);
+        EXPECT_EQ(snapshot(batch), snapshot(single));
+        expectTotalsOfStoredRows(QString::fromStdString(batch.quote()));
+    }
+}
+
+TEST_F(QuoteChangesTest, TheCallIsCheckedWholeAndAFailureOfTheServiceUndoesAllOfIt)
+{
+    expectError(rpc(QStringLiteral("apply_quote_changes"), Json{{"p_changes", Json::object()}}, owner), 400,
+                "22P02");
+    Json tooMany = Json::array();
+    for (int i = 0; i < 201; ++i)
+        tooMany.push_back(upsert(1, "P1", 0, 10));
+    expectError(applyAll(tooMany, owner), 400, "bad_parameters", "at most 200");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM quote_items")), 0);
+    tooMany.erase(tooMany.begin());
+    const Response full = applyAll(tooMany, owner);
+    ASSERT_EQ(full.status, 200) << full.body.toStdString();
+    EXPECT_EQ(full.bodyJson().size(), 200u);
+    const Response empty = applyAll(Json::array(), owner);
+    ASSERT_EQ(empty.status, 200);
+    EXPECT_EQ(empty.bodyJson(), Json::array());
+
+    // A stranger's changes are each refused as the single call refuses them.
+    const TestUser stranger = confirmedUser(QStringLiteral("stranger@b.co"));
+    const Response refused = applyAll(Json::array({upsert(2, "P2", 1, 20)}), stranger);
+    ASSERT_EQ(refused.status, 200);
+    EXPECT_EQ(outcomes(refused.bodyJson()), std::vector<std::string>{"403 42501"});
+
+    // A crash anywhere in the call, the last recalculation included, leaves nothing of it.
+    for (const char *crashAt :
+         {"apply_quote_change:cost", "apply_quote_change:renumber", "apply_quote_changes:recalc"}) {
+        SCOPED_TRACE(crashAt);
+        service().procedures().setStepHook([crashAt](const QString &step) {
+            if (step == QLatin1String(crashAt))
+                throw std::runtime_error("crash");
+        });
+        expectError(applyAll(Json::array({upsert(2, "P2", 1, 20), upsert(3, "P3", 2, 30),
+                                          change("delete_item", {{"item", itemId(1)}})}),
+                             owner),
+                    500, "internal");
+        EXPECT_EQ(places(), std::vector<std::string>{"P1:0:W1"});
+        EXPECT_EQ(total(), 11.8);
+    }
 }
