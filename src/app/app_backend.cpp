@@ -39,7 +39,7 @@ AppBackend::AppBackend(const BackendSettings &settings, data::KeyValueStore &sto
 {
     // The session first, so that a sync the outbox starts at once already goes as the user.
     m_client->restoreSession();
-    m_offline.setSender(data::outboxSender(*m_client));
+    m_offline.setBatchSender(data::outboxSender(*m_client));
     m_offline.init();
     m_push.setClient(m_client.get());
 }

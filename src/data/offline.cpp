@@ -92,6 +92,32 @@ Outcome classify(const Json &operation, const std::exception_ptr &error)
     }
 }
 
+/** The failed list's record of an operation the service refused. */
+Json failedRecord(const Json &operation, const std::exception_ptr &error)
+{
+    Json status = nullptr;
+    Json code = nullptr;
+    try {
+        std::rethrow_exception(error);
+    } catch (const client::BackendError &e) {
+        status = e.status();
+        code = e.code().toStdString();
+    } catch (...) {
+    }
+    return {{"operation", operation},
+            {"error", errorText(error).toStdString()},
+            {"status", status},
+            {"code", code},
+            {"failed_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
+}
+
+/** A run of one through a sender of single operations. */
+QCoro::Task<std::vector<std::exception_ptr>> sendAlone(Offline::Sender sender, std::vector<Json> operations)
+{
+    co_await sender(operations.front());
+    co_return std::vector<std::exception_ptr>(1);
+}
+
 } // namespace
 
 Offline::Offline(KeyValueStore &store, QObject *parent) : QObject(parent), m_store(store) {}
@@ -113,7 +139,18 @@ void Offline::setTimeLimits(std::chrono::milliseconds read, std::chrono::millise
 
 void Offline::setSender(Sender sender)
 {
+    m_sender = {};
+    if (sender)
+        m_sender = [sender](std::vector<Json> operations) {
+            return sendAlone(sender, std::move(operations));
+        };
+    m_batchLimit = 1;
+}
+
+void Offline::setBatchSender(BatchSender sender, int limit)
+{
     m_sender = std::move(sender);
+    m_batchLimit = std::max(1, limit);
 }
 
 void Offline::init()
@@ -298,54 +335,84 @@ QCoro::Task<void> Offline::submit(Json operation, CacheValues cache, std::functi
         std::rethrow_exception(direct->refusal);
 }
 
-void Offline::refuseDirect(const std::exception_ptr &error)
+std::vector<Json> Offline::nextRun(int limit) const
 {
-    CacheValues restored;
-    try {
-        restored = m_direct->undo ? m_direct->undo() : CacheValues{};
-    } catch (const std::exception &failure) {
-        // The change still leaves the outbox; the local copy is then refreshed by the
-        // next read, since nothing of its quote waits any more.
-        qWarning().noquote() << "OFFLINE undo failed:" << failure.what();
+    std::vector<Json> run;
+    qsizetype bytes = 0;
+    for (const Entry &entry : m_outbox) {
+        if (int(run.size()) == limit)
+            break;
+        bytes += qsizetype(entry.operation.dump().size());
+        if (!run.empty() && bytes > kBatchBytes)
+            break;
+        run.push_back(entry.operation);
     }
-    std::vector<KeyValueStore::Change> changes = storeChanges(restored);
-    changes.push_back({sequenceKey(kOutboxPrefix, m_outbox.front().sequence), std::nullopt});
-    // One commit: the refused change never stays visible without its operation.
-    m_store.write(changes);
-    m_outbox.erase(m_outbox.begin());
-    m_direct->refusal = error;
-    m_direct.reset();
+    return run;
 }
 
-void Offline::removeFirst()
+bool Offline::settle(const std::vector<std::exception_ptr> &outcomes)
 {
-    m_store.remove(sequenceKey(kOutboxPrefix, m_outbox.front().sequence));
-    m_outbox.erase(m_outbox.begin());
+    std::vector<KeyValueStore::Change> changes;
+    std::vector<Entry> failedEntries;
+    qint64 nextFailed = m_nextFailedSequence;
+    std::exception_ptr directRefusal;
+    size_t done = 0;
+    bool wait = false;
+    for (; done < outcomes.size(); ++done) {
+        const Entry &entry = m_outbox[done];
+        const std::exception_ptr &error = outcomes[done];
+        const Outcome outcome = error ? classify(entry.operation, error) : Outcome::sent;
+        if (outcome == Outcome::network || outcome == Outcome::later) {
+            // Not now for this one: it and the rest keep their places, to be sent again.
+            qDebug().noquote() << "OFFLINE later"
+                               << opName(entry.operation) + QStringLiteral(": ") + errorText(error);
+            wait = true;
+            break;
+        }
+        if (outcome == Outcome::refused && m_direct && m_direct->sequence == entry.sequence) {
+            // The online write's caller gets the refusal; its local change goes back with it.
+            CacheValues restored;
+            try {
+                restored = m_direct->undo ? m_direct->undo() : CacheValues{};
+            } catch (const std::exception &failure) {
+                // The change still leaves the outbox; the local copy is then refreshed by the
+                // next read, since nothing of its quote waits any more.
+                qWarning().noquote() << "OFFLINE undo failed:" << failure.what();
+            }
+            for (KeyValueStore::Change &change : storeChanges(restored))
+                changes.push_back(std::move(change));
+            directRefusal = error;
+        } else if (outcome == Outcome::refused) {
+            qDebug().noquote() << "OFFLINE drop"
+                               << opName(entry.operation) + QStringLiteral(": ") + errorText(error);
+            Json record = failedRecord(entry.operation, error);
+            changes.push_back({sequenceKey(kFailedPrefix, nextFailed), jsonText(record)});
+            failedEntries.push_back({nextFailed++, std::move(record)});
+        }
+        changes.push_back({sequenceKey(kOutboxPrefix, entry.sequence), std::nullopt});
+    }
+    // One commit for the whole run: a crash before it leaves the run waiting, to be sent again
+    // whole; after it, nothing of the run is sent twice, and no refused change is lost.
+    if (!changes.empty())
+        m_store.write(changes);
+    m_outbox.erase(m_outbox.begin(), m_outbox.begin() + qsizetype(done));
+    m_nextFailedSequence = nextFailed;
+    for (Entry &entry : failedEntries)
+        m_failed.push_back(std::move(entry));
+    if (directRefusal) {
+        m_direct->refusal = directRefusal;
+        m_direct.reset();
+    }
+    return wait;
 }
 
-void Offline::addFailed(const Json &operation, const std::exception_ptr &error)
+void Offline::answered()
 {
-    Json status = nullptr;
-    Json code = nullptr;
-    try {
-        std::rethrow_exception(error);
-    } catch (const client::BackendError &e) {
-        status = e.status();
-        code = e.code().toStdString();
-    } catch (...) {
-    }
-    Json entry = {{"operation", operation},
-                  {"error", errorText(error).toStdString()},
-                  {"status", status},
-                  {"code", code},
-                  {"failed_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
-    const qint64 sequence = m_nextFailedSequence;
-    // Moved in one commit: a crash in between neither loses nor repeats the change.
-    m_store.write({{sequenceKey(kOutboxPrefix, m_outbox.front().sequence), std::nullopt},
-                   {sequenceKey(kFailedPrefix, sequence), jsonText(entry)}});
-    m_nextFailedSequence = sequence + 1;
-    m_outbox.erase(m_outbox.begin());
-    m_failed.push_back({sequence, std::move(entry)});
+    if (m_online)
+        return;
+    // The nested sync() that setOnline() would start returns at once: busy is set.
+    m_online = true;
+    emit changed();
 }
 
 void Offline::setOnline(bool value)
@@ -378,47 +445,54 @@ QCoro::Task<void> Offline::sync()
         co_return;
     m_busy = true;
     QPointer<Offline> self(this);
+    bool oneByOne = false;
     try {
         while (!m_outbox.empty()) {
-            const Json operation = m_outbox.front().operation;
-            const std::function<QCoro::Task<void>()> send = [sender = m_sender, operation] {
-                return sender(operation);
-            };
+            const std::vector<Json> run = nextRun(oneByOne ? 1 : m_batchLimit);
+            const std::function<QCoro::Task<std::vector<std::exception_ptr>>()> send =
+                [sender = m_sender, run] { return sender(run); };
+            std::vector<std::exception_ptr> outcomes;
             std::exception_ptr error;
             try {
-                co_await withTimeLimit<void>(send, m_sendLimit);
+                outcomes = co_await withTimeLimit<std::vector<std::exception_ptr>>(send, m_sendLimit);
             } catch (...) {
                 error = std::current_exception();
             }
             if (!self)
                 co_return;
-            const Outcome outcome = error ? classify(operation, error) : Outcome::sent;
-            if (outcome == Outcome::network) {
-                setOnline(false);
-                m_busy = false;
-                co_return;
+            if (!error && outcomes.size() != run.size())
+                error = std::make_exception_ptr(
+                    std::runtime_error("the service answered " + std::to_string(outcomes.size()) +
+                                       " results for " + std::to_string(run.size()) + " changes"));
+            if (error) {
+                const Outcome outcome = classify(run.front(), error);
+                if (outcome == Outcome::network) {
+                    setOnline(false);
+                    m_busy = false;
+                    co_return;
+                }
+                answered();
+                if (outcome == Outcome::later) {
+                    qDebug().noquote()
+                        << "OFFLINE later" << opName(run.front()) + QStringLiteral(": ") + errorText(error);
+                    m_busy = false;
+                    co_return;
+                }
+                if (run.size() > 1) {
+                    // The call, not a change, was refused: each change then goes on its own.
+                    qDebug().noquote() << "OFFLINE run refused, sending one by one:" << errorText(error);
+                    oneByOne = true;
+                    continue;
+                }
+                outcomes = {error};
             }
-            if (!m_online) {
-                // The service answered. The nested sync() returns at once: busy is set.
-                m_online = true;
-                emit changed();
-            }
-            if (outcome == Outcome::later) {
-                qDebug().noquote() << "OFFLINE later"
-                                   << opName(operation) + QStringLiteral(": ") + errorText(error);
-                m_busy = false;
-                co_return;
-            }
-            if (outcome == Outcome::refused && m_direct && m_direct->sequence == m_outbox.front().sequence) {
-                refuseDirect(error);
-            } else if (outcome == Outcome::refused) {
-                qDebug().noquote() << "OFFLINE drop"
-                                   << opName(operation) + QStringLiteral(": ") + errorText(error);
-                addFailed(operation, error);
-            } else {
-                removeFirst();
-            }
+            answered();
+            const bool wait = settle(outcomes);
             emit changed();
+            if (wait) {
+                m_busy = false;
+                co_return;
+            }
         }
     } catch (...) {
         if (self)

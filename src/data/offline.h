@@ -39,10 +39,20 @@ public:
     /** Sends one outbox operation to the service; throws what the service or the
      *  network threw. */
     using Sender = std::function<QCoro::Task<void>(const Json &operation)>;
+    /** Sends a run of outbox operations, oldest first, in one call: one outcome per operation,
+     *  in order, null where the service carried it out, else its refusal. Throws when the call
+     *  as a whole failed (the network, a pause, or the call itself refused). */
+    using BatchSender =
+        std::function<QCoro::Task<std::vector<std::exception_ptr>>(std::vector<Json> operations)>;
 
     static constexpr std::chrono::milliseconds kReadLimit{12'000};
     static constexpr std::chrono::milliseconds kSendLimit{20'000};
     static constexpr std::chrono::milliseconds kSyncInterval{20'000};
+    /** The most operations one call carries (what the service takes in one batch). */
+    static constexpr int kBatchLimit = 200;
+    /** Operation text one call carries at most, well inside the service's 16 MiB body; a
+     *  larger operation still goes, alone. */
+    static constexpr qsizetype kBatchBytes = 4 * 1024 * 1024;
 
     /** `store` is not owned and must outlive this object. */
     explicit Offline(KeyValueStore &store, QObject *parent = nullptr);
@@ -54,9 +64,11 @@ public:
     /** A seam for tests: shorter limits than the 12 s of a read and 20 s of a send. */
     void setTimeLimits(std::chrono::milliseconds read, std::chrono::milliseconds send);
 
-    /** How operations reach the service. Without a sender, sync() sends nothing and
-     *  the outbox waits. */
+    /** How operations reach the service, one per call. Without a sender, sync() sends
+     *  nothing and the outbox waits. */
     void setSender(Sender sender);
+    /** How operations reach the service, runs of up to `limit` oldest first per call. */
+    void setBatchSender(BatchSender sender, int limit = kBatchLimit);
 
     /** Loads the stored outbox and failed list, starts the 20-second sync timer, and
      *  starts a sync when anything waits. */
@@ -109,13 +121,20 @@ public:
      *  With other changes waiting it is only queued behind them. */
     QCoro::Task<void> submit(Json operation, CacheValues cache, std::function<CacheValues()> undo);
 
-    /** Sends the outbox oldest first, one at a time. Single flight: a call while a run
-     *  is under way returns at once, and the running loop picks up what was appended.
-     *  - a network failure or time-out: offline, the operation stays first;
+    /** Sends the outbox oldest first, a run of operations per call (see setBatchSender()).
+     *  Single flight: a call while a run is under way returns at once, and the running
+     *  loop picks up what was appended. Of a call as a whole:
+     *  - a network failure or time-out: offline, the whole run stays first, to be sent
+     *    again whole (the service takes a change again harmlessly: the app made its ids);
      *  - a pause the service asks for (401 after the client's refresh, 408, 429, 5xx):
-     *    the operation stays first and the run ends, to be retried later;
-     *  - a refusal for good (any other failure): the operation moves to failed();
-     *  - "create_quote" answered with 409 23505 (the quote exists): counts as sent. */
+     *    the run stays first and the sync ends, to be retried later;
+     *  - any other refusal of a call of several operations: the rest of the sync sends
+     *    them one at a time (an older service, a call too large).
+     *  Of each operation, in order:
+     *  - carried out, or "create_quote" answered with 409 23505 (the quote exists): sent;
+     *  - refused for good: it moves to failed();
+     *  - a pause: it and those after it stay, and the sync ends.
+     *  The sent ones leave the outbox and the refused ones join failed() in one commit. */
     QCoro::Task<void> sync();
 
     /** Reads through `fetch` within 12 seconds. On a network failure (the time limit
@@ -151,13 +170,18 @@ private:
     void startSync();
     void loadOutbox();
     void loadFailed();
-    void addFailed(const Json &operation, const std::exception_ptr &error);
-    void removeFirst();
     qint64 append(const Json &operation, const CacheValues &cache);
-    void refuseDirect(const std::exception_ptr &error);
+    /** The oldest operations, at most `limit` of them and kBatchBytes of text (one at least). */
+    std::vector<Json> nextRun(int limit) const;
+    /** Settles the first outcomes.size() operations as their outcomes say, in one store
+     *  commit; true when one of them asks to wait, which ends the sync. */
+    bool settle(const std::vector<std::exception_ptr> &outcomes);
+    /** The service answered: online again (without a nested sync, as the run is under way). */
+    void answered();
 
     KeyValueStore &m_store;
-    Sender m_sender;
+    BatchSender m_sender;
+    int m_batchLimit = 1;
     std::chrono::milliseconds m_readLimit = kReadLimit;
     std::chrono::milliseconds m_sendLimit = kSendLimit;
     QTimer *m_timer = nullptr;

@@ -3,7 +3,9 @@
 #include "data/offline.h"
 #include "engine/json.h"
 
+#include <exception>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 namespace mirovel::client {
 class Client;
@@ -21,7 +23,14 @@ namespace mirovel::data {
  *  Sending a change again is harmless: the rows carry the app's own ids. */
 QCoro::Task<void> sendOperation(client::Client &client, Json operation);
 
-/** The outbox's sender on this client. */
-Offline::Sender outboxSender(client::Client &client);
+/** Carries out a run of outbox operations: one alone as sendOperation() does, several in one
+ *  `apply_quote_changes` call, which applies each as sendOperation() would (creations
+ *  included) and answers per change. Operations of no known kind count as carried out
+ *  without being sent. */
+QCoro::Task<std::vector<std::exception_ptr>> sendOperations(client::Client &client,
+                                                            std::vector<Json> operations);
+
+/** The outbox's sender on this client, runs of up to Offline::kBatchLimit per call. */
+Offline::BatchSender outboxSender(client::Client &client);
 
 } // namespace mirovel::data

@@ -17,7 +17,7 @@ namespace mirovel::data {
 Repo::Repo(client::Client &client, Offline &offline, QString companyId)
     : m_client(client), m_offline(offline), m_companyId(std::move(companyId))
 {
-    m_offline.setSender(outboxSender(m_client));
+    m_offline.setBatchSender(outboxSender(m_client));
 }
 
 client::Query Repo::companyQuery(const QString &table) const

@@ -8,7 +8,9 @@
 //                                              what it sees, then syncs everything
 //
 // Events are the moments a crash matters: just before each key-value store commit,
-// before each request leaves and after each answer arrives. Every change the session
+// before each request leaves and after each answer arrives. The outbox goes in runs of
+// three; the events of those batches (request, answer, the commit that settles it) are
+// listed after a counting run, so the test kills at every one of them. Every change the session
 // makes is journaled ("<folder>/journal.jsonl") as "begin" before the call and "done"
 // once the call returned, each line in one write(2), so the journal survives SIGKILL
 // exactly as far as the session had been told. Every co_await takes only named values:
@@ -20,6 +22,7 @@
 #include "client/test_transport.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
+#include "data/outbox_sender.h"
 #include "data/repo.h"
 #include "engine/design.h"
 
@@ -33,6 +36,8 @@
 #include <functional>
 #include <qcoro/qcorotimer.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,11 +50,24 @@ const QString kPassword = QStringLiteral("secret-pass-1");
 int g_killAt = 0;
 int g_events = 0;
 bool g_armed = false;
+// The events of a batch: before its request leaves, after its answer, and the store commit
+// that settles it (the first one after the answer).
+std::vector<int> g_batchEvents;
+bool g_batchAnswered = false;
 
-void event()
+void event(bool ofBatch = false)
 {
-    if (g_armed && ++g_events == g_killAt)
+    if (!g_armed)
+        return;
+    if (++g_events == g_killAt)
         ::raise(SIGKILL);
+    if (ofBatch)
+        g_batchEvents.push_back(g_events);
+}
+
+void commitEvent()
+{
+    event(std::exchange(g_batchAnswered, false));
 }
 
 /** Passes requests on, with an event before each leaves and after each answer. */
@@ -60,9 +78,11 @@ public:
 
     QCoro::Task<backend::Response> send(backend::Request request, std::chrono::milliseconds limit) override
     {
-        event();
+        const bool batch = request.path.endsWith(QLatin1String("/apply_quote_changes"));
+        event(batch);
         backend::Response response = co_await m_inner.send(std::move(request), limit);
-        event();
+        event(batch);
+        g_batchAnswered = batch;
         co_return response;
     }
 
@@ -145,6 +165,10 @@ public:
         co_await drain();
         g_armed = false;
         std::printf("events %d\n", g_events);
+        std::printf("batch events");
+        for (int batchEvent : g_batchEvents)
+            std::printf(" %d", batchEvent);
+        std::printf("\n");
         co_return 0;
     }
 
@@ -178,10 +202,12 @@ private:
         file.open(QIODevice::ReadOnly);
         const QString companyId = QString::fromUtf8(file.readAll());
         m_store = data::KeyValueStore::open(QDir(m_folder).filePath(QStringLiteral("store.sqlite")));
-        m_store->setCommitHook(event);
+        m_store->setCommitHook(commitEvent);
         m_offline = std::make_unique<data::Offline>(*m_store);
         m_offline->setTimeLimits(10s, 10s);
         m_repo = std::make_unique<data::Repo>(m_client, *m_offline, companyId);
+        // Short runs, so that one offline stretch is sent in several batches.
+        m_offline->setBatchSender(data::outboxSender(m_client), 3);
         m_offline->init();
     }
 

@@ -298,10 +298,24 @@ TEST_F(CrashTest, KilledAnywhereNothingIsLostDoubledOrReordered)
     ASSERT_EQ(runChild(folder, {QStringLiteral("recover")}).exitCode, 0);
     verify(folder);
 
-    // Kills at numbered moments across the whole session ...
+    const qsizetype listed = counted.output.indexOf(QStringLiteral("batch events"));
+    ASSERT_GE(listed, 0) << counted.output.toStdString();
+    std::set<int> batchEvents;
+    for (const QString &number : counted.output.mid(listed + 12)
+                                     .section(QLatin1Char('\n'), 0, 0)
+                                     .split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        batchEvents.insert(number.toInt());
+    // Each batch has its request, its answer and the commit that settles it.
+    ASSERT_GE(batchEvents.size(), 6u) << counted.output.toStdString();
+
+    // Kills at numbered moments across the whole session, at every moment of a batch ...
     const int stride = std::max(1, events / 40);
-    for (int killAt = 1; killAt <= events; killAt += stride) {
-        SCOPED_TRACE("killed at event " + std::to_string(killAt) + " of " + std::to_string(events));
+    std::set<int> moments = batchEvents;
+    for (int killAt = 1; killAt <= events; killAt += stride)
+        moments.insert(killAt);
+    for (int killAt : moments) {
+        SCOPED_TRACE("killed at event " + std::to_string(killAt) + " of " + std::to_string(events) +
+                     (batchEvents.count(killAt) ? " (a batch's)" : ""));
         crashAndCheck({QStringLiteral("work"), QString::number(killAt)});
     }
     // ... and at moments nobody chose.

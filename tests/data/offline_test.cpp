@@ -14,7 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/** What the fake service does with an operation whose "quote" names a key of the script. */
+/** What the fake service does with an operation whose "quote" names a key of the script.
+ *  As the answer to a whole call of the batch sender: refuse refuses calls of several
+ *  operations only, as a service without batches would, and stall carries the call out but
+ *  its answer is lost. */
 enum class Answer { ok, network, stall, refuse, pause, duplicate };
 
 /** Stands in for the service: records what arrives, answers as scripted. */
@@ -64,6 +67,66 @@ struct FakeService
     }
 };
 
+/** The fake service's answers as the errors of a batch's outcomes. */
+std::exception_ptr outcomeOf(Answer answer)
+{
+    switch (answer) {
+    case Answer::ok:
+    case Answer::stall:
+        return nullptr;
+    case Answer::network:
+        return std::make_exception_ptr(client::NetworkError(QStringLiteral("Connection refused")));
+    case Answer::refuse:
+        return std::make_exception_ptr(client::BackendError(
+            403, QStringLiteral("42501"), QStringLiteral("permission denied for table quotes")));
+    case Answer::pause:
+        return std::make_exception_ptr(client::BackendError(
+            503, QStringLiteral("unavailable"), QStringLiteral("Service unavailable, try again")));
+    case Answer::duplicate:
+        return std::make_exception_ptr(client::BackendError(
+            409, QStringLiteral("23505"),
+            QStringLiteral("duplicate key value violates unique constraint \"quotes_pkey\"")));
+    }
+    return nullptr;
+}
+
+/** The fake service taking runs of operations in one call. */
+struct FakeBatchService : FakeService
+{
+    Answer call = Answer::ok;
+    std::vector<size_t> calls; // the size of each call's run
+
+    Offline::BatchSender batchSender()
+    {
+        return [this](std::vector<Json> operations) -> QCoro::Task<std::vector<std::exception_ptr>> {
+            calls.push_back(operations.size());
+            if (call == Answer::network)
+                throw client::NetworkError(QStringLiteral("Connection refused"));
+            if (call == Answer::pause)
+                std::rethrow_exception(outcomeOf(Answer::pause));
+            if (call == Answer::refuse && operations.size() > 1)
+                throw client::BackendError(404, QStringLiteral("not_found"),
+                                           QStringLiteral("Unknown procedure"));
+            std::vector<std::exception_ptr> outcomes;
+            for (const Json &operation : operations) {
+                const auto it = script.find(operation.value("quote", ""));
+                const Answer answer = it == script.end() ? otherwise : it->second;
+                if (answer == Answer::ok)
+                    received.push_back(operation);
+                outcomes.push_back(outcomeOf(answer));
+            }
+            if (call == Answer::stall) {
+                // Carried out, but the answer never comes.
+                const std::shared_ptr<bool> release = released;
+                for (int i = 0; i < 250 && !*release; ++i)
+                    co_await QCoro::sleepFor(20ms);
+                throw client::NetworkError(QStringLiteral("Connection closed"));
+            }
+            co_return outcomes;
+        };
+    }
+};
+
 Json op(const char *name, const char *quote)
 {
     return Json{{"op", name}, {"quote", quote}};
@@ -102,7 +165,7 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<KeyValueStore> m_store;
-    FakeService m_service;
+    FakeBatchService m_service;
     std::unique_ptr<Offline> m_offline;
     int m_notifications = 0;
 };
@@ -254,7 +317,7 @@ TEST_F(OfflineTest, OutcomesOfTheSecondOfThreeOperations)
         m_offline.reset();
         m_store = KeyValueStore::open(
             m_dir.filePath(QString::fromLatin1(c.name).left(12) + QStringLiteral(".sqlite")));
-        m_service = FakeService();
+        m_service = FakeBatchService();
         m_service.script["q2"] = c.second;
         restart();
         m_offline->setSender({});
@@ -365,6 +428,174 @@ TEST_F(OfflineTest, UnreadableStoredChangeIsKeptAsFailed)
     m_offline->setSender({});
     m_offline->init();
     EXPECT_EQ(m_offline->failed().size(), 2u);
+}
+
+TEST_F(OfflineTest, TheOutboxGoesInRunsOfTheBatchLimitEachSettledInOneCommit)
+{
+    m_offline->setSender({});
+    const std::vector<const char *> quotes{"q1", "q2", "q3", "q4", "q5", "q6", "q7"};
+    for (const char *quote : quotes)
+        m_offline->enqueue(op("update_quote", quote));
+    int commits = 0;
+    m_store->setCommitHook([&commits] { ++commits; });
+    m_offline->setBatchSender(m_service.batchSender(), 3);
+    test::waitFor(m_offline->sync());
+    m_store->setCommitHook({});
+    EXPECT_EQ(m_service.calls, (std::vector<size_t>{3, 3, 1}));
+    EXPECT_EQ(receivedQuotes(), std::vector<std::string>(quotes.begin(), quotes.end()));
+    EXPECT_EQ(commits, 3);
+    EXPECT_EQ(m_offline->pendingCount(), 0);
+    EXPECT_TRUE(m_store->entries(QStringLiteral("mv.outbox")).empty());
+}
+
+TEST_F(OfflineTest, OutcomesWithinOneRun)
+{
+    struct Case
+    {
+        const char *name;
+        Answer call;
+        Answer second;
+        const char *secondOp;
+        std::vector<std::string> received;
+        std::vector<size_t> calls;
+        int pending;
+        int failed;
+        bool online;
+    };
+    const std::vector<Case> cases = {
+        {"the second refused: listed as failed alone, the others sent",
+         Answer::ok,
+         Answer::refuse,
+         "update_quote",
+         {"q1", "q3"},
+         {3},
+         0,
+         1,
+         true},
+        {"an existing quote counts as created",
+         Answer::ok,
+         Answer::duplicate,
+         "create_quote",
+         {"q1", "q3"},
+         {3},
+         0,
+         0,
+         true},
+        {"a pause for the second: it and the third wait, the first is sent",
+         Answer::ok,
+         Answer::pause,
+         "update_quote",
+         {"q1", "q3"},
+         {3},
+         2,
+         0,
+         true},
+        {"no network for the call: the whole run waits, offline",
+         Answer::network,
+         Answer::ok,
+         "update_quote",
+         {},
+         {3},
+         3,
+         0,
+         false},
+        {"a pause for the call: the whole run waits, online",
+         Answer::pause,
+         Answer::ok,
+         "update_quote",
+         {},
+         {3},
+         3,
+         0,
+         true},
+        {"the call refused: the run goes one by one",
+         Answer::refuse,
+         Answer::ok,
+         "update_quote",
+         {"q1", "q2", "q3"},
+         {3, 1, 1, 1},
+         0,
+         0,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_offline.reset();
+        m_store = KeyValueStore::open(
+            m_dir.filePath(QString::fromLatin1(c.name).left(16) + QStringLiteral(".sqlite")));
+        m_service = FakeBatchService();
+        m_service.call = c.call;
+        m_service.script["q2"] = c.second;
+        restart();
+        m_offline->setSender({});
+        m_offline->enqueue(op("update_quote", "q1"));
+        m_offline->enqueue(op(c.secondOp, "q2"));
+        m_offline->enqueue(op("update_quote", "q3"));
+        m_offline->setBatchSender(m_service.batchSender());
+        test::waitFor(m_offline->sync());
+        EXPECT_EQ(receivedQuotes(), c.received);
+        EXPECT_EQ(m_service.calls, c.calls);
+        EXPECT_EQ(m_offline->pendingCount(), c.pending);
+        EXPECT_EQ(m_store->entries(QStringLiteral("mv.outbox.")).size(), size_t(c.pending));
+        ASSERT_EQ(int(m_offline->failed().size()), c.failed);
+        EXPECT_EQ(m_offline->online(), c.online);
+        EXPECT_FALSE(m_offline->busy());
+        if (c.failed) {
+            EXPECT_EQ(m_offline->failed().front()["operation"], op("update_quote", "q2"));
+            EXPECT_EQ(m_offline->failed().front()["code"], "42501");
+        }
+        if (c.pending) {
+            // What waited goes in order once the service takes it.
+            m_service.call = Answer::ok;
+            m_service.script.clear();
+            m_service.received.clear();
+            test::waitFor(m_offline->sync());
+            EXPECT_EQ(m_offline->pendingCount(), 0);
+            EXPECT_EQ(receivedQuotes().back(), "q3");
+            EXPECT_EQ(int(receivedQuotes().size()), c.pending);
+        }
+    }
+}
+
+TEST_F(OfflineTest, ARunWhoseAnswerIsLostIsSentAgainWhole)
+{
+    m_offline->setSender({});
+    for (const char *quote : {"q1", "q2", "q3"})
+        m_offline->enqueue(op("update_quote", quote));
+    m_service.call = Answer::stall;
+    m_offline->setBatchSender(m_service.batchSender());
+    test::waitFor(m_offline->sync());
+    EXPECT_FALSE(m_offline->online());
+    EXPECT_EQ(m_offline->pendingCount(), 3);
+    m_service.call = Answer::ok;
+    test::waitFor(m_offline->sync());
+    EXPECT_EQ(receivedQuotes(), (std::vector<std::string>{"q1", "q2", "q3", "q1", "q2", "q3"}));
+    EXPECT_EQ(m_offline->pendingCount(), 0);
+    EXPECT_TRUE(m_offline->failed().empty());
+}
+
+TEST_F(OfflineTest, AStoreFailureBeforeTheRunsCommitKeepsTheWholeRunForTheNextStart)
+{
+    m_offline->setSender({});
+    m_service.script["q2"] = Answer::refuse;
+    for (const char *quote : {"q1", "q2", "q3"})
+        m_offline->enqueue(op("update_quote", quote));
+    m_store->setCommitHook([] { throw KeyValueStoreError("disk gone"); });
+    m_offline->setBatchSender(m_service.batchSender());
+    EXPECT_THROW(test::waitFor(m_offline->sync()), KeyValueStoreError);
+    m_store->setCommitHook({});
+    EXPECT_FALSE(m_offline->busy());
+    EXPECT_EQ(m_offline->pendingCount(), 3);
+    EXPECT_TRUE(m_offline->failed().empty());
+
+    restart();
+    m_offline->setBatchSender(m_service.batchSender());
+    m_offline->init();
+    waitIdle();
+    EXPECT_EQ(receivedQuotes(), (std::vector<std::string>{"q1", "q3", "q1", "q3"}));
+    EXPECT_EQ(m_offline->pendingCount(), 0);
+    ASSERT_EQ(m_offline->failed().size(), 1u);
+    EXPECT_EQ(m_offline->failed().front()["operation"], op("update_quote", "q2"));
 }
 
 } // namespace

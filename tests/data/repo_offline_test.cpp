@@ -1,4 +1,5 @@
 #include "client/errors.h"
+#include "engine/quote_totals.h"
 #include "repo_fixture.h"
 
 namespace mirovel::data::test {
@@ -91,6 +92,9 @@ TEST_F(RepoOfflineTest, RefusedOperationInTheMiddleIsListedAndTheRestArrives)
     ASSERT_EQ(offline->pendingCount(), 3);
 
     faulty.setOffline(false);
+    // A service without batches: the run goes one by one, and the position is refused.
+    faulty.refuse(404, QStringLiteral("not_found"), 1, QStringLiteral("/rest/v1/rpc/apply_quote_changes"),
+                  QStringLiteral("Unknown procedure"));
     faulty.refuse(403, QStringLiteral("42501"), 1, QStringLiteral("/rest/v1/rpc/apply_quote_change"),
                   QStringLiteral("permission denied for table quote_items"));
     mirovel::test::waitFor(offline->sync());
@@ -100,6 +104,52 @@ TEST_F(RepoOfflineTest, RefusedOperationInTheMiddleIsListedAndTheRestArrives)
     EXPECT_EQ(offline->failed().front()["code"], "42501");
     EXPECT_EQ(mirovel::test::waitFor(repo->quote(quoteId)).vatRate, 0.0);
     EXPECT_TRUE(mirovel::test::waitFor(repo->items(quoteId)).empty());
+}
+
+TEST_F(RepoOfflineTest, ABatchWithARefusedChangeInTheMiddleAppliesTheRestAndListsItAlone)
+{
+    faulty.setOffline(true);
+    const QString quoteId = mirovel::test::waitFor(repo->createQuote(std::nullopt, QStringLiteral("Batch")));
+    const QString a =
+        mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("A"), 120.125, 2)));
+    // More than the service takes of one position: refused, alone.
+    mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("Too many"), 10, 20'000)));
+    const QString c = mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("C"), 99.99)));
+    mirovel::test::waitFor(repo->setItemPrice(quoteId, a, 133.335));
+    mirovel::test::waitFor(repo->updateQuote(quoteId, Json{{"discount_pct", 7.5}}));
+    ASSERT_EQ(offline->pendingCount(), 6);
+
+    faulty.setOffline(false);
+    faulty.clearRequests();
+    mirovel::test::waitFor(offline->sync());
+    waitSent();
+    // One call for the whole run.
+    QStringList calls;
+    for (const backend::Request &request : faulty.requests())
+        calls.append(request.path);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("/rest/v1/rpc/apply_quote_changes")});
+    ASSERT_EQ(offline->failed().size(), 1u);
+    EXPECT_EQ(offline->failed().front()["operation"]["row"]["name"], "Too many");
+    EXPECT_EQ(offline->failed().front()["status"], 400);
+    EXPECT_EQ(offline->failed().front()["code"], "23514");
+
+    const Json rows = serviceRows(QStringLiteral("quote_items"), QStringLiteral("quote_id"), quoteId,
+                                  QStringLiteral("sort"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(QString::fromStdString(rows[0]["id"]), a);
+    EXPECT_EQ(rows[0]["unit_price"], 133.335);
+    EXPECT_EQ(QString::fromStdString(rows[1]["id"]), c);
+    // C keeps the label the app gave it; the refused position's P2 stays free, as one by one.
+    EXPECT_EQ(rows[1]["position"], "P3");
+    const Json quote = serviceRows(QStringLiteral("quotes"), QStringLiteral("id"), quoteId)[0];
+    EXPECT_EQ(quote["discount_pct"], 7.5);
+    Json recomputed = rows;
+    const Json totals = engine::recalcQuoteTotals(quote, recomputed);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i]["line_total"], recomputed[i]["line_total"]);
+    for (const char *key : {"subtotal", "discount", "vat", "total"})
+        EXPECT_EQ(quote[key], totals[key]) << key;
+    EXPECT_EQ(quote["subtotal"], 366.66); // 133.335 × 2 = 266.67, + 99.99
 }
 
 TEST_F(RepoOfflineTest, PausesAndExpiredSessionsKeepOperationsQueued)
