@@ -25,6 +25,7 @@
 #include "engine/quote_status.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace mirovel::backend {
 
@@ -96,33 +97,56 @@ qint64 sortOf(const Json &row)
     return sort.is_number_integer() ? sort.get<qint64>() : 0;
 }
 
+/** A position's label and place. */
+struct Place
+{
+    Json position;
+    qint64 sort = 0;
+};
+
+/** The labels and places of the positions that `sql` selects (position, sort); only those two
+ *  columns are read, as a quote's other positions are looked at for every position written. */
+std::vector<Place> places(Store &store, const QString &sql, const QVariantList &binds)
+{
+    std::vector<Place> out;
+    StoreQuery query = store.exec(sql, binds);
+    while (query.next()) {
+        const QVariant position = query.value(0);
+        out.push_back({position.isNull() ? Json() : Json(position.toString().toStdString()),
+                       query.value(1).isNull() ? 0 : query.value(1).toLongLong()});
+    }
+    return out;
+}
+
 /** Labels and places never repeat within a quote: a position whose label or place is
  *  taken by another keeps its stored ones, or, when new, goes after the last. An app
  *  that numbered from an older copy of the quote thereby still adds at the end. */
 void placeItem(Store &store, const QString &quoteId, Json &row)
 {
     const QString itemId = text(row["id"]);
-    const QList<Json> others = selectRows(store, QStringLiteral("quote_items"),
-                                          QStringLiteral("quote_id = ? AND id <> ?"), {quoteId, itemId});
+    const std::vector<Place> others =
+        places(store, QStringLiteral("SELECT position, sort FROM quote_items WHERE quote_id = ? AND id <> ?"),
+               {quoteId, itemId});
     auto taken = [&](const Json &position, qint64 sort) {
-        return std::any_of(others.begin(), others.end(), [&](const Json &other) {
-            return other["position"] == position || sortOf(other) == sort;
+        return std::any_of(others.begin(), others.end(), [&](const Place &other) {
+            return other.position == position || other.sort == sort;
         });
     };
     if (!taken(row.value("position", Json()), sortOf(row)))
         return;
-    const auto stored = selectRow(store, QStringLiteral("quote_items"),
-                                  QStringLiteral("id = ? AND quote_id = ?"), {itemId, quoteId});
-    if (stored && !taken((*stored)["position"], sortOf(*stored))) {
-        row["position"] = (*stored)["position"];
-        row["sort"] = (*stored)["sort"];
+    const std::vector<Place> stored =
+        places(store, QStringLiteral("SELECT position, sort FROM quote_items WHERE id = ? AND quote_id = ?"),
+               {itemId, quoteId});
+    if (!stored.empty() && !taken(stored.front().position, stored.front().sort)) {
+        row["position"] = stored.front().position;
+        row["sort"] = stored.front().sort;
         return;
     }
     qint64 lastNumber = qint64(others.size());
     qint64 lastSort = -1;
-    for (const Json &other : others) {
-        lastNumber = std::max(lastNumber, labelNumber(other["position"]));
-        lastSort = std::max(lastSort, sortOf(other));
+    for (const Place &other : others) {
+        lastNumber = std::max(lastNumber, labelNumber(other.position));
+        lastSort = std::max(lastSort, other.sort);
     }
     row["position"] = "P" + std::to_string(lastNumber + 1);
     row["sort"] = lastSort + 1;
