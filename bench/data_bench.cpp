@@ -1,8 +1,9 @@
-// Data layer figures: appending to and sending the outbox, and reading the cached quote
-// list while offline. Run by hand; see README.
+// Data layer figures: appending to and sending the outbox (in-process and over mirovel-server
+// on PostgreSQL), and reading the cached quote list while offline. Run by hand; see README.
 
 #include "backend/settings.h"
 #include "client/client.h"
+#include "client/http_transport.h"
 #include "client/in_process_transport.h"
 #include "client/test_transport.h"
 #include "data/key_value_store.h"
@@ -10,6 +11,7 @@
 #include "data/outbox_sender.h"
 #include "data/repo.h"
 #include "engine/design.h"
+#include "loopback_server.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -51,20 +53,19 @@ Json itemOperation(const QString &companyId, const QString &quoteId, int i)
                   {"bom", Json::array()}}}};
 }
 
-/** The in-process service with a signed-in owner of one company, and a Repo of that
- *  company on its own key-value store. */
+/** A signed-in owner of one company on `transport` (behind the test transport, which can cut
+ *  the connection), and a Repo of that company on its own key-value store. */
 struct Service
 {
-    client::InProcessTransport transport{backend::Settings::forTests()};
-    client::TestTransport faulty{transport};
-    client::Client client{faulty, nullptr};
+    client::TestTransport faulty;
+    client::Client client;
     QString companyId;
     QTemporaryDir dir;
     std::unique_ptr<data::KeyValueStore> store;
     std::unique_ptr<data::Offline> offline;
     std::unique_ptr<data::Repo> repo;
 
-    Service()
+    explicit Service(client::Transport &transport) : faulty(transport), client(faulty, nullptr)
     {
         QCoro::waitFor(client.signUp(QStringLiteral("bench@example.com"), QStringLiteral("secret-pass-1")));
         if (!client.session())
@@ -118,17 +119,38 @@ void BM_OutboxAppendWithCache(benchmark::State &state)
 }
 BENCHMARK(BM_OutboxAppendWithCache)->Unit(benchmark::kMicrosecond);
 
+/** An offline day: 1,000 queued position upserts, 100 on each of ten quotes, sent and taken.
+ *  Arguments: where the service runs (0: in-process on a SQLite file, the app's default; 1:
+ *  mirovel-server on PostgreSQL on loopback) and the most changes per call (1: one by one). */
 void BM_OutboxSend1000(benchmark::State &state)
 {
-    Service service;
+    QTemporaryDir serviceDir;
+    std::unique_ptr<client::Transport> transport;
+    std::unique_ptr<bench::LoopbackServer> server;
+    if (state.range(0) == 0) {
+        backend::Settings settings = backend::Settings::embeddedIn(serviceDir.path());
+        settings.autoconfirm = true;
+        transport = std::make_unique<client::InProcessTransport>(settings);
+    } else {
+        server = std::make_unique<bench::LoopbackServer>();
+        if (!server->error().isEmpty()) {
+            state.SkipWithError(qPrintable(server->error()));
+            return;
+        }
+        transport = std::make_unique<client::HttpTransport>(server->url(), QString());
+    }
+    Service service(*transport);
     data::Offline &offline = *service.offline;
-    const QString quoteId = QCoro::waitFor(service.repo->createQuote(std::nullopt));
+    std::vector<QString> quotes;
+    for (int q = 0; q < 10; ++q)
+        quotes.push_back(QCoro::waitFor(service.repo->createQuote(std::nullopt)));
+    const int batch = int(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
         offline.setSender({});
         for (int i = 0; i < 1000; ++i)
-            offline.enqueue(itemOperation(service.companyId, quoteId, i));
-        offline.setSender(data::outboxSender(service.client));
+            offline.enqueue(itemOperation(service.companyId, quotes[size_t(i / 100)], i % 100));
+        offline.setBatchSender(data::outboxSender(service.client), batch);
         state.ResumeTiming();
         QCoro::waitFor(offline.sync());
         // Refused operations leave the outbox too (into the failed list): only sends the
@@ -138,12 +160,23 @@ void BM_OutboxSend1000(benchmark::State &state)
         else if (!offline.failed().empty())
             state.SkipWithError("the service refused queued operations");
     }
+    // The cost of one change is the inverse: 1,000 / changes_per_s milliseconds.
+    state.counters["changes_per_s"] = benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_OutboxSend1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OutboxSend1000)
+    ->ArgNames({"server", "batch"})
+    ->Args({0, 1})
+    ->Args({0, 200})
+    ->Args({1, 1})
+    ->Args({1, 200})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void BM_CachedQuoteList300(benchmark::State &state)
 {
-    Service service;
+    client::InProcessTransport transport{backend::Settings::forTests()};
+    Service service(transport);
     Json list = Json::array();
     for (int i = 0; i < 300; ++i) {
         const std::string id = data::Repo::newId().toStdString();
