@@ -23,13 +23,16 @@ protected:
             confirmedUser(QStringLiteral("owner@b.co"), QStringLiteral("Olta Owner"), QStringLiteral("sq"));
         company = companyOf(owner);
         quoteId = QStringLiteral("6f1c2a9e-4b7d-4c1e-9a2b-000000000001");
-        const Response created = rpc(QStringLiteral("create_quote_with_id"),
-                                     Json{{"p_id", quoteId.toStdString()},
-                                          {"p_company", company.toStdString()},
-                                          {"p_customer", nullptr},
-                                          {"p_title", "Kitchen"}},
-                                     owner);
+        const Response created =
+            createQuote(Json(quoteId.toStdString()), Json(company.toStdString()), "Kitchen");
         ASSERT_EQ(created.status, 200) << created.body.toStdString();
+    }
+
+    Response createQuote(const Json &id, const Json &companyId, const Json &title)
+    {
+        return rpc(QStringLiteral("create_quote_with_id"),
+                   Json{{"p_id", id}, {"p_company", companyId}, {"p_customer", nullptr}, {"p_title", title}},
+                   owner);
     }
 
     static std::string itemId(int n)
@@ -461,12 +464,7 @@ TEST_F(QuoteChangesTest, AQueueSentAsABatchEndsAsItDoesSentOneByOne)
         const Side single{number++};
         const Side batch{number++};
         for (const Side &side : {single, batch}) {
-            const Response created = rpc(QStringLiteral("create_quote_with_id"),
-                                         Json{{"p_id", side.quote()},
-                                              {"p_company", company.toStdString()},
-                                              {"p_customer", nullptr},
-                                              {"p_title", "Existing"}},
-                                         owner);
+            const Response created = createQuote(side.quote(), company.toStdString(), "Existing");
             ASSERT_EQ(created.status, 200) << created.body.toStdString();
             queue.before(side);
         }
@@ -474,13 +472,9 @@ TEST_F(QuoteChangesTest, AQueueSentAsABatchEndsAsItDoesSentOneByOne)
         Json oneByOne = Json::array();
         for (const Json &c : queue.changes(single)) {
             const bool creating = c.is_object() && c.value("op", std::string()) == "create_quote";
-            const Response response = creating ? rpc(QStringLiteral("create_quote_with_id"),
-                                                     Json{{"p_id", c["quote"]},
-                                                          {"p_company", c["company"]},
-                                                          {"p_customer", c["customer"]},
-                                                          {"p_title", c["title"]}},
-                                                     owner)
-                                               : apply(c, owner);
+            // The queue's creations have no customer.
+            const Response response =
+                creating ? createQuote(c["quote"], c["company"], c["title"]) : apply(c, owner);
             Json result = response.status == 200 ? Json{{"ok", true}} : response.bodyJson();
             result["status"] = response.status;
             oneByOne.push_back(result);
