@@ -12,12 +12,14 @@ target_link_libraries(mirovel_qt_config INTERFACE mirovel_config)
 target_compile_definitions(mirovel_qt_config INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
-# mirovel_add_library(<name> [QT] SOURCES ... [PUBLIC libs...] [PRIVATE libs...])
+# mirovel_add_library(<name> [QT] [PCH donor] SOURCES ... [PUBLIC libs...] [PRIVATE libs...])
 # A static library for one subsystem folder. QT turns on automoc and the Qt settings. A dependency
 # is PUBLIC only when one of the library's own headers includes it; everything else is PRIVATE, so
 # a user of the library does not silently build on its internals. (LIBS, the older form, is PUBLIC.)
+# The precompiled headers are the standard ones, Qt's, or the widgets' by what the library links;
+# PCH names another donor.
 function(mirovel_add_library name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;PUBLIC;PRIVATE;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "PCH" "SOURCES;PUBLIC;PRIVATE;LIBS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "mirovel_add_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -29,36 +31,72 @@ function(mirovel_add_library name)
     target_link_libraries(${name} PUBLIC mirovel_config)
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} ${ARG_LIBS} PRIVATE ${ARG_PRIVATE})
+  if(NOT ARG_PCH)
+    if(NOT ARG_QT)
+      set(ARG_PCH mirovel_pch_std)
+    elseif("Qt6::Widgets" IN_LIST ARG_PUBLIC OR "Qt6::Widgets" IN_LIST ARG_PRIVATE OR "Qt6::Widgets" IN_LIST ARG_LIBS)
+      set(ARG_PCH mirovel_pch_widgets)
+    else()
+      set(ARG_PCH mirovel_pch_qt)
+    endif()
+  endif()
+  mirovel_use_pch(${name} ${ARG_PCH})
 endfunction()
 
-# mirovel_add_test_suite(<name> [QT] SOURCES ... [LIBS ...])
-# One GoogleTest program registered with CTest. QT suites get a main that
+# _mirovel_register_test(<test> <program> <environment> <timeout> <shards>)
+# Registers a test program with CTest, split into <shards> runs that each take every n-th test
+# (GoogleTest's own sharding), so a long suite spreads over the machine's cores instead of being the
+# run's critical path. Every shard is a separate process, with its own private PostgreSQL server where
+# the suite starts one.
+function(_mirovel_register_test test program environment timeout shards)
+  if(shards GREATER 1)
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${test}_${index} COMMAND ${program})
+      set_tests_properties(${test}_${index} PROPERTIES
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+        TIMEOUT ${timeout})
+    endforeach()
+  else()
+    add_test(NAME ${test} COMMAND ${program})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
+  endif()
+endfunction()
+
+# mirovel_add_test_suite(<name> [QT] [SHARDS n] SOURCES ... [LIBS ...])
+# One GoogleTest program registered with CTest (as n shards with SHARDS). QT suites get a main that
 # creates a QApplication on the offscreen platform.
 function(mirovel_add_test_suite name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE mirovel_test_support Qt6::Test)
+    mirovel_use_pch(${name} mirovel_pch_test_qt)
   else()
     target_link_libraries(${name} PRIVATE mirovel_config GTest::gtest_main)
+    mirovel_use_pch(${name} mirovel_pch_test)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIROVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    TIMEOUT 600)
+  _mirovel_register_test(${name} ${name} "QT_QPA_PLATFORM=offscreen;MIROVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+                         600 ${ARG_SHARDS})
 endfunction()
 
-# mirovel_add_postgres_run(<suite>)
+# mirovel_add_postgres_run(<suite> [SHARDS n])
 # Registers a second CTest run of a QT suite against a private PostgreSQL server
 # (the suite's main starts it; every test is skipped when PostgreSQL is missing).
 function(mirovel_add_postgres_run suite)
-  add_test(NAME ${suite}_postgres COMMAND ${suite})
-  set_tests_properties(${suite}_postgres PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIROVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};MIROVEL_TEST_STORE=postgresql"
-    TIMEOUT 900)
+  cmake_parse_arguments(ARG "" "SHARDS" "" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  _mirovel_register_test(${suite}_postgres ${suite}
+    "QT_QPA_PLATFORM=offscreen;MIROVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};MIROVEL_TEST_STORE=postgresql"
+    900 ${ARG_SHARDS})
 endfunction()
 
 # mirovel_add_benchmark(<name> SOURCES ... [LIBS ...])
@@ -85,4 +123,56 @@ function(mirovel_add_feature module)
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_link_libraries(${target} PUBLIC mirovel_qt_config ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII)
+  mirovel_use_pch(${target} mirovel_pch_features)
+endfunction()
+
+# Precompiled headers. Most of a file's compile time went to parsing the same standard, JSON, Qt,
+# QCoro and GoogleTest headers again; each group below is parsed once into a precompiled header by a
+# small donor target, and every library and test program of its kind reuses it. A donor and its users
+# must agree on the flags that change what the headers mean (optimisation, PIC against PIE,
+# QT_NO_CAST_FROM_ASCII); where they do not, the compiler ignores the precompiled header and parses the
+# headers as text, slower but the same. Angle-bracket entries only: a path of this checkout in a
+# precompiled header would miss the compiler cache in every other clone.
+option(MIROVEL_PRECOMPILED_HEADERS "Precompile the headers most files include" ON)
+
+set(MIROVEL_PCH_STD
+  <algorithm> <array> <chrono> <cmath> <cstdint> <functional> <map> <memory> <optional> <set>
+  <stdexcept> <string> <string_view> <utility> <vector> <nlohmann/json.hpp>)
+set(MIROVEL_PCH_QT ${MIROVEL_PCH_STD}
+  <QByteArray> <QDateTime> <QDir> <QFile> <QHash> <QList> <QObject> <QPointer> <QRegularExpression>
+  <QString> <QStringList> <QTimer> <QVariant> <QCoro/QCoroTask>)
+set(MIROVEL_PCH_WIDGETS ${MIROVEL_PCH_QT}
+  <QAbstractButton> <QApplication> <QColor> <QHBoxLayout> <QIcon> <QImage> <QLabel> <QLineEdit>
+  <QMouseEvent> <QPainter> <QPainterPath> <QScrollArea> <QVBoxLayout> <QVariantAnimation> <QWidget>)
+set(MIROVEL_PCH_TEST ${MIROVEL_PCH_STD} <gmock/gmock.h> <gtest/gtest.h>)
+set(MIROVEL_PCH_TEST_QT ${MIROVEL_PCH_WIDGETS} <QSignalSpy> <QTemporaryDir> <QTest> <gmock/gmock.h>
+  <gtest/gtest.h>)
+
+# mirovel_add_pch_donor(<name> <header list variable> [EXECUTABLE] [DEFINITIONS ...] LIBS ...)
+# A target whose only work is the precompiled header of one group. EXECUTABLE makes it a program, so
+# its header is compiled as position-independent executable code like the test programs'.
+function(mirovel_add_pch_donor name headers)
+  cmake_parse_arguments(ARG "EXECUTABLE" "" "DEFINITIONS;LIBS" ${ARGN})
+  if(NOT MIROVEL_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
+  if(ARG_EXECUTABLE)
+    file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+    add_executable(${name} ${source})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+  else()
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Only the precompiled header of this target is used.\n")
+    add_library(${name} STATIC ${source})
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  target_precompile_headers(${name} PRIVATE ${${headers}})
+endfunction()
+
+# mirovel_use_pch(<target> <donor>): the target reuses the donor's precompiled header.
+function(mirovel_use_pch target donor)
+  if(MIROVEL_PRECOMPILED_HEADERS AND TARGET ${donor})
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  endif()
 endfunction()
