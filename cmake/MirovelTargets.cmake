@@ -66,6 +66,11 @@ endfunction()
 # mirovel_add_test_suite(<name> [QT] [SHARDS n] SOURCES ... [LIBS ...])
 # One GoogleTest program registered with CTest (as n shards with SHARDS). QT suites get a main that
 # creates a QApplication on the offscreen platform.
+# The test programs' own sources are glue around the libraries they test: they are compiled for a
+# quick build (-Og), while the libraries, whose speed the soak and PostgreSQL suites depend on, keep
+# the build type's optimisation.
+set(MIROVEL_TEST_COMPILE_OPTIONS -Og CACHE STRING "Extra compile options of the test programs' own sources")
+
 function(mirovel_add_test_suite name)
   cmake_parse_arguments(ARG "QT" "SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SHARDS)
@@ -73,6 +78,7 @@ function(mirovel_add_test_suite name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${MIROVEL_TEST_COMPILE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
@@ -148,11 +154,11 @@ set(MIROVEL_PCH_TEST ${MIROVEL_PCH_STD} <gmock/gmock.h> <gtest/gtest.h>)
 set(MIROVEL_PCH_TEST_QT ${MIROVEL_PCH_WIDGETS} <QSignalSpy> <QTemporaryDir> <QTest> <gmock/gmock.h>
   <gtest/gtest.h>)
 
-# mirovel_add_pch_donor(<name> <header list variable> [EXECUTABLE] [DEFINITIONS ...] LIBS ...)
+# mirovel_add_pch_donor(<name> <header list variable> [EXECUTABLE] [OPTIONS ...] [DEFINITIONS ...] LIBS ...)
 # A target whose only work is the precompiled header of one group. EXECUTABLE makes it a program, so
 # its header is compiled as position-independent executable code like the test programs'.
 function(mirovel_add_pch_donor name headers)
-  cmake_parse_arguments(ARG "EXECUTABLE" "" "DEFINITIONS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "EXECUTABLE" "" "OPTIONS;DEFINITIONS;LIBS" ${ARGN})
   if(NOT MIROVEL_PRECOMPILED_HEADERS)
     return()
   endif()
@@ -167,6 +173,7 @@ function(mirovel_add_pch_donor name headers)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
   target_precompile_headers(${name} PRIVATE ${${headers}})
 endfunction()
 
