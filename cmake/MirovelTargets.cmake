@@ -71,6 +71,11 @@ endfunction()
 # the build type's optimisation.
 set(MIROVEL_TEST_COMPILE_OPTIONS -Og CACHE STRING "Extra compile options of the test programs' own sources")
 
+# QtTest defines the test's build and source folders for QFINDTESTDATA, which no suite uses: they
+# differ per folder and per clone, so they would keep every suite from sharing one precompiled header
+# and from the compiler cache of another clone.
+set(MIROVEL_QT_TEST_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+
 function(mirovel_add_test_suite name)
   cmake_parse_arguments(ARG "QT" "SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SHARDS)
@@ -83,6 +88,7 @@ function(mirovel_add_test_suite name)
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE mirovel_test_support Qt6::Test)
+    target_compile_options(${name} PRIVATE ${MIROVEL_QT_TEST_OPTIONS})
     mirovel_use_pch(${name} mirovel_pch_test_qt)
   else()
     target_link_libraries(${name} PRIVATE mirovel_config GTest::gtest_main)
