@@ -25,6 +25,7 @@
 #include "drawing/image_bytes.h"
 #include "features/catalog/article_import.h"
 #include "features/catalog/catalog_page.h"
+#include "features/shell/services.h"
 #include "loopback_server.h"
 #include "server/server.h"
 
@@ -229,10 +230,12 @@ void BM_ArticlesTabReady(benchmark::State &state)
     client::Client client(transport, nullptr);
     auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
     data::Offline offline(*store);
-    data::Repo repo(client, offline, QStringLiteral("company"));
     const app::Company company{QStringLiteral("company"), QStringLiteral("Dritare"), QStringLiteral("owner")};
+    features::shell::CompanyServices services(company,
+                                              std::make_unique<data::Repo>(client, offline, company.id));
+    services.setCatalog(catalog);
     for (auto _ : state) {
-        auto *page = new features::catalog::CatalogPage(0, repo, company, catalog, {});
+        auto *page = new features::catalog::CatalogPage(0, services, {});
         page->resize(1440, 900);
         page->show();
         QCoreApplication::processEvents();
@@ -288,10 +291,12 @@ void BM_NormsTabReady(benchmark::State &state)
     client::Client client(transport, nullptr);
     auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
     data::Offline offline(*store);
-    data::Repo repo(client, offline, QStringLiteral("company"));
     const app::Company company{QStringLiteral("company"), QStringLiteral("Dritare"), QStringLiteral("owner")};
+    features::shell::CompanyServices services(company,
+                                              std::make_unique<data::Repo>(client, offline, company.id));
+    services.setCatalog(catalog);
     for (auto _ : state) {
-        auto *page = new features::catalog::CatalogPage(4, repo, company, catalog, {});
+        auto *page = new features::catalog::CatalogPage(4, services, {});
         page->resize(1440, 900);
         page->show();
         QCoreApplication::processEvents();

@@ -27,9 +27,11 @@
 #include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_label.h"
+#include "shared/run_action.h"
 #include "shared/toast.h"
 
 #include <QApplication>
+#include <QCoro/QCoroSignal>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -60,6 +62,7 @@ MirovelApp::MirovelApp(client::Client &client, data::Offline &offline, app::Push
         },
     });
     m_dark = core::Theme::instance().isDark();
+    registerActions();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -104,9 +107,7 @@ void MirovelApp::followCompany()
         trackOpen();
     if (!company) {
         m_push.stop();
-        if (m_company)
-            useDemoCatalog(); // a later demonstration never shows that company's prices
-        retireCompany();
+        retireCompany(); // its catalogue goes with it: the demonstration never shows its prices
         m_catalogReady = false;
         m_catalogDemo = false;
         resetNavigation();
@@ -134,38 +135,27 @@ QCoro::Task<> MirovelApp::reloadCatalog()
         co_return;
     const app::Company company = m_company->company();
     const QPointer<MirovelApp> self(this);
-    bool failed = false;
-    try {
-        if (m_options.loadCatalog)
-            co_await m_options.loadCatalog(company);
-        else
-            co_await installCatalog(m_client, m_run->offline, company);
-    } catch (...) {
-        failed = true;
-    }
+    // A catalogue that cannot be loaded is stood in for by the demonstration one, which says so.
+    QCoro::Task<std::shared_ptr<const catalog::Catalog>> load =
+        m_options.loadCatalog ? m_options.loadCatalog(company)
+                              : loadCatalog(m_client, m_run->offline, company);
+    std::optional<std::shared_ptr<const catalog::Catalog>> loaded =
+        co_await shared::orNothing(std::move(load));
     if (!self || !m_company || m_company->company().id != company.id)
         co_return; // the company changed meanwhile: this result belongs to no one
-    if (failed)
-        useDemoCatalog();
+    const bool failed = !loaded.has_value();
+    m_company->setCatalog(loaded ? std::move(*loaded) : nullptr);
     m_catalogReady = true;
     m_catalogDemo = failed;
     route();
 }
 
-QCoro::Task<> MirovelApp::installCatalog(client::Client &client, data::Offline &offline, app::Company company)
+QCoro::Task<std::shared_ptr<const catalog::Catalog>>
+MirovelApp::loadCatalog(client::Client &client, data::Offline &offline, app::Company company)
 {
     catalog::CatalogRepo repo(client, offline, company.id);
     const bool manages = (engine::roles::fromName(company.role.toStdString()) & engine::roles::MGR) != 0;
-    std::shared_ptr<const catalog::Catalog> loaded = co_await repo.load(manages, company.canSeeCosts());
-    catalog::Catalog::setCurrent(std::move(loaded));
-}
-
-void MirovelApp::useDemoCatalog()
-{
-    if (m_options.useDemoCatalog)
-        m_options.useDemoCatalog();
-    else
-        catalog::Catalog::setCurrent(nullptr);
+    co_return co_await repo.load(manages, company.canSeeCosts());
 }
 
 void MirovelApp::trackOpen()
@@ -179,10 +169,7 @@ void MirovelApp::trackOpen()
                       {"p_version", m_options.buildId.toStdString()}};
     // Reported once per user and run; a failure is of no concern to the user.
     [](client::Client &client, Json params) -> QCoro::Task<> {
-        try {
-            co_await client.rpc(QStringLiteral("track_open"), params);
-        } catch (...) {
-        }
+        co_await shared::orNothing(client.rpc(QStringLiteral("track_open"), params));
     }(m_client, params);
 }
 
@@ -203,10 +190,7 @@ void MirovelApp::retireCompany()
 void MirovelApp::resetNavigation()
 {
     m_module = Module::dashboard;
-    m_openQuoteId.clear();
-    m_openOrderId.clear();
-    m_fieldTab = 0;
-    m_catalogTab = 0;
+    m_request = {};
 }
 
 bool MirovelApp::offered(Module module) const
@@ -219,6 +203,7 @@ void MirovelApp::show(Screen screen, QWidget *widget)
     if (m_screenWidget == widget)
         return;
     closeProfile();
+    closeEditor();
     QWidget *old = m_screenWidget;
     m_screen = screen;
     m_screenWidget = widget;
@@ -244,8 +229,7 @@ QWidget *MirovelApp::demoConfigurator()
         QMetaObject::invokeMethod(
             this, [this] { route(); }, Qt::QueuedConnection);
     };
-    return new features::configurator::ConfiguratorPage(catalog::Catalog::current(), std::move(options),
-                                                        this);
+    return new features::configurator::ConfiguratorPage(catalog::Catalog::demo(), std::move(options), this);
 }
 
 void MirovelApp::route()
@@ -371,12 +355,8 @@ void MirovelApp::refreshShell()
     m_shell->setCompanyName(company.name);
     m_shell->setNotice(m_catalogDemo ? s.demoCatalog() : QString());
 
-    const int tab = m_module == Module::field ? m_fieldTab : m_module == Module::catalog ? m_catalogTab : 0;
-    const QString record = m_module == Module::quotes       ? m_openQuoteId
-                           : m_module == Module::production ? m_openOrderId
-                                                            : QString();
     const QString key = company.id + QLatin1Char('/') + QString::number(int(m_module)) + QLatin1Char('/') +
-                        QString::number(tab) + QLatin1Char('/') + record;
+                        QString::number(m_request.tab) + QLatin1Char('/') + m_request.recordId;
     if (key == m_bodyKey)
         return;
     m_bodyKey = key;
@@ -390,11 +370,10 @@ QWidget *MirovelApp::modulePage(QWidget *parent)
         entry = m_modules.find(Module::dashboard);
     if (!entry)
         return new features::shell::Splash(parent);
-    const int tab = m_module == Module::field ? m_fieldTab : m_module == Module::catalog ? m_catalogTab : 0;
-    const QString record = m_module == Module::quotes       ? m_openQuoteId
-                           : m_module == Module::production ? m_openOrderId
-                                                            : QString();
-    return entry->page(features::shell::PageContext{*m_run, *m_company, {tab, record}, parent});
+    // A module not offered falls back to the dashboard, which takes no request.
+    const features::shell::PageRequest request =
+        entry->number == m_module ? m_request : features::shell::PageRequest{};
+    return entry->page(features::shell::PageContext{*m_run, *m_company, request, parent});
 }
 
 void MirovelApp::setLanguage(l10n::Lang lang)
@@ -415,10 +394,7 @@ void MirovelApp::goTo(Module module, int tab)
     if (!offered(module))
         return;
     m_module = module;
-    m_openQuoteId.clear();
-    m_openOrderId.clear();
-    m_fieldTab = module == Module::field ? tab : 0;
-    m_catalogTab = module == Module::catalog ? tab : 0;
+    m_request = {tab, {}};
     refreshShell();
 }
 
@@ -427,14 +403,14 @@ void MirovelApp::openQuote(const QString &quoteId)
     if (!offered(Module::quotes))
         return;
     m_module = Module::quotes;
-    m_openOrderId.clear();
-    m_openQuoteId = quoteId;
+    m_request = {0, quoteId};
     refreshShell();
 }
 
 void MirovelApp::closeQuote()
 {
-    m_openQuoteId.clear();
+    if (m_module == Module::quotes)
+        m_request.recordId.clear();
     refreshShell();
 }
 
@@ -443,14 +419,14 @@ void MirovelApp::openOrder(const QString &orderId)
     if (!offered(Module::production))
         return;
     m_module = Module::production;
-    m_openQuoteId.clear();
-    m_openOrderId = orderId;
+    m_request = {0, orderId};
     refreshShell();
 }
 
 void MirovelApp::closeOrder()
 {
-    m_openOrderId.clear();
+    if (m_module == Module::production)
+        m_request.recordId.clear();
     refreshShell();
 }
 
@@ -463,25 +439,22 @@ void MirovelApp::newQuote(const std::optional<data::Customer> &customer)
 
 QCoro::Task<> MirovelApp::createQuote(std::optional<QString> customerId)
 {
-    const QPointer<MirovelApp> self(this);
     const QString companyId = m_company->company().id;
-    QString quoteId;
-    try {
-        quoteId = co_await m_company->repo().createQuote(customerId);
-    } catch (...) {
-        if (self)
-            shared::showMToast(self, l10n::StringsScope::instance().s().somethingWrong(), true);
-        co_return;
-    }
-    if (self && m_company && m_company->company().id == companyId)
-        openQuote(quoteId);
+    data::Repo *repo = &m_company->repo();
+    const shared::ActionWork create = [this, repo, companyId,
+                                       customerId](shared::ActionScope &scope) -> QCoro::Task<> {
+        const QString quoteId = co_await scope.wait(repo->createQuote(customerId));
+        if (m_company && m_company->company().id == companyId)
+            openQuote(quoteId);
+    };
+    shared::ActionOptions options{.failureText = shared::genericFailure};
+    co_await shared::runAction(this, create, std::move(options));
 }
 
 void MirovelApp::openProfile()
 {
-    if (m_profile || m_screen != Screen::shell || !m_screenWidget)
+    if (m_profile || m_editor || m_screen != Screen::shell || !m_screenWidget)
         return;
-    // Over the whole window, in the shell's place, until it closes; the shell keeps its state.
     auto *page = new features::profile::ProfilePage(*m_session, m_pinLock, m_dark, this);
     m_profile = page;
     connect(page, &features::profile::ProfilePage::closeRequested, this, &MirovelApp::closeProfile);
@@ -494,21 +467,69 @@ void MirovelApp::openProfile()
         closeProfile();
         deleteAccount();
     });
+    showOverShell(page);
+}
+
+void MirovelApp::closeProfile()
+{
+    closeOverShell(m_profile);
+    m_profile = nullptr;
+}
+
+void MirovelApp::showOverShell(QWidget *page)
+{
     m_screenWidget->hide();
     layout()->addWidget(page);
     page->show();
 }
 
-void MirovelApp::closeProfile()
+void MirovelApp::closeOverShell(QWidget *page)
 {
-    if (!m_profile)
+    if (!page)
         return;
     // Later: the page may be inside the handler of its own button.
-    m_profile->hide();
-    m_profile->deleteLater();
-    m_profile = nullptr;
+    page->hide();
+    page->deleteLater();
     if (m_screenWidget)
         m_screenWidget->show();
+}
+
+QCoro::Task<std::optional<catalog::ConfiguredItem>> MirovelApp::editPosition(catalog::ConfiguratorInput input,
+                                                                             double vatRate)
+{
+    if (m_editor || m_profile || m_screen != Screen::shell || !m_screenWidget || !m_company)
+        co_return std::nullopt;
+    // Filled by "Add"; outlives the page, which goes before the wait ends.
+    auto chosen = std::make_shared<std::optional<catalog::ConfiguredItem>>();
+    const QPointer<MirovelApp> self(this);
+    features::configurator::ConfiguratorPageOptions options;
+    options.input = std::move(input);
+    options.vatRate = vatRate;
+    options.canSeeCosts = m_company->company().canSeeCosts();
+    options.onDone = [self, chosen](const catalog::ConfiguredItem &item) {
+        *chosen = item;
+        if (self)
+            self->closeEditor();
+    };
+    options.onClose = [self] {
+        if (self)
+            self->closeEditor();
+    };
+    auto *page = new features::configurator::ConfiguratorPage(m_company->catalog(), std::move(options), this);
+    m_editor = page;
+    showOverShell(page);
+    // The root's own signal: one of the page would be dropped once the page is gone.
+    co_await qCoro(this, &MirovelApp::editorClosed);
+    co_return *chosen;
+}
+
+void MirovelApp::closeEditor()
+{
+    if (!m_editor)
+        return;
+    closeOverShell(m_editor);
+    m_editor = nullptr;
+    emit editorClosed();
 }
 
 void MirovelApp::deleteAccount()
@@ -521,19 +542,21 @@ void MirovelApp::openNotification(const app::AppNotification &notification)
 {
     if (!m_company || m_company->company().role == u"field")
         return;
-    m_openQuoteId.clear();
-    m_openOrderId.clear();
     const QString &kind = notification.kind;
     if (kind == u"measurement_sent" && offered(Module::field)) {
         m_module = Module::field;
-        m_fieldTab = 1;
+        m_request = {1, {}};
     } else if ((kind == u"quote_accepted" || kind == u"quote_declined") && offered(Module::quotes)) {
         m_module = Module::quotes;
+        m_request = {};
         if (notification.data.is_object() && notification.data.contains("quote_id") &&
             notification.data["quote_id"].is_string())
-            m_openQuoteId = QString::fromStdString(notification.data["quote_id"].get<std::string>());
+            m_request.recordId = QString::fromStdString(notification.data["quote_id"].get<std::string>());
     } else if (kind == u"member_joined" && offered(Module::team)) {
         m_module = Module::team;
+        m_request = {};
+    } else {
+        m_request.recordId.clear();
     }
     refreshShell();
 }
@@ -550,13 +573,19 @@ QCoro::Task<> MirovelApp::openPalette()
         co_return;
     const QPointer<MirovelApp> self(this);
     const l10n::S &s = l10n::StringsScope::instance().s();
+    // The modules' actions; the shell's own (this palette among them) are not listed.
+    QList<features::shell::PaletteAction> actions;
+    for (const features::shell::Action *action : m_actions.available(m_modules, *m_session->company())) {
+        if (action->module && action->isEnabled())
+            actions.append({action->id, action->label(s), features::shell::shellIcon(action->icon)});
+    }
     QList<features::shell::PaletteModule> modules;
     for (const features::shell::ModuleEntry *entry : m_modules.palette(*m_session->company()))
         modules.append(
             {int(entry->number), entry->id, entry->title(s), features::shell::shellIcon(entry->icon)});
     m_paletteOpen = true;
     const std::optional<features::shell::PaletteChoice> choice =
-        co_await features::shell::showCommandPalette(this, m_company->repo(), modules);
+        co_await features::shell::showCommandPalette(this, m_company->repo(), actions, modules);
     if (!self)
         co_return;
     m_paletteOpen = false;
@@ -564,8 +593,8 @@ QCoro::Task<> MirovelApp::openPalette()
         co_return;
     if (const int *module = std::get_if<int>(&*choice))
         goTo(Module(*module));
-    else if (std::holds_alternative<features::shell::NewQuoteChoice>(*choice))
-        newQuote(std::nullopt);
+    else if (const auto *action = std::get_if<QString>(&*choice))
+        m_actions.trigger(*action);
     else if (const auto *customer = std::get_if<data::Customer>(&*choice))
         newQuote(*customer);
     else if (const auto *quote = std::get_if<data::QuoteRow>(&*choice))
@@ -580,20 +609,35 @@ void MirovelApp::signOutFromLock()
     m_session->signOut();
 }
 
+void MirovelApp::registerActions()
+{
+    m_actions.add({.id = QStringLiteral("shell.palette"),
+                   .label = [](const l10n::S &s) { return s.commandHint(); },
+                   .shortcuts = {QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::META | Qt::Key_K)},
+                   .enabled = [this] { return m_screen == Screen::shell && !m_paletteOpen; },
+                   .run = [this] { openPalette(); }});
+    for (const features::shell::ModuleEntry *entry : m_modules.all()) {
+        if (entry->registerActions)
+            entry->registerActions(m_actions, *this);
+    }
+}
+
 bool MirovelApp::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_K && (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
-            !key->isAutoRepeat()) {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && widget->window() == window()) {
-                openPalette();
-                return true; // the key press never reaches a text field
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    // The actions' keys are looked for before any widget sees the press, so a text field never
+    // takes one of them for its own editing keys.
+    if (event->type() != QEvent::KeyPress || !m_company || !m_session->company())
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (key->isAutoRepeat() || !widget || widget->window() != window())
+        return QWidget::eventFilter(watched, event);
+    const features::shell::Action *action =
+        m_actions.forKeys(QKeySequence(key->keyCombination()), m_modules, *m_session->company());
+    if (!action || !action->isEnabled())
+        return QWidget::eventFilter(watched, event);
+    action->run();
+    return true;
 }
 
 } // namespace mirovel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/shell/action_registry.h"
 #include "features/shell/module_registry.h"
 #include "features/shell/navigator.h"
 #include "features/shell/services.h"
@@ -19,6 +20,10 @@ class PinLock;
 class Push;
 struct AppNotification;
 } // namespace mirovel::app
+
+namespace mirovel::catalog {
+class Catalog;
+}
 
 namespace mirovel::client {
 class Client;
@@ -49,11 +54,10 @@ struct RootOptions
     QString buildId;
     /** The operator's support address shown to a suspended company. */
     QString supportEmail;
-    /** Seams for tests; by default the root loads the company's catalogue from the service
-     *  (costs and seeding as the member's role allows) and installs it, or installs the
-     *  demonstration catalogue. `loadCatalog` throws when it cannot load. */
-    std::function<QCoro::Task<>(app::Company company)> loadCatalog;
-    std::function<void()> useDemoCatalog;
+    /** A seam for tests; by default the root loads the company's catalogue from the service
+     *  (costs and seeding as the member's role allows). It throws when it cannot load, and the
+     *  company's services then hold the demonstration catalogue; null also stands for it. */
+    std::function<QCoro::Task<std::shared_ptr<const catalog::Catalog>>(app::Company company)> loadCatalog;
 };
 
 /** The root of the app: owns the session and the navigation state, chooses the one screen the
@@ -63,7 +67,8 @@ struct RootOptions
  *  Modules hidden from the member's role or trade are never opened: not from the shell, the
  *  palette, a notification or a page's request.
  *
- *  Object names: the current screen's own (signInPage, configuratorPage, pinScreen, companySetupPage,
+ *  Object names: the current screen's own (signInPage, configuratorPage (also over the shell while
+ *  a position is edited), pinScreen, companySetupPage,
  * appShell, splash, suspendedNotice, adminPage, fieldWorkerHome), demoCatalogNotice. */
 class MirovelApp : public QWidget, public features::shell::Navigator
 {
@@ -81,11 +86,16 @@ public:
     QWidget *screenWidget() const { return m_screenWidget; }
     app::AppSession &session() { return *m_session; }
     features::shell::RunServices &run() { return *m_run; }
+    /** The selected company's services; null without a company. */
+    features::shell::CompanyServices *companyServices() const { return m_company.get(); }
     features::shell::Module module() const { return m_module; }
-    const QString &openQuoteId() const { return m_openQuoteId; }
-    const QString &openOrderId() const { return m_openOrderId; }
+    /** What the module shown was asked to show: its tab and the record open in it (a quote, an
+     *  order). */
+    const features::shell::PageRequest &request() const { return m_request; }
     bool catalogIsDemo() const { return m_catalogDemo; }
     bool isPaletteOpen() const { return m_paletteOpen; }
+    /** The shell's actions ("shell.palette": Ctrl/Meta+K) and the modules'. */
+    const features::shell::ActionRegistry &actions() const { return m_actions; }
 
     void setLanguage(l10n::Lang lang);
     void setDark(bool dark);
@@ -98,21 +108,29 @@ public:
     void closeOrder() override;
     void newQuote(const std::optional<data::Customer> &customer) override;
     void openProfile() override;
+    QCoro::Task<std::optional<catalog::ConfiguredItem>> editPosition(catalog::ConfiguratorInput input,
+                                                                     double vatRate) override;
 
     /** Opens the module a notification is about, when the member may see it. */
     void openNotification(const app::AppNotification &notification);
     /** The command palette over the shell; nothing on any other screen or while one is open. */
     QCoro::Task<> openPalette();
 
+signals:
+    /** The configurator of editPosition closed, added to or not. */
+    void editorClosed();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /** The shell's own actions and, through their entries, the modules'. */
+    void registerActions();
     void sessionChanged();
     void followCompany();
     QCoro::Task<> reloadCatalog();
-    static QCoro::Task<> installCatalog(client::Client &client, data::Offline &offline, app::Company company);
-    void useDemoCatalog();
+    static QCoro::Task<std::shared_ptr<const catalog::Catalog>>
+    loadCatalog(client::Client &client, data::Offline &offline, app::Company company);
     void trackOpen();
     void route();
     /** The configurator on the demonstration catalogue, closing back to sign-in. */
@@ -127,6 +145,13 @@ private:
     void showIncoming(const app::AppNotification &notification);
     QCoro::Task<> createQuote(std::optional<QString> customerId);
     void closeProfile();
+    /** Shows `page` over the whole window, in the shell's place, until it closes; the shell keeps
+     *  its state. */
+    void showOverShell(QWidget *page);
+    /** Closes a page shown over the shell and shows the shell again; nothing for none. */
+    void closeOverShell(QWidget *page);
+    /** Ends the position edit on show, as a close. */
+    void closeEditor();
     /** Asks, deletes the signed-in user's account and signs out (the profile page and the drawer). */
     void deleteAccount();
 
@@ -134,6 +159,7 @@ private:
     app::PinLock &m_pinLock;
     app::Push &m_push;
     const features::shell::ModuleRegistry &m_modules;
+    features::shell::ActionRegistry m_actions;
     RootOptions m_options;
     std::unique_ptr<app::AppSession> m_session;
     std::unique_ptr<features::shell::RunServices> m_run;
@@ -149,15 +175,13 @@ private:
     bool m_dark = false;
 
     features::shell::Module m_module = features::shell::Module::dashboard;
-    QString m_openQuoteId;
-    QString m_openOrderId;
-    int m_fieldTab = 0;
-    int m_catalogTab = 0;
+    features::shell::PageRequest m_request;
 
     Screen m_screen = Screen::splash;
     QPointer<QWidget> m_screenWidget;
     QPointer<features::shell::AppShell> m_shell;
     QPointer<features::profile::ProfilePage> m_profile; // over the shell while open
+    QPointer<QWidget> m_editor;                         // the configurator of editPosition, over the shell
     QString m_bodyKey;                                  // which page the shell's body shows
 };
 

@@ -200,7 +200,7 @@ QWidget *panelView(bool atEnd)
                                                   engine::ShutterDrive::motor),
                        .extLeft = 30,
                        .extRight = 30});
-    auto *host = new features::configurator::PanelHost(catalog::Catalog::current(), design);
+    auto *host = new features::configurator::PanelHost(catalog::Catalog::demo(), design);
     host->select(std::string("A2"));
     if (atEnd) {
         QScrollBar *bar = host->findChild<QScrollArea *>(QStringLiteral("panelScroll"))->verticalScrollBar();
@@ -298,7 +298,7 @@ QWidget *priceCard(const engine::Design &design)
     return column;
 }
 
-/** The configurator page on the current catalogue with a sample design, its last leaf selected, as the
+/** The configurator page on the demonstration catalogue with a sample design, its last leaf selected, as the
  *  quote editor opens it (add and close offered); in 3D its sashes half open. */
 QWidget *configuratorPage(const engine::Design &design, bool in3d)
 {
@@ -306,8 +306,7 @@ QWidget *configuratorPage(const engine::Design &design, bool in3d)
     options.input.design = design;
     options.onDone = [](const catalog::ConfiguredItem &) {};
     options.onClose = [] {};
-    auto *page =
-        new features::configurator::ConfiguratorPage(catalog::Catalog::current(), std::move(options));
+    auto *page = new features::configurator::ConfiguratorPage(catalog::Catalog::demo(), std::move(options));
     if (in3d) {
         page->setShow3d(true);
         page->view3d()->setOpen(0.5);

@@ -1,12 +1,14 @@
 #include "app/auth_storage.h"
 #include "app/pin_lock.h"
 #include "app/push.h"
+#include "app/service_fixture.h"
 #include "app/session.h"
 #include "backend/mail_folder.h"
 #include "backend/service.h"
 #include "backend/settings.h"
 #include "backend/store.h"
 #include "catalog/catalog.h"
+#include "catalog/configured_item.h"
 #include "client/client.h"
 #include "client/in_process_transport.h"
 #include "client/test_transport.h"
@@ -14,10 +16,12 @@
 #include "data/offline.h"
 #include "data/repo.h"
 #include "features/auth/sign_in_page.h"
+#include "features/configurator/configurator_page.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/module_registry.h"
 #include "features/shell/services.h"
 #include "features/shell/shell_drawer.h"
+#include "features/shell/shell_icons.h"
 #include "grab_on_failure.h"
 #include "l10n/strings_scope.h"
 #include "mirovel_app.h"
@@ -46,26 +50,12 @@ namespace {
 using Screen = MirovelApp::Screen;
 using features::shell::Module;
 
-const QString kPassword = QStringLiteral("correct horse 1");
-
-backend::Settings settingsFor(const QString &folder, bool autoconfirm)
-{
-    backend::Settings settings = backend::Settings::forTests();
-    settings.autoconfirm = autoconfirm;
-    settings.mailDropDir = folder + QStringLiteral("/mail");
-    settings.operators = QStringLiteral("operator@mirovel.test");
-    return settings;
-}
-
 /** The root over the real in-process service on an in-memory database, in a shown window. */
-class RootTest : public ::testing::Test
+class RootTest : public app::test::ServiceFixture
 {
 protected:
     explicit RootTest(bool autoconfirm = true)
-        : m_transport(settingsFor(m_dir.path(), autoconfirm)), m_net(m_transport),
-          m_store(data::KeyValueStore::open(m_dir.filePath(QStringLiteral("store.sqlite")))),
-          m_authStorage(*m_store), m_client(std::make_unique<client::Client>(m_net, &m_authStorage)),
-          m_offline(*m_store), m_push(m_client.get()), m_pinLock(*m_store)
+        : ServiceFixture(autoconfirm, QStringLiteral("operator@mirovel.test")), m_pinLock(*m_store)
     {
         registerModules(m_modules);
     }
@@ -91,13 +81,13 @@ protected:
         options.buildId = QStringLiteral("20261207140040");
         options.supportEmail = QStringLiteral("help@mirovel.test");
         if (!realCatalogue) {
-            options.loadCatalog = [this](app::Company) -> QCoro::Task<> {
+            options.loadCatalog =
+                [this](app::Company) -> QCoro::Task<std::shared_ptr<const catalog::Catalog>> {
                 ++m_catalogLoads;
                 if (m_catalogFails)
                     throw std::runtime_error("offline without a cached catalogue");
-                co_return;
+                co_return m_catalog;
             };
-            options.useDemoCatalog = [this] { ++m_demoInstalls; };
         }
         m_root = new MirovelApp(*m_client, m_offline, m_push, m_pinLock, *m_store, m_modules, options,
                                 m_window.get());
@@ -125,7 +115,7 @@ protected:
     QString account(const QString &email)
     {
         const client::SignUpResult result = mirovel::test::waitFor(
-            m_client->signUp(email, kPassword, Json{{"full_name", "Ana Hoxha"}, {"locale", "en"}}));
+            m_client->signUp(email, password(), Json{{"full_name", "Ana Hoxha"}, {"locale", "en"}}));
         EXPECT_TRUE(result.session);
         return result.session ? result.session->userId() : QString();
     }
@@ -166,22 +156,31 @@ protected:
         return count.is_number() ? count.get<int>() : -1;
     }
 
-    QTemporaryDir m_dir;
-    client::InProcessTransport m_transport;
-    client::TestTransport m_net;
-    std::unique_ptr<data::KeyValueStore> m_store;
-    app::KeyValueAuthStorage m_authStorage;
-    std::unique_ptr<client::Client> m_client;
-    data::Offline m_offline;
-    app::Push m_push;
+    static QString password() { return QString::fromLatin1(kPassword); }
+
+    /** The dialog (the palette) shown over the window, once it shows; null when none does. */
+    static shared::MDialog *shownDialog()
+    {
+        shared::MDialog *dialog = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if ((dialog = qobject_cast<shared::MDialog *>(top)) && dialog->isVisible())
+                    return true;
+            dialog = nullptr;
+            return false;
+        });
+        return dialog;
+    }
+
     app::PinLock m_pinLock;
     features::shell::ModuleRegistry m_modules;
     std::unique_ptr<QWidget> m_window;
     MirovelApp *m_root = nullptr;
     std::unique_ptr<mirovel::test::GrabOnFailure> m_grab;
     int m_catalogLoads = 0;
-    int m_demoInstalls = 0;
     bool m_catalogFails = false;
+    /** What the seam loads; the demonstration catalogue when null. */
+    std::shared_ptr<const catalog::Catalog> m_catalog;
 };
 
 TEST_F(RootTest, SignedOutShowsSignIn)
@@ -203,6 +202,9 @@ TEST_F(RootTest, TryingTheConfiguratorOpensItOnTheDemonstrationCatalogueUntilItI
     auto *page = m_window->findChild<QWidget *>(QStringLiteral("configuratorPage"));
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisible());
+    auto *configurator = qobject_cast<features::configurator::ConfiguratorPage *>(page);
+    ASSERT_NE(configurator, nullptr);
+    EXPECT_TRUE(configurator->state().catalog().isDemo());
     // Nothing to add the position to, no renaming; the close button goes back to sign-in.
     EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("addButton")), nullptr);
     auto *close = page->findChild<QAbstractButton *>(QStringLiteral("closeButton"));
@@ -228,17 +230,63 @@ TEST_F(RootTest, OwnerGetsTheShellOnceTheCatalogueIsLoadedAndTheOpeningIsReporte
     // Signing out and in again as the same user reports nothing more, and asks for no PIN.
     mirovel::test::waitFor(m_root->session().signOut());
     ASSERT_TRUE(waitFor(Screen::signIn));
-    mirovel::test::waitFor(m_root->session().signIn(QStringLiteral("ana@example.com"), kPassword));
+    mirovel::test::waitFor(m_root->session().signIn(QStringLiteral("ana@example.com"), password()));
     ASSERT_TRUE(waitFor(Screen::shell));
     QTest::qWait(100);
     EXPECT_EQ(appOpens(userId), 1);
+}
+
+TEST_F(RootTest, APositionIsEditedInTheConfiguratorOverTheShellAndComesBackOnlyWhenAdded)
+{
+    account(QStringLiteral("ana@example.com"));
+    company();
+    start();
+    ASSERT_TRUE(waitFor(Screen::shell));
+    auto *shell = m_window->findChild<QWidget *>(QStringLiteral("appShell"));
+    ASSERT_NE(shell, nullptr);
+    struct Case
+    {
+        const char *name;
+        const char *button;
+        bool added;
+    };
+    for (const Case c : {Case{"added", "addButton", true}, Case{"closed", "closeButton", false}}) {
+        SCOPED_TRACE(c.name);
+        catalog::ConfiguratorInput input;
+        input.kind = QStringLiteral("door");
+        input.qty = 3;
+        auto edit = m_root->editPosition(input, 20);
+        auto *page = m_window->findChild<QWidget *>(QStringLiteral("configuratorPage"));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_FALSE(shell->isVisible()) << "the configurator takes the shell's place";
+        EXPECT_FALSE(mirovel::test::waitFor(m_root->editPosition(input, 20)).has_value())
+            << "one configurator at a time";
+        auto *button = page->findChild<QAbstractButton *>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        const std::optional<catalog::ConfiguredItem> item = mirovel::test::waitFor(edit);
+        ASSERT_EQ(item.has_value(), c.added);
+        if (item) {
+            EXPECT_EQ(item->kind, QStringLiteral("door"));
+            EXPECT_EQ(item->qty, 3);
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !m_window->findChild<QWidget *>(QStringLiteral("configuratorPage")); }));
+        EXPECT_TRUE(shell->isVisible());
+    }
+
+    // Leaving the shell (signing out) ends an edit as a close.
+    auto edit = m_root->editPosition(catalog::ConfiguratorInput{}, 18);
+    mirovel::test::waitFor(m_root->session().signOut());
+    ASSERT_TRUE(waitFor(Screen::signIn));
+    EXPECT_FALSE(mirovel::test::waitFor(edit).has_value());
 }
 
 TEST_F(RootTest, AnOwnersCompanyGetsItsStarterCatalogueSeededAndInstalledAndSignOutPutsTheDemonstrationBack)
 {
     account(QStringLiteral("ana@example.com"));
     const QString companyId = company();
-    catalog::Catalog::setCurrent(nullptr);
     start(1200, true);
     ASSERT_TRUE(waitFor(Screen::shell));
     EXPECT_FALSE(m_root->catalogIsDemo());
@@ -246,14 +294,16 @@ TEST_F(RootTest, AnOwnersCompanyGetsItsStarterCatalogueSeededAndInstalledAndSign
         sql(QStringLiteral("SELECT COUNT(*) FROM systems WHERE company_id = ?"), {companyId});
     ASSERT_TRUE(systems.is_number());
     EXPECT_GT(systems.get<int>(), 0) << "an owner's empty company is seeded on its first load";
-    const std::shared_ptr<const catalog::Catalog> installed = catalog::Catalog::current();
+    ASSERT_NE(m_root->companyServices(), nullptr);
+    const std::shared_ptr<const catalog::Catalog> installed = m_root->companyServices()->catalog();
     EXPECT_FALSE(installed->isDemo());
     EXPECT_EQ(int(installed->catalogSystems().size()), systems.get<int>());
     EXPECT_TRUE(installed->articles().front().cost.has_value()) << "an owner reads purchase costs";
 
     mirovel::test::waitFor(m_root->session().signOut());
     ASSERT_TRUE(waitFor(Screen::signIn));
-    EXPECT_TRUE(catalog::Catalog::current()->isDemo()) << "no later demonstration shows the company's prices";
+    EXPECT_EQ(m_root->companyServices(), nullptr)
+        << "the company's catalogue goes with its services; the demonstration has its own";
 }
 
 TEST_F(RootTest, CatalogueFailureOpensTheShellOnTheDemonstrationCatalogueWithItsNotice)
@@ -264,7 +314,8 @@ TEST_F(RootTest, CatalogueFailureOpensTheShellOnTheDemonstrationCatalogueWithIts
     start();
     ASSERT_TRUE(waitFor(Screen::shell));
     EXPECT_TRUE(m_root->catalogIsDemo());
-    EXPECT_EQ(m_demoInstalls, 1);
+    ASSERT_NE(m_root->companyServices(), nullptr);
+    EXPECT_TRUE(m_root->companyServices()->catalog()->isDemo());
     auto *notice = m_window->findChild<shared::MLabel *>(QStringLiteral("shellNotice"));
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->isVisible());
@@ -351,7 +402,7 @@ TEST_F(RootTest, AcceptedQuoteNotificationOpensThatQuote)
     accepted.data = Json{{"quote_id", "q-accepted"}};
     m_root->openNotification(accepted);
     EXPECT_EQ(m_root->module(), Module::quotes);
-    EXPECT_EQ(m_root->openQuoteId(), "q-accepted");
+    EXPECT_EQ(m_root->request().recordId, "q-accepted");
     auto *page = m_window->findChild<QWidget *>(QStringLiteral("quotesPage"));
     ASSERT_TRUE(page) << "the quote opens in the quotes module (its placeholder until quotes exist)";
     EXPECT_TRUE(page->isVisible());
@@ -387,7 +438,7 @@ TEST_F(RootTest, ARowOfTheNewestQuotesOpensItsQuoteWithoutPullingTheTableFromUnd
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(guard) << "the table was deleted inside its own mouse release";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_root->openQuoteId() == quoteId; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_root->request().recordId == quoteId; }, 5000));
     EXPECT_EQ(m_root->module(), Module::quotes);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !guard; })) << "the dashboard goes once the click is handled";
     auto *page = m_window->findChild<QWidget *>(QStringLiteral("quotesPage"));
@@ -447,22 +498,48 @@ TEST_F(RootTest, HiddenModulesAreHiddenEverywhere)
 
         // The palette's "Go to" list: every offered module but the team.
         auto palette = m_root->openPalette();
-        shared::MDialog *dialog = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if ((dialog = qobject_cast<shared::MDialog *>(top)) && dialog->isVisible())
-                    return true;
-            return false;
-        }));
+        shared::MDialog *dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr);
         for (const features::shell::ModuleEntry *entry : m_modules.all()) {
             const bool listed = dialog->findChild<QWidget *>(QStringLiteral("paletteModule_") + entry->id);
             EXPECT_EQ(listed, c.shown.contains(entry->id) && entry->id != QLatin1String("team"))
                 << entry->id.toStdString();
         }
+        // Its actions: the modules' own, where the module is offered.
+        EXPECT_EQ(dialog->findChild<QWidget *>(QStringLiteral("paletteAction_quotes.new")) != nullptr,
+                  c.shown.contains(QStringLiteral("quotes")));
+        EXPECT_EQ(dialog->findChild<QWidget *>(QStringLiteral("paletteAction_shell.palette")), nullptr);
         dialog->reject();
         mirovel::test::waitFor(palette);
         m_grab.reset();
         m_window.reset();
+    }
+}
+
+TEST(RootModules, EveryModuleDeclaresItsOwnIdTitleAndIconInTheShellsOrder)
+{
+    features::shell::ModuleRegistry modules;
+    registerModules(modules);
+    const l10n::S en(l10n::Lang::en);
+    const std::vector<std::pair<Module, QString>> expected{
+        {Module::dashboard, en.mDashboard()},  {Module::quotes, en.mQuotes()},
+        {Module::customers, en.mCustomers()},  {Module::production, en.mProduction()},
+        {Module::stock, en.mStock()},          {Module::field, en.mField()},
+        {Module::finance, en.mFinance()},      {Module::catalog, en.mCatalog()},
+        {Module::team, QStringLiteral("Team")}};
+    QStringList ids;
+    ASSERT_EQ(modules.all().size(), qsizetype(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const features::shell::ModuleEntry *entry = modules.all()[qsizetype(i)];
+        SCOPED_TRACE(entry->id.toStdString());
+        EXPECT_EQ(entry->number, expected[i].first);
+        EXPECT_FALSE(entry->id.isEmpty());
+        EXPECT_FALSE(ids.contains(entry->id));
+        ids << entry->id;
+        EXPECT_EQ(entry->title(en), expected[i].second);
+        EXPECT_FALSE(features::shell::shellIcon(entry->icon).isNull()) << "an icon of the shell's set";
+        EXPECT_EQ(entry->inPalette, entry->number != Module::team);
+        EXPECT_TRUE(entry->page);
     }
 }
 
@@ -526,6 +603,30 @@ TEST_F(RootTest, ThePaletteOpensWithItsSearchFieldFocusedSoTypingFindsAtOnce)
     }
 }
 
+TEST_F(RootTest, AModulesActionChosenInThePaletteRunsThroughTheRegistry)
+{
+    account(QStringLiteral("ana@example.com"));
+    company();
+    start();
+    ASSERT_TRUE(waitFor(Screen::shell));
+    const features::shell::Action *action = m_root->actions().find(QStringLiteral("quotes.new"));
+    ASSERT_NE(action, nullptr) << "the quotes module registers it with its entry";
+    EXPECT_EQ(action->module, Module::quotes);
+    ASSERT_NE(m_root->actions().find(QStringLiteral("shell.palette")), nullptr);
+
+    auto palette = m_root->openPalette();
+    shared::MDialog *dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *newQuote = dialog->findChild<QAbstractButton *>(QStringLiteral("paletteAction_quotes.new"));
+    ASSERT_NE(newQuote, nullptr);
+    EXPECT_EQ(newQuote->text(), QStringLiteral("New quote"));
+    QTest::mouseClick(newQuote, Qt::LeftButton);
+    mirovel::test::waitFor(palette);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_root->module() == Module::quotes && !m_root->request().recordId.isEmpty(); }, 10000))
+        << "a new quote, opened";
+}
+
 /** Accounts confirm with the mailed code here. */
 class RootSignUpTest : public RootTest
 {
@@ -542,13 +643,12 @@ TEST_F(RootSignUpTest, SignUpWithTheMailedCodeThenCompanySetUpThenTheShell)
     QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("nameInput")), QStringLiteral("Ana Hoxha"));
     QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("emailInput")),
                      QStringLiteral("ana@example.com"));
-    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("passwordInput")), kPassword);
+    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("passwordInput")), password());
     page->findChild<QAbstractButton *>(QStringLiteral("submitButton"))->click();
     auto *signIn = qobject_cast<features::auth::SignInPage *>(page);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return signIn->mode() == features::auth::SignInPage::Mode::signUpCode; }, 10000));
-    const QString code =
-        backend::test::takeCode(m_dir.filePath(QStringLiteral("mail")), QStringLiteral("ana@example.com"));
+    const QString code = takeCode(QStringLiteral("ana@example.com"));
     ASSERT_EQ(code.size(), 6);
     QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("codeInput")), code);
     page->findChild<QAbstractButton *>(QStringLiteral("submitButton"))->click();

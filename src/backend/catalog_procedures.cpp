@@ -1,8 +1,10 @@
 #include "backend/api_error.h"
 #include "backend/crypto.h"
+#include "backend/permissions.h"
 #include "backend/procedures.h"
 #include "backend/request_deadline.h"
 #include "backend/roles.h"
+#include "backend/row_writer.h"
 #include "backend/rows.h"
 #include "backend/schema.h"
 #include "backend/starter_catalog.h"
@@ -412,6 +414,54 @@ Json Procedures::seedCatalog(Context &context)
     step(QStringLiteral("seed_catalog:extras"));
     writer.ensureExtras();
     return writer.written() > 0;
+}
+
+Json Procedures::saveArticle(Context &context)
+{
+    const Json &company = context.params["p_company"];
+    if (!company.is_string() || company.get<std::string>().empty())
+        throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("p_company is required"));
+    const QString companyId = QString::fromStdString(company.get<std::string>());
+    requireRole(context.caller, companyId, roles::MGR, QStringLiteral("save_article"));
+    const Json &id = context.params["p_id"];
+    if (!id.is_null() && (!id.is_string() || id.get<std::string>().empty()))
+        throw ApiError::invalidValue(QStringLiteral("p_id must be an article id or null"));
+    const Json &values = context.params["p_article"];
+    if (!values.is_object())
+        throw ApiError::invalidValue(QStringLiteral("p_article must be an object"));
+    for (const char *own : {"id", "company_id"})
+        if (values.contains(own))
+            throw ApiError::invalidValue(QStringLiteral("p_article may not set %1").arg(QLatin1String(own)));
+    const Json &cost = context.params["p_cost"];
+    if (!cost.is_number() || !std::isfinite(cost.get<double>()))
+        throw ApiError::invalidValue(QStringLiteral("p_cost must be a number"));
+
+    // Written through the table endpoints' writer and rules, under the caller's rights: the same
+    // checks (columns, bounds, the system's company, the unique code) as two separate writes.
+    const Permissions permissions(m_store, context.caller);
+    const WriteContext write{m_store, permissions, m_settings, Store::timestampText(m_store.now()),
+                             [](const Json &) {}};
+    const Table &articles = *Schema::instance().find(QStringLiteral("articles"));
+    Json articleId = id;
+    if (id.is_null()) {
+        Json row = values;
+        row["company_id"] = company;
+        const QList<Json> keys = RowWriter(write, articles).insert(Json::array({row}));
+        articleId = keys.value(0).value("id", Json());
+    } else {
+        Filter byId;
+        byId.column = articles.column(QStringLiteral("id"));
+        byId.values = {m_store.toSql(*byId.column, id)};
+        Filter byCompany;
+        byCompany.column = articles.column(QStringLiteral("company_id"));
+        byCompany.values = {m_store.toSql(*byCompany.column, company)};
+        RowWriter(write, articles).update(values, {byId, byCompany});
+    }
+    step(QStringLiteral("save_article:cost"));
+    const Table &costs = *Schema::instance().find(QStringLiteral("article_costs"));
+    const Json costRow{{"article_id", articleId}, {"company_id", company}, {"cost_price", cost}};
+    RowWriter(write, costs).upsert(Json::array({costRow}), {costs.column(QStringLiteral("article_id"))});
+    return articleId;
 }
 
 } // namespace mirovel::backend

@@ -191,6 +191,7 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("quote_to_order", {"p_quote"}, &Procedures::quoteToOrder, &Procedures::prepareQuoteToOrder);
     add("seed_catalog", {"p_company"}, &Procedures::seedCatalog);
     add("import_articles", {"p_company", "p_rows"}, &Procedures::importArticles);
+    add("save_article", {"p_company", "p_id", "p_article", "p_cost"}, &Procedures::saveArticle);
     add("dashboard_figures", {"p_company"}, &Procedures::dashboardFigures);
 }
 

@@ -114,6 +114,9 @@ private:
     /** Articles of a spreadsheet import in one transaction: each row inserted, updated by its code
      *  or refused with a reason (catalog_procedures.cpp). */
     Json importArticles(Context &context);
+    /** One article (new when `p_id` is null) with its cost row, both or neither
+     *  (catalog_procedures.cpp); the article's id. */
+    Json saveArticle(Context &context);
     /** The dashboard's figures of one company, counted by the store (dashboard_procedures.cpp). */
     Json dashboardFigures(Context &context);
 

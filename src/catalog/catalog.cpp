@@ -38,12 +38,6 @@ engine::GlassRef builtInPanel()
     return panel;
 }
 
-std::shared_ptr<const Catalog> &currentSlot()
-{
-    static std::shared_ptr<const Catalog> s_current;
-    return s_current;
-}
-
 const std::vector<engine::NormRule> &noRules()
 {
     static const std::vector<engine::NormRule> s_none;
@@ -145,19 +139,6 @@ Catalog::Catalog(std::vector<CatalogArticle> articles, ColorValues colorValues,
         m_panel.minArea = 0.3;
         break;
     }
-}
-
-std::shared_ptr<const Catalog> Catalog::current()
-{
-    std::shared_ptr<const Catalog> &slot = currentSlot();
-    if (!slot)
-        slot = demo();
-    return slot;
-}
-
-void Catalog::setCurrent(std::shared_ptr<const Catalog> catalog)
-{
-    currentSlot() = catalog ? std::move(catalog) : demo();
 }
 
 engine::ColorRef Catalog::color(const std::string &id) const

@@ -62,8 +62,8 @@ struct CatalogNorm
 };
 
 /** The catalogue of one company: what pricing and drawing read, built once and never changed.
- *  Screens hold it through a shared pointer; installing another catalogue as the current one
- *  leaves every held catalogue as it was. Used on the UI thread. */
+ *  Screens hold it through a shared pointer; installing another catalogue in the company's
+ *  services leaves every held catalogue as it was. Used on the UI thread. */
 class Catalog
 {
 public:
@@ -76,11 +76,6 @@ public:
 
     /** The fixed demonstration catalogue: built anew on every call, without the service. */
     static std::shared_ptr<const Catalog> demo();
-
-    /** The catalogue in use; the demonstration catalogue until one is installed. */
-    static std::shared_ptr<const Catalog> current();
-    /** Installs a catalogue as the current one (null installs the demonstration catalogue). */
-    static void setCurrent(std::shared_ptr<const Catalog> catalog);
 
     /** Extensions above this width (mm) are stacked for this width: the largest size the
      *  configurator offers, and a bound on the work a stored design can ask for. */

@@ -1,6 +1,7 @@
 #include "catalog/catalog_repo.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_rows.h"
 #include "client/client.h"
 #include "client/query.h"
 #include "client/session.h"
@@ -8,7 +9,6 @@
 #include "data/time_limit.h"
 
 #include <QLoggingCategory>
-#include <climits>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -17,73 +17,6 @@ namespace mirovel::catalog {
 Q_LOGGING_CATEGORY(lcCatalog, "mirovel.catalog")
 
 namespace {
-
-/** A row the catalogue cannot use. */
-class BadRow : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-const Json &field(const Json &row, const char *name)
-{
-    static const Json none;
-    const auto found = row.find(name);
-    return found == row.end() ? none : *found;
-}
-
-std::string text(const Json &row, const char *name)
-{
-    const Json &value = field(row, name);
-    if (!value.is_string())
-        throw BadRow(std::string(name) + " is not a text");
-    return value.get<std::string>();
-}
-
-std::optional<std::string> optionalText(const Json &row, const char *name)
-{
-    const Json &value = field(row, name);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_string())
-        throw BadRow(std::string(name) + " is not a text");
-    return value.get<std::string>();
-}
-
-std::optional<double> optionalNumber(const Json &row, const char *name)
-{
-    const Json &value = field(row, name);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_number())
-        throw BadRow(std::string(name) + " is not a number");
-    return value.get<double>();
-}
-
-double number(const Json &row, const char *name)
-{
-    return optionalNumber(row, name).value_or(0);
-}
-
-std::optional<int> optionalInteger(const Json &row, const char *name)
-{
-    const Json &value = field(row, name);
-    if (value.is_null())
-        return std::nullopt;
-    if (value.is_number_integer() && value.get<long long>() >= INT_MIN && value.get<long long>() <= INT_MAX)
-        return value.get<int>();
-    throw BadRow(std::string(name) + " is not a whole number");
-}
-
-bool flag(const Json &row, const char *name)
-{
-    const Json &value = field(row, name);
-    if (value.is_null())
-        return false;
-    if (!value.is_boolean())
-        throw BadRow(std::string(name) + " is not true or false");
-    return value.get<bool>();
-}
 
 /** Calls `read` for every object of a row list, leaving out (with a warning) what it refuses. */
 template <typename Read> void eachRow(const Json &rows, const char *table, Read read)
@@ -209,7 +142,7 @@ QCoro::Task<std::optional<CatalogRepo::Rows>> CatalogRepo::fetch(client::Client 
     // an empty company is read again whatever the answer.
     bool hasExtra = false;
     for (const Json &article : list(rows.results, 0)) {
-        const Json &kind = field(article, "kind");
+        const Json &kind = rowField(article, "kind");
         hasExtra =
             hasExtra || kind == "shutter" || kind == "blind" || kind == "mosquito_net" || kind == "sill";
     }
@@ -249,7 +182,7 @@ QCoro::Task<std::shared_ptr<const Catalog>> CatalogRepo::load(bool seedAllowed, 
     const std::optional<Json> cached = m_offline.get(key);
     if (!cached || !cached->is_object())
         std::rethrow_exception(failure);
-    co_return build(field(*cached, "systems"), field(*cached, "results"), withCosts);
+    co_return build(rowField(*cached, "systems"), rowField(*cached, "results"), withCosts);
 }
 
 std::uint32_t CatalogRepo::colorValue(const std::string &hex)
@@ -280,88 +213,49 @@ std::shared_ptr<const Catalog> CatalogRepo::build(const Json &systemRows, const 
 {
     std::unordered_map<std::string, double> articleCosts;
     eachRow(list(results, 4), "article_costs", [&](const Json &row) {
-        articleCosts.insert_or_assign(text(row, "article_id"), number(row, "cost_price"));
+        auto [id, cost] = articleCostFromRow(row);
+        articleCosts.insert_or_assign(std::move(id), cost);
     });
     std::unordered_map<std::string, double> glassCosts;
     eachRow(list(results, 5), "glass_costs", [&](const Json &row) {
-        glassCosts.insert_or_assign(text(row, "glass_id"), number(row, "cost_m2"));
+        auto [id, cost] = glassCostFromRow(row);
+        glassCosts.insert_or_assign(std::move(id), cost);
     });
 
     std::vector<CatalogSystem> systems;
-    eachRow(systemRows, "systems", [&](const Json &row) {
-        CatalogSystem system;
-        system.id = text(row, "id");
-        system.name = text(row, "name");
-        system.material = text(row, "material");
-        system.brand = optionalText(row, "brand").value_or("");
-        const Json &geometry = field(row, "geometry");
-        if (!geometry.is_null() && !geometry.is_object())
-            throw BadRow("geometry is not an object");
-        system.geometry = engine::SystemGeometry::fromJson(geometry);
-        system.uf = optionalNumber(row, "uf");
-        systems.push_back(std::move(system));
-    });
+    eachRow(systemRows, "systems", [&](const Json &row) { systems.push_back(systemFromRow(row)); });
 
     std::vector<CatalogArticle> articles;
     articles.reserve(list(results, 0).size());
     eachRow(list(results, 0), "articles", [&](const Json &row) {
-        CatalogArticle article;
-        article.id = text(row, "id");
-        article.code = text(row, "code");
-        article.name = text(row, "name");
-        article.kind = text(row, "kind");
-        article.unit = text(row, "unit");
-        article.systemId = optionalText(row, "system_id");
-        article.sellPrice = number(row, "sell_price");
+        CatalogArticle article = articleFromRow(row);
         if (withCosts) {
             const auto cost = articleCosts.find(article.id);
             article.cost = cost == articleCosts.end() ? 0.0 : cost->second;
         }
-        article.wastePct = number(row, "waste_pct");
-        article.barLengthMm = optionalInteger(row, "bar_length_mm");
-        article.colorDependent = flag(row, "color_dependent");
-        article.minStock = optionalNumber(row, "min_stock");
-        article.weightPerUnit = optionalNumber(row, "weight_per_unit");
-        article.uValue = optionalNumber(row, "u_value");
-        article.widthMm = optionalNumber(row, "width_mm");
         articles.push_back(std::move(article));
     });
 
     std::vector<engine::GlassRef> glass;
     eachRow(list(results, 1), "glass_types", [&](const Json &row) {
-        engine::GlassRef ref;
-        ref.favourite = field(row, "is_favorite") == true;
-        ref.ug = optionalNumber(row, "ug");
-        ref.id = text(row, "id");
-        ref.name = text(row, "name");
-        ref.priceM2 = number(row, "price_m2");
+        engine::GlassRef ref = glassFromRow(row);
         if (withCosts) {
             const auto cost = glassCosts.find(ref.id);
             ref.costM2 = cost == glassCosts.end() ? 0.0 : cost->second;
         }
-        ref.minArea = number(row, "min_area_m2");
         glass.push_back(std::move(ref));
     });
 
     std::vector<engine::ColorRef> colors;
     Catalog::ColorValues colorValues;
     eachRow(list(results, 2), "colors", [&](const Json &row) {
-        engine::ColorRef color{text(row, "id"), text(row, "name"), number(row, "surcharge_pct")};
-        colorValues.insert_or_assign(color.id, colorValue(text(row, "hex")));
+        auto [color, hex] = colorFromRow(row);
+        colorValues.insert_or_assign(color.id, colorValue(hex));
         colors.push_back(std::move(color));
     });
 
     std::vector<CatalogNorm> norms;
-    eachRow(list(results, 3), "norms", [&](const Json &row) {
-        CatalogNorm norm;
-        norm.id = text(row, "id");
-        norm.articleId = text(row, "article_id");
-        norm.qtyFormula = text(row, "qty_formula");
-        norm.systemId = optionalText(row, "system_id");
-        norm.opening = optionalText(row, "opening");
-        norm.condition = optionalText(row, "condition");
-        norms.push_back(std::move(norm));
-    });
+    eachRow(list(results, 3), "norms", [&](const Json &row) { norms.push_back(normFromRow(row)); });
 
     return std::make_shared<const Catalog>(std::move(articles), std::move(colorValues), std::move(colors),
                                            std::move(glass), std::move(norms), std::move(systems), false);

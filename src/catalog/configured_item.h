@@ -15,6 +15,26 @@ class S;
 
 namespace mirovel::catalog {
 
+/** What the opener of the configurator hands in (the quote editor, the sketch import): the position to
+ *  edit; every field may be left out for a new position. */
+struct ConfiguratorInput
+{
+    /** The design to edit; none starts two tilt-turn columns 1300 × 1400. */
+    std::optional<engine::Design> design;
+    int qty = 1;
+    std::optional<double> manualPrice;
+    /** The stored position name; one equal to the automatic name keeps following the design. */
+    std::optional<QString> name;
+    /** Article ids of the position's stored extra lines, in their stored order. */
+    std::vector<std::string> extraIds;
+    std::optional<std::string> systemId;
+    std::optional<std::string> glassId;
+    std::optional<std::string> colorInId;
+    std::optional<std::string> colorOutId;
+    /** "window", "door", "balcony_door", "sliding", "fixed" or "shutter"; none is "window". */
+    std::optional<QString> kind;
+};
+
 /** One finished position as the configurator hands it to whoever stores it (the quote editor, the
  *  sketch import). The receiver owns it. Its unit price is `manualPrice` when given, else
  *  `quote.total`; `quote.cost` is its unit cost. */

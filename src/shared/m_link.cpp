@@ -2,7 +2,7 @@
 
 #include "core/theme.h"
 
-#include <QEnterEvent>
+#include <QEvent>
 #include <QPainter>
 
 namespace mirovel::shared {
@@ -15,10 +15,9 @@ constexpr qreal kDisabledOpacity = 0.45;
 } // namespace
 
 MLink::MLink(const QString &text, const core::MTextStyle &style, core::ColorRole role, QWidget *parent)
-    : QAbstractButton(parent), m_style(style), m_role(role)
+    : HoverButton(parent), m_style(style), m_role(role)
 {
     setText(text);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
@@ -93,31 +92,17 @@ void MLink::paintEvent(QPaintEvent *)
         x += m_iconSize + kIconGap;
     }
     QFont font = m_style.font();
-    font.setUnderline(m_hovered && isEnabled());
+    font.setUnderline(isHovered() && isEnabled());
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QRectF(x, top, width() - x, content.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-}
-
-void MLink::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void MLink::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 void MLink::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange)
         update();
-    QAbstractButton::changeEvent(event);
+    HoverButton::changeEvent(event);
 }
 
 } // namespace mirovel::shared

@@ -2,15 +2,14 @@
 
 #include "core/colors.h"
 #include "core/text_styles.h"
-
-#include <QAbstractButton>
+#include "shared/hover_button.h"
 
 namespace mirovel::shared {
 
 /** A text that acts as a button ("Forgot your password?", "Send the code again"): the text in one
  *  style and colour role, underlined under the pointer, with an optional icon before it. It takes
  *  the pointing cursor and fades when disabled. */
-class MLink : public QAbstractButton
+class MLink : public HoverButton
 {
     Q_OBJECT
 public:
@@ -29,8 +28,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -38,7 +35,6 @@ private:
     core::ColorRole m_role;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     int m_iconSize = 16;
-    bool m_hovered = false;
 };
 
 } // namespace mirovel::shared

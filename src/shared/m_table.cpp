@@ -461,8 +461,10 @@ void MTable::layoutColumns()
     }
     if (lastFlex >= 0)
         widths[lastFlex] += free - handedOut; // the rounding remainder
+    // A model may get its columns before the table does: the ones hidden meanwhile show again.
     for (int i = 0; i < columns; ++i) {
         const int ends = (i == 0 ? kSide : 0) + (i == columns - 1 ? kSide : 0);
+        m_view->setColumnHidden(i, false);
         m_header->resizeSection(i, widths[i] + ends);
     }
     for (int i = columns; i < m_proxy->columnCount(); ++i)

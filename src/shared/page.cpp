@@ -323,10 +323,12 @@ void LoaderView::finishWithContent(quint64 generation, QWidget *content)
         delete content;
         return;
     }
-    if (m_content && m_content != content)
+    // A builder may hand back the widget it gave last time, refreshed: it stays where it is.
+    const bool same = m_content == content;
+    if (m_content && !same)
         m_content->deleteLater();
     m_content = content;
-    if (content) {
+    if (content && !same) {
         content->setParent(this);
         m_layout->addWidget(content, 1);
     }

@@ -23,6 +23,11 @@ QString failureTextOf(const ActionOptions &options, const std::exception &error)
 
 } // namespace
 
+QString genericFailure(const std::exception &)
+{
+    return l10n::StringsScope::instance().s().somethingWrong();
+}
+
 QCoro::Task<bool> runAction(QWidget *page, ActionWork work, ActionOptions options)
 {
     const QPointer<QWidget> guard(page);
@@ -37,12 +42,20 @@ QCoro::Task<bool> runAction(QWidget *page, ActionWork work, ActionOptions option
     ActionScope scope(page);
     bool done = false;
     bool gone = false;
+    bool stopped = false;
     QString failure;
     try {
-        co_await work(scope);
-        done = true;
-    } catch (const PageGone &) {
-        gone = true;
+        try {
+            co_await work(scope);
+        } catch (const PageGone &) {
+            gone = true;
+        }
+        // The work's writes may have landed before the page went: what they change is refreshed.
+        if (options.after)
+            co_await options.after();
+        done = !gone;
+    } catch (const ActionStopped &) {
+        stopped = true;
     } catch (const std::exception &error) {
         failure = failureTextOf(options, error);
     } catch (...) {
@@ -55,11 +68,30 @@ QCoro::Task<bool> runAction(QWidget *page, ActionWork work, ActionOptions option
         button->setBusy(false);
     if (options.busy)
         options.busy(false);
-    if (!done)
-        showMToast(guard, failure, true);
-    else if (!options.success.isEmpty())
+    if (stopped)
+        co_return false;
+    if (!done) {
+        if (options.showFailure)
+            options.showFailure(failure);
+        else
+            showMToast(guard, failure, true);
+        co_return false;
+    }
+    if (options.done)
+        options.done();
+    if (guard && !options.success.isEmpty())
         showMToast(guard, options.success);
     co_return done;
+}
+
+QCoro::Task<bool> succeeded(QCoro::Task<> step)
+{
+    try {
+        co_await std::move(step);
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
 }
 
 } // namespace mirovel::shared

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 namespace mirovel::shared {
@@ -18,6 +19,14 @@ class PageGone : public std::exception
 {
 public:
     const char *what() const noexcept override { return "the page is gone"; }
+};
+
+/** Thrown by ActionScope::stop to end an action without a word: the user cancelled, or a step
+ *  already told the user what happened. The busy state clears; no toast, no after-step. */
+class ActionStopped : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "the action stopped"; }
 };
 
 /** The page an action runs for, as the action's steps see it. Every wait goes through wait(),
@@ -36,6 +45,9 @@ public:
         if (!alive())
             throw PageGone();
     }
+
+    /** Ends the action here without a word (see ActionStopped). */
+    [[noreturn]] static void stop() { throw ActionStopped(); }
 
     /** Awaits one step of the action and then makes sure the page is still there. */
     template <typename T> QCoro::Task<T> wait(QCoro::Task<T> step)
@@ -67,15 +79,44 @@ struct ActionOptions
     QString success{};
     /** The toast text of a failure; by default the kit's errorText in the current language. */
     std::function<QString(const std::exception &error)> failureText{};
+    /** Shows the failure text in the page's own place (an error line of a form) instead of a
+     *  toast; called only while the page exists. */
+    std::function<void(const QString &failure)> showFailure{};
+    /** A step after the work succeeded, such as reloading the catalogue the action changed. It
+     *  runs also when the page went away during the work, since what it refreshes outlives the
+     *  page (it must not touch the page); a failure of it is the action's failure. */
+    std::function<QCoro::Task<>()> after{};
+    /** Called on the page once the work and the after-step succeeded, before the success toast. */
+    std::function<void()> done{};
 };
+
+/** A failure text for actions whose every failure reads the same: the generic one, network
+ *  failures included. */
+QString genericFailure(const std::exception &error);
 
 using ActionWork = std::function<QCoro::Task<>(ActionScope &scope)>;
 
-/** The one way a page runs an action: busy state on, the steps of `work`, busy state off, and a
- *  toast with `success` or with the failure's text. Any exception of the steps ends up in that
- *  toast, none escapes; when the page is deleted during a step nothing more touches it and
- *  nothing is shown. Gives whether the steps all ran. Call it from a slot without awaiting it:
- *  the action runs on by itself, and `work` is kept alive until it ends. */
+/** The one way a page runs an action: busy state on, the steps of `work`, the after-step, busy
+ *  state off, and a toast with `success` or with the failure's text. Any exception of the steps ends up in
+ * that toast, none escapes; when the page is deleted during a step nothing more touches it and nothing is
+ * shown. Gives whether the steps all ran. Call it from a slot without awaiting it: the action runs on by
+ * itself, and `work` is kept alive until it ends. */
 QCoro::Task<bool> runAction(QWidget *page, ActionWork work, ActionOptions options = {});
+
+/** Awaits a step whose failure changes nothing for the user (a count that can stay hidden, a
+ *  list of suggestions, images already shown, a report nobody waits for): its value, or nothing
+ *  when it failed. Where a failed read is the user's business a page uses Loader, whose failure
+ *  view offers a retry; where a failed write is, runAction. */
+template <typename T> QCoro::Task<std::optional<T>> orNothing(QCoro::Task<T> step)
+{
+    try {
+        co_return co_await std::move(step);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+/** The same for a step without a value: whether it succeeded. */
+QCoro::Task<bool> succeeded(QCoro::Task<> step);
 
 } // namespace mirovel::shared

@@ -23,11 +23,13 @@
 
 namespace mirovel::app::test {
 
-inline backend::Settings serviceSettings(const QString &mailDir, bool autoconfirm)
+inline backend::Settings serviceSettings(const QString &mailDir, bool autoconfirm,
+                                         const QString &operators = {})
 {
     backend::Settings settings = backend::Settings::forTests();
     settings.autoconfirm = autoconfirm;
     settings.mailDropDir = mailDir;
+    settings.operators = operators;
     return settings;
 }
 
@@ -37,9 +39,10 @@ protected:
     static constexpr const char *kPassword = "correct horse 1";
 
     /** Accounts confirm with the mailed code, as in real use, unless `autoconfirm`: then no
-     *  code mail is sent, which leaves the address's mail allowance to the test. */
-    explicit ServiceFixture(bool autoconfirm = false)
-        : m_transport(serviceSettings(m_dir.filePath(QStringLiteral("mail")), autoconfirm)),
+     *  code mail is sent, which leaves the address's mail allowance to the test. `operators`:
+     *  the addresses of the platform's operators. */
+    explicit ServiceFixture(bool autoconfirm = false, const QString &operators = {})
+        : m_transport(serviceSettings(m_dir.filePath(QStringLiteral("mail")), autoconfirm, operators)),
           m_net(m_transport),
           m_store(data::KeyValueStore::open(m_dir.filePath(QStringLiteral("store.sqlite")))),
           m_authStorage(*m_store), m_client(std::make_unique<client::Client>(m_net, &m_authStorage)),

@@ -160,3 +160,104 @@ TEST_F(ImportArticlesTest, TheRowsMustBeAListOfBoundedSize)
         many.push_back(Json::object());
     expectError(import(many, owner), 400, "validation_failed");
 }
+
+namespace {
+
+/** The article form's one call: an article with its cost, both or neither. */
+class SaveArticleTest : public ImportArticlesTest
+{
+protected:
+    Response save(const Json &id, const Json &article, const Json &cost, const TestUser &who)
+    {
+        return rpc(
+            QStringLiteral("save_article"),
+            Json{
+                {"p_company", company.toStdString()}, {"p_id", id}, {"p_article", article}, {"p_cost", cost}},
+            who);
+    }
+
+    static Json handle(const char *code)
+    {
+        return Json{
+            {"code", code},       {"name", "Handle"}, {"kind", "handle"},         {"unit", "pcs"},
+            {"sell_price", 12.5}, {"waste_pct", 0},   {"bar_length_mm", nullptr}, {"color_dependent", true},
+            {"min_stock", 4.0}};
+    }
+};
+
+} // namespace
+
+TEST_F(SaveArticleTest, ANewArticleAndAKnownOneAreStoredWithTheirCosts)
+{
+    const Response added = save(nullptr, handle("H-1"), 7.25, owner);
+    ASSERT_EQ(added.status, 200) << added.body.toStdString();
+    const Json stored = articleByCode("H-1");
+    ASSERT_TRUE(stored.is_object());
+    EXPECT_EQ(added.bodyJson(), stored["id"]);
+    EXPECT_EQ(stored["sell_price"], 12.5);
+    EXPECT_EQ(stored["color_dependent"], true);
+    EXPECT_EQ(stored["min_stock"], 4.0);
+    EXPECT_EQ(costOf(QString::fromStdString(stored["id"].get<std::string>())), 7.25);
+
+    Json renamed = handle("P-1");
+    renamed["name"] = "Frame profile";
+    const Response updated = save(known.toStdString(), renamed, 2.75, owner);
+    ASSERT_EQ(updated.status, 200) << updated.body.toStdString();
+    EXPECT_EQ(updated.bodyJson(), known.toStdString());
+    EXPECT_EQ(articleByCode("P-1")["name"], "Frame profile");
+    EXPECT_EQ(costOf(known), 2.75);
+    EXPECT_EQ(articleCount(), 2);
+}
+
+TEST_F(SaveArticleTest, AFailureAtTheCostLeavesTheArticleAsItWas)
+{
+    service().procedures().setStepHook([](const QString &step) {
+        if (step == QLatin1String("save_article:cost"))
+            throw std::runtime_error("crash");
+    });
+    EXPECT_EQ(save(nullptr, handle("H-1"), 1.0, owner).status, 500);
+    Json renamed = handle("P-1");
+    renamed["name"] = "Renamed";
+    EXPECT_EQ(save(known.toStdString(), renamed, 9.0, owner).status, 500);
+    service().procedures().setStepHook({});
+    EXPECT_EQ(articleCount(), 1);
+    EXPECT_EQ(articleByCode("P-1")["name"], "Old name");
+    EXPECT_EQ(costOf(known), 2.0);
+}
+
+TEST_F(SaveArticleTest, RefusalsWriteNothing)
+{
+    Json withId = handle("H-2");
+    withId["id"] = "chosen";
+    Json withCompany = handle("H-3");
+    withCompany["company_id"] = "another";
+    struct Case
+    {
+        const char *name;
+        Json id;
+        Json article;
+        Json cost;
+        bool bySeller;
+        int status;
+        const char *code;
+    };
+    const std::vector<Case> cases{
+        {"a member who does not manage", nullptr, handle("H-1"), 1.0, true, 403, "42501"},
+        {"an id of no article of the company", "no-such-article", handle("H-1"), 1.0, false, 404, nullptr},
+        {"a code already taken, in other letters", nullptr, handle("p-1"), 1.0, false, 409, "23505"},
+        {"the article names its id", nullptr, withId, 1.0, false, 400, "22P02"},
+        {"the article names its company", nullptr, withCompany, 1.0, false, 400, "22P02"},
+        {"a cost that is no number", nullptr, handle("H-1"), "1", false, 400, "22P02"},
+        {"an article that is no object", nullptr, Json::array(), 1.0, false, 400, "22P02"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Response response = save(c.id, c.article, c.cost, c.bySeller ? seller : owner);
+        if (c.code)
+            expectError(response, c.status, c.code);
+        else
+            EXPECT_EQ(response.status, c.status) << response.body.toStdString();
+        EXPECT_EQ(articleCount(), 1);
+        EXPECT_EQ(costOf(known), 2.0);
+    }
+}

@@ -203,18 +203,5 @@ TEST(CatalogLookupTest, ThePanelIsTheFirstPanelArticleOrTheBuiltInOne)
     EXPECT_FALSE(builtIn.favourite);
 }
 
-TEST(CatalogCurrentTest, StartsAsTheDemonstrationAndIsReplacedWhole)
-{
-    const std::shared_ptr<const Catalog> first = Catalog::current();
-    EXPECT_TRUE(first->isDemo());
-    const auto company = catalogOf({article("a", "A")});
-    Catalog::setCurrent(company);
-    EXPECT_EQ(Catalog::current(), company);
-    EXPECT_TRUE(first->isDemo()) << "a catalogue a screen holds stays as it was";
-    EXPECT_EQ(first->articles().size(), Catalog::demo()->articles().size());
-    Catalog::setCurrent(nullptr);
-    EXPECT_TRUE(Catalog::current()->isDemo());
-}
-
 } // namespace
 } // namespace mirovel::catalog::test

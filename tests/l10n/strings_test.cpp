@@ -1,3 +1,4 @@
+#include "../support/qt_printers.h"
 #include "engine/design.h"
 #include "l10n/lang.h"
 #include "l10n/strings.h"
@@ -10,10 +11,7 @@
 namespace mirovel::l10n {
 namespace {
 
-std::string str(const QString &text)
-{
-    return text.toStdString();
-}
+using mirovel::test::str;
 
 TEST(Lang, CodesLabelsAndOrder)
 {

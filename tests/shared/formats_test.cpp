@@ -1,3 +1,4 @@
+#include "../support/qt_printers.h"
 #include "shared/formats.h"
 
 #include <QDate>
@@ -10,10 +11,7 @@
 namespace mirovel::shared {
 namespace {
 
-std::string str(const QString &text)
-{
-    return text.toStdString();
-}
+using mirovel::test::str;
 
 TEST(Euro, GroupsThousandsAndRoundsTheStoredValue)
 {

@@ -184,5 +184,103 @@ TEST_F(RunActionTest, ActionsWithoutAButtonRunSideBySide)
     EXPECT_EQ(toast().first, QString()) << "no success text, no toast";
 }
 
+TEST_F(RunActionTest, TheAfterStepRunsOnSuccessAndWhenThePageWentButNotAfterAFailureOrAStop)
+{
+    enum class End { success, pageGone, failure, stop, afterFails };
+    struct Case
+    {
+        const char *name;
+        End end;
+        bool afterRuns;
+        bool doneCalled;
+        std::pair<QString, bool> toast;
+    };
+    const l10n::S s(l10n::Lang::en);
+    const std::vector<Case> cases = {
+        {"success", End::success, true, true, {QStringLiteral("Saved"), false}},
+        {"page gone during the work", End::pageGone, true, false, {QString(), false}},
+        {"failure", End::failure, false, false, {s.somethingWrong(), true}},
+        {"stopped by the work", End::stop, false, false, {QString(), false}},
+        {"the after-step fails",
+         End::afterFails,
+         true,
+         false,
+         {errorText(s, client::NetworkError(QStringLiteral("x"))), true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        busyCalls.clear();
+        auto *target = new QWidget(window.get());
+        int afterRuns = 0;
+        int doneCalls = 0;
+        auto task = runAction(target,
+                              [&](ActionScope &scope) -> QCoro::Task<> {
+                                  co_await scope.wait(QCoro::sleepFor(10ms));
+                                  if (c.end == End::failure)
+                                      throw std::runtime_error("refused");
+                                  if (c.end == End::stop)
+                                      ActionScope::stop();
+                              },
+                              {.busy = [&](bool busy) { busyCalls.push_back(busy); },
+                               .success = QStringLiteral("Saved"),
+                               .after = [&]() -> QCoro::Task<> {
+                                   ++afterRuns;
+                                   co_await QCoro::sleepFor(1ms);
+                                   if (c.end == End::afterFails)
+                                       throw client::NetworkError(QStringLiteral("reload failed"));
+                               },
+                               .done = [&] { ++doneCalls; }});
+        if (c.end == End::pageGone)
+            delete target;
+        bool done = false;
+        EXPECT_NO_THROW(done = mirovel::test::waitFor(task));
+        EXPECT_EQ(done, c.end == End::success);
+        EXPECT_EQ(afterRuns, c.afterRuns ? 1 : 0);
+        EXPECT_EQ(doneCalls, c.doneCalled ? 1 : 0);
+        const std::vector<bool> busy =
+            c.end == End::pageGone ? std::vector<bool>{true} : std::vector<bool>{true, false};
+        EXPECT_EQ(busyCalls, busy);
+        EXPECT_EQ(toast(), c.toast);
+        delete window->findChild<ToastOverlay *>();
+        if (c.end != End::pageGone)
+            delete target;
+    }
+}
+
+TEST_F(RunActionTest, AFailureCanBeShownInThePagesOwnPlaceInsteadOfAToast)
+{
+    QString shown;
+    auto task =
+        runAction(page,
+                  [](ActionScope &) -> QCoro::Task<> {
+                      throw std::runtime_error("wrong password");
+                      co_return;
+                  },
+                  {.failureText = [](const std::exception &error) { return QString::fromUtf8(error.what()); },
+                   .showFailure = [&](const QString &failure) { shown = failure; }});
+    EXPECT_FALSE(mirovel::test::waitFor(task));
+    EXPECT_EQ(shown, QStringLiteral("wrong password"));
+    EXPECT_EQ(toast().first, QString());
+}
+
+TEST_F(RunActionTest, QuietStepsGiveTheirValueOrNothing)
+{
+    const auto value = [](bool fail) -> QCoro::Task<int> {
+        co_await QCoro::sleepFor(1ms);
+        if (fail)
+            throw client::NetworkError(QStringLiteral("unreachable"));
+        co_return 7;
+    };
+    const auto step = [](bool fail) -> QCoro::Task<> {
+        co_await QCoro::sleepFor(1ms);
+        if (fail)
+            throw 42;
+    };
+    EXPECT_EQ(mirovel::test::waitFor(orNothing(value(false))), std::optional<int>(7));
+    EXPECT_EQ(mirovel::test::waitFor(orNothing(value(true))), std::nullopt);
+    EXPECT_TRUE(mirovel::test::waitFor(succeeded(step(false))));
+    EXPECT_FALSE(mirovel::test::waitFor(succeeded(step(true))));
+}
+
 } // namespace
 } // namespace mirovel::shared

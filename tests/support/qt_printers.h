@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <ostream>
+#include <string>
 
 // Found by argument-dependent lookup, so they live in the namespace of the Qt types.
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -18,3 +19,13 @@ inline void PrintTo(const QByteArray &bytes, std::ostream *out)
 {
     *out << "b\"" << bytes.toStdString() << '"';
 }
+
+namespace mirovel::test {
+
+/** A text as UTF-8, for comparisons with literals whose failure shows both sides as text. */
+inline std::string str(const QString &text)
+{
+    return text.toStdString();
+}
+
+} // namespace mirovel::test

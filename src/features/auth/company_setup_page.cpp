@@ -5,6 +5,7 @@
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
+#include "shared/run_action.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -112,21 +113,16 @@ void CompanySetupPage::submit()
 QCoro::Task<> CompanySetupPage::create(QString name, QString city, QString phone)
 {
     const QPointer<CompanySetupPage> self(this);
-    m_busy = true;
-    m_submit->setBusy(true);
+    app::AppSession *session = &m_session;
     setError(QString());
-    bool failed = false;
-    try {
-        co_await m_session.createCompany(name, city, phone);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self)
-        co_return;
-    if (failed)
-        setError(l10n::StringsScope::instance().s().somethingWrong());
-    m_busy = false;
-    m_submit->setBusy(false);
+    const shared::ActionWork work = [session, name, city, phone](shared::ActionScope &) -> QCoro::Task<> {
+        co_await session->createCompany(name, city, phone);
+    };
+    shared::ActionOptions options{.button = m_submit,
+                                  .busy = [self](bool busy) { self->m_busy = busy; },
+                                  .failureText = shared::genericFailure,
+                                  .showFailure = [self](const QString &failure) { self->setError(failure); }};
+    co_await shared::runAction(this, work, std::move(options));
 }
 
 } // namespace mirovel::features::auth

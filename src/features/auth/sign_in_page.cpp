@@ -9,6 +9,7 @@
 #include "shared/m_label.h"
 #include "shared/m_link.h"
 #include "shared/m_segmented.h"
+#include "shared/run_action.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -279,6 +280,7 @@ void SignInPage::submit()
         if (email.isEmpty() || password.isEmpty())
             return;
         run([self, session, email, password]() -> QCoro::Task<> {
+            // One refusal is a step of the flow rather than a failure, so it is caught here.
             std::exception_ptr refused;
             try {
                 co_await session->signIn(email, password);
@@ -361,21 +363,13 @@ QCoro::Task<> SignInPage::run(std::function<QCoro::Task<>()> step)
     // Texts of the language current when the step started, even if it changes meanwhile.
     const l10n::S s = texts();
     const QPointer<SignInPage> self(this);
-    setBusy(true);
     setError(QString());
-    QString failure;
-    try {
-        co_await step();
-    } catch (const std::exception &error) {
-        failure = describeAuthFailure(s, error);
-    } catch (...) {
-        failure = s.somethingWrong();
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty())
-        self->setError(failure);
-    self->setBusy(false);
+    const shared::ActionWork work = [step](shared::ActionScope &) -> QCoro::Task<> { co_await step(); };
+    shared::ActionOptions options{
+        .busy = [self](bool busy) { self->setBusy(busy); },
+        .failureText = [s](const std::exception &error) { return describeAuthFailure(s, error); },
+        .showFailure = [self](const QString &failure) { self->setError(failure); }};
+    co_await shared::runAction(this, work, std::move(options));
 }
 
 } // namespace mirovel::features::auth

@@ -4,11 +4,14 @@
 #include "features/catalog/catalog_page.h"
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/catalog_widgets.h"
+#include "features/shell/services.h"
 #include "l10n/strings_scope.h"
+#include "shared/filter_chip.h"
 #include "shared/flow_layout.h"
 #include "shared/form.h"
 #include "shared/formats.h"
 #include "shared/m_table.h"
+#include "shared/run_action.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -60,11 +63,6 @@ std::optional<double> number(const shared::FormValues &values, const char *key)
     return value.isValid() ? std::optional<double>(value.toDouble()) : std::nullopt;
 }
 
-Json orNull(const std::optional<double> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
 } // namespace
 
 QWidget *CatalogPage::articlesTab()
@@ -80,7 +78,7 @@ QWidget *CatalogPage::articlesTab()
     flow->setContentsMargins(0, 0, 0, 0);
     const auto addChip = [this, chips, flow](const QString &name, const QString &label,
                                              std::optional<QString> value) {
-        auto *chip = new FilterChip(label, m_systemFilter == value, chips);
+        auto *chip = new shared::FilterChip(label, m_systemFilter == value, chips);
         chip->setObjectName(name);
         chip->setProperty("filter", value ? QVariant(*value) : QVariant());
         connect(chip, &QAbstractButton::clicked, this, [this, value] { setSystemFilter(value); });
@@ -118,7 +116,7 @@ QWidget *CatalogPage::articlesTab()
 
 void CatalogPage::refreshArticles()
 {
-    for (const QPointer<FilterChip> &chip : m_chips) {
+    for (const QPointer<shared::FilterChip> &chip : m_chips) {
         if (!chip)
             continue;
         const QVariant value = chip->property("filter");
@@ -170,6 +168,9 @@ QCoro::Task<> CatalogPage::editArticle(std::optional<QString> articleId)
     const CatalogArticle *article = articleId ? m_catalog->article(articleId->toStdString()) : nullptr;
     if (articleId && !article)
         co_return;
+    // A copy: the catalogue may be replaced while the form is open.
+    const std::optional<CatalogArticle> stored =
+        article ? std::optional<CatalogArticle>(*article) : std::nullopt;
     const bool existingShutter = article && article->kind == "shutter";
     const bool offersUp = !article || article->kind == "panel";
 
@@ -277,55 +278,54 @@ QCoro::Task<> CatalogPage::editArticle(std::optional<QString> articleId)
 
     const QPointer<CatalogPage> self(this);
     shared::FormOptions options;
-    options.canDelete = article != nullptr;
+    options.canDelete = stored.has_value();
     options.initial = initial;
-    const QString title = article ? str(article->name) : texts::newArticle(s());
+    const QString title = stored ? str(stored->name) : texts::newArticle(s());
     const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
     if (!self || !values)
         co_return;
 
     data::Repo *repo = &m_repo;
-    const QString id = article ? str(article->id) : QString();
+    const QString id = stored ? str(stored->id) : QString();
     if (values->isDelete()) {
-        const std::function<QCoro::Task<>()> deactivate = [repo, id]() -> QCoro::Task<> {
+        const shared::ActionWork deactivate = [repo, id](shared::ActionScope &) -> QCoro::Task<> {
             const Json inactive{{"is_active", false}};
             co_await repo->update(QStringLiteral("articles"), id, inactive);
         };
-        co_await save(deactivate);
+        shared::ActionOptions writing = writeOptions();
+        co_await shared::runAction(this, deactivate, std::move(writing));
         co_return;
     }
+    // What the form does not show (a shutter's box height, a U value) stays as the catalogue has it.
+    CatalogArticle changed = stored.value_or(CatalogArticle{});
     const QString kind = values->value(QStringLiteral("kind")).toString();
     const QString system = values->value(QStringLiteral("system_id")).toString();
-    Json row{{"code", values->value(QStringLiteral("code")).toString().toStdString()},
-             {"name", values->value(QStringLiteral("name")).toString().toStdString()},
-             {"kind", kind.toStdString()},
-             {"system_id", system.isEmpty() ? Json(nullptr) : Json(system.toStdString())},
-             {"unit", values->value(QStringLiteral("unit")).toString().toStdString()}};
+    changed.code = values->value(QStringLiteral("code")).toString().toStdString();
+    changed.name = values->value(QStringLiteral("name")).toString().toStdString();
+    changed.kind = kind.toStdString();
+    changed.systemId = system.isEmpty() ? std::nullopt : std::optional<std::string>(system.toStdString());
+    changed.unit = values->value(QStringLiteral("unit")).toString().toStdString();
     const std::optional<double> bar = number(*values, "bar_length_mm");
-    row["bar_length_mm"] = bar ? Json(std::llround(*bar)) : Json(nullptr);
+    changed.barLengthMm = bar ? std::optional<int>(int(std::llround(*bar))) : std::nullopt;
     if (existingShutter)
-        row["width_mm"] = orNull(number(*values, "width_mm"));
-    row["weight_per_unit"] = orNull(number(*values, "weight_per_unit"));
+        changed.widthMm = number(*values, "width_mm");
+    changed.weightPerUnit = number(*values, "weight_per_unit");
     if (offersUp)
-        row["u_value"] = kind == u"panel" ? orNull(number(*values, "u_value")) : Json(nullptr);
-    row["waste_pct"] = number(*values, "waste_pct").value_or(0);
-    row["sell_price"] = number(*values, "sell_price").value_or(0);
-    row["min_stock"] = orNull(number(*values, "min_stock"));
-    row["color_dependent"] = values->value(QStringLiteral("color_dependent")).toBool();
+        changed.uValue = kind == u"panel" ? number(*values, "u_value") : std::nullopt;
+    changed.wastePct = number(*values, "waste_pct").value_or(0);
+    changed.sellPrice = number(*values, "sell_price").value_or(0);
+    changed.minStock = number(*values, "min_stock");
+    changed.colorDependent = values->value(QStringLiteral("color_dependent")).toBool();
     const double cost = number(*values, "cost").value_or(0);
 
-    const std::function<QCoro::Task<>()> write = [repo, id, row, cost]() -> QCoro::Task<> {
-        QString articleId = id;
-        if (articleId.isEmpty()) {
-            const Json stored = co_await repo->insert(QStringLiteral("articles"), row);
-            articleId = QString::fromStdString(stored.value("id", std::string()));
-        } else {
-            co_await repo->update(QStringLiteral("articles"), articleId, row);
-        }
-        const Json costRow{{"article_id", articleId.toStdString()}, {"cost_price", cost}};
-        co_await repo->upsert(QStringLiteral("article_costs"), costRow);
+    shell::CompanyServices *services = &m_services;
+    const std::optional<QString> storedId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    const shared::ActionWork write = [services, storedId, changed,
+                                      cost](shared::ActionScope &) -> QCoro::Task<> {
+        co_await services->saveArticle(storedId, changed, cost);
     };
-    co_await save(write);
+    shared::ActionOptions writing = writeOptions();
+    co_await shared::runAction(this, write, std::move(writing));
 }
 
 } // namespace mirovel::features::catalog

@@ -2,7 +2,6 @@
 
 #include "core/text_styles.h"
 #include "data/repo.h"
-#include "data/run_off_thread.h"
 #include "drawing/image_bytes.h"
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/catalog_widgets.h"
@@ -58,7 +57,8 @@ std::optional<BrandImage> reencodeBrandImage(const QByteArray &bytes)
 }
 
 BrandAssets::BrandAssets(data::Repo &repo, bool canManage, QWidget *parent)
-    : QWidget(parent), m_repo(&repo), m_canManage(canManage)
+    // Before anything was read the cards offer their empty marks, a failed read included.
+    : StoredImages(repo, canManage, true, parent)
 {
     setObjectName(QStringLiteral("brandAssets"));
     m_flow = new shared::FlowLayout(12, 12, false, this);
@@ -66,31 +66,6 @@ BrandAssets::BrandAssets(data::Repo &repo, bool canManage, QWidget *parent)
     rebuild();
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] { rebuild(); });
     load();
-}
-
-QCoro::Task<> BrandAssets::load()
-{
-    const QPointer<BrandAssets> self(this);
-    data::Repo *repo = m_repo;
-    try {
-        QMap<QString, QByteArray> images = co_await repo->assets();
-        if (!self)
-            co_return;
-        m_images = std::move(images);
-    } catch (...) {
-        // Before anything was shown the cards offer their empty marks; after that they keep what
-        // they show, since a failed read says nothing about what is stored.
-        if (!self)
-            co_return;
-    }
-    m_loaded = true;
-    rebuild();
-}
-
-void BrandAssets::setBusy(std::optional<QString> kind)
-{
-    m_busy = std::move(kind);
-    rebuild();
 }
 
 QCoro::Task<> BrandAssets::upload(QString kind)
@@ -121,41 +96,18 @@ QCoro::Task<> BrandAssets::store(QString kind, QByteArray bytes)
         shared::showMToast(this, texts::imageTooLarge(s()), true);
         co_return;
     }
-    const QPointer<BrandAssets> self(this);
-    data::Repo *repo = m_repo;
-    setBusy(kind);
-    try {
-        auto reencode = [bytes] { return reencodeBrandImage(bytes); };
-        const std::optional<BrandImage> image = co_await data::runOffThread(std::move(reencode));
-        // A panel that went away while the image was read stores nothing: its company's
-        // services may have gone with it.
-        if (!self)
-            co_return;
-        if (!image) {
-            if (self)
-                shared::showMToast(this, texts::notAnImage(s()), true);
-        } else if (image->bytes.size() > kMaxImageBytes) {
-            if (self)
-                shared::showMToast(this, texts::imageTooLarge(s()), true);
-        } else {
-            co_await repo->saveAsset(kind, image->bytes, image->mime);
-            // What was stored is shown whatever the reload brings: it may fail, or answer from an
-            // older offline copy.
-            if (self)
-                m_images.insert(kind, image->bytes);
-            if (self)
-                co_await load();
-            if (self) {
-                m_images.insert(kind, image->bytes);
-                shared::showMToast(this, s().saved());
-            }
-        }
-    } catch (...) {
-        if (self)
-            shared::showMToast(this, s().somethingWrong(), true);
-    }
-    if (self)
-        setBusy(std::nullopt);
+    const Prepare reencode = [](const QByteArray &picked) -> std::optional<Prepared> {
+        std::optional<BrandImage> image = reencodeBrandImage(picked);
+        if (!image)
+            return std::nullopt;
+        return Prepared{std::move(image->bytes), std::move(image->mime)};
+    };
+    const Refusal refusal = [](const std::optional<Prepared> &image) {
+        return !image                                 ? texts::notAnImage(s())
+               : image->bytes.size() > kMaxImageBytes ? texts::imageTooLarge(s())
+                                                      : QString();
+    };
+    co_await storeImage(kind, bytes, reencode, refusal);
 }
 
 QCoro::Task<> BrandAssets::draw()
@@ -167,27 +119,6 @@ QCoro::Task<> BrandAssets::draw()
     if (!self || !png)
         co_return;
     co_await store(QStringLiteral("signature"), *png);
-}
-
-QCoro::Task<> BrandAssets::remove(QString kind)
-{
-    if (!m_canManage)
-        co_return;
-    const QPointer<BrandAssets> self(this);
-    data::Repo *repo = m_repo;
-    setBusy(kind);
-    try {
-        co_await repo->deleteAsset(kind);
-        if (self)
-            co_await load();
-        if (self)
-            m_images.remove(kind);
-    } catch (...) {
-        if (self)
-            shared::showMToast(this, s().somethingWrong(), true);
-    }
-    if (self)
-        setBusy(std::nullopt);
 }
 
 void BrandAssets::rebuild()
@@ -230,9 +161,9 @@ QWidget *BrandAssets::card(const QString &kind)
     preview->setFixedHeight(kPreviewHeight);
     preview->setFocusPolicy(Qt::NoFocus);
     preview->setAttribute(Qt::WA_TransparentForMouseEvents);
-    preview->setBusy(!m_loaded || m_busy == kind);
-    const auto stored = m_images.constFind(kind);
-    if (stored != m_images.constEnd()) {
+    preview->setBusy(!isLoaded() || busyKey() == kind);
+    const auto stored = images().constFind(kind);
+    if (stored != images().constEnd()) {
         auto cached = m_previews.constFind(kind);
         if (cached == m_previews.constEnd() || cached->first != *stored)
             cached = m_previews.insert(kind, {*stored, previewImage(*stored, 2 * kCardWidth)});
@@ -272,7 +203,7 @@ QWidget *BrandAssets::card(const QString &kind)
                 add(QStringLiteral("brandDraw"), texts::draw(s()), shared::MButtonKind::secondary, penIcon());
             connect(drawButton, &QAbstractButton::clicked, this, [this] { draw(); });
         }
-        if (stored != m_images.constEnd()) {
+        if (stored != images().constEnd()) {
             auto *remove = add(QStringLiteral("brandDelete_") + kind, s().deleteLabel(),
                                shared::MButtonKind::ghost, QIcon());
             connect(remove, &QAbstractButton::clicked, this, [this, kind] { this->remove(kind); });

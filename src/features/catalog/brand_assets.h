@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/catalog/stored_images.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
@@ -41,7 +43,7 @@ std::optional<BrandImage> reencodeBrandImage(const QByteArray &bytes);
  *
  *  Object names: brandCard_<kind>, brandPreview_<kind>, brandUpload_<kind>, brandDraw,
  *  brandDelete_<kind> (kinds logo, signature, stamp). */
-class BrandAssets : public QWidget
+class BrandAssets : public StoredImages
 {
     Q_OBJECT
 public:
@@ -49,30 +51,17 @@ public:
 
     BrandAssets(data::Repo &repo, bool canManage, QWidget *parent = nullptr);
 
-    bool isLoaded() const { return m_loaded; }
-    const QMap<QString, QByteArray> &images() const { return m_images; }
-    const std::optional<QString> &busyKind() const { return m_busy; }
-
     /** Asks for a PNG or JPEG file and stores it as the kind's image. */
     QCoro::Task<> upload(QString kind);
     /** Checks, re-encodes and stores image bytes as the kind's image. */
     QCoro::Task<> store(QString kind, QByteArray bytes);
     /** Asks for a drawn signature and stores it. */
     QCoro::Task<> draw();
-    /** Deletes the kind's image at once. */
-    QCoro::Task<> remove(QString kind);
 
 private:
-    QCoro::Task<> load();
-    void setBusy(std::optional<QString> kind);
-    void rebuild();
+    void rebuild() override;
     QWidget *card(const QString &kind);
 
-    data::Repo *m_repo;
-    bool m_canManage;
-    bool m_loaded = false;
-    QMap<QString, QByteArray> m_images;
-    std::optional<QString> m_busy;
     QHash<QString, std::pair<QByteArray, QImage>> m_previews;
     shared::FlowLayout *m_flow;
     QList<QPointer<QWidget>> m_cards;

@@ -5,6 +5,7 @@
 #include "features/catalog/article_import.h"
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/catalog_widgets.h"
+#include "features/shell/services.h"
 #include "features/shell/shell_icons.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
@@ -14,6 +15,7 @@
 #include "shared/page.h"
 #include "shared/save_file_io.h"
 #include "shared/scroll_column.h"
+#include "shared/table_page.h"
 #include "shared/toast.h"
 
 #include <QHBoxLayout>
@@ -31,12 +33,10 @@ const l10n::S &s()
 
 } // namespace
 
-CatalogPage::CatalogPage(int tab, data::Repo &repo, app::Company company,
-                         std::shared_ptr<const mirovel::catalog::Catalog> catalog,
-                         std::function<QCoro::Task<>()> onChanged, QWidget *parent)
-    : QWidget(parent), m_repo(repo), m_company(std::move(company)),
-      m_catalog(catalog ? std::move(catalog) : mirovel::catalog::Catalog::demo()),
-      m_onChanged(std::move(onChanged))
+CatalogPage::CatalogPage(int tab, shell::CompanyServices &services, std::function<QCoro::Task<>()> onChanged,
+                         QWidget *parent)
+    : QWidget(parent), m_services(services), m_repo(services.repo()), m_company(services.company()),
+      m_catalog(services.catalog()), m_onChanged(std::move(onChanged))
 {
     setObjectName(QStringLiteral("catalogPage"));
     m_header = new shared::PageHeader(QString(), this);
@@ -86,6 +86,13 @@ CatalogPage::CatalogPage(int tab, data::Repo &repo, app::Company company,
     });
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] {
         setTexts();
+        rebuildHeader();
+        rebuildBody();
+    });
+    // A write's reload installs the new catalogue: the page shows it (the demonstration one, when
+    // the reload could not load the company's).
+    connect(&services, &shell::CompanyServices::catalogChanged, this, [this] {
+        m_catalog = m_services.catalog();
         rebuildHeader();
         rebuildBody();
     });
@@ -172,10 +179,14 @@ void CatalogPage::rebuildHeader()
             add("importButton", texts::importButton(s()), shared::MButtonKind::secondary, uploadFileIcon());
         connect(import, &QAbstractButton::clicked, this, [this] {
             const QPointer<CatalogPage> self(this);
-            save([self]() -> QCoro::Task<> {
-                if (!self || !co_await self->importArticles())
-                    throw Cancelled();
-            });
+            shared::runAction(
+                this,
+                [self](shared::ActionScope &scope) -> QCoro::Task<> {
+                    // An import the user cancelled, or one that told its own outcome, says no more.
+                    if (!co_await scope.wait(self->importArticles()))
+                        shared::ActionScope::stop();
+                },
+                writeOptions());
         });
     }
     // The company tab edits its one row from its card, so it has no button for a new row.
@@ -214,6 +225,7 @@ void CatalogPage::rebuildBody()
 {
     delete m_body;
     m_articleTable = nullptr;
+    m_list = nullptr;
     m_loader = nullptr;
     m_chips.clear();
     QWidget *body = nullptr;
@@ -245,59 +257,43 @@ void CatalogPage::rebuildBody()
 
 shared::LoaderView *CatalogPage::loader() const
 {
-    return m_loader;
+    return m_list ? m_list->loader() : m_loader.data();
 }
 
 shared::MTable *CatalogPage::table() const
 {
     if (m_articleTable)
         return m_articleTable;
+    if (m_list)
+        return m_list->loader()->state() == shared::LoaderView::State::loaded ? m_list->table() : nullptr;
     return m_body ? m_body->findChild<shared::MTable *>() : nullptr;
 }
 
-QCoro::Task<> CatalogPage::save(std::function<QCoro::Task<>()> action)
+shared::ActionOptions CatalogPage::writeOptions()
 {
     const QPointer<CatalogPage> self(this);
-    // Copied: the page may go while the reload runs, and the root's reload outlives it.
-    const std::function<QCoro::Task<>()> onChanged = m_onChanged;
-    QString failure;
-    try {
-        co_await action();
-        if (onChanged)
-            co_await onChanged();
-    } catch (const Cancelled &) {
-        co_return;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-        if (failure.isEmpty())
-            failure = QStringLiteral("?");
-    } catch (...) {
-        failure = QStringLiteral("?");
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        const QString tail =
-            failure.contains(QStringLiteral("duplicate")) ? texts::codeExists(s()) : QString();
-        shared::showMToast(this, s().somethingWrong() + QLatin1Char(' ') + tail, true);
-        co_return;
-    }
-    ++m_reloads;
-    m_catalog = mirovel::catalog::Catalog::current();
-    rebuildHeader();
-    rebuildBody();
-    shared::showMToast(this, s().saved());
+    shared::ActionOptions options;
+    // Copied: the reload runs even when the page goes meanwhile, and the root's reload outlives it.
+    options.after = m_onChanged;
+    options.failureText = [](const std::exception &error) {
+        const QString tail = QString::fromUtf8(error.what()).contains(QStringLiteral("duplicate"))
+                                 ? texts::codeExists(s())
+                                 : QString();
+        return s().somethingWrong() + QLatin1Char(' ') + tail;
+    };
+    options.done = [self] { ++self->m_reloads; };
+    options.success = s().saved();
+    return options;
 }
 
 QCoro::Task<> CatalogPage::downloadTemplate()
 {
-    const QPointer<CatalogPage> self(this);
-    try {
-        co_await shared::saveFile(importTemplate(), QString::fromLatin1(kTemplateFileName), this);
-    } catch (...) {
-        if (self)
-            shared::showMToast(self, s().somethingWrong(), true);
-    }
+    const shared::ActionWork save = [](shared::ActionScope &scope) -> QCoro::Task<> {
+        co_await scope.wait(
+            shared::saveFile(importTemplate(), QString::fromLatin1(kTemplateFileName), scope.page()));
+    };
+    shared::ActionOptions options{.failureText = shared::genericFailure};
+    co_await shared::runAction(this, save, std::move(options));
 }
 
 void CatalogPage::showProgress(const QString &text, bool cancellable)

@@ -2,12 +2,12 @@
 
 #include "app/company.h"
 #include "engine/json.h"
+#include "shared/run_action.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,7 +26,9 @@ struct CompanyInfo;
 } // namespace mirovel::data
 
 namespace mirovel::shared {
+class FilterChip;
 class LoaderView;
+class TablePageView;
 class MButton;
 class MLabel;
 class MTable;
@@ -35,24 +37,19 @@ class PageHeader;
 class ScrollColumn;
 } // namespace mirovel::shared
 
+namespace mirovel::features::shell {
+class CompanyServices;
+}
+
 namespace mirovel::features::catalog {
-
-class FilterChip;
-
-/** Thrown by an action given to CatalogPage::save to end it without any message (an import the
- *  user cancelled, or one that ended with a message of its own). */
-struct Cancelled : std::exception
-{
-    const char *what() const noexcept override { return "cancelled"; }
-};
 
 /** The catalogue module (7): the company's articles, glass types, colours, profile systems with
  *  their photos, norm rules, and the company's own details with its brand images. A glass trader is
  *  offered "Glass" and "Company" only. Owners and
  *  administrators edit; everyone else sees the same page without a single editing control, and so
  *  does everyone while the demonstration catalogue stands in (its rows are not the company's, and
- *  the service refuses to change them anyway). Every write goes through save(), which makes the
- *  app's catalogue current again and shows "Saved", or the failure text.
+ *  the service refuses to change them anyway). Every write runs as an action with writeOptions():
+ *  the app's catalogue is made current again and "Saved" shows, or the failure text.
  *
  *  Object names: catalogPage, catalogHeader, catalogTabs, templateButton, importButton, newButton,
  *  articleChips with chip_all, chip_<system id>, chip_none; articleTable; glassLoader, glassTable,
@@ -64,11 +61,11 @@ class CatalogPage : public QWidget
 {
     Q_OBJECT
 public:
-    /** `onChanged` reloads the company's catalogue (making it the app's current one) and refreshes
-     *  the session; the page then shows Catalog::current(). */
-    CatalogPage(int tab, data::Repo &repo, app::Company company,
-                std::shared_ptr<const mirovel::catalog::Catalog> catalog,
-                std::function<QCoro::Task<>()> onChanged, QWidget *parent = nullptr);
+    /** The page of the company of `services`, showing its catalogue and following it when another
+     *  one is installed. `onChanged` reloads the company's catalogue into `services` after a write
+     *  and refreshes the session. */
+    CatalogPage(int tab, shell::CompanyServices &services, std::function<QCoro::Task<>()> onChanged,
+                QWidget *parent = nullptr);
     ~CatalogPage() override;
 
     /** The tab shown (0 articles, 1 glass, 2 colours, 3 systems, 4 norms, 5 company). */
@@ -87,13 +84,13 @@ public:
      *  system id. */
     const std::optional<QString> &systemFilter() const { return m_systemFilter; }
     void setSystemFilter(std::optional<QString> filter);
-    /** Raised by one after every successful save. */
+    /** Raised by one after every successful save (its catalogue reload included). */
     int reloadCount() const { return m_reloads; }
 
-    /** Runs one write of the page: awaits `action`, then the catalogue reload, then shows "Saved".
-     *  A failure shows the failure text (with "(code exists)" for a refused duplicate) and reloads
-     *  nothing; Cancelled ends without a word. Nothing is shown once the page is gone. */
-    QCoro::Task<> save(std::function<QCoro::Task<>()> action);
+    /** How the page's writes run: after the write the catalogue reloads, then the page shows the
+     *  new catalogue and "Saved". A failure shows the failure text (with "(code exists)" for a
+     *  refused duplicate) and reloads nothing. */
+    shared::ActionOptions writeOptions();
 
     /** The editors; none opens without the right to edit. */
     QCoro::Task<> editArticle(std::optional<QString> articleId);
@@ -111,9 +108,9 @@ public:
     /** Picks, reads, confirms and writes an article import; true when rows were written. */
     QCoro::Task<bool> importArticles();
 
-    /** The table of the tab shown, when it has one and it has loaded. */
+    /** The table of the tab shown, when it has one and (glass, colours) it has loaded. */
     shared::MTable *table() const;
-    /** The loader of the glass or colour tab while one is shown. */
+    /** The loader of the glass, colour or company tab while one is shown. */
     shared::LoaderView *loader() const;
 
 signals:
@@ -127,9 +124,7 @@ private:
     QWidget *articlesTab();
     void refreshArticles();
     QWidget *glassTab();
-    QWidget *glassTable(const Json &rows);
     QWidget *colorsTab();
-    QWidget *colorTable(const Json &rows);
     QWidget *systemsTab();
     QWidget *normsTab();
     QWidget *companyTab();
@@ -137,6 +132,7 @@ private:
     void showProgress(const QString &text, bool cancellable);
     void hideProgress();
 
+    shell::CompanyServices &m_services;
     data::Repo &m_repo;
     app::Company m_company;
     std::shared_ptr<const mirovel::catalog::Catalog> m_catalog;
@@ -157,8 +153,9 @@ private:
     QPointer<QWidget> m_body;
     QPointer<shared::MTable> m_articleTable;
     QStringList m_articleIds; // of the article table's rows, in model order
-    QList<QPointer<FilterChip>> m_chips;
-    QPointer<shared::LoaderView> m_loader;
+    QList<QPointer<shared::FilterChip>> m_chips;
+    QPointer<shared::TablePageView> m_list; // the glass or colour tab's list
+    QPointer<shared::LoaderView> m_loader;  // the company tab's
 };
 
 } // namespace mirovel::features::catalog

@@ -7,31 +7,7 @@
 
 class QLabel;
 
-class QVariantAnimation;
-
 namespace mirovel::features::catalog {
-
-/** A selectable filter chip: filled and bordered in ink with its label on ink when selected, on
- *  the surface with a line border otherwise; the look changes over 140 ms. */
-class FilterChip : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    FilterChip(const QString &label, bool selected, QWidget *parent = nullptr);
-
-    bool isSelected() const { return m_selected; }
-    /** Changes the look over 140 ms. */
-    void setSelected(bool selected);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    bool m_selected;
-    qreal m_mix; // 0 unselected look, 1 selected look
-    QVariantAnimation *m_animation;
-};
 
 /** The favourite mark of a glass row: a filled accent star when on, an outlined muted one when
  *  off, 20 px; disabled for those who may not change it. */

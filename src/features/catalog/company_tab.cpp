@@ -13,6 +13,7 @@
 #include "shared/m_label.h"
 #include "shared/overline.h"
 #include "shared/page.h"
+#include "shared/run_action.h"
 
 #include <QGridLayout>
 #include <QPointer>
@@ -269,10 +270,11 @@ QCoro::Task<> CatalogPage::editCompany(Json row)
     update["bank_accounts"] = newAccounts;
 
     data::Repo *repo = &m_repo;
-    const std::function<QCoro::Task<>()> write = [repo, update]() -> QCoro::Task<> {
+    const shared::ActionWork write = [repo, update](shared::ActionScope &) -> QCoro::Task<> {
         co_await repo->saveCompany(update);
     };
-    co_await save(write);
+    shared::ActionOptions writing = writeOptions();
+    co_await shared::runAction(this, write, std::move(writing));
 }
 
 } // namespace mirovel::features::catalog

@@ -10,10 +10,11 @@
 #include "shared/formats.h"
 #include "shared/m_table.h"
 #include "shared/page.h"
+#include "shared/run_action.h"
+#include "shared/table_page.h"
 
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTableView>
 #include <cmath>
 
 namespace mirovel::features::catalog {
@@ -66,11 +67,23 @@ QCoro::Task<Json> activeRows(data::Repo *repo, QString table, bool favouritesFir
     co_return co_await repo->rows(table, query);
 }
 
-/** Puts a widget into a cell of the table's first column. */
-void placeInCell(shared::MTable *table, int row, QWidget *widget)
+/** The rows of a tab's read, one Json object each. */
+std::vector<Json> rowList(const Json &rows)
 {
-    QAbstractItemModel *shown = table->view()->model();
-    table->view()->setIndexWidget(shown->index(row, 0), widget);
+    return rows.is_array() ? std::vector<Json>(rows.begin(), rows.end()) : std::vector<Json>();
+}
+
+/** A code in the muted mono figures of a table. */
+shared::MCell codeCell(const Json &row)
+{
+    shared::MCell code = shared::MCell::plain(text(row, "code"), core::ColorRole::ink2);
+    code.kind = shared::MCellKind::number;
+    return code;
+}
+
+QString rowId(const Json &row)
+{
+    return text(row, "id");
 }
 
 } // namespace
@@ -78,63 +91,51 @@ void placeInCell(shared::MTable *table, int row, QWidget *widget)
 QWidget *CatalogPage::glassTab()
 {
     data::Repo *repo = &m_repo;
-    auto *loader = new shared::Loader<Json>(
-        [repo]() -> QCoro::Task<Json> {
-            co_return co_await activeRows(repo, QStringLiteral("glass_types"), true);
-        },
-        [this](const Json &rows, auto) { return glassTable(rows); });
-    loader->setObjectName(QStringLiteral("glassLoader"));
-    m_loader = loader;
-    return loader;
-}
-
-QWidget *CatalogPage::glassTable(const Json &rows)
-{
-    auto *table = new shared::MTable;
-    table->setObjectName(QStringLiteral("glassTable"));
-    auto *model = new shared::MTableModel(table);
-    QList<shared::MCol> columns{{QStringLiteral("★"), 1, 48, false},
-                                {texts::composition(s()), 1, 150, false},
-                                {s().name(), 3, std::nullopt, false},
-                                {texts::pricePerM2Column(s()), 1, 120, true}};
-    if (showsCosts())
-        columns << shared::MCol{texts::costPerM2Column(s()), 1, 120, true};
-    model->setColumns(columns);
-    table->setColumns(columns);
-    QList<QList<shared::MCell>> cells;
-    for (const Json &row : rows) {
-        shared::MCell code = shared::MCell::plain(text(row, "code"), core::ColorRole::ink2);
-        code.kind = shared::MCellKind::number;
-        const double price = real(row, "price_m2").value_or(0);
-        QList<shared::MCell> line{shared::MCell::plain(QString()), code,
-                                  shared::MCell::plain(text(row, "name")),
-                                  shared::MCell::number(price, shared::euro(price))};
-        if (showsCosts()) {
-            const double cost = catalogCost(*m_catalog, text(row, "id")).value_or(0);
-            shared::MCell costCell = shared::MCell::number(cost, shared::euro(cost));
-            costCell.color = core::ColorRole::ink2;
-            line << costCell;
-        }
-        cells.append(line);
+    auto *list =
+        new shared::TablePage<Json>(QStringLiteral("glass"), [repo]() -> QCoro::Task<std::vector<Json>> {
+            const Json rows = co_await activeRows(repo, QStringLiteral("glass_types"), true);
+            co_return rowList(rows);
+        });
+    QList<shared::TableColumn<Json>> columns{
+        {.col = {QStringLiteral("★"), 1, 48, false},
+         .widget =
+             [this](const Json &row) {
+                 auto *star = new StarButton(row.value("is_favorite", Json()) == true);
+                 star->setObjectName(QStringLiteral("glassStar_") + text(row, "id"));
+                 star->setToolTip(texts::favouriteTip(s()));
+                 star->setEnabled(manages());
+                 connect(star, &QAbstractButton::clicked, this, [this, row] { toggleFavourite(row); });
+                 return star;
+             }},
+        {.col = {texts::composition(s()), 1, 150, false}, .cell = codeCell},
+        {.col = {s().name(), 3, std::nullopt, false},
+         .cell = [](const Json &row) { return shared::MCell::plain(text(row, "name")); }},
+        {.col = {texts::pricePerM2Column(s()), 1, 120, true},
+         .cell =
+             [](const Json &row) {
+                 const double price = real(row, "price_m2").value_or(0);
+                 return shared::MCell::number(price, shared::euro(price));
+             }},
+    };
+    if (showsCosts()) {
+        const std::shared_ptr<const mirovel::catalog::Catalog> catalog = m_catalog;
+        columns.append(shared::TableColumn<Json>{
+            .col = {texts::costPerM2Column(s()), 1, 120, true}, .cell = [catalog](const Json &row) {
+                const double cost = catalogCost(*catalog, text(row, "id")).value_or(0);
+                shared::MCell cell = shared::MCell::number(cost, shared::euro(cost));
+                cell.color = core::ColorRole::ink2;
+                return cell;
+            }});
     }
-    model->setRows(cells);
-    table->setModel(model);
-    table->setTappable(manages());
-    const Json list = rows;
-    connect(table, &shared::MTable::rowTapped, this, [this, list](int row) {
-        if (manages() && row >= 0 && row < int(list.size()))
-            editGlass(list[std::size_t(row)]);
+    list->setColumns(columns);
+    list->setRowId(rowId);
+    list->setActivatable(manages());
+    connect(list, &shared::TablePageView::activated, this, [this, list](const QString &id) {
+        if (const Json *row = list->row(id); row && manages())
+            editGlass(*row);
     });
-    for (int i = 0; i < int(rows.size()); ++i) {
-        const Json row = rows[std::size_t(i)];
-        auto *star = new StarButton(row.value("is_favorite", Json()) == true);
-        star->setObjectName(QStringLiteral("glassStar_") + text(row, "id"));
-        star->setToolTip(texts::favouriteTip(s()));
-        star->setEnabled(manages());
-        connect(star, &QAbstractButton::clicked, this, [this, row] { toggleFavourite(row); });
-        placeInCell(table, i, star);
-    }
-    return table;
+    m_list = list;
+    return list;
 }
 
 QCoro::Task<> CatalogPage::toggleFavourite(Json row)
@@ -144,11 +145,12 @@ QCoro::Task<> CatalogPage::toggleFavourite(Json row)
     data::Repo *repo = &m_repo;
     const QString id = text(row, "id");
     const bool favourite = row.value("is_favorite", Json()) == true;
-    const std::function<QCoro::Task<>()> write = [repo, id, favourite]() -> QCoro::Task<> {
+    const shared::ActionWork write = [repo, id, favourite](shared::ActionScope &) -> QCoro::Task<> {
         const Json flag{{"is_favorite", !favourite}};
         co_await repo->update(QStringLiteral("glass_types"), id, flag);
     };
-    co_await save(write);
+    shared::ActionOptions writing = writeOptions();
+    co_await shared::runAction(this, write, std::move(writing));
 }
 
 QCoro::Task<> CatalogPage::editGlass(std::optional<Json> row)
@@ -211,11 +213,12 @@ QCoro::Task<> CatalogPage::editGlass(std::optional<Json> row)
 
     data::Repo *repo = &m_repo;
     if (values->isDelete()) {
-        const std::function<QCoro::Task<>()> deactivate = [repo, id]() -> QCoro::Task<> {
+        const shared::ActionWork deactivate = [repo, id](shared::ActionScope &) -> QCoro::Task<> {
             const Json inactive{{"is_active", false}};
             co_await repo->update(QStringLiteral("glass_types"), id, inactive);
         };
-        co_await save(deactivate);
+        shared::ActionOptions writing = writeOptions();
+        co_await shared::runAction(this, deactivate, std::move(writing));
         co_return;
     }
     const std::optional<double> ug = number(*values, "ug");
@@ -225,7 +228,7 @@ QCoro::Task<> CatalogPage::editGlass(std::optional<Json> row)
                      {"min_area_m2", number(*values, "min_area_m2").value_or(0.3)},
                      {"ug", ug && *ug > 0 ? Json(*ug) : Json(nullptr)}};
     const double cost = number(*values, "cost_m2").value_or(0);
-    const std::function<QCoro::Task<>()> write = [repo, id, glass, cost]() -> QCoro::Task<> {
+    const shared::ActionWork write = [repo, id, glass, cost](shared::ActionScope &) -> QCoro::Task<> {
         QString glassId = id;
         if (glassId.isEmpty()) {
             const Json stored = co_await repo->insert(QStringLiteral("glass_types"), glass);
@@ -236,63 +239,52 @@ QCoro::Task<> CatalogPage::editGlass(std::optional<Json> row)
         const Json costRow{{"glass_id", glassId.toStdString()}, {"cost_m2", cost}};
         co_await repo->upsert(QStringLiteral("glass_costs"), costRow);
     };
-    co_await save(write);
+    shared::ActionOptions writing = writeOptions();
+    co_await shared::runAction(this, write, std::move(writing));
 }
 
 QWidget *CatalogPage::colorsTab()
 {
     data::Repo *repo = &m_repo;
-    auto *loader = new shared::Loader<Json>(
-        [repo]() -> QCoro::Task<Json> {
-            co_return co_await activeRows(repo, QStringLiteral("colors"), false);
-        },
-        [this](const Json &rows, auto) { return colorTable(rows); });
-    loader->setObjectName(QStringLiteral("colorLoader"));
-    m_loader = loader;
-    return loader;
-}
-
-QWidget *CatalogPage::colorTable(const Json &rows)
-{
-    auto *table = new shared::MTable;
-    table->setObjectName(QStringLiteral("colorTable"));
-    auto *model = new shared::MTableModel(table);
-    const QList<shared::MCol> columns{{QString(), 1, 40, false},
-                                      {s().name(), 3, std::nullopt, false},
-                                      {texts::code(s()), 1, 110, false},
-                                      {texts::surcharge(s()), 1, 100, true}};
-    model->setColumns(columns);
-    table->setColumns(columns);
-    QList<QList<shared::MCell>> cells;
-    for (const Json &row : rows) {
-        shared::MCell code = shared::MCell::plain(text(row, "code"), core::ColorRole::ink2);
-        code.kind = shared::MCellKind::number;
-        const double surcharge = real(row, "surcharge_pct").value_or(0);
-        cells.append(
-            {shared::MCell::plain(QString()), shared::MCell::plain(text(row, "name")), code,
-             shared::MCell::number(surcharge, QStringLiteral("+") + QString::number(std::llround(surcharge)) +
-                                                  QStringLiteral("%"))});
-    }
-    model->setRows(cells);
-    table->setModel(model);
-    table->setTappable(manages());
-    const Json list = rows;
-    connect(table, &shared::MTable::rowTapped, this, [this, list](int row) {
-        if (manages() && row >= 0 && row < int(list.size()))
-            editColor(list[std::size_t(row)]);
+    auto *list =
+        new shared::TablePage<Json>(QStringLiteral("color"), [repo]() -> QCoro::Task<std::vector<Json>> {
+            const Json rows = co_await activeRows(repo, QStringLiteral("colors"), false);
+            co_return rowList(rows);
+        });
+    const QList<shared::TableColumn<Json>> columns{
+        {.col = {QString(), 1, 40, false},
+         .widget =
+             [](const Json &row) {
+                 auto *holder = new QWidget;
+                 auto *swatch = new Swatch(QColor::fromRgba(mirovel::catalog::CatalogRepo::colorValue(
+                                               text(row, "hex").toStdString())),
+                                           holder);
+                 swatch->setObjectName(QStringLiteral("swatch_") + text(row, "id"));
+                 swatch->move(8, 13);
+                 holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+                 return holder;
+             }},
+        {.col = {s().name(), 3, std::nullopt, false},
+         .cell = [](const Json &row) { return shared::MCell::plain(text(row, "name")); }},
+        {.col = {texts::code(s()), 1, 110, false}, .cell = codeCell},
+        {.col = {texts::surcharge(s()), 1, 100, true},
+         .cell =
+             [](const Json &row) {
+                 const double surcharge = real(row, "surcharge_pct").value_or(0);
+                 return shared::MCell::number(surcharge, QStringLiteral("+") +
+                                                             QString::number(std::llround(surcharge)) +
+                                                             QStringLiteral("%"));
+             }},
+    };
+    list->setColumns(columns);
+    list->setRowId(rowId);
+    list->setActivatable(manages());
+    connect(list, &shared::TablePageView::activated, this, [this, list](const QString &id) {
+        if (const Json *row = list->row(id); row && manages())
+            editColor(*row);
     });
-    for (int i = 0; i < int(rows.size()); ++i) {
-        const Json &row = rows[std::size_t(i)];
-        auto *holder = new QWidget;
-        auto *swatch = new Swatch(
-            QColor::fromRgba(mirovel::catalog::CatalogRepo::colorValue(text(row, "hex").toStdString())),
-            holder);
-        swatch->setObjectName(QStringLiteral("swatch_") + text(row, "id"));
-        swatch->move(8, 13);
-        holder->setAttribute(Qt::WA_TransparentForMouseEvents);
-        placeInCell(table, i, holder);
-    }
-    return table;
+    m_list = list;
+    return list;
 }
 
 QCoro::Task<> CatalogPage::editColor(std::optional<Json> row)
@@ -341,24 +333,26 @@ QCoro::Task<> CatalogPage::editColor(std::optional<Json> row)
 
     data::Repo *repo = &m_repo;
     if (values->isDelete()) {
-        const std::function<QCoro::Task<>()> deactivate = [repo, id]() -> QCoro::Task<> {
+        const shared::ActionWork deactivate = [repo, id](shared::ActionScope &) -> QCoro::Task<> {
             const Json inactive{{"is_active", false}};
             co_await repo->update(QStringLiteral("colors"), id, inactive);
         };
-        co_await save(deactivate);
+        shared::ActionOptions writing = writeOptions();
+        co_await shared::runAction(this, deactivate, std::move(writing));
         co_return;
     }
     const Json color{{"code", values->value(QStringLiteral("code")).toString().toStdString()},
                      {"name", values->value(QStringLiteral("name")).toString().toStdString()},
                      {"hex", values->value(QStringLiteral("hex")).toString().toUpper().toStdString()},
                      {"surcharge_pct", number(*values, "surcharge_pct").value_or(0)}};
-    const std::function<QCoro::Task<>()> write = [repo, id, color]() -> QCoro::Task<> {
+    const shared::ActionWork write = [repo, id, color](shared::ActionScope &) -> QCoro::Task<> {
         if (id.isEmpty())
             co_await repo->insert(QStringLiteral("colors"), color);
         else
             co_await repo->update(QStringLiteral("colors"), id, color);
     };
-    co_await save(write);
+    shared::ActionOptions writing = writeOptions();
+    co_await shared::runAction(this, write, std::move(writing));
 }
 
 } // namespace mirovel::features::catalog

@@ -183,6 +183,8 @@ QCoro::Task<bool> CatalogPage::importArticles()
         const std::shared_ptr<const mirovel::catalog::Catalog> catalog = m_catalog;
         auto read = [name, bytes, catalog]() -> ReadOutcome {
             ReadOutcome result;
+            // Parsing, on the reading thread: a file that cannot be read becomes the outcome's
+            // failure, which the flow tells in its own words below.
             try {
                 result.mapped = mapRows(readImportFile(name, bytes), *catalog);
             } catch (const std::exception &error) {

@@ -31,6 +31,7 @@ QString normExample(const mirovel::catalog::CatalogNorm &rule)
     engine::FormulaVariables variables = sampleVariables();
     const bool everyProduct = !rule.opening || rule.opening->empty();
     variables.set("N", everyProduct ? 0 : *rule.opening == "tilt_turn" ? 2 : 1);
+    // Parsing and evaluating a stored formula: one that does not hold shows "!" in its row.
     try {
         const double value = engine::Formula::parse(rule.qtyFormula).eval(variables);
         if (!std::isfinite(value))

@@ -8,6 +8,7 @@
 #include "l10n/strings_scope.h"
 #include "shared/form.h"
 #include "shared/m_table.h"
+#include "shared/run_action.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -176,10 +177,11 @@ QCoro::Task<> CatalogPage::editNorm(std::optional<QString> normId)
     data::Repo *repo = &m_repo;
     const QString id = rule ? str(rule->id) : QString();
     if (values->isDelete()) {
-        const std::function<QCoro::Task<>()> remove = [repo, id]() -> QCoro::Task<> {
+        const shared::ActionWork remove = [repo, id](shared::ActionScope &) -> QCoro::Task<> {
             co_await repo->remove(QStringLiteral("norms"), id);
         };
-        co_await save(remove);
+        shared::ActionOptions writing = writeOptions();
+        co_await shared::runAction(this, remove, std::move(writing));
         co_return;
     }
     Json row{{"article_id", values->value(QStringLiteral("article_id")).toString().toStdString()},
@@ -188,13 +190,14 @@ QCoro::Task<> CatalogPage::editNorm(std::optional<QString> normId)
              {"system_id", textOrNull(values->value(QStringLiteral("system_id")))}};
     if (!rule)
         row["sort"] = int(m_catalog->norms().size());
-    const std::function<QCoro::Task<>()> write = [repo, id, row]() -> QCoro::Task<> {
+    const shared::ActionWork write = [repo, id, row](shared::ActionScope &) -> QCoro::Task<> {
         if (id.isEmpty())
             co_await repo->insert(QStringLiteral("norms"), row);
         else
             co_await repo->update(QStringLiteral("norms"), id, row);
     };
-    co_await save(write);
+    shared::ActionOptions writing = writeOptions();
+    co_await shared::runAction(this, write, std::move(writing));
 }
 
 } // namespace mirovel::features::catalog

@@ -3,7 +3,6 @@
 #include "catalog/catalog.h"
 #include "core/text_styles.h"
 #include "data/repo.h"
-#include "data/run_off_thread.h"
 #include "drawing/image_bytes.h"
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/image_tile.h"
@@ -58,8 +57,9 @@ QString twoLines(const QString &text, const QFont &font, int width)
 SystemPhotos::SystemPhotos(data::Repo &repo, std::vector<mirovel::catalog::CatalogSystem> systems,
                            std::vector<mirovel::catalog::CatalogArticle> shutters, bool canManage,
                            QWidget *parent)
-    : QWidget(parent), m_repo(&repo), m_systems(std::move(systems)), m_shutters(std::move(shutters)),
-      m_canManage(canManage), m_column(new QVBoxLayout(this))
+    // A failed first read leaves the slots waiting: it says nothing about what is stored.
+    : StoredImages(repo, canManage, false, parent), m_systems(std::move(systems)),
+      m_shutters(std::move(shutters)), m_column(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("systemPhotos"));
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -84,31 +84,9 @@ QString SystemPhotos::shutterKey(const QString &articleId)
     return QStringLiteral("art:") + articleId + QStringLiteral(":1");
 }
 
-QCoro::Task<> SystemPhotos::load()
-{
-    const QPointer<SystemPhotos> self(this);
-    data::Repo *repo = m_repo;
-    try {
-        QMap<QString, QByteArray> photos = co_await repo->assets();
-        if (!self)
-            co_return;
-        m_photos = std::move(photos);
-        m_loaded = true;
-        rebuild();
-    } catch (...) {
-        // The slots keep what they showed: a failed read says nothing about what is stored.
-    }
-}
-
-void SystemPhotos::setBusy(std::optional<QString> key)
-{
-    m_busy = std::move(key);
-    rebuild();
-}
-
 QCoro::Task<> SystemPhotos::upload(QString key)
 {
-    if (!m_canManage || m_busy == key)
+    if (!m_canManage || busyKey() == key)
         co_return;
     const QPointer<SystemPhotos> self(this);
     const std::optional<QString> path = co_await shared::pickFileToOpen(
@@ -128,61 +106,16 @@ QCoro::Task<> SystemPhotos::upload(QString key)
 
 QCoro::Task<> SystemPhotos::store(QString key, QByteArray bytes)
 {
-    if (!m_canManage)
-        co_return;
-    const QPointer<SystemPhotos> self(this);
-    data::Repo *repo = m_repo;
-    setBusy(key);
-    try {
-        auto shrink = [bytes] { return drawing::shrinkPhoto(bytes); };
-        const std::optional<drawing::ShrunkPhoto> photo = co_await data::runOffThread(std::move(shrink));
-        // A panel that went away while the photo was shrunk stores nothing: its company's
-        // services may have gone with it.
-        if (!self)
-            co_return;
-        if (!photo) {
-            if (self)
-                shared::showMToast(this, texts::notAnImage(s()), true);
-        } else {
-            co_await repo->saveAsset(key, photo->bytes, photo->mime);
-            // What was stored is shown whatever the reload brings: it may fail, or answer from an
-            // older offline copy.
-            if (self)
-                m_photos.insert(key, photo->bytes);
-            if (self)
-                co_await load();
-            if (self) {
-                m_photos.insert(key, photo->bytes);
-                shared::showMToast(this, s().saved());
-            }
-        }
-    } catch (...) {
-        if (self)
-            shared::showMToast(this, s().somethingWrong(), true);
-    }
-    if (self)
-        setBusy(std::nullopt);
-}
-
-QCoro::Task<> SystemPhotos::remove(QString key)
-{
-    if (!m_canManage)
-        co_return;
-    const QPointer<SystemPhotos> self(this);
-    data::Repo *repo = m_repo;
-    setBusy(key);
-    try {
-        co_await repo->deleteAsset(key);
-        if (self)
-            co_await load();
-        if (self)
-            m_photos.remove(key);
-    } catch (...) {
-        if (self)
-            shared::showMToast(this, s().somethingWrong(), true);
-    }
-    if (self)
-        setBusy(std::nullopt);
+    const Prepare shrink = [](const QByteArray &picked) -> std::optional<Prepared> {
+        std::optional<drawing::ShrunkPhoto> photo = drawing::shrinkPhoto(picked);
+        if (!photo)
+            return std::nullopt;
+        return Prepared{std::move(photo->bytes), std::move(photo->mime)};
+    };
+    const Refusal refusal = [](const std::optional<Prepared> &photo) {
+        return photo ? QString() : texts::notAnImage(s());
+    };
+    co_await storeImage(key, bytes, shrink, refusal);
 }
 
 void SystemPhotos::rebuild()
@@ -252,14 +185,14 @@ QWidget *SystemPhotos::slot(const QString &key, const QString &caption)
     column->addWidget(label);
     column->addSpacing(8);
 
-    const bool busy = m_busy == key;
-    const auto stored = m_photos.constFind(key);
+    const bool busy = busyKey() == key;
+    const auto stored = images().constFind(key);
     auto *tile = new ImageTile(false, 18, slot);
     tile->setObjectName(QStringLiteral("photoTile_") + key);
     tile->setFixedSize(kSlotWidth, kTileHeight);
     tile->setMargin(0);
     tile->setBusy(busy);
-    if (stored != m_photos.constEnd()) {
+    if (stored != images().constEnd()) {
         auto cached = m_previews.constFind(key);
         if (cached == m_previews.constEnd() || cached->first != *stored)
             cached = m_previews.insert(key, {*stored, previewImage(*stored, 2 * kSlotWidth)});
@@ -272,7 +205,7 @@ QWidget *SystemPhotos::slot(const QString &key, const QString &caption)
     connect(tile, &QAbstractButton::clicked, this, [this, key] { upload(key); });
     column->addWidget(tile);
 
-    if (stored != m_photos.constEnd() && m_canManage) {
+    if (stored != images().constEnd() && m_canManage) {
         column->addSpacing(4);
         auto *remove = new shared::MButton(texts::removePhoto(s()), shared::MButtonKind::ghost, slot);
         remove->setObjectName(QStringLiteral("photoRemove_") + key);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/catalog.h"
+#include "features/catalog/stored_images.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -30,7 +31,7 @@ class ImageTile;
  *
  *  Object names: photoCard_<system id>, shutterPhotos, and per key photoTile_<key>,
  *  photoCaption_<key>, photoRemove_<key>. */
-class SystemPhotos : public QWidget
+class SystemPhotos : public StoredImages
 {
     Q_OBJECT
 public:
@@ -45,33 +46,18 @@ public:
     static QString insideKey(const QString &systemId);
     static QString shutterKey(const QString &articleId);
 
-    /** The first load has ended (successfully). */
-    bool isLoaded() const { return m_loaded; }
-    /** The photos as last loaded or stored, by key. */
-    const QMap<QString, QByteArray> &photos() const { return m_photos; }
-    const std::optional<QString> &busyKey() const { return m_busy; }
-
     /** Asks for a photo file and stores it under the key. */
     QCoro::Task<> upload(QString key);
     /** Shrinks and stores a photo under the key; a file that holds no readable picture is refused. */
     QCoro::Task<> store(QString key, QByteArray bytes);
-    /** Removes the key's photo at once. */
-    QCoro::Task<> remove(QString key);
 
 private:
-    QCoro::Task<> load();
-    void setBusy(std::optional<QString> key);
-    void rebuild();
+    void rebuild() override;
     QWidget *slot(const QString &key, const QString &caption);
     void setTexts();
 
-    data::Repo *m_repo;
     std::vector<mirovel::catalog::CatalogSystem> m_systems;
     std::vector<mirovel::catalog::CatalogArticle> m_shutters;
-    bool m_canManage;
-    bool m_loaded = false;
-    QMap<QString, QByteArray> m_photos;
-    std::optional<QString> m_busy;
     /** Decoded previews with the bytes they were decoded from. */
     QHash<QString, std::pair<QByteArray, QImage>> m_previews;
     QVBoxLayout *m_column;

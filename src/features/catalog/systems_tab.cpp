@@ -8,6 +8,7 @@
 #include "l10n/strings_scope.h"
 #include "shared/form.h"
 #include "shared/m_table.h"
+#include "shared/run_action.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -191,11 +192,12 @@ QCoro::Task<> CatalogPage::editSystem(std::optional<QString> systemId)
     data::Repo *repo = &m_repo;
     const QString id = system ? str(system->id) : QString();
     if (values->isDelete()) {
-        const std::function<QCoro::Task<>()> deactivate = [repo, id]() -> QCoro::Task<> {
+        const shared::ActionWork deactivate = [repo, id](shared::ActionScope &) -> QCoro::Task<> {
             const Json inactive{{"is_active", false}};
             co_await repo->update(QStringLiteral("systems"), id, inactive);
         };
-        co_await save(deactivate);
+        shared::ActionOptions writing = writeOptions();
+        co_await shared::runAction(this, deactivate, std::move(writing));
         co_return;
     }
 
@@ -228,13 +230,14 @@ QCoro::Task<> CatalogPage::editSystem(std::optional<QString> systemId)
              {"uf", uf && *uf > 0 ? Json(*uf) : Json(nullptr)}};
     if (!system)
         row["sort"] = int(m_catalog->catalogSystems().size());
-    const std::function<QCoro::Task<>()> write = [repo, id, row]() -> QCoro::Task<> {
+    const shared::ActionWork write = [repo, id, row](shared::ActionScope &) -> QCoro::Task<> {
         if (id.isEmpty())
             co_await repo->insert(QStringLiteral("systems"), row);
         else
             co_await repo->update(QStringLiteral("systems"), id, row);
     };
-    co_await save(write);
+    shared::ActionOptions writing = writeOptions();
+    co_await shared::runAction(this, write, std::move(writing));
 }
 
 } // namespace mirovel::features::catalog

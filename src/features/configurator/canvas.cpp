@@ -6,6 +6,7 @@
 #include "features/configurator/grid_painter.h"
 #include "shared/m_label.h"
 #include "shared/ruler.h"
+#include "shared/window_width_watch.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -36,6 +37,8 @@ Canvas::Canvas(CanvasCallbacks callbacks, QWidget *parent) : QWidget(parent)
     // A door-panel picture that arrives after a paint replaces the panel's grooves.
     connect(&drawing::DoorPanels::version(), &drawing::DoorPanelVersion::changed, m_drawing,
             qOverload<>(&QWidget::update));
+    // The caption follows the width of the whole window, which can change without this canvas doing so.
+    new shared::WindowWidthWatch(this, [this] { updateCaption(); });
     updateCaption();
 }
 
@@ -67,26 +70,6 @@ void Canvas::resizeEvent(QResizeEvent *event)
     m_leftRuler->setGeometry(0, 0, m_leftRuler->sizeHint().width(), height());
     m_drawing->setGeometry(rect().adjusted(kInset, kInset, -kInset, -kInset));
     updateCaption();
-}
-
-void Canvas::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // The caption follows the width of the whole window, which can change without this canvas doing so.
-    if (m_watchedWindow != window()) {
-        if (m_watchedWindow)
-            m_watchedWindow->removeEventFilter(this);
-        m_watchedWindow = window();
-        m_watchedWindow->installEventFilter(this);
-    }
-    updateCaption();
-}
-
-bool Canvas::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
-        updateCaption();
-    return QWidget::eventFilter(watched, event);
 }
 
 void Canvas::updateCaption()

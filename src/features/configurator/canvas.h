@@ -62,8 +62,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateCaption();
@@ -73,7 +71,6 @@ private:
     shared::MLabel *m_caption;
     QWidget *m_topRuler;
     QWidget *m_leftRuler;
-    QObject *m_watchedWindow = nullptr;
 };
 
 } // namespace mirovel::features::configurator

@@ -25,24 +25,7 @@ class S;
 
 namespace mirovel::features::configurator {
 
-/** What the opener of the configurator hands in; every field may be left out for a new position. */
-struct ConfiguratorInput
-{
-    /** The design to edit; none starts two tilt-turn columns 1300 × 1400. */
-    std::optional<engine::Design> design;
-    int qty = 1;
-    std::optional<double> manualPrice;
-    /** The stored position name; one equal to the automatic name keeps following the design. */
-    std::optional<QString> name;
-    /** Article ids of the position's stored extra lines, in their stored order. */
-    std::vector<std::string> extraIds;
-    std::optional<std::string> systemId;
-    std::optional<std::string> glassId;
-    std::optional<std::string> colorInId;
-    std::optional<std::string> colorOutId;
-    /** "window", "door", "balcony_door", "sliding", "fixed" or "shutter"; none is "window". */
-    std::optional<QString> kind;
-};
+using catalog::ConfiguratorInput;
 
 /** Everything the page shows of one priced state: computed together, once per design and choices. */
 struct PricedPosition

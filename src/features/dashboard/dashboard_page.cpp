@@ -17,6 +17,7 @@
 #include "shared/m_table.h"
 #include "shared/page.h"
 #include "shared/quote_chip.h"
+#include "shared/run_action.h"
 #include "shared/scroll_column.h"
 
 #include <QAbstractButton>
@@ -285,12 +286,8 @@ DashboardPage::DashboardPage(data::Repo &repo, const app::Company &company, shel
 QCoro::Task<> DashboardPage::readMeasurements()
 {
     const QPointer<DashboardPage> self(this);
-    std::optional<int> count;
-    try {
-        count = co_await m_repo.newMeasurements();
-    } catch (...) {
-        // A failed count hides the strip; there is nothing the user could do about it here.
-    }
+    // A failed count hides the strip; there is nothing the user could do about it here.
+    const std::optional<int> count = co_await shared::orNothing(m_repo.newMeasurements());
     if (!self)
         co_return;
     m_measurements = count;

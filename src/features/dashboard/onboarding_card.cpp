@@ -5,11 +5,11 @@
 #include "features/dashboard/dashboard_texts.h"
 #include "features/shell/navigator.h"
 #include "l10n/strings_scope.h"
-#include "shared/error_text.h"
 #include "shared/m_button.h"
 #include "shared/m_card.h"
 #include "shared/m_label.h"
 #include "shared/m_link.h"
+#include "shared/run_action.h"
 #include "shared/toast.h"
 
 #include <QAbstractButton>
@@ -24,6 +24,49 @@ namespace {
 
 using core::ColorRole;
 using core::MText;
+
+/** What the card shows: the company's onboarding object and the facts its steps are judged by. */
+struct CardState
+{
+    Json onboarding = Json::object();
+    OnboardingFacts facts{};
+};
+
+QCoro::Task<CardState> readState(data::Repo &repo)
+{
+    CardState state;
+    // The four reads go out together; each is awaited in turn.
+    QCoro::Task<Json> companyRow = repo.companyRow();
+    data::Repo::RowsQuery quoteQuery;
+    quoteQuery.select = QStringLiteral("id");
+    quoteQuery.limit = 1;
+    QCoro::Task<Json> quotes = repo.rows(QStringLiteral("quotes"), quoteQuery);
+    data::Repo::RowsQuery memberQuery;
+    memberQuery.select = QStringLiteral("user_id");
+    memberQuery.limit = 2; // active or not: a second one is all the step asks
+    QCoro::Task<Json> members = repo.rows(QStringLiteral("memberships"), memberQuery);
+    data::Repo::RowsQuery logoQuery;
+    logoQuery.select = QStringLiteral("kind");
+    logoQuery.eq["kind"] = "logo";
+    logoQuery.order = QStringLiteral("kind");
+    QCoro::Task<Json> logos = repo.rows(QStringLiteral("company_assets"), logoQuery);
+
+    const Json row = co_await std::move(companyRow);
+    const Json quoteRows = co_await std::move(quotes);
+    const Json memberRows = co_await std::move(members);
+    const Json logoRows = co_await std::move(logos);
+    state.onboarding = row.is_object() ? row.value("onboarding", Json()) : Json();
+    if (!state.onboarding.is_object())
+        state.onboarding = Json::object();
+    const auto filled = [&row](const char *key) {
+        const Json value = row.is_object() ? row.value(key, Json()) : Json();
+        return value.is_string() && !QString::fromStdString(value.get<std::string>()).trimmed().isEmpty();
+    };
+    state.facts.companyReady = filled("address") && filled("phone") && !logoRows.empty();
+    state.facts.hasQuote = !quoteRows.empty();
+    state.facts.hasTeam = memberRows.size() > 1;
+    co_return state;
+}
 
 /** The round tick mark of a step: a check circle in the success colour when done, an empty
  *  circle in the muted colour otherwise. */
@@ -121,49 +164,12 @@ bool OnboardingCard::showsSteps() const
 QCoro::Task<> OnboardingCard::load()
 {
     const QPointer<OnboardingCard> self(this);
-    data::Repo &repo = m_repo;
-    Json onboarding;
-    OnboardingFacts facts;
-    bool failed = false;
-    try {
-        // The four reads go out together; each is awaited in turn.
-        QCoro::Task<Json> companyRow = repo.companyRow();
-        data::Repo::RowsQuery quoteQuery;
-        quoteQuery.select = QStringLiteral("id");
-        quoteQuery.limit = 1;
-        QCoro::Task<Json> quotes = repo.rows(QStringLiteral("quotes"), quoteQuery);
-        data::Repo::RowsQuery memberQuery;
-        memberQuery.select = QStringLiteral("user_id");
-        memberQuery.limit = 2; // active or not: a second one is all the step asks
-        QCoro::Task<Json> members = repo.rows(QStringLiteral("memberships"), memberQuery);
-        data::Repo::RowsQuery logoQuery;
-        logoQuery.select = QStringLiteral("kind");
-        logoQuery.eq["kind"] = "logo";
-        logoQuery.order = QStringLiteral("kind");
-        QCoro::Task<Json> logos = repo.rows(QStringLiteral("company_assets"), logoQuery);
-
-        const Json row = co_await std::move(companyRow);
-        const Json quoteRows = co_await std::move(quotes);
-        const Json memberRows = co_await std::move(members);
-        const Json logoRows = co_await std::move(logos);
-        onboarding = row.is_object() ? row.value("onboarding", Json()) : Json();
-        if (!onboarding.is_object())
-            onboarding = Json::object();
-        const auto filled = [&row](const char *key) {
-            const Json value = row.is_object() ? row.value(key, Json()) : Json();
-            return value.is_string() && !QString::fromStdString(value.get<std::string>()).trimmed().isEmpty();
-        };
-        facts.companyReady = filled("address") && filled("phone") && !logoRows.empty();
-        facts.hasQuote = !quoteRows.empty();
-        facts.hasTeam = memberRows.size() > 1;
-    } catch (...) {
-        failed = true;
-    }
+    const std::optional<CardState> state = co_await shared::orNothing(readState(m_repo));
     if (!self)
         co_return;
     // A card that cannot read its facts stays away for as long as it lives; nothing is written.
-    m_onboarding = failed ? Json{{"hidden", true}} : onboarding;
-    m_facts = facts;
+    m_onboarding = state ? state->onboarding : Json{{"hidden", true}};
+    m_facts = state ? state->facts : OnboardingFacts{};
     rebuild();
     emit loaded();
 }
@@ -179,17 +185,16 @@ void OnboardingCard::mark(const QString &key, bool value)
 
 QCoro::Task<> OnboardingCard::write(QString key, bool value)
 {
-    const QPointer<OnboardingCard> self(this);
-    try {
-        // Only the changed key goes out: the service merges it into the stored object, so a mark
-        // another manager made meanwhile stays.
-        Json change = Json::object();
-        change["onboarding"][key.toStdString()] = value;
-        co_await m_repo.update(QStringLiteral("companies"), m_repo.companyId(), change);
-    } catch (const std::exception &error) {
-        if (self)
-            shared::showMToast(self, shared::errorText(l10n::StringsScope::instance().s(), error), true);
-    }
+    // Only the changed key goes out: the service merges it into the stored object, so a mark
+    // another manager made meanwhile stays.
+    Json change = Json::object();
+    change["onboarding"][key.toStdString()] = value;
+    data::Repo *repo = &m_repo;
+    const shared::ActionWork work = [repo, change](shared::ActionScope &) -> QCoro::Task<> {
+        co_await repo->update(QStringLiteral("companies"), repo->companyId(), change);
+    };
+    shared::ActionOptions options;
+    co_await shared::runAction(this, work, std::move(options));
 }
 
 void OnboardingCard::runStep(const OnboardingStep &step)

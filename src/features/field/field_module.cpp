@@ -3,15 +3,21 @@
 #include "features/field/field_hub.h"
 #include "features/shell/module_registry.h"
 #include "features/shell/services.h"
+#include "l10n/strings.h"
 
 namespace mirovel::features::field {
 
 void registerModule(shell::ModuleRegistry &modules)
 {
-    modules.add(shell::moduleEntry(shell::Module::field, [](const shell::PageContext &context) -> QWidget * {
-        return new FieldHub(context.request.tab, context.company.repo(), context.company.company(),
-                            context.run.navigator, context.parent);
-    }));
+    modules.add(shell::moduleEntry(shell::Module::field,
+                                   shell::ModuleFace{.id = QStringLiteral("field"),
+                                                     .title = [](const l10n::S &s) { return s.mField(); },
+                                                     .icon = QStringLiteral("route")},
+                                   [](const shell::PageContext &context) -> QWidget * {
+                                       return new FieldHub(context.request.tab, context.company.repo(),
+                                                           context.company.company(), context.run.navigator,
+                                                           context.parent);
+                                   }));
 }
 
 } // namespace mirovel::features::field

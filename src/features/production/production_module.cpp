@@ -3,13 +3,18 @@
 #include "features/production/orders_page.h"
 #include "features/shell/module_registry.h"
 #include "features/shell/services.h"
+#include "l10n/strings.h"
 
 namespace mirovel::features::production {
 
 void registerModule(shell::ModuleRegistry &modules)
 {
-    modules.add(
-        shell::moduleEntry(shell::Module::production, [](const shell::PageContext &context) -> QWidget * {
+    modules.add(shell::moduleEntry(
+        shell::Module::production,
+        shell::ModuleFace{.id = QStringLiteral("production"),
+                          .title = [](const l10n::S &s) { return s.mProduction(); },
+                          .icon = QStringLiteral("machine")},
+        [](const shell::PageContext &context) -> QWidget * {
             return new OrdersPage(context.company.repo(), context.run.navigator, context.parent);
         }));
 }

@@ -8,6 +8,7 @@
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
+#include "shared/run_action.h"
 #include "shared/toast.h"
 
 #include <QLineEdit>
@@ -55,25 +56,22 @@ QCoro::Task<> deleteAccount(QWidget *context, data::Repo &repo, app::AppSession 
     if (!yes || !*yes)
         co_return;
 
-    try {
+    const shared::ActionWork removal = [&repo, &session](shared::ActionScope &scope) -> QCoro::Task<> {
+        // Not through the scope: once the account is gone the sign-out follows, page or no page.
         co_await repo.deleteMyAccount();
-    } catch (const std::exception &error) {
-        if (guard) {
-            const l10n::S &now = l10n::StringsScope::instance().s();
-            const bool owner =
-                QString::fromUtf8(error.what()).contains(QStringLiteral("transfer_ownership_first"));
-            shared::showMToast(guard, owner ? texts::onlyOwner(now) : now.somethingWrong(), true);
-        }
-        co_return;
-    }
-    // The account is gone: whatever the sign-out answers, that is what the user is told.
-    const QPointer<QWidget> window = guard ? guard->window() : nullptr;
-    try {
-        co_await session.signOut();
-    } catch (...) {
-    }
-    if (window)
-        shared::showMToast(window, texts::accountDeleted(l10n::StringsScope::instance().s()));
+        // The account is gone: whatever the sign-out answers, that is what the user is told.
+        const QPointer<QWidget> window = scope.page() ? scope.page()->window() : nullptr;
+        co_await shared::succeeded(session.signOut());
+        if (window)
+            shared::showMToast(window, texts::accountDeleted(l10n::StringsScope::instance().s()));
+    };
+    shared::ActionOptions options{.failureText = [](const std::exception &error) {
+        const l10n::S &now = l10n::StringsScope::instance().s();
+        const bool owner =
+            QString::fromUtf8(error.what()).contains(QStringLiteral("transfer_ownership_first"));
+        return owner ? texts::onlyOwner(now) : now.somethingWrong();
+    }};
+    co_await shared::runAction(guard, removal, std::move(options));
 }
 
 } // namespace mirovel::features::profile

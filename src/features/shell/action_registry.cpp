@@ -54,6 +54,16 @@ bool ActionRegistry::trigger(const QString &id) const
     return true;
 }
 
+const Action *ActionRegistry::forKeys(const QKeySequence &keys, const ModuleRegistry &modules,
+                                      const app::Company &company) const
+{
+    for (const Action *action : available(modules, company)) {
+        if (action->shortcuts.contains(keys))
+            return action;
+    }
+    return nullptr;
+}
+
 QList<QShortcut *> ActionRegistry::installShortcuts(QWidget *window) const
 {
     QList<QShortcut *> result;

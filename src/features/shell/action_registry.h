@@ -27,12 +27,14 @@ struct Action
     /** Whether the action can run now; no test means always. */
     std::function<bool()> enabled{};
     std::function<void()> run{};
+    /** Name of its icon in the shell's icon set, for the palette. */
+    QString icon{};
 
     bool isEnabled() const { return !enabled || enabled(); }
 };
 
-/** The actions of the run, filled by the modules' registration calls from the composition root;
- *  the palette and the keyboard shortcuts both read it. */
+/** The actions of the run: the shell's own and those each module registers with its entry. The
+ *  palette lists the modules' actions and the keyboard runs every action by its keys. */
 class ActionRegistry
 {
 public:
@@ -48,6 +50,9 @@ public:
 
     /** Runs the action when it exists and is enabled; false when it did not run. */
     bool trigger(const QString &id) const;
+    /** The action whose keys are `keys`, among those `available` gives; null when none. */
+    const Action *forKeys(const QKeySequence &keys, const ModuleRegistry &modules,
+                          const app::Company &company) const;
 
     /** One window shortcut on `window` per key of each action registered so far; a key runs its
      *  action only while the action is enabled. The shortcuts belong to `window`. */

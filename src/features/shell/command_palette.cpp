@@ -5,11 +5,12 @@
 #include "features/shell/shell_icons.h"
 #include "features/shell/shell_parts.h"
 #include "l10n/strings_scope.h"
+#include "shared/hover_button.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/overline.h"
+#include "shared/run_action.h"
 
-#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -42,11 +43,11 @@ QString goToHeading(const l10n::S &s)
 }
 
 /** One row of the palette: icon, label cut with an ellipsis, an optional short text at the end. */
-class PaletteRow : public QAbstractButton
+class PaletteRow : public shared::HoverButton
 {
 public:
     PaletteRow(const QIcon &icon, const QString &label, const QString &trailing, QWidget *parent)
-        : QAbstractButton(parent), m_trailing(trailing)
+        : shared::HoverButton(parent), m_trailing(trailing)
     {
         setIcon(icon);
         setText(label);
@@ -61,7 +62,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const core::MColors &c = core::Theme::colors();
-        if (underMouse() || hasFocus()) {
+        if (isHovered() || hasFocus()) {
             p.setPen(Qt::NoPen);
             p.setBrush(c.sunken);
             p.drawRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 6, 6);
@@ -91,16 +92,6 @@ protected:
         }
         QAbstractButton::keyPressEvent(event);
     }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
 
 private:
     QString m_trailing;
@@ -110,7 +101,8 @@ private:
 class PaletteBody : public QWidget
 {
 public:
-    PaletteBody(data::Repo &repo, QList<PaletteModule> modules) : m_modules(std::move(modules))
+    PaletteBody(data::Repo &repo, QList<PaletteAction> actions, QList<PaletteModule> modules)
+        : m_actions(std::move(actions)), m_modules(std::move(modules))
     {
         setObjectName(QStringLiteral("commandPalette"));
         auto *layout = new QVBoxLayout(this);
@@ -159,29 +151,19 @@ private:
 
     static QCoro::Task<> loadCustomers(QPointer<PaletteBody> self, data::Repo &repo)
     {
-        std::vector<data::Customer> customers;
-        try {
-            customers = co_await repo.customers();
-        } catch (...) {
+        std::optional<std::vector<data::Customer>> customers = co_await shared::orNothing(repo.customers());
+        if (!self || !customers)
             co_return;
-        }
-        if (!self)
-            co_return;
-        self->m_customers = std::move(customers);
+        self->m_customers = std::move(*customers);
         self->rebuild();
     }
 
     static QCoro::Task<> loadQuotes(QPointer<PaletteBody> self, data::Repo &repo)
     {
-        std::vector<data::QuoteRow> quotes;
-        try {
-            quotes = co_await repo.quotes();
-        } catch (...) {
+        std::optional<std::vector<data::QuoteRow>> quotes = co_await shared::orNothing(repo.quotes());
+        if (!self || !quotes)
             co_return;
-        }
-        if (!self)
-            co_return;
-        self->m_quotes = std::move(quotes);
+        self->m_quotes = std::move(*quotes);
         self->rebuild();
     }
 
@@ -211,15 +193,19 @@ private:
     void rebuild()
     {
         const l10n::S &s = l10n::StringsScope::instance().s();
-        const PaletteMatches matches = matchPalette(m_search->text(), s, m_modules, m_customers, m_quotes);
+        const PaletteMatches matches =
+            matchPalette(m_search->text(), m_actions, m_modules, m_customers, m_quotes);
         while (QLayoutItem *item = m_listLayout->takeAt(0)) {
             delete item->widget();
             delete item;
         }
-        if (matches.newQuote) {
+        if (!matches.actions.isEmpty()) {
             heading(actionsHeading(s));
-            row(QStringLiteral("paletteNewQuote"), shellIcon(QStringLiteral("plus")), newQuoteLabel(s),
-                QString(), NewQuoteChoice{});
+            for (const int index : matches.actions) {
+                const PaletteAction &action = m_actions.at(index);
+                row(QStringLiteral("paletteAction_") + action.id, action.icon, action.label, QString(),
+                    action.id);
+            }
         }
         if (!matches.modules.isEmpty()) {
             heading(goToHeading(s));
@@ -252,6 +238,7 @@ private:
         m_listLayout->addStretch(1);
     }
 
+    QList<PaletteAction> m_actions;
     QList<PaletteModule> m_modules;
     std::vector<data::Customer> m_customers;
     std::vector<data::QuoteRow> m_quotes;
@@ -263,13 +250,16 @@ private:
 
 } // namespace
 
-PaletteMatches matchPalette(const QString &query, const l10n::S &s, const QList<PaletteModule> &modules,
-                            const std::vector<data::Customer> &customers,
+PaletteMatches matchPalette(const QString &query, const QList<PaletteAction> &actions,
+                            const QList<PaletteModule> &modules, const std::vector<data::Customer> &customers,
                             const std::vector<data::QuoteRow> &quotes)
 {
     const QString q = query.trimmed().toLower();
     PaletteMatches matches;
-    matches.newQuote = q.isEmpty() || newQuoteLabel(s).toLower().contains(q);
+    for (int i = 0; i < actions.size(); ++i) {
+        if (q.isEmpty() || actions.at(i).label.toLower().contains(q))
+            matches.actions.append(i);
+    }
     for (int i = 0; i < modules.size(); ++i) {
         if (q.isEmpty() || modules.at(i).label.toLower().contains(q))
             matches.modules.append(i);
@@ -291,9 +281,10 @@ PaletteMatches matchPalette(const QString &query, const l10n::S &s, const QList<
 }
 
 QCoro::Task<std::optional<PaletteChoice>> showCommandPalette(QWidget *context, data::Repo &repo,
+                                                             QList<PaletteAction> actions,
                                                              QList<PaletteModule> modules)
 {
-    auto *body = new PaletteBody(repo, std::move(modules));
+    auto *body = new PaletteBody(repo, std::move(actions), std::move(modules));
     co_return co_await shared::showMDialog<PaletteChoice>(context, body, QString());
 }
 

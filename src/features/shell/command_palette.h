@@ -32,14 +32,17 @@ struct PaletteModule
     QIcon icon;
 };
 
-/** The "New quote" action of the palette. */
-struct NewQuoteChoice
+/** An action the palette offers under "Actions" (one of the action registry's). */
+struct PaletteAction
 {
+    QString id; // "quotes.new"
+    QString label;
+    QIcon icon;
 };
 
-/** What the user picked: a module to go to, a new quote, a customer to start a quote for, or a
- *  quote to open. */
-using PaletteChoice = std::variant<int, NewQuoteChoice, data::Customer, data::QuoteRow>;
+/** What the user picked: a module to go to, an action (its id) to run, a customer to start a quote
+ *  for, or a quote to open. */
+using PaletteChoice = std::variant<int, QString, data::Customer, data::QuoteRow>;
 
 /** The entries the palette lists for one query: at most kListed customers and quotes, in the order
  *  they were loaded (newest first). */
@@ -47,26 +50,27 @@ struct PaletteMatches
 {
     static constexpr int kListed = 6;
 
-    bool newQuote = false;
+    QList<int> actions; // indexes into the actions given
     QList<int> modules; // indexes into the modules given
     QList<int> customers;
     QList<int> quotes;
 };
 
-/** Matches `query` (trimmed, lower-cased) against the action and module labels of `s`, customer
- *  names and phone numbers (phones as stored), and quote numbers and customer names. Runs on every
+/** Matches `query` (trimmed, lower-cased) against the action and module labels, customer names and
+ *  phone numbers (phones as stored), and quote numbers and customer names. Runs on every
  *  keystroke. */
-PaletteMatches matchPalette(const QString &query, const l10n::S &s, const QList<PaletteModule> &modules,
-                            const std::vector<data::Customer> &customers,
+PaletteMatches matchPalette(const QString &query, const QList<PaletteAction> &actions,
+                            const QList<PaletteModule> &modules, const std::vector<data::Customer> &customers,
                             const std::vector<data::QuoteRow> &quotes);
 
-/** The command palette over the window of `context`: one search field over the action "New quote",
- *  the modules, and the company's customers and quotes (loaded when it opens; a failed load leaves
- *  its section empty). Ends with the entry chosen, nothing when dismissed.
+/** The command palette over the window of `context`: one search field over the actions (such as
+ *  "New quote"), the modules, and the company's customers and quotes (loaded when it opens; a
+ *  failed load leaves its section empty). Ends with the entry chosen, nothing when dismissed.
  *
- *  Object names: paletteSearch, paletteNewQuote, paletteModule_<id>, paletteCustomer_<n>,
+ *  Object names: paletteSearch, paletteAction_<id>, paletteModule_<id>, paletteCustomer_<n>,
  *  paletteQuote_<n> (n counts the listed rows from 0). */
 QCoro::Task<std::optional<PaletteChoice>> showCommandPalette(QWidget *context, data::Repo &repo,
+                                                             QList<PaletteAction> actions,
                                                              QList<PaletteModule> modules);
 
 } // namespace mirovel::features::shell

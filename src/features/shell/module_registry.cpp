@@ -1,7 +1,6 @@
 #include "features/shell/module_registry.h"
 
 #include "app/company.h"
-#include "l10n/strings.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -13,57 +12,28 @@ namespace {
 using engine::RoleSet;
 using namespace engine::roles;
 
-struct Standard
+/** Who is offered a module: the one table of roles and trades, in the shell's order. */
+struct Offer
 {
     Module number;
-    const char16_t *id;
-    const char16_t *icon;
     RoleSet roles;
     bool glassApplies; // false: a glass trader is not offered the module
-    bool inPalette;
 };
 
-// Who is offered what: owners and admins everything; production staff no sales, finance or team;
-// partners (resellers) no production, stock, finance or team; everyone else all but the team.
-// Field staff have a home of their own and never reach the modules.
-constexpr Standard kStandard[] = {
-    {Module::dashboard, u"dashboard", u"dashboard", ALL, true, true},
-    {Module::quotes, u"quotes", u"quote", ALL & ~Production, true, true},
-    {Module::customers, u"customers", u"people", ALL & ~Production, true, true},
-    {Module::production, u"production", u"machine", ALL & ~Partner, false, true},
-    {Module::stock, u"stock", u"box", ALL & ~Partner, false, true},
-    {Module::field, u"field", u"route", ALL, false, true},
-    {Module::finance, u"finance", u"wallet", ALL & ~Production & ~Partner, true, true},
-    {Module::catalog, u"catalog", u"sliders", ALL, true, true},
-    {Module::team, u"team", u"team", MGR, true, false},
+// Owners and admins everything; production staff no sales, finance or team; partners (resellers)
+// no production, stock, finance or team; everyone else all but the team. Field staff have a home
+// of their own and never reach the modules.
+constexpr Offer kOffers[] = {
+    {Module::dashboard, ALL, true},
+    {Module::quotes, ALL & ~Production, true},
+    {Module::customers, ALL & ~Production, true},
+    {Module::production, ALL & ~Partner, false},
+    {Module::stock, ALL & ~Partner, false},
+    {Module::field, ALL, false},
+    {Module::finance, ALL & ~Production & ~Partner, true},
+    {Module::catalog, ALL, true},
+    {Module::team, MGR, true},
 };
-
-std::function<QString(const l10n::S &)> standardTitle(Module number)
-{
-    switch (number) {
-    case Module::dashboard:
-        return [](const l10n::S &s) { return s.mDashboard(); };
-    case Module::quotes:
-        return [](const l10n::S &s) { return s.mQuotes(); };
-    case Module::customers:
-        return [](const l10n::S &s) { return s.mCustomers(); };
-    case Module::production:
-        return [](const l10n::S &s) { return s.mProduction(); };
-    case Module::stock:
-        return [](const l10n::S &s) { return s.mStock(); };
-    case Module::field:
-        return [](const l10n::S &s) { return s.mField(); };
-    case Module::finance:
-        return [](const l10n::S &s) { return s.mFinance(); };
-    case Module::catalog:
-        return [](const l10n::S &s) { return s.mCatalog(); };
-    case Module::team:
-        return [](const l10n::S &s) {
-            return s.t(QStringLiteral("Ekipi"), QStringLiteral("Team"), QStringLiteral("Tim"));
-        };
-    }
-    throw std::invalid_argument("no such module");
-}
 
 } // namespace
 
@@ -77,21 +47,22 @@ bool ModuleEntry::visibleTo(const app::Company &company) const
     return visibleTo(fromName(company.role.toStdString()), company.trade);
 }
 
-ModuleEntry moduleEntry(Module number, PageFactory page)
+ModuleEntry moduleEntry(Module number, ModuleFace face, PageFactory page)
 {
-    const auto standard = std::find_if(std::begin(kStandard), std::end(kStandard),
-                                       [number](const Standard &entry) { return entry.number == number; });
-    if (standard == std::end(kStandard))
+    const auto offer = std::find_if(std::begin(kOffers), std::end(kOffers),
+                                    [number](const Offer &entry) { return entry.number == number; });
+    if (offer == std::end(kOffers))
         throw std::invalid_argument("no such module");
     ModuleEntry entry;
     entry.number = number;
-    entry.id = QString::fromUtf16(standard->id);
-    entry.title = standardTitle(number);
-    entry.icon = QString::fromUtf16(standard->icon);
-    entry.roles = standard->roles;
-    if (!standard->glassApplies)
+    entry.id = std::move(face.id);
+    entry.title = std::move(face.title);
+    entry.icon = std::move(face.icon);
+    entry.roles = offer->roles;
+    if (!offer->glassApplies)
         entry.hiddenForTrades = {QStringLiteral("glass")};
-    entry.inPalette = standard->inPalette;
+    entry.inPalette = face.inPalette;
+    entry.registerActions = std::move(face.registerActions);
     entry.page = std::move(page);
     return entry;
 }

@@ -23,7 +23,9 @@ class S;
 
 namespace mirovel::features::shell {
 
+class ActionRegistry;
 class CompanyServices;
+class Navigator;
 struct RunServices;
 
 /** The modules by their fixed numbers: the shell, the palette, notifications and the
@@ -75,6 +77,8 @@ struct ModuleEntry
     QStringList hiddenForTrades{};
     bool inPalette = true;
     PageFactory page{};
+    /** Adds the module's actions ("quotes.new"), which reach other pages through `navigator`. */
+    std::function<void(ActionRegistry &actions, Navigator &navigator)> registerActions{};
 
     /** The one visibility test: whether a member with this role, in a company of this trade,
      *  is offered the module. */
@@ -82,9 +86,22 @@ struct ModuleEntry
     bool visibleTo(const app::Company &company) const;
 };
 
-/** The standard entry of a module (id, title, icon, who sees it, palette) around the page
- *  factory its own folder supplies; each module registers itself with this. */
-ModuleEntry moduleEntry(Module number, PageFactory page);
+/** What a module says of itself from its own folder: how it is named and drawn, and whether the
+ *  palette lists it. */
+struct ModuleFace
+{
+    QString id{}; // "quotes": the page's object name and the prefix of the module's action ids
+    std::function<QString(const l10n::S &s)> title{};
+    QString icon{}; // name of the module's icon in the shell's icon set
+    bool inPalette = true;
+    /** Adds the module's actions, if it has any (see ModuleEntry). */
+    std::function<void(ActionRegistry &actions, Navigator &navigator)> registerActions{};
+};
+
+/** The entry of a module: its face and page factory, with who is offered it from the shell's
+ *  table of roles and trades; each module registers itself with this. Throws
+ *  std::invalid_argument for a number the table does not know. */
+ModuleEntry moduleEntry(Module number, ModuleFace face, PageFactory page);
 
 /** The modules of the run, filled by one explicit registration call per module from the
  *  composition root. Everything that lists modules asks it, so a hidden module is hidden

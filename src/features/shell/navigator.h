@@ -1,7 +1,9 @@
 #pragma once
 
+#include "catalog/configured_item.h"
 #include "features/shell/module_registry.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
 
@@ -33,6 +35,12 @@ public:
     virtual void newQuote(const std::optional<data::Customer> &customer) = 0;
     /** Opens the signed-in user's profile above the current page. */
     virtual void openProfile() = 0;
+    /** Opens the configurator over the whole window on `input`, with prices including `vatRate`
+     *  percent: the finished position once the user adds it, nothing when the user closes it (or
+     *  when no configurator can open now). The page that asked checks that it still exists after
+     *  the wait. */
+    virtual QCoro::Task<std::optional<mirovel::catalog::ConfiguredItem>>
+    editPosition(mirovel::catalog::ConfiguratorInput input, double vatRate) = 0;
 
 protected:
     Navigator() = default;

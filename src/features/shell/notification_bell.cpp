@@ -10,9 +10,7 @@
 #include "shared/m_label.h"
 #include "shared/m_link.h"
 
-#include <QEnterEvent>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -40,13 +38,12 @@ QString iconFor(const QString &kind)
 
 /** One notification of the list: icon, title over body, age at the end; unread ones on the soft
  *  accent colour. */
-class NotificationRow : public QAbstractButton
+class NotificationRow : public shared::HoverButton
 {
 public:
     NotificationRow(const app::AppNotification &notification, const QString &age, QWidget *parent)
-        : QAbstractButton(parent), m_notification(notification), m_age(age)
+        : shared::HoverButton(parent), m_notification(notification), m_age(age)
     {
-        setCursor(Qt::PointingHandCursor);
         setFixedHeight(60);
     }
 
@@ -59,7 +56,7 @@ protected:
         const bool unread = !m_notification.isRead();
         if (unread)
             p.fillRect(rect(), core::withOpacity(c.accentSoft, 0.5));
-        else if (underMouse())
+        else if (isHovered())
             p.fillRect(rect(), c.sunken);
         p.drawPixmap(QPointF(14, 12),
                      tintedIcon(shellIcon(iconFor(m_notification.kind)), 18, unread ? c.accentInk : c.ink3));
@@ -171,12 +168,13 @@ QString notificationAge(const l10n::S &s, const QDateTime &now, const QDateTime 
 }
 
 NotificationBell::NotificationBell(app::Push &push, std::function<QDateTime()> now, QWidget *parent)
-    : QWidget(parent), m_push(push), m_now(std::move(now))
+    : shared::HoverButton(parent), m_push(push), m_now(std::move(now))
 {
     setObjectName(QStringLiteral("notificationBell"));
-    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
     setFixedSize(sizeHint());
     setToolTip(texts::notifications(l10n::StringsScope::instance().s()));
+    connect(this, &QAbstractButton::clicked, this, [this] { openList(); });
     connect(&push, &app::Push::changed, this, qOverload<>(&QWidget::update));
     connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this,
@@ -201,7 +199,7 @@ void NotificationBell::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const core::MColors &c = core::Theme::colors();
-    if (m_hovered) {
+    if (isHovered()) {
         p.setPen(Qt::NoPen);
         p.setBrush(c.sunken);
         p.drawRoundedRect(QRectF(rect()), 6, 6);
@@ -219,26 +217,6 @@ void NotificationBell::paintEvent(QPaintEvent *)
     p.setPen(c.onAccent);
     p.setFont(font);
     p.drawText(box, Qt::AlignCenter, badge);
-}
-
-void NotificationBell::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        openList();
-}
-
-void NotificationBell::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void NotificationBell::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QWidget::leaveEvent(event);
 }
 
 QCoro::Task<> NotificationBell::openList()

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "shared/hover_button.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
-#include <QWidget>
 #include <functional>
 
 namespace mirovel::app {
@@ -26,7 +27,7 @@ QString notificationAge(const l10n::S &s, const QDateTime &now, const QDateTime 
  *
  *  Object names: notificationBell, bellBadge (its text() is the badge), and in the list
  *  markAllRead, notification_<n> (n counts from 0, newest first), noNotifications. */
-class NotificationBell : public QWidget
+class NotificationBell : public shared::HoverButton
 {
     Q_OBJECT
 public:
@@ -42,14 +43,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     app::Push &m_push;
     std::function<QDateTime()> m_now;
-    bool m_hovered = false;
     bool m_open = false;
 };
 

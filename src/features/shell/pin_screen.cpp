@@ -8,6 +8,7 @@
 #include "shared/m_button.h"
 #include "shared/m_label.h"
 #include "shared/m_link.h"
+#include "shared/run_action.h"
 #include "shared/toast.h"
 
 #include <QGridLayout>
@@ -227,14 +228,11 @@ void PinScreen::back()
 QCoro::Task<> PinScreen::check(QString pin)
 {
     const QPointer<PinScreen> self(this);
-    bool right = false;
-    try {
-        right = co_await m_lock.check(m_userId, pin);
-    } catch (...) {
-        // A damaged record cannot be checked: the digits stay and the link is the way out.
+    const std::optional<bool> right = co_await shared::orNothing(m_lock.check(m_userId, pin));
+    // A damaged record cannot be checked: the digits stay and the link is the way out.
+    if (!right)
         co_return;
-    }
-    if (!self || right)
+    if (!self || *right)
         co_return; // the lock says so and the root leaves this screen
     if (m_lock.failures(m_userId) < app::PinLock::kMaxFailures) {
         m_entered.clear();

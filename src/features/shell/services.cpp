@@ -1,5 +1,7 @@
 #include "features/shell/services.h"
 
+#include "catalog/catalog.h"
+#include "catalog/catalog_rows.h"
 #include "data/repo.h"
 
 #include <QTimer>
@@ -28,7 +30,7 @@ void waitIdle(std::shared_ptr<CompanyServices> services)
 } // namespace
 
 CompanyServices::CompanyServices(app::Company company, std::unique_ptr<data::Repo> repo)
-    : m_company(std::move(company)), m_repo(std::move(repo))
+    : m_company(std::move(company)), m_repo(std::move(repo)), m_catalog(mirovel::catalog::Catalog::demo())
 {
     if (!m_repo || m_repo->companyId() != m_company.id)
         throw std::invalid_argument("the company's bundle needs the company's own Repo");
@@ -42,6 +44,30 @@ std::unique_ptr<CompanyServices> CompanyServices::forCompany(const app::Company 
 }
 
 CompanyServices::~CompanyServices() = default;
+
+std::shared_ptr<const mirovel::catalog::Catalog> CompanyServices::catalog() const
+{
+    return m_catalog;
+}
+
+void CompanyServices::setCatalog(std::shared_ptr<const mirovel::catalog::Catalog> catalog)
+{
+    m_catalog = catalog ? std::move(catalog) : mirovel::catalog::Catalog::demo();
+    emit catalogChanged();
+}
+
+QCoro::Task<QString> CompanyServices::saveArticle(std::optional<QString> id,
+                                                  const mirovel::catalog::CatalogArticle &article,
+                                                  double cost) const
+{
+    const Json params{{"p_company", m_company.id.toStdString()},
+                      {"p_id", id ? Json(id->toStdString()) : Json(nullptr)},
+                      {"p_article", mirovel::catalog::articleColumns(article)},
+                      {"p_cost", cost}};
+    data::Repo *repo = m_repo.get();
+    const Json stored = co_await repo->rpc(QStringLiteral("save_article"), params);
+    co_return stored.is_string() ? QString::fromStdString(stored.get<std::string>()) : QString();
+}
 
 void CompanyServices::retire(std::shared_ptr<CompanyServices> services)
 {

@@ -3,9 +3,11 @@
 #include "app/company.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace mirovel::app {
@@ -13,6 +15,11 @@ class AppSession;
 class PinLock;
 class Push;
 } // namespace mirovel::app
+
+namespace mirovel::catalog {
+class Catalog;
+struct CatalogArticle;
+} // namespace mirovel::catalog
 
 namespace mirovel::client {
 class Client;
@@ -47,11 +54,12 @@ struct RunServices
     std::function<QCoro::Task<>()> companyChanged;
 };
 
-/** What belongs to the selected company: dropped and built afresh whenever the selection changes,
- *  so no page can hold on to another company's data. Pages of the company are destroyed before
- *  their bundle. */
-class CompanyServices
+/** What belongs to the selected company: its Repo and its catalogue. Dropped and built afresh
+ *  whenever the selection changes, so no page can hold on to another company's data. Pages of the
+ *  company are destroyed before their bundle. */
+class CompanyServices : public QObject
 {
+    Q_OBJECT
 public:
     /** The bundle of `company` over its own Repo. Throws std::invalid_argument when `repo` is
      *  missing or belongs to another company. */
@@ -67,6 +75,16 @@ public:
     const app::Company &company() const { return m_company; }
     data::Repo &repo() const { return *m_repo; }
 
+    /** The company's catalogue as last installed; the demonstration catalogue until then. */
+    std::shared_ptr<const mirovel::catalog::Catalog> catalog() const;
+    /** Installs a catalogue (null: the demonstration catalogue) and tells catalogChanged. */
+    void setCatalog(std::shared_ptr<const mirovel::catalog::Catalog> catalog);
+
+    /** Stores an article with its cost in one call and one transaction: a new article without
+     *  `id`. Gives the article's id. Throws what the service refuses (a taken code among them). */
+    QCoro::Task<QString> saveArticle(std::optional<QString> id,
+                                     const mirovel::catalog::CatalogArticle &article, double cost) const;
+
     /** Drops a bundle no page uses any more once its repo has no call in flight: an answer that
      *  comes after the company changed still resumes inside the old repo. */
     static void retire(std::shared_ptr<CompanyServices> services);
@@ -74,9 +92,14 @@ public:
      *  client and offline store down waits for none to be left, since a call resumes inside them. */
     static int retiring();
 
+signals:
+    /** Another catalogue was installed. */
+    void catalogChanged();
+
 private:
     app::Company m_company;
     std::unique_ptr<data::Repo> m_repo;
+    std::shared_ptr<const mirovel::catalog::Catalog> m_catalog;
 };
 
 } // namespace mirovel::features::shell

@@ -6,6 +6,7 @@
 #include "features/shell/shell_parts.h"
 #include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
+#include "shared/hover_button.h"
 #include "shared/m_label.h"
 #include "shared/m_link.h"
 
@@ -26,12 +27,12 @@ namespace {
 constexpr int kSlideMs = 220;
 
 /** One row of the drawer: icon and one or two lines of text. */
-class DrawerEntry : public QAbstractButton
+class DrawerEntry : public shared::HoverButton
 {
 public:
     DrawerEntry(const QIcon &icon, ColorRole iconRole, const QString &title, ColorRole titleRole,
                 const QString &second, bool dense, QWidget *parent)
-        : QAbstractButton(parent), m_iconRole(iconRole), m_titleRole(titleRole), m_second(second),
+        : shared::HoverButton(parent), m_iconRole(iconRole), m_titleRole(titleRole), m_second(second),
           m_dense(dense)
     {
         setIcon(icon);
@@ -46,7 +47,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const core::MColors &c = core::Theme::colors();
-        if (underMouse())
+        if (isHovered())
             p.fillRect(rect(), c.sunken);
         const int iconSize = m_dense ? 18 : 22;
         p.drawPixmap(QPointF(16, (height() - iconSize) / 2.0),
@@ -68,16 +69,6 @@ protected:
         p.setPen(c.ink3);
         p.drawText(QRectF(x, 29, w, 20), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(secondFont).elidedText(m_second, Qt::ElideRight, int(w)));
-    }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
     }
 
 private:

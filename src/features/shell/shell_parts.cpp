@@ -8,7 +8,6 @@
 #include "shared/m_label.h"
 #include "shared/m_segmented.h"
 
-#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -71,11 +70,11 @@ private:
 };
 
 /** The full rail's profile row: initial in a circle, "Profile" over the user's name, chevron. */
-class ProfileRow : public QAbstractButton
+class ProfileRow : public shared::HoverButton
 {
 public:
     ProfileRow(const QString &userName, const QString &title, QWidget *parent)
-        : QAbstractButton(parent), m_userName(userName), m_title(title)
+        : shared::HoverButton(parent), m_userName(userName), m_title(title)
     {
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(44);
@@ -87,7 +86,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const core::MColors &c = core::Theme::colors();
-        if (underMouse()) {
+        if (isHovered()) {
             p.setPen(Qt::NoPen);
             p.setBrush(c.sunken);
             p.drawRoundedRect(QRectF(rect()), 6, 6);
@@ -111,16 +110,6 @@ protected:
         p.drawText(QRectF(textLeft, 22, textWidth, 17), Qt::AlignLeft | Qt::AlignVCenter, name);
         p.drawPixmap(QPointF(width() - 22, height() / 2.0 - 8),
                      tintedIcon(shellIcon(QStringLiteral("chevron")), 16, c.ink3));
-    }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
     }
 
 private:
@@ -163,7 +152,7 @@ void ProductMark::paintEvent(QPaintEvent *)
 }
 
 NavItem::NavItem(const ShellItem &item, bool selected, bool compact, QWidget *parent)
-    : QAbstractButton(parent), m_icon(item.icon), m_selected(selected), m_compact(compact)
+    : shared::HoverButton(parent), m_icon(item.icon), m_selected(selected), m_compact(compact)
 {
     setObjectName(QStringLiteral("nav_") + item.id);
     setText(item.label);
@@ -189,7 +178,7 @@ void NavItem::paintEvent(QPaintEvent *)
         p.setPen(QPen(c.line, 1));
         p.setBrush(c.surface);
         p.drawRoundedRect(box, 6, 6);
-    } else if (m_hovered) {
+    } else if (isHovered()) {
         p.setPen(Qt::NoPen);
         p.setBrush(c.sunken);
         p.drawRoundedRect(box, 6, 6);
@@ -214,22 +203,8 @@ void NavItem::paintEvent(QPaintEvent *)
                QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(available)));
 }
 
-void NavItem::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void NavItem::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 IconButton::IconButton(const QIcon &icon, int iconSize, core::ColorRole role, QWidget *parent)
-    : QAbstractButton(parent), m_iconSize(iconSize), m_role(role)
+    : shared::HoverButton(parent), m_iconSize(iconSize), m_role(role)
 {
     setIcon(icon);
     setCursor(Qt::PointingHandCursor);
@@ -252,27 +227,13 @@ void IconButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const core::MColors &c = core::Theme::colors();
-    if (m_hovered) {
+    if (isHovered()) {
         p.setPen(Qt::NoPen);
         p.setBrush(c.sunken);
         p.drawRoundedRect(QRectF(rect()), 6, 6);
     }
     p.drawPixmap(QPointF((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0),
                  tintedIcon(icon(), m_iconSize, c.role(m_role)));
-}
-
-void IconButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void IconButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 ShellRail::ShellRail(AppShell *shell) : QWidget(shell), m_shell(shell)

@@ -5,6 +5,7 @@
 
 #include "core/colors.h"
 #include "features/shell/app_shell.h"
+#include "shared/hover_button.h"
 
 #include <QAbstractButton>
 
@@ -32,7 +33,7 @@ protected:
 
 /** One entry of the side rail: icon and (in the full rail) label, raised when selected, sunken
  *  under the pointer. */
-class NavItem : public QAbstractButton
+class NavItem : public shared::HoverButton
 {
     Q_OBJECT
 public:
@@ -43,18 +44,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QIcon m_icon;
     bool m_selected;
     bool m_compact;
-    bool m_hovered = false;
 };
 
 /** A square button showing one tinted icon (theme, bell). */
-class IconButton : public QAbstractButton
+class IconButton : public shared::HoverButton
 {
     Q_OBJECT
 public:
@@ -64,13 +62,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     int m_iconSize;
     core::ColorRole m_role;
-    bool m_hovered = false;
 };
 
 /** The side rail, built again whenever what it shows changes. */

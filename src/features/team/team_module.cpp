@@ -3,14 +3,21 @@
 #include "features/shell/module_registry.h"
 #include "features/shell/services.h"
 #include "features/team/team_page.h"
+#include "features/team/team_texts.h"
 
 namespace mirovel::features::team {
 
 void registerModule(shell::ModuleRegistry &modules)
 {
-    modules.add(shell::moduleEntry(shell::Module::team, [](const shell::PageContext &context) -> QWidget * {
-        return new TeamPage(context.company.repo(), context.company.company(), context.parent);
-    }));
+    modules.add(shell::moduleEntry(shell::Module::team,
+                                   shell::ModuleFace{.id = QStringLiteral("team"),
+                                                     .title = texts::title,
+                                                     .icon = QStringLiteral("team"),
+                                                     .inPalette = false},
+                                   [](const shell::PageContext &context) -> QWidget * {
+                                       return new TeamPage(context.company.repo(), context.company.company(),
+                                                           context.parent);
+                                   }));
 }
 
 } // namespace mirovel::features::team

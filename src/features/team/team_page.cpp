@@ -16,6 +16,7 @@
 #include "shared/m_table.h"
 #include "shared/overline.h"
 #include "shared/page.h"
+#include "shared/run_action.h"
 #include "shared/scroll_column.h"
 #include "shared/toast.h"
 
@@ -276,20 +277,11 @@ void TeamPage::setTexts()
 QCoro::Task<> TeamPage::act(std::function<QCoro::Task<>()> action, QString done)
 {
     const QPointer<TeamPage> self(this);
-    bool ok = true;
-    try {
-        co_await action();
-    } catch (...) {
-        ok = false;
-    }
-    if (!self)
-        co_return;
-    if (!ok) {
-        shared::showMToast(this, s().somethingWrong(), true);
-        co_return;
-    }
-    m_loader->reload();
-    shared::showMToast(this, done.isEmpty() ? s().saved() : done);
+    const shared::ActionWork work = [action](shared::ActionScope &) -> QCoro::Task<> { co_await action(); };
+    shared::ActionOptions options{.success = done.isEmpty() ? s().saved() : done,
+                                  .failureText = shared::genericFailure,
+                                  .done = [self] { self->m_loader->reload(); }};
+    co_await shared::runAction(this, work, std::move(options));
 }
 
 QWidget *TeamPage::build(const TeamData &data)
@@ -581,22 +573,19 @@ QCoro::Task<> TeamPage::invite()
     params["p_company"] = m_repo.companyId().toStdString();
     params["p_email"] = address.toStdString();
     params["p_role"] = choice->role.toStdString();
-    Json answer;
-    try {
-        answer = co_await m_repo.rpc(QStringLiteral("invite_member"), params);
-    } catch (...) {
-        if (self)
-            shared::showMToast(self, s().somethingWrong(), true);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_loader->reload();
-    const bool joined = answer.is_object() && answer.value("joined", false) == true;
-    const bool emailed = answer.is_object() && answer.value("emailed", false) == true;
-    shared::showMToast(this, joined    ? texts::joined(s())
-                             : emailed ? texts::emailed(s(), address)
-                                       : texts::notEmailed(s()));
+    data::Repo *repo = &m_repo;
+    const shared::ActionWork inviting = [this, repo, params,
+                                         address](shared::ActionScope &scope) -> QCoro::Task<> {
+        const Json answer = co_await scope.wait(repo->rpc(QStringLiteral("invite_member"), params));
+        m_loader->reload();
+        const bool joined = answer.is_object() && answer.value("joined", false) == true;
+        const bool emailed = answer.is_object() && answer.value("emailed", false) == true;
+        shared::showMToast(this, joined    ? texts::joined(s())
+                                 : emailed ? texts::emailed(s(), address)
+                                           : texts::notEmailed(s()));
+    };
+    shared::ActionOptions options{.failureText = shared::genericFailure};
+    co_await shared::runAction(this, inviting, std::move(options));
 }
 
 } // namespace mirovel::features::team

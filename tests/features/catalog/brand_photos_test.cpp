@@ -159,7 +159,7 @@ TEST_F(BrandPhotosTest, ImagesUpTo512000BytesAreStoredWithTheTypeTheyHold)
         // Re-encoded: the padding is gone, the picture is the same.
         EXPECT_LT(data(row).size(), c.bytes.size() > 1000 ? 100000 : 1000000);
         EXPECT_EQ(sizeOf(data(row)), QSize(sizeOf(c.bytes)));
-        EXPECT_TRUE(waitUntil([&] { return panel->busyKind() == std::nullopt; }));
+        EXPECT_TRUE(waitUntil([&] { return panel->busyKey() == std::nullopt; }));
         auto *preview = find<ImageTile>(QStringLiteral("brandPreview_") + QLatin1String(c.kind));
         ASSERT_NE(preview, nullptr);
         EXPECT_TRUE(preview->hasImage());
@@ -202,7 +202,7 @@ TEST_F(BrandPhotosTest, ADrawnSignatureReplacesTheUploadedOne)
     pickNext(QStringLiteral("sig.jpg"), picture({40, 40}, "JPEG"));
     panel->upload(QStringLiteral("signature"));
     ASSERT_TRUE(waitForToast(QStringLiteral("Saved")));
-    EXPECT_TRUE(waitUntil([&] { return panel->busyKind() == std::nullopt; }));
+    EXPECT_TRUE(waitUntil([&] { return panel->busyKey() == std::nullopt; }));
     QImage drawn(960, 400, QImage::Format_ARGB32);
     drawn.fill(Qt::transparent);
     QByteArray png;
@@ -234,7 +234,7 @@ TEST_F(BrandPhotosTest, AFailedDeleteIsShownAndAFailedReloadHidesNothing)
     m_net.refuse(500, QStringLiteral("internal"), 1, QStringLiteral("company_assets"));
     find<QAbstractButton>(QStringLiteral("brandDelete_logo"))->click();
     ASSERT_TRUE(waitForToast(QStringLiteral("Something went wrong. Please try again.")));
-    EXPECT_TRUE(waitUntil([&] { return panel->busyKind() == std::nullopt; }));
+    EXPECT_TRUE(waitUntil([&] { return panel->busyKey() == std::nullopt; }));
     EXPECT_FALSE(asset(QStringLiteral("logo")).is_null());
     EXPECT_TRUE(find<ImageTile>(QStringLiteral("brandPreview_logo"))->hasImage());
 
@@ -244,7 +244,7 @@ TEST_F(BrandPhotosTest, AFailedDeleteIsShownAndAFailedReloadHidesNothing)
     pickNext(QStringLiteral("stamp.png"), picture({50, 50}, "PNG"));
     again->upload(QStringLiteral("stamp"));
     ASSERT_TRUE(waitForToast(QStringLiteral("Saved")));
-    EXPECT_TRUE(waitUntil([&] { return again->busyKind() == std::nullopt; }));
+    EXPECT_TRUE(waitUntil([&] { return again->busyKey() == std::nullopt; }));
     EXPECT_TRUE(find<ImageTile>(QStringLiteral("brandPreview_stamp"))->hasImage());
     EXPECT_TRUE(find<ImageTile>(QStringLiteral("brandPreview_logo"))->hasImage());
 }

@@ -8,6 +8,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_repo.h"
 #include "features/catalog/catalog_page.h"
+#include "features/shell/services.h"
 #include "shared/dialog_seam.h"
 #include "shared/form.h"
 #include "shared/m_dialog.h"
@@ -25,7 +26,11 @@ protected:
         // A reload still under way reads through this fixture's client and store: it ends first.
         EXPECT_TRUE(waitUntil([this] { return m_reloadsRunning == 0; }));
         shared::DialogSeam::reset();
-        mirovel::catalog::Catalog::setCurrent(nullptr);
+        // The page goes first, as it holds the services; their repo's reads end before the client goes.
+        delete m_window;
+        m_window = nullptr;
+        shell::CompanyServices::retire(std::move(m_services));
+        EXPECT_TRUE(QTest::qWaitFor([] { return shell::CompanyServices::retiring() == 0; }, 20000));
         CompanyFixture::TearDown();
     }
 
@@ -45,7 +50,15 @@ protected:
         company.trade = trade;
         if (!catalog)
             catalog = loadCatalog();
-        auto onChanged = [this]() -> QCoro::Task<> {
+        // A page of its own for each open: the services of the company as this member sees it.
+        delete m_window;
+        m_window = nullptr;
+        shell::CompanyServices::retire(std::move(m_services));
+        m_services = std::make_shared<shell::CompanyServices>(
+            company, std::make_unique<data::Repo>(*m_client, m_offline, m_company.id));
+        m_services->setCatalog(std::move(catalog));
+        const std::weak_ptr<shell::CompanyServices> services = m_services;
+        auto onChanged = [this, services]() -> QCoro::Task<> {
             ++m_reloads;
             ++m_reloadsRunning;
             struct Ended
@@ -55,9 +68,10 @@ protected:
             } ended{m_reloadsRunning};
             mirovel::catalog::CatalogRepo repo(*m_client, m_offline, m_company.id);
             std::shared_ptr<const mirovel::catalog::Catalog> loaded = co_await repo.load(true, true);
-            mirovel::catalog::Catalog::setCurrent(std::move(loaded));
+            if (const std::shared_ptr<shell::CompanyServices> current = services.lock())
+                current->setCatalog(std::move(loaded));
         };
-        return showPage(new CatalogPage(tab, *m_repo, company, std::move(catalog), onChanged));
+        return showPage(new CatalogPage(tab, *m_services, onChanged));
     }
 
     /** The values a form gives, in the order written. */
@@ -115,6 +129,7 @@ protected:
 
     int m_reloads = 0;
     int m_reloadsRunning = 0;
+    std::shared_ptr<shell::CompanyServices> m_services; // of the page open
 };
 
 } // namespace mirovel::features::catalog::test

@@ -2,6 +2,7 @@
 #include "catalog_page_fixture.h"
 #include "client/errors.h"
 #include "features/catalog/catalog_widgets.h"
+#include "shared/filter_chip.h"
 #include "shared/m_tabs.h"
 #include "shared/page.h"
 
@@ -124,7 +125,7 @@ TEST_F(CatalogPageTest, TheSystemChipsFilterTheArticles)
         SCOPED_TRACE(c.chip);
         ASSERT_TRUE(clickButton(c.chip));
         EXPECT_EQ(column(page->table(), 0), c.codes);
-        for (auto *chip : find<QWidget>(QStringLiteral("articleChips"))->findChildren<FilterChip *>())
+        for (auto *chip : find<QWidget>(QStringLiteral("articleChips"))->findChildren<shared::FilterChip *>())
             EXPECT_EQ(chip->isSelected(), chip->objectName() == QLatin1String(c.chip))
                 << chip->objectName().toStdString();
     }
@@ -168,7 +169,7 @@ TEST_F(CatalogPageTest, ANewArticleIsStoredAsTheFormSaysAndTheCatalogueReloaded)
     ASSERT_EQ(costs.size(), 1u);
     EXPECT_EQ(costs[0]["cost_price"], 0.0);
     // The page shows the reloaded catalogue, the new article with it, and the filter it had.
-    EXPECT_EQ(page->catalog(), mirovel::catalog::Catalog::current());
+    EXPECT_EQ(page->catalog(), m_services->catalog());
     EXPECT_EQ(page->systemFilter(), QString());
     EXPECT_TRUE(column(page->table(), 0).contains(QStringLiteral("NEW-1")));
 }

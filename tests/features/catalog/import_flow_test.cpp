@@ -165,17 +165,14 @@ TEST_F(ImportFlowTest, TheConfirmationShowsCountsDoubtfulNumbersAndTheFirstEight
 
 TEST_F(ImportFlowTest, RowsTheServiceRefusesAreListedWithTheirReason)
 {
-    CatalogPage *page = open(0);
+    open(0);
     const QByteArray longName = QByteArray(300, 'x');
     shared::DialogSeam::answerNext(
         file(QStringLiteral("list.csv"),
              "Code;Name;Price;Cost\nOK-1;Fine;2,00;1,00\nLONG-1;" + longName + ";1;1\n"));
     shared::DialogSeam::answerNext(true);
     shared::DialogSeam::answerNext(true); // closes the list of refused rows
-    page->save([page]() -> QCoro::Task<> {
-        if (!co_await page->importArticles())
-            throw Cancelled();
-    });
+    ASSERT_TRUE(clickButton("importButton"));
     ASSERT_TRUE(waitUntil([this] { return toast() == QStringLiteral("Saved"); }));
     EXPECT_EQ(shared::DialogSeam::asked().value(2), QStringLiteral("Some rows were not imported"));
     EXPECT_TRUE(articleByCode("OK-1").is_object());

@@ -1,6 +1,7 @@
 #include "../support/recording_navigator.h"
 #include "app/company.h"
 #include "features/shell/action_registry.h"
+#include "features/shell/module_registry.h"
 
 #include <QShortcut>
 #include <QTest>
@@ -81,6 +82,47 @@ TEST(ActionRegistry, ShortcutsRunTheirActionThroughTheNavigator)
     QTest::keyClick(&window, Qt::Key_K);
     EXPECT_EQ(navigator.calls, (QStringList{QStringLiteral("goTo 0 0"), QStringLiteral("goTo 0 0"),
                                             QStringLiteral("newQuote")}));
+}
+
+TEST(ActionRegistry, KeysFindTheirActionOnlyWhereItsModuleIsOffered)
+{
+    ModuleRegistry modules;
+    modules.add(moduleEntry(
+        Module::team,
+        {.id = QStringLiteral("team"), .title = [](const l10n::S &) { return QStringLiteral("Team"); }},
+        [](const PageContext &) -> QWidget * { return nullptr; }));
+    ActionRegistry actions;
+    Action palette = action("shell.palette", [] {});
+    palette.shortcuts = {QKeySequence(Qt::CTRL | Qt::Key_K)};
+    actions.add(palette);
+    Action invite = action("team.invite", [] {});
+    invite.module = Module::team;
+    invite.shortcuts = {QKeySequence(Qt::CTRL | Qt::Key_I)};
+    actions.add(invite);
+
+    app::Company owner;
+    owner.role = QStringLiteral("owner");
+    app::Company seller = owner;
+    seller.role = QStringLiteral("sales");
+    struct Case
+    {
+        const char *name;
+        QKeySequence keys;
+        const app::Company &company;
+        const char *found; // none: no action
+    };
+    const std::vector<Case> cases{
+        {"the shell's keys", QKeySequence(Qt::CTRL | Qt::Key_K), seller, "shell.palette"},
+        {"a module's keys", QKeySequence(Qt::CTRL | Qt::Key_I), owner, "team.invite"},
+        {"a module not offered", QKeySequence(Qt::CTRL | Qt::Key_I), seller, nullptr},
+        {"other modifiers", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), owner, nullptr},
+        {"the key alone", QKeySequence(Qt::Key_K), owner, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Action *found = actions.forKeys(c.keys, modules, c.company);
+        EXPECT_EQ(found ? found->id : QString(), c.found ? QString::fromLatin1(c.found) : QString());
+    }
 }
 
 } // namespace

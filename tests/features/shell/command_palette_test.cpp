@@ -18,6 +18,13 @@ QList<PaletteModule> modules(const l10n::S &s)
             {7, QStringLiteral("catalog"), s.mCatalog(), {}}};
 }
 
+QList<PaletteAction> actions(const l10n::S &s)
+{
+    return {{QStringLiteral("quotes.new"),
+             s.t(QStringLiteral("Ofertë e re"), QStringLiteral("New quote"), QStringLiteral("Nova ponuda")),
+             {}}};
+}
+
 data::Customer customer(const QString &name, std::optional<QString> phone = std::nullopt)
 {
     data::Customer c;
@@ -66,8 +73,8 @@ TEST(CommandPalette, MatchesModulesAndTheActionByTheirLabelsInTheLanguage)
         SCOPED_TRACE(c.name);
         const l10n::S s(c.lang);
         const QList<PaletteModule> all = modules(s);
-        const PaletteMatches matches = matchPalette(c.query, s, all, {}, {});
-        EXPECT_EQ(matches.newQuote, c.newQuote);
+        const PaletteMatches matches = matchPalette(c.query, actions(s), all, {}, {});
+        EXPECT_EQ(matches.actions, c.newQuote ? QList<int>{0} : QList<int>{});
         EXPECT_EQ(numbers(all, matches.modules), c.modules);
         EXPECT_TRUE(matches.customers.isEmpty());
     }
@@ -84,16 +91,18 @@ TEST(CommandPalette, CustomersAndQuotesAreListedSixAtMostInLoadedOrder)
                                           quote(QStringLiteral("Q-2026-002")),
                                           quote(QStringLiteral("Q-2026-003"), customers[7])};
 
-    PaletteMatches matches = matchPalette(QStringLiteral("hoxha"), s, {}, customers, quotes);
+    PaletteMatches matches = matchPalette(QStringLiteral("hoxha"), actions(s), {}, customers, quotes);
     EXPECT_EQ(matches.customers, (QList<int>{0, 1, 2, 3, 4, 5})) << "7 match, the first 6 are listed";
     EXPECT_EQ(matches.quotes, (QList<int>{0})) << "by the customer's name";
 
-    EXPECT_EQ(matchPalette(QStringLiteral("69 123"), s, {}, customers, quotes).customers, (QList<int>{7}))
+    EXPECT_EQ(matchPalette(QStringLiteral("69 123"), actions(s), {}, customers, quotes).customers,
+              (QList<int>{7}))
         << "a part of a phone number";
-    EXPECT_TRUE(matchPalette(QStringLiteral("abc"), s, {}, customers, quotes).customers.isEmpty())
+    EXPECT_TRUE(matchPalette(QStringLiteral("abc"), actions(s), {}, customers, quotes).customers.isEmpty())
         << "phone numbers are compared as stored";
-    EXPECT_EQ(matchPalette(QStringLiteral("q-2026"), s, {}, customers, quotes).quotes, (QList<int>{0, 1, 2}));
-    EXPECT_TRUE(matchPalette(QString(), s, {}, customers, quotes).customers.isEmpty())
+    EXPECT_EQ(matchPalette(QStringLiteral("q-2026"), actions(s), {}, customers, quotes).quotes,
+              (QList<int>{0, 1, 2}));
+    EXPECT_TRUE(matchPalette(QString(), actions(s), {}, customers, quotes).customers.isEmpty())
         << "no records for an empty query";
 }
 

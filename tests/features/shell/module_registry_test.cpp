@@ -20,13 +20,30 @@ constexpr Module kAll[] = {Module::dashboard,  Module::quotes,  Module::customer
                            Module::production, Module::stock,   Module::field,
                            Module::finance,    Module::catalog, Module::team};
 
+/** A module's face as its folder gives it: its id as title, the team left out of the palette. */
+ModuleFace faceOf(Module number)
+{
+    static const char *const ids[] = {"dashboard", "quotes",  "customers", "production", "stock",
+                                      "field",     "finance", "catalog",   "team"};
+    const QString id = QString::fromLatin1(ids[int(number)]);
+    return {.id = id,
+            .title = [id](const l10n::S &) { return id; },
+            .icon = id,
+            .inPalette = number != Module::team};
+}
+
+ModuleEntry entryOf(Module number, PageFactory page = noPage)
+{
+    return moduleEntry(number, faceOf(number), std::move(page));
+}
+
 /** The nine modules, each registered the way its folder does, plus one action per module. */
 struct Registered
 {
     Registered()
     {
         for (Module number : kAll) {
-            modules.add(moduleEntry(number, noPage));
+            modules.add(entryOf(number));
             const QString id = modules.find(number)->id + QStringLiteral(".open");
             actions.add(
                 {.id = id, .label = [id](const l10n::S &) { return id; }, .module = number, .run = [] {}});
@@ -122,9 +139,9 @@ TEST(ModuleRegistry, ThePaletteListsEveryShownModuleButTheTeam)
 TEST(ModuleRegistry, EntriesByNumberAndIdWhateverTheOrderOfRegistration)
 {
     ModuleRegistry modules;
-    modules.add(moduleEntry(Module::team, noPage));
-    modules.add(moduleEntry(Module::dashboard, noPage));
-    modules.add(moduleEntry(Module::field, noPage));
+    modules.add(entryOf(Module::team));
+    modules.add(entryOf(Module::dashboard));
+    modules.add(entryOf(Module::field));
     EXPECT_EQ(numbers(modules.all()), (QList<int>{0, 5, 8}));
     ASSERT_NE(modules.find(QStringLiteral("field")), nullptr);
     EXPECT_EQ(modules.find(QStringLiteral("field"))->number, Module::field);
@@ -132,20 +149,22 @@ TEST(ModuleRegistry, EntriesByNumberAndIdWhateverTheOrderOfRegistration)
     EXPECT_FALSE(modules.isVisible(Module::quotes, member("owner"))) << "an absent module is not shown";
 
     const l10n::S en(l10n::Lang::en);
-    EXPECT_EQ(modules.find(Module::team)->title(en), QStringLiteral("Team"));
-    EXPECT_EQ(modules.find(Module::dashboard)->title(en), en.mDashboard());
+    EXPECT_EQ(modules.find(Module::team)->title(en), QStringLiteral("team")) << "the face the module gave";
+    EXPECT_EQ(modules.find(Module::team)->roles, engine::roles::MGR) << "who sees it: the shell's table";
 }
 
 TEST(ModuleRegistry, ATakenNumberOrIdOrAMissingFactoryIsRefused)
 {
     ModuleRegistry modules;
-    modules.add(moduleEntry(Module::quotes, noPage));
-    EXPECT_THROW(modules.add(moduleEntry(Module::quotes, noPage)), std::invalid_argument);
+    modules.add(entryOf(Module::quotes));
+    EXPECT_THROW(modules.add(entryOf(Module::quotes)), std::invalid_argument);
 
-    ModuleEntry sameId = moduleEntry(Module::stock, noPage);
+    ModuleEntry sameId = entryOf(Module::stock);
     sameId.id = QStringLiteral("quotes");
     EXPECT_THROW(modules.add(sameId), std::invalid_argument);
-    EXPECT_THROW(modules.add(moduleEntry(Module::stock, {})), std::invalid_argument);
+    EXPECT_THROW(modules.add(entryOf(Module::stock, {})), std::invalid_argument);
+    EXPECT_THROW(modules.add(moduleEntry(Module::stock, {}, noPage)), std::invalid_argument) << "no id";
+    EXPECT_THROW(moduleEntry(Module(42), faceOf(Module::stock), noPage), std::invalid_argument);
     EXPECT_EQ(modules.all().size(), 1);
 }
 

@@ -1,4 +1,5 @@
 #include "backend/settings.h"
+#include "catalog/catalog.h"
 #include "client/client.h"
 #include "client/in_process_transport.h"
 #include "data/customer.h"
@@ -15,19 +16,30 @@
 namespace mirovel::features::shell {
 namespace {
 
-TEST(CompanyServices, ABundleHoldsTheRepoOfItsOwnCompanyOnly)
+/** The run's client and offline store over the in-process service, nobody signed in. */
+class CompanyServicesTest : public ::testing::Test
 {
-    QTemporaryDir dir;
-    auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
-    data::Offline offline(*store);
-    client::InProcessTransport transport(backend::Settings::forTests());
-    client::Client client(transport, nullptr);
+protected:
+    static app::Company companyOf(const char *id)
+    {
+        app::Company company;
+        company.id = QString::fromLatin1(id);
+        company.role = QStringLiteral("owner");
+        return company;
+    }
 
-    app::Company first;
-    first.id = QStringLiteral("c-1");
-    first.role = QStringLiteral("owner");
-    app::Company second = first;
-    second.id = QStringLiteral("c-2");
+    QTemporaryDir dir;
+    std::unique_ptr<data::KeyValueStore> store =
+        data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
+    data::Offline offline{*store};
+    client::InProcessTransport transport{backend::Settings::forTests()};
+    client::Client client{transport, nullptr};
+};
+
+TEST_F(CompanyServicesTest, ABundleHoldsTheRepoOfItsOwnCompanyOnly)
+{
+    const app::Company first = companyOf("c-1");
+    const app::Company second = companyOf("c-2");
 
     const auto bundle = CompanyServices::forCompany(first, client, offline);
     EXPECT_EQ(bundle->company(), first);
@@ -39,18 +51,32 @@ TEST(CompanyServices, ABundleHoldsTheRepoOfItsOwnCompanyOnly)
     EXPECT_THROW(CompanyServices(second, nullptr), std::invalid_argument);
 }
 
-TEST(CompanyServices, ARetiredBundleLivesUntilItsRepoHasNoCallInFlight)
+TEST_F(CompanyServicesTest, TheCatalogueStartsAsTheDemonstrationAndIsReplacedWhole)
 {
-    QTemporaryDir dir;
-    auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
-    data::Offline offline(*store);
-    client::InProcessTransport transport(backend::Settings::forTests());
-    client::Client client(transport, nullptr);
-    app::Company company;
-    company.id = QStringLiteral("c-1");
-    company.role = QStringLiteral("owner");
+    const auto bundle = CompanyServices::forCompany(companyOf("c-1"), client, offline);
+    int changes = 0;
+    QObject::connect(bundle.get(), &CompanyServices::catalogChanged, [&changes] { ++changes; });
 
-    std::shared_ptr<CompanyServices> bundle = CompanyServices::forCompany(company, client, offline);
+    const std::shared_ptr<const catalog::Catalog> first = bundle->catalog();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isDemo());
+    const auto own = std::make_shared<const catalog::Catalog>(
+        std::vector<catalog::CatalogArticle>{}, catalog::Catalog::ColorValues{},
+        std::vector<engine::ColorRef>{}, std::vector<engine::GlassRef>{}, std::vector<catalog::CatalogNorm>{},
+        std::vector<catalog::CatalogSystem>{});
+    bundle->setCatalog(own);
+    EXPECT_EQ(bundle->catalog(), own);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(first->isDemo()) << "a catalogue a page holds stays as it was";
+    EXPECT_EQ(first->articles().size(), catalog::Catalog::demo()->articles().size());
+    bundle->setCatalog(nullptr);
+    EXPECT_TRUE(bundle->catalog()->isDemo());
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(CompanyServicesTest, ARetiredBundleLivesUntilItsRepoHasNoCallInFlight)
+{
+    std::shared_ptr<CompanyServices> bundle = CompanyServices::forCompany(companyOf("c-1"), client, offline);
     const std::weak_ptr<CompanyServices> watch = bundle;
     EXPECT_TRUE(bundle->repo().idle());
     // The answer (a refusal here: nobody is signed in) comes on a later turn of the event loop

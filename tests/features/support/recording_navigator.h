@@ -5,11 +5,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace mirovel::test {
 
 /** A navigator that only writes down what pages ask of it, one line per request
- *  ("goTo 5 1", "openQuote q-1", "newQuote", "newQuote c-7"), so a page test needs no shell. */
+ *  ("goTo 5 1", "openQuote q-1", "newQuote", "newQuote c-7", "editPosition window 18"), so a page
+ *  test needs no shell. A position edit answers with `editedPosition` (nothing: the user closed
+ *  the configurator); its input is kept in `editInputs`. */
 class RecordingNavigator : public features::shell::Navigator
 {
 public:
@@ -26,8 +29,19 @@ public:
         calls << (customer ? QStringLiteral("newQuote ") + customer->id : QStringLiteral("newQuote"));
     }
     void openProfile() override { calls << QStringLiteral("openProfile"); }
+    QCoro::Task<std::optional<catalog::ConfiguredItem>> editPosition(catalog::ConfiguratorInput input,
+                                                                     double vatRate) override
+    {
+        calls << QStringLiteral("editPosition %1 %2")
+                     .arg(input.kind.value_or(QStringLiteral("window")))
+                     .arg(vatRate);
+        editInputs.push_back(std::move(input));
+        co_return editedPosition;
+    }
 
     QStringList calls;
+    std::vector<catalog::ConfiguratorInput> editInputs;
+    std::optional<catalog::ConfiguredItem> editedPosition;
 };
 
 } // namespace mirovel::test

@@ -1,0 +1,67 @@
+#include "shared/filter_chip.h"
+
+#include "core/text_styles.h"
+#include "core/theme.h"
+#include "shared/kit_paint.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace mirovel::shared {
+
+namespace {
+
+QColor mixed(const QColor &from, const QColor &to, qreal t)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+                            from.greenF() + (to.greenF() - from.greenF()) * t,
+                            from.blueF() + (to.blueF() - from.blueF()) * t);
+}
+
+} // namespace
+
+FilterChip::FilterChip(const QString &label, bool selected, QWidget *parent)
+    : QAbstractButton(parent), m_selected(selected), m_mix(selected ? 1 : 0),
+      m_animation(new QVariantAnimation(this))
+{
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_animation->setDuration(140);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_mix = value.toReal();
+        update();
+    });
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void FilterChip::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    m_animation->stop();
+    m_animation->setStartValue(m_mix);
+    m_animation->setEndValue(selected ? 1.0 : 0.0);
+    m_animation->start();
+}
+
+QSize FilterChip::sizeHint() const
+{
+    return QSize(int(textAdvance(core::MText::label(), text())) + 28, 32);
+}
+
+void FilterChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const core::MColors &c = core::Theme::colors();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(mixed(c.line, c.ink, m_mix), 1));
+    p.setBrush(mixed(c.surface, c.ink, m_mix));
+    p.drawRoundedRect(box, 8, 8);
+    drawStyledText(p, rect(), Qt::AlignCenter, text(), core::MText::label(),
+                   mixed(c.ink, c.onPrimary, m_mix));
+}
+
+} // namespace mirovel::shared
