@@ -12,6 +12,12 @@ namespace mirovel::engine {
 
 namespace {
 
+/** An extension profile is as wide as it is given; a width of 0 or less (or no number) means none. */
+double extensionWidth(double mm)
+{
+    return mm > 0 ? mm : 0.0;
+}
+
 constexpr std::array<std::pair<Opening, const char *>, 13> kOpeningNames{{
     {Opening::fixed, "fixed"},
     {Opening::turnLeft, "turnLeft"},
@@ -378,7 +384,8 @@ Design::Design(double width, double height, FieldPtr root, bool threshold, std::
                double extLeft, double extRight)
     : m_width(width), m_height(height), m_root(std::move(root)), m_threshold(threshold),
       m_shutter(std::move(shutter)), m_shutterOnly(shutterOnly), m_glassOnly(glassOnly), m_m2Price(m2Price),
-      m_extBottom(extBottom), m_extTop(extTop), m_extLeft(extLeft), m_extRight(extRight)
+      m_extBottom(extensionWidth(extBottom)), m_extTop(extensionWidth(extTop)),
+      m_extLeft(extensionWidth(extLeft)), m_extRight(extensionWidth(extRight))
 {}
 
 Design Design::columns(const std::vector<Opening> &openings, double width, double height)
@@ -485,13 +492,13 @@ Json Design::toJson() const
         json["glass_only"] = true;
         json["m2_price"] = m_m2Price;
     }
-    if (m_extBottom != 0)
+    if (m_extBottom > 0)
         json["ext_bottom"] = m_extBottom;
-    if (m_extTop != 0)
+    if (m_extTop > 0)
         json["ext_top"] = m_extTop;
-    if (m_extLeft != 0)
+    if (m_extLeft > 0)
         json["ext_left"] = m_extLeft;
-    if (m_extRight != 0)
+    if (m_extRight > 0)
         json["ext_right"] = m_extRight;
     json["root"] = m_root->toJson();
     return json;

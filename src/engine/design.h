@@ -239,7 +239,8 @@ private:
     std::optional<std::string> m_colorId;
 };
 
-/** One position as drawn: outer size, threshold, shutter, extensions and the field tree. */
+/** One position as drawn: outer size, threshold, shutter, extensions and the field tree. An extension
+ *  width of 0 or less means no extension profile on that side and is held as 0. */
 class Design
 {
 public:

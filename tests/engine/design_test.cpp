@@ -507,7 +507,7 @@ TEST(DesignJson, ReadBackEqualsTheDesignWritten)
     EXPECT_FALSE(pair(true, 0) == pair(true, 1));
     EXPECT_FALSE(pair(true, 0) == pair(false, 0));
 
-    // A price per m² belongs to a glass pane alone, and an extension of any sign is kept.
+    // A price per m² belongs to a glass pane alone; a negative extension is no extension.
     const std::vector<std::pair<const char *, std::string>> stored = {
         {"m2_price without glass_only",
          R"({"width": 800, "height": 600, "m2_price": 42.5, "root": {"id": "A1"}})"},
@@ -516,6 +516,8 @@ TEST(DesignJson, ReadBackEqualsTheDesignWritten)
         {"negative extensions",
          R"({"width": 800, "height": 600, "ext_bottom": -20, "ext_top": -1, "ext_left": -5,
             "ext_right": -0.5, "root": {"id": "A1"}})"},
+        {"mixed extensions",
+         R"({"width": 800, "height": 600, "ext_bottom": 30, "ext_left": -5, "root": {"id": "A1"}})"},
     };
     for (const auto &[name, text] : stored) {
         SCOPED_TRACE(name);
@@ -524,6 +526,28 @@ TEST(DesignJson, ReadBackEqualsTheDesignWritten)
         EXPECT_EQ(Design::fromJson(design.toJson()).totalHeight(), design.totalHeight());
     }
     EXPECT_FALSE(Design::glass(800, 600, 40) == Design::glass(800, 600, 41));
+}
+
+TEST(DesignJson, NegativeExtensionsAreNoExtensionsAndAreNotWritten)
+{
+    const Design read = Design::fromJson(Json::parse(R"({"width": 800, "height": 600, "ext_bottom": -20,
+        "ext_top": -1, "ext_left": -5, "ext_right": 40, "root": {"id": "A1"}})"));
+    EXPECT_EQ(read.extBottom(), 0);
+    EXPECT_EQ(read.extTop(), 0);
+    EXPECT_EQ(read.extLeft(), 0);
+    EXPECT_EQ(read.extRight(), 40);
+    EXPECT_EQ(read.totalHeight(), 600);
+    const Json written = read.toJson();
+    for (const char *key : {"ext_bottom", "ext_top", "ext_left"})
+        EXPECT_FALSE(written.contains(key)) << key;
+    EXPECT_EQ(written["ext_right"], 40.0);
+
+    // Built in memory or changed later, a negative width is held as none all the same.
+    const Design built =
+        Design::single(800, 600, Opening::fixed).copyWith({.extBottom = -20, .extLeft = -5, .extRight = 40});
+    EXPECT_EQ(built, read);
+    EXPECT_EQ(Design::fromJson(built.toJson()), built);
+    EXPECT_FALSE(built.toJson().contains("ext_left"));
 }
 
 TEST(DesignJson, NullCountsAsAbsentForOptionalKeys)
