@@ -90,14 +90,13 @@ QString stepBody(const l10n::S &s, const QString &key, bool glassTrade)
             QStringLiteral("Adresa, telefon, PIB, računi, logo, potpis i pečat. Pojavljuju se na svakoj "
                            "ponudi i fakturi."));
     if (key == u"systems")
-        return s.t(
-            QStringLiteral("Shtoni sistemet që punoni (p.sh. Salamander 82) me masat e ramës, krahut dhe "
-                           "mbajtëses nga katalogu teknik, dhe fotot e profilit për ofertë."),
-            QStringLiteral("Add the systems you work with (e.g. Salamander 82) with frame, sash and "
-                           "mullion sizes from the technical catalogue, and the profile photos for "
-                           "quotes."),
-            QStringLiteral("Dodajte sisteme (npr. Salamander 82) sa merama rama, krila i prečke i "
-                           "slikama profila."));
+        return s.t(QStringLiteral("Shtoni sistemet që punoni (p.sh. PVC 82) me masat e ramës, krahut dhe "
+                                  "mbajtëses nga katalogu teknik, dhe fotot e profilit për ofertë."),
+                   QStringLiteral("Add the systems you work with (e.g. PVC 82) with frame, sash and "
+                                  "mullion sizes from the technical catalogue, and the profile photos for "
+                                  "quotes."),
+                   QStringLiteral("Dodajte sisteme (npr. PVC 82) sa merama rama, krila i prečke i "
+                                  "slikama profila."));
     if (key == u"articles")
         return s.t(
             QStringLiteral("Vendosni çmimet tuaja për profilet, armaturën, okovat dhe dorezat. Mund ta "
