@@ -14,6 +14,9 @@ CountingText::CountingText(Formatter formatter, const core::MTextStyle &style, c
     m_animation->setEasingCurve(core::cubicCurve(0.16, 1.0, 0.3, 1.0));
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { display(v.toDouble()); });
+    // The curve's last step may land a hair short of its end, and a hair is a cent of money: a run
+    // always ends on the exact value.
+    connect(m_animation, &QVariantAnimation::finished, this, [this] { display(m_value); });
 }
 
 void CountingText::setValue(double value)

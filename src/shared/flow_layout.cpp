@@ -101,13 +101,20 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     }
     m_lines = static_cast<int>(lines.size());
 
+    // An item whose height follows its width (a card with wrapping text or buttons) is as tall as
+    // it will be placed, so the line, and the layout's own height, leave room for all of it.
+    const auto heightAt = [](QLayoutItem *item, int w) {
+        const int h = item->hasHeightForWidth() ? item->heightForWidth(w) : -1;
+        return h >= 0 ? h : item->sizeHint().height();
+    };
     int y = area.top();
     for (const QList<QLayoutItem *> &line : lines) {
         int lineHeight = 0;
         int used = 0;
         for (QLayoutItem *item : line) {
-            lineHeight = std::max(lineHeight, item->sizeHint().height());
-            used += std::min(item->sizeHint().width(), std::max(area.width(), 0));
+            const int w = std::min(item->sizeHint().width(), std::max(area.width(), 0));
+            lineHeight = std::max(lineHeight, heightAt(item, w));
+            used += w;
         }
         used += m_hSpacing * static_cast<int>(line.size() - 1);
         const int gap = m_spaceBetween && line.size() > 1
@@ -119,9 +126,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
                 x += std::max(0, area.width() - used);
             for (QLayoutItem *item : line) {
                 const int w = std::min(item->sizeHint().width(), std::max(area.width(), 0));
-                int h = item->sizeHint().height();
-                if (item->hasHeightForWidth())
-                    h = item->heightForWidth(w);
+                const int h = heightAt(item, w);
                 item->setGeometry(QRect(x, y + (lineHeight - h) / 2, w, h));
                 x += w + gap;
             }

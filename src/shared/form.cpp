@@ -121,32 +121,38 @@ public:
         m_errorGap->setFixedHeight(8);
         m_errorGap->hide();
         column->addWidget(m_errorGap);
-        column->addSpacing(4);
 
-        auto *buttons = new QHBoxLayout;
+        // The button row stands below the scrolling fields, so Save stays in sight on a long form.
+        m_buttonRow = new QWidget;
+        m_buttonRow->setObjectName(QStringLiteral("formButtons"));
+        m_buttonRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto *buttons = new QHBoxLayout(m_buttonRow);
+        buttons->setContentsMargins(0, 4, 0, 0);
         buttons->setSpacing(0);
         if (m_options.canDelete) {
-            auto *remove = new MButton(s.deleteLabel(), MButtonKind::ghost, this);
+            auto *remove = new MButton(s.deleteLabel(), MButtonKind::ghost, m_buttonRow);
             remove->setObjectName(QStringLiteral("formDelete"));
             connect(remove, &MButton::clicked, this,
                     [this] { MDialog::of(this)->closeWith(FormValues::deleteMarker()); });
             buttons->addWidget(remove);
         }
         buttons->addStretch(1);
-        auto *cancel = new MButton(s.cancel(), MButtonKind::secondary, this);
+        auto *cancel = new MButton(s.cancel(), MButtonKind::secondary, m_buttonRow);
         cancel->setObjectName(QStringLiteral("formCancel"));
         connect(cancel, &MButton::clicked, this, [this] { MDialog::of(this)->reject(); });
         buttons->addWidget(cancel);
         buttons->addSpacing(8);
-        auto *save = new MButton(m_options.saveLabel.value_or(s.save()), MButtonKind::primary, this);
+        auto *save = new MButton(m_options.saveLabel.value_or(s.save()), MButtonKind::primary, m_buttonRow);
         save->setObjectName(QStringLiteral("formSave"));
         connect(save, &MButton::clicked, this, [this] { this->save(); });
         buttons->addWidget(save);
-        column->addLayout(buttons);
 
         m_requiredText = s.t(QStringLiteral("duhet plotësuar"), QStringLiteral("is required"),
                              QStringLiteral("je obavezno"));
     }
+
+    /** Delete, cancel and save, for the dialog to place under the fields; the dialog owns it. */
+    QWidget *buttonRow() const { return m_buttonRow; }
 
 protected:
     void showEvent(QShowEvent *event) override
@@ -343,6 +349,7 @@ private:
     QHash<QString, QWidget *> m_editors;
     MLabel *m_error;
     QWidget *m_errorGap;
+    QWidget *m_buttonRow;
     QString m_requiredText;
     bool m_focusedOnce = false;
 };
@@ -445,7 +452,9 @@ QCoro::Task<std::optional<FormValues>> showForm(QWidget *context, QList<F> field
                                                 FormOptions options)
 {
     auto *body = new FormBody(std::move(fields), std::move(options), l10n::StringsScope::instance().s());
-    co_return co_await showMDialog<FormValues>(context, body, std::move(title));
+    // Named first: GCC 12 cannot take a braced list inside a co_await expression.
+    QList<QWidget *> actions{body->buttonRow()};
+    co_return co_await showMDialog<FormValues>(context, body, std::move(title), std::move(actions));
 }
 
 } // namespace mirovel::shared

@@ -241,6 +241,30 @@ bool MButton::hitButton(const QPoint &pos) const
     return rect().contains(pos);
 }
 
+qreal MButton::rowStart() const
+{
+    const bool hasLead = m_busy || !icon().isNull();
+    const QSizeF kbd = m_shortcutHint.isEmpty() ? QSizeF() : kbdSize(m_shortcutHint);
+    // An icon-only button (a back arrow) keeps no gap after its icon.
+    const int leadGap = text().isEmpty() ? 0 : kGap;
+    const qreal content = (hasLead ? kIconSize + leadGap : 0) + textAdvance(labelStyle(), text()) +
+                          (kbd.isValid() ? kGap + kbd.width() : 0);
+    return std::max<qreal>(kPadding, (width() - content) / 2);
+}
+
+qreal MButton::labelRoom() const
+{
+    const bool hasLead = m_busy || !icon().isNull();
+    const QSizeF kbd = m_shortcutHint.isEmpty() ? QSizeF() : kbdSize(m_shortcutHint);
+    const qreal x = rowStart() + (hasLead ? kIconSize + (text().isEmpty() ? 0 : kGap) : 0);
+    return std::max<qreal>(0, width() - kPadding - x - (kbd.isValid() ? kGap + kbd.width() : 0));
+}
+
+bool MButton::isTextCut() const
+{
+    return !text().isEmpty() && textAdvance(labelStyle(), text()) > labelRoom() + 0.5;
+}
+
 void MButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -265,11 +289,8 @@ void MButton::paintEvent(QPaintEvent *)
     const qreal labelWidth = textAdvance(style, text());
     const bool hasLead = m_busy || !icon().isNull();
     const QSizeF kbd = m_shortcutHint.isEmpty() ? QSizeF() : kbdSize(m_shortcutHint);
-    // An icon-only button (a back arrow) keeps no gap after its icon.
     const int leadGap = text().isEmpty() ? 0 : kGap;
-    const qreal content =
-        (hasLead ? kIconSize + leadGap : 0) + labelWidth + (kbd.isValid() ? kGap + kbd.width() : 0);
-    qreal x = std::max<qreal>(kPadding, (width() - content) / 2);
+    qreal x = rowStart();
     const qreal midY = height() / 2.0;
 
     if (m_busy) {
@@ -283,8 +304,7 @@ void MButton::paintEvent(QPaintEvent *)
     if (hasLead)
         x += kIconSize + leadGap;
 
-    const qreal available =
-        std::max<qreal>(0, width() - kPadding - x - (kbd.isValid() ? kGap + kbd.width() : 0));
+    const qreal available = labelRoom();
     const QString shown = QFontMetricsF(style.font()).elidedText(text(), Qt::ElideRight, available + 0.5);
     drawStyledText(p, QRectF(x, 0, std::min(labelWidth, available) + 1, height()),
                    Qt::AlignLeft | Qt::AlignVCenter, shown, style, fg);

@@ -46,6 +46,8 @@ public:
     QColor targetBorder() const;
     QColor foreground() const;
     bool isHovered() const { return m_hovered; }
+    /** The label does not fit the button's width and shows cut with an ellipsis. */
+    bool isTextCut() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -66,6 +68,10 @@ private:
     void updateCursor();
     void updateSpinner();
     void onDownChanged(bool down);
+    /** Where the row of icon, label and key hint starts, centred in the button. */
+    qreal rowStart() const;
+    /** Width left for the label between the icon and the key hint. */
+    qreal labelRoom() const;
 
     MButtonKind m_kind;
     QString m_shortcutHint;

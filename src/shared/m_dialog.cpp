@@ -85,7 +85,17 @@ MDialog::MDialog(QWidget *host, QWidget *body, const QString &title, const QList
     if (!title.isEmpty())
         layout->addSpacing(titleGap);
     layout->addWidget(m_scroll, 1);
-    if (!actions.isEmpty()) {
+    if (actions.size() == 1 && actions.front()->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding) {
+        // A row of its own (a form's delete at the left, cancel and save at the right) spans the card
+        // and keeps its own spacing; it stays in sight while the body scrolls above it.
+        m_actions = new QWidget(m_card);
+        m_actions->setObjectName(QStringLiteral("dialogActions"));
+        auto *row = new QVBoxLayout(m_actions);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(actions.front());
+        layout->addWidget(m_actions);
+    } else if (!actions.isEmpty()) {
+        m_actionsGap = actionsGap;
         layout->addSpacing(actionsGap);
         m_actions = new QWidget(m_card);
         m_actions->setObjectName(QStringLiteral("dialogActions"));
@@ -214,7 +224,7 @@ void MDialog::placeCard()
     if (!m_title->isHidden())
         wanted += heightAt(m_title) + titleGap;
     if (m_actions)
-        wanted += actionsGap + heightAt(m_actions);
+        wanted += m_actionsGap + heightAt(m_actions);
     const int cardHeight = std::min(maxHeight, wanted);
     m_card->setGeometry((this->width() - width) / 2, (height() - cardHeight) / 2, width, cardHeight);
     update();

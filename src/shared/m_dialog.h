@@ -21,7 +21,8 @@ class MLabel;
 QWidget *hostWindow(QWidget *context);
 
 /** The standard dialog: a card with the title, the scrolling body and an optional right-aligned row of
- *  actions, over a scrim that covers the host window. It closes with a value when one of its controls
+ *  actions (or one action row of the caller's that expands sideways, spanning the card), over a scrim
+ *  that covers the host window. It closes with a value when one of its controls
  *  calls closeWith(), and with nothing on Escape or a click on the scrim. */
 class MDialog : public QDialog
 {
@@ -67,6 +68,7 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_body;
     QWidget *m_actions = nullptr;
+    int m_actionsGap = 0; // between the body and the actions
     std::optional<std::any> m_pending;
     std::shared_ptr<Outcome> m_outcome = std::make_shared<Outcome>();
 };

@@ -79,6 +79,15 @@ QRectF MSegmented::segmentRect(int index) const
     return QRectF(kInset + index * w, (height() - kHeight) / 2.0 + kInset, w, kHeight - 2 * kInset);
 }
 
+QStringList MSegmented::cutLabels() const
+{
+    QStringList cut;
+    for (int i = 0; i < m_items.size(); ++i)
+        if (textAdvance(MText::label(), m_items[i].second) > segmentRect(i).width() - 2 * kLabelPadding)
+            cut << m_items[i].second;
+    return cut;
+}
+
 QSize MSegmented::sizeHint() const
 {
     qreal widest = 0;

@@ -30,6 +30,8 @@ public:
     int selectedIndex() const;
     /** Rectangle of segment `index` in widget coordinates. */
     QRectF segmentRect(int index) const;
+    /** The labels that do not fit their segments and show cut with an ellipsis. */
+    QStringList cutLabels() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

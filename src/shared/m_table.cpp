@@ -423,6 +423,22 @@ int MTable::hoveredRow() const
     return m_delegate->m_hovered;
 }
 
+QStringList MTable::cutHeaders() const
+{
+    QStringList cut;
+    const QFontMetricsF metrics(headerStyle().font());
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        if (m_header->isSectionHidden(logical) || logical >= m_columns.size())
+            continue;
+        const QRect cell(0, 0, m_header->sectionSize(logical), kHeaderHeight);
+        const QString label = m_columns[logical].label.toUpper();
+        if (metrics.horizontalAdvance(label) > contentRect(cell, visual, m_header->count()).width())
+            cut << label;
+    }
+    return cut;
+}
+
 QSize MTable::sizeHint() const
 {
     return QSize(naturalWidth() + 2, height());

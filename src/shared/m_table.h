@@ -113,6 +113,8 @@ public:
     int sourceRow(int row) const;
     /** Row under the pointer, -1 when none (tappable tables only). */
     int hoveredRow() const;
+    /** The column headers, upper-cased, that do not fit their columns and show cut. */
+    QStringList cutHeaders() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

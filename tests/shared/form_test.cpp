@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace mirovel::shared {
 namespace {
@@ -394,6 +396,43 @@ TEST_F(FormTest, ThreeHalfFieldsMakeAPairAndARowAlone)
     EXPECT_GT(width("c"), width("a") * 3 / 2);
     press("formCancel");
     result();
+}
+
+TEST_F(FormTest, ALongFormScrollsAboveButtonsThatStayInSight)
+{
+    window->resize(900, 520);
+    QList<F> fields;
+    for (int i = 0; i < 20; ++i)
+        fields << textField(QStringLiteral("f%1").arg(i), QStringLiteral("Field %1").arg(i));
+    FormOptions options;
+    options.canDelete = true;
+    ASSERT_NE(open(fields, options), nullptr);
+    QTest::qWait(50); // laid out
+    auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("dialogBody"));
+    ASSERT_TRUE(scroll);
+    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the fields are taller than the window";
+    const QRect card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard"))->geometry();
+    for (const int position :
+         {scroll->verticalScrollBar()->minimum(), scroll->verticalScrollBar()->maximum()}) {
+        SCOPED_TRACE(position);
+        scroll->verticalScrollBar()->setValue(position);
+        for (const char *name : {"formDelete", "formCancel", "formSave"}) {
+            QAbstractButton *b = button(dialog, name);
+            ASSERT_TRUE(b) << name;
+            const QRect at(b->mapTo(dialog, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(b->isVisible() && card.contains(at)) << name << " out of the card";
+            EXPECT_FALSE(scroll->isAncestorOf(b)) << name << " scrolls with the fields";
+            EXPECT_GE(at.top(), scroll->mapTo(dialog, QPoint(0, scroll->height())).y()) << name;
+        }
+    }
+    // Delete at the left end, cancel and save at the right.
+    const int left = button(dialog, "formDelete")->mapTo(dialog, QPoint(0, 0)).x();
+    const int right =
+        button(dialog, "formSave")->mapTo(dialog, QPoint(button(dialog, "formSave")->width(), 0)).x();
+    EXPECT_LE(left - card.left(), 24 + 1);
+    EXPECT_LE(card.right() - right, 24 + 1);
+    press("formSave");
+    EXPECT_TRUE(result().has_value());
 }
 
 TEST_F(FormTest, FirstTextLikeFieldHasTheFocus)

@@ -1,5 +1,6 @@
 #include "../support/grab_on_failure.h"
 #include "core/theme.h"
+#include "shared/formats.h"
 #include "shared/widgets.h"
 
 #include <QLabel>
@@ -157,6 +158,21 @@ TEST_F(SmallControlsTest, CountingTextShowsFirstValueAtOnceThenCounts)
     figure.setValue(50); // a new value mid-run starts from where it stands
     EXPECT_DOUBLE_EQ(figure.shownValue(), midway);
     ASSERT_TRUE(QTest::qWaitFor([&] { return figure.text() == QStringLiteral("50.00"); }, 3000));
+}
+
+TEST_F(SmallControlsTest, CountingTextEveryRunEndsOnTheExactAmount)
+{
+    CountingText figure([](double v) { return euro(v); }, MText::numL());
+    figure.show();
+    figure.setValue(0);
+    // Long runs, short runs, a run of one cent and one back down.
+    for (const double value : {389.37, 389.32, 389.37, 1234567.89, 0.01, 99999.99, 12.5}) {
+        SCOPED_TRACE(value);
+        figure.setValue(value);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return figure.shownValue() == value; }, 3000))
+            << "stopped at " << figure.shownValue();
+        EXPECT_EQ(figure.text(), euro(value));
+    }
 }
 
 TEST_F(SmallControlsTest, LabelsRecolourOnThemeSwitch)

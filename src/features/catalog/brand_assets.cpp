@@ -174,6 +174,7 @@ QWidget *BrandAssets::card(const QString &kind)
     column->addWidget(preview);
 
     auto *hint = new shared::MLabel(hints[index], core::MText::bodyS(), core::ColorRole::ink3, card);
+    hint->setObjectName(QStringLiteral("brandHint_") + kind);
     hint->setWordWrap(true);
     // Two lines for every hint, so the three cards of a row end at one height.
     hint->setMinimumHeight(2 * QFontMetrics(hint->font()).lineSpacing());

@@ -115,6 +115,16 @@ protected:
     }
 };
 
+/** The parts of a figure line joined by " · ", where alone the line may break when it does not
+ *  fit: a label never parts from its figure ("VAT 18%:" from its amount, a number from its "€"). */
+QString figureLine(const QStringList &parts)
+{
+    QStringList kept;
+    for (QString part : parts)
+        kept << part.replace(QLatin1Char(' '), QChar::Nbsp);
+    return kept.join(QStringLiteral(" · "));
+}
+
 /** The warnings' messages that forbid adding, each once in first-seen order. */
 QStringList blockingMessages(const engine::Quote1 &quote, const l10n::S &s)
 {
@@ -307,14 +317,14 @@ void PriceCard::setTexts()
 
     m_manual->setVisible(m_state.manualPrice.has_value());
     if (m_state.manualPrice && m_state.quote)
-        m_manual->setText(texts::manualPrice(s) + QStringLiteral(" · ") + texts::catalogue(s) +
-                          QLatin1Char(' ') + shared::euro(m_state.quote->total));
+        m_manual->setText(figureLine({texts::manualPrice(s), texts::catalogue(s) + QLatin1Char(' ') +
+                                                                 shared::euro(m_state.quote->total)}));
 
-    QString perPiece = shared::euro(unit) + QLatin1Char(' ') + s.perPiece();
+    QStringList perPiece{shared::euro(unit) + QLatin1Char(' ') + s.perPiece()};
     if (m_state.vatRate > 0)
-        perPiece += QStringLiteral(" · ") + s.vat() + QLatin1Char(' ') + l10n::pct(m_state.vatRate) +
-                    QStringLiteral("%: ") + shared::euro(unit * qty * m_state.vatRate / 100);
-    m_perPiece->setText(perPiece);
+        perPiece << s.vat() + QLatin1Char(' ') + l10n::pct(m_state.vatRate) + QStringLiteral("%: ") +
+                        shared::euro(unit * qty * m_state.vatRate / 100);
+    m_perPiece->setText(figureLine(perPiece));
 
     // The margin needs a known cost and a price to divide by.
     const bool costKnown = m_state.quote && m_state.quote->cost.has_value();
@@ -323,8 +333,9 @@ void PriceCard::setTexts()
     m_margin->setVisible(showMargin);
     if (showMargin) {
         const double margin = (unit - cost) / unit;
-        m_margin->setText(s.margin() + QLatin1Char(' ') + QString::number(std::llround(100 * margin)) +
-                          QStringLiteral("% · ") + s.cost() + QLatin1Char(' ') + shared::euro(cost * qty));
+        m_margin->setText(figureLine(
+            {s.margin() + QLatin1Char(' ') + QString::number(std::llround(100 * margin)) + QLatin1Char('%'),
+             s.cost() + QLatin1Char(' ') + shared::euro(cost * qty)}));
         m_margin->setRole(margin > 0.2 ? ColorRole::success : ColorRole::warn);
     }
 

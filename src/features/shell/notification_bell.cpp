@@ -93,7 +93,7 @@ public:
     BellList(app::Push &push, std::function<QDateTime()> now) : m_push(push), m_now(std::move(now))
     {
         setObjectName(QStringLiteral("notificationList"));
-        setMinimumSize(400, 360);
+        setMinimumSize(kListWidth, kListMinimumHeight);
         m_layout = new QVBoxLayout(this);
         m_layout->setContentsMargins(0, 0, 0, 0);
         m_layout->setSpacing(0);
@@ -101,7 +101,17 @@ public:
         rebuild();
     }
 
+    // The dialog sizes its body by the height it asks for at its width: the list keeps one height
+    // (the dialog's 520 less its title and inner space), so an empty list shows its text in the
+    // middle rather than scrolled out of sight, and a long one scrolls inside it.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return kListHeight; }
+
 private:
+    static constexpr int kListWidth = 400;
+    static constexpr int kListHeight = 424;
+    static constexpr int kListMinimumHeight = 360;
+
     void rebuild()
     {
         const l10n::S &s = l10n::StringsScope::instance().s();

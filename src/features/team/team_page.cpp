@@ -449,9 +449,13 @@ QWidget *TeamPage::matrix(QWidget *parent)
     auto *table = new shared::MTable(parent);
     table->setObjectName(QStringLiteral("rightsMatrix"));
     auto *model = new shared::MTableModel(table);
+    // A role column is as wide as the longest head of the three screen languages needs
+    // ("ADMINISTRATOR"), so the table scrolls sideways rather than cut a head.
+    constexpr int kRoleColumn = 112;
     QList<shared::MCol> columns{{QString(), 3, std::nullopt, false}};
     for (const QString &role : texts::roles())
-        columns.append({texts::roleLabel(s(), role).section(QLatin1Char(' '), 0, 0).toUpper(), 1, 96, false});
+        columns.append(
+            {texts::roleLabel(s(), role).section(QLatin1Char(' '), 0, 0).toUpper(), 1, kRoleColumn, false});
     model->setColumns(columns);
     table->setColumns(columns);
     QList<QList<shared::MCell>> rows;
@@ -547,6 +551,7 @@ QCoro::Task<> TeamPage::invite()
     auto *help = new shared::MLabel(texts::inviteHelp(s(), m_webHost), MText::bodyS(), ColorRole::ink3, body);
     help->setWordWrap(true);
     column->addWidget(help);
+    column->addStretch(1); // room the dialog gives beyond the content stays below it
     auto *send = new shared::MButton(texts::invite(s()), shared::MButtonKind::accent);
     send->setObjectName(QStringLiteral("inviteSend"));
     connect(send, &QAbstractButton::clicked, send, [send, email, chosen] {

@@ -215,6 +215,45 @@ TEST_F(BrandPhotosTest, ADrawnSignatureReplacesTheUploadedOne)
     EXPECT_EQ(sizeOf(data(asset(QStringLiteral("signature")))), QSize(960, 400));
 }
 
+TEST_F(BrandPhotosTest, OnTheCompanyTabEachCardKeepsPictureHintAndButtonsApartAndWhole)
+{
+    // A stored signature adds "Delete" beside "Upload" and "Draw": the buttons take two lines.
+    mirovel::test::waitFor(m_repo->saveAsset(QStringLiteral("signature"), picture({960, 400}, "PNG"),
+                                             QStringLiteral("image/png")));
+    for (const l10n::Lang lang : {l10n::Lang::sq, l10n::Lang::en, l10n::Lang::sr}) {
+        SCOPED_TRACE(int(lang));
+        l10n::StringsScope::instance().setS(l10n::S(lang));
+        open(5);
+        ASSERT_TRUE(waitUntil([this] {
+            auto *panel = find<BrandAssets>(QStringLiteral("brandAssets"));
+            return panel && panel->isLoaded() && find<QWidget>(QStringLiteral("brandDelete_signature"));
+        }));
+        QTest::qWait(50); // laid out
+        auto *panel = find<BrandAssets>(QStringLiteral("brandAssets"));
+        for (const char *kind : {"logo", "signature", "stamp"}) {
+            SCOPED_TRACE(kind);
+            const QString k = QLatin1String(kind);
+            auto *card = find<QWidget>(QStringLiteral("brandCard_") + k);
+            ASSERT_TRUE(card);
+            EXPECT_TRUE(panel->rect().contains(card->geometry())) << "the card is cut by its panel";
+            const auto inCard = [card](QWidget *w) { return QRect(w->mapTo(card, QPoint(0, 0)), w->size()); };
+            const QRect preview = inCard(find<QWidget>(QStringLiteral("brandPreview_") + k));
+            const QRect hint = inCard(find<QWidget>(QStringLiteral("brandHint_") + k));
+            EXPECT_LT(preview.bottom(), hint.top()) << "the hint sits on the picture";
+            QStringList buttons{QStringLiteral("brandUpload_") + k};
+            if (k == u"signature")
+                buttons << QStringLiteral("brandDraw") << QStringLiteral("brandDelete_signature");
+            for (const QString &name : buttons) {
+                SCOPED_TRACE(name.toStdString());
+                const QRect button = inCard(find<QWidget>(name));
+                EXPECT_LT(hint.bottom(), button.top());
+                EXPECT_TRUE(card->rect().contains(button)) << "the button is cut";
+            }
+        }
+    }
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
+}
+
 TEST_F(BrandPhotosTest, WithoutTheRightToManageTheCardsOnlyShow)
 {
     mirovel::test::waitFor(

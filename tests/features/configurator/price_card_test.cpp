@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,7 +95,11 @@ protected:
         return m_card->findChild<T *>(QString::fromLatin1(name));
     }
 
-    QString text(const char *name) const { return find<QLabel>(name)->text(); }
+    /** The words of a label as read; where its lines may break is checked apart. */
+    QString text(const char *name) const
+    {
+        return find<QLabel>(name)->text().replace(QChar::Nbsp, QLatin1Char(' '));
+    }
 
     static PriceCardState stateOf(Quote1 quote, int qty = 1)
     {
@@ -136,6 +141,26 @@ TEST_F(PriceCardTest, ThePerPieceLineShowsTheVatOfTheWholeQuantity)
     }
 }
 
+TEST_F(PriceCardTest, ANarrowPerPieceLineBreaksOnlyBetweenItsParts)
+{
+    PriceCardState state = stateOf(quoteOf(389.37, 300), 12);
+    state.vatRate = 18;
+    build(state);
+    auto *line = find<QLabel>("perPieceLine");
+    // Every line the label shows, as the label lays its text out at its width.
+    QTextLayout layout(line->text(), line->font());
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(line->contentsRect().width());
+        lines << line->text().mid(l.textStart(), l.textLength()).trimmed();
+    }
+    layout.endLayout();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines[0].replace(QChar::Nbsp, QLatin1Char(' ')), QStringLiteral("389,37 € per piece ·"));
+    EXPECT_EQ(lines[1].replace(QChar::Nbsp, QLatin1Char(' ')), QStringLiteral("VAT 18%: 841,04 €"));
+}
+
 TEST_F(PriceCardTest, TheMarginIsGreenOnlyAbove20Percent)
 {
     struct Case
@@ -171,7 +196,7 @@ TEST_F(PriceCardTest, TheMarginIsGreenOnlyAbove20Percent)
         EXPECT_EQ(margin->isVisible(), !c.line.isEmpty());
         if (c.line.isEmpty())
             continue;
-        EXPECT_EQ(margin->text(), c.line);
+        EXPECT_EQ(text("marginLine"), c.line);
         EXPECT_EQ(margin->role(), c.role);
     }
 }

@@ -6,7 +6,11 @@
 #include "l10n/strings.h"
 #include "l10n/strings_scope.h"
 #include "shared/dialog_seam.h"
+#include "shared/m_dialog.h"
 
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace mirovel::features::shell {
@@ -80,6 +84,55 @@ TEST_F(NotificationBellTest, BadgeCountsUpToNineThenNinePlusAndOpeningMarksRead)
     EXPECT_EQ(opened->kind, "quote_accepted");
     EXPECT_EQ(bell.badgeText(), QString()) << "everything listed counts as read";
     shared::DialogSeam::reset();
+}
+
+TEST_F(NotificationBellTest, AnEmptyListShowsItsCentredTextWithoutScrolling)
+{
+    createAccount(QStringLiteral("ana@example.com"));
+    struct Case
+    {
+        l10n::Lang lang;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {l10n::Lang::en,
+         QStringLiteral("No notifications yet. Site measurements and quotes accepted online show up here.")},
+        {l10n::Lang::sq, QStringLiteral("Ende asnjë njoftim. Këtu dalin matjet nga terreni dhe ofertat që "
+                                        "klientët i pranojnë online.")},
+        {l10n::Lang::sr, QStringLiteral("Još nema obaveštenja.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        l10n::StringsScope::instance().setS(l10n::S(c.lang));
+        QWidget window;
+        window.resize(1000, 800);
+        auto *bell = new NotificationBell(
+            m_push, [] { return QDateTime::currentDateTime(); }, &window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto open = bell->openList();
+        shared::MDialog *dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            dialog = window.findChild<shared::MDialog *>();
+            return dialog && dialog->isVisible();
+        }));
+        QTest::qWait(50); // laid out
+        auto *empty = dialog->findChild<QLabel *>(QStringLiteral("noNotifications"));
+        ASSERT_TRUE(empty);
+        EXPECT_EQ(empty->text(), c.text);
+        auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("dialogBody"));
+        ASSERT_TRUE(scroll);
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "an empty list does not scroll";
+        // Wholly in sight, and about as far from the top as from the bottom of the list.
+        const QRect shown(empty->mapTo(scroll->viewport(), QPoint(0, 0)), empty->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+        const int above = shown.top();
+        const int below = scroll->viewport()->height() - shown.bottom();
+        EXPECT_LE(std::abs(above - below), 24) << above << " above, " << below << " below";
+        dialog->reject();
+        mirovel::test::waitFor(open);
+    }
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
 }
 
 } // namespace
