@@ -1,6 +1,7 @@
 // mirovel-gallery: shows the UI kit. With `--shots DIR` it writes
 // gallery-<theme>-<language>.png for both themes and the three screen
-// languages into DIR and exits (works on QT_QPA_PLATFORM=offscreen);
+// languages into DIR and exits (works on QT_QPA_PLATFORM=offscreen), with
+// exit code 1 when a fixed text of the kit shows cut in any language;
 // `--width N` lays it out for a narrow window.
 
 #include "core/theme.h"
@@ -9,6 +10,7 @@
 #include "gallery_window.h"
 #include "kit_sections.h"
 #include "l10n/strings_scope.h"
+#include "shared/text_fit.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -28,6 +30,7 @@ int writeShots(gallery::GalleryWindow &window, const QString &dir)
         std::fprintf(stderr, "Cannot create %s\n", qPrintable(dir));
         return 1;
     }
+    bool failed = false;
     for (const bool dark : {false, true}) {
         core::Theme::instance().setDark(dark);
         for (const l10n::Lang lang : {l10n::Lang::sq, l10n::Lang::en, l10n::Lang::sr}) {
@@ -48,9 +51,16 @@ int writeShots(gallery::GalleryWindow &window, const QString &dir)
                 return 1;
             }
             std::printf("%s\n", qPrintable(file));
+            // The kit's fixed texts fit in every language (the same in both themes).
+            if (dark)
+                continue;
+            const QStringList cut = shared::cutTexts(content);
+            for (const QString &text : cut)
+                std::fprintf(stderr, "%s: cut %s\n", qPrintable(lang.code()), qPrintable(text));
+            failed = failed || !cut.isEmpty();
         }
     }
-    return 0;
+    return failed ? 1 : 0;
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "mirovel_app.h"
 #include "modules.h"
 #include "shared/m_dialog.h"
+#include "shared/text_fit.h"
 #include "shared/update_banner.h"
 #include "shared/window_thumb.h"
 
@@ -42,6 +43,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <chrono>
@@ -70,6 +72,7 @@ struct ShotsRun
     QString folder;
     int written = 0;
     QStringList failures;
+    QSet<QString> cut; // texts already reported as cut, with their language
 };
 
 QCoro::Task<bool> until(std::function<bool()> condition, std::chrono::milliseconds limit = 20s)
@@ -114,6 +117,22 @@ void save(ShotsRun &run, QWidget *window, const QString &name)
         ++run.written;
     else
         run.failures << file;
+
+    // Every fixed text of the screen and of an open dialog fits where it stands, in each language
+    // (the texts are the same in both themes); each cut text is reported once, where first seen.
+    if (core::Theme::instance().isDark())
+        return;
+    QStringList cut = shared::cutTexts(window);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
+            cut += shared::cutTexts(dialog);
+    const QString lang = l10n::StringsScope::instance().s().lang().code();
+    for (const QString &text : std::as_const(cut)) {
+        if (run.cut.contains(lang + text))
+            continue;
+        run.cut.insert(lang + text);
+        run.failures << name + QLatin1Char('-') + lang + QStringLiteral(": cut ") + text;
+    }
 }
 
 /** Takes `name` in both themes and the three screen languages; `prepare` runs before each. */
