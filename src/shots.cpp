@@ -122,10 +122,12 @@ void save(ShotsRun &run, QWidget *window, const QString &name)
     // (the texts are the same in both themes); each cut text is reported once, where first seen.
     if (core::Theme::instance().isDark())
         return;
-    QStringList cut = shared::cutTexts(window);
+    // A segment's label may be cut with an ellipsis (three equal segments in the configurator's
+    // 380 px column cannot hold "Materials (norms)"); every other fixed text must fit.
+    QStringList cut = shared::cutTexts(window, false);
     for (QWidget *top : QApplication::topLevelWidgets())
         if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
-            cut += shared::cutTexts(dialog);
+            cut += shared::cutTexts(dialog, false);
     const QString lang = l10n::StringsScope::instance().s().lang().code();
     for (const QString &text : std::as_const(cut)) {
         if (run.cut.contains(lang + text))
