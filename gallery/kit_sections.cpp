@@ -1,6 +1,7 @@
 #include "kit_sections.h"
 
 #include "gallery_parts.h"
+#include "l10n/formats.h"
 #include "l10n/strings_scope.h"
 #include "shared/formats.h"
 #include "shared/m_table.h"
@@ -205,7 +206,7 @@ QWidget *pageHeaders()
     column->addWidget(list);
 
     auto *detail = new PageHeader(s().quote() + QStringLiteral(" 2026-0142"));
-    detail->setSubtitle(dateParam(QDate(2026, 3, 7)));
+    detail->setSubtitle(mirovel::l10n::dateParam(QDate(2026, 3, 7)));
     auto *back = new MButton(QString(), MButtonKind::ghost);
     back->setIcon(kitIcon(KitIcon::back));
     detail->setLeading(back);

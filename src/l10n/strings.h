@@ -221,8 +221,4 @@ private:
     Lang m_lang;
 };
 
-/** A percentage as text, without the percent sign: a whole number as plain digits, any other
- *  value with one decimal after a comma, rounded half away from zero ("19", "8,1", "-0,3"). */
-QString pct(double x);
-
 } // namespace mirovel::l10n

@@ -1,6 +1,7 @@
 #include "shared/form.h"
 
 #include "core/theme.h"
+#include "l10n/formats.h"
 #include "l10n/strings_scope.h"
 #include "shared/char_filter.h"
 #include "shared/m_button.h"
@@ -442,10 +443,7 @@ QString formDateText(const QDate &date)
 {
     if (!date.isValid())
         return QStringLiteral("–");
-    return QStringLiteral("%1.%2.%3")
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.year());
+    return l10n::dateText(date, l10n::StringsScope::instance().s().lang());
 }
 
 QCoro::Task<std::optional<FormValues>> showForm(QWidget *context, QList<F> fields, QString title,

@@ -1,51 +1,37 @@
 #include "shared/formats.h"
 
-#include "l10n/number_text.h"
-
-#include <QDate>
-#include <QDateTime>
-#include <cmath>
+#include "l10n/formats.h"
+#include "l10n/strings_scope.h"
 
 namespace mirovel::shared {
 
+namespace {
+
+l10n::Lang screenLang()
+{
+    return l10n::StringsScope::instance().s().lang();
+}
+
+} // namespace
+
 QString euro(double value, int decimals)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("—");
-    const QString magnitude = QString::fromStdString(l10n::fixedMagnitude(value, decimals));
-    const qsizetype point = magnitude.indexOf(QLatin1Char('.'));
-    const QString integer = point < 0 ? magnitude : magnitude.left(point);
-
-    QString text;
-    // The sign follows the value, not the rounded text; a negative zero is not below zero.
-    if (value < 0)
-        text += QChar(0x2212);
-    for (qsizetype i = 0; i < integer.size(); ++i) {
-        if (i > 0 && (integer.size() - i) % 3 == 0)
-            text += QLatin1Char('.');
-        text += integer[i];
-    }
-    if (point >= 0)
-        text += QLatin1Char(',') + magnitude.mid(point + 1);
-    return text + QStringLiteral(" €");
+    return l10n::moneyText(value, screenLang(), l10n::Minus::trueMinus, decimals);
 }
 
 QString qtyText(double x)
 {
-    return l10n::wholeOrDecimals(x, 2);
+    return l10n::quantityText(x, screenLang(), l10n::Minus::hyphen);
 }
 
-QString dateParam(const QDate &date)
+QString pct(double x)
 {
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year())
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
+    return l10n::percentText(x, screenLang(), l10n::Minus::hyphen);
 }
 
-QString dateParam(const QDateTime &dateTime)
+QString fixedText(double x, int decimals)
 {
-    return dateParam(dateTime.date());
+    return l10n::decimalText(x, decimals, screenLang(), l10n::Minus::hyphen);
 }
 
 } // namespace mirovel::shared

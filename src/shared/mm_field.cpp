@@ -1,6 +1,7 @@
 #include "shared/mm_field.h"
 
 #include "core/theme.h"
+#include "shared/formats.h"
 #include "shared/kit_paint.h"
 #include "shared/outside_tap.h"
 
@@ -112,7 +113,7 @@ QString MmField::format(double x, int decimals)
 {
     if (decimals <= 0)
         return QString::number(static_cast<qint64>(std::round(x)));
-    return QString::number(x, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+    return fixedText(x, decimals);
 }
 
 double MmField::roundToDecimals(double x) const

@@ -34,9 +34,7 @@ public:
         : m_catalogPrice(catalogPrice), m_qty(qty)
     {
         // Cents are rounded half away from zero first, as everywhere money is shown.
-        m_input = new QLineEdit(
-            QString::number(engine::round2(current), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')),
-            this);
+        m_input = new QLineEdit(fixedText(engine::round2(current), 2), this);
         m_input->setObjectName(QStringLiteral("priceInput"));
         m_input->setValidator(new CharFilter(QStringLiteral("0123456789.,"), m_input));
         m_input->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

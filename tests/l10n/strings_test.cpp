@@ -612,35 +612,5 @@ TEST(StringsScopeTest, StartsAlbanianAndSignalsOnlyANewLanguage)
     EXPECT_EQ(str(scope.s().save()), "Sačuvaj");
 }
 
-TEST(Pct, WholeOrOneDecimal)
-{
-    struct Row
-    {
-        double x;
-        const char *expected;
-    };
-    const std::vector<Row> rows = {
-        {3, "3"},
-        {1200, "1200"},
-        {-2, "-2"},
-        {1.5, "1,5"},
-        {0.333, "0,3"},
-        {2.999, "3,0"},
-        {-0.25, "-0,3"},
-        {19.96, "20,0"},
-        {0.04, "0,0"},
-        {0.000000001, "0,0"},
-        {19, "19"},
-        {8.1, "8,1"},
-        {2.0000000001, "2,0"},
-        {-0.0, "0"},
-        {0.05, "0,1"},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.x);
-        EXPECT_EQ(str(pct(row.x)), row.expected);
-    }
-}
-
 } // namespace
 } // namespace mirovel::l10n

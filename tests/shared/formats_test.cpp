@@ -1,9 +1,6 @@
 #include "../support/qt_printers.h"
 #include "shared/formats.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -33,7 +30,8 @@ TEST(Euro, GroupsThousandsAndRoundsTheStoredValue)
         {1.005, 2, "1,00 €"},        // stored just below the tie
         {2.675, 2, "2,67 €"},        // stored just below the tie
         {999.995, 2, "1.000,00 €"},  // stored just above the tie; grouping follows the rounding
-        {-0.004, 2, "\u22120,00 €"}, // the sign follows the value, not the rounded text
+        {-0.004, 2, "0,00 €"},       // the sign follows the rounded figure: no minus before zero
+        {-0.005, 2, "\u22120,01 €"},
         {-0.0, 2, "0,00 €"},
         {0.5, 0, "1 €"},
         {-2.5, 0, "\u22123 €"},
@@ -89,27 +87,14 @@ TEST(QtyText, WholeOrTwoDecimals)
         {0.125, "0,13"},
         {-0.0, "0"},
         {1234567, "1234567"},
-        {-0.004, "-0,00"},
+        {-0.004, "0,00"},
+        {-0.005, "-0,01"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.x);
         EXPECT_EQ(str(qtyText(row.x)), row.expected);
     }
     EXPECT_EQ(str(qtyText(std::numeric_limits<double>::quiet_NaN())), "—");
-}
-
-TEST(DateParam, DatePartInItsOwnZone)
-{
-    EXPECT_EQ(str(dateParam(QDate(2026, 3, 7))), "2026-03-07");
-    EXPECT_EQ(str(dateParam(QDate(999, 1, 2))), "999-01-02");
-    EXPECT_EQ(str(dateParam(QDate(2026, 12, 31))), "2026-12-31");
-
-    // Just after local midnight it is still the previous day in UTC; the local day counts.
-    const QTimeZone plusOneHour(3600);
-    const QDateTime justAfterMidnight(QDate(2026, 3, 7), QTime(0, 5), plusOneHour);
-    EXPECT_EQ(str(dateParam(justAfterMidnight)), "2026-03-07");
-    EXPECT_EQ(str(dateParam(justAfterMidnight.toUTC())), "2026-03-06");
-    EXPECT_EQ(str(dateParam(QDateTime(QDate(2026, 3, 7), QTime(23, 59, 59)))), "2026-03-07");
 }
 
 } // namespace

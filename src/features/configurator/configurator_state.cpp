@@ -4,6 +4,7 @@
 #include "catalog/glass_look.h"
 #include "engine/design_ops.h"
 #include "l10n/strings.h"
+#include "shared/formats.h"
 
 #include <cmath>
 
@@ -106,8 +107,7 @@ QString subtitleOf(const Design &design, const engine::SystemRef &system, const 
         return text;
     text += kDot + QString::fromStdString(system.name);
     if (thermal.uw)
-        text += kDot + QStringLiteral("Uw ") +
-                QString::number(*thermal.uw, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+        text += kDot + QStringLiteral("Uw ") + shared::fixedText(*thermal.uw, 2);
     if (thermal.weight > 0)
         text += kDot + QStringLiteral("≈ ") + QString::number(whole(thermal.weight)) + QStringLiteral(" kg");
     return text;

@@ -322,7 +322,7 @@ void PriceCard::setTexts()
 
     QStringList perPiece{shared::euro(unit) + QLatin1Char(' ') + s.perPiece()};
     if (m_state.vatRate > 0)
-        perPiece << s.vat() + QLatin1Char(' ') + l10n::pct(m_state.vatRate) + QStringLiteral("%: ") +
+        perPiece << s.vat() + QLatin1Char(' ') + shared::pct(m_state.vatRate) + QStringLiteral("%: ") +
                         shared::euro(unit * qty * m_state.vatRate / 100);
     m_perPiece->setText(figureLine(perPiece));
 
