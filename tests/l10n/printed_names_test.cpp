@@ -1,0 +1,97 @@
+#include "../support/qt_printers.h"
+#include "engine/design.h"
+#include "l10n/printed_names.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace mirovel::l10n {
+namespace {
+
+using engine::Design;
+using engine::Opening;
+using test::str;
+
+TEST(ItemName, AutomaticNamesPrintInTheDocumentsLanguageOthersAsStored)
+{
+    const Design three = Design::columns({Opening::fixed, Opening::tiltTurnLeft, Opening::fixed}, 2400, 1400);
+    const Design two = Design::columns({Opening::fixed, Opening::fixed}, 2000, 1400);
+    const Design one = Design::single(1000, 1200);
+    struct Row
+    {
+        const char *stored;
+        const char *kind;
+        const Design &design;
+        Lang lang;
+        const char *expected;
+    };
+    const std::vector<Row> rows = {
+        {"Dritare · 3 fusha", "window", three, Lang::en, "Window · 3 fields"},
+        {"Dritare · 3 fusha", "window", three, Lang::de, "Fenster · 3 Felder"},
+        {"Window · 3 fields", "window", three, Lang::sq, "Dritare · 3 fusha"},
+        {"Prozor · 3 polja", "window", three, Lang::sr, "Prozor · 3 polja"},
+        {"Kitchen", "window", three, Lang::en, "Kitchen"},
+        {"Kitchen", "window", three, Lang::de, "Kitchen"},
+        {"Window", "window", three, Lang::de, "Window"}, // no automatic name of a three-field window
+        {"Window", "window", one, Lang::de, "Fenster"},
+        {"", "window", three, Lang::en, "Window · 3 fields"},
+        {"", "balcony_door", one, Lang::de, "Balkontür"},
+        {"Derë · 2 fusha", "door", two, Lang::en, "Door · 2 fields"},
+        {"Door · 2 fields", "window", two, Lang::en, "Door · 2 fields"}, // another kind's name is a name
+        {"", "shutter", two, Lang::en, "Roller shutter"},
+        {"Roletë", "shutter", two, Lang::de, "Rollladen"},
+        {"Roller shutter · 2 fields", "shutter", two, Lang::sq, "Roletë"},
+        {"Roletë · 2 fusha", "shutter", two, Lang::en, "Roller shutter"},
+        {"Roller shutter · 3 fields", "shutter", two, Lang::en, "Roller shutter · 3 fields"},
+        {"Fikse", "fixed", one, Lang::en, "Fixed"},
+        {"Rrëshqitëse · 2 fusha", "sliding", two, Lang::sr, "Klizna · 2 polja"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.stored) + " / " + row.kind + " in " + str(row.lang.code()));
+        EXPECT_EQ(str(itemName(QString::fromUtf8(row.stored), QString::fromLatin1(row.kind), row.design,
+                               S(row.lang))),
+                  row.expected);
+    }
+}
+
+TEST(ServiceTexts, KindNamesUnitsAndStoredNames)
+{
+    struct Row
+    {
+        const char *kind;
+        const char *stored;
+        Lang lang;
+        const char *expected;
+    };
+    const std::vector<Row> rows = {
+        {"montim", "Montimi", Lang::en, "Installation"},
+        {"montim", "Montage", Lang::sq, "Montimi"},
+        {"montim", "Montimi i dyerve", Lang::en, "Montimi i dyerve"},
+        {"other", "Transport", Lang::sq, "Transport"},
+        {"other", "Transport", Lang::de, "Transport"},
+        {"transport", "Transporti", Lang::en, "Transport"},
+        {"demontim", "Removal of old windows", Lang::sq, "Demontimi i dritareve të vjetra"},
+        {"demontim", "", Lang::en, ""},
+        {"other", "Montimi", Lang::en, "Montimi"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.kind) + " / " + row.stored);
+        EXPECT_EQ(str(serviceName(QString::fromLatin1(row.kind), QString::fromUtf8(row.stored), S(row.lang))),
+                  row.expected);
+    }
+    EXPECT_EQ(str(serviceKindName(S(Lang::en), QStringLiteral("demontim"))), "Removal of old windows");
+    EXPECT_EQ(str(serviceKindName(S(Lang::de), QStringLiteral("anything"))), "Leistung");
+
+    for (Lang lang : Lang::all()) {
+        SCOPED_TRACE(str(lang.code()));
+        EXPECT_EQ(str(serviceUnit(QStringLiteral("m2"), S(lang))), "m²");
+        EXPECT_EQ(str(serviceUnit(QStringLiteral("kg"), S(lang))), "kg");
+    }
+    EXPECT_EQ(str(serviceUnit(QStringLiteral("paushall"), S(Lang::en))), "lump sum");
+    EXPECT_EQ(str(serviceUnit(QStringLiteral("paushall"), S(Lang::sq))), "paushall");
+    EXPECT_EQ(str(serviceUnit(QStringLiteral("copë"), S(Lang::de))), "Stk.");
+    EXPECT_EQ(str(serviceUnit(QStringLiteral("copë"), S(Lang::en))), "pcs");
+}
+
+} // namespace
+} // namespace mirovel::l10n
