@@ -1,0 +1,261 @@
+#include "documents/pdf_document.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <deque>
+
+namespace mirovel::documents {
+
+namespace {
+
+/** Rounding slack when comparing heights summed from many blocks. */
+constexpr double kSlack = 0.01;
+
+/** The most layout passes: the page count settles after two unless a running block's height
+ *  changes with it; after this many the last layout stands. */
+constexpr int kMaxPasses = 4;
+
+QPageLayout pageLayout(const PageSetup &setup)
+{
+    return QPageLayout(setup.size, setup.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+QString xmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+/** XMP metadata with the title, the author as dc:creator and the creating program. */
+QByteArray xmpMetadata(const DocumentInfo &info)
+{
+    const QString xmp =
+        QStringLiteral("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                       "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                       "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+                       "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>\n"
+                       "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
+                       "<xmp:CreatorTool>%3</xmp:CreatorTool>\n"
+                       "</rdf:Description>\n"
+                       "</rdf:RDF>\n"
+                       "</x:xmpmeta>\n"
+                       "<?xpacket end=\"w\"?>")
+            .arg(xmlEscaped(info.title), xmlEscaped(info.author), xmlEscaped(info.creator));
+    return xmp.toUtf8();
+}
+
+} // namespace
+
+PageSetup PageSetup::a4(QPageLayout::Orientation orientation, QMarginsF margins)
+{
+    return PageSetup{QPageSize(QPageSize::A4), orientation, margins};
+}
+
+PageSetup PageSetup::millimetres(double width, double height, QMarginsF margins)
+{
+    // An exact size: a fuzzy match could take a standard size or turn the page.
+    return PageSetup{
+        QPageSize(QSizeF(width, height), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, margins};
+}
+
+QSizeF PageSetup::pointSize() const
+{
+    return pageLayout(*this).fullRect(QPageLayout::Point).size();
+}
+
+PdfDocument::PdfDocument(PageSetup setup, DocumentInfo info)
+    : m_setup(std::move(setup)), m_info(std::move(info))
+{}
+
+void PdfDocument::add(BlockPtr block)
+{
+    if (block)
+        m_body.push_back(std::move(block));
+}
+
+double PdfDocument::headerHeight(int page, int count) const
+{
+    if (page < 2 || !m_header)
+        return 0;
+    const BlockPtr header = m_header(page, count);
+    const QSizeF size = m_setup.pointSize();
+    return header ? header->height(size.width() - m_setup.margins.left() - m_setup.margins.right()) : 0;
+}
+
+double PdfDocument::footerHeight(int page, int count) const
+{
+    if (!m_footer)
+        return 0;
+    const BlockPtr footer = m_footer(page, count);
+    const QSizeF size = m_setup.pointSize();
+    return footer ? footer->height(size.width() - m_setup.margins.left() - m_setup.margins.right()) : 0;
+}
+
+std::vector<PdfDocument::Page> PdfDocument::paginate(int count) const
+{
+    const QSizeF size = m_setup.pointSize();
+    const QMarginsF &margins = m_setup.margins;
+    const double width = std::max(size.width() - margins.left() - margins.right(), 1.0);
+    const double left = margins.left();
+
+    std::vector<Page> pages;
+    double top = 0;
+    double bottom = 0;
+    double cursor = 0;
+    bool empty = true;
+    auto newPage = [&] {
+        pages.emplace_back();
+        const int number = int(pages.size());
+        top = margins.top() + headerHeight(number, count);
+        bottom = size.height() - margins.bottom() - footerHeight(number, count);
+        cursor = top;
+        empty = true;
+    };
+    auto place = [&](const BlockPtr &block, double height, QRectF clip = QRectF()) {
+        const double w = block->stretches() ? width : std::min(block->naturalWidth(), width);
+        pages.back().items.push_back(Item{block, QRectF(left, cursor, w, height), clip});
+        cursor += height;
+        empty = false;
+    };
+
+    newPage();
+    std::deque<BlockPtr> queue(m_body.begin(), m_body.end());
+    while (!queue.empty()) {
+        const BlockPtr block = queue.front();
+        queue.pop_front();
+
+        if (block->isFlexibleGap()) {
+            double tail = 0;
+            for (const BlockPtr &next : queue)
+                tail += next->isFlexibleGap() ? 0 : next->height(width);
+            if (tail > bottom - cursor + kSlack && !empty) {
+                newPage();
+            }
+            // What follows stands at the foot of this page, or flows on when taller than a page.
+            if (tail <= bottom - cursor + kSlack)
+                cursor = std::max(cursor, bottom - tail);
+            continue;
+        }
+
+        const double height = block->height(width);
+        if (cursor + height <= bottom + kSlack) {
+            place(block, height);
+            continue;
+        }
+        if (block->isGap()) {
+            // A gap where the page ends goes with the page break.
+            newPage();
+            continue;
+        }
+        auto [first, rest] = block->split(width, bottom - cursor, empty);
+        if (first && first != block) {
+            const double firstHeight = first->height(width);
+            place(first, firstHeight,
+                  firstHeight > bottom - cursor + kSlack ? QRectF(left, top, width, bottom - top) : QRectF());
+            if (rest)
+                queue.push_front(rest);
+            newPage();
+            continue;
+        }
+        if (!empty) {
+            queue.push_front(block);
+            newPage();
+            continue;
+        }
+        // Taller than an empty page and not to be split: a page of its own, clipped.
+        place(block, height, QRectF(left, top, width, bottom - top));
+        if (!queue.empty())
+            newPage();
+    }
+    return pages;
+}
+
+std::vector<PdfDocument::Page> PdfDocument::paginateUntilStable() const
+{
+    int count = 1;
+    std::vector<Page> pages;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        pages = paginate(count);
+        if (int(pages.size()) == count)
+            break;
+        count = int(pages.size());
+    }
+    return pages;
+}
+
+void PdfDocument::paint(const std::vector<Page> &pages, Surface &surface, QPainter *painter) const
+{
+    const QSizeF size = m_setup.pointSize();
+    const QMarginsF &margins = m_setup.margins;
+    const double width = size.width() - margins.left() - margins.right();
+    const int count = int(pages.size());
+    for (int i = 0; i < count; ++i) {
+        const int number = i + 1;
+        surface.page = number;
+        if (painter && i > 0)
+            static_cast<QPdfWriter *>(painter->device())->newPage();
+        if (number >= 2 && m_header) {
+            if (const BlockPtr header = m_header(number, count))
+                header->draw(surface, QRectF(margins.left(), margins.top(), width, header->height(width)));
+        }
+        for (const Item &item : pages[std::size_t(i)].items) {
+            if (painter && !item.clip.isNull()) {
+                painter->save();
+                painter->setClipRect(item.clip);
+            }
+            item.block->draw(surface, item.rect);
+            if (painter && !item.clip.isNull())
+                painter->restore();
+        }
+        if (m_footer) {
+            if (const BlockPtr footer = m_footer(number, count)) {
+                const double h = footer->height(width);
+                footer->draw(surface, QRectF(margins.left(), size.height() - margins.bottom() - h, width, h));
+            }
+        }
+    }
+}
+
+DocumentLayout PdfDocument::layout() const
+{
+    const std::vector<Page> pages = paginateUntilStable();
+    DocumentLayout result;
+    result.pageCount = int(pages.size());
+    result.pageSize = m_setup.pointSize();
+    Surface surface;
+    surface.placements = &result.placements;
+    paint(pages, surface, nullptr);
+    return result;
+}
+
+QByteArray PdfDocument::write() const
+{
+    const std::vector<Page> pages = paginateUntilStable();
+
+    QByteArray bytes;
+    // The writer adds to the buffer in many small pieces; room reserved up front spares copying
+    // the document over and over as it grows (a third of the writing time of a 20-page quote).
+    bytes.reserve(1 << 20);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72); // one device unit is one point
+        writer.setPageLayout(pageLayout(m_setup));
+        writer.setTitle(m_info.title);
+        writer.setCreator(m_info.creator);
+        writer.setDocumentXmpMetadata(xmpMetadata(m_info));
+        QPainter painter(&writer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Surface surface;
+        surface.painter = &painter;
+        paint(pages, surface, &painter);
+        painter.end();
+    }
+    return bytes;
+}
+
+} // namespace mirovel::documents

@@ -1,0 +1,116 @@
+#pragma once
+
+// Reads written PDFs back with poppler's tools (pdftotext, pdfinfo, pdffonts), as a person's
+// viewer would: what a page says, where its words stand, the document's entries and fonts.
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace mirovel::test {
+
+/** A word of a page with its box in points from the page's top left. */
+struct PdfWord
+{
+    QString text;
+    QRectF box;
+};
+
+class PdfReader
+{
+public:
+    explicit PdfReader(const QByteArray &pdf)
+    {
+        m_path = m_dir.filePath(QStringLiteral("document.pdf"));
+        QFile file(m_path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(pdf);
+        file.close();
+        m_size = pdf.size();
+        // MIROVEL_PDF_DIR keeps every document the tests read, named after the test, to look at.
+        const QString keep = qEnvironmentVariable("MIROVEL_PDF_DIR");
+        if (const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+            !keep.isEmpty() && test) {
+            QFile::copy(m_path, QStringLiteral("%1/%2.%3-%4.pdf")
+                                    .arg(keep, QString::fromLatin1(test->test_suite_name()),
+                                         QString::fromLatin1(test->name()))
+                                    .arg(++s_kept));
+        }
+    }
+
+    qsizetype size() const { return m_size; }
+
+    /** The text of page `page` (from 1). */
+    QString pageText(int page) const
+    {
+        return run(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                    QStringLiteral("-layout"), m_path, QStringLiteral("-")});
+    }
+    /** The text of every page in reading order. */
+    QString text() const { return run(QStringLiteral("pdftotext"), {m_path, QStringLiteral("-")}); }
+    /** The words of page `page` with their boxes. */
+    std::vector<PdfWord> words(int page) const
+    {
+        const QString html = run(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                  QStringLiteral("-l"), QString::number(page), m_path, QStringLiteral("-")});
+        static const QRegularExpression word(QStringLiteral(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+        std::vector<PdfWord> words;
+        for (auto it = word.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            words.push_back(
+                PdfWord{m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                              QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+        }
+        return words;
+    }
+    /** The pixel size of every embedded image, in page order. */
+    std::vector<QSize> images() const
+    {
+        const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), m_path})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                      .mid(2);
+        std::vector<QSize> sizes;
+        for (const QString &line : lines) {
+            const QStringList columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (columns.size() > 4 && columns[2] == QLatin1String("image"))
+                sizes.emplace_back(columns[3].toInt(), columns[4].toInt());
+        }
+        return sizes;
+    }
+    QString info() const { return run(QStringLiteral("pdfinfo"), {m_path}); }
+    QString metadata() const { return run(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), m_path}); }
+    QString fonts() const { return run(QStringLiteral("pdffonts"), {m_path}); }
+
+private:
+    static QString run(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0) {
+            ADD_FAILURE() << program.toStdString()
+                          << " failed (poppler-utils is installed by scripts/setup): "
+                          << process.readAllStandardError().toStdString();
+            return QString();
+        }
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    qsizetype m_size = 0;
+    static inline int s_kept = 0;
+};
+
+} // namespace mirovel::test
