@@ -99,7 +99,7 @@ void hoverFrame(benchmark::State &bench)
     for (auto _ : bench) {
         const auto priced = state.priced(s);
         leaf = leaf % 36 + 1;
-        const drawing::WindowPainter painter(core::Theme::colors(), priced->construction,
+        const drawing::WindowPainter painter(core::Theme::colors(), priced->figures->construction,
                                              {.hoverId = "A" + std::to_string(leaf), .selectedId = "A15"});
         image.fill(core::Theme::colors().bg);
         QPainter p(&image);
@@ -146,7 +146,8 @@ features::configurator::Window3DScene scene3d()
 {
     const ConfiguratorState state = gridState();
     const auto priced = state.priced(l10n::S(l10n::Lang::en));
-    return {priced->construction, priced->paneLooks, QColor(0x5A3A22), std::nullopt, QColor(0x383E42)};
+    return {priced->figures->construction, priced->figures->paneLooks, QColor(0x5A3A22), std::nullopt,
+            QColor(0x383E42)};
 }
 
 /** The view at the size it has beside the side column, its intro over, turned one pixel per frame by a

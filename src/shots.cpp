@@ -311,7 +311,7 @@ QWidget *priceCard(const engine::Design &design)
     card->setState({.quote = std::shared_ptr<const engine::Quote1>(priced, &priced->quote),
                     .qty = 2,
                     .open = true,
-                    .blocked = priced->blocked,
+                    .blocked = priced->figures->blocked,
                     .canSeeCosts = true,
                     .vatRate = 18});
     stack->addWidget(card);

@@ -25,12 +25,12 @@ QString shownUnit(const std::string &unit)
     return unit == "m2" ? QStringLiteral("m²") : q(unit);
 }
 
-data::ItemExtra line(QString kind, QString name, double qty, QString unit, double price, double cost,
+/** An extra line without its name. */
+data::ItemExtra line(QString kind, double qty, QString unit, double price, double cost,
                      const CatalogArticle *article)
 {
     data::ItemExtra extra;
     extra.kind = std::move(kind);
-    extra.name = std::move(name);
     extra.qty = qty;
     extra.unit = std::move(unit);
     extra.price = price;
@@ -89,7 +89,7 @@ double PositionPricer::extraQty(const CatalogArticle &article) const
     return round2(qty);
 }
 
-std::vector<data::ItemExtra> PositionPricer::shutterExtras(const l10n::S &s) const
+std::vector<PricedExtra> PositionPricer::shutterExtras() const
 {
     if (!m_design.shutter())
         return {};
@@ -104,23 +104,33 @@ std::vector<data::ItemExtra> PositionPricer::shutterExtras(const l10n::S &s) con
 
     const bool perM2 = !article || article->unit == "m2";
     const double qty = perM2 ? area : 1;
-    QString name = shutter.raff() ? texts::raffStore(s)
-                   : article      ? q(article->name)
-                                  : texts::rollerShutter(s);
+    const bool raff = shutter.raff();
+    // The catalogue's own name when there is a shutter article, else the word of the language.
+    const std::optional<QString> articleName =
+        article ? std::optional<QString>(q(article->name)) : std::nullopt;
     const double sell = article ? article->sellPrice : 0;
     const double cost = article ? article->cost.value_or(0) : 0;
-    std::vector<data::ItemExtra> lines;
-    lines.push_back(line(QStringLiteral("shutter"), name + kDot + colorName, qty,
-                         perM2 ? QStringLiteral("m²") : q(article->unit), round2(qty * sell),
-                         round2(qty * cost), article));
-    lines.push_back(line(QStringLiteral("shutter_drive"),
-                         shutterDriveName(s, shutter.drive()) + kDot + texts::driveSide(s, q(shutter.side())),
-                         1, QStringLiteral("pcs"), drive ? round2(drive->sellPrice) : 0,
-                         drive ? round2(drive->cost.value_or(0)) : 0, drive));
+    std::vector<PricedExtra> lines;
+    lines.push_back({line(QStringLiteral("shutter"), qty, perM2 ? QStringLiteral("m²") : q(article->unit),
+                          round2(qty * sell), round2(qty * cost), article),
+                     [raff, articleName, colorName](const l10n::S &s) {
+                         const QString name = raff          ? texts::raffStore(s)
+                                              : articleName ? *articleName
+                                                            : texts::rollerShutter(s);
+                         return name + kDot + colorName;
+                     }});
+    const engine::ShutterDrive driveKind = shutter.drive();
+    const QString side = q(shutter.side());
+    lines.push_back(
+        {line(QStringLiteral("shutter_drive"), 1, QStringLiteral("pcs"), drive ? round2(drive->sellPrice) : 0,
+              drive ? round2(drive->cost.value_or(0)) : 0, drive),
+         [driveKind, side](const l10n::S &s) {
+             return shutterDriveName(s, driveKind) + kDot + texts::driveSide(s, side);
+         }});
     return lines;
 }
 
-std::vector<data::ItemExtra> PositionPricer::extensionExtras(const l10n::S &s) const
+std::vector<PricedExtra> PositionPricer::extensionExtras() const
 {
     if (m_design.shutterOnly())
         return {};
@@ -136,74 +146,110 @@ std::vector<data::ItemExtra> PositionPricer::extensionExtras(const l10n::S &s) c
                           {m_design.extTop(), w, "top"},
                           {m_design.extLeft(), sideLength, "left"},
                           {m_design.extRight(), sideLength, "right"}};
-    std::vector<data::ItemExtra> lines;
+    std::vector<PricedExtra> lines;
     for (const Side &side : sides) {
         if (!(side.width > 0))
             continue;
-        const QString word = extensionSide(s, QLatin1String(side.name));
+        const QString sideName = QLatin1String(side.name);
         const double metres = std::round(side.length / 10) / 100;
         const std::vector<const CatalogArticle *> stack = m_catalog->extensionStack(side.width);
         if (stack.empty()) {
-            lines.push_back(line(QStringLiteral("extension"),
-                                 texts::extensionProfile(s, std::llround(side.width)) + kDot + word, metres,
-                                 QStringLiteral("m"), 0, 0, nullptr));
+            const long long widthMm = std::llround(side.width);
+            lines.push_back({line(QStringLiteral("extension"), metres, QStringLiteral("m"), 0, 0, nullptr),
+                             [widthMm, sideName](const l10n::S &s) {
+                                 return texts::extensionProfile(s, widthMm) + kDot +
+                                        extensionSide(s, sideName);
+                             }});
             continue;
         }
-        for (const CatalogArticle *article : stack)
-            lines.push_back(line(QStringLiteral("extension"), q(article->name) + kDot + word, metres,
-                                 QStringLiteral("m"), round2(article->sellPrice * metres),
-                                 round2(metres * article->cost.value_or(0)), article));
+        for (const CatalogArticle *article : stack) {
+            const QString articleName = q(article->name);
+            lines.push_back({line(QStringLiteral("extension"), metres, QStringLiteral("m"),
+                                  round2(article->sellPrice * metres),
+                                  round2(metres * article->cost.value_or(0)), article),
+                             [articleName, sideName](const l10n::S &s) {
+                                 return articleName + kDot + extensionSide(s, sideName);
+                             }});
+        }
     }
     return lines;
 }
 
-std::vector<data::ItemExtra> PositionPricer::extras(const l10n::S &s) const
+PositionPrice PositionPricer::price() const
 {
-    std::vector<data::ItemExtra> lines = shutterExtras(s);
-    for (data::ItemExtra &extension : extensionExtras(s))
-        lines.push_back(std::move(extension));
-    if (m_design.shutterOnly())
-        return lines;
-    for (const CatalogArticle *article : m_catalog->addOns()) {
-        if (!m_extraIds.contains(article->id))
-            continue;
-        const double qty = extraQty(*article);
-        lines.push_back(line(q(article->kind), q(article->name), qty, shownUnit(article->unit),
-                             round2(qty * article->sellPrice), round2(qty * article->cost.value_or(0)),
-                             article));
+    PositionPrice priced{base(), shutterExtras()};
+    for (PricedExtra &extension : extensionExtras())
+        priced.extras.push_back(std::move(extension));
+    if (!m_design.shutterOnly()) {
+        for (const CatalogArticle *article : m_catalog->addOns()) {
+            if (!m_extraIds.contains(article->id))
+                continue;
+            const double qty = extraQty(*article);
+            data::ItemExtra extra =
+                line(q(article->kind), qty, shownUnit(article->unit), round2(qty * article->sellPrice),
+                     round2(qty * article->cost.value_or(0)), article);
+            const QString articleName = q(article->name);
+            priced.extras.push_back(
+                {std::move(extra), [articleName](const l10n::S &) { return articleName; }});
+        }
     }
-    return lines;
-}
-
-engine::Quote1 PositionPricer::result(const l10n::S &s) const
-{
-    engine::Quote1 quote = base();
-    const std::vector<data::ItemExtra> lines = extras(s);
-    if (lines.empty())
-        return quote;
+    if (priced.extras.empty())
+        return priced;
+    engine::Quote1 &quote = priced.quote;
     double total = quote.total;
     std::optional<double> cost = quote.cost;
-    for (const data::ItemExtra &extra : lines) {
-        engine::PriceLine priced;
-        priced.name = extra.name.toStdString();
-        priced.qty = extra.qty;
-        priced.price = extra.price;
+    for (const PricedExtra &line : priced.extras) {
+        const data::ItemExtra &extra = line.extra;
+        engine::PriceLine added;
+        added.qty = extra.qty;
+        added.price = extra.price;
         const CatalogArticle *article =
             extra.articleId ? m_catalog->article(extra.articleId->toStdString()) : nullptr;
         if (extra.articleId)
-            priced.articleId = extra.articleId->toStdString();
-        priced.unit =
+            added.articleId = extra.articleId->toStdString();
+        added.unit =
             article ? engine::parseUnit(article->unit).value_or(engine::Unit::pcs) : engine::Unit::pcs;
         if (quote.cost)
-            priced.cost = extra.cost;
-        quote.lines.push_back(std::move(priced));
+            added.cost = extra.cost;
+        quote.lines.push_back(std::move(added));
         total += extra.price;
         if (cost)
             *cost += extra.cost;
     }
     quote.total = total;
     quote.cost = cost;
-    return quote;
+    return priced;
+}
+
+data::ItemExtra PricedExtra::named(const l10n::S &s) const
+{
+    data::ItemExtra line = extra;
+    line.name = name(s);
+    return line;
+}
+
+std::vector<data::ItemExtra> named(const std::vector<PricedExtra> &lines, const l10n::S &s)
+{
+    std::vector<data::ItemExtra> result;
+    result.reserve(lines.size());
+    for (const PricedExtra &line : lines)
+        result.push_back(line.named(s));
+    return result;
+}
+
+std::vector<data::ItemExtra> PositionPrice::namedExtras(const l10n::S &s) const
+{
+    return named(extras, s);
+}
+
+engine::Quote1 PositionPrice::namedQuote(const l10n::S &s) const
+{
+    engine::Quote1 named = quote;
+    // The extra lines are the last ones, in the order of `extras`.
+    const std::size_t first = named.lines.size() - extras.size();
+    for (std::size_t i = 0; i < extras.size(); ++i)
+        named.lines[first + i].name = extras[i].name(s).toStdString();
+    return named;
 }
 
 } // namespace mirovel::catalog

@@ -5,6 +5,7 @@
 #include "engine/pricing.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,11 +20,43 @@ namespace mirovel::catalog {
 class Catalog;
 struct CatalogArticle;
 
+/** One extra line of a position as priced: its amounts, unit and article, and how its name is
+ *  written. The name is written in the language asked for each time, so one price serves a screen
+ *  and a document in any language; the catalogue's own names stay as the catalogue gives them. */
+struct PricedExtra
+{
+    /** Every field but the name, which stays empty here. */
+    data::ItemExtra extra;
+    std::function<QString(const l10n::S &)> name;
+
+    /** The line with its name in the language of `s`. */
+    data::ItemExtra named(const l10n::S &s) const;
+};
+
+/** The lines with their names in the language of `s`, in the same order. */
+std::vector<data::ItemExtra> named(const std::vector<PricedExtra> &lines, const l10n::S &s);
+
+/** A position priced in no language: what `PositionPricer::price` gives. */
+struct PositionPrice
+{
+    /** One piece: the engine's lines, then one line per extra line with its name left empty, and the
+     *  total and cost with the extras. The engine's own price itself when there are no extras. */
+    engine::Quote1 quote;
+    /** Shutter lines, extension lines, then the selected add-ons. */
+    std::vector<PricedExtra> extras;
+
+    /** The extra lines named in the language of `s`. */
+    std::vector<data::ItemExtra> namedExtras(const l10n::S &s) const;
+    /** The piece with its extra lines named in the language of `s`. */
+    engine::Quote1 namedQuote(const l10n::S &s) const;
+};
+
 /** Prices one configured position as a whole: the engine's price of one unit plus the lines of
  *  its roller shutter and drive, its extension profiles and the add-ons the user ticked. A value
  *  without state: every call computes afresh and returns what the caller then owns. Line amounts
  *  are euro rounded to cents (halves away from zero); a cost the catalogue does not give counts 0
- *  in the extra lines. */
+ *  in the extra lines. No price depends on a language: the words of a line are written later, in
+ *  the language of whoever shows or prints it. */
 class PositionPricer
 {
 public:
@@ -47,13 +80,11 @@ public:
      *  width in metres for "m" (100 mm more for a sill), 1 otherwise. */
     double extraQty(const CatalogArticle &article) const;
     /** The shutter line and the drive line, or nothing without a shutter. */
-    std::vector<data::ItemExtra> shutterExtras(const l10n::S &s) const;
+    std::vector<PricedExtra> shutterExtras() const;
     /** The extension lines of the bottom, top, left and right sides, in that order. */
-    std::vector<data::ItemExtra> extensionExtras(const l10n::S &s) const;
-    /** Shutter lines, extension lines, then the selected add-ons. */
-    std::vector<data::ItemExtra> extras(const l10n::S &s) const;
-    /** The priced position (one piece): the engine's price itself when there are no extras. */
-    engine::Quote1 result(const l10n::S &s) const;
+    std::vector<PricedExtra> extensionExtras() const;
+    /** The priced position (one piece) with its extra lines. */
+    PositionPrice price() const;
 
 private:
     std::shared_ptr<const Catalog> m_catalog;

@@ -63,7 +63,7 @@ TEST(PositionPricerTest, ShutterPricedByTheCoveredAreaOrByThePiece)
 
     const auto perM2 = shop({article("rm2", "ROL-1", "shutter", "m2", 50, std::nullopt, 30.0),
                              article("mot", "ROL-MOT", "accessory", "pcs", 85, std::nullopt, 55.0)});
-    const auto lines = pricer(perM2, design).shutterExtras(en);
+    const auto lines = named(pricer(perM2, design).shutterExtras(), en);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].kind, "shutter");
     EXPECT_EQ(lines[0].name, "Name of ROL-1 · White");
@@ -81,7 +81,7 @@ TEST(PositionPricerTest, ShutterPricedByTheCoveredAreaOrByThePiece)
     EXPECT_EQ(lines[1].articleId, "mot");
 
     const auto perPiece = shop({article("rm2", "ROL-1", "shutter", "pcs", 50, std::nullopt, 30.0)});
-    const auto piece = pricer(perPiece, design).shutterExtras(en);
+    const auto piece = named(pricer(perPiece, design).shutterExtras(), en);
     EXPECT_EQ(piece[0].qty, 1);
     EXPECT_EQ(piece[0].unit, "pcs");
     EXPECT_DOUBLE_EQ(piece[0].price, 50);
@@ -115,7 +115,7 @@ TEST(PositionPricerTest, ShutterNamesAndTheirFallbacks)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
-        const auto lines = pricer(c.catalog, withShutter(1000, 1000, c.shutter)).shutterExtras(en);
+        const auto lines = named(pricer(c.catalog, withShutter(1000, 1000, c.shutter)).shutterExtras(), en);
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].name, c.shutterName);
         EXPECT_EQ(lines[0].articleId, c.articleId);
@@ -129,7 +129,7 @@ TEST(PositionPricerTest, ExtensionLinesPerSideAndStackedArticle)
     const auto withProfiles = shop({article("e30", "EXT-30", "accessory", "m", 3.5, std::nullopt, 2.1),
                                     article("e50", "EXT-50", "accessory", "m", 5, std::nullopt, 3.0)});
     const Design design = Design::single(1000, 1400).copyWith({.extBottom = 30, .extTop = 50, .extLeft = 80});
-    const auto lines = pricer(withProfiles, design).extensionExtras(en);
+    const auto lines = named(pricer(withProfiles, design).extensionExtras(), en);
     ASSERT_EQ(lines.size(), 4u); // bottom, top, then left as 50 + 30
     EXPECT_EQ(lines[0].name, "Name of EXT-30 · below");
     EXPECT_DOUBLE_EQ(lines[0].qty, 1.00);
@@ -149,14 +149,14 @@ TEST(PositionPricerTest, ExtensionLinesPerSideAndStackedArticle)
 TEST(PositionPricerTest, AnExtensionWithoutProfilesIsOneZeroPricedLine)
 {
     const Design design = Design::single(1000, 1400).copyWith({.extBottom = 30});
-    const auto lines = pricer(shop({}), design).extensionExtras(en);
+    const auto lines = named(pricer(shop({}), design).extensionExtras(), en);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].name, "Extension profile 30 mm · below");
     EXPECT_DOUBLE_EQ(lines[0].qty, 1.00);
     EXPECT_EQ(lines[0].price, 0);
     EXPECT_EQ(lines[0].cost, 0);
     EXPECT_EQ(lines[0].articleId, std::nullopt);
-    const auto sq = pricer(shop({}), design).extensionExtras(l10n::S(l10n::Lang::sq));
+    const auto sq = named(pricer(shop({}), design).extensionExtras(), l10n::S(l10n::Lang::sq));
     EXPECT_EQ(sq[0].name, "Profil shtesë 30 mm · poshtë");
 }
 
@@ -172,7 +172,7 @@ TEST(PositionPricerTest, AddOnQuantitiesFollowTheirUnits)
     EXPECT_DOUBLE_EQ(p.extraQty(*catalog->article("net")), 1.82);
     EXPECT_DOUBLE_EQ(p.extraQty(*catalog->article("set")), 1);
 
-    const auto lines = p.extras(en);
+    const auto lines = p.price().namedExtras(en);
     ASSERT_EQ(lines.size(), 3u) << "only selected add-ons, in catalogue order";
     EXPECT_EQ(lines[0].kind, "sill");
     EXPECT_DOUBLE_EQ(lines[0].price, 21.00);
@@ -192,12 +192,12 @@ TEST(PositionPricerTest, AShutterAloneGetsExactlyItsShutterAndDriveLines)
     const Design design =
         Design::shutterAlone(shutter, 1000, 1200).copyWith({.extBottom = 30, .extLeft = 30});
     const PositionPricer p = pricer(catalog, design, {"net"});
-    const auto lines = p.extras(en);
+    const auto lines = p.price().namedExtras(en);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].kind, "shutter");
     EXPECT_EQ(lines[1].kind, "shutter_drive");
 
-    const engine::Quote1 quote = p.result(en);
+    const engine::Quote1 quote = p.price().namedQuote(en);
     ASSERT_EQ(quote.lines.size(), 2u);
     EXPECT_DOUBLE_EQ(quote.total, lines[0].price + lines[1].price);
     EXPECT_EQ(quote.cost, lines[0].cost + lines[1].cost);
@@ -209,9 +209,9 @@ TEST(PositionPricerTest, WithoutExtrasTheResultIsTheEnginesOwn)
 {
     const auto catalog = shop({article("net", "RRJ", "mosquito_net", "m2", 24)});
     const PositionPricer p = pricer(catalog, Design::single(1200, 1400));
-    EXPECT_TRUE(p.extras(en).empty());
+    EXPECT_TRUE(p.price().namedExtras(en).empty());
     const engine::Quote1 base = p.base();
-    const engine::Quote1 result = p.result(en);
+    const engine::Quote1 result = p.price().namedQuote(en);
     ASSERT_FALSE(base.lines.empty());
     EXPECT_EQ(result.lines.size(), base.lines.size());
     EXPECT_EQ(result.total, base.total);
@@ -226,9 +226,9 @@ TEST(PositionPricerTest, ExtrasAddToTheUnitWithTheirCatalogueUnits)
     const PositionPricer p =
         pricer(catalog, withShutter(1200, 1400, shutter).copyWith({.extBottom = 30}), {"sill"});
     const engine::Quote1 base = p.base();
-    const auto lines = p.extras(en);
+    const auto lines = p.price().namedExtras(en);
     ASSERT_EQ(lines.size(), 4u); // shutter, drive, extension without profile, sill
-    const engine::Quote1 result = p.result(en);
+    const engine::Quote1 result = p.price().namedQuote(en);
     ASSERT_EQ(result.lines.size(), base.lines.size() + 4);
     double sum = 0;
     double costs = 0;
@@ -252,9 +252,9 @@ TEST(PositionPricerTest, WithoutCostsTheExtrasCarryNoCostIntoTheResult)
     const Shutter shutter(false, "right", ShutterMount::top, 220, ShutterDrive::strap, std::string("r1"));
     const PositionPricer p = pricer(catalog, withShutter(1200, 1400, shutter), {}, false);
     ASSERT_FALSE(p.base().cost);
-    const auto lines = p.extras(en);
+    const auto lines = p.price().namedExtras(en);
     EXPECT_EQ(lines[0].cost, 0);
-    const engine::Quote1 result = p.result(en);
+    const engine::Quote1 result = p.price().namedQuote(en);
     EXPECT_FALSE(result.cost);
     for (const auto &line : result.lines)
         EXPECT_FALSE(line.cost) << line.name;
@@ -268,7 +268,8 @@ TEST(PositionPricerTest, TheDemonstrationCataloguePricesAShutterWithMotor)
     const PositionPricer p(demo, withShutter(1200, 1400, shutter).copyWith({.extBottom = 60}),
                            demo->systems()[0], demo->glass()[0], demo->colors()[0], demo->colors()[0],
                            QStringLiteral("window"), 2);
-    const auto lines = p.extras(l10n::S(l10n::Lang::sq));
+    const PositionPrice price = p.price();
+    const auto lines = price.namedExtras(l10n::S(l10n::Lang::sq));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].name, "Roletë e jashtme alumini · Antracit RAL 7016");
     EXPECT_DOUBLE_EQ(lines[0].price, 184.30); // 1.94 m² at 95
@@ -276,6 +277,21 @@ TEST(PositionPricerTest, TheDemonstrationCataloguePricesAShutterWithMotor)
     EXPECT_DOUBLE_EQ(lines[1].price, 125);
     EXPECT_EQ(lines[2].name, "Profil shtesë 50 mm · poshtë");
     EXPECT_EQ(lines[3].name, "Profil shtesë 10 mm · poshtë");
+
+    // The same price named again in another language: the same lines with the other words.
+    ASSERT_EQ(price.quote.lines.size(), p.base().lines.size() + 4);
+    for (std::size_t i = p.base().lines.size(); i < price.quote.lines.size(); ++i)
+        EXPECT_EQ(price.quote.lines[i].name, "") << "no words before a language is given";
+    const auto english = price.namedExtras(en);
+    const engine::Quote1 quote = price.namedQuote(en);
+    EXPECT_EQ(english[1].name, "Motor with remote control · left");
+    EXPECT_EQ(english[2].name, "Profil shtesë 50 mm · below") << "the catalogue's own name stays";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(english[i].price, lines[i].price);
+        EXPECT_EQ(english[i].articleId, lines[i].articleId);
+        EXPECT_EQ(quote.lines[p.base().lines.size() + i].name, english[i].name.toStdString());
+    }
 }
 
 } // namespace

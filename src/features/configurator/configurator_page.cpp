@@ -337,7 +337,7 @@ void ConfiguratorPage::refresh()
     if (m_options.onDone)
         bar.onRename = [this] { rename(); };
     bar.title = m_state.itemName(s);
-    bar.subtitle = m_shown->subtitle;
+    bar.subtitle = m_shown->figures->subtitle;
     bar.canUndo = m_state.canUndo();
     bar.canRedo = m_state.canRedo();
     bar.onUndo = [this] { undo(); };
@@ -392,7 +392,7 @@ void ConfiguratorPage::refresh()
     card.qty = m_state.qty();
     card.open = m_state.breakdownOpen();
     card.tab = m_state.breakdownTab();
-    card.blocked = m_shown->blocked;
+    card.blocked = m_shown->figures->blocked;
     card.canSeeCosts = m_options.canSeeCosts;
     card.vatRate = m_options.vatRate;
     m_priceCard->setState(std::move(card));
@@ -404,7 +404,7 @@ void ConfiguratorPage::refreshCanvas()
         return;
     const PositionColors colors = m_state.colors();
     CanvasState canvas;
-    canvas.construction = m_shown->construction;
+    canvas.construction = m_shown->figures->construction;
     canvas.animation = m_drawAnimation->state() == QAbstractAnimation::Running
                            ? m_drawAnimation->currentValue().toDouble()
                            : 1.0;
@@ -412,7 +412,7 @@ void ConfiguratorPage::refreshCanvas()
     canvas.hoverId = m_hover;
     canvas.frameColor = colors.inside;
     canvas.shutterColor = colors.shutter;
-    canvas.paneLooks = m_shown->paneLooks;
+    canvas.paneLooks = m_shown->figures->paneLooks;
     m_canvas->setState(std::move(canvas));
 }
 
@@ -422,8 +422,8 @@ void ConfiguratorPage::refresh3d()
         return;
     const PositionColors colors = m_state.colors();
     Window3DScene scene;
-    scene.construction = m_shown->construction;
-    scene.paneLooks = m_shown->paneLooks;
+    scene.construction = m_shown->figures->construction;
+    scene.paneLooks = m_shown->figures->paneLooks;
     scene.colorIn = solidColor(colors.inside);
     scene.colorOut = solidColor(colors.outside);
     scene.shutterColor = colors.shutter;

@@ -158,20 +158,28 @@ Design presetDesign(const QString &kind, const catalog::Catalog &catalog)
     return Design::columns({Opening::tiltTurnLeft, Opening::tiltTurnRight}, 1300, 1400);
 }
 
-PricedPosition pricePosition(const catalog::PositionPricer &pricer, const engine::SystemRef &system,
+PositionFigures priceFigures(const catalog::PositionPricer &pricer, const engine::SystemRef &system,
                              const engine::GlassRef &glass,
-                             const std::map<std::string, engine::GlassRef> &glassById, const l10n::S &s)
+                             const std::map<std::string, engine::GlassRef> &glassById)
 {
-    PricedPosition priced{pricer.result(s), pricer.extras(s), nullptr, {}, {}, {}, {}, false};
-    priced.construction = std::make_shared<const engine::Construction>(priced.quote.construction);
+    PositionFigures figures{pricer.price(), nullptr, {}, {}, {}, false};
+    const engine::Quote1 &quote = figures.price.quote;
+    figures.construction = std::make_shared<const engine::Construction>(quote.construction);
     const Design &design = pricer.design();
     if (!design.shutterOnly())
-        priced.thermal =
-            engine::thermalOf(*priced.construction, system, &glass, glassById, pricer.catalog().panel());
-    priced.paneLooks = catalog::paneLooks(*priced.construction, pricer.catalog(), glass.id);
-    priced.subtitle = subtitleOf(design, system, priced.thermal);
-    priced.problemLine = problemLineOf(priced.quote.warnings, s);
-    priced.blocked = blocksAdding(priced.quote.warnings);
+        figures.thermal =
+            engine::thermalOf(*figures.construction, system, &glass, glassById, pricer.catalog().panel());
+    figures.paneLooks = catalog::paneLooks(*figures.construction, pricer.catalog(), glass.id);
+    figures.subtitle = subtitleOf(design, system, figures.thermal);
+    figures.blocked = blocksAdding(quote.warnings);
+    return figures;
+}
+
+PricedPosition nameFigures(std::shared_ptr<const PositionFigures> figures, const l10n::S &s)
+{
+    PricedPosition priced{nullptr, figures->price.namedQuote(s), figures->price.namedExtras(s),
+                          problemLineOf(figures->price.quote.warnings, s)};
+    priced.figures = std::move(figures);
     return priced;
 }
 
@@ -354,16 +362,25 @@ catalog::PositionPricer ConfiguratorState::pricer() const
                                    m_qty, m_extraIds);
 }
 
+std::shared_ptr<const PositionFigures> ConfiguratorState::figures() const
+{
+    if (m_figures && m_figuresRevision == m_revision)
+        return m_figures;
+    m_figures =
+        std::make_shared<const PositionFigures>(priceFigures(pricer(), m_system, m_glass, m_glassById));
+    m_figuresRevision = m_revision;
+    ++m_pricings;
+    return m_figures;
+}
+
 std::shared_ptr<const PricedPosition> ConfiguratorState::priced(const l10n::S &s) const
 {
+    const std::shared_ptr<const PositionFigures> current = figures();
     const int lang = s.lang().index();
-    if (m_priced && m_pricedRevision == m_revision && m_pricedLang == lang)
+    if (m_priced && m_priced->figures == current && m_pricedLang == lang)
         return m_priced;
-    m_priced =
-        std::make_shared<const PricedPosition>(pricePosition(pricer(), m_system, m_glass, m_glassById, s));
-    m_pricedRevision = m_revision;
+    m_priced = std::make_shared<const PricedPosition>(nameFigures(current, s));
     m_pricedLang = lang;
-    ++m_pricings;
     return m_priced;
 }
 

@@ -27,12 +27,12 @@ namespace mirovel::features::configurator {
 
 using catalog::ConfiguratorInput;
 
-/** Everything the page shows of one priced state: computed together, once per design and choices. */
-struct PricedPosition
+/** What the page shows of one priced state that needs no words: computed together, once per design
+ *  and choices, and kept through a language switch. */
+struct PositionFigures
 {
-    /** One piece with the extra lines (`PositionPricer::result`). */
-    engine::Quote1 quote;
-    std::vector<data::ItemExtra> extras;
+    /** One piece with the extra lines (`PositionPricer::price`). */
+    catalog::PositionPrice price;
     /** The unit as built, shared with the canvas and the 3D view. */
     std::shared_ptr<const engine::Construction> construction;
     /** Uw and weight; empty for a shutter-only design. */
@@ -41,11 +41,20 @@ struct PricedPosition
     std::map<std::string, std::uint32_t> paneLooks;
     /** "1300 × 1400 mm · <system> · Uw 1,23 · ≈ 45 kg". */
     QString subtitle;
+    /** A warning other than a norm formula's forbids adding the position. */
+    bool blocked = false;
+};
+
+/** Everything the page shows of one priced state: its figures and their words in one language. */
+struct PricedPosition
+{
+    std::shared_ptr<const PositionFigures> figures;
+    /** The figures' piece with its extra lines named. */
+    engine::Quote1 quote;
+    std::vector<data::ItemExtra> extras;
     /** The warnings' messages, each once in first-seen order, joined by "  ·  "; empty without
      *  warnings. */
     QString problemLine;
-    /** A warning other than a norm formula's forbids adding the position. */
-    bool blocked = false;
 };
 
 /** The colours the drawings give a position: catalogue display values, opaque white for an id without
@@ -154,10 +163,13 @@ public:
 
     /** A pricer of the current design and choices. */
     catalog::PositionPricer pricer() const;
-    /** The price of the current state in the language of `s`; kept until the design, a choice or the
-     *  language changes. */
+    /** The price of the current state, in no language; kept until the design or a choice changes. */
+    std::shared_ptr<const PositionFigures> figures() const;
+    /** The price of the current state with its words in the language of `s`; the figures are kept
+     *  until the design or a choice changes, the words until the figures or the language change. */
     std::shared_ptr<const PricedPosition> priced(const l10n::S &s) const;
-    /** How many times the position was priced so far. */
+    /** How many times the position was priced so far (writing its words in another language is no
+     *  pricing). */
     int pricings() const { return m_pricings; }
 
     PositionColors colors() const;
@@ -189,16 +201,19 @@ private:
     std::set<std::string> m_extraIds;
 
     std::uint64_t m_revision = 0;
-    mutable std::uint64_t m_pricedRevision = 0;
+    mutable std::uint64_t m_figuresRevision = 0;
+    mutable std::shared_ptr<const PositionFigures> m_figures;
     mutable int m_pricedLang = -1;
     mutable std::shared_ptr<const PricedPosition> m_priced;
     mutable int m_pricings = 0;
 };
 
 /** Prices one state from scratch: construction, price with extras, Uw and weight, pane looks, subtitle
- *  and problem line. */
-PricedPosition pricePosition(const catalog::PositionPricer &pricer, const engine::SystemRef &system,
+ *  and whether adding is blocked. */
+PositionFigures priceFigures(const catalog::PositionPricer &pricer, const engine::SystemRef &system,
                              const engine::GlassRef &glass,
-                             const std::map<std::string, engine::GlassRef> &glassById, const l10n::S &s);
+                             const std::map<std::string, engine::GlassRef> &glassById);
+/** The words of priced figures in the language of `s`: the named lines and the problem line. */
+PricedPosition nameFigures(std::shared_ptr<const PositionFigures> figures, const l10n::S &s);
 
 } // namespace mirovel::features::configurator

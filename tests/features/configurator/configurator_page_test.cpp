@@ -253,4 +253,32 @@ TEST(ConfiguratorPage, HoverRepaintsWithoutPricingAgain)
     EXPECT_EQ(w.page().state().pricings(), pricings + 1);
 }
 
+TEST(ConfiguratorPage, ALanguageSwitchWritesTheTextsAgainWithoutPricing)
+{
+    ConfiguratorPageOptions options;
+    options.input.design = Design::columns({Opening::fixed, Opening::fixed, Opening::fixed}, 600, 1000)
+                               .copyWith({.shutter = engine::Shutter(false, "left")});
+    const PageWindow w(options);
+    const auto &state = w.page().state();
+    const int pricings = state.pricings();
+    const auto figures = state.figures();
+    const QString title = w.title();
+    const QString subtitle = w.subtitle();
+    const QString problem = w.find<shared::MLabel>("problemText")->text();
+    EXPECT_EQ(problem, QStringLiteral("A field is narrower than 250 mm."));
+
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
+    QCoreApplication::processEvents();
+    const l10n::S sq(l10n::Lang::sq);
+    EXPECT_EQ(state.pricings(), pricings) << "a language switch prices nothing";
+    EXPECT_EQ(state.figures(), figures);
+    EXPECT_NE(w.title(), title);
+    EXPECT_EQ(w.title(), state.itemName(sq));
+    EXPECT_EQ(w.subtitle(), subtitle) << "sizes, system, Uw and weight need no words";
+    EXPECT_EQ(w.find<shared::MLabel>("problemText")->text(), state.priced(sq)->problemLine);
+    EXPECT_NE(w.find<shared::MLabel>("problemText")->text(), problem);
+    EXPECT_NE(state.priced(sq)->extras[1].name, state.priced(l10n::S(l10n::Lang::en))->extras[1].name);
+    EXPECT_EQ(state.pricings(), pricings);
+}
+
 } // namespace

@@ -101,9 +101,10 @@ TEST_F(ConfiguratorStateTest, ANewPositionIsTwoTiltTurnColumnsWithTheRightOneSel
     const QRegularExpression subtitle(
         QStringLiteral("^1300 × 1400 mm · %1 · Uw \\d,\\d\\d · ≈ \\d+ kg$")
             .arg(QRegularExpression::escape(QString::fromStdString(state.system().name))));
-    EXPECT_TRUE(subtitle.match(priced->subtitle).hasMatch()) << priced->subtitle.toStdString();
+    EXPECT_TRUE(subtitle.match(priced->figures->subtitle).hasMatch())
+        << priced->figures->subtitle.toStdString();
     EXPECT_TRUE(priced->problemLine.isEmpty());
-    EXPECT_FALSE(priced->blocked);
+    EXPECT_FALSE(priced->figures->blocked);
 }
 
 TEST_F(ConfiguratorStateTest, TheGlassIsTheGivenOneElseTheFirstLowEElseTheFirst)
@@ -142,7 +143,7 @@ TEST_F(ConfiguratorStateTest, ACatalogueWithoutGlassOrColoursStillPrices)
         std::vector<catalog::CatalogSystem>{});
     const ConfiguratorState state(empty, {}, en);
     const auto priced = state.priced(en);
-    EXPECT_TRUE(priced->subtitle.startsWith(QStringLiteral("1300 × 1400 mm")));
+    EXPECT_TRUE(priced->figures->subtitle.startsWith(QStringLiteral("1300 × 1400 mm")));
     EXPECT_EQ(state.colors().inside, QColor(Qt::white));
 }
 
@@ -275,7 +276,7 @@ TEST_F(ConfiguratorStateTest, PresetsOfEveryKind)
         EXPECT_EQ(design.threshold(), c.threshold);
         EXPECT_EQ(design.shutterOnly(), c.shutterOnly);
         EXPECT_EQ(state.qty(), 3) << "choices stay";
-        const QString subtitle = state.priced(en)->subtitle;
+        const QString subtitle = state.priced(en)->figures->subtitle;
         if (c.shutterOnly)
             EXPECT_EQ(subtitle, c.subtitle) << "no system, Uw or weight for a shutter alone";
         else
@@ -404,9 +405,37 @@ TEST_F(ConfiguratorStateTest, ThePriceIsComputedOnlyWhenTheDesignOrAChoiceChange
         state.priced(en);
         EXPECT_EQ(state.pricings(), before + (step.prices ? 1 : 0));
     }
-    const int before = state.pricings();
-    state.priced(l10n::S(l10n::Lang::sq));
-    EXPECT_EQ(state.pricings(), before + 1) << "line names are in the language shown";
+}
+
+TEST_F(ConfiguratorStateTest, ALanguageSwitchWritesTheWordsAgainWithoutPricing)
+{
+    ConfiguratorInput input;
+    input.design = Design::columns({Opening::fixed}, 1200, 1400)
+                       .copyWith({.shutter = engine::Shutter(false, "left"), .extBottom = 30});
+    const ConfiguratorState state(m_demo, input, en);
+    const auto english = state.priced(en);
+    const int pricings = state.pricings();
+    const auto albanian = state.priced(l10n::S(l10n::Lang::sq));
+    EXPECT_EQ(state.pricings(), pricings) << "the price needs no language";
+    EXPECT_EQ(albanian->figures, english->figures) << "the very same figures, only new words";
+    EXPECT_EQ(albanian, state.priced(l10n::S(l10n::Lang::sq))) << "the words are kept while nothing changes";
+
+    ASSERT_EQ(albanian->extras.size(), english->extras.size());
+    ASSERT_EQ(albanian->quote.lines.size(), english->quote.lines.size());
+    EXPECT_EQ(albanian->quote.total, english->quote.total);
+    EXPECT_EQ(albanian->quote.cost, english->quote.cost);
+    const std::size_t firstExtra = english->quote.lines.size() - english->extras.size();
+    for (std::size_t i = 0; i < english->extras.size(); ++i) {
+        SCOPED_TRACE(english->extras[i].name.toStdString());
+        EXPECT_EQ(albanian->extras[i].price, english->extras[i].price);
+        EXPECT_EQ(english->quote.lines[firstExtra + i].name, english->extras[i].name.toStdString());
+        EXPECT_EQ(albanian->quote.lines[firstExtra + i].name, albanian->extras[i].name.toStdString());
+    }
+    // The drive line is in the words of the language; the extension line keeps the catalogue article's
+    // own name and only its side word changes.
+    EXPECT_NE(albanian->extras[1].name, english->extras[1].name);
+    EXPECT_EQ(english->extras.back().name, QStringLiteral("Profil shtesë 30 mm · below"));
+    EXPECT_EQ(albanian->extras.back().name, QStringLiteral("Profil shtesë 30 mm · poshtë"));
 }
 
 TEST_F(ConfiguratorStateTest, EqualMessagesShowOnceAndOnlyDesignProblemsBlock)
@@ -416,7 +445,7 @@ TEST_F(ConfiguratorStateTest, EqualMessagesShowOnceAndOnlyDesignProblemsBlock)
     const ConfiguratorState state(m_demo, input, en);
     const auto priced = state.priced(en);
     EXPECT_EQ(priced->problemLine, QStringLiteral("A field is narrower than 250 mm."));
-    EXPECT_TRUE(priced->blocked);
+    EXPECT_TRUE(priced->figures->blocked);
 
     struct Case
     {
