@@ -2,6 +2,7 @@
 #include "backend/procedures.h"
 #include "backend/roles.h"
 #include "backend/store.h"
+#include "engine/order_status.h"
 #include "engine/quote_status.h"
 #include "engine/rounding.h"
 
@@ -49,11 +50,11 @@ Json Procedures::dashboardFigures(Context &context)
         QStringLiteral("SELECT status, COUNT(*) FROM orders WHERE company_id = ? GROUP BY status"),
         {companyId});
     while (orders.next()) {
-        const auto status = engine::orderStatusFromName(orders.value(0).toString().toStdString());
+        const auto status = engine::orderStageFromName(orders.value(0).toString().toStdString());
         const qint64 count = orders.value(1).toLongLong();
         if (!status || engine::isActive(*status))
             active += count;
-        if (status == engine::OrderStatus::ready)
+        if (status == engine::OrderStage::ready)
             ready += count;
     }
 

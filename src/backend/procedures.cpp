@@ -16,6 +16,7 @@
 #include "backend/settings.h"
 #include "backend/store.h"
 #include "backend/team.h"
+#include "engine/order_status.h"
 #include "engine/quote_status.h"
 #include "engine/quote_totals.h"
 #include "engine/rounding.h"
@@ -151,7 +152,7 @@ QList<Json> unitRows(Store &store, const QString &companyId, const QString &orde
                           {"item_id", s(itemId)},
                           {"serial", serial},
                           {"code", s(codes[serial - first])},
-                          {"status", "new"}});
+                          {"status", engine::name(engine::OrderStage::newOrder)}});
     return units;
 }
 
@@ -836,7 +837,7 @@ Json Procedures::quoteToOrder(Context &context)
               Json{{"id", s(plan.orderId)},
                    {"company_id", s(companyId)},
                    {"number", quote["number"]},
-                   {"status", "new"},
+                   {"status", engine::name(engine::OrderStage::newOrder)},
                    {"customer_id", quote["customer_id"]},
                    {"quote_id", s(quoteId)},
                    {"created_by", s(context.caller.userId)}});
@@ -858,7 +859,7 @@ Json Procedures::quoteToOrder(Context &context)
                        {"name", item["name"]},
                        {"qty", item["qty"]},
                        {"design", item["design"]},
-                       {"status", "new"},
+                       {"status", engine::name(engine::OrderStage::newOrder)},
                        {"bom", bom},
                        {"sort", item["sort"]}});
         step(QStringLiteral("quote_to_order:item"));

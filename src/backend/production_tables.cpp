@@ -1,5 +1,5 @@
 #include "backend/schema.h"
-#include "engine/quote_status.h"
+#include "engine/order_status.h"
 
 namespace mirovel::backend {
 
@@ -8,17 +8,17 @@ using namespace roles;
 void declareProductionTables(Schema &schema)
 {
     QStringList stages;
-    for (engine::OrderStatus status : engine::kOrderStatuses)
-        stages << QString::fromLatin1(engine::name(status));
+    for (engine::OrderStage stage : engine::kOrderStatuses)
+        stages << QString::fromLatin1(engine::name(stage));
+    const std::string newStage(engine::name(engine::OrderStage::newOrder));
+    QStringList purchaseStatuses;
+    for (engine::PurchaseOrderStatus status : engine::kPurchaseOrderStatuses)
+        purchaseStatuses << QString::fromLatin1(engine::name(status));
     {
         Table &t = schema.table(QStringLiteral("orders"), true).stamped();
         t.id();
         t.text(QStringLiteral("number")).srv();
-        t.text(QStringLiteral("status"))
-            .req()
-            .srv()
-            .def(std::string(engine::name(engine::OrderStatus::newOrder)))
-            .among(stages);
+        t.text(QStringLiteral("status")).req().srv().def(newStage).among(stages);
         t.text(QStringLiteral("customer_id")).refs(QStringLiteral("customers"), OnDelete::SetNull);
         t.text(QStringLiteral("quote_id")).refs(QStringLiteral("quotes"), OnDelete::SetNull);
         t.date(QStringLiteral("due_date"));
@@ -40,7 +40,7 @@ void declareProductionTables(Schema &schema)
         t.text(QStringLiteral("name")).req().def("");
         t.integer(QStringLiteral("qty")).req();
         t.json(QStringLiteral("design")).req();
-        t.text(QStringLiteral("status")).req().srv().def("new");
+        t.text(QStringLiteral("status")).req().srv().def(newStage);
         t.json(QStringLiteral("bom")).req().def(Json::array());
         t.integer(QStringLiteral("sort"));
         t.access = {.scope = Scope::Company, .select = OFF, .insert = None, .update = {}, .remove = None};
@@ -52,7 +52,7 @@ void declareProductionTables(Schema &schema)
         t.text(QStringLiteral("item_id")).req().refs(QStringLiteral("order_items"), OnDelete::Cascade);
         t.integer(QStringLiteral("serial")).req().atLeast(1);
         t.text(QStringLiteral("code")).srv();
-        t.text(QStringLiteral("status")).req().srv().def("new");
+        t.text(QStringLiteral("status")).req().srv().def(newStage);
         t.text(QStringLiteral("scanned_by")).srv();
         t.unique(QStringLiteral("units_code_key"), {QStringLiteral("code")});
         t.access = {.scope = Scope::Company, .select = OFF, .insert = None, .update = {}, .remove = None};
@@ -122,8 +122,8 @@ void declareProductionTables(Schema &schema)
         t.text(QStringLiteral("supplier_id")).refs(QStringLiteral("suppliers"), OnDelete::SetNull);
         t.text(QStringLiteral("status"))
             .req()
-            .def("draft")
-            .among({"draft", "sent", "partial", "received", "cancelled"});
+            .def(std::string(engine::name(engine::PurchaseOrderStatus::draft)))
+            .among(purchaseStatuses);
         t.real(QStringLiteral("total")).req().def(0).money();
         t.text(QStringLiteral("created_by")).srv();
         t.access = {

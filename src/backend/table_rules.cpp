@@ -9,6 +9,7 @@
 #include "backend/schema.h"
 #include "backend/settings.h"
 #include "backend/store.h"
+#include "engine/order_status.h"
 #include "engine/quote_status.h"
 #include "engine/rounding.h"
 
@@ -161,13 +162,26 @@ void checkAsset(const WriteContext &context, const Json &row)
         throw ApiError::validationFailed(QStringLiteral("The image is too large"));
 }
 
+/** The status of a purchase order row; nullopt for a word that is no status. */
+std::optional<engine::PurchaseOrderStatus> purchaseStatusOf(const Json &order)
+{
+    return engine::purchaseOrderStatusFromName(textOf(order, "status").toStdString());
+}
+
+ApiError purchaseOrderClosed()
+{
+    return ApiError::conflict(QStringLiteral("po_closed"), QStringLiteral("The purchase order is closed"));
+}
+
 void checkPurchaseOrderOpen(const WriteContext &context, const QString &poId)
 {
     const Json order = selectRowBy(context.store, QStringLiteral("purchase_orders"), QStringLiteral("id"),
                                    poId.toStdString());
-    const QString status = textOf(order, "status");
-    if (!order.is_null() && status != QLatin1String("draft") && status != QLatin1String("sent"))
-        throw ApiError::conflict(QStringLiteral("po_closed"), QStringLiteral("The purchase order is closed"));
+    if (order.is_null())
+        return; // the reference check refuses a line of no order
+    const auto status = purchaseStatusOf(order);
+    if (!status || !engine::takesLineChanges(*status))
+        throw purchaseOrderClosed();
 }
 
 /** A purchase move against an order: the order must take goods, and no more than its lines for the article.
@@ -177,9 +191,9 @@ void checkReceipt(const WriteContext &context, const Json &move)
     const QString poId = textOf(move, "po_id");
     const Json order = selectRowBy(context.store, QStringLiteral("purchase_orders"), QStringLiteral("id"),
                                    poId.toStdString());
-    const QString status = textOf(order, "status");
-    if (status == QLatin1String("received") || status == QLatin1String("cancelled"))
-        throw ApiError::conflict(QStringLiteral("po_closed"), QStringLiteral("The purchase order is closed"));
+    const auto status = purchaseStatusOf(order);
+    if (status && !engine::takesGoods(*status))
+        throw purchaseOrderClosed();
     const Json articleId = move["article_id"];
     double ordered = 0;
     for (const Json &line : selectRowsBy(context.store, QStringLiteral("purchase_order_lines"),
@@ -453,8 +467,8 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
         if (changed("used_at") && !isNull(row, "used_at"))
             row["used_at"] = context.now.toStdString();
     } else if (is(table, "purchase_orders")) {
-        const QString to = textOf(row, "status");
-        if (changed("status") && to != QLatin1String("sent") && to != QLatin1String("received"))
+        const auto to = purchaseStatusOf(row);
+        if (changed("status") && !(to && engine::isUserWritten(*to)))
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "purchase_order_lines")) {
         checkPurchaseOrderOpen(context, textOf(old, "po_id"));

@@ -1,32 +1,24 @@
 #include "engine/quote_status.h"
 
+#include "engine/stored_names.h"
+
 namespace mirovel::engine {
 
 namespace {
 
-constexpr std::array<std::string_view, kQuoteStatuses.size()> kQuoteNames = {
-    "draft", "sent", "viewed", "accepted", "converted", "rejected", "expired",
-};
-
-constexpr std::array<std::string_view, kOrderStatuses.size()> kOrderNames = {
-    "new",   "materials", "cutting", "welding",    "cleaning", "assembly",
-    "beads", "glazing",   "ready",   "installing", "done",     "cancelled",
-};
+constexpr StoredNames<QuoteStatus, kQuoteStatuses.size()> kQuoteNames{
+    {"draft", "sent", "viewed", "accepted", "converted", "rejected", "expired"}};
 
 } // namespace
 
 std::string_view name(QuoteStatus status)
 {
-    return kQuoteNames.at(std::size_t(status));
+    return kQuoteNames.of(status);
 }
 
 std::optional<QuoteStatus> quoteStatusFromName(std::string_view name)
 {
-    for (QuoteStatus status : kQuoteStatuses) {
-        if (kQuoteNames[std::size_t(status)] == name)
-            return status;
-    }
-    return std::nullopt;
+    return kQuoteNames.find(name);
 }
 
 bool isOpen(QuoteStatus status)
@@ -51,25 +43,6 @@ bool isUserTransition(QuoteStatus from, QuoteStatus to)
     if (from == QuoteStatus::sent || from == QuoteStatus::viewed)
         return to == QuoteStatus::accepted;
     return false;
-}
-
-std::string_view name(OrderStatus status)
-{
-    return kOrderNames.at(std::size_t(status));
-}
-
-std::optional<OrderStatus> orderStatusFromName(std::string_view name)
-{
-    for (OrderStatus status : kOrderStatuses) {
-        if (kOrderNames[std::size_t(status)] == name)
-            return status;
-    }
-    return std::nullopt;
-}
-
-bool isActive(OrderStatus status)
-{
-    return status != OrderStatus::done && status != OrderStatus::cancelled;
 }
 
 } // namespace mirovel::engine

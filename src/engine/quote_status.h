@@ -31,34 +31,4 @@ bool canBecomeOrder(QuoteStatus status);
  *  order, rejected and expired by their own procedures). */
 bool isUserTransition(QuoteStatus from, QuoteStatus to);
 
-/** Where a production order stands: its stages in workshop order, then done or cancelled. */
-enum class OrderStatus {
-    newOrder, // stored as "new"
-    materials,
-    cutting,
-    welding,
-    cleaning,
-    assembly,
-    beads,
-    glazing,
-    ready,
-    installing,
-    done,
-    cancelled,
-};
-
-/** Every order status, in workshop order. */
-inline constexpr std::array<OrderStatus, 12> kOrderStatuses = {
-    OrderStatus::newOrder, OrderStatus::materials,  OrderStatus::cutting, OrderStatus::welding,
-    OrderStatus::cleaning, OrderStatus::assembly,   OrderStatus::beads,   OrderStatus::glazing,
-    OrderStatus::ready,    OrderStatus::installing, OrderStatus::done,    OrderStatus::cancelled,
-};
-
-/** The stored name ("new", "materials", …). */
-std::string_view name(OrderStatus status);
-/** The status of a stored name; nullopt for any other text. */
-std::optional<OrderStatus> orderStatusFromName(std::string_view name);
-/** Whether the order is still in the workshop: neither done nor cancelled. */
-bool isActive(OrderStatus status);
-
 } // namespace mirovel::engine

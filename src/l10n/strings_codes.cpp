@@ -1,3 +1,4 @@
+#include "engine/order_status.h"
 #include "engine/quote_status.h"
 #include "l10n/strings.h"
 
@@ -35,7 +36,7 @@ template <typename Status> struct StatusLabel
     const char *sr;
 };
 
-using engine::OrderStatus;
+using engine::OrderStage;
 using engine::QuoteStatus;
 
 constexpr StatusLabel<QuoteStatus> kQuoteStatuses[] = {
@@ -48,19 +49,19 @@ constexpr StatusLabel<QuoteStatus> kQuoteStatuses[] = {
     {QuoteStatus::converted, "Në prodhim", "In production", "U proizvodnji"},
 };
 
-constexpr StatusLabel<OrderStatus> kOrderStatuses[] = {
-    {OrderStatus::newOrder, "E re", "New", "Novo"},
-    {OrderStatus::materials, "Materiali", "Materials", "Materijal"},
-    {OrderStatus::cutting, "Prerja", "Cutting", "Sečenje"},
-    {OrderStatus::welding, "Saldimi", "Welding", "Varenje"},
-    {OrderStatus::cleaning, "Pastrimi", "Cleaning", "Čišćenje"},
-    {OrderStatus::assembly, "Montimi i mekanizmave", "Assembly", "Okovi"},
-    {OrderStatus::beads, "Prerja e llajsneve", "Bead cutting", "Sečenje lajsni"},
-    {OrderStatus::glazing, "Xhami", "Glazing", "Staklo"},
-    {OrderStatus::ready, "Gati", "Ready", "Spremno"},
-    {OrderStatus::installing, "Në montim", "Installing", "Montaža"},
-    {OrderStatus::done, "Përfunduar", "Done", "Završeno"},
-    {OrderStatus::cancelled, "Anuluar", "Cancelled", "Otkazano"},
+constexpr StatusLabel<OrderStage> kOrderStages[] = {
+    {OrderStage::newOrder, "E re", "New", "Novo"},
+    {OrderStage::materials, "Materiali", "Materials", "Materijal"},
+    {OrderStage::cutting, "Prerja", "Cutting", "Sečenje"},
+    {OrderStage::welding, "Saldimi", "Welding", "Varenje"},
+    {OrderStage::cleaning, "Pastrimi", "Cleaning", "Čišćenje"},
+    {OrderStage::assembly, "Montimi i mekanizmave", "Assembly", "Okovi"},
+    {OrderStage::beads, "Prerja e llajsneve", "Bead cutting", "Sečenje lajsni"},
+    {OrderStage::glazing, "Xhami", "Glazing", "Staklo"},
+    {OrderStage::ready, "Gati", "Ready", "Spremno"},
+    {OrderStage::installing, "Në montim", "Installing", "Montaža"},
+    {OrderStage::done, "Përfunduar", "Done", "Završeno"},
+    {OrderStage::cancelled, "Anuluar", "Cancelled", "Otkazano"},
 };
 
 /** The label of a known status, or the stored text itself for any other. */
@@ -102,7 +103,7 @@ QString S::quoteStatus(const QString &status) const
 
 QString S::orderStatus(const QString &status) const
 {
-    return statusLabel(*this, kOrderStatuses, engine::orderStatusFromName(status.toStdString()), status);
+    return statusLabel(*this, kOrderStages, engine::orderStageFromName(status.toStdString()), status);
 }
 
 } // namespace mirovel::l10n

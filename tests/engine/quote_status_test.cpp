@@ -16,16 +16,9 @@ TEST(QuoteStatus, StoredNamesReadBackAndNothingElseDoes)
         EXPECT_EQ(quoteStatusFromName(name(status)), status);
         EXPECT_TRUE(seen.insert(name(status)).second) << "names are distinct";
     }
-    for (OrderStatus status : kOrderStatuses) {
-        SCOPED_TRACE(std::string(name(status)));
-        EXPECT_EQ(orderStatusFromName(name(status)), status);
-    }
     EXPECT_EQ(name(QuoteStatus::draft), "draft");
-    EXPECT_EQ(name(OrderStatus::newOrder), "new");
     for (const char *text : {"", "Draft", "draft ", "new", "open"})
         EXPECT_EQ(quoteStatusFromName(text), std::nullopt) << text;
-    for (const char *text : {"", "New", "draft", "finished"})
-        EXPECT_EQ(orderStatusFromName(text), std::nullopt) << text;
 }
 
 TEST(QuoteStatus, TheSetsTheRulesAndFiguresUse)
@@ -40,9 +33,6 @@ TEST(QuoteStatus, TheSetsTheRulesAndFiguresUse)
         EXPECT_EQ(isWon(status), won.count(status) == 1);
         EXPECT_EQ(canBecomeOrder(status), ordered.count(status) == 1);
     }
-    for (OrderStatus status : kOrderStatuses)
-        EXPECT_EQ(isActive(status), status != OrderStatus::done && status != OrderStatus::cancelled)
-            << name(status);
 }
 
 TEST(QuoteStatus, AUserSendsADraftAndRecordsAnAcceptanceNothingMore)
