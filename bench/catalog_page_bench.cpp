@@ -230,7 +230,7 @@ void BM_ArticlesTabReady(benchmark::State &state)
     client::Client client(transport, nullptr);
     auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
     data::Offline offline(*store);
-    const app::Company company{QStringLiteral("company"), QStringLiteral("Dritare"), QStringLiteral("owner")};
+    const app::Company company{QStringLiteral("company"), QStringLiteral("Dritare"), engine::roles::Owner};
     features::shell::CompanyServices services(company,
                                               std::make_unique<data::Repo>(client, offline, company.id));
     services.setCatalog(catalog);
@@ -291,7 +291,7 @@ void BM_NormsTabReady(benchmark::State &state)
     client::Client client(transport, nullptr);
     auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
     data::Offline offline(*store);
-    const app::Company company{QStringLiteral("company"), QStringLiteral("Dritare"), QStringLiteral("owner")};
+    const app::Company company{QStringLiteral("company"), QStringLiteral("Dritare"), engine::roles::Owner};
     features::shell::CompanyServices services(company,
                                               std::make_unique<data::Repo>(client, offline, company.id));
     services.setCatalog(catalog);

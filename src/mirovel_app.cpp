@@ -9,7 +9,6 @@
 #include "client/client.h"
 #include "core/theme.h"
 #include "data/repo.h"
-#include "engine/roles.h"
 #include "features/admin/admin_page.h"
 #include "features/auth/company_setup_page.h"
 #include "features/auth/sign_in_page.h"
@@ -125,7 +124,7 @@ void MirovelApp::followCompany()
         m_push.start(m_session->userId());
     m_catalogReady = false;
     m_catalogDemo = false;
-    if (company->role != u"field")
+    if (company->role != engine::roles::Field)
         reloadCatalog();
 }
 
@@ -154,8 +153,7 @@ QCoro::Task<std::shared_ptr<const catalog::Catalog>>
 MirovelApp::loadCatalog(client::Client &client, data::Offline &offline, app::Company company)
 {
     catalog::CatalogRepo repo(client, offline, company.id);
-    const bool manages = (engine::roles::fromName(company.role.toStdString()) & engine::roles::MGR) != 0;
-    co_return co_await repo.load(manages, company.canSeeCosts());
+    co_return co_await repo.load(company.manages(), company.canSeeCosts());
 }
 
 void MirovelApp::trackOpen()
@@ -296,7 +294,7 @@ void MirovelApp::route()
         }
         return;
     }
-    if (company.role == u"field" && m_company) {
+    if (company.role == engine::roles::Field && m_company) {
         if (m_screen != Screen::fieldHome) {
             auto *home = new features::field::FieldWorkerHome(*m_run, *m_company, this);
             show(Screen::fieldHome, home);
@@ -540,7 +538,7 @@ void MirovelApp::deleteAccount()
 
 void MirovelApp::openNotification(const app::AppNotification &notification)
 {
-    if (!m_company || m_company->company().role == u"field")
+    if (!m_company || m_company->company().role == engine::roles::Field)
         return;
     const QString &kind = notification.kind;
     if (kind == u"measurement_sent" && offered(Module::field)) {

@@ -1,7 +1,5 @@
 #include "app/company.h"
 
-#include "engine/roles.h"
-
 #include <stdexcept>
 
 namespace mirovel::app {
@@ -29,7 +27,12 @@ QString tradeOf(const Json &company)
 
 bool Company::canSeeCosts() const
 {
-    return engine::roles::fromName(role.toStdString()) & engine::roles::COST;
+    return (role & engine::roles::COST) != 0;
+}
+
+bool Company::manages() const
+{
+    return (role & engine::roles::MGR) != 0;
 }
 
 bool Company::glass() const
@@ -54,7 +57,7 @@ Company Company::fromMembershipRow(const Json &row)
     Company result;
     result.id = text(*id);
     result.name = text(*name);
-    result.role = text(*role);
+    result.role = engine::roles::fromName(role->get<std::string>());
     const auto status = company->find("status");
     result.suspended =
         status != company->end() && status->is_string() && status->get<std::string>() == "suspended";
@@ -76,7 +79,7 @@ std::optional<Company> Company::fromCached(const Json &entry)
     Company result;
     result.id = text(*id);
     result.name = text(*name);
-    result.role = text(*role);
+    result.role = engine::roles::fromName(role->get<std::string>());
     const auto suspended = entry.find("suspended");
     result.suspended = suspended != entry.end() && suspended->is_boolean() && suspended->get<bool>();
     result.trade = tradeOf(entry);
@@ -88,7 +91,7 @@ Json Company::toCached() const
     Json entry = Json::object();
     entry["id"] = id.toStdString();
     entry["name"] = name.toStdString();
-    entry["role"] = role.toStdString();
+    entry["role"] = std::string(engine::roles::name(role));
     entry["suspended"] = suspended;
     entry["trade"] = trade.toStdString();
     return entry;

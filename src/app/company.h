@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/json.h"
+#include "engine/roles.h"
 
 #include <QString>
 #include <optional>
@@ -12,12 +13,16 @@ struct Company
 {
     QString id;
     QString name;
-    QString role;           // "owner", "admin", "sales", "production", "field", "accountant" or "partner"
+    /** The user's role as a set of one role; None for a stored name that is no role, which holds no
+     *  right at all. */
+    engine::RoleSet role = engine::roles::None;
     bool suspended = false; // the company's status is "suspended"
     QString trade = QStringLiteral("windows");
 
     /** Purchase costs are loaded and shown only to these roles. */
     bool canSeeCosts() const;
+    /** The owner and admins manage the company: its members, catalogue and settings. */
+    bool manages() const;
     /** A glass trader: production, stock and field work do not apply. */
     bool glass() const;
 
@@ -28,7 +33,8 @@ struct Company
 
     /** Reads one entry of the cached session; nullopt when id, name or role is not text. */
     static std::optional<Company> fromCached(const Json &entry);
-    /** The cached form {"id","name","role","suspended","trade"}, keys in this order. */
+    /** The cached form {"id","name","role","suspended","trade"}, keys in this order; the role by its
+     *  stored name, empty for no role. */
     Json toCached() const;
 
     bool operator==(const Company &other) const = default;

@@ -50,6 +50,29 @@ constexpr RoleSet fromName(std::string_view role)
         return Partner;
     return None;
 }
+
+/** The stored name of a set of exactly one role ("owner", "admin", …); empty for any other set. */
+constexpr std::string_view name(RoleSet role)
+{
+    switch (role) {
+    case Owner:
+        return "owner";
+    case Admin:
+        return "admin";
+    case Sales:
+        return "sales";
+    case Production:
+        return "production";
+    case Field:
+        return "field";
+    case Accountant:
+        return "accountant";
+    case Partner:
+        return "partner";
+    default:
+        return {};
+    }
+}
 } // namespace roles
 
 } // namespace mirovel::engine

@@ -5,18 +5,30 @@
 
 namespace mirovel::shared {
 
-ChipColors quoteChipColors(const QString &status)
+ChipColors quoteChipColors(std::optional<engine::QuoteStatus> status)
 {
     using core::ColorRole;
-    if (status == u"sent" || status == u"viewed")
+    using engine::QuoteStatus;
+    switch (status.value_or(QuoteStatus::draft)) {
+    case QuoteStatus::sent:
+    case QuoteStatus::viewed:
         return {ColorRole::info, ColorRole::infoSoft};
-    if (status == u"accepted")
+    case QuoteStatus::accepted:
         return {ColorRole::success, ColorRole::successSoft};
-    if (status == u"converted")
+    case QuoteStatus::converted:
         return {ColorRole::accentInk, ColorRole::accentSoft};
-    if (status == u"rejected" || status == u"expired")
+    case QuoteStatus::rejected:
+    case QuoteStatus::expired:
         return {ColorRole::danger, ColorRole::dangerSoft};
+    case QuoteStatus::draft:
+        break;
+    }
     return {ColorRole::ink2, ColorRole::sunken};
+}
+
+ChipColors quoteChipColors(const QString &status)
+{
+    return quoteChipColors(engine::quoteStatusFromName(status.toStdString()));
 }
 
 MChip *quoteChip(const QString &status, QWidget *parent)

@@ -6,7 +6,7 @@
 namespace mirovel::app {
 namespace {
 
-TEST(CompanyTest, RolesThatSeeCosts)
+TEST(CompanyTest, RolesThatSeeCostsAndManage)
 {
     const std::vector<std::pair<QString, bool>> cases = {
         {"owner", true},       {"admin", true},  {"accountant", true}, {"sales", false},
@@ -15,8 +15,9 @@ TEST(CompanyTest, RolesThatSeeCosts)
     for (const auto &[role, sees] : cases) {
         SCOPED_TRACE(role.toStdString());
         Company company;
-        company.role = role;
+        company.role = engine::roles::fromName(role.toStdString());
         EXPECT_EQ(company.canSeeCosts(), sees);
+        EXPECT_EQ(company.manages(), role == u"owner" || role == u"admin");
     }
 }
 
@@ -61,7 +62,7 @@ TEST(CompanyTest, ReadsMembershipRows)
         const Company company = Company::fromMembershipRow(c.row);
         EXPECT_EQ(company.id, "c1");
         EXPECT_EQ(company.name, "Dritare");
-        EXPECT_EQ(company.role, "owner");
+        EXPECT_EQ(company.role, engine::roles::Owner);
         EXPECT_EQ(company.suspended, c.suspended);
         EXPECT_EQ(company.trade, c.trade);
     }
@@ -86,11 +87,25 @@ TEST(CompanyTest, RefusesMembershipRowsOfTheWrongShape)
 
 TEST(CompanyTest, CachedFormRoundTripsWithItsKeyOrder)
 {
-    Company company{"c1", "Dritare", "sales", true, "glass"};
+    Company company{"c1", "Dritare", engine::roles::Sales, true, "glass"};
     const Json cached = company.toCached();
     EXPECT_EQ(cached.dump(),
               R"({"id":"c1","name":"Dritare","role":"sales","suspended":true,"trade":"glass"})");
     EXPECT_EQ(Company::fromCached(cached), company);
+}
+
+TEST(CompanyTest, ARoleOutsideTheSevenHoldsNoRight)
+{
+    const Company member = Company::fromMembershipRow(
+        Json::parse(R"({"role":"Owner","companies":{"id":"c1","name":"Dritare","status":"active"}})"));
+    EXPECT_EQ(member.role, engine::roles::None) << "names are read as stored, case and all";
+    EXPECT_FALSE(member.canSeeCosts());
+    EXPECT_FALSE(member.manages());
+    const Json cached = member.toCached();
+    EXPECT_EQ(cached["role"], "");
+    const auto again = Company::fromCached(cached);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->role, engine::roles::None);
 }
 
 TEST(CompanyTest, CachedEntriesAreReadLeniently)

@@ -63,7 +63,7 @@ TEST_F(SessionTest, WholeAccountLife)
     ASSERT_EQ(session->companies().size(), 1);
     ASSERT_TRUE(session->company());
     EXPECT_EQ(session->company()->name, "Dritare Sh.p.k.");
-    EXPECT_EQ(session->company()->role, "owner");
+    EXPECT_EQ(session->company()->role, engine::roles::Owner);
     EXPECT_EQ(session->company()->trade, "windows");
     EXPECT_FALSE(session->company()->suspended);
     EXPECT_TRUE(session->company()->canSeeCosts());
@@ -226,7 +226,7 @@ TEST_F(SessionTest, OfflineStartAnswersFromTheCachedSession)
     EXPECT_EQ(session->stage(), AuthStage::ready);
     ASSERT_EQ(session->companies().size(), 1);
     EXPECT_EQ(session->company()->name, "Dritare");
-    EXPECT_EQ(session->company()->role, "owner");
+    EXPECT_EQ(session->company()->role, engine::roles::Owner);
     EXPECT_EQ(session->userId(), userId);
     EXPECT_FALSE(session->isPlatformAdmin());
     EXPECT_TRUE(m_offline.online()) << "the session's own reads never switch the online flag";

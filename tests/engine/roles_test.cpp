@@ -33,7 +33,11 @@ TEST(Roles, StoredNamesAndTheSetsTheyFallIn)
         EXPECT_EQ((role & COST) != 0, c.seesCosts);
         EXPECT_EQ((role & MGR) != 0, c.manages);
         EXPECT_EQ((role & OFF) != 0, c.office);
+        if (role != None)
+            EXPECT_EQ(name(role), c.name) << "a role's name reads back";
     }
+    for (RoleSet set : {None, MGR, COST, ALL, RoleSet(1u << 7)})
+        EXPECT_EQ(name(set), "") << "only a single role has a name: " << set;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "../support/grab_on_failure.h"
 #include "core/theme.h"
 #include "shared/formats.h"
+#include "shared/quote_chip.h"
 #include "shared/widgets.h"
 
 #include <QLabel>
@@ -130,6 +131,33 @@ TEST_F(SmallControlsTest, ChipTakesThemeRolesOrFixedColours)
 
     MChip fixed(QStringLiteral("RAL 9016"), QColor(Qt::black), QColor(0xF1, 0xF0, 0xEA));
     EXPECT_EQ(fixed.background(), QColor(0xF1, 0xF0, 0xEA));
+}
+
+TEST_F(SmallControlsTest, QuoteChipColoursByStatusAndMutedForAnyOtherText)
+{
+    struct Case
+    {
+        const char *stored;
+        ColorRole color;
+        ColorRole background;
+    };
+    const std::vector<Case> cases = {
+        {"draft", ColorRole::ink2, ColorRole::sunken},
+        {"sent", ColorRole::info, ColorRole::infoSoft},
+        {"viewed", ColorRole::info, ColorRole::infoSoft},
+        {"accepted", ColorRole::success, ColorRole::successSoft},
+        {"converted", ColorRole::accentInk, ColorRole::accentSoft},
+        {"rejected", ColorRole::danger, ColorRole::dangerSoft},
+        {"expired", ColorRole::danger, ColorRole::dangerSoft},
+        {"Sent", ColorRole::ink2, ColorRole::sunken},
+        {"", ColorRole::ink2, ColorRole::sunken},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        const ChipColors colors = quoteChipColors(QString::fromLatin1(c.stored));
+        EXPECT_EQ(colors.color, c.color);
+        EXPECT_EQ(colors.background, c.background);
+    }
 }
 
 TEST_F(SmallControlsTest, OverlineShowsUpperCaseWithTrailing)

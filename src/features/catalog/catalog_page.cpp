@@ -128,7 +128,7 @@ void CatalogPage::setTab(int tab)
 
 bool CatalogPage::manages() const
 {
-    return (m_company.role == u"owner" || m_company.role == u"admin") && !m_catalog->isDemo();
+    return m_company.manages() && !m_catalog->isDemo();
 }
 
 bool CatalogPage::showsCosts() const

@@ -223,7 +223,7 @@ DashboardPage::DashboardPage(data::Repo &repo, const app::Company &company, shel
     : QWidget(parent), m_repo(repo), m_company(company), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("dashboardPage"));
-    const bool manager = company.role == u"owner" || company.role == u"admin";
+    const bool manager = company.manages();
 
     m_header = new shared::PageHeader(company.name, this);
     m_header->setObjectName(QStringLiteral("dashboardHeader"));

@@ -220,8 +220,11 @@ void ProfilePage::setTexts()
     m_appearanceCaption->setText(texts::appearance(s));
     const std::optional<app::Company> &company = m_session.company();
     m_companyLabel->setVisible(company.has_value());
-    if (company)
-        m_companyLabel->setText(company->name + QStringLiteral(" · ") + texts::role(s, company->role));
+    if (company) {
+        const QString role = texts::role(s, company->role);
+        m_companyLabel->setText(role.isEmpty() ? company->name
+                                               : company->name + QStringLiteral(" · ") + role);
+    }
     m_nameLabel->setText(s.fullName());
     m_save->setText(s.save());
     m_pinLine->setText(shell::texts::pinEntry(s));

@@ -46,23 +46,27 @@ QString darkTheme(const l10n::S &s)
     return s.t(QStringLiteral("Tema e errët"), QStringLiteral("Dark theme"), QStringLiteral("Tamna tema"));
 }
 
-QString role(const l10n::S &s, const QString &role)
+QString role(const l10n::S &s, engine::RoleSet role)
 {
-    if (role == u"owner")
+    using namespace engine::roles;
+    switch (role) {
+    case Owner:
         return s.t(QStringLiteral("Pronar"), QStringLiteral("Owner"), QStringLiteral("Vlasnik"));
-    if (role == u"admin")
+    case Admin:
         return s.t(QStringLiteral("Administrator"), QStringLiteral("Admin"), QStringLiteral("Administrator"));
-    if (role == u"sales")
+    case Sales:
         return s.t(QStringLiteral("Shitje"), QStringLiteral("Sales"), QStringLiteral("Prodaja"));
-    if (role == u"production")
+    case Production:
         return s.t(QStringLiteral("Prodhim"), QStringLiteral("Production"), QStringLiteral("Proizvodnja"));
-    if (role == u"field")
+    case Field:
         return s.t(QStringLiteral("Terren"), QStringLiteral("Field"), QStringLiteral("Teren"));
-    if (role == u"accountant")
+    case Accountant:
         return s.t(QStringLiteral("Kontabilist"), QStringLiteral("Accountant"), QStringLiteral("Knjigovođa"));
-    if (role == u"partner")
+    case Partner:
         return s.t(QStringLiteral("Partner"), QStringLiteral("Partner"), QStringLiteral("Partner"));
-    return role;
+    default:
+        return QString();
+    }
 }
 
 QString deleteText(const l10n::S &s)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/roles.h"
+
 #include <QString>
 
 namespace mirovel::l10n {
@@ -17,8 +19,8 @@ QString pinChange(const l10n::S &s);
 QString pinSet(const l10n::S &s);
 QString appearance(const l10n::S &s);
 QString darkTheme(const l10n::S &s);
-/** The role as the profile names it; a role outside the seven as stored. */
-QString role(const l10n::S &s, const QString &role);
+/** The role as the profile names it; empty for a set that is not one of the seven roles. */
+QString role(const l10n::S &s, engine::RoleSet role);
 
 QString deleteText(const l10n::S &s);
 /** The word typed to confirm the deletion. */

@@ -44,7 +44,7 @@ bool ModuleEntry::visibleTo(engine::RoleSet role, const QString &trade) const
 
 bool ModuleEntry::visibleTo(const app::Company &company) const
 {
-    return visibleTo(fromName(company.role.toStdString()), company.trade);
+    return visibleTo(company.role, company.trade);
 }
 
 ModuleEntry moduleEntry(Module number, ModuleFace face, PageFactory page)

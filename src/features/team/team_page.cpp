@@ -263,7 +263,7 @@ TeamPage::TeamPage(data::Repo &repo, const app::Company &company, QWidget *paren
 
 bool TeamPage::manages() const
 {
-    return m_company.role == u"owner" || m_company.role == u"admin";
+    return m_company.manages();
 }
 
 void TeamPage::setTexts()

@@ -65,7 +65,7 @@ TEST_F(CompanySetupPageTest, BlankNameDoesNothingAndANameIsSentAsTyped)
     QTest::keyClick(input("phoneInput"), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return m_session->stage() == AuthStage::ready; }));
     EXPECT_EQ(m_session->company()->name, "Dritare");
-    EXPECT_EQ(m_session->company()->role, "owner");
+    EXPECT_EQ(m_session->company()->role, engine::roles::Owner);
 }
 
 TEST_F(CompanySetupPageTest, FailureShowsTheGeneralTextAndKeepsTheInputs)

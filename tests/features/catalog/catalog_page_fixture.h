@@ -46,7 +46,7 @@ protected:
                       const QString &trade = QStringLiteral("windows"))
     {
         app::Company company = m_company;
-        company.role = role;
+        company.role = engine::roles::fromName(role.toStdString());
         company.trade = trade;
         if (!catalog)
             catalog = loadCatalog();

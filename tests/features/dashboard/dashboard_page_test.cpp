@@ -179,7 +179,7 @@ TEST_F(DashboardPageTest, OnlyManagersGetAddStaffAndTheChecklist)
          std::vector<Case>{{"owner", true}, {"admin", true}, {"sales", false}, {"accountant", false}}) {
         SCOPED_TRACE(c.role);
         app::Company company = m_company;
-        company.role = QLatin1String(c.role);
+        company.role = engine::roles::fromName(c.role);
         DashboardPage *page = open(company);
         EXPECT_EQ(find<shared::MButton>(QStringLiteral("addStaffButton")) != nullptr, c.manager);
         EXPECT_EQ(page->onboarding() != nullptr, c.manager);

@@ -75,14 +75,15 @@ TEST_F(ProfilePageTest, InitialsComeFromTheNameElseTheEmail)
     EXPECT_EQ(find<shared::MLabel>(QStringLiteral("profileCompany"))->text(), "Dritare Sh.p.k. · Owner");
 }
 
-TEST_F(ProfilePageTest, RoleTextsAndUnknownRolesAsStored)
+TEST_F(ProfilePageTest, RoleTextsAndNoneForARoleOutsideTheSeven)
 {
     const l10n::S en(l10n::Lang::en);
     const l10n::S sq(l10n::Lang::sq);
-    EXPECT_EQ(texts::role(en, QStringLiteral("accountant")), "Accountant");
-    EXPECT_EQ(texts::role(sq, QStringLiteral("accountant")), "Kontabilist");
-    EXPECT_EQ(texts::role(en, QStringLiteral("admin")), "Admin");
-    EXPECT_EQ(texts::role(en, QStringLiteral("installer")), "installer");
+    using namespace engine::roles;
+    EXPECT_EQ(texts::role(en, Accountant), "Accountant");
+    EXPECT_EQ(texts::role(sq, Accountant), "Kontabilist");
+    EXPECT_EQ(texts::role(en, Admin), "Admin");
+    EXPECT_EQ(texts::role(en, None), "") << "a stored role outside the seven holds no role";
 }
 
 TEST_F(ProfilePageTest, SavingWritesTheAccountAndTheTeamVisibleNameThenSaved)

@@ -101,9 +101,9 @@ TEST(ActionRegistry, KeysFindTheirActionOnlyWhereItsModuleIsOffered)
     actions.add(invite);
 
     app::Company owner;
-    owner.role = QStringLiteral("owner");
+    owner.role = engine::roles::Owner;
     app::Company seller = owner;
-    seller.role = QStringLiteral("sales");
+    seller.role = engine::roles::Sales;
     struct Case
     {
         const char *name;

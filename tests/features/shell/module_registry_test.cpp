@@ -62,7 +62,7 @@ app::Company member(const char *role, const char *trade = "windows")
     app::Company company;
     company.id = QStringLiteral("c-1");
     company.name = QStringLiteral("Dritare");
-    company.role = QString::fromLatin1(role);
+    company.role = engine::roles::fromName(role);
     company.trade = QString::fromLatin1(trade);
     return company;
 }

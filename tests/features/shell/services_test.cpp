@@ -24,7 +24,7 @@ protected:
     {
         app::Company company;
         company.id = QString::fromLatin1(id);
-        company.role = QStringLiteral("owner");
+        company.role = engine::roles::Owner;
         return company;
     }
 

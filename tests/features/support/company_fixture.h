@@ -36,7 +36,7 @@ protected:
             m_client->rpc(QStringLiteral("create_company"),
                           Json{{"p_name", "Dritare Sh.p.k."}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}));
         m_company = app::Company{QString::fromStdString(id.get<std::string>()),
-                                 QStringLiteral("Dritare Sh.p.k."), QStringLiteral("owner")};
+                                 QStringLiteral("Dritare Sh.p.k."), engine::roles::Owner};
         m_repo = std::make_unique<data::Repo>(*m_client, m_offline, m_company.id);
     }
 

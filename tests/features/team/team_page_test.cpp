@@ -28,7 +28,7 @@ protected:
     TeamPage *open(const QString &role = QStringLiteral("owner"))
     {
         app::Company company = m_company;
-        company.role = role;
+        company.role = engine::roles::fromName(role.toStdString());
         auto *page = showPage(new TeamPage(*m_repo, company));
         EXPECT_TRUE(loaded(page));
         return page;
