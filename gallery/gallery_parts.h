@@ -14,7 +14,7 @@ namespace mirovel::gallery {
 /** The text table of the language the gallery shows. */
 inline const l10n::S &s()
 {
-    return l10n::StringsScope::instance().s();
+    return l10n::currentS();
 }
 
 /** Widgets side by side, vertically centred, pushed to the left. */

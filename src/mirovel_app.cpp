@@ -335,7 +335,7 @@ void MirovelApp::refreshShell()
 {
     if (!m_shell || !m_company)
         return;
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     const app::Company company = m_session->company().value_or(m_company->company());
     QList<features::shell::ShellItem> items;
     for (const features::shell::ModuleEntry *entry : m_modules.visible(company))
@@ -570,7 +570,7 @@ QCoro::Task<> MirovelApp::openPalette()
     if (m_paletteOpen || m_screen != Screen::shell || !m_company || !m_session->company() || !window())
         co_return;
     const QPointer<MirovelApp> self(this);
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     // The modules' actions; the shell's own (this palette among them) are not listed.
     QList<features::shell::PaletteAction> actions;
     for (const features::shell::Action *action : m_actions.available(m_modules, *m_session->company())) {

@@ -109,10 +109,9 @@ QImage picture(QWidget *window)
 void save(ShotsRun &run, QWidget *window, const QString &name)
 {
     const QString theme = core::Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
-    const QString file =
-        QDir(run.folder)
-            .filePath(name + QLatin1Char('-') + theme + QLatin1Char('-') +
-                      l10n::StringsScope::instance().s().lang().code() + QStringLiteral(".png"));
+    const QString file = QDir(run.folder)
+                             .filePath(name + QLatin1Char('-') + theme + QLatin1Char('-') +
+                                       l10n::currentS().lang().code() + QStringLiteral(".png"));
     if (picture(window).save(file))
         ++run.written;
     else
@@ -128,7 +127,7 @@ void save(ShotsRun &run, QWidget *window, const QString &name)
     for (QWidget *top : QApplication::topLevelWidgets())
         if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
             cut += shared::cutTexts(dialog, false);
-    const QString lang = l10n::StringsScope::instance().s().lang().code();
+    const QString lang = l10n::currentS().lang().code();
     for (const QString &text : std::as_const(cut)) {
         if (run.cut.contains(lang + text))
             continue;
@@ -303,9 +302,8 @@ QWidget *priceCard(const engine::Design &design)
     stack->addStretch(1);
     features::configurator::ConfiguratorInput input;
     input.design = design;
-    const features::configurator::ConfiguratorState state(catalog::Catalog::demo(), input,
-                                                          l10n::StringsScope::instance().s());
-    const auto priced = state.priced(l10n::StringsScope::instance().s());
+    const features::configurator::ConfiguratorState state(catalog::Catalog::demo(), input, l10n::currentS());
+    const auto priced = state.priced(l10n::currentS());
     auto *card = new features::configurator::PriceCard({.onAdd = [] {}}, column);
     card->setFixedWidth(380);
     card->setState({.quote = std::shared_ptr<const engine::Quote1>(priced, &priced->quote),

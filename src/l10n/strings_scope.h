@@ -31,4 +31,12 @@ private:
     S m_s;
 };
 
+/** The text table of the screen's current language, for pages and kit widgets as they set their
+ *  texts. What a document prints, and the catalogue and drawing below it, take their table as an
+ *  argument instead. */
+inline const S &currentS()
+{
+    return StringsScope::instance().s();
+}
+
 } // namespace mirovel::l10n

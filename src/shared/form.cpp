@@ -449,7 +449,7 @@ QString formDateText(const QDate &date)
 QCoro::Task<std::optional<FormValues>> showForm(QWidget *context, QList<F> fields, QString title,
                                                 FormOptions options)
 {
-    auto *body = new FormBody(std::move(fields), std::move(options), l10n::StringsScope::instance().s());
+    auto *body = new FormBody(std::move(fields), std::move(options), l10n::currentS());
     // Named first: GCC 12 cannot take a braced list inside a co_await expression.
     QList<QWidget *> actions{body->buttonRow()};
     co_return co_await showMDialog<FormValues>(context, body, std::move(title), std::move(actions));

@@ -97,7 +97,7 @@ private:
 
 QCoro::Task<std::optional<QString>> showNameDialog(QWidget *context, QString autoName, QString currentName)
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     auto *body = new NameBody(autoName, currentName, s);
     const QString title = s.t(QStringLiteral("Emri i pozicionit"), QStringLiteral("Position name"),
                               QStringLiteral("Naziv pozicije"), QStringLiteral("Positionsname"));

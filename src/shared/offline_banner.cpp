@@ -189,7 +189,7 @@ void OfflineBanner::refresh()
 
 void OfflineBanner::setTexts()
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     m_text->setText(offlineBannerText(s, m_source.online(), m_source.waiting()));
     m_tryNow->setText(
         s.t(QStringLiteral("Provo tani"), QStringLiteral("Try now"), QStringLiteral("Pokušaj")));

@@ -173,7 +173,7 @@ std::optional<double> readPrice(const QString &text)
 QCoro::Task<std::optional<PriceChoice>> showPriceDialog(QWidget *context, std::optional<double> catalogPrice,
                                                         bool manual, int qty, double current)
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     auto *body = new PriceBody(catalogPrice, manual, qty, current, s);
     const QString title = s.t(QStringLiteral("Çmimi për copë"), QStringLiteral("Price per piece"),
                               QStringLiteral("Cena po komadu"), QStringLiteral("Preis pro Stück"));

@@ -34,8 +34,7 @@ ChipColors quoteChipColors(const QString &status)
 MChip *quoteChip(const QString &status, QWidget *parent)
 {
     const ChipColors colors = quoteChipColors(status);
-    return new MChip(l10n::StringsScope::instance().s().quoteStatus(status), colors.color, colors.background,
-                     parent);
+    return new MChip(l10n::currentS().quoteStatus(status), colors.color, colors.background, parent);
 }
 
 } // namespace mirovel::shared

@@ -11,7 +11,7 @@ namespace {
 
 QString failureTextOf(const ActionOptions &options, const std::exception &error)
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     if (!options.failureText)
         return errorText(s, error);
     try {
@@ -25,7 +25,7 @@ QString failureTextOf(const ActionOptions &options, const std::exception &error)
 
 QString genericFailure(const std::exception &)
 {
-    return l10n::StringsScope::instance().s().somethingWrong();
+    return l10n::currentS().somethingWrong();
 }
 
 QCoro::Task<bool> runAction(QWidget *page, ActionWork work, ActionOptions options)
@@ -59,7 +59,7 @@ QCoro::Task<bool> runAction(QWidget *page, ActionWork work, ActionOptions option
     } catch (const std::exception &error) {
         failure = failureTextOf(options, error);
     } catch (...) {
-        failure = l10n::StringsScope::instance().s().somethingWrong();
+        failure = l10n::currentS().somethingWrong();
     }
 
     if (gone || !guard)

@@ -213,7 +213,7 @@ void UpdateBanner::refresh()
 
 void UpdateBanner::setTexts()
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     m_text->setText(m_progress ? updateProgressText(s, *m_progress)
                     : m_failed ? updateFailedText(s)
                                : updateOfferText(s));

@@ -48,7 +48,7 @@ AdminPage::AdminPage(std::function<void()> onSignOut, const QString &email, QWid
 
 void AdminPage::setTexts()
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     m_title->setText(s.t(QStringLiteral("Zyra e operatorit"), QStringLiteral("Back office"),
                          QStringLiteral("Administracija")));
     m_body->setText(shell::texts::moduleLater(s));

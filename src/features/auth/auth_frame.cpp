@@ -191,7 +191,7 @@ void AuthFrame::paint()
 
 void AuthFrame::setTexts()
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     m_title->setText(s.welcomeTitle());
     m_body->setText(s.welcomeBody());
     if (m_try)

@@ -86,7 +86,7 @@ CompanySetupPage::CompanySetupPage(app::AppSession &session, QWidget *parent)
 
 void CompanySetupPage::setTexts()
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     m_title->setText(s.setupCompany());
     m_body->setText(s.setupCompanyBody());
     m_nameLabel->setText(s.companyName());

@@ -33,7 +33,7 @@ constexpr int kMaxCode = 8;
 
 const l10n::S &texts()
 {
-    return l10n::StringsScope::instance().s();
+    return l10n::currentS();
 }
 
 } // namespace

@@ -21,12 +21,9 @@ namespace mirovel::features::catalog {
 
 namespace {
 
-using mirovel::catalog::CatalogArticle;
+using l10n::currentS;
 
-const l10n::S &s()
-{
-    return l10n::StringsScope::instance().s();
-}
+using mirovel::catalog::CatalogArticle;
 
 QString str(const std::string &text)
 {
@@ -85,21 +82,22 @@ QWidget *CatalogPage::articlesTab()
         flow->addWidget(chip);
         m_chips.append(chip);
     };
-    addChip(QStringLiteral("chip_all"), texts::chipAll(s()), std::nullopt);
+    addChip(QStringLiteral("chip_all"), texts::chipAll(currentS()), std::nullopt);
     for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems())
         addChip(QStringLiteral("chip_") + str(system.id), str(system.name), str(system.id));
-    addChip(QStringLiteral("chip_none"), texts::chipNoSystem(s()), QString(QLatin1String("")));
+    addChip(QStringLiteral("chip_none"), texts::chipNoSystem(currentS()), QString(QLatin1String("")));
     column->addWidget(chips);
 
     auto *table = new shared::MTable(tab);
     table->setObjectName(QStringLiteral("articleTable"));
     auto *model = new shared::MTableModel(table);
-    QList<shared::MCol> columns{{texts::code(s()), 1, 110, false},
-                                {s().name(), 3, std::nullopt, false},
-                                {texts::type(s()), 2, std::nullopt, false},
-                                {texts::price(s()), 1, 140, true}};
+    QList<shared::MCol> columns{{texts::code(currentS()), 1, 110, false},
+                                {currentS().name(), 3, std::nullopt, false},
+                                {texts::type(currentS()), 2, std::nullopt, false},
+                                {texts::price(currentS()), 1, 140, true}};
     if (showsCosts())
-        columns << shared::MCol{s().cost(), 1, 100, true} << shared::MCol{s().margin(), 1, 70, true};
+        columns << shared::MCol{currentS().cost(), 1, 100, true}
+                << shared::MCol{currentS().margin(), 1, 70, true};
     model->setColumns(columns);
     table->setColumns(columns);
     table->setModel(model);
@@ -130,7 +128,7 @@ void CatalogPage::refreshArticles()
     if (!model)
         return;
     const bool costs = showsCosts();
-    const l10n::S &texts = s();
+    const l10n::S &texts = currentS();
     QList<QList<shared::MCell>> rows;
     m_articleIds.clear();
     for (const CatalogArticle &article : m_catalog->articles()) {
@@ -199,7 +197,7 @@ QCoro::Task<> CatalogPage::editArticle(std::optional<QString> articleId)
     initial[QStringLiteral("waste_pct")] = article ? article->wastePct : 0.0;
     initial[QStringLiteral("color_dependent")] = article ? article->colorDependent : false;
 
-    QList<std::pair<QString, QString>> systems{{QString(), texts::allSystems(s())}};
+    QList<std::pair<QString, QString>> systems{{QString(), texts::allSystems(currentS())}};
     for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems())
         systems.append({str(system.id), str(system.name)});
     const QList<std::pair<QString, QString>> units{
@@ -215,72 +213,74 @@ QCoro::Task<> CatalogPage::editArticle(std::optional<QString> articleId)
     using shared::FKind;
     const QString euroSign = QStringLiteral("€");
     QList<F> fields{
-        F{.key = QStringLiteral("code"), .label = texts::code(s()), .required = true, .half = true},
+        F{.key = QStringLiteral("code"), .label = texts::code(currentS()), .required = true, .half = true},
         F{.key = QStringLiteral("kind"),
-          .label = texts::type(s()),
+          .label = texts::type(currentS()),
           .kind = FKind::select,
-          .options = texts::kindLabels(s()),
+          .options = texts::kindLabels(currentS()),
           .half = true},
-        F{.key = QStringLiteral("name"), .label = s().name(), .required = true},
+        F{.key = QStringLiteral("name"), .label = currentS().name(), .required = true},
         F{.key = QStringLiteral("system_id"),
-          .label = s().system(),
+          .label = currentS().system(),
           .kind = FKind::select,
           .options = systems,
           .half = true},
         F{.key = QStringLiteral("unit"),
-          .label = texts::unit(s()),
+          .label = texts::unit(currentS()),
           .kind = FKind::select,
           .options = units,
           .half = true},
         F{.key = QStringLiteral("sell_price"),
-          .label = texts::sellingPrice(s()),
+          .label = texts::sellingPrice(currentS()),
           .kind = FKind::number,
           .required = true,
           .suffix = euroSign,
           .half = true},
         F{.key = QStringLiteral("cost"),
-          .label = texts::purchaseCost(s()),
+          .label = texts::purchaseCost(currentS()),
           .kind = FKind::number,
           .suffix = euroSign,
           .half = true},
         F{.key = QStringLiteral("bar_length_mm"),
-          .label = texts::barLength(s()),
+          .label = texts::barLength(currentS()),
           .kind = FKind::number,
           .suffix = QStringLiteral("mm"),
           .half = true},
     };
     if (existingShutter)
         fields << F{.key = QStringLiteral("width_mm"),
-                    .label = texts::boxHeight(s()),
+                    .label = texts::boxHeight(currentS()),
                     .kind = FKind::number,
                     .suffix = QStringLiteral("mm"),
                     .half = true};
     fields << F{.key = QStringLiteral("weight_per_unit"),
-                .label = texts::weight(s()),
+                .label = texts::weight(currentS()),
                 .kind = FKind::number,
                 .suffix = QStringLiteral("kg"),
                 .half = true}
            << F{.key = QStringLiteral("waste_pct"),
-                .label = texts::waste(s()),
+                .label = texts::waste(currentS()),
                 .kind = FKind::number,
                 .suffix = QStringLiteral("%"),
                 .half = true};
     if (offersUp)
         fields << F{.key = QStringLiteral("u_value"),
-                    .label = texts::upValue(s()),
+                    .label = texts::upValue(currentS()),
                     .kind = FKind::number,
                     .suffix = QStringLiteral("W/m²K"),
                     .half = true};
-    fields << F{.key = QStringLiteral("min_stock"), .label = texts::minimumStock(s()), .kind = FKind::number}
+    fields << F{.key = QStringLiteral("min_stock"),
+                .label = texts::minimumStock(currentS()),
+                .kind = FKind::number}
            << F{.key = QStringLiteral("color_dependent"),
-                .label = texts::colorDependent(s()),
+                .label = texts::colorDependent(currentS()),
                 .kind = FKind::toggle};
 
     const QPointer<CatalogPage> self(this);
     shared::FormOptions options;
     options.canDelete = stored.has_value();
     options.initial = initial;
-    const QString title = stored ? str(stored->name) : texts::newArticle(s());
+    const QString title = stored ? str(stored->name) : texts::newArticle(currentS());
     const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
     if (!self || !values)
         co_return;

@@ -22,15 +22,12 @@ namespace mirovel::features::catalog {
 
 namespace {
 
+using l10n::currentS;
+
 constexpr int kCardWidth = 280;
 constexpr int kPreviewHeight = 110;
 /** Quality of a re-encoded JPEG logo: high, as a logo is looked at closely. */
 constexpr int kJpegQuality = 90;
-
-const l10n::S &s()
-{
-    return l10n::StringsScope::instance().s();
-}
 
 const QStringList &kinds()
 {
@@ -74,13 +71,13 @@ QCoro::Task<> BrandAssets::upload(QString kind)
         co_return;
     const QPointer<BrandAssets> self(this);
     const std::optional<QString> path = co_await shared::pickFileToOpen(
-        this, texts::upload(s()), QStringLiteral("PNG / JPEG (*.png *.jpg *.jpeg)"),
+        this, texts::upload(currentS()), QStringLiteral("PNG / JPEG (*.png *.jpg *.jpeg)"),
         QStringLiteral("imageFileDialog"));
     if (!self || !path)
         co_return;
     const shared::ReadFile file = shared::readFileAtMost(*path, kMaxImageBytes);
     if (file.tooLarge) {
-        shared::showMToast(this, texts::imageTooLarge(s()), true);
+        shared::showMToast(this, texts::imageTooLarge(currentS()), true);
         co_return;
     }
     if (file.bytes.isEmpty())
@@ -93,7 +90,7 @@ QCoro::Task<> BrandAssets::store(QString kind, QByteArray bytes)
     if (!m_canManage)
         co_return;
     if (bytes.size() > kMaxImageBytes) {
-        shared::showMToast(this, texts::imageTooLarge(s()), true);
+        shared::showMToast(this, texts::imageTooLarge(currentS()), true);
         co_return;
     }
     const Prepare reencode = [](const QByteArray &picked) -> std::optional<Prepared> {
@@ -103,8 +100,8 @@ QCoro::Task<> BrandAssets::store(QString kind, QByteArray bytes)
         return Prepared{std::move(image->bytes), std::move(image->mime)};
     };
     const Refusal refusal = [](const std::optional<Prepared> &image) {
-        return !image                                 ? texts::notAnImage(s())
-               : image->bytes.size() > kMaxImageBytes ? texts::imageTooLarge(s())
+        return !image                                 ? texts::notAnImage(currentS())
+               : image->bytes.size() > kMaxImageBytes ? texts::imageTooLarge(currentS())
                                                       : QString();
     };
     co_await storeImage(kind, bytes, reencode, refusal);
@@ -143,8 +140,10 @@ void BrandAssets::rebuild()
 QWidget *BrandAssets::card(const QString &kind)
 {
     const int index = int(kinds().indexOf(kind));
-    const QString titles[] = {texts::logo(s()), texts::signature(s()), texts::stamp(s())};
-    const QString hints[] = {texts::logoHint(s()), texts::signatureHint(s()), texts::stampHint(s())};
+    const QString titles[] = {texts::logo(currentS()), texts::signature(currentS()),
+                              texts::stamp(currentS())};
+    const QString hints[] = {texts::logoHint(currentS()), texts::signatureHint(currentS()),
+                             texts::stampHint(currentS())};
     const QIcon symbols[] = {pictureIcon(), penIcon(), stampIcon()};
 
     auto *card = new shared::MCard(this);
@@ -196,16 +195,16 @@ QWidget *BrandAssets::card(const QString &kind)
             flow->addWidget(button);
             return button;
         };
-        auto *upload = add(QStringLiteral("brandUpload_") + kind, texts::upload(s()),
+        auto *upload = add(QStringLiteral("brandUpload_") + kind, texts::upload(currentS()),
                            shared::MButtonKind::secondary, uploadIcon());
         connect(upload, &QAbstractButton::clicked, this, [this, kind] { this->upload(kind); });
         if (kind == u"signature") {
-            auto *drawButton =
-                add(QStringLiteral("brandDraw"), texts::draw(s()), shared::MButtonKind::secondary, penIcon());
+            auto *drawButton = add(QStringLiteral("brandDraw"), texts::draw(currentS()),
+                                   shared::MButtonKind::secondary, penIcon());
             connect(drawButton, &QAbstractButton::clicked, this, [this] { draw(); });
         }
         if (stored != images().constEnd()) {
-            auto *remove = add(QStringLiteral("brandDelete_") + kind, s().deleteLabel(),
+            auto *remove = add(QStringLiteral("brandDelete_") + kind, currentS().deleteLabel(),
                                shared::MButtonKind::ghost, QIcon());
             connect(remove, &QAbstractButton::clicked, this, [this, kind] { this->remove(kind); });
         }

@@ -24,14 +24,7 @@
 
 namespace mirovel::features::catalog {
 
-namespace {
-
-const l10n::S &s()
-{
-    return l10n::StringsScope::instance().s();
-}
-
-} // namespace
+using l10n::currentS;
 
 CatalogPage::CatalogPage(int tab, shell::CompanyServices &services, std::function<QCoro::Task<>()> onChanged,
                          QWidget *parent)
@@ -144,13 +137,13 @@ void CatalogPage::setSystemFilter(std::optional<QString> filter)
 
 void CatalogPage::setTexts()
 {
-    m_header->setTitle(texts::title(s()));
+    m_header->setTitle(texts::title(currentS()));
     QStringList labels;
     for (const int tab : offeredTabs())
-        labels << texts::tab(s(), tab);
+        labels << texts::tab(currentS(), tab);
     m_tabs->setLabels(labels);
     m_tabs->setIndex(int(offeredTabs().indexOf(m_tab)));
-    m_progressCancel->setText(s().cancel());
+    m_progressCancel->setText(currentS().cancel());
 }
 
 void CatalogPage::rebuildHeader()
@@ -172,11 +165,11 @@ void CatalogPage::rebuildHeader()
         return button;
     };
     if (m_tab == 0) {
-        auto *download =
-            add("templateButton", texts::templateButton(s()), shared::MButtonKind::ghost, downloadIcon());
+        auto *download = add("templateButton", texts::templateButton(currentS()), shared::MButtonKind::ghost,
+                             downloadIcon());
         connect(download, &QAbstractButton::clicked, this, [this] { downloadTemplate(); });
-        auto *import =
-            add("importButton", texts::importButton(s()), shared::MButtonKind::secondary, uploadFileIcon());
+        auto *import = add("importButton", texts::importButton(currentS()), shared::MButtonKind::secondary,
+                           uploadFileIcon());
         connect(import, &QAbstractButton::clicked, this, [this] {
             const QPointer<CatalogPage> self(this);
             shared::runAction(
@@ -190,11 +183,11 @@ void CatalogPage::rebuildHeader()
         });
     }
     // The company tab edits its one row from its card, so it has no button for a new row.
-    const QString newLabel = m_tab == 0   ? texts::newArticle(s())
-                             : m_tab == 1 ? texts::newGlass(s())
-                             : m_tab == 2 ? texts::newColor(s())
-                             : m_tab == 3 ? texts::newSystem(s())
-                             : m_tab == 4 ? texts::newRule(s())
+    const QString newLabel = m_tab == 0   ? texts::newArticle(currentS())
+                             : m_tab == 1 ? texts::newGlass(currentS())
+                             : m_tab == 2 ? texts::newColor(currentS())
+                             : m_tab == 3 ? texts::newSystem(currentS())
+                             : m_tab == 4 ? texts::newRule(currentS())
                                           : QString();
     if (newLabel.isEmpty())
         return;
@@ -277,12 +270,12 @@ shared::ActionOptions CatalogPage::writeOptions()
     options.after = m_onChanged;
     options.failureText = [](const std::exception &error) {
         const QString tail = QString::fromUtf8(error.what()).contains(QStringLiteral("duplicate"))
-                                 ? texts::codeExists(s())
+                                 ? texts::codeExists(currentS())
                                  : QString();
-        return s().somethingWrong() + QLatin1Char(' ') + tail;
+        return currentS().somethingWrong() + QLatin1Char(' ') + tail;
     };
     options.done = [self] { ++self->m_reloads; };
-    options.success = s().saved();
+    options.success = currentS().saved();
     return options;
 }
 

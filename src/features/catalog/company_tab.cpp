@@ -24,10 +24,7 @@ namespace mirovel::features::catalog {
 
 namespace {
 
-const l10n::S &s()
-{
-    return l10n::StringsScope::instance().s();
-}
+using l10n::currentS;
 
 QString text(const Json &row, const char *key)
 {
@@ -85,7 +82,7 @@ QWidget *CatalogPage::companyContent(const Json &row)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    auto *hint = new HintBox(texts::companyHint(s()), tab);
+    auto *hint = new HintBox(texts::companyHint(currentS()), tab);
     hint->setObjectName(QStringLiteral("companyHint"));
     column->addWidget(hint);
 
@@ -116,16 +113,16 @@ QWidget *CatalogPage::companyContent(const Json &row)
     }
     const auto value = [](const std::optional<QString> &v) { return v.value_or(QString()); };
     const QList<std::pair<QString, QString>> shown{
-        {s().companyName(), info.name},
-        {s().legalName(), value(info.legalName)},
-        {s().businessNo(), value(info.businessNo)},
-        {s().vatNo(), value(info.vatNo)},
-        {s().address(), address.join(QStringLiteral(", "))},
-        {s().phone(), data::CompanyInfo::splitPhones(info.phone).join(QStringLiteral(", "))},
-        {s().email(), value(info.email)},
-        {s().bankAccount(), bankLine},
-        {s().vat(), QString::number(std::llround(info.vatRate)) + QLatin1Char('%')},
-        {s().quoteTerms(), value(info.quoteTerms)},
+        {currentS().companyName(), info.name},
+        {currentS().legalName(), value(info.legalName)},
+        {currentS().businessNo(), value(info.businessNo)},
+        {currentS().vatNo(), value(info.vatNo)},
+        {currentS().address(), address.join(QStringLiteral(", "))},
+        {currentS().phone(), data::CompanyInfo::splitPhones(info.phone).join(QStringLiteral(", "))},
+        {currentS().email(), value(info.email)},
+        {currentS().bankAccount(), bankLine},
+        {currentS().vat(), QString::number(std::llround(info.vatRate)) + QLatin1Char('%')},
+        {currentS().quoteTerms(), value(info.quoteTerms)},
     };
     for (int i = 0; i < shown.size(); ++i) {
         const auto &[label, shownValue] = shown.at(i);
@@ -145,7 +142,7 @@ QWidget *CatalogPage::companyContent(const Json &row)
     cardColumn->addLayout(lines);
     if (manages()) {
         cardColumn->addSpacing(6);
-        auto *edit = new shared::MButton(s().edit(), shared::MButtonKind::primary, card);
+        auto *edit = new shared::MButton(currentS().edit(), shared::MButtonKind::primary, card);
         edit->setObjectName(QStringLiteral("companyEdit"));
         edit->setIcon(shared::kitIcon(shared::KitIcon::pencil));
         edit->setButtonHeight(36);
@@ -156,7 +153,7 @@ QWidget *CatalogPage::companyContent(const Json &row)
     column->addWidget(card);
 
     column->addSpacing(8);
-    column->addWidget(new shared::Overline(texts::brandImagesCaption(s()), tab));
+    column->addWidget(new shared::Overline(texts::brandImagesCaption(currentS()), tab));
     column->addWidget(new BrandAssets(m_repo, manages(), tab));
     return tab;
 }
@@ -200,43 +197,43 @@ QCoro::Task<> CatalogPage::editCompany(Json row)
         return F{.key = QLatin1String(key), .label = label, .kind = FKind::toggle};
     };
     const QList<F> fields{
-        F{.key = QStringLiteral("name"), .label = s().companyName(), .required = true},
-        toggle("hide_name", texts::hideName(s())),
-        field("legal_name", s().legalName(), false),
-        field("business_no", s().businessNo(), true),
-        field("vat_no", s().vatNo(), true),
-        field("address", s().address(), true),
-        field("city", s().city(), true),
-        field("phone", s().phone(), true),
-        field("email", s().email(), true),
-        field("phone2", texts::phone2(s()), true),
-        field("phone3", texts::phone3(s()), true),
-        field("bank", texts::bank(s()), true),
+        F{.key = QStringLiteral("name"), .label = currentS().companyName(), .required = true},
+        toggle("hide_name", texts::hideName(currentS())),
+        field("legal_name", currentS().legalName(), false),
+        field("business_no", currentS().businessNo(), true),
+        field("vat_no", currentS().vatNo(), true),
+        field("address", currentS().address(), true),
+        field("city", currentS().city(), true),
+        field("phone", currentS().phone(), true),
+        field("email", currentS().email(), true),
+        field("phone2", texts::phone2(currentS()), true),
+        field("phone3", texts::phone3(currentS()), true),
+        field("bank", texts::bank(currentS()), true),
         field("iban", QStringLiteral("IBAN"), true),
-        toggle("bank_top", texts::bankTop(s())),
-        toggle("hide_logo", texts::hideLogo(s())),
-        toggle("hide_signature", texts::hideSignature(s())),
+        toggle("bank_top", texts::bankTop(currentS())),
+        toggle("hide_logo", texts::hideLogo(currentS())),
+        toggle("hide_signature", texts::hideSignature(currentS())),
         F{.key = QStringLiteral("vat_rate"),
-          .label = s().vat(),
+          .label = currentS().vat(),
           .kind = FKind::number,
           .suffix = QStringLiteral("%"),
           .half = true},
         F{.key = QStringLiteral("brand_color"),
-          .label = texts::brandColor(s()),
+          .label = texts::brandColor(currentS()),
           .kind = FKind::select,
-          .options = texts::brandColors(s()),
+          .options = texts::brandColors(currentS()),
           .half = true},
-        toggle("hide_zero_vat", texts::hideZeroVat(s())),
+        toggle("hide_zero_vat", texts::hideZeroVat(currentS())),
         F{.key = QStringLiteral("quote_terms"),
-          .label = s().quoteTerms(),
+          .label = currentS().quoteTerms(),
           .kind = FKind::multiline,
-          .hint = texts::termsHint(s())},
+          .hint = texts::termsHint(currentS())},
     };
     shared::FormOptions formOptions;
     formOptions.initial = initial;
     const QPointer<CatalogPage> self(this);
     const std::optional<shared::FormValues> values =
-        co_await shared::showForm(this, fields, s().companySettings(), formOptions);
+        co_await shared::showForm(this, fields, currentS().companySettings(), formOptions);
     if (!self || !values || values->isDelete())
         co_return;
 

@@ -21,10 +21,7 @@ namespace mirovel::features::catalog {
 
 namespace {
 
-const l10n::S &s()
-{
-    return l10n::StringsScope::instance().s();
-}
+using l10n::currentS;
 
 QString text(const Json &row, const char *key)
 {
@@ -102,15 +99,15 @@ QWidget *CatalogPage::glassTab()
              [this](const Json &row) {
                  auto *star = new StarButton(row.value("is_favorite", Json()) == true);
                  star->setObjectName(QStringLiteral("glassStar_") + text(row, "id"));
-                 star->setToolTip(texts::favouriteTip(s()));
+                 star->setToolTip(texts::favouriteTip(currentS()));
                  star->setEnabled(manages());
                  connect(star, &QAbstractButton::clicked, this, [this, row] { toggleFavourite(row); });
                  return star;
              }},
-        {.col = {texts::composition(s()), 1, 150, false}, .cell = codeCell},
-        {.col = {s().name(), 3, std::nullopt, false},
+        {.col = {texts::composition(currentS()), 1, 150, false}, .cell = codeCell},
+        {.col = {currentS().name(), 3, std::nullopt, false},
          .cell = [](const Json &row) { return shared::MCell::plain(text(row, "name")); }},
-        {.col = {texts::pricePerM2Column(s()), 1, 120, true},
+        {.col = {texts::pricePerM2Column(currentS()), 1, 120, true},
          .cell =
              [](const Json &row) {
                  const double price = real(row, "price_m2").value_or(0);
@@ -120,7 +117,7 @@ QWidget *CatalogPage::glassTab()
     if (showsCosts()) {
         const std::shared_ptr<const mirovel::catalog::Catalog> catalog = m_catalog;
         columns.append(shared::TableColumn<Json>{
-            .col = {texts::costPerM2Column(s()), 1, 120, true}, .cell = [catalog](const Json &row) {
+            .col = {texts::costPerM2Column(currentS()), 1, 120, true}, .cell = [catalog](const Json &row) {
                 const double cost = catalogCost(*catalog, text(row, "id")).value_or(0);
                 shared::MCell cell = shared::MCell::number(cost, shared::euro(cost));
                 cell.color = core::ColorRole::ink2;
@@ -175,28 +172,28 @@ QCoro::Task<> CatalogPage::editGlass(std::optional<Json> row)
     using shared::FKind;
     const QList<F> fields{
         F{.key = QStringLiteral("code"),
-          .label = texts::compositionField(s()),
+          .label = texts::compositionField(currentS()),
           .required = true,
           .hint = QStringLiteral("4-16-4")},
-        F{.key = QStringLiteral("name"), .label = s().name(), .required = true},
+        F{.key = QStringLiteral("name"), .label = currentS().name(), .required = true},
         F{.key = QStringLiteral("price_m2"),
-          .label = texts::pricePerM2(s()),
+          .label = texts::pricePerM2(currentS()),
           .kind = FKind::number,
           .required = true,
           .suffix = QStringLiteral("€"),
           .half = true},
         F{.key = QStringLiteral("cost_m2"),
-          .label = texts::costPerM2(s()),
+          .label = texts::costPerM2(currentS()),
           .kind = FKind::number,
           .suffix = QStringLiteral("€"),
           .half = true},
         F{.key = QStringLiteral("min_area_m2"),
-          .label = texts::minimumArea(s()),
+          .label = texts::minimumArea(currentS()),
           .kind = FKind::number,
           .suffix = QStringLiteral("m²"),
           .half = true},
         F{.key = QStringLiteral("ug"),
-          .label = texts::ugField(s()),
+          .label = texts::ugField(currentS()),
           .kind = FKind::number,
           .suffix = QStringLiteral("W/m²K"),
           .hint = QStringLiteral("0.5"),
@@ -205,7 +202,7 @@ QCoro::Task<> CatalogPage::editGlass(std::optional<Json> row)
     shared::FormOptions options;
     options.canDelete = row.has_value();
     options.initial = initial;
-    const QString title = row ? text(*row, "name") : texts::newGlass(s());
+    const QString title = row ? text(*row, "name") : texts::newGlass(currentS());
     const QPointer<CatalogPage> self(this);
     const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
     if (!self || !values)
@@ -264,10 +261,10 @@ QWidget *CatalogPage::colorsTab()
                  holder->setAttribute(Qt::WA_TransparentForMouseEvents);
                  return holder;
              }},
-        {.col = {s().name(), 3, std::nullopt, false},
+        {.col = {currentS().name(), 3, std::nullopt, false},
          .cell = [](const Json &row) { return shared::MCell::plain(text(row, "name")); }},
-        {.col = {texts::code(s()), 1, 110, false}, .cell = codeCell},
-        {.col = {texts::surcharge(s()), 1, 100, true},
+        {.col = {texts::code(currentS()), 1, 110, false}, .cell = codeCell},
+        {.col = {texts::surcharge(currentS()), 1, 100, true},
          .cell =
              [](const Json &row) {
                  const double surcharge = real(row, "surcharge_pct").value_or(0);
@@ -304,15 +301,15 @@ QCoro::Task<> CatalogPage::editColor(std::optional<Json> row)
     using shared::F;
     using shared::FKind;
     const QList<F> fields{
-        F{.key = QStringLiteral("code"), .label = texts::codeRal(s()), .required = true, .half = true},
+        F{.key = QStringLiteral("code"), .label = texts::codeRal(currentS()), .required = true, .half = true},
         F{.key = QStringLiteral("hex"),
-          .label = texts::screenColor(s()),
+          .label = texts::screenColor(currentS()),
           .required = true,
           .hint = QStringLiteral("#3B4045"),
           .half = true},
-        F{.key = QStringLiteral("name"), .label = s().name(), .required = true},
+        F{.key = QStringLiteral("name"), .label = currentS().name(), .required = true},
         F{.key = QStringLiteral("surcharge_pct"),
-          .label = texts::surchargeField(s()),
+          .label = texts::surchargeField(currentS()),
           .kind = FKind::number,
           .suffix = QStringLiteral("%")},
     };
@@ -322,10 +319,10 @@ QCoro::Task<> CatalogPage::editColor(std::optional<Json> row)
     options.validate = [](const shared::FormValues &values) -> std::optional<QString> {
         static const QRegularExpression pattern(QStringLiteral("^#[0-9a-fA-F]{6}$"));
         if (!pattern.match(values.value(QStringLiteral("hex")).toString()).hasMatch())
-            return texts::colorCheck(s());
+            return texts::colorCheck(currentS());
         return std::nullopt;
     };
-    const QString title = row ? text(*row, "name") : texts::newColor(s());
+    const QString title = row ? text(*row, "name") : texts::newColor(currentS());
     const QPointer<CatalogPage> self(this);
     const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
     if (!self || !values)

@@ -25,10 +25,7 @@ namespace mirovel::features::catalog {
 
 namespace {
 
-const l10n::S &s()
-{
-    return l10n::StringsScope::instance().s();
-}
+using l10n::currentS;
 
 /** The largest file the import opens: far above any article list, far below what would strain
  *  the app's memory. */
@@ -70,7 +67,7 @@ QWidget *confirmationBody(const QList<ImportRow> &rows)
         if (row.doubtful)
             doubtful << row.code;
     }
-    auto *summary = new shared::MLabel(texts::importSummary(s(), added, int(rows.size()) - added),
+    auto *summary = new shared::MLabel(texts::importSummary(currentS(), added, int(rows.size()) - added),
                                        core::MText::body(), core::ColorRole::ink2, body);
     summary->setObjectName(QStringLiteral("importSummary"));
     summary->setWordWrap(true);
@@ -78,7 +75,7 @@ QWidget *confirmationBody(const QList<ImportRow> &rows)
     if (!doubtful.isEmpty()) {
         const QString codes = doubtful.mid(0, 6).join(QStringLiteral(", ")) +
                               (doubtful.size() > 6 ? QStringLiteral(", …") : QString());
-        auto *warning = new shared::MLabel(texts::importDoubtful(s(), int(doubtful.size()), codes),
+        auto *warning = new shared::MLabel(texts::importDoubtful(currentS(), int(doubtful.size()), codes),
                                            core::MText::bodyS(), core::ColorRole::warn, body);
         warning->setObjectName(QStringLiteral("importDoubtful"));
         warning->setWordWrap(true);
@@ -103,16 +100,17 @@ QWidget *confirmationBody(const QList<ImportRow> &rows)
         layout->addWidget(name, 1);
         layout->addWidget(price);
         if (row.doubtful)
-            layout->addWidget(new shared::MChip(texts::importCheck(s()), core::ColorRole::warn,
+            layout->addWidget(new shared::MChip(texts::importCheck(currentS()), core::ColorRole::warn,
                                                 core::ColorRole::warnSoft, line));
-        layout->addWidget(row.existingId ? new shared::MChip(texts::importUpdate(s()), core::ColorRole::info,
-                                                             core::ColorRole::infoSoft, line)
-                                         : new shared::MChip(texts::importNew(s()), core::ColorRole::success,
-                                                             core::ColorRole::successSoft, line));
+        layout->addWidget(row.existingId
+                              ? new shared::MChip(texts::importUpdate(currentS()), core::ColorRole::info,
+                                                  core::ColorRole::infoSoft, line)
+                              : new shared::MChip(texts::importNew(currentS()), core::ColorRole::success,
+                                                  core::ColorRole::successSoft, line));
         column->addWidget(line);
     }
     if (rows.size() > kListed) {
-        auto *more = new shared::MLabel(texts::importMore(s(), int(rows.size()) - kListed),
+        auto *more = new shared::MLabel(texts::importMore(currentS(), int(rows.size()) - kListed),
                                         core::MText::bodyS(), core::ColorRole::ink3, body);
         more->setObjectName(QStringLiteral("importMore"));
         column->addWidget(more);
@@ -153,7 +151,7 @@ QCoro::Task<bool> CatalogPage::importArticles()
         co_return false;
     const QPointer<CatalogPage> self(this);
     const std::optional<QString> path = co_await shared::pickFileToOpen(
-        this, texts::importButton(s()), QStringLiteral("Excel / CSV (*.xlsx *.csv *.txt)"),
+        this, texts::importButton(currentS()), QStringLiteral("Excel / CSV (*.xlsx *.csv *.txt)"),
         QStringLiteral("importFileDialog"));
     if (!self || !path)
         co_return false;
@@ -173,7 +171,7 @@ QCoro::Task<bool> CatalogPage::importArticles()
         *cancelled = true;
         hideProgress();
     };
-    showProgress(texts::importReading(s()), true);
+    showProgress(texts::importReading(currentS()), true);
 
     ReadOutcome outcome;
     if (tooLarge) {
@@ -200,27 +198,30 @@ QCoro::Task<bool> CatalogPage::importArticles()
 
     if (!outcome.failure.isEmpty()) {
         qDebug().noquote() << QStringLiteral("IMPORT_ERROR: ") + outcome.failure;
-        shared::showMToast(this, texts::importUnreadable(s()), true);
+        shared::showMToast(this, texts::importUnreadable(currentS()), true);
         co_return false;
     }
     const MappedRows &mapped = outcome.mapped;
     if (!mapped.reason.isEmpty()) {
-        shared::showMToast(
-            this, mapped.reason == u"header" ? texts::importNoHeader(s()) : texts::importEmpty(s()), true);
+        shared::showMToast(this,
+                           mapped.reason == u"header" ? texts::importNoHeader(currentS())
+                                                      : texts::importEmpty(currentS()),
+                           true);
         co_return false;
     }
 
     QList<QWidget *> actions{
-        closingButton(s().cancel(), shared::MButtonKind::secondary, "importCancelButton", false),
-        closingButton(texts::importAction(s()), shared::MButtonKind::accent, "importConfirm", true)};
-    const std::optional<bool> confirmed = co_await shared::showMDialog<bool>(
-        this, confirmationBody(mapped.rows), texts::importTitle(s(), int(mapped.rows.size())), actions);
+        closingButton(currentS().cancel(), shared::MButtonKind::secondary, "importCancelButton", false),
+        closingButton(texts::importAction(currentS()), shared::MButtonKind::accent, "importConfirm", true)};
+    const std::optional<bool> confirmed =
+        co_await shared::showMDialog<bool>(this, confirmationBody(mapped.rows),
+                                           texts::importTitle(currentS(), int(mapped.rows.size())), actions);
     if (!self || !confirmed || !*confirmed)
         co_return false;
 
     // One call, one transaction: the service writes every row it accepts and says why it refused
     // the others, so nothing is left half-imported without the user being told.
-    showProgress(texts::importWriting(s(), int(mapped.rows.size())), false);
+    showProgress(texts::importWriting(currentS(), int(mapped.rows.size())), false);
     const Json params{{"p_company", m_repo.companyId().toStdString()},
                       {"p_rows", procedureRows(mapped.rows, showsCosts())}};
     const Json answer = co_await m_repo.rpc(QStringLiteral("import_articles"), params);
@@ -234,7 +235,8 @@ QCoro::Task<bool> CatalogPage::importArticles()
     for (const Json &result : results) {
         if (result.value("status", "") == "refused")
             refused << QString::fromStdString(result.value("code", std::string())) + QStringLiteral(": ") +
-                           texts::refusal(s(), QString::fromStdString(result.value("reason", std::string())));
+                           texts::refusal(currentS(),
+                                          QString::fromStdString(result.value("reason", std::string())));
         else
             ++written;
     }
@@ -243,7 +245,7 @@ QCoro::Task<bool> CatalogPage::importArticles()
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
-        auto *summary = new shared::MLabel(texts::importResult(s(), written, int(refused.size())),
+        auto *summary = new shared::MLabel(texts::importResult(currentS(), written, int(refused.size())),
                                            core::MText::body(), core::ColorRole::ink2, body);
         summary->setObjectName(QStringLiteral("importResult"));
         summary->setWordWrap(true);
@@ -254,8 +256,8 @@ QCoro::Task<bool> CatalogPage::importArticles()
             column->addWidget(label);
         }
         QList<QWidget *> close{
-            closingButton(s().close(), shared::MButtonKind::primary, "importResultClose", true)};
-        co_await shared::showMDialog<bool>(this, body, texts::importResultTitle(s()), close);
+            closingButton(currentS().close(), shared::MButtonKind::primary, "importResultClose", true)};
+        co_await shared::showMDialog<bool>(this, body, texts::importResultTitle(currentS()), close);
     }
     co_return written > 0;
 }

@@ -17,12 +17,9 @@ namespace mirovel::features::catalog {
 
 namespace {
 
-using mirovel::catalog::CatalogNorm;
+using l10n::currentS;
 
-const l10n::S &s()
-{
-    return l10n::StringsScope::instance().s();
-}
+using mirovel::catalog::CatalogNorm;
 
 QString str(const std::string &text)
 {
@@ -60,20 +57,20 @@ QWidget *CatalogPage::normsTab()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    auto *hint = new HintBox(texts::normsHint(s()), tab);
+    auto *hint = new HintBox(texts::normsHint(currentS()), tab);
     hint->setObjectName(QStringLiteral("normsHint"));
     column->addWidget(hint);
 
     auto *table = new shared::MTable(tab);
     table->setObjectName(QStringLiteral("normTable"));
     auto *model = new shared::MTableModel(table);
-    const QList<shared::MCol> columns{{texts::article(s()), 3, std::nullopt, false},
-                                      {texts::formula(s()), 3, std::nullopt, false},
-                                      {texts::when(s()), 3, std::nullopt, false},
-                                      {texts::example(s()), 1, 150, true}};
+    const QList<shared::MCol> columns{{texts::article(currentS()), 3, std::nullopt, false},
+                                      {texts::formula(currentS()), 3, std::nullopt, false},
+                                      {texts::when(currentS()), 3, std::nullopt, false},
+                                      {texts::example(currentS()), 1, 150, true}};
     model->setColumns(columns);
     table->setColumns(columns);
-    const QList<std::pair<QString, QString>> openings = texts::openings(s());
+    const QList<std::pair<QString, QString>> openings = texts::openings(currentS());
     QList<QList<shared::MCell>> rows;
     QStringList ids;
     for (const CatalogNorm &rule : m_catalog->norms()) {
@@ -125,7 +122,7 @@ QCoro::Task<> CatalogPage::editNorm(std::optional<QString> normId)
     for (const mirovel::catalog::CatalogArticle &article : m_catalog->articles())
         if (!article.systemId)
             articles.append({str(article.id), str(article.code) + QStringLiteral(" · ") + str(article.name)});
-    QList<std::pair<QString, QString>> systems{{QString(), texts::normAllSystems(s())}};
+    QList<std::pair<QString, QString>> systems{{QString(), texts::normAllSystems(currentS())}};
     for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems())
         systems.append({str(system.id), str(system.name)});
 
@@ -141,20 +138,20 @@ QCoro::Task<> CatalogPage::editNorm(std::optional<QString> normId)
     using shared::FKind;
     const QList<F> fields{
         F{.key = QStringLiteral("article_id"),
-          .label = texts::article(s()),
+          .label = texts::article(currentS()),
           .kind = FKind::select,
           .options = articles,
           .required = true},
         F{.key = QStringLiteral("opening"),
-          .label = texts::applies(s()),
+          .label = texts::applies(currentS()),
           .kind = FKind::select,
-          .options = texts::openings(s())},
+          .options = texts::openings(currentS())},
         F{.key = QStringLiteral("qty_formula"),
-          .label = texts::quantityFormula(s()),
+          .label = texts::quantityFormula(currentS()),
           .required = true,
           .hint = QStringLiteral("2*(W+H)/1000 + S")},
         F{.key = QStringLiteral("system_id"),
-          .label = s().system(),
+          .label = currentS().system(),
           .kind = FKind::select,
           .options = systems},
     };
@@ -164,11 +161,11 @@ QCoro::Task<> CatalogPage::editNorm(std::optional<QString> normId)
     options.validate = [](const shared::FormValues &values) -> std::optional<QString> {
         const std::string formula = values.value(QStringLiteral("qty_formula")).toString().toStdString();
         if (const std::optional<std::string> error = engine::Formula::validate(formula, normVariableNames()))
-            return texts::formulaError(s()) + QStringLiteral(": ") + QString::fromStdString(*error);
+            return texts::formulaError(currentS()) + QStringLiteral(": ") + QString::fromStdString(*error);
         return std::nullopt;
     };
     const mirovel::catalog::CatalogArticle *article = rule ? m_catalog->article(rule->articleId) : nullptr;
-    const QString title = !rule ? texts::newNormRule(s()) : article ? str(article->name) : QString();
+    const QString title = !rule ? texts::newNormRule(currentS()) : article ? str(article->name) : QString();
     const QPointer<CatalogPage> self(this);
     const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
     if (!self || !values)

@@ -12,7 +12,7 @@ namespace mirovel::features::catalog {
 
 QCoro::Task<std::optional<QByteArray>> drawSignature(QWidget *context)
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     auto *body = new QWidget;
     auto *controller = new shared::SignatureController(body);
     auto *pad = new shared::SignaturePad(controller, QString(), body);

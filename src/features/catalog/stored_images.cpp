@@ -49,7 +49,7 @@ QCoro::Task<> StoredImages::storeImage(QString key, QByteArray bytes, Prepare pr
         co_await scope.wait(load());
         m_images.insert(key, image->bytes);
     };
-    shared::ActionOptions options = writeOptions(key, l10n::StringsScope::instance().s().saved());
+    shared::ActionOptions options = writeOptions(key, l10n::currentS().saved());
     co_await shared::runAction(this, work, std::move(options));
 }
 

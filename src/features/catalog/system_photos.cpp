@@ -22,13 +22,10 @@ namespace mirovel::features::catalog {
 
 namespace {
 
+using l10n::currentS;
+
 constexpr int kSlotWidth = 180;
 constexpr int kTileHeight = 140;
-
-const l10n::S &s()
-{
-    return l10n::StringsScope::instance().s();
-}
 
 QString str(const std::string &text)
 {
@@ -90,13 +87,13 @@ QCoro::Task<> SystemPhotos::upload(QString key)
         co_return;
     const QPointer<SystemPhotos> self(this);
     const std::optional<QString> path = co_await shared::pickFileToOpen(
-        this, texts::uploadPhoto(s()), QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif)"),
-        QStringLiteral("photoFileDialog"));
+        this, texts::uploadPhoto(currentS()),
+        QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif)"), QStringLiteral("photoFileDialog"));
     if (!self || !path)
         co_return;
     const shared::ReadFile file = shared::readFileAtMost(*path, kMaxPhotoBytes);
     if (file.tooLarge) {
-        shared::showMToast(this, texts::photoTooLarge(s()), true);
+        shared::showMToast(this, texts::photoTooLarge(currentS()), true);
         co_return;
     }
     if (file.bytes.isEmpty())
@@ -113,7 +110,7 @@ QCoro::Task<> SystemPhotos::store(QString key, QByteArray bytes)
         return Prepared{std::move(photo->bytes), std::move(photo->mime)};
     };
     const Refusal refusal = [](const std::optional<Prepared> &photo) {
-        return photo ? QString() : texts::notAnImage(s());
+        return photo ? QString() : texts::notAnImage(currentS());
     };
     co_await storeImage(key, bytes, shrink, refusal);
 }
@@ -131,7 +128,7 @@ void SystemPhotos::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    column->addWidget(new shared::Overline(texts::profilePhotos(s()), content));
+    column->addWidget(new shared::Overline(texts::profilePhotos(currentS()), content));
     for (const mirovel::catalog::CatalogSystem &system : m_systems) {
         const QString id = str(system.id);
         auto *card = new shared::MCard(content);
@@ -145,8 +142,8 @@ void SystemPhotos::rebuild()
         auto *row = new QWidget(card);
         auto *flow = new shared::FlowLayout(12, 12, false, row);
         flow->setContentsMargins(0, 0, 0, 0);
-        flow->addWidget(slot(outsideKey(id), texts::outsideView(s())));
-        flow->addWidget(slot(insideKey(id), texts::insideView(s())));
+        flow->addWidget(slot(outsideKey(id), texts::outsideView(currentS())));
+        flow->addWidget(slot(insideKey(id), texts::insideView(currentS())));
         inner->addWidget(row);
         column->addWidget(card);
     }
@@ -156,7 +153,7 @@ void SystemPhotos::rebuild()
         auto *sectionColumn = new QVBoxLayout(section);
         sectionColumn->setContentsMargins(0, 0, 0, 0);
         sectionColumn->setSpacing(12);
-        sectionColumn->addWidget(new shared::Overline(texts::shutterPhotos(s()), section));
+        sectionColumn->addWidget(new shared::Overline(texts::shutterPhotos(currentS()), section));
         auto *row = new QWidget(section);
         auto *flow = new shared::FlowLayout(12, 12, false, row);
         flow->setContentsMargins(0, 0, 0, 0);
@@ -198,7 +195,7 @@ QWidget *SystemPhotos::slot(const QString &key, const QString &caption)
             cached = m_previews.insert(key, {*stored, previewImage(*stored, 2 * kSlotWidth)});
         tile->setImage(cached->second);
     } else {
-        tile->setEmptyText(m_canManage ? texts::uploadPhoto(s()) : QStringLiteral("—"));
+        tile->setEmptyText(m_canManage ? texts::uploadPhoto(currentS()) : QStringLiteral("—"));
     }
     tile->setEnabled(m_canManage && !busy);
     tile->setCursor(m_canManage && !busy ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -207,7 +204,7 @@ QWidget *SystemPhotos::slot(const QString &key, const QString &caption)
 
     if (stored != images().constEnd() && m_canManage) {
         column->addSpacing(4);
-        auto *remove = new shared::MButton(texts::removePhoto(s()), shared::MButtonKind::ghost, slot);
+        auto *remove = new shared::MButton(texts::removePhoto(currentS()), shared::MButtonKind::ghost, slot);
         remove->setObjectName(QStringLiteral("photoRemove_") + key);
         remove->setButtonHeight(28);
         remove->setEnabled(!busy);

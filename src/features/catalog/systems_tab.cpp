@@ -18,12 +18,9 @@ namespace mirovel::features::catalog {
 
 namespace {
 
-using mirovel::catalog::CatalogSystem;
+using l10n::currentS;
 
-const l10n::S &s()
-{
-    return l10n::StringsScope::instance().s();
-}
+using mirovel::catalog::CatalogSystem;
 
 QString str(const std::string &text)
 {
@@ -79,17 +76,17 @@ QWidget *CatalogPage::systemsTab()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    auto *hint = new HintBox(texts::systemsHint(s()), tab);
+    auto *hint = new HintBox(texts::systemsHint(currentS()), tab);
     hint->setObjectName(QStringLiteral("systemsHint"));
     column->addWidget(hint);
 
     auto *table = new shared::MTable(tab);
     table->setObjectName(QStringLiteral("systemTable"));
     auto *model = new shared::MTableModel(table);
-    const QList<shared::MCol> columns{{s().name(), 3, std::nullopt, false},
-                                      {texts::material(s()), 1, std::nullopt, false},
-                                      {texts::faces(s()), 2, std::nullopt, true},
-                                      {texts::profiles(s()), 1, 80, true}};
+    const QList<shared::MCol> columns{{currentS().name(), 3, std::nullopt, false},
+                                      {texts::material(currentS()), 1, std::nullopt, false},
+                                      {texts::faces(currentS()), 2, std::nullopt, true},
+                                      {texts::profiles(currentS()), 1, 80, true}};
     model->setColumns(columns);
     table->setColumns(columns);
     QList<QList<shared::MCell>> rows;
@@ -160,30 +157,30 @@ QCoro::Task<> CatalogPage::editSystem(std::optional<QString> systemId)
                  .half = half};
     };
     const QList<F> fields{
-        F{.key = QStringLiteral("name"), .label = s().name(), .required = true},
+        F{.key = QStringLiteral("name"), .label = currentS().name(), .required = true},
         F{.key = QStringLiteral("uf"),
-          .label = texts::ufField(s()),
+          .label = texts::ufField(currentS()),
           .kind = FKind::number,
           .suffix = QStringLiteral("W/m²K"),
           .hint = QStringLiteral("0.98")},
-        F{.key = QStringLiteral("brand"), .label = texts::profileBrand(s()), .half = true},
+        F{.key = QStringLiteral("brand"), .label = texts::profileBrand(currentS()), .half = true},
         F{.key = QStringLiteral("material"),
-          .label = texts::material(s()),
+          .label = texts::material(currentS()),
           .kind = FKind::select,
-          .options = texts::materials(s()),
+          .options = texts::materials(currentS()),
           .half = true},
-        length("frame_face", texts::frameWidth(s()), true, true),
-        length("sash_face", texts::sashWidth(s()), true, true),
-        length("mullion_face", texts::mullionWidth(s()), true, true),
-        length("sash_overlap", texts::sashOverlap(s()), true, true),
-        length("weld_allowance", texts::weldAllowance(s()), false, true),
-        length("glass_gap", texts::glassGap(s()), false, true),
-        length("reinforcement_deduction", texts::reinforcementDeduction(s()), false, false),
+        length("frame_face", texts::frameWidth(currentS()), true, true),
+        length("sash_face", texts::sashWidth(currentS()), true, true),
+        length("mullion_face", texts::mullionWidth(currentS()), true, true),
+        length("sash_overlap", texts::sashOverlap(currentS()), true, true),
+        length("weld_allowance", texts::weldAllowance(currentS()), false, true),
+        length("glass_gap", texts::glassGap(currentS()), false, true),
+        length("reinforcement_deduction", texts::reinforcementDeduction(currentS()), false, false),
     };
     shared::FormOptions options;
     options.canDelete = system && m_catalog->catalogSystems().size() > 1;
     options.initial = initial;
-    const QString title = system ? str(system->name) : texts::newSystem(s());
+    const QString title = system ? str(system->name) : texts::newSystem(currentS());
     const QPointer<CatalogPage> self(this);
     const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
     if (!self || !values)

@@ -42,13 +42,10 @@ namespace mirovel::features::configurator {
 
 namespace {
 
+using l10n::currentS;
+
 using core::ColorRole;
 using core::MText;
-
-const l10n::S &strings()
-{
-    return l10n::StringsScope::instance().s();
-}
 
 /** A colour the 3D view should draw itself: none for a near-white one, which takes the view's own. */
 std::optional<QColor> solidColor(const QColor &color)
@@ -98,7 +95,7 @@ void fill(QWidget *widget, const QColor &color)
 
 ConfiguratorPage::ConfiguratorPage(std::shared_ptr<const catalog::Catalog> catalog,
                                    ConfiguratorPageOptions options, QWidget *parent)
-    : QWidget(parent), m_options(std::move(options)), m_state(std::move(catalog), m_options.input, strings())
+    : QWidget(parent), m_options(std::move(options)), m_state(std::move(catalog), m_options.input, currentS())
 {
     setObjectName(QStringLiteral("configuratorPage"));
     setFocusPolicy(Qt::StrongFocus);
@@ -184,7 +181,7 @@ ConfiguratorPage::ConfiguratorPage(std::shared_ptr<const catalog::Catalog> catal
     if (m_options.onDone)
         cardCallbacks.onAdd = [this] {
             const auto onDone = m_options.onDone;
-            onDone(m_state.item(strings()));
+            onDone(m_state.item(currentS()));
         };
     m_priceCard = new PriceCard(std::move(cardCallbacks), this);
 
@@ -329,7 +326,7 @@ void ConfiguratorPage::finishAnimations()
 
 void ConfiguratorPage::refresh()
 {
-    const l10n::S &s = strings();
+    const l10n::S &s = currentS();
     m_shown = m_state.priced(s);
 
     TopBarState bar;
@@ -432,7 +429,7 @@ void ConfiguratorPage::refresh3d()
 
 void ConfiguratorPage::setTexts()
 {
-    const l10n::S &s = strings();
+    const l10n::S &s = currentS();
     const double open = m_openAnimation->state() == QAbstractAnimation::Running
                             ? m_openAnimation->endValue().toDouble()
                             : m_view3d->open();
@@ -515,7 +512,7 @@ void ConfiguratorPage::keyPressEvent(QKeyEvent *event)
 void ConfiguratorPage::rename()
 {
     const QPointer<ConfiguratorPage> self(this);
-    const l10n::S &s = strings();
+    const l10n::S &s = currentS();
     auto ask = [](QPointer<ConfiguratorPage> page, QString autoName, QString current) -> QCoro::Task<> {
         const std::optional<QString> answer = co_await shared::showNameDialog(page, autoName, current);
         if (!answer || !page)
@@ -543,12 +540,12 @@ void ConfiguratorPage::showMenu(MenuPopup *menu, const QPoint &globalPos)
 
 void ConfiguratorPage::fieldMenu(const std::string &leafId, const QPoint &globalPos)
 {
-    const std::optional<FieldMenu> menu = fieldMenuOf(m_state.design(), leafId, m_state.kind(), strings());
+    const std::optional<FieldMenu> menu = fieldMenuOf(m_state.design(), leafId, m_state.kind(), currentS());
     if (!menu)
         return;
     const engine::Design opened = m_state.design();
     auto *popup = new MenuPopup(this, 40, 280, 320, [this, opened, leafId](const QString &value) {
-        const MenuOutcome outcome = fieldChoice(opened, leafId, value, strings());
+        const MenuOutcome outcome = fieldChoice(opened, leafId, value, currentS());
         if (!outcome.refusal.isEmpty())
             refuse(outcome.refusal);
         else if (outcome.design)
@@ -562,7 +559,8 @@ void ConfiguratorPage::fieldMenu(const std::string &leafId, const QPoint &global
 
 void ConfiguratorPage::dividerMenu(const std::string &divisionId, int index, const QPoint &globalPos)
 {
-    const std::optional<std::vector<MenuItem>> items = dividerMenuOf(m_state.design(), divisionId, strings());
+    const std::optional<std::vector<MenuItem>> items =
+        dividerMenuOf(m_state.design(), divisionId, currentS());
     if (!items)
         return;
     const auto division = std::dynamic_pointer_cast<const engine::Division>(
@@ -576,7 +574,7 @@ void ConfiguratorPage::dividerMenu(const std::string &divisionId, int index, con
     }
     const engine::Design opened = m_state.design();
     auto *popup = new MenuPopup(this, 48, 0, 360, [this, opened, divisionId, index](const QString &value) {
-        const MenuOutcome outcome = dividerChoice(opened, divisionId, index, value, strings());
+        const MenuOutcome outcome = dividerChoice(opened, divisionId, index, value, currentS());
         if (!outcome.refusal.isEmpty())
             refuse(outcome.refusal);
         else if (outcome.design)
@@ -592,10 +590,10 @@ void ConfiguratorPage::editDimension(const drawing::DimHit &segment)
     auto ask = [](QPointer<ConfiguratorPage> page, drawing::DimHit segment) -> QCoro::Task<> {
         const double span = std::round(segment.to - segment.from);
         const std::optional<double> value =
-            co_await showDimensionDialog(page, dimensionTitle(segment, strings()), span);
+            co_await showDimensionDialog(page, dimensionTitle(segment, currentS()), span);
         if (!value || !page)
             co_return;
-        const MenuOutcome outcome = dimensionChoice(page->m_state.design(), segment, *value, strings());
+        const MenuOutcome outcome = dimensionChoice(page->m_state.design(), segment, *value, currentS());
         if (!outcome.refusal.isEmpty())
             page->refuse(outcome.refusal);
         else if (outcome.design)

@@ -103,7 +103,7 @@ std::optional<double> readMm(const QString &text)
 
 QCoro::Task<std::optional<double>> showDimensionDialog(QWidget *context, QString title, double value)
 {
-    auto *body = new DimensionBody(value, l10n::StringsScope::instance().s());
+    auto *body = new DimensionBody(value, l10n::currentS());
     co_return co_await shared::showMDialog<double>(context, body, std::move(title));
 }
 

@@ -22,14 +22,7 @@ using core::MText;
 using engine::Design;
 using engine::DesignOps;
 
-namespace {
-
-const l10n::S &strings()
-{
-    return l10n::StringsScope::instance().s();
-}
-
-} // namespace
+using l10n::currentS;
 
 FieldBlock::FieldBlock(QWidget *parent)
     : QWidget(parent), m_openingRow(new QWidget(this)),
@@ -130,7 +123,7 @@ void FieldBlock::setOpenings(const QList<engine::Opening> &openings)
 void FieldBlock::setState(const PanelState &state)
 {
     m_state = &state;
-    const l10n::S &s = strings();
+    const l10n::S &s = currentS();
     if (!state.selectedId)
         return;
     const auto leaf = std::dynamic_pointer_cast<const engine::Leaf>(

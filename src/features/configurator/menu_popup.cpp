@@ -124,7 +124,7 @@ void MenuPopup::addOpenings(const FieldMenu &menu)
         auto *button = new OpeningButton(opening, buttons);
         const QString value = QStringLiteral("o:") + QString::fromStdString(engine::toName(opening));
         button->setObjectName(QStringLiteral("menu_") + value);
-        button->setToolTip(l10n::StringsScope::instance().s().openingName(opening));
+        button->setToolTip(l10n::currentS().openingName(opening));
         button->setSelected(opening == menu.current);
         button->setAction([this, value] { choose(value); });
         flow->addWidget(button);

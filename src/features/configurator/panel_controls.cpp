@@ -261,7 +261,7 @@ void KindPicker::setKind(const QString &kind)
 
 void KindPicker::setTexts()
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     for (QAbstractButton *button : m_chips) {
         auto *chip = static_cast<KindChip *>(button);
         const QString &kind = chip->kind();

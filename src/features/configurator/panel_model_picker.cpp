@@ -31,6 +31,8 @@ using core::MText;
 
 namespace {
 
+using l10n::currentS;
+
 constexpr int kGridPad = 12;
 constexpr int kGap = 10;
 constexpr double kMaxCell = 96;
@@ -40,11 +42,6 @@ constexpr int kPictureHeight = 240;
 constexpr QSize kDialogSize(760, 620);
 
 const char *const kFamilies[] = {"AN-", "BA-", "KL-"};
-
-const l10n::S &strings()
-{
-    return l10n::StringsScope::instance().s();
-}
 
 QIcon chevronRight()
 {
@@ -273,7 +270,7 @@ void PanelModelPicker::setTab(int tab)
 
 void PanelModelPicker::setTexts()
 {
-    const l10n::S &s = strings();
+    const l10n::S &s = currentS();
     m_tabs->setLabels({texts::anthracite(s), texts::white(s), texts::classic(s)});
     m_tabs->setIndex(m_tab);
     m_plain->setText(texts::plainPanel(s));
@@ -282,7 +279,7 @@ void PanelModelPicker::setTexts()
 
 QCoro::Task<std::optional<QString>> pickPanelModel(QWidget *context, std::optional<QString> model)
 {
-    const QString title = texts::panelDesign(strings());
+    const QString title = texts::panelDesign(currentS());
     if (auto answer = shared::DialogSeam::take(title)) {
         if (!*answer)
             co_return std::nullopt;
@@ -343,7 +340,7 @@ void PanelModelButton::setModel(std::optional<QString> model)
 
 QString PanelModelButton::shownText() const
 {
-    return m_model ? *m_model : texts::plainPanel(strings());
+    return m_model ? *m_model : texts::plainPanel(currentS());
 }
 
 QSize PanelModelButton::sizeHint() const
@@ -392,7 +389,7 @@ void PanelModelButton::paintEvent(QPaintEvent *)
     const qreal textWidth = std::max<qreal>(0, chevron.left() - 8 - left);
     const qreal top = (height() - MText::bodyS().lineHeight() - MText::body().lineHeight()) / 2;
     shared::drawStyledText(p, QRectF(left, top, textWidth, MText::bodyS().lineHeight()),
-                           Qt::AlignLeft | Qt::AlignVCenter, texts::panelDesign(strings()), MText::bodyS(),
+                           Qt::AlignLeft | Qt::AlignVCenter, texts::panelDesign(currentS()), MText::bodyS(),
                            c.ink3);
     shared::drawStyledText(
         p, QRectF(left, top + MText::bodyS().lineHeight(), textWidth, MText::body().lineHeight()),

@@ -303,7 +303,7 @@ void PriceCard::showOpen()
 
 void PriceCard::setTexts()
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     m_toggle->setText(s.breakdown().toUpper());
     m_toggle->updateGeometry();
     m_tabs->setItems({{0, s.materials()}, {1, s.cuts()}, {2, s.glassList()}});

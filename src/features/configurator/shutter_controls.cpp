@@ -27,10 +27,7 @@ using engine::Design;
 
 namespace {
 
-const l10n::S &strings()
-{
-    return l10n::StringsScope::instance().s();
-}
+using l10n::currentS;
 
 QColor colorValue(const catalog::Catalog &catalog, const std::string &id)
 {
@@ -125,7 +122,7 @@ ShutterBlock::ShutterBlock(QWidget *parent)
 void ShutterBlock::setState(const PanelState &state)
 {
     m_state = &state;
-    const l10n::S &s = strings();
+    const l10n::S &s = currentS();
     const Design &design = state.design;
     if (!design.shutter() || !state.catalog)
         return;
@@ -235,7 +232,7 @@ void ExtensionBlock::setState(const PanelState &state)
     m_state = &state;
     if (!state.catalog)
         return;
-    const l10n::S &s = strings();
+    const l10n::S &s = currentS();
     const Design &design = state.design;
     m_heading->setText(texts::extensionProfile(s));
     for (int i = 0; i < 4; ++i) {
@@ -271,7 +268,7 @@ QCoro::Task<> ExtensionBlock::askOtherSize(ExtSide side)
 {
     if (!m_state)
         co_return;
-    const l10n::S &s = strings();
+    const l10n::S &s = currentS();
     const double current = extensionOf(m_state->design, side);
     shared::FormOptions options;
     if (current > 0)

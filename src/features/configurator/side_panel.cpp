@@ -32,10 +32,7 @@ using engine::DesignOps;
 
 namespace {
 
-const l10n::S &strings()
-{
-    return l10n::StringsScope::instance().s();
-}
+using l10n::currentS;
 
 bool is(const QString &kind, const char *name)
 {
@@ -417,7 +414,7 @@ void Panel::refresh()
 {
     if (!m_state.catalog)
         return;
-    const l10n::S &s = strings();
+    const l10n::S &s = currentS();
     const catalog::Catalog &catalog = *m_state.catalog;
     const Design &design = m_state.design;
     const QString &kind = m_state.kind;

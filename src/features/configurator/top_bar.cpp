@@ -209,7 +209,7 @@ void TopBar::setState(TopBarState state)
 
 void TopBar::setTexts()
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     m_close->setToolTip(s.close());
     m_undo->setToolTip(s.undo() + QStringLiteral("  ⌘Z"));
     m_redo->setToolTip(s.redo() + QStringLiteral("  ⇧⌘Z"));

@@ -8,7 +8,7 @@ CustomersPage::CustomersPage(data::Repo &repo, shell::Navigator &navigator, QWid
     : ComingLaterPage(
           QStringLiteral("customersPage"),
           [] {
-              const l10n::S &s = l10n::StringsScope::instance().s();
+              const l10n::S &s = l10n::currentS();
               return s.mCustomers();
           },
           parent)

@@ -157,7 +157,7 @@ protected:
 private:
     void setTexts()
     {
-        const l10n::S &s = l10n::StringsScope::instance().s();
+        const l10n::S &s = l10n::currentS();
         const QMap<QString, double> &f = m_data.figures;
         m_tiles[0]->setLabel(s.openQuotes());
         m_tiles[0]->setValue(count(f.value(QStringLiteral("quotes_open"))));
@@ -297,7 +297,7 @@ QCoro::Task<> DashboardPage::readMeasurements()
 
 void DashboardPage::setTexts()
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     m_header->setTitle(m_company.name);
     m_header->setSubtitle(s.today().toUpper());
     if (m_addStaff)

@@ -224,7 +224,7 @@ void OnboardingCard::rebuild()
         hide();
         return;
     }
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     const std::vector<OnboardingStep> all = steps();
     int done = 0;
     for (const OnboardingStep &step : all)

@@ -9,7 +9,7 @@ FieldHub::FieldHub(int tab, data::Repo &repo, const app::Company &company, shell
     : ComingLaterPage(
           QStringLiteral("fieldPage"),
           [] {
-              const l10n::S &s = l10n::StringsScope::instance().s();
+              const l10n::S &s = l10n::currentS();
               return s.mField();
           },
           parent)

@@ -45,7 +45,7 @@ FieldWorkerHome::FieldWorkerHome(shell::RunServices &run, shell::CompanyServices
 
 void FieldWorkerHome::setTexts()
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     m_body->setText(shell::texts::moduleLater(s));
     m_signOut->setText(s.signOut());
 }

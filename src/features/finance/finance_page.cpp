@@ -8,7 +8,7 @@ FinancePage::FinancePage(data::Repo &repo, const app::Company &company, QWidget 
     : ComingLaterPage(
           QStringLiteral("financePage"),
           [] {
-              const l10n::S &s = l10n::StringsScope::instance().s();
+              const l10n::S &s = l10n::currentS();
               return s.mFinance();
           },
           parent)

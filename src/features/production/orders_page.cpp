@@ -8,7 +8,7 @@ OrdersPage::OrdersPage(data::Repo &repo, shell::Navigator &navigator, QWidget *p
     : ComingLaterPage(
           QStringLiteral("productionPage"),
           [] {
-              const l10n::S &s = l10n::StringsScope::instance().s();
+              const l10n::S &s = l10n::currentS();
               return s.mProduction();
           },
           parent)

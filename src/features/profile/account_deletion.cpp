@@ -20,7 +20,7 @@ namespace mirovel::features::profile {
 QCoro::Task<> deleteAccount(QWidget *context, data::Repo &repo, app::AppSession &session)
 {
     const QPointer<QWidget> guard(context);
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     const QString word = texts::deleteWord(s);
 
     auto *body = new QWidget;
@@ -63,10 +63,10 @@ QCoro::Task<> deleteAccount(QWidget *context, data::Repo &repo, app::AppSession 
         const QPointer<QWidget> window = scope.page() ? scope.page()->window() : nullptr;
         co_await shared::succeeded(session.signOut());
         if (window)
-            shared::showMToast(window, texts::accountDeleted(l10n::StringsScope::instance().s()));
+            shared::showMToast(window, texts::accountDeleted(l10n::currentS()));
     };
     shared::ActionOptions options{.failureText = [](const std::exception &error) {
-        const l10n::S &now = l10n::StringsScope::instance().s();
+        const l10n::S &now = l10n::currentS();
         const bool owner =
             QString::fromUtf8(error.what()).contains(QStringLiteral("transfer_ownership_first"));
         return owner ? texts::onlyOwner(now) : now.somethingWrong();

@@ -213,7 +213,7 @@ QString ProfilePage::initials() const
 
 void ProfilePage::setTexts()
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     m_header->setTitle(shell::texts::profile(s));
     m_accountCaption->setText(texts::account(s));
     m_securityCaption->setText(texts::security(s));
@@ -244,7 +244,7 @@ void ProfilePage::saveName()
                           // "Saved" only once the profile row holds the name too.
                           co_await scope.wait(session.saveFullName(name));
                       },
-                      {.button = m_save, .success = l10n::StringsScope::instance().s().saved()});
+                      {.button = m_save, .success = l10n::currentS().saved()});
 }
 
 QCoro::Task<> ProfilePage::changePin()

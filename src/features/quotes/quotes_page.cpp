@@ -8,7 +8,7 @@ QuotesPage::QuotesPage(data::Repo &repo, shell::Navigator &navigator, QWidget *p
     : ComingLaterPage(
           QStringLiteral("quotesPage"),
           [] {
-              const l10n::S &s = l10n::StringsScope::instance().s();
+              const l10n::S &s = l10n::currentS();
               return s.mQuotes();
           },
           parent)

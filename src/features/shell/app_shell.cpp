@@ -202,7 +202,7 @@ void AppShell::applyLayoutOnce(bool animate)
     const bool rail = m_layout != Layout::bottomBar;
     m_rail->setVisible(rail);
     m_bottomBar->setVisible(!rail);
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     if (rail) {
         const bool compact = m_layout == Layout::compactRail;
         m_rail->rebuild(compact, m_items, m_module, m_lang, m_dark, m_userName, m_companyName,

@@ -110,7 +110,7 @@ public:
         layout->setSpacing(8);
         m_search = new QLineEdit(this);
         m_search->setObjectName(QStringLiteral("paletteSearch"));
-        m_search->setPlaceholderText(l10n::StringsScope::instance().s().commandHint());
+        m_search->setPlaceholderText(l10n::currentS().commandHint());
         m_search->addAction(tintedIcon(shellIcon(QStringLiteral("search")), 16, core::Theme::colors().ink3),
                             QLineEdit::LeadingPosition);
         layout->addWidget(m_search);
@@ -192,7 +192,7 @@ private:
 
     void rebuild()
     {
-        const l10n::S &s = l10n::StringsScope::instance().s();
+        const l10n::S &s = l10n::currentS();
         const PaletteMatches matches =
             matchPalette(m_search->text(), m_actions, m_modules, m_customers, m_quotes);
         while (QLayoutItem *item = m_listLayout->takeAt(0)) {

@@ -67,7 +67,7 @@ SuspendedNotice::SuspendedNotice(const QString &supportEmail, QWidget *parent)
 
 void SuspendedNotice::setTexts()
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     m_title->setText(texts::suspendedTitle(s));
     m_body->setText(texts::suspendedBody(s, m_supportEmail));
     m_signOut->setText(s.signOut());
@@ -100,7 +100,7 @@ ComingLaterPage::ComingLaterPage(const QString &objectName, std::function<QStrin
 void ComingLaterPage::setTexts()
 {
     m_title->setText(m_titleText ? m_titleText() : QString());
-    m_body->setText(texts::moduleLater(l10n::StringsScope::instance().s()));
+    m_body->setText(texts::moduleLater(l10n::currentS()));
 }
 
 } // namespace mirovel::features::shell

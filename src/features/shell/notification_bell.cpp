@@ -114,7 +114,7 @@ private:
 
     void rebuild()
     {
-        const l10n::S &s = l10n::StringsScope::instance().s();
+        const l10n::S &s = l10n::currentS();
         while (QLayoutItem *item = m_layout->takeAt(0)) {
             delete item->widget();
             delete item;
@@ -183,12 +183,12 @@ NotificationBell::NotificationBell(app::Push &push, std::function<QDateTime()> n
     setObjectName(QStringLiteral("notificationBell"));
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(sizeHint());
-    setToolTip(texts::notifications(l10n::StringsScope::instance().s()));
+    setToolTip(texts::notifications(l10n::currentS()));
     connect(this, &QAbstractButton::clicked, this, [this] { openList(); });
     connect(&push, &app::Push::changed, this, qOverload<>(&QWidget::update));
     connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this,
-            [this] { setToolTip(texts::notifications(l10n::StringsScope::instance().s())); });
+            [this] { setToolTip(texts::notifications(l10n::currentS())); });
 }
 
 QSize NotificationBell::sizeHint() const
@@ -237,7 +237,7 @@ QCoro::Task<> NotificationBell::openList()
     const QPointer<NotificationBell> self(this);
     app::Push &push = m_push;
     const std::optional<app::AppNotification> chosen = co_await shared::showMDialog<app::AppNotification>(
-        this, new BellList(m_push, m_now), texts::notifications(l10n::StringsScope::instance().s()));
+        this, new BellList(m_push, m_now), texts::notifications(l10n::currentS()));
     if (self)
         m_open = false;
     if (chosen)

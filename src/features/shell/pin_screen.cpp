@@ -172,7 +172,7 @@ PinScreen::PinScreen(app::PinLock &lock, QString userId, const QString &email, Q
 
 void PinScreen::setTexts()
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     m_heading->setText(texts::pinHeading(s));
     m_wrongLabel->setText(m_wrong ? texts::pinWrong(s) : QString());
     m_signOut->setText(texts::pinForgot(s));
@@ -182,7 +182,7 @@ void PinScreen::setTexts()
 void PinScreen::showState()
 {
     m_dots->set(int(m_entered.size()), m_wrong);
-    m_wrongLabel->setText(m_wrong ? texts::pinWrong(l10n::StringsScope::instance().s()) : QString());
+    m_wrongLabel->setText(m_wrong ? texts::pinWrong(l10n::currentS()) : QString());
 }
 
 void PinScreen::showEvent(QShowEvent *event)
@@ -240,7 +240,7 @@ QCoro::Task<> PinScreen::check(QString pin)
         showState();
         co_return;
     }
-    shared::showMToast(this, texts::pinTooManyTries(l10n::StringsScope::instance().s()), true);
+    shared::showMToast(this, texts::pinTooManyTries(l10n::currentS()), true);
     emit signOutRequested();
 }
 

@@ -39,7 +39,7 @@ QLineEdit *pinInput(const QString &objectName, QWidget *parent)
 
 QCoro::Task<> showPinSettings(QWidget *context, app::PinLock &lock, QString userId)
 {
-    const l10n::S s = l10n::StringsScope::instance().s();
+    const l10n::S s = l10n::currentS();
     const QPointer<QWidget> caller(context);
     const bool hasPin = lock.has(userId);
 

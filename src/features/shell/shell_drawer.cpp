@@ -99,9 +99,9 @@ int ShellDrawer::panelWidthFor(int windowWidth)
 ShellDrawer::ShellDrawer(AppShell *shell, const Content &content) : QWidget(shell)
 {
     setObjectName(QStringLiteral("shellDrawer"));
-    setAccessibleName(l10n::StringsScope::instance().s().close());
+    setAccessibleName(l10n::currentS().close());
     setFocusPolicy(Qt::StrongFocus);
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     const core::MColors &c = core::Theme::colors();
 
     m_panel = new QWidget(this);

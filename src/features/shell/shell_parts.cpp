@@ -255,7 +255,7 @@ void ShellRail::paintEvent(QPaintEvent *)
 void ShellRail::rebuild(bool compact, const QList<ShellItem> &items, int module, l10n::Lang lang, bool dark,
                         const QString &userName, const QString &companyName, QWidget *bell)
 {
-    const l10n::S &s = l10n::StringsScope::instance().s();
+    const l10n::S &s = l10n::currentS();
     if (bell)
         bell->setParent(m_shell); // kept out of the content that is about to go
     delete m_content;

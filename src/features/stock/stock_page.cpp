@@ -8,7 +8,7 @@ StockPage::StockPage(data::Repo &repo, const app::Company &company, QWidget *par
     : ComingLaterPage(
           QStringLiteral("stockPage"),
           [] {
-              const l10n::S &s = l10n::StringsScope::instance().s();
+              const l10n::S &s = l10n::currentS();
               return s.mStock();
           },
           parent)

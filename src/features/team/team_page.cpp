@@ -35,13 +35,10 @@ namespace mirovel::features::team {
 
 namespace {
 
+using l10n::currentS;
+
 using core::ColorRole;
 using core::MText;
-
-const l10n::S &s()
-{
-    return l10n::StringsScope::instance().s();
-}
 
 QString text(const Json &row, const char *key)
 {
@@ -151,8 +148,10 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(40, 10, 12, 10);
         column->setSpacing(2);
-        auto *label = new shared::MLabel(texts::roleLabel(s(), role), MText::label(), ColorRole::ink, this);
-        auto *hint = new shared::MLabel(texts::roleHint(s(), role), MText::bodyS(), ColorRole::ink2, this);
+        auto *label =
+            new shared::MLabel(texts::roleLabel(currentS(), role), MText::label(), ColorRole::ink, this);
+        auto *hint =
+            new shared::MLabel(texts::roleHint(currentS(), role), MText::bodyS(), ColorRole::ink2, this);
         hint->setWordWrap(true);
         column->addWidget(label);
         column->addWidget(hint);
@@ -268,17 +267,17 @@ bool TeamPage::manages() const
 
 void TeamPage::setTexts()
 {
-    m_header->setTitle(texts::title(s()));
-    m_header->setSubtitle(texts::subtitle(s()));
+    m_header->setTitle(texts::title(currentS()));
+    m_header->setSubtitle(texts::subtitle(currentS()));
     if (m_addMember)
-        m_addMember->setText(texts::addMember(s()));
+        m_addMember->setText(texts::addMember(currentS()));
 }
 
 QCoro::Task<> TeamPage::act(std::function<QCoro::Task<>()> action, QString done)
 {
     const QPointer<TeamPage> self(this);
     const shared::ActionWork work = [action](shared::ActionScope &) -> QCoro::Task<> { co_await action(); };
-    shared::ActionOptions options{.success = done.isEmpty() ? s().saved() : done,
+    shared::ActionOptions options{.success = done.isEmpty() ? currentS().saved() : done,
                                   .failureText = shared::genericFailure,
                                   .done = [self] { self->m_loader->reload(); }};
     co_await shared::runAction(this, work, std::move(options));
@@ -291,7 +290,7 @@ QWidget *TeamPage::build(const TeamData &data)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto *membersCaption = new shared::Overline(
-        texts::members(s()) + QStringLiteral(" · ") + QString::number(data.members.size()), content);
+        texts::members(currentS()) + QStringLiteral(" · ") + QString::number(data.members.size()), content);
     membersCaption->setObjectName(QStringLiteral("membersCaption"));
     column->addWidget(membersCaption);
     for (const Json &member : data.members)
@@ -303,7 +302,7 @@ QWidget *TeamPage::build(const TeamData &data)
             pending.push_back(invitation);
     if (!pending.empty()) {
         column->addSpacing(14);
-        auto *caption = new shared::Overline(texts::pendingInvitations(s()) + QStringLiteral(" · ") +
+        auto *caption = new shared::Overline(texts::pendingInvitations(currentS()) + QStringLiteral(" · ") +
                                                  QString::number(pending.size()),
                                              content);
         caption->setObjectName(QStringLiteral("invitationsCaption"));
@@ -313,9 +312,9 @@ QWidget *TeamPage::build(const TeamData &data)
     }
 
     column->addSpacing(14);
-    column->addWidget(new shared::Overline(texts::matrixCaption(s()), content));
+    column->addWidget(new shared::Overline(texts::matrixCaption(currentS()), content));
     column->addWidget(matrix(content));
-    auto *note = new shared::MLabel(texts::matrixNote(s()), MText::bodyS(), ColorRole::ink3, content);
+    auto *note = new shared::MLabel(texts::matrixNote(currentS()), MText::bodyS(), ColorRole::ink3, content);
     note->setWordWrap(true);
     column->addWidget(note);
     column->addStretch(1);
@@ -353,7 +352,8 @@ QWidget *TeamPage::memberCard(const Json &member, QWidget *parent)
     nameLabel->setObjectName(QStringLiteral("memberName"));
     nameRow->addWidget(nameLabel);
     if (me) {
-        auto *you = new shared::MChip(texts::you(s()), ColorRole::accentInk, ColorRole::accentSoft, card);
+        auto *you =
+            new shared::MChip(texts::you(currentS()), ColorRole::accentInk, ColorRole::accentSoft, card);
         you->setObjectName(QStringLiteral("memberYou"));
         nameRow->addWidget(you);
     }
@@ -362,7 +362,7 @@ QWidget *TeamPage::memberCard(const Json &member, QWidget *parent)
     auto *email = new shared::MLabel(text(member.value("profiles", Json()), "email"), MText::bodyS(),
                                      ColorRole::ink3, card);
     lines->addWidget(email);
-    auto *hint = new shared::MLabel(texts::roleHint(s(), role), MText::bodyS(), ColorRole::ink2, card);
+    auto *hint = new shared::MLabel(texts::roleHint(currentS(), role), MText::bodyS(), ColorRole::ink2, card);
     hint->setWordWrap(true);
     lines->addWidget(hint);
     identity->addLayout(lines, 1);
@@ -370,15 +370,15 @@ QWidget *TeamPage::memberCard(const Json &member, QWidget *parent)
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(10);
-    const QString label = texts::roleLabel(s(), role);
+    const QString label = texts::roleLabel(currentS(), role);
     auto *badge = new RoleBadge(label.isEmpty() ? role : label, owner, editable, card);
     badge->setObjectName(QStringLiteral("memberRole"));
     controls->addWidget(badge);
     if (editable) {
         connect(badge, &QAbstractButton::clicked, this, [this, member, name] { pickRole(member, name); });
         auto *access =
-            new shared::MLabel(active ? texts::hasAccess(s()) : texts::noAccess(s()), MText::bodyS(),
-                               active ? ColorRole::success : ColorRole::ink3, card);
+            new shared::MLabel(active ? texts::hasAccess(currentS()) : texts::noAccess(currentS()),
+                               MText::bodyS(), active ? ColorRole::success : ColorRole::ink3, card);
         access->setObjectName(QStringLiteral("memberAccess"));
         auto *toggle = new shared::MSwitch(card);
         toggle->setObjectName(QStringLiteral("memberSwitch"));
@@ -391,14 +391,14 @@ QWidget *TeamPage::memberCard(const Json &member, QWidget *parent)
         auto *remove = new shared::MButton(QString(), shared::MButtonKind::ghost, card);
         remove->setObjectName(QStringLiteral("memberRemove"));
         remove->setIcon(shell::shellIcon(QStringLiteral("trash")));
-        remove->setToolTip(texts::removeHint(s()));
+        remove->setToolTip(texts::removeHint(currentS()));
         connect(remove, &QAbstractButton::clicked, this,
                 [this, member, name] { removeMember(member, name); });
         controls->addWidget(access);
         controls->addWidget(toggle);
         controls->addWidget(remove);
     } else if (!active) {
-        auto *chip = new shared::MChip(texts::noAccess(s()), ColorRole::ink3, ColorRole::sunken, card);
+        auto *chip = new shared::MChip(texts::noAccess(currentS()), ColorRole::ink3, ColorRole::sunken, card);
         chip->setObjectName(QStringLiteral("memberNoAccess"));
         controls->addWidget(chip);
     }
@@ -419,13 +419,13 @@ QWidget *TeamPage::invitationRow(const Json &invitation, QWidget *parent)
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
     lines->addWidget(new shared::MLabel(text(invitation, "email"), MText::label(), ColorRole::ink, card));
-    lines->addWidget(
-        new shared::MLabel(texts::waitingLine(s()) + texts::roleLabel(s(), text(invitation, "role")),
-                           MText::bodyS(), ColorRole::ink3, card));
+    lines->addWidget(new shared::MLabel(texts::waitingLine(currentS()) +
+                                            texts::roleLabel(currentS(), text(invitation, "role")),
+                                        MText::bodyS(), ColorRole::ink3, card));
     row->addLayout(lines, 1);
-    auto *resend = new shared::MButton(texts::sendAgain(s()), shared::MButtonKind::secondary, card);
+    auto *resend = new shared::MButton(texts::sendAgain(currentS()), shared::MButtonKind::secondary, card);
     resend->setObjectName(QStringLiteral("inviteResend"));
-    auto *cancel = new shared::MButton(texts::cancelInvite(s()), shared::MButtonKind::ghost, card);
+    auto *cancel = new shared::MButton(texts::cancelInvite(currentS()), shared::MButtonKind::ghost, card);
     cancel->setObjectName(QStringLiteral("inviteCancel"));
     row->addWidget(resend);
     row->addWidget(cancel);
@@ -436,7 +436,7 @@ QWidget *TeamPage::invitationRow(const Json &invitation, QWidget *parent)
                 params["p_invite"] = id.toStdString();
                 co_await m_repo.rpc(QStringLiteral("resend_invite"), params);
             },
-            texts::sentAgain(s()));
+            texts::sentAgain(currentS()));
     });
     connect(cancel, &QAbstractButton::clicked, this, [this, id] {
         act([this, id]() -> QCoro::Task<> { co_await m_repo.remove(QStringLiteral("invitations"), id); });
@@ -454,13 +454,13 @@ QWidget *TeamPage::matrix(QWidget *parent)
     constexpr int kRoleColumn = 112;
     QList<shared::MCol> columns{{QString(), 3, std::nullopt, false}};
     for (const QString &role : texts::roles())
-        columns.append(
-            {texts::roleLabel(s(), role).section(QLatin1Char(' '), 0, 0).toUpper(), 1, kRoleColumn, false});
+        columns.append({texts::roleLabel(currentS(), role).section(QLatin1Char(' '), 0, 0).toUpper(), 1,
+                        kRoleColumn, false});
     model->setColumns(columns);
     table->setColumns(columns);
     QList<QList<shared::MCell>> rows;
     for (const texts::Area &area : texts::areas()) {
-        QList<shared::MCell> cells{shared::MCell::plain(texts::areaText(s(), area.key))};
+        QList<shared::MCell> cells{shared::MCell::plain(texts::areaText(currentS(), area.key))};
         for (const QString &role : texts::roles())
             cells.append(area.roles.contains(role)
                              ? shared::MCell::plain(QStringLiteral("✓"), ColorRole::success)
@@ -498,11 +498,11 @@ QCoro::Task<> TeamPage::pickRole(Json member, QString name)
 
 QCoro::Task<> TeamPage::removeMember(Json member, QString name)
 {
-    auto *body = new shared::MLabel(texts::removeText(s(), name), MText::body(), ColorRole::ink2);
+    auto *body = new shared::MLabel(texts::removeText(currentS(), name), MText::body(), ColorRole::ink2);
     body->setWordWrap(true);
-    auto *cancel = new shared::MButton(s().cancel(), shared::MButtonKind::secondary);
+    auto *cancel = new shared::MButton(currentS().cancel(), shared::MButtonKind::secondary);
     cancel->setObjectName(QStringLiteral("removeCancel"));
-    auto *confirm = new shared::MButton(texts::remove(s()), shared::MButtonKind::primary);
+    auto *confirm = new shared::MButton(texts::remove(currentS()), shared::MButtonKind::primary);
     confirm->setObjectName(QStringLiteral("removeConfirm"));
     const auto closeWith = [](shared::MButton *button, bool value) {
         connect(button, &QAbstractButton::clicked, button, [button, value] {
@@ -514,7 +514,7 @@ QCoro::Task<> TeamPage::removeMember(Json member, QString name)
     closeWith(confirm, true);
     QList<QWidget *> actions;
     actions << cancel << confirm;
-    const QString title = texts::removeTitle(s());
+    const QString title = texts::removeTitle(currentS());
     const QPointer<TeamPage> self(this);
     const std::optional<bool> yes = co_await shared::showMDialog<bool>(this, body, title, actions);
     if (!self || !yes || !*yes)
@@ -523,7 +523,7 @@ QCoro::Task<> TeamPage::removeMember(Json member, QString name)
     const std::function<QCoro::Task<>()> removal = [this, userId]() -> QCoro::Task<> {
         co_await m_repo.removeMember(userId);
     };
-    const QString done = texts::removed(s());
+    const QString done = texts::removed(currentS());
     co_await act(removal, done);
 }
 
@@ -533,7 +533,7 @@ QCoro::Task<> TeamPage::invite()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(new shared::MLabel(s().email(), MText::label(), ColorRole::ink2, body));
+    column->addWidget(new shared::MLabel(currentS().email(), MText::label(), ColorRole::ink2, body));
     auto *email = new QLineEdit(body);
     email->setObjectName(QStringLiteral("inviteEmail"));
     email->setPlaceholderText(QStringLiteral("ana@example.com"));
@@ -548,11 +548,12 @@ QCoro::Task<> TeamPage::invite()
                 tile->setSelected(tile->objectName() == QStringLiteral("roleTile_") + role);
         },
         body));
-    auto *help = new shared::MLabel(texts::inviteHelp(s(), m_webHost), MText::bodyS(), ColorRole::ink3, body);
+    auto *help =
+        new shared::MLabel(texts::inviteHelp(currentS(), m_webHost), MText::bodyS(), ColorRole::ink3, body);
     help->setWordWrap(true);
     column->addWidget(help);
     column->addStretch(1); // room the dialog gives beyond the content stays below it
-    auto *send = new shared::MButton(texts::invite(s()), shared::MButtonKind::accent);
+    auto *send = new shared::MButton(texts::invite(currentS()), shared::MButtonKind::accent);
     send->setObjectName(QStringLiteral("inviteSend"));
     connect(send, &QAbstractButton::clicked, send, [send, email, chosen] {
         if (auto *dialog = shared::MDialog::of(send))
@@ -561,7 +562,7 @@ QCoro::Task<> TeamPage::invite()
     QTimer::singleShot(0, email, [email] { email->setFocus(); });
     QList<QWidget *> actions;
     actions << send;
-    const QString title = texts::inviteTitle(s());
+    const QString title = texts::inviteTitle(currentS());
 
     const QPointer<TeamPage> self(this);
     const std::optional<InviteChoice> choice =
@@ -571,7 +572,7 @@ QCoro::Task<> TeamPage::invite()
     const QString address = choice->email.trimmed().toLower();
     static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     if (!pattern.match(address).hasMatch()) {
-        shared::showMToast(this, texts::invalidEmail(s()), true);
+        shared::showMToast(this, texts::invalidEmail(currentS()), true);
         co_return;
     }
     Json params = Json::object();
@@ -585,9 +586,9 @@ QCoro::Task<> TeamPage::invite()
         m_loader->reload();
         const bool joined = answer.is_object() && answer.value("joined", false) == true;
         const bool emailed = answer.is_object() && answer.value("emailed", false) == true;
-        shared::showMToast(this, joined    ? texts::joined(s())
-                                 : emailed ? texts::emailed(s(), address)
-                                           : texts::notEmailed(s()));
+        shared::showMToast(this, joined    ? texts::joined(currentS())
+                                 : emailed ? texts::emailed(currentS(), address)
+                                           : texts::notEmailed(currentS()));
     };
     shared::ActionOptions options{.failureText = shared::genericFailure};
     co_await shared::runAction(this, inviting, std::move(options));
