@@ -14,6 +14,7 @@
 #include "backend/roles.h"
 #include "backend/rows.h"
 #include "backend/settings.h"
+#include "backend/sql_dialect.h"
 #include "backend/store.h"
 #include "backend/team.h"
 #include "engine/order_status.h"
@@ -189,6 +190,7 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("apply_quote_change", {"p_change"}, &Procedures::applyQuoteChange);
     add("apply_quote_changes", {"p_changes"}, &Procedures::applyQuoteChanges);
     add("set_quote_total", {"p_quote", "p_total"}, &Procedures::setQuoteTotal);
+    add("save_quote_texts", {"p_company", "p_lang", "p_intro", "p_terms"}, &Procedures::saveQuoteTexts);
     add("quote_to_order", {"p_quote"}, &Procedures::quoteToOrder, &Procedures::prepareQuoteToOrder);
     add("seed_catalog", {"p_company"}, &Procedures::seedCatalog);
     add("import_articles", {"p_company", "p_rows"}, &Procedures::importArticles);
@@ -733,6 +735,43 @@ Json Procedures::setQuoteTotal(Context &context)
             break;
         }
     }
+    return nullptr;
+}
+
+Json Procedures::saveQuoteTexts(Context &context)
+{
+    const QString companyId = requiredText(context.params, "p_company");
+    requireRole(context.caller, companyId, roles::SELL, QStringLiteral("save_quote_texts"));
+    const QString language = textParam(context.params, "p_lang");
+    static const QStringList languages{QStringLiteral("sq"), QStringLiteral("en"), QStringLiteral("sr"),
+                                       QStringLiteral("de"), QStringLiteral("it"), QStringLiteral("fr")};
+    if (!languages.contains(language))
+        throw ApiError::checkViolation(QStringLiteral("companies"), QStringLiteral("quote_texts_lang_check"));
+    Json entry = Json::object();
+    for (const auto &[param, key] : {std::pair{"p_intro", "intro"}, std::pair{"p_terms", "terms"}}) {
+        const Json &value = context.params[param];
+        constexpr qsizetype kMaxText = 20000;
+        if (!value.is_null() && (!value.is_string() || textOf(value).size() > kMaxText))
+            throw ApiError::validationFailed(
+                QStringLiteral("%1 must be null or text of at most 20000 characters")
+                    .arg(QLatin1String(param)));
+        entry[key] = value;
+    }
+    // Only this language's entry changes: the row is read and written in one transaction, locked
+    // on PostgreSQL (SQLite's write transaction already excludes every other writer), so another
+    // member saving another language at the same time keeps theirs.
+    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
+        m_store.exec(QStringLiteral("SELECT id FROM companies WHERE id = ? FOR UPDATE"), {companyId});
+    const auto company =
+        selectRow(m_store, QStringLiteral("companies"), QStringLiteral("id = ?"), {companyId});
+    if (!company)
+        throw ApiError::notFound(QStringLiteral("Unknown company"));
+    Json texts = company->value("quote_texts", Json::object());
+    if (!texts.is_object())
+        texts = Json::object();
+    texts[language.toStdString()] = entry;
+    updateRows(m_store, QStringLiteral("companies"), Json{{"quote_texts", texts}}, QStringLiteral("id = ?"),
+               {companyId});
     return nullptr;
 }
 

@@ -102,6 +102,8 @@ private:
     /** recalculate() unless the quote is converted (read-only, its figures stay as ordered). */
     void recalculateUnlessConverted(const QString &quoteId);
     Json setQuoteTotal(Context &context);
+    /** One language's standard quote texts, the other languages' left as stored. */
+    Json saveQuoteTexts(Context &context);
     Json quoteToOrder(Context &context);
     void prepareQuoteToOrder(Context &context);
     /** The quote of `p_quote` once it may become an order (SELL, no order yet, a convertible status). */

@@ -251,16 +251,14 @@ QCoro::Task<QString> Repo::quoteToOrder(QString quoteId)
 QCoro::Task<void> Repo::saveQuoteTexts(QString language, QString intro, QString terms)
 {
     const InFlight inFlight(m_inFlight);
-    client::Query read = m_client.from(QStringLiteral("companies"));
-    read.select(QStringLiteral("quote_texts")).eq(QStringLiteral("id"), str(m_companyId));
-    const Json row = co_await read.single();
-    Json texts = row.value("quote_texts", Json());
-    if (!texts.is_object())
-        texts = Json::object();
-    texts[str(language)] = {{"intro", str(intro)}, {"terms", str(terms)}};
-    const Json values = {{"quote_texts", texts}};
-    const QString table = QStringLiteral("companies");
-    co_await update(table, m_companyId, values);
+    // One call that changes this language's entry alone: reading the whole map and writing it back
+    // would put back another member's older entry of another language saved meanwhile.
+    const QString name = QStringLiteral("save_quote_texts");
+    const Json params = {{"p_company", str(m_companyId)},
+                         {"p_lang", str(language)},
+                         {"p_intro", str(intro)},
+                         {"p_terms", str(terms)}};
+    co_await m_client.rpc(name, params);
 }
 
 QCoro::Task<Json> Repo::openSketchReads(QString quoteId)

@@ -835,3 +835,79 @@ TEST_F(ProceduresTest, DashboardFiguresAreReadOnlyByOfficeMembers)
                QStringLiteral("id = ?"), {company});
     expectError(rpc(QStringLiteral("dashboard_figures"), params, owner), 403, "company_suspended");
 }
+
+TEST_F(ProceduresTest, SaveQuoteTextsChangesOneLanguageAlone)
+{
+    updateRows(service().store(), QStringLiteral("companies"),
+               Json{{"quote_texts", {{"de", {{"intro", "Guten Tag"}, {"terms", "AGB"}}}}}},
+               QStringLiteral("id = ?"), {company});
+    const auto save = [&](const TestUser &user, Json lang, Json intro, Json terms) {
+        return rpc(QStringLiteral("save_quote_texts"),
+                   Json{{"p_company", company.toStdString()},
+                        {"p_lang", lang},
+                        {"p_intro", intro},
+                        {"p_terms", terms}},
+                   user);
+    };
+    ASSERT_EQ(save(owner, "sq", "Përshëndetje", nullptr).status, 200);
+    Json texts = (*selectRow(service().store(), QStringLiteral("companies"), QStringLiteral("id = ?"),
+                             {company}))["quote_texts"];
+    EXPECT_EQ(texts["de"]["intro"], "Guten Tag");
+    EXPECT_EQ(texts["sq"]["intro"], "Përshëndetje");
+    EXPECT_TRUE(texts["sq"]["terms"].is_null());
+
+    struct Refusal
+    {
+        const char *name;
+        Json lang;
+        Json intro;
+        int status;
+        const char *code;
+    };
+    const std::vector<Refusal> refusals = {
+        {"unknown language", "xx", "a", 400, "23514"},
+        {"language as a number", 7, "a", 400, "22P02"},
+        {"too long", "en", std::string(20001, 'a'), 400, "validation_failed"},
+        {"not text", "en", Json::array(), 400, "validation_failed"},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.name);
+        const Response answer = save(owner, r.lang, r.intro, nullptr);
+        EXPECT_EQ(answer.status, r.status) << answer.body.toStdString();
+        EXPECT_EQ(answer.bodyJson().value("code", ""), r.code);
+    }
+    const TestUser stranger = confirmedUser(QStringLiteral("stranger@b.co"));
+    expectError(save(stranger, "en", "x", "y"), 403, "42501");
+    texts = (*selectRow(service().store(), QStringLiteral("companies"), QStringLiteral("id = ?"),
+                        {company}))["quote_texts"];
+    EXPECT_FALSE(texts.contains("en"));
+}
+
+TEST_F(SharedProceduresTest, TwoMembersSavingTwoLanguagesAtOnceBothKeepTheirs)
+{
+    std::vector<std::unique_ptr<QThread>> threads;
+    std::atomic<int> failures = 0;
+    for (const char *lang : {"sq", "en"}) {
+        threads.emplace_back(QThread::create([&, lang] {
+            const std::unique_ptr<Service> own = openService(nullptr);
+            for (int round = 0; round < 15; ++round) {
+                const Json params{{"p_company", company.toStdString()},
+                                  {"p_lang", lang},
+                                  {"p_intro", std::string(lang) + std::to_string(round)},
+                                  {"p_terms", nullptr}};
+                if (callOn(*own, "POST", QStringLiteral("/rest/v1/rpc/save_quote_texts"), params,
+                           owner.accessToken)
+                        .status != 200)
+                    ++failures;
+            }
+        }));
+        threads.back()->start();
+    }
+    for (const auto &thread : threads)
+        thread->wait();
+    EXPECT_EQ(failures.load(), 0);
+    const Json texts = (*selectRow(service().store(), QStringLiteral("companies"), QStringLiteral("id = ?"),
+                                   {company}))["quote_texts"];
+    EXPECT_EQ(texts["sq"]["intro"], "sq14");
+    EXPECT_EQ(texts["en"]["intro"], "en14");
+}

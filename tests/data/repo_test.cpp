@@ -94,6 +94,23 @@ TEST_F(RepoTest, CompanyInformationAndQuoteTexts)
     EXPECT_EQ(info.quoteText("en", "intro"), QStringLiteral("Intro"));
 }
 
+TEST_F(RepoTest, TwoLanguagesSavedAtOnceBothStay)
+{
+    mirovel::test::waitFor(repo->saveQuoteTexts(QStringLiteral("sq"), QStringLiteral("Hyrje e vjetër"),
+                                                QStringLiteral("Kushte")));
+    // Started together: each changes its own language alone, so neither puts back what the other
+    // replaced.
+    auto albanian = repo->saveQuoteTexts(QStringLiteral("sq"), QStringLiteral("Hyrje e re"), QString());
+    auto english =
+        repo->saveQuoteTexts(QStringLiteral("en"), QStringLiteral("Intro"), QStringLiteral("Terms"));
+    mirovel::test::waitFor(albanian);
+    mirovel::test::waitFor(english);
+    const CompanyInfo info = mirovel::test::waitFor(repo->company());
+    EXPECT_EQ(info.quoteText("sq", "intro"), QString::fromUtf8("Hyrje e re"));
+    EXPECT_EQ(info.quoteText("sq", "terms"), std::nullopt);
+    EXPECT_EQ(info.quoteText("en", "intro"), QStringLiteral("Intro"));
+}
+
 TEST_F(RepoTest, CustomerRegisterAndSearch)
 {
     const Customer saved = mirovel::test::waitFor(
