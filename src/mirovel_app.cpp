@@ -25,6 +25,7 @@
 #include "features/shell/shell_icons.h"
 #include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
+#include "shared/customer_choice.h"
 #include "shared/m_label.h"
 #include "shared/run_action.h"
 #include "shared/toast.h"
@@ -432,7 +433,25 @@ void MirovelApp::newQuote(const std::optional<data::Customer> &customer)
 {
     if (!m_company || !offered(Module::quotes))
         return;
-    createQuote(customer ? std::optional<QString>(customer->id) : std::nullopt);
+    if (customer)
+        createQuote(customer->id);
+    else
+        chooseCustomerAndCreate();
+}
+
+QCoro::Task<> MirovelApp::chooseCustomerAndCreate()
+{
+    const QPointer<MirovelApp> self(this);
+    const QString companyId = m_company->company().id;
+    const shared::CustomerChoice choice = co_await shared::pickCustomer(this, m_company->repo());
+    // Dismissed, or the company changed meanwhile: nothing is created.
+    if (!self || !choice || !m_company || m_company->company().id != companyId)
+        co_return;
+    // Named first: GCC 12 miscompiles a conditional expression inside a co_await expression.
+    std::optional<QString> customerId;
+    if (*choice)
+        customerId = (*choice)->id;
+    co_await createQuote(customerId);
 }
 
 QCoro::Task<> MirovelApp::createQuote(std::optional<QString> customerId)
@@ -445,8 +464,8 @@ QCoro::Task<> MirovelApp::createQuote(std::optional<QString> customerId)
         if (m_company && m_company->company().id == companyId)
             openQuote(quoteId);
     };
-    shared::ActionOptions options{.failureText = shared::genericFailure};
-    co_await shared::runAction(this, create, std::move(options));
+    // The failure toast tells a network failure (the internet sentence) from any other.
+    co_await shared::runAction(this, create);
 }
 
 void MirovelApp::openProfile()

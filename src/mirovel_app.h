@@ -144,6 +144,8 @@ private:
     void signOutFromLock();
     void showIncoming(const app::AppNotification &notification);
     QCoro::Task<> createQuote(std::optional<QString> customerId);
+    /** Asks for the customer of a new quote (or none); a dismissed choice creates nothing. */
+    QCoro::Task<> chooseCustomerAndCreate();
     void closeProfile();
     /** Shows `page` over the whole window, in the shell's place, until it closes; the shell keeps
      *  its state. */

@@ -17,6 +17,8 @@
 #include "data/repo.h"
 #include "features/auth/sign_in_page.h"
 #include "features/configurator/configurator_page.h"
+#include "features/quotes/quote_editor_page.h"
+#include "features/quotes/quotes_page.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/module_registry.h"
 #include "features/shell/services.h"
@@ -394,18 +396,70 @@ TEST_F(RootTest, DrawerSignOutLocksTheRunAgain)
 TEST_F(RootTest, AcceptedQuoteNotificationOpensThatQuote)
 {
     account(QStringLiteral("ana@example.com"));
-    company();
+    const QString companyId = company();
+    data::Repo repo(*m_client, m_offline, companyId);
+    const QString quoteId = mirovel::test::waitFor(repo.createQuote(std::nullopt));
     start();
     ASSERT_TRUE(waitFor(Screen::shell));
     app::AppNotification accepted;
     accepted.kind = QStringLiteral("quote_accepted");
-    accepted.data = Json{{"quote_id", "q-accepted"}};
+    accepted.data = Json{{"quote_id", quoteId.toStdString()}};
     m_root->openNotification(accepted);
     EXPECT_EQ(m_root->module(), Module::quotes);
-    EXPECT_EQ(m_root->request().recordId, "q-accepted");
-    auto *page = m_window->findChild<QWidget *>(QStringLiteral("quotesPage"));
-    ASSERT_TRUE(page) << "the quote opens in the quotes module (its placeholder until quotes exist)";
-    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(m_root->request().recordId, quoteId);
+    auto *editor = m_window->findChild<features::quotes::QuoteEditorPage *>(QStringLiteral("quoteEditor"));
+    ASSERT_TRUE(editor) << "the quote opens in its editor";
+    EXPECT_EQ(editor->quoteId(), quoteId);
+    EXPECT_TRUE(QTest::qWaitFor([editor] { return editor->quote().has_value(); }, 10000));
+    EXPECT_TRUE(editor->isVisible());
+}
+
+TEST_F(RootTest, AQuoteChosenInThePaletteOrTheListOpensItsEditor)
+{
+    account(QStringLiteral("ana@example.com"));
+    const QString companyId = company();
+    data::Repo repo(*m_client, m_offline, companyId);
+    const QString quoteId = mirovel::test::waitFor(repo.createQuote(std::nullopt));
+    start(1440);
+    ASSERT_TRUE(waitFor(Screen::shell));
+
+    // The palette lists the quote; choosing it opens the editor.
+    auto palette = m_root->openPalette();
+    shared::MDialog *dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    const QString number = mirovel::test::waitFor(repo.quote(quoteId)).number;
+    auto *search = dialog->findChild<QLineEdit *>(QStringLiteral("paletteSearch"));
+    ASSERT_TRUE(search);
+    QTest::keyClicks(search, number);
+    QAbstractButton *row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            row = dialog->findChild<QAbstractButton *>(QStringLiteral("paletteQuote_0"));
+            return row != nullptr;
+        },
+        10000));
+    QTest::mouseClick(row, Qt::LeftButton);
+    mirovel::test::waitFor(palette);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_root->request().recordId == quoteId; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_window->findChild<QWidget *>(QStringLiteral("quoteEditor")) != nullptr; }, 5000));
+
+    // Back to the list, whose row opens it again.
+    m_root->closeQuote();
+    features::quotes::QuotesPage *list = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            list = m_window->findChild<features::quotes::QuotesPage *>(QStringLiteral("quotesPage"));
+            return list && list->list()->table()->model() &&
+                   list->list()->table()->model()->rowCount() == 1 && list->isVisible();
+        },
+        10000));
+    QTableView *view = list->list()->table()->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(0, 0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_root->request().recordId == quoteId; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_window->findChild<QWidget *>(QStringLiteral("quoteEditor")) != nullptr; }, 5000));
 }
 
 /** A tap on a row that opens another page replaces the page that holds the row; the row's view is
@@ -441,8 +495,8 @@ TEST_F(RootTest, ARowOfTheNewestQuotesOpensItsQuoteWithoutPullingTheTableFromUnd
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_root->request().recordId == quoteId; }, 5000));
     EXPECT_EQ(m_root->module(), Module::quotes);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !guard; })) << "the dashboard goes once the click is handled";
-    auto *page = m_window->findChild<QWidget *>(QStringLiteral("quotesPage"));
-    ASSERT_TRUE(page);
+    auto *page = m_window->findChild<QWidget *>(QStringLiteral("quoteEditor"));
+    ASSERT_TRUE(page) << "the newest quote opens in its editor";
     EXPECT_TRUE(page->isVisible());
 }
 
@@ -622,6 +676,16 @@ TEST_F(RootTest, AModulesActionChosenInThePaletteRunsThroughTheRegistry)
     EXPECT_EQ(newQuote->text(), QStringLiteral("New quote"));
     QTest::mouseClick(newQuote, Qt::LeftButton);
     mirovel::test::waitFor(palette);
+    // Without a customer the customer choice comes first; "No customer" goes on without one.
+    QAbstractButton *none = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shared::MDialog *choice = shownDialog();
+            none = choice ? choice->findChild<QAbstractButton *>(QStringLiteral("customerNone")) : nullptr;
+            return none != nullptr;
+        },
+        10000));
+    QTest::mouseClick(none, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return m_root->module() == Module::quotes && !m_root->request().recordId.isEmpty(); }, 10000))
         << "a new quote, opened";

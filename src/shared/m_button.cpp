@@ -319,6 +319,9 @@ void MButton::paintEvent(QPaintEvent *)
 
 bool MButton::event(QEvent *event)
 {
+    // A deferred delete ends inside the base's handler with the button gone.
+    if (event->type() == QEvent::DeferredDelete)
+        return QAbstractButton::event(event);
     const bool handled = QAbstractButton::event(event);
     // Press, release, a drag off the button and a cancelled tap all end here;
     // the scale follows whatever the button's down state became.

@@ -186,7 +186,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        return QSize(kFlexUnit, kRowHeight);
+        return QSize(kFlexUnit, m_table->rowHeight());
     }
 
     int m_hovered = -1;
@@ -489,11 +489,22 @@ void MTable::layoutColumns()
     refreshHeight();
 }
 
+void MTable::setRowHeight(int height)
+{
+    const int clamped = std::max(kRowHeight, height);
+    if (clamped == m_rowHeight)
+        return;
+    m_rowHeight = clamped;
+    m_view->verticalHeader()->setMinimumSectionSize(m_rowHeight);
+    m_view->verticalHeader()->setDefaultSectionSize(m_rowHeight);
+    refreshHeight();
+}
+
 void MTable::refreshHeight()
 {
     const int rows = m_proxy->rowCount();
     const int bar = scrollsSideways() ? m_view->horizontalScrollBar()->sizeHint().height() : 0;
-    const int h = 2 + kHeaderHeight + rows * kRowHeight + bar;
+    const int h = 2 + kHeaderHeight + rows * m_rowHeight + bar;
     if (height() != h)
         setFixedHeight(h);
     updateGeometry();

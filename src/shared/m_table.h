@@ -105,6 +105,10 @@ public:
     /** Sorts by the raw values of a column; -1 restores the model's order. */
     void sortByColumn(int column, Qt::SortOrder order);
 
+    /** Height of every row, at least 48 (cells of two or three lines take more). */
+    int rowHeight() const { return m_rowHeight; }
+    void setRowHeight(int height);
+
     /** Sum of fixed widths and 60 per flex unit, plus the 16 of inner space on each side. */
     int naturalWidth() const;
     /** Whether the rows are laid out wider than the table and scroll sideways. */
@@ -136,6 +140,7 @@ private:
 
     QList<MCol> m_columns;
     bool m_tappable = false;
+    int m_rowHeight = 48;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QTableView *m_view;

@@ -3,6 +3,7 @@
 #include "shared/m_button.h"
 
 #include <QEnterEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -189,4 +190,13 @@ TEST_F(MButtonTest, ThemeSwitchRepaintsWithTheOtherSet)
     EXPECT_EQ(shownFill(button), lightPalette().surface);
     Theme::instance().setDark(true);
     EXPECT_EQ(shownFill(button), darkPalette().surface);
+}
+
+TEST_F(MButtonTest, ADeferredDeleteTouchesNothingOfTheGoneButton)
+{
+    QPointer<MButton> button = new MButton(QStringLiteral("Add"), MButtonKind::primary);
+    button->show();
+    button->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(button.isNull());
 }

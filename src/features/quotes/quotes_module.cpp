@@ -1,7 +1,9 @@
 #include "features/quotes/quotes_module.h"
 
 #include "data/customer.h"
+#include "features/quotes/quote_editor_page.h"
 #include "features/quotes/quotes_page.h"
+#include "features/quotes/quotes_texts.h"
 #include "features/shell/action_registry.h"
 #include "features/shell/module_registry.h"
 #include "features/shell/navigator.h"
@@ -12,16 +14,11 @@ namespace mirovel::features::quotes {
 
 namespace {
 
-QString newQuoteLabel(const l10n::S &s)
-{
-    return s.t(QStringLiteral("Ofertë e re"), QStringLiteral("New quote"), QStringLiteral("Nova ponuda"));
-}
-
 void registerActions(shell::ActionRegistry &actions, shell::Navigator &navigator)
 {
     // Without a customer: the navigator asks for one first.
     actions.add({.id = QStringLiteral("quotes.new"),
-                 .label = newQuoteLabel,
+                 .label = texts::newQuote,
                  .module = shell::Module::quotes,
                  .run = [&navigator] { navigator.newQuote(std::nullopt); },
                  .icon = QStringLiteral("plus")});
@@ -31,15 +28,20 @@ void registerActions(shell::ActionRegistry &actions, shell::Navigator &navigator
 
 void registerModule(shell::ModuleRegistry &modules)
 {
-    modules.add(shell::moduleEntry(shell::Module::quotes,
-                                   shell::ModuleFace{.id = QStringLiteral("quotes"),
-                                                     .title = [](const l10n::S &s) { return s.mQuotes(); },
-                                                     .icon = QStringLiteral("quote"),
-                                                     .registerActions = registerActions},
-                                   [](const shell::PageContext &context) -> QWidget * {
-                                       return new QuotesPage(context.company.repo(), context.run.navigator,
-                                                             context.parent);
-                                   }));
+    modules.add(shell::moduleEntry(
+        shell::Module::quotes,
+        shell::ModuleFace{.id = QStringLiteral("quotes"),
+                          .title = [](const l10n::S &s) { return s.mQuotes(); },
+                          .icon = QStringLiteral("quote"),
+                          .registerActions = registerActions},
+        [](const shell::PageContext &context) -> QWidget * {
+            // A request with a quote's id opens that quote (from the list, the
+            // dashboard, the palette or a notification).
+            if (!context.request.recordId.isEmpty())
+                return new QuoteEditorPage(context.company.repo(), context.company.company(),
+                                           context.run.navigator, context.request.recordId, context.parent);
+            return new QuotesPage(context.company.repo(), context.run.navigator, context.parent);
+        }));
 }
 
 } // namespace mirovel::features::quotes

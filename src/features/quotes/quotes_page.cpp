@@ -1,20 +1,221 @@
 #include "features/quotes/quotes_page.h"
 
+#include "core/text_styles.h"
+#include "core/theme.h"
+#include "data/repo.h"
+#include "features/quotes/quotes_texts.h"
+#include "features/shell/navigator.h"
+#include "features/shell/shell_icons.h"
 #include "l10n/strings_scope.h"
+#include "shared/customer_choice.h"
+#include "shared/form.h"
+#include "shared/formats.h"
+#include "shared/kit_icons.h"
+#include "shared/kit_paint.h"
+#include "shared/m_button.h"
+#include "shared/quote_chip.h"
+#include "shared/run_action.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
 
 namespace mirovel::features::quotes {
 
-QuotesPage::QuotesPage(data::Repo &repo, shell::Navigator &navigator, QWidget *parent)
-    : ComingLaterPage(
-          QStringLiteral("quotesPage"),
-          [] {
-              const l10n::S &s = l10n::currentS();
-              return s.mQuotes();
-          },
-          parent)
+namespace {
+
+using core::MText;
+
+constexpr int kWideRowHeight = 56;
+constexpr int kNarrowRowHeight = 76;
+constexpr int kNameHeight = 20;
+constexpr int kTitleHeight = 17;
+constexpr int kChipGap = 4;
+constexpr int kChipHeight = 22;
+
+/** The quote table; its rows grow in the narrow layout, where the chip joins the customer. */
+class QuoteTable : public shared::TablePage<data::QuoteRow>
 {
-    Q_UNUSED(repo);
-    Q_UNUSED(navigator);
+public:
+    using TablePage::TablePage;
+
+protected:
+    void refresh() override
+    {
+        table()->setRowHeight(isNarrow() ? kNarrowRowHeight : kWideRowHeight);
+        TablePage::refresh();
+    }
+};
+
+} // namespace
+
+QuoteCustomerCell::QuoteCustomerCell(const data::QuoteRow &quote, bool withChip, QWidget *parent)
+    : QWidget(parent), m_title(quote.title.value_or(QString()).trimmed()), m_status(quote.status),
+      m_withChip(withChip)
+{
+    setObjectName(QStringLiteral("quoteCustomer_") + quote.id);
+    if (quote.customer)
+        m_customer = quote.customer->name;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+QString QuoteCustomerCell::name() const
+{
+    return m_customer ? *m_customer : l10n::StringsScope::instance().s().noCustomer();
+}
+
+void QuoteCustomerCell::paintEvent(QPaintEvent *)
+{
+    const core::MColors &c = core::Theme::colors();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal width = this->width();
+    int lines =
+        kNameHeight + (m_title.isEmpty() ? 0 : kTitleHeight) + (m_withChip ? kChipGap + kChipHeight : 0);
+    qreal y = (height() - lines) / 2.0;
+    const core::MTextStyle nameStyle = MText::weight(MText::body(), 500);
+    const QString shownName = QFontMetricsF(nameStyle.font()).elidedText(name(), Qt::ElideRight, width);
+    shared::drawStyledText(painter, QRectF(0, y, width, kNameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                           shownName, nameStyle, m_customer ? c.ink : c.ink3);
+    y += kNameHeight;
+    if (!m_title.isEmpty()) {
+        const QString shown = QFontMetricsF(MText::bodyS().font()).elidedText(m_title, Qt::ElideRight, width);
+        shared::drawStyledText(painter, QRectF(0, y, width, kTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                               shown, MText::bodyS(), c.ink3);
+        y += kTitleHeight;
+    }
+    if (m_withChip) {
+        const shared::ChipColors colors = shared::quoteChipColors(m_status);
+        const QString text = l10n::StringsScope::instance().s().quoteStatus(m_status);
+        const qreal chipWidth = std::min<qreal>(width, shared::chipWidth(text));
+        shared::paintChip(painter, QRectF(0, y + kChipGap, chipWidth, kChipHeight), text,
+                          c.role(colors.color), c.role(colors.background));
+    }
+}
+
+QuotesPage::QuotesPage(data::Repo &repo, shell::Navigator &navigator, QWidget *parent)
+    : QWidget(parent), m_repo(repo), m_navigator(navigator)
+{
+    setObjectName(QStringLiteral("quotesPage"));
+    m_header = new shared::PageHeader(QString(), this);
+    m_header->setObjectName(QStringLiteral("quotesHeader"));
+    m_new = new shared::MButton(QString(), shared::MButtonKind::primary);
+    m_new->setObjectName(QStringLiteral("quotesNew"));
+    m_new->setIcon(shared::kitIcon(shared::KitIcon::plus));
+    m_header->addAction(m_new);
+
+    data::Repo *repoPtr = &m_repo;
+    m_list = new QuoteTable(
+        QStringLiteral("quotes"), [repoPtr]() { return repoPtr->quotes(); }, this);
+    m_list->setRowId([](const data::QuoteRow &quote) { return quote.id; });
+    m_list->setNarrowBelow(kNarrowBelow);
+    m_list->setActivatable(true);
+
+    m_empty = new shared::EmptyState(shell::shellIcon(QStringLiteral("quote")), QString());
+    m_emptyNew = new shared::MButton(QString(), shared::MButtonKind::primary);
+    m_emptyNew->setObjectName(QStringLiteral("quotesEmptyNew"));
+    m_emptyNew->setIcon(shared::kitIcon(shared::KitIcon::plus));
+    m_empty->setAction(m_emptyNew);
+    m_list->setEmptyState(m_empty);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_header);
+    column->addWidget(m_list, 1);
+
+    connect(m_new, &QAbstractButton::clicked, this, [this] { newQuote(); });
+    connect(m_emptyNew, &QAbstractButton::clicked, this, [this] { newQuote(); });
+    connect(m_list, &shared::TablePageView::activated, this,
+            [this](const QString &id) { m_navigator.openQuote(id); });
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &QuotesPage::setTexts);
+    setTexts();
+}
+
+void QuotesPage::setTexts()
+{
+    const l10n::S &s = l10n::StringsScope::instance().s();
+    m_header->setTitle(s.mQuotes());
+    m_new->setText(texts::newQuote(s));
+    m_emptyNew->setText(texts::newQuote(s));
+    m_empty->setTitle(texts::noQuotes(s));
+    m_empty->setBody(texts::noQuotesBody(s));
+    setColumns();
+}
+
+void QuotesPage::setColumns()
+{
+    using shared::MCell;
+    using shared::MCol;
+    const l10n::S &s = l10n::StringsScope::instance().s();
+    const QPointer<shared::TablePage<data::QuoteRow>> list(m_list);
+    m_list->setColumns({
+        {.col = {s.number(), 1, 120, false},
+         .cell =
+             [](const data::QuoteRow &quote) {
+                 MCell cell = MCell::number(0, quote.number);
+                 cell.sortValue = quote.number;
+                 return cell;
+             },
+         .narrowCol = MCol{s.number(), 2, std::nullopt, false}},
+        {.col = {s.customer(), 3, std::nullopt, false},
+         .cell =
+             [](const data::QuoteRow &quote) {
+                 MCell cell = MCell::plain(QString());
+                 cell.sortValue = quote.customer ? quote.customer->name : QString();
+                 return cell;
+             },
+         .widget = [list](const data::QuoteRow &quote) -> QWidget * {
+             return new QuoteCustomerCell(quote, list && list->isNarrow());
+         }},
+        {.col = {s.date(), 1, 110, false},
+         .cell =
+             [](const data::QuoteRow &quote) {
+                 MCell cell = MCell::number(double(quote.createdAt.toMSecsSinceEpoch()),
+                                            shared::formDateText(quote.createdAt.toLocalTime().date()));
+                 cell.color = core::ColorRole::ink2;
+                 return cell;
+             },
+         .hideWhenNarrow = true},
+        {.col = {s.status(), 1, 140, false},
+         .cell =
+             [](const data::QuoteRow &quote) {
+                 const shared::ChipColors colors = shared::quoteChipColors(quote.status);
+                 return MCell::chip(l10n::StringsScope::instance().s().quoteStatus(quote.status),
+                                    colors.color, colors.background, quote.status);
+             },
+         .hideWhenNarrow = true},
+        {.col = {s.total(), 1, 130, true},
+         .cell =
+             [](const data::QuoteRow &quote) {
+                 return MCell::number(quote.total, shared::euro(quote.total));
+             },
+         .narrowCol = MCol{s.total(), 2, std::nullopt, true}},
+    });
+}
+
+QCoro::Task<> QuotesPage::newQuote()
+{
+    const QPointer<QuotesPage> self(this);
+    if (m_new->isBusy())
+        co_return;
+    const shared::CustomerChoice choice = co_await shared::pickCustomer(this, m_repo);
+    if (!self || !choice)
+        co_return;
+    std::optional<QString> customerId;
+    if (*choice)
+        customerId = (*choice)->id;
+    data::Repo *repo = &m_repo;
+    shell::Navigator *navigator = &m_navigator;
+    // The navigator replaces this page with the editor; nothing here touches the page afterwards.
+    const shared::ActionWork create = [repo, navigator,
+                                       customerId](shared::ActionScope &scope) -> QCoro::Task<> {
+        const QString quoteId = co_await scope.wait(repo->createQuote(customerId));
+        navigator->openQuote(quoteId);
+    };
+    co_await shared::runAction(this, create, {.button = m_new});
 }
 
 } // namespace mirovel::features::quotes

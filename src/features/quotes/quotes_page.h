@@ -1,10 +1,19 @@
 #pragma once
 
-#include "features/shell/frame_screens.h"
+#include "data/quote_row.h"
+#include "shared/table_page.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
 
 namespace mirovel::data {
 class Repo;
 }
+
+namespace mirovel::shared {
+class MButton;
+class PageHeader;
+} // namespace mirovel::shared
 
 namespace mirovel::features::shell {
 class Navigator;
@@ -12,13 +21,63 @@ class Navigator;
 
 namespace mirovel::features::quotes {
 
-/** The company's quote list; a chosen quote opens through the navigator. Until the module is built it says
- * plainly that it comes later. Object names: quotesPage. */
-class QuotesPage : public shell::ComingLaterPage
+/** The customer cell of a quote row: the customer's name ("No customer" muted when none), the
+ *  quote's title under it when it has one, and in the narrow layout the status chip below. It
+ *  only paints; taps go to the row. */
+class QuoteCustomerCell : public QWidget
 {
     Q_OBJECT
 public:
-    explicit QuotesPage(data::Repo &repo, shell::Navigator &navigator, QWidget *parent = nullptr);
+    QuoteCustomerCell(const data::QuoteRow &quote, bool withChip, QWidget *parent = nullptr);
+
+    QString name() const;
+    /** Whether the name line is the muted "No customer". */
+    bool noCustomer() const { return !m_customer; }
+    QString title() const { return m_title; }
+    /** The status the chip shows; empty when the cell has no chip. */
+    QString chipStatus() const { return m_withChip ? m_status : QString(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::optional<QString> m_customer;
+    QString m_title;
+    QString m_status;
+    bool m_withChip;
+};
+
+/** The company's quotes, newest first, in one table (wide: number, customer, date, status, total;
+ *  below 700 px: number, customer with the chip under it, total); a tapped row opens its quote
+ *  through the navigator. "New quote" asks for the customer first and opens the new quote.
+ *
+ *  Object names: quotesPage, quotesHeader, quotesNew, quotesEmptyNew, and the table page's own
+ *  (quotesTable, quotesEmpty, quotesLoader); quoteCustomer_<quote id> on each customer cell. */
+class QuotesPage : public QWidget
+{
+    Q_OBJECT
+public:
+    /** Below this window width the narrow layout is used. */
+    static constexpr int kNarrowBelow = 700;
+
+    QuotesPage(data::Repo &repo, shell::Navigator &navigator, QWidget *parent = nullptr);
+
+    shared::TablePage<data::QuoteRow> *list() const { return m_list; }
+
+    /** Asks for the customer, creates the quote and opens it; a dismissed choice creates nothing. */
+    QCoro::Task<> newQuote();
+
+private:
+    void setTexts();
+    void setColumns();
+
+    data::Repo &m_repo;
+    shell::Navigator &m_navigator;
+    shared::PageHeader *m_header;
+    shared::MButton *m_new;
+    shared::MButton *m_emptyNew;
+    shared::EmptyState *m_empty;
+    shared::TablePage<data::QuoteRow> *m_list;
 };
 
 } // namespace mirovel::features::quotes

@@ -1,0 +1,87 @@
+#include "features/quotes/commit_text.h"
+
+#include "core/text_styles.h"
+#include "core/theme.h"
+#include "shared/m_label.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace mirovel::features::quotes {
+
+namespace {
+constexpr int kStartLines = 3;
+}
+
+CommitText::CommitText(const QString &name, const QString &stored, const QString &label, bool allowEmpty,
+                       int maxLines, QWidget *parent)
+    : QWidget(parent), m_stored(stored), m_allowEmpty(allowEmpty), m_maxLines(std::max(1, maxLines))
+{
+    setObjectName(name);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_label = new shared::MLabel(label, core::MText::label(), core::ColorRole::ink2, this);
+    m_label->setWordWrap(true);
+    column->addWidget(m_label);
+    m_edit = new QPlainTextEdit(stored, this);
+    m_edit->setObjectName(name + QStringLiteral("Edit"));
+    m_edit->setFont(core::MText::body().font());
+    m_edit->setTabChangesFocus(true);
+    if (m_maxLines == 1)
+        m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_edit->installEventFilter(this);
+    column->addWidget(m_edit);
+    connect(m_edit, &QPlainTextEdit::textChanged, this, &CommitText::fitLines);
+    fitLines();
+}
+
+CommitText::~CommitText()
+{
+    // Going away is no leaving of the field: nothing is reported.
+    m_edit->removeEventFilter(this);
+}
+
+bool CommitText::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit) {
+        if (event->type() == QEvent::FocusOut)
+            commit();
+        else if (event->type() == QEvent::KeyPress && m_maxLines == 1) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                commit();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CommitText::commit()
+{
+    const QString text = m_edit->toPlainText().trimmed();
+    if (text.isEmpty() && !m_allowEmpty)
+        return;
+    if (text == m_stored.trimmed())
+        return;
+    emit committed(text);
+}
+
+void CommitText::fitLines()
+{
+    const int lineHeight = int(std::ceil(QFontMetricsF(m_edit->font()).lineSpacing()));
+    int lines = 0;
+    for (QTextBlock block = m_edit->document()->begin(); block.isValid(); block = block.next())
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    const int shown = m_maxLines == 1 ? 1 : std::clamp(lines, kStartLines, m_maxLines);
+    const int frame = 2 * (m_edit->frameWidth() + int(m_edit->document()->documentMargin())) + 4;
+    m_edit->setFixedHeight(shown * lineHeight + frame);
+}
+
+} // namespace mirovel::features::quotes

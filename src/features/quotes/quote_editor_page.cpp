@@ -1,0 +1,1000 @@
+#include "features/quotes/quote_editor_page.h"
+
+#include "core/text_styles.h"
+#include "core/theme.h"
+#include "data/repo.h"
+#include "drawing/image_bytes.h"
+#include "features/quotes/commit_text.h"
+#include "features/quotes/quote_language.h"
+#include "features/quotes/quotes_texts.h"
+#include "features/quotes/template_picker.h"
+#include "features/shell/navigator.h"
+#include "l10n/lang.h"
+#include "l10n/strings_scope.h"
+#include "shared/counting_text.h"
+#include "shared/customer_choice.h"
+#include "shared/error_text.h"
+#include "shared/flow_layout.h"
+#include "shared/form.h"
+#include "shared/formats.h"
+#include "shared/kit_icons.h"
+#include "shared/kit_paint.h"
+#include "shared/m_button.h"
+#include "shared/m_card.h"
+#include "shared/m_chip.h"
+#include "shared/m_label.h"
+#include "shared/m_switch.h"
+#include "shared/mm_field.h"
+#include "shared/overline.h"
+#include "shared/page.h"
+#include "shared/quote_chip.h"
+#include "shared/run_action.h"
+#include "shared/scroll_column.h"
+#include "shared/spinner.h"
+#include "shared/toast.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace mirovel::features::quotes {
+
+namespace {
+
+using core::ColorRole;
+using core::MText;
+
+constexpr int kTotalsWidth = 360;
+constexpr int kAmountWidth = 110;
+
+const l10n::S &strings()
+{
+    return l10n::StringsScope::instance().s();
+}
+
+/** The number of positions a sketch reading found: the length of its result's `positions`, 0 for
+ *  a reading of any other shape. */
+int sketchPositions(const Json &reading)
+{
+    if (!reading.is_object())
+        return 0;
+    const auto result = reading.find("result");
+    if (result == reading.end() || !result->is_object())
+        return 0;
+    const auto positions = result->find("positions");
+    return positions != result->end() && positions->is_array() ? int(positions->size()) : 0;
+}
+
+/** The thin bar under the header while a change runs. */
+class BusyBar : public QWidget
+{
+public:
+    explicit BusyBar(QWidget *parent) : QWidget(parent) { setFixedHeight(2); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), core::Theme::colors().accent); }
+};
+
+/** The VAT line's label: the rate or "Without VAT", with a small pencil when it can be changed. */
+class VatLabel : public QAbstractButton
+{
+public:
+    explicit VatLabel(QWidget *parent) : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    }
+    void setPencil(bool pencil)
+    {
+        m_pencil = pencil;
+        updateGeometry();
+        update();
+    }
+    bool hasPencil() const { return m_pencil; }
+    QSize sizeHint() const override
+    {
+        return QSize(int(shared::textAdvance(MText::body(), text())) + (m_pencil ? 20 : 0), 28);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const core::MColors &c = core::Theme::colors();
+        QPainter p(this);
+        const qreal textWidth = std::min<qreal>(width(), shared::textAdvance(MText::body(), text()));
+        shared::drawStyledText(p, QRectF(0, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                               text(), MText::body(), c.ink2);
+        if (m_pencil) {
+            const QPixmap pencil =
+                shared::tintedIcon(shared::kitIcon(shared::KitIcon::pencil), 14, c.ink3, devicePixelRatioF());
+            p.drawPixmap(QPointF(textWidth + 6, (height() - 14) / 2.0), pencil);
+        }
+    }
+
+private:
+    bool m_pencil = true;
+};
+
+/** The customer's signature on a small white card, or nothing when its bytes hold no readable
+ *  picture. */
+class SignatureBox : public QWidget
+{
+public:
+    SignatureBox(QImage image, QWidget *parent) : QWidget(parent), m_image(std::move(image))
+    {
+        setFixedSize(120, 48);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(box, Qt::white);
+        const QRectF inner = QRectF(rect()).adjusted(4, 4, -4, -4);
+        const QSizeF fitted = QSizeF(m_image.size()).scaled(inner.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRectF(inner.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted),
+                    m_image);
+    }
+
+private:
+    QImage m_image;
+};
+
+std::optional<QImage> readSignature(const std::optional<QByteArray> &bytes)
+{
+    if (!bytes || bytes->isEmpty())
+        return std::nullopt;
+    drawing::ImageBounds bounds;
+    bounds.maxSide = 4000;
+    bounds.maxPixels = 4'000'000;
+    bounds.fitLongSide = 480;
+    bounds.formats = {"png", "jpeg", "jpg", "webp"};
+    const std::optional<drawing::DecodedImage> decoded = drawing::decodeImage(*bytes, bounds);
+    if (!decoded || decoded->image.isNull())
+        return std::nullopt;
+    return decoded->image;
+}
+
+QLayout *clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        else if (QLayout *inner = item->layout())
+            delete clearLayout(inner);
+        delete item;
+    }
+    return layout;
+}
+
+} // namespace
+
+HeaderField::HeaderField(const QString &name, QWidget *value, QWidget *parent)
+    : QWidget(parent), m_value(value)
+{
+    setObjectName(name);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_label = new shared::MLabel(MText::overline(), ColorRole::ink3, this);
+    column->addWidget(m_label);
+    value->setParent(this);
+    column->addWidget(value, 0, Qt::AlignLeft);
+}
+
+void HeaderField::setLabel(const QString &label)
+{
+    m_label->setText(label.toUpper());
+}
+
+FieldValueButton::FieldValueButton(QWidget *parent) : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void FieldValueButton::setLook(const QString &text, bool accent, bool arrow)
+{
+    setText(text);
+    m_accent = accent;
+    m_arrow = arrow;
+    updateGeometry();
+    update();
+}
+
+QSize FieldValueButton::sizeHint() const
+{
+    return QSize(int(std::ceil(shared::textAdvance(MText::headingS(), text()))) + (m_arrow ? 22 : 2),
+                 int(std::ceil(MText::headingS().lineHeight())) + 4);
+}
+
+void FieldValueButton::paintEvent(QPaintEvent *)
+{
+    const core::MColors &c = core::Theme::colors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = !isEnabled() ? c.ink3 : (m_accent ? c.accentInk : c.ink);
+    const qreal textWidth =
+        std::min<qreal>(width() - (m_arrow ? 22 : 0), shared::textAdvance(MText::headingS(), text()));
+    shared::drawStyledText(p, QRectF(0, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text(),
+                           MText::headingS(), ink);
+    if (m_arrow) {
+        // A small down arrow 6 px behind the text.
+        const qreal x = textWidth + 8;
+        const qreal y = height() / 2.0 - 2;
+        QPainterPath arrow;
+        arrow.moveTo(x, y);
+        arrow.lineTo(x + 4, y + 4);
+        arrow.lineTo(x + 8, y);
+        p.setPen(QPen(c.ink3, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(arrow);
+    }
+}
+
+QuoteEditorPage::QuoteEditorPage(data::Repo &repo, const app::Company &company, shell::Navigator &navigator,
+                                 QString quoteId, QWidget *parent)
+    : QWidget(parent), m_repo(repo), m_company(company), m_navigator(navigator), m_quoteId(std::move(quoteId))
+{
+    setObjectName(QStringLiteral("quoteEditor"));
+    build();
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &QuoteEditorPage::setTexts);
+    setTexts();
+    showState();
+    load();
+    loadCompany();
+}
+
+QuoteEditorPage::~QuoteEditorPage() = default;
+
+void QuoteEditorPage::build()
+{
+    m_stack = new QStackedLayout(this);
+
+    m_spinnerPage = new QWidget(this);
+    auto *spinnerColumn = new QVBoxLayout(m_spinnerPage);
+    auto *spinner = new shared::Spinner(18, 1.5, ColorRole::ink3, m_spinnerPage);
+    spinner->setObjectName(QStringLiteral("editorSpinner"));
+    spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    m_stack->addWidget(m_spinnerPage);
+
+    m_errorPage = new QWidget(this);
+    m_errorPage->setObjectName(QStringLiteral("editorError"));
+    auto *errorColumn = new QVBoxLayout(m_errorPage);
+    errorColumn->addStretch(1);
+    m_errorText = new shared::MLabel(MText::bodyS(), ColorRole::danger, m_errorPage);
+    m_errorText->setObjectName(QStringLiteral("editorErrorText"));
+    m_errorText->setAlignment(Qt::AlignCenter);
+    m_errorText->setWordWrap(true);
+    errorColumn->addWidget(m_errorText);
+    m_retry = new shared::MButton(QString(), shared::MButtonKind::secondary, m_errorPage);
+    m_retry->setObjectName(QStringLiteral("editorRetry"));
+    m_retry->setIcon(shared::kitIcon(shared::KitIcon::refresh));
+    errorColumn->addSpacing(12);
+    errorColumn->addWidget(m_retry, 0, Qt::AlignCenter);
+    errorColumn->addStretch(1);
+    m_stack->addWidget(m_errorPage);
+    connect(m_retry, &QAbstractButton::clicked, this, [this] { load(); });
+
+    m_content = new QWidget(this);
+    auto *page = new QVBoxLayout(m_content);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    m_header = new shared::PageHeader(QString(), m_content);
+    m_header->setObjectName(QStringLiteral("editorHeader"));
+    auto *back = new shared::MButton(QString(), shared::MButtonKind::ghost);
+    back->setObjectName(QStringLiteral("editorBack"));
+    back->setIcon(shared::kitIcon(shared::KitIcon::back));
+    m_header->setLeading(back);
+    connect(back, &QAbstractButton::clicked, this, [this] { m_navigator.closeQuote(); });
+    page->addWidget(m_header);
+    m_busyBar = new BusyBar(m_content);
+    m_busyBar->setObjectName(QStringLiteral("editorBusy"));
+    m_busyBar->hide();
+    page->addWidget(m_busyBar);
+    auto *scroll = new shared::ScrollColumn(m_content);
+    page->addWidget(scroll, 1);
+    m_column = scroll->column();
+    m_column->setContentsMargins(24, 16, 24, 24);
+    m_column->setSpacing(0);
+    QWidget *body = scroll->content();
+
+    // A. The header fields.
+    auto *fields = new QWidget(body);
+    auto *flow = new shared::FlowLayout(24, 16, false, fields);
+    m_customerValue = new FieldValueButton;
+    m_customerValue->setObjectName(QStringLiteral("customerValue"));
+    m_customerField = new HeaderField(QStringLiteral("customerField"), m_customerValue, fields);
+    m_statusChip = new shared::MChip(QString(), ColorRole::ink2, ColorRole::sunken);
+    m_statusChip->setObjectName(QStringLiteral("statusChip"));
+    m_statusField = new HeaderField(QStringLiteral("statusField"), m_statusChip, fields);
+    m_validValue = new shared::MLabel(MText::num(), ColorRole::ink);
+    m_validValue->setObjectName(QStringLiteral("validValue"));
+    m_validField = new HeaderField(QStringLiteral("validField"), m_validValue, fields);
+    m_designValue = new FieldValueButton;
+    m_designValue->setObjectName(QStringLiteral("designValue"));
+    m_designField = new HeaderField(QStringLiteral("designField"), m_designValue, fields);
+    m_languageValue = new FieldValueButton;
+    m_languageValue->setObjectName(QStringLiteral("languageValue"));
+    m_languageField = new HeaderField(QStringLiteral("languageField"), m_languageValue, fields);
+    for (QWidget *field : {static_cast<QWidget *>(m_customerField), static_cast<QWidget *>(m_statusField),
+                           static_cast<QWidget *>(m_validField), static_cast<QWidget *>(m_designField),
+                           static_cast<QWidget *>(m_languageField)})
+        flow->addWidget(field);
+    m_column->addWidget(fields);
+    m_languageMenu = new QMenu(this);
+    m_languageMenu->setObjectName(QStringLiteral("languageMenu"));
+    connect(m_designValue, &QAbstractButton::clicked, this, [this] { chooseTemplate(); });
+    // Live while a change runs: the new customer waits for it in the queue.
+    connect(m_customerValue, &QAbstractButton::clicked, this, [this] { changeCustomer(); });
+    connect(m_languageValue, &QAbstractButton::clicked, this, [this] {
+        m_languageMenu->popup(m_languageValue->mapToGlobal(QPoint(0, m_languageValue->height())));
+    });
+
+    // B. The customer's online answer.
+    m_answerBanner = new QWidget(body);
+    m_answerBanner->setObjectName(QStringLiteral("answerBanner"));
+    auto *answerWrap = new QVBoxLayout(m_answerBanner);
+    answerWrap->setContentsMargins(0, 16, 0, 0);
+    auto *answerCard = new shared::MCard(m_answerBanner);
+    answerCard->setObjectName(QStringLiteral("answerCard"));
+    answerCard->setRadius(10);
+    answerWrap->addWidget(answerCard);
+    auto *answerRow = new QHBoxLayout(answerCard);
+    answerRow->setContentsMargins(16, 16, 16, 16);
+    answerRow->setSpacing(12);
+    m_answerIcon = new shared::MLabel(MText::body(), ColorRole::success, answerCard);
+    m_answerIcon->setFixedSize(20, 20);
+    answerRow->addWidget(m_answerIcon, 0, Qt::AlignTop);
+    m_answerText = new shared::MLabel(MText::body(), ColorRole::ink, answerCard);
+    m_answerText->setObjectName(QStringLiteral("answerText"));
+    m_answerText->setWordWrap(true);
+    answerRow->addWidget(m_answerText, 1);
+    m_answerSignature = new QWidget(answerCard);
+    m_answerSignature->setObjectName(QStringLiteral("answerSignature"));
+    m_answerSignature->setLayout(new QVBoxLayout);
+    m_answerSignature->layout()->setContentsMargins(0, 0, 0, 0);
+    answerRow->addWidget(m_answerSignature);
+    m_column->addWidget(m_answerBanner);
+
+    // C. The open sketch readings.
+    m_sketchBanners = new QWidget(body);
+    m_sketchLayout = new QVBoxLayout(m_sketchBanners);
+    m_sketchLayout->setContentsMargins(0, 24, 0, 0);
+    m_sketchLayout->setSpacing(12);
+    m_column->addWidget(m_sketchBanners);
+
+    // D. The positions.
+    m_column->addSpacing(24);
+    m_positionsCaption = new shared::Overline(QString(), body);
+    m_positionsCaption->setObjectName(QStringLiteral("positionsCaption"));
+    m_addPosition = new shared::MButton(QString(), shared::MButtonKind::primary);
+    m_addPosition->setObjectName(QStringLiteral("addPosition"));
+    m_addPosition->setIcon(shared::kitIcon(shared::KitIcon::plus));
+    m_positionsCaption->setTrailing(m_addPosition);
+    connect(m_addPosition, &QAbstractButton::clicked, this, [this] { addPosition(); });
+    m_column->addWidget(m_positionsCaption);
+    m_column->addSpacing(12);
+    auto *card = new shared::MCard(body);
+    card->setObjectName(QStringLiteral("positionsCard"));
+    card->setRadius(10);
+    m_positionsCard = card;
+    m_positionsLayout = new QVBoxLayout(card);
+    m_positionsLayout->setContentsMargins(0, 0, 0, 0);
+    m_positionsLayout->setSpacing(0);
+    m_column->addWidget(card);
+
+    // E. The quote texts.
+    m_column->addSpacing(24);
+    m_textsCaption = new shared::Overline(QString(), body);
+    m_textsCaption->setObjectName(QStringLiteral("textsCaption"));
+    m_saveStandard = new shared::MButton(QString(), shared::MButtonKind::ghost);
+    m_saveStandard->setObjectName(QStringLiteral("saveStandard"));
+    m_textsCaption->setTrailing(m_saveStandard);
+    connect(m_saveStandard, &QAbstractButton::clicked, this, [this] { saveStandardTexts(); });
+    m_column->addWidget(m_textsCaption);
+    auto *texts = new QWidget(body);
+    m_textsLayout = new QVBoxLayout(texts);
+    m_textsLayout->setContentsMargins(0, 8, 0, 0);
+    m_textsLayout->setSpacing(12);
+    m_column->addWidget(texts);
+
+    // G. The totals, at the right, at most 360 wide.
+    m_column->addSpacing(24);
+    m_totals = new QWidget(body);
+    m_totals->setObjectName(QStringLiteral("totalsBox"));
+    m_totals->setMaximumWidth(kTotalsWidth);
+    auto *totals = new QVBoxLayout(m_totals);
+    totals->setContentsMargins(0, 0, 0, 0);
+    totals->setSpacing(0);
+    const auto amountLabel = [this](const char *name, ColorRole role) {
+        auto *label = new shared::MLabel(MText::num(), role, m_totals);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setMinimumWidth(kAmountWidth);
+        return label;
+    };
+    auto *subtotalRow = new QHBoxLayout;
+    subtotalRow->setContentsMargins(0, 4, 0, 4);
+    m_subtotalLabel = new shared::MLabel(MText::body(), ColorRole::ink2, m_totals);
+    m_subtotalAmount = amountLabel("subtotalAmount", ColorRole::ink);
+    subtotalRow->addWidget(m_subtotalLabel, 1);
+    subtotalRow->addWidget(m_subtotalAmount);
+    totals->addLayout(subtotalRow);
+
+    auto *discountRow = new QHBoxLayout;
+    discountRow->setContentsMargins(0, 4, 0, 4);
+    discountRow->setSpacing(8);
+    m_discountLabel = new shared::MLabel(MText::body(), ColorRole::ink2, m_totals);
+    m_discountField = new shared::MmField(m_totals);
+    m_discountField->setObjectName(QStringLiteral("discountField"));
+    m_discountField->setDecimals(0);
+    m_discountField->setRange(0, 50);
+    m_discountField->setSuffix(QStringLiteral("%"));
+    m_discountField->setFieldWidth(90);
+    m_discountAmount = amountLabel("discountAmount", ColorRole::ink2);
+    m_discountAmount->setFixedWidth(kAmountWidth);
+    discountRow->addWidget(m_discountLabel, 1);
+    discountRow->addWidget(m_discountField);
+    discountRow->addWidget(m_discountAmount);
+    totals->addLayout(discountRow);
+    connect(m_discountField, &shared::MmField::changed, this, [this](double value) {
+        // A converted quote shows the field, but nothing typed there is stored.
+        if (readOnly())
+            return;
+        m_discountField->setValue(value);
+        updateQuote(Json{{"discount_pct", value}});
+    });
+
+    auto *vatRow = new QHBoxLayout;
+    vatRow->setContentsMargins(0, 4, 0, 4);
+    vatRow->setSpacing(8);
+    auto *vatLabel = new VatLabel(m_totals);
+    vatLabel->setObjectName(QStringLiteral("vatLabel"));
+    m_vatLabel = vatLabel;
+    m_vatSwitch = new shared::MSwitch(m_totals);
+    m_vatSwitch->setObjectName(QStringLiteral("vatSwitch"));
+    m_vatSwitch->setFixedSize(44, 24);
+    m_vatAmount = amountLabel("vatAmount", ColorRole::ink);
+    m_vatAmount->setFixedWidth(kAmountWidth);
+    vatRow->addWidget(m_vatLabel, 1);
+    vatRow->addWidget(m_vatSwitch);
+    vatRow->addWidget(m_vatAmount);
+    totals->addLayout(vatRow);
+    connect(m_vatLabel, &QAbstractButton::clicked, this, [this] {
+        if (!readOnly() && !m_busy)
+            editVat();
+    });
+    connect(m_vatSwitch, &QAbstractButton::clicked, this, [this](bool on) {
+        if (readOnly() || m_busy)
+            return;
+        updateQuote(Json{{"vat_rate", on ? m_defaultVat : 0.0}});
+    });
+
+    auto *rule = new QWidget(m_totals);
+    rule->setFixedHeight(24);
+    rule->setObjectName(QStringLiteral("totalsRule"));
+    auto *ruleLayout = new QVBoxLayout(rule);
+    ruleLayout->setContentsMargins(0, 11, 0, 12);
+    auto *line = new shared::MCard(rule);
+    line->setBackground(ColorRole::lineStrong);
+    line->setBorder(ColorRole::lineStrong, 0);
+    line->setRadius(0);
+    line->setFixedHeight(1);
+    ruleLayout->addWidget(line);
+    totals->addWidget(rule);
+
+    auto *totalRow = new QHBoxLayout;
+    m_totalLabel = new shared::MLabel(MText::headingS(), ColorRole::ink, m_totals);
+    m_totalValue = new shared::CountingText([](double value) { return shared::euro(value); }, MText::numL(),
+                                            ColorRole::ink, m_totals);
+    m_totalValue->setObjectName(QStringLiteral("totalValue"));
+    totalRow->addWidget(m_totalLabel, 1);
+    totalRow->addWidget(m_totalValue);
+    totals->addLayout(totalRow);
+    m_column->addWidget(m_totals, 0, Qt::AlignRight);
+    m_column->addStretch(1);
+
+    m_stack->addWidget(m_content);
+}
+
+void QuoteEditorPage::setTexts()
+{
+    const l10n::S &s = strings();
+    m_retry->setText(texts::retry(s));
+    m_customerField->setLabel(s.customer());
+    m_statusField->setLabel(s.status());
+    m_validField->setLabel(s.validUntil());
+    m_designField->setLabel(texts::pdfDesign(s));
+    m_languageField->setLabel(texts::quoteLanguage(s));
+    m_addPosition->setText(s.addPosition());
+    m_textsCaption->setText(texts::quoteTexts(s));
+    m_subtotalLabel->setText(s.subtotal());
+    m_discountLabel->setText(s.discount());
+    m_totalLabel->setText(s.total());
+    m_languageMenu->clear();
+    for (const LanguageEntry &entry : languageEntries()) {
+        QAction *action = m_languageMenu->addAction(entryLabel(s, entry));
+        connect(action, &QAction::triggered, this, [this, entry] { setLanguage(entry); });
+    }
+    if (m_error)
+        m_errorText->setText(*m_error);
+    // Texts built from the quote follow the language too.
+    m_introKey.clear();
+    m_notesKey.clear();
+    refresh();
+}
+
+bool QuoteEditorPage::readOnly() const
+{
+    return m_quote && m_quote->status == u"converted";
+}
+
+QuoteFacts QuoteEditorPage::facts() const
+{
+    QuoteFacts facts;
+    if (m_quote) {
+        facts.status = engine::quoteStatusFromName(m_quote->status.toStdString());
+        facts.subtotal = m_quote->subtotal;
+    }
+    facts.noPositions = m_items.empty();
+    facts.allGlass =
+        !m_items.empty() && std::all_of(m_items.begin(), m_items.end(),
+                                        [](const data::QuoteItem &item) { return item.design.glassOnly(); });
+    facts.glassTrade = m_company.glass();
+    facts.seesCosts = m_company.canSeeCosts();
+    facts.busy = m_busy;
+    return facts;
+}
+
+QCoro::Task<> QuoteEditorPage::load()
+{
+    const QPointer<QuoteEditorPage> self(this);
+    const quint64 generation = ++m_loadGeneration;
+    data::Repo *repo = &m_repo;
+    const QString id = m_quoteId;
+    try {
+        // Both reads at once: tasks run from their start.
+        QCoro::Task<data::QuoteRow> quoteRead = repo->quote(id);
+        QCoro::Task<std::vector<data::QuoteItem>> itemsRead = repo->items(id);
+        data::QuoteRow quote = co_await std::move(quoteRead);
+        std::vector<data::QuoteItem> items = co_await std::move(itemsRead);
+        // Gone, or a newer load started meanwhile: its answer, not this older one, is shown.
+        if (!self || generation != self->m_loadGeneration)
+            co_return;
+        m_quote = std::move(quote);
+        m_items = std::move(items);
+        m_loading = false;
+        m_error.reset();
+        loadSketchReads(generation);
+        if (m_company.canSeeCosts()) {
+            QStringList ids;
+            for (const data::QuoteItem &item : m_items)
+                ids << item.id;
+            loadCosts(generation, ids);
+        }
+        showState();
+        refresh();
+        if (!m_textsFilled && m_companyInfo) {
+            m_textsFilled = true;
+            fillTexts();
+        }
+    } catch (const std::exception &error) {
+        if (!self || generation != self->m_loadGeneration)
+            co_return;
+        // The shared sentence, never the failure's own text.
+        m_error = shared::errorText(strings(), error);
+        m_errorText->setText(*m_error);
+        showState();
+    }
+    emit loaded();
+}
+
+QCoro::Task<> QuoteEditorPage::loadSketchReads(quint64 generation)
+{
+    const QPointer<QuoteEditorPage> self(this);
+    const std::optional<Json> reads = co_await shared::orNothing(m_repo.openSketchReads(m_quoteId));
+    if (!self || !reads || generation != m_loadGeneration)
+        co_return;
+    m_sketchReads = reads->is_array() ? *reads : Json::array();
+    refreshBanners();
+}
+
+QCoro::Task<> QuoteEditorPage::loadCosts(quint64 generation, QStringList ids)
+{
+    const QPointer<QuoteEditorPage> self(this);
+    const auto costs = co_await shared::orNothing(m_repo.itemCosts(ids));
+    if (!self || !costs || generation != m_loadGeneration)
+        co_return;
+    m_costs = *costs;
+}
+
+QCoro::Task<> QuoteEditorPage::loadCompany()
+{
+    const QPointer<QuoteEditorPage> self(this);
+    const std::optional<data::CompanyInfo> info = co_await shared::orNothing(m_repo.company());
+    // Without the company's data the home rate of 18 stays and no standard texts are offered.
+    if (!self || !info)
+        co_return;
+    m_companyInfo = info;
+    if (info->vatRate > 0)
+        m_defaultVat = info->vatRate;
+    if (m_quote && !m_textsFilled) {
+        m_textsFilled = true;
+        fillTexts();
+    }
+}
+
+void QuoteEditorPage::fillTexts()
+{
+    if (!m_quote || !m_companyInfo)
+        return;
+    Json change = standardTextsFill(*m_quote, *m_companyInfo);
+    if (!change.empty())
+        updateQuote(std::move(change));
+}
+
+void QuoteEditorPage::run(std::function<QCoro::Task<>()> write, QString done)
+{
+    m_changes.push_back({std::move(write), std::move(done)});
+    if (!m_running)
+        drain();
+}
+
+void QuoteEditorPage::updateQuote(Json values, QString done)
+{
+    data::Repo *repo = &m_repo;
+    const QString id = m_quoteId;
+    run([repo, id, values]() { return repo->updateQuote(id, values); }, std::move(done));
+}
+
+QCoro::Task<> QuoteEditorPage::drain()
+{
+    const QPointer<QuoteEditorPage> self(this);
+    m_running = true;
+    setBusy(true);
+    while (!m_changes.empty()) {
+        Change change = std::move(m_changes.front());
+        m_changes.pop_front();
+        bool written = false;
+        QString failure;
+        try {
+            co_await change.write();
+            written = true;
+        } catch (const std::exception &error) {
+            failure = shared::errorText(strings(), error);
+        }
+        if (!self)
+            co_return;
+        if (!written) {
+            // The write failed: no reload, the page keeps what it shows.
+            shared::showMToast(this, failure, true);
+            continue;
+        }
+        co_await load();
+        if (!self)
+            co_return;
+        if (!change.done.isEmpty())
+            shared::showMToast(this, change.done);
+    }
+    m_running = false;
+    setBusy(false);
+}
+
+void QuoteEditorPage::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_busyBar->setVisible(busy);
+    refresh();
+}
+
+void QuoteEditorPage::showState()
+{
+    if (m_error)
+        m_stack->setCurrentWidget(m_errorPage);
+    else if (m_loading)
+        m_stack->setCurrentWidget(m_spinnerPage);
+    else
+        m_stack->setCurrentWidget(m_content);
+}
+
+void QuoteEditorPage::refresh()
+{
+    if (!m_quote)
+        return;
+    const l10n::S &s = strings();
+    m_header->setTitle(s.quote() + QLatin1Char(' ') + m_quote->number);
+    m_header->setSubtitle(shared::formDateText(m_quote->createdAt.toLocalTime().date()));
+    refreshFields();
+    refreshBanners();
+    refreshPositions();
+    refreshTextFields();
+    refreshTotals();
+}
+
+void QuoteEditorPage::refreshFields()
+{
+    const l10n::S &s = strings();
+    const data::QuoteRow &quote = *m_quote;
+    if (quote.customer)
+        m_customerValue->setLook(quote.customer->name, false, !readOnly());
+    else
+        m_customerValue->setLook(texts::chooseCustomerAction(s), true, !readOnly());
+    const shared::ChipColors colors = shared::quoteChipColors(quote.status);
+    m_statusChip->setText(s.quoteStatus(quote.status));
+    m_statusChip->setColors(colors.color, colors.background);
+    m_validField->setVisible(quote.validUntil.has_value());
+    if (quote.validUntil)
+        m_validValue->setText(shared::formDateText(*quote.validUntil));
+    m_customerValue->setCursor(readOnly() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    m_designValue->setLook(templateName(s, engine::QuoteTemplate::of(quote.templateName.toStdString())),
+                           false, true);
+    // A converted quote can still change its design.
+    m_designValue->setEnabled(!m_busy);
+    m_languageValue->setLook(l10n::Lang::fromCode(quote.language).label(), false, true);
+    m_languageValue->setEnabled(!readOnly() && !m_busy);
+}
+
+void QuoteEditorPage::refreshBanners()
+{
+    if (!m_quote)
+        return;
+    const l10n::S &s = strings();
+    const data::QuoteRow &quote = *m_quote;
+    const bool rejected = quote.status == u"rejected";
+    const bool accepted = quote.acceptedName && !quote.acceptedName->trimmed().isEmpty();
+    m_answerBanner->setVisible(rejected || accepted);
+    auto *card = m_answerBanner->findChild<shared::MCard *>(QStringLiteral("answerCard"));
+    if (rejected) {
+        QString text = texts::declined(s);
+        const QString reason = quote.rejectedReason.value_or(QString()).trimmed();
+        if (!reason.isEmpty())
+            text += QLatin1Char(' ') + texts::reason(s) + QStringLiteral(": ") + reason;
+        m_answerText->setText(text);
+        m_answerIcon->setText(QStringLiteral("⊘"));
+        m_answerIcon->setRole(ColorRole::danger);
+        card->setBackground(ColorRole::dangerSoft);
+    } else if (accepted) {
+        const QString date =
+            quote.acceptedAt ? shared::formDateText(quote.acceptedAt->toLocalTime().date()) : QString();
+        m_answerText->setText(texts::acceptedOnline(s, *quote.acceptedName, date));
+        m_answerIcon->setText(QStringLiteral("✓"));
+        m_answerIcon->setRole(ColorRole::success);
+        card->setBackground(ColorRole::successSoft);
+    }
+    card->setBorder(card->background(), 0);
+    clearLayout(m_answerSignature->layout());
+    const std::optional<QImage> signature =
+        rejected || accepted ? readSignature(quote.signatureData) : std::nullopt;
+    m_answerSignature->setVisible(signature.has_value());
+    if (signature)
+        m_answerSignature->layout()->addWidget(new SignatureBox(*signature, m_answerSignature));
+
+    clearLayout(m_sketchLayout);
+    const bool showSketches = !readOnly() && m_sketchReads.is_array() && !m_sketchReads.empty();
+    m_sketchBanners->setVisible(showSketches);
+    if (!showSketches)
+        return;
+    for (const Json &reading : m_sketchReads) {
+        const QString id = reading.is_object() && reading.value("id", Json()).is_string()
+                               ? QString::fromStdString(reading["id"].get<std::string>())
+                               : QString();
+        auto *box = new shared::MCard(m_sketchBanners);
+        box->setObjectName(QStringLiteral("sketchBanner_") + id);
+        box->setRadius(10);
+        box->setBackground(ColorRole::infoSoft);
+        box->setBorder(ColorRole::info, 1);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(16, 12, 16, 12);
+        auto *text = new shared::MLabel(texts::sketchBanner(s, sketchPositions(reading)), MText::body(),
+                                        ColorRole::ink, box);
+        text->setObjectName(QStringLiteral("sketchText_") + id);
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        m_sketchLayout->addWidget(box);
+    }
+}
+
+void QuoteEditorPage::refreshPositions()
+{
+    const l10n::S &s = strings();
+    const QuoteFacts f = facts();
+    m_positionsCaption->setText(texts::positions(s) + QStringLiteral(" · ") +
+                                QString::number(m_items.size()));
+    // Glass positions get their own add button with the glass positions.
+    m_addPosition->setVisible(!readOnly() && !f.glassTrade);
+    m_addPosition->setEnabled(!m_busy);
+    clearLayout(m_positionsLayout);
+    if (m_items.empty()) {
+        m_positionsLayout->setContentsMargins(32, 32, 32, 32);
+        m_positionsLayout->setSpacing(16);
+        auto *text = new shared::MLabel(f.glassTrade ? texts::glassEmpty(s) : s.noPositions(), MText::body(),
+                                        ColorRole::ink2, m_positionsCard);
+        text->setObjectName(QStringLiteral("positionsEmptyText"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        m_positionsLayout->addWidget(text);
+        if (!f.glassTrade) {
+            // Never disabled: a position added while a change runs waits for it in the queue.
+            auto *add = new shared::MButton(s.addPosition(), shared::MButtonKind::accent, m_positionsCard);
+            add->setObjectName(QStringLiteral("positionsEmptyAdd"));
+            add->setIcon(shared::kitIcon(shared::KitIcon::window));
+            connect(add, &QAbstractButton::clicked, this, [this] { addPosition(); });
+            m_positionsLayout->addWidget(add, 0, Qt::AlignHCenter);
+        }
+        return;
+    }
+    m_positionsLayout->setContentsMargins(0, 0, 0, 0);
+    m_positionsLayout->setSpacing(0);
+    for (const data::QuoteItem &item : m_items) {
+        auto *row = new QWidget(m_positionsCard);
+        row->setObjectName(QStringLiteral("positionRow_") + item.id);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(16, 12, 16, 12);
+        line->setSpacing(12);
+        line->addWidget(new shared::MLabel(item.position, MText::num(), ColorRole::ink3, row));
+        auto *name = new shared::MLabel(item.name, MText::body(), ColorRole::ink, row);
+        name->setWordWrap(true);
+        line->addWidget(name, 1);
+        line->addWidget(new shared::MLabel(s.pieces(item.qty), MText::num(), ColorRole::ink2, row));
+        auto *total = new shared::MLabel(shared::euro(item.lineTotal), MText::num(), ColorRole::ink, row);
+        total->setMinimumWidth(kAmountWidth);
+        total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(total);
+        m_positionsLayout->addWidget(row);
+    }
+}
+
+void QuoteEditorPage::refreshTextFields()
+{
+    const l10n::S &s = strings();
+    const data::QuoteRow &quote = *m_quote;
+    m_saveStandard->setText(texts::saveAsStandard(s, quote.language));
+    m_saveStandard->setVisible(!readOnly());
+    m_saveStandard->setEnabled(!m_busy);
+    // A new stored text or language makes a new field: text typed and not yet left is dropped.
+    const QString intro = quote.introText.value_or(QString());
+    const QString notes = quote.notes.value_or(QString());
+    const QString introKey = QStringLiteral("intro-") + intro + QLatin1Char('-') + quote.language;
+    const QString notesKey = QStringLiteral("notes-") + notes + QLatin1Char('-') + quote.language;
+    if (introKey == m_introKey && notesKey == m_notesKey && m_intro && m_notes) {
+        m_intro->editor()->setReadOnly(readOnly());
+        m_notes->editor()->setReadOnly(readOnly());
+        return;
+    }
+    if (introKey != m_introKey || !m_intro) {
+        delete m_intro;
+        m_intro = new CommitText(QStringLiteral("introText"), intro, texts::introLabel(s), true, 8);
+        m_textsLayout->insertWidget(0, m_intro);
+        connect(m_intro, &CommitText::committed, this, [this](const QString &text) {
+            updateQuote(Json{{"intro_text", text.toStdString()}});
+        });
+        m_introKey = introKey;
+    }
+    if (notesKey != m_notesKey || !m_notes) {
+        delete m_notes;
+        m_notes = new CommitText(QStringLiteral("notesText"), notes, texts::notesLabel(s), true, 10);
+        m_textsLayout->addWidget(m_notes);
+        connect(m_notes, &CommitText::committed, this, [this](const QString &text) {
+            updateQuote(Json{{"notes", text.toStdString()}});
+        });
+        m_notesKey = notesKey;
+    }
+    m_intro->editor()->setReadOnly(readOnly());
+    m_notes->editor()->setReadOnly(readOnly());
+}
+
+void QuoteEditorPage::refreshTotals()
+{
+    const l10n::S &s = strings();
+    const data::QuoteRow &quote = *m_quote;
+    m_subtotalAmount->setText(shared::euro(quote.subtotal));
+    m_discountField->setValue(quote.discountPct);
+    m_discountAmount->setText(quote.discount > 0 ? QString(QChar(0x2212)) + shared::euro(quote.discount)
+                                                 : QString());
+    m_vatLabel->setText(vatLineText(s, quote.vatRate));
+    static_cast<VatLabel *>(m_vatLabel)->setPencil(!readOnly());
+    m_vatLabel->setEnabled(!readOnly() && !m_busy);
+    m_vatSwitch->setChecked(quote.vatRate > 0);
+    m_vatSwitch->setEnabled(!readOnly() && !m_busy);
+    m_vatAmount->setText(shared::euro(quote.vat));
+    m_totalValue->setValue(quote.total);
+}
+
+void QuoteEditorPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int margin = event->size().width() < kNarrowBelow ? 16 : 24;
+    m_column->setContentsMargins(margin, 16, margin, 24);
+}
+
+void QuoteEditorPage::setLanguage(const LanguageEntry &entry)
+{
+    if (!m_quote || readOnly())
+        return;
+    const std::optional<LanguageChange> change =
+        languageChange(strings(), *m_quote, entry, m_companyInfo, m_defaultVat);
+    if (change)
+        updateQuote(change->values, change->done);
+}
+
+QCoro::Task<> QuoteEditorPage::editVat()
+{
+    if (!m_quote || readOnly())
+        co_return;
+    const QPointer<QuoteEditorPage> self(this);
+    const double start = m_quote->vatRate > 0 ? m_quote->vatRate : m_defaultVat;
+    const std::optional<double> chosen = co_await showVatDialog(this, start, m_defaultVat);
+    if (!self || !chosen || !m_quote)
+        co_return;
+    // Against the stored rate: "Save" on a quote without VAT writes the default rate.
+    if (const std::optional<LanguageChange> change = vatChange(strings(), m_quote->vatRate, *chosen))
+        updateQuote(change->values, change->done);
+}
+
+void QuoteEditorPage::saveStandardTexts()
+{
+    if (!m_quote || readOnly())
+        return;
+    const QString language = m_quote->language;
+    const QString intro = m_quote->introText.value_or(QString());
+    const QString notes = m_quote->notes.value_or(QString());
+    data::Repo *repo = &m_repo;
+    const QPointer<QuoteEditorPage> self(this);
+    run(
+        [repo, self, language, intro, notes]() -> QCoro::Task<> {
+            co_await repo->saveQuoteTexts(language, intro, notes);
+            // Later swaps and the filling of new quotes use the new texts.
+            const data::CompanyInfo info = co_await repo->company();
+            if (self)
+                self->m_companyInfo = info;
+        },
+        texts::savedAsStandard(strings(), l10n::Lang::fromCode(language).label()));
+}
+
+QCoro::Task<> QuoteEditorPage::changeCustomer()
+{
+    if (!m_quote || readOnly())
+        co_return;
+    const QPointer<QuoteEditorPage> self(this);
+    const shared::CustomerChoice choice = co_await shared::pickCustomer(this, m_repo);
+    if (!self || !choice)
+        co_return;
+    Json customer = nullptr;
+    if (*choice)
+        customer = (*choice)->id.toStdString();
+    updateQuote(Json{{"customer_id", customer}});
+}
+
+QCoro::Task<> QuoteEditorPage::chooseTemplate()
+{
+    if (!m_quote || m_busy)
+        co_return;
+    const QPointer<QuoteEditorPage> self(this);
+    const engine::QuoteTemplate current = engine::QuoteTemplate::of(m_quote->templateName.toStdString());
+    const std::optional<engine::QuoteTemplate> chosen = co_await pickTemplate(this, current);
+    if (!self || !chosen || *chosen == current)
+        co_return;
+    updateQuote(Json{{"template", std::string(chosen->name())}});
+}
+
+QCoro::Task<> QuoteEditorPage::addPosition()
+{
+    if (!m_quote || readOnly())
+        co_return;
+    // A new position: the configurator's defaults, prices shown with the quote's VAT.
+    const std::optional<catalog::ConfiguredItem> item =
+        co_await m_navigator.editPosition(catalog::ConfiguratorInput{}, m_quote->vatRate);
+    Q_UNUSED(item);
+}
+
+} // namespace mirovel::features::quotes

@@ -1,0 +1,247 @@
+#pragma once
+
+#include "app/company.h"
+#include "data/company_info.h"
+#include "data/quote_item.h"
+#include "data/quote_row.h"
+#include "engine/json.h"
+#include "features/quotes/quote_rules.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QMenu;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace mirovel::data {
+class Repo;
+}
+
+namespace mirovel::shared {
+class CountingText;
+class MButton;
+class MChip;
+class MLabel;
+class MmField;
+class MSwitch;
+class Overline;
+class PageHeader;
+} // namespace mirovel::shared
+
+namespace mirovel::features::shell {
+class Navigator;
+}
+
+namespace mirovel::features::quotes {
+
+class CommitText;
+struct LanguageEntry;
+
+/** A labelled value of the editor's header fields: the label upper-cased in the overline style,
+ *  4 px above its value. */
+class HeaderField : public QWidget
+{
+    Q_OBJECT
+public:
+    HeaderField(const QString &name, QWidget *value, QWidget *parent = nullptr);
+    void setLabel(const QString &label);
+    QWidget *value() const { return m_value; }
+
+private:
+    shared::MLabel *m_label;
+    QWidget *m_value;
+};
+
+/** The value of a header field that opens a choice: its text, with a small down arrow when it can
+ *  be opened. */
+class FieldValueButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit FieldValueButton(QWidget *parent = nullptr);
+    void setLook(const QString &text, bool accent, bool arrow);
+    bool hasArrow() const { return m_arrow; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_accent = false;
+    bool m_arrow = true;
+};
+
+/** One quote, open for editing: its header fields (customer, status, validity, PDF design,
+ *  language), the customer's online answer, the open sketch readings, the positions, the texts
+ *  above and below them and the totals. Every change is a write followed by a fresh load, so the
+ *  figures shown are the stored ones.
+ *
+ *  Changes run one at a time in the order they were made (the fields that stay live while a change
+ *  runs queue theirs behind it, none is dropped), since writes to one quote must never overlap. A
+ *  load that ends after a newer one started is dropped. A failed load shows the shared failure
+ *  text with a retry.
+ *
+ *  Object names: quoteEditor, editorSpinner, editorError, editorErrorText, editorRetry,
+ *  editorHeader, editorBack, editorBusy, customerField, customerValue, statusField, statusChip,
+ *  validField, validValue, designField, designValue, languageField, languageValue, answerBanner,
+ *  answerText, answerSignature, sketchBanner_<id> with sketchText_<id>, positionsCaption,
+ *  addPosition, positionsEmpty, positionsEmptyText, positionsEmptyAdd, positionRow_<id>,
+ *  textsCaption, saveStandard, introText, notesText, totalsBox, subtotalAmount, discountField,
+ *  discountAmount, vatLabel, vatSwitch, vatAmount, totalValue. */
+class QuoteEditorPage : public QWidget
+{
+    Q_OBJECT
+public:
+    /** Below this width the page's margin is 16 instead of 24. */
+    static constexpr int kNarrowBelow = 760;
+
+    QuoteEditorPage(data::Repo &repo, const app::Company &company, shell::Navigator &navigator,
+                    QString quoteId, QWidget *parent = nullptr);
+    ~QuoteEditorPage() override;
+
+    const QString &quoteId() const { return m_quoteId; }
+    const std::optional<data::QuoteRow> &quote() const { return m_quote; }
+    const std::vector<data::QuoteItem> &items() const { return m_items; }
+    bool isLoading() const { return m_loading; }
+    bool isBusy() const { return m_busy; }
+    /** The company's VAT rate above 0, else 18. */
+    double defaultVat() const { return m_defaultVat; }
+    /** What the rules of the header actions and the totals look at now. */
+    QuoteFacts facts() const;
+    /** Changes waiting behind the running one. */
+    int queuedChanges() const { return int(m_changes.size()); }
+    /** The language menu (its entries are the seven of languageEntries()). */
+    QMenu *languageMenu() const { return m_languageMenu; }
+
+    /** Reads the quote and its positions again; an answer that comes after a newer load started is
+     *  dropped. */
+    QCoro::Task<> load();
+    /** Queues a change: `write`, then a reload, then `done` as a toast when not empty; a failure
+     *  shows the shared failure text and the queue goes on. */
+    void run(std::function<QCoro::Task<>()> write, QString done = QString());
+    /** Writes `values` to the quote through run(). */
+    void updateQuote(Json values, QString done = QString());
+
+    void setLanguage(const LanguageEntry &entry);
+    QCoro::Task<> editVat();
+    void saveStandardTexts();
+    QCoro::Task<> chooseTemplate();
+    /** Asks for another customer (or none); a dismissed choice changes nothing. */
+    QCoro::Task<> changeCustomer();
+    /** Opens the configurator for a new position. */
+    QCoro::Task<> addPosition();
+
+signals:
+    /** A load was applied (or failed); for whoever waits on the page. */
+    void loaded();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Change
+    {
+        std::function<QCoro::Task<>()> write;
+        QString done;
+    };
+
+    void build();
+    QCoro::Task<> drain();
+    QCoro::Task<> loadCompany();
+    QCoro::Task<> loadSketchReads(quint64 generation);
+    QCoro::Task<> loadCosts(quint64 generation, QStringList ids);
+    void fillTexts();
+    void setBusy(bool busy);
+    void showState();
+    void setTexts();
+    void refresh();
+    void refreshFields();
+    void refreshBanners();
+    void refreshPositions();
+    void refreshTextFields();
+    void refreshTotals();
+    bool readOnly() const;
+
+    data::Repo &m_repo;
+    app::Company m_company;
+    shell::Navigator &m_navigator;
+    QString m_quoteId;
+
+    std::optional<data::QuoteRow> m_quote;
+    std::vector<data::QuoteItem> m_items;
+    std::map<QString, Json> m_costs;
+    Json m_sketchReads = Json::array();
+    bool m_loading = true;
+    bool m_busy = false;
+    std::optional<QString> m_error;
+    double m_defaultVat = 18;
+    std::optional<data::CompanyInfo> m_companyInfo;
+    bool m_textsFilled = false;
+    quint64 m_loadGeneration = 0;
+    std::deque<Change> m_changes;
+    bool m_running = false;
+
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_spinnerPage = nullptr;
+    QWidget *m_errorPage = nullptr;
+    shared::MLabel *m_errorText = nullptr;
+    shared::MButton *m_retry = nullptr;
+    QWidget *m_content = nullptr;
+    shared::PageHeader *m_header = nullptr;
+    QWidget *m_busyBar = nullptr;
+    QVBoxLayout *m_column = nullptr;
+
+    HeaderField *m_customerField = nullptr;
+    FieldValueButton *m_customerValue = nullptr;
+    HeaderField *m_statusField = nullptr;
+    shared::MChip *m_statusChip = nullptr;
+    HeaderField *m_validField = nullptr;
+    shared::MLabel *m_validValue = nullptr;
+    HeaderField *m_designField = nullptr;
+    FieldValueButton *m_designValue = nullptr;
+    HeaderField *m_languageField = nullptr;
+    FieldValueButton *m_languageValue = nullptr;
+    QMenu *m_languageMenu = nullptr;
+
+    QWidget *m_answerBanner = nullptr;
+    shared::MLabel *m_answerIcon = nullptr;
+    shared::MLabel *m_answerText = nullptr;
+    QWidget *m_answerSignature = nullptr;
+    QWidget *m_sketchBanners = nullptr;
+    QVBoxLayout *m_sketchLayout = nullptr;
+
+    shared::Overline *m_positionsCaption = nullptr;
+    shared::MButton *m_addPosition = nullptr;
+    QWidget *m_positionsCard = nullptr;
+    QVBoxLayout *m_positionsLayout = nullptr;
+
+    shared::Overline *m_textsCaption = nullptr;
+    shared::MButton *m_saveStandard = nullptr;
+    QVBoxLayout *m_textsLayout = nullptr;
+    QPointer<CommitText> m_intro;
+    QPointer<CommitText> m_notes;
+    QString m_introKey;
+    QString m_notesKey;
+
+    QWidget *m_totals = nullptr;
+    shared::MLabel *m_subtotalLabel = nullptr;
+    shared::MLabel *m_subtotalAmount = nullptr;
+    shared::MLabel *m_discountLabel = nullptr;
+    shared::MmField *m_discountField = nullptr;
+    shared::MLabel *m_discountAmount = nullptr;
+    QAbstractButton *m_vatLabel = nullptr;
+    shared::MSwitch *m_vatSwitch = nullptr;
+    shared::MLabel *m_vatAmount = nullptr;
+    shared::MLabel *m_totalLabel = nullptr;
+    shared::CountingText *m_totalValue = nullptr;
+};
+
+} // namespace mirovel::features::quotes

@@ -1,0 +1,233 @@
+#include "features/quotes/quotes_texts.h"
+
+#include "l10n/strings.h"
+
+namespace mirovel::features::quotes::texts {
+
+QString newQuote(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Ofertë e re"), QStringLiteral("New quote"), QStringLiteral("Nova ponuda"));
+}
+
+QString noQuotes(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Ende pa oferta"), QStringLiteral("No quotes yet"),
+               QStringLiteral("Još nema ponuda"));
+}
+
+QString noQuotesBody(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Vizatoni dritaren e parë dhe çmimi del vetë."),
+               QStringLiteral("Draw the first window and the price follows."),
+               QStringLiteral("Nacrtajte prvi prozor i cena sledi."));
+}
+
+QString preview(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Shiko"), QString::fromUtf8("Preview"), QString::fromUtf8("Pregled"));
+}
+
+QString pdf(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("PDF"), QString::fromUtf8("PDF"), QString::fromUtf8("PDF"));
+}
+
+QString sketches(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Skicat"), QString::fromUtf8("Sketches"), QString::fromUtf8("Skice"));
+}
+
+QString costButton(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Kosto"), QString::fromUtf8("Cost"), QString::fromUtf8("Trošak"),
+               QString::fromUtf8("Kosten"));
+}
+
+QString sendEmail(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Dërgo me e-mail"), QString::fromUtf8("Send by e-mail"),
+               QString::fromUtf8("Pošalji e-mailom"));
+}
+
+QString chooseCustomerAction(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Zgjidh klientin"), QString::fromUtf8("Choose customer"),
+               QString::fromUtf8("Izaberi kupca"));
+}
+
+QString pdfDesign(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Dizajni i PDF-së"), QString::fromUtf8("PDF design"),
+               QString::fromUtf8("Dizajn PDF-a"));
+}
+
+QString quoteLanguage(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Gjuha e ofertës"), QString::fromUtf8("Quote language"),
+               QString::fromUtf8("Jezik ponude"));
+}
+
+QString declined(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Klienti e refuzoi ofertën."),
+               QString::fromUtf8("The customer declined the quote."),
+               QString::fromUtf8("Kupac je odbio ponudu."));
+}
+
+QString reason(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Arsyeja"), QString::fromUtf8("Reason"), QString::fromUtf8("Razlog"));
+}
+
+QString check(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Kontrollo"), QString::fromUtf8("Check"), QString::fromUtf8("Proveri"));
+}
+
+QString discard(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Hidhe"), QString::fromUtf8("Discard"), QString::fromUtf8("Odbaci"));
+}
+
+QString positions(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Pozicionet"), QString::fromUtf8("Positions"), QString::fromUtf8("Pozicije"),
+               QString::fromUtf8("Positionen"));
+}
+
+QString photoPdf(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Foto / PDF"), QString::fromUtf8("Photo / PDF"),
+               QString::fromUtf8("Foto / PDF"));
+}
+
+QString addGlass(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Shto xham"), QString::fromUtf8("Add glass"),
+               QString::fromUtf8("Dodaj staklo"), QString::fromUtf8("Glas hinzufügen"));
+}
+
+QString glassEmpty(const l10n::S &s)
+{
+    return s.t(
+        QString::fromUtf8("Shtoni xhamin: lloji, masat në cm dhe copët. Sipërfaqja dhe vlera dalin vetë."),
+        QString::fromUtf8(
+            "Add the glass: type, sizes in cm and pieces. The area and the value come out by themselves."),
+        QString::fromUtf8("Dodajte staklo: vrsta, mere u cm i komadi. Površina i vrednost se računaju sami."),
+        QString::fromUtf8("Glas hinzufügen: Art, Maße in cm und Stück. Fläche und Wert werden berechnet."));
+}
+
+QString quoteTexts(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Tekstet e ofertës"), QString::fromUtf8("Quote texts"),
+               QString::fromUtf8("Tekstovi ponude"));
+}
+
+QString introLabel(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Sipër pozicioneve (profili, xhami, mekanizmi…)"),
+               QString::fromUtf8("Above the positions (profile, glass, hardware…)"),
+               QString::fromUtf8("Iznad pozicija (profil, staklo, okov…)"));
+}
+
+QString notesLabel(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Poshtë (çka përfshin çmimi, pagesa, garancia…)"),
+               QString::fromUtf8("Below (what the price includes, payment, warranty…)"),
+               QString::fromUtf8("Ispod (šta cena uključuje, plaćanje, garancija…)"));
+}
+
+QString vatWord(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("TVSH"), QString::fromUtf8("VAT"), QString::fromUtf8("PDV"),
+               QString::fromUtf8("MwSt."));
+}
+
+QString withoutVat(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Pa TVSH"), QString::fromUtf8("Without VAT"), QString::fromUtf8("Bez PDV"));
+}
+
+QString noVat(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Pa TVSH"), QString::fromUtf8("No VAT"), QString::fromUtf8("Bez PDV"));
+}
+
+QString quoteVat(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("TVSH e ofertës"), QString::fromUtf8("Quote VAT"),
+               QString::fromUtf8("PDV ponude"));
+}
+
+QString quoteWithoutVat(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Oferta pa TVSH."), QString::fromUtf8("Quote without VAT."),
+               QString::fromUtf8("Ponuda bez PDV."));
+}
+
+QString chooseDesign(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Zgjidhni dizajnin e ofertës"), QString::fromUtf8("Choose the quote design"),
+               QString::fromUtf8("Izaberite dizajn ponude"));
+}
+
+QString retry(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Provo përsëri"), QString::fromUtf8("Try again"),
+               QString::fromUtf8("Pokušaj ponovo"));
+}
+
+QString acceptedOnline(const l10n::S &s, const QString &name, const QString &date)
+{
+    const QString on =
+        date.isEmpty()
+            ? QString()
+            : s.t(QString::fromUtf8(" më "), QStringLiteral(" on "), QStringLiteral(" dana ")) + date;
+    return s.t(QStringLiteral("Pranuar online nga "), QStringLiteral("Accepted online by "),
+               QString::fromUtf8("Prihvaćeno online od ")) +
+           name + on + QLatin1Char('.');
+}
+
+QString sketchBanner(const l10n::S &s, int positions)
+{
+    const QString n = QString::number(positions);
+    return s.t(QString::fromUtf8("Skicë e lexuar nga fotoja · ") + n +
+                   QStringLiteral(" pozicione presin kontrollin"),
+               QStringLiteral("Sketch read from a photo · ") + n + QStringLiteral(" positions to check"),
+               QStringLiteral("Skica sa fotografije · ") + n + QStringLiteral(" pozicija za proveru"));
+}
+
+QString saveAsStandard(const l10n::S &s, const QString &languageCode)
+{
+    return s.t(QStringLiteral("Ruaj si standard ("), QStringLiteral("Save as standard ("),
+               QString::fromUtf8("Sačuvaj kao standard (")) +
+           languageCode.toUpper() + QLatin1Char(')');
+}
+
+QString quoteInLanguage(const l10n::S &s, const QString &language, const QString &rate,
+                        const QString &country)
+{
+    return s.t(
+        QString::fromUtf8("Oferta në ") + language + QStringLiteral(", me TVSH ") + rate +
+            QStringLiteral("% (") + country + QStringLiteral(")."),
+        QStringLiteral("Quote in ") + language + QStringLiteral(", with ") + rate + QStringLiteral("% VAT."),
+        QStringLiteral("Ponuda na ") + language + QStringLiteral(", sa PDV ") + rate + QStringLiteral("%."));
+}
+
+QString savedAsStandard(const l10n::S &s, const QString &language)
+{
+    return s.t(QString::fromUtf8("U ruajtën si tekste standarde për ofertat në ") + language +
+                   QLatin1Char('.'),
+               QStringLiteral("Saved as the standard texts for quotes in ") + language + QLatin1Char('.'),
+               QString::fromUtf8("Sačuvano kao standardni tekst za ponude na jeziku ") + language +
+                   QLatin1Char('.'));
+}
+
+QString vatSet(const l10n::S &s, const QString &rate)
+{
+    return s.t(QStringLiteral("TVSH ") + rate + QStringLiteral("%."),
+               QStringLiteral("VAT ") + rate + QStringLiteral("%."),
+               QStringLiteral("PDV ") + rate + QStringLiteral("%."));
+}
+
+} // namespace mirovel::features::quotes::texts

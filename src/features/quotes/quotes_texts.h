@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+namespace mirovel::l10n {
+class S;
+}
+
+/** Words of the quote list and the quote editor that the shared text table does not hold. */
+namespace mirovel::features::quotes::texts {
+
+QString newQuote(const l10n::S &s);
+QString noQuotes(const l10n::S &s);
+QString noQuotesBody(const l10n::S &s);
+
+QString preview(const l10n::S &s);
+QString pdf(const l10n::S &s);
+QString sketches(const l10n::S &s);
+QString costButton(const l10n::S &s);
+QString sendEmail(const l10n::S &s);
+QString chooseCustomerAction(const l10n::S &s);
+QString pdfDesign(const l10n::S &s);
+QString quoteLanguage(const l10n::S &s);
+QString declined(const l10n::S &s);
+QString reason(const l10n::S &s);
+QString check(const l10n::S &s);
+QString discard(const l10n::S &s);
+QString positions(const l10n::S &s);
+QString photoPdf(const l10n::S &s);
+QString addGlass(const l10n::S &s);
+QString glassEmpty(const l10n::S &s);
+QString quoteTexts(const l10n::S &s);
+QString introLabel(const l10n::S &s);
+QString notesLabel(const l10n::S &s);
+QString vatWord(const l10n::S &s);
+QString withoutVat(const l10n::S &s);
+QString noVat(const l10n::S &s);
+QString quoteVat(const l10n::S &s);
+QString quoteWithoutVat(const l10n::S &s);
+QString chooseDesign(const l10n::S &s);
+QString retry(const l10n::S &s);
+
+/** "Accepted online by <name>[ on <date>]." */
+QString acceptedOnline(const l10n::S &s, const QString &name, const QString &date);
+/** "Sketch read from a photo · <n> positions to check". */
+QString sketchBanner(const l10n::S &s, int positions);
+/** "Save as standard (<LANG>)". */
+QString saveAsStandard(const l10n::S &s, const QString &languageCode);
+/** "Quote in <language>, with <rate>% VAT." (the Albanian one names the country too). */
+QString quoteInLanguage(const l10n::S &s, const QString &language, const QString &rate,
+                        const QString &country);
+/** "Saved as the standard texts for quotes in <language>." */
+QString savedAsStandard(const l10n::S &s, const QString &language);
+/** "VAT <rate>%." */
+QString vatSet(const l10n::S &s, const QString &rate);
+
+} // namespace mirovel::features::quotes::texts
