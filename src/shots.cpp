@@ -10,6 +10,7 @@
 #include "core/theme.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
+#include "data/repo.h"
 #include "drawing/door_panels.h"
 #include "drawing/drawing_samples.h"
 #include "features/admin/admin_page.h"
@@ -25,10 +26,12 @@
 #include "features/shell/frame_screens.h"
 #include "features/shell/module_registry.h"
 #include "features/shell/pin_screen.h"
+#include "features/shell/services.h"
 #include "features/shell/shell_drawer.h"
 #include "l10n/strings_scope.h"
 #include "mirovel_app.h"
 #include "modules.h"
+#include "shared/customer_choice.h"
 #include "shared/m_dialog.h"
 #include "shared/text_fit.h"
 #include "shared/update_banner.h"
@@ -345,6 +348,129 @@ void click(QWidget *root, const char *name)
         button->click();
 }
 
+void closeDialogs()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
+            dialog->reject();
+}
+
+/** The quotes: the empty list, the customer choice and its form, a filled list wide and narrow, and
+ *  a draft in the editor with its VAT dialog and design picker. */
+QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
+{
+    MirovelApp &root = *run.root;
+    features::shell::CompanyServices *company = root.companyServices();
+    if (!company) {
+        run.failures << QStringLiteral("quotes: no company");
+        co_return;
+    }
+    data::Repo &repo = company->repo();
+    root.goTo(features::shell::Module::quotes);
+    co_await everyLook(run, window, QStringLiteral("quotes-empty"));
+
+    const std::function<QCoro::Task<>()> openChoice = [window, &repo]() -> QCoro::Task<> {
+        closeDialogs();
+        co_await QCoro::sleepFor(50ms);
+        shared::pickCustomer(window, repo);
+    };
+    const std::function<QCoro::Task<>()> openForm = [window, &repo]() -> QCoro::Task<> {
+        closeDialogs();
+        co_await QCoro::sleepFor(50ms);
+        shared::showCustomerDialog(window, repo);
+    };
+
+    // A few customers and quotes, some with glass positions so their totals are not all zero.
+    try {
+        const QList<std::tuple<const char *, const char *, const char *>> people{
+            {"Arta Krasniqi", "044 123 456", "Prishtinë"},
+            {"Besnik Gashi", "049 222 333", "Prizren"},
+            {"Hotel Drini Sh.p.k.", "038 555 010", "Gjakovë"},
+        };
+        QStringList customers;
+        for (const auto &[name, phone, city] : people) {
+            // Named first: GCC 12 cannot take a braced list inside a co_await expression.
+            const Json row{{"name", name}, {"phone", phone}, {"city", city}};
+            customers << (co_await repo.saveCustomer(row)).id;
+        }
+        co_await everyLook(run, window, QStringLiteral("customer-choice"), openChoice);
+        closeDialogs();
+        co_await everyLook(run, window, QStringLiteral("customer-new"), openForm);
+        closeDialogs();
+
+        struct Made
+        {
+            std::optional<QString> customer;
+            const char *title;
+            int glass;
+            const char *status;
+        };
+        const QList<Made> made{
+            {customers[0], "Shtëpia në Mati 1", 3, "accepted"},
+            {customers[1], nullptr, 1, "sent"},
+            {std::nullopt, nullptr, 0, "draft"},
+            {customers[2], "Dritaret e katit të dytë dhe dyert e ballkonit", 5, "draft"},
+        };
+        QString draft;
+        for (const Made &m : made) {
+            const QString id = co_await repo.createQuote(
+                m.customer, m.title ? std::optional<QString>(QString::fromUtf8(m.title)) : std::nullopt);
+            for (int i = 0; i < m.glass; ++i) {
+                const data::Repo::GlassInput glass{.quoteId = id,
+                                                   .glassId = QString(),
+                                                   .name = QStringLiteral("Xham 4-16-4"),
+                                                   .width = 1200.0 + 100 * i,
+                                                   .height = 1400,
+                                                   .pricePerM2 = 45,
+                                                   .costPerM2 = std::nullopt,
+                                                   .pieces = 2,
+                                                   .itemId = std::nullopt};
+                co_await repo.saveGlass(glass);
+            }
+            if (QString::fromLatin1(m.status) != u"draft")
+                co_await repo.setQuoteStatus(id, QStringLiteral("sent"));
+            if (QString::fromLatin1(m.status) == u"accepted")
+                co_await repo.setQuoteStatus(id, QStringLiteral("accepted"));
+            if (m.glass == 5)
+                draft = id;
+        }
+        const std::function<QCoro::Task<>()> openList = [&root]() -> QCoro::Task<> {
+            root.closeQuote();
+            root.goTo(features::shell::Module::quotes);
+            co_return;
+        };
+        co_await everyLook(run, window, QStringLiteral("quotes-list"), openList);
+        window->resize(690, 800);
+        co_await everyLook(run, window, QStringLiteral("quotes-list-narrow"), openList);
+        window->resize(1440, 900);
+
+        const Json texts{{"discount_pct", 5},
+                         {"intro_text", "Dritare PVC me profil 82 mm, xham i trefishtë."},
+                         {"notes", "Çmimi përfshin montimin. Pagesa 50% paraprakisht."}};
+        co_await repo.updateQuote(draft, texts);
+        root.openQuote(draft);
+        co_await until([window] { return find<QWidget>(window, "editorHeader") != nullptr; });
+        co_await everyLook(run, window, QStringLiteral("quote-editor"));
+        // The dialogs a tap opens, each opened anew in every look.
+        const QList<std::pair<const char *, const char *>> dialogs{{"vatLabel", "quote-vat"},
+                                                                   {"designValue", "quote-design"}};
+        for (const auto &[button, name] : dialogs) {
+            const std::function<QCoro::Task<>()> open = [window, button = button]() -> QCoro::Task<> {
+                closeDialogs();
+                co_await QCoro::sleepFor(50ms);
+                click(window, button);
+            };
+            co_await everyLook(run, window, QString::fromLatin1(name), open);
+            closeDialogs();
+        }
+        co_await settle();
+        root.closeQuote();
+        root.goTo(features::shell::Module::dashboard);
+    } catch (const std::exception &error) {
+        run.failures << QStringLiteral("quotes: ") + QString::fromUtf8(error.what());
+    }
+}
+
 QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
 {
     MirovelApp &root = *run.root;
@@ -453,6 +579,7 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
         if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
             dialog->reject();
     co_await until([&root] { return !root.isPaletteOpen(); });
+    co_await visitQuotes(run, window);
 
     // Screens the demo user does not meet on the way: shown on their own in the window's place.
     const QString userId = root.session().userId();

@@ -179,6 +179,10 @@ public:
             paintChip(*p, QRectF(x, content.center().y() - 10.5, width, 22), text, color, bg);
             return;
         }
+        if (index.data(MTableRole::stacked).toBool()) {
+            paintStacked(*p, content, index, text, color, c);
+            return;
+        }
         const core::MTextStyle style = kind == MCellKind::number ? MText::num() : MText::body();
         const QString shown = QFontMetricsF(style.font()).elidedText(text, Qt::ElideRight, content.width());
         drawStyledText(*p, content, align, shown, style, color);
@@ -187,6 +191,42 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         return QSize(kFlexUnit, m_table->rowHeight());
+    }
+
+    /** A stacked text cell: the text at weight 500, the detail line muted under it, and the chip
+     *  4 px below, the block centred in the row; each line cut with an ellipsis. */
+    static void paintStacked(QPainter &p, const QRect &content, const QModelIndex &index, const QString &text,
+                             const QColor &color, const core::MColors &c)
+    {
+        constexpr qreal textLine = 20;
+        constexpr qreal detailLine = 17;
+        constexpr qreal chipGap = 4;
+        constexpr qreal chipHeight = 22;
+        const QString detail = index.data(MTableRole::detail).toString();
+        const QString chip = index.data(MTableRole::chip).toString();
+        const qreal height =
+            textLine + (detail.isEmpty() ? 0 : detailLine) + (chip.isEmpty() ? 0 : chipGap + chipHeight);
+        qreal y = content.center().y() + 0.5 - height / 2;
+        const qreal width = content.width();
+        const core::MTextStyle strong = MText::weight(MText::body(), 500);
+        drawStyledText(p, QRectF(content.left(), y, width, textLine), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetricsF(strong.font()).elidedText(text, Qt::ElideRight, width), strong, color);
+        y += textLine;
+        if (!detail.isEmpty()) {
+            drawStyledText(p, QRectF(content.left(), y, width, detailLine), Qt::AlignLeft | Qt::AlignVCenter,
+                           QFontMetricsF(MText::bodyS().font()).elidedText(detail, Qt::ElideRight, width),
+                           MText::bodyS(), c.ink3);
+            y += detailLine;
+        }
+        if (!chip.isEmpty()) {
+            const QColor ink =
+                c.role(static_cast<core::ColorRole>(index.data(MTableRole::chipColor).toInt()));
+            const QColor ground =
+                c.role(static_cast<core::ColorRole>(index.data(MTableRole::chipBackground).toInt()));
+            paintChip(
+                p, QRectF(content.left(), y + chipGap, std::min<qreal>(width, chipWidth(chip)), chipHeight),
+                chip, ink, ground);
+        }
     }
 
     int m_hovered = -1;
@@ -278,6 +318,16 @@ QVariant MTableModel::data(const QModelIndex &index, int role) const
         return static_cast<int>(c->color);
     case MTableRole::background:
         return static_cast<int>(c->background);
+    case MTableRole::stacked:
+        return c->stacked;
+    case MTableRole::detail:
+        return c->detail;
+    case MTableRole::chip:
+        return c->underChip;
+    case MTableRole::chipColor:
+        return static_cast<int>(c->underChipColor);
+    case MTableRole::chipBackground:
+        return static_cast<int>(c->underChipBackground);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(
             (m_columns[index.column()].numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));

@@ -41,6 +41,14 @@ struct MCell
     MCellKind kind = MCellKind::text;
     core::ColorRole color = core::ColorRole::ink;
     core::ColorRole background = core::ColorRole::sunken; // chips only
+    /** Text cells: the text at weight 500 over a muted second line (`detail`, left out when empty)
+     *  and a chip under both (`underChip`, left out when empty), in `underChipColor` on
+     *  `underChipBackground`. */
+    bool stacked = false;
+    QString detail;
+    QString underChip;
+    core::ColorRole underChipColor = core::ColorRole::ink2;
+    core::ColorRole underChipBackground = core::ColorRole::sunken;
 
     static MCell plain(const QString &text, core::ColorRole color = core::ColorRole::ink);
     static MCell number(double value, const QString &shown);
@@ -55,6 +63,11 @@ inline constexpr int sort = Qt::UserRole + 1;       // raw value for sorting
 inline constexpr int kind = Qt::UserRole + 2;       // int(MCellKind)
 inline constexpr int color = Qt::UserRole + 3;      // int(core::ColorRole)
 inline constexpr int background = Qt::UserRole + 4; // int(core::ColorRole), chips
+inline constexpr int stacked = Qt::UserRole + 5;    // bool: a text over a detail line and a chip
+inline constexpr int detail = Qt::UserRole + 6;     // the second line of a stacked cell
+inline constexpr int chip = Qt::UserRole + 7;       // the chip text under a stacked cell
+inline constexpr int chipColor = Qt::UserRole + 8;  // int(core::ColorRole)
+inline constexpr int chipBackground = Qt::UserRole + 9;
 } // namespace MTableRole
 
 /** Rows of MCell values under a list of MCol: the ordinary model of a list page. */

@@ -694,7 +694,18 @@ void QuoteEditorPage::setBusy(bool busy)
 {
     m_busy = busy;
     m_busyBar->setVisible(busy);
-    refresh();
+    refreshEnabled();
+}
+
+void QuoteEditorPage::refreshEnabled()
+{
+    // The controls a running change stops; the customer, discount and texts stay live.
+    m_designValue->setEnabled(!m_busy);
+    m_languageValue->setEnabled(!readOnly() && !m_busy);
+    m_addPosition->setEnabled(!m_busy);
+    m_saveStandard->setEnabled(!m_busy);
+    m_vatLabel->setEnabled(!readOnly() && !m_busy);
+    m_vatSwitch->setEnabled(!readOnly() && !m_busy);
 }
 
 void QuoteEditorPage::showState()
@@ -719,6 +730,7 @@ void QuoteEditorPage::refresh()
     refreshPositions();
     refreshTextFields();
     refreshTotals();
+    refreshEnabled();
 }
 
 void QuoteEditorPage::refreshFields()
@@ -738,10 +750,8 @@ void QuoteEditorPage::refreshFields()
     m_customerValue->setCursor(readOnly() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     m_designValue->setLook(templateName(s, engine::QuoteTemplate::of(quote.templateName.toStdString())),
                            false, true);
-    // A converted quote can still change its design.
-    m_designValue->setEnabled(!m_busy);
+    // A converted quote can still change its design (refreshEnabled).
     m_languageValue->setLook(l10n::Lang::fromCode(quote.language).label(), false, true);
-    m_languageValue->setEnabled(!readOnly() && !m_busy);
 }
 
 void QuoteEditorPage::refreshBanners()
@@ -812,7 +822,6 @@ void QuoteEditorPage::refreshPositions()
                                 QString::number(m_items.size()));
     // Glass positions get their own add button with the glass positions.
     m_addPosition->setVisible(!readOnly() && !f.glassTrade);
-    m_addPosition->setEnabled(!m_busy);
     clearLayout(m_positionsLayout);
     if (m_items.empty()) {
         m_positionsLayout->setContentsMargins(32, 32, 32, 32);
@@ -860,7 +869,6 @@ void QuoteEditorPage::refreshTextFields()
     const data::QuoteRow &quote = *m_quote;
     m_saveStandard->setText(texts::saveAsStandard(s, quote.language));
     m_saveStandard->setVisible(!readOnly());
-    m_saveStandard->setEnabled(!m_busy);
     // A new stored text or language makes a new field: text typed and not yet left is dropped.
     const QString intro = quote.introText.value_or(QString());
     const QString notes = quote.notes.value_or(QString());
@@ -903,9 +911,7 @@ void QuoteEditorPage::refreshTotals()
                                                  : QString());
     m_vatLabel->setText(vatLineText(s, quote.vatRate));
     static_cast<VatLabel *>(m_vatLabel)->setPencil(!readOnly());
-    m_vatLabel->setEnabled(!readOnly() && !m_busy);
     m_vatSwitch->setChecked(quote.vatRate > 0);
-    m_vatSwitch->setEnabled(!readOnly() && !m_busy);
     m_vatAmount->setText(shared::euro(quote.vat));
     m_totalValue->setValue(quote.total);
 }

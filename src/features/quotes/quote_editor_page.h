@@ -168,6 +168,7 @@ private:
     void refreshPositions();
     void refreshTextFields();
     void refreshTotals();
+    void refreshEnabled();
     bool readOnly() const;
 
     data::Repo &m_repo;

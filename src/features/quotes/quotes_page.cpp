@@ -1,6 +1,5 @@
 #include "features/quotes/quotes_page.h"
 
-#include "core/text_styles.h"
 #include "core/theme.h"
 #include "data/repo.h"
 #include "features/quotes/quotes_texts.h"
@@ -11,13 +10,10 @@
 #include "shared/form.h"
 #include "shared/formats.h"
 #include "shared/kit_icons.h"
-#include "shared/kit_paint.h"
 #include "shared/m_button.h"
 #include "shared/quote_chip.h"
 #include "shared/run_action.h"
 
-#include <QFontMetricsF>
-#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -25,14 +21,8 @@ namespace mirovel::features::quotes {
 
 namespace {
 
-using core::MText;
-
 constexpr int kWideRowHeight = 56;
 constexpr int kNarrowRowHeight = 76;
-constexpr int kNameHeight = 20;
-constexpr int kTitleHeight = 17;
-constexpr int kChipGap = 4;
-constexpr int kChipHeight = 22;
 
 /** The quote table; its rows grow in the narrow layout, where the chip joins the customer. */
 class QuoteTable : public shared::TablePage<data::QuoteRow>
@@ -50,49 +40,21 @@ protected:
 
 } // namespace
 
-QuoteCustomerCell::QuoteCustomerCell(const data::QuoteRow &quote, bool withChip, QWidget *parent)
-    : QWidget(parent), m_title(quote.title.value_or(QString()).trimmed()), m_status(quote.status),
-      m_withChip(withChip)
+shared::MCell customerCell(const data::QuoteRow &quote, bool withChip)
 {
-    setObjectName(QStringLiteral("quoteCustomer_") + quote.id);
-    if (quote.customer)
-        m_customer = quote.customer->name;
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
-}
-
-QString QuoteCustomerCell::name() const
-{
-    return m_customer ? *m_customer : l10n::StringsScope::instance().s().noCustomer();
-}
-
-void QuoteCustomerCell::paintEvent(QPaintEvent *)
-{
-    const core::MColors &c = core::Theme::colors();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal width = this->width();
-    int lines =
-        kNameHeight + (m_title.isEmpty() ? 0 : kTitleHeight) + (m_withChip ? kChipGap + kChipHeight : 0);
-    qreal y = (height() - lines) / 2.0;
-    const core::MTextStyle nameStyle = MText::weight(MText::body(), 500);
-    const QString shownName = QFontMetricsF(nameStyle.font()).elidedText(name(), Qt::ElideRight, width);
-    shared::drawStyledText(painter, QRectF(0, y, width, kNameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                           shownName, nameStyle, m_customer ? c.ink : c.ink3);
-    y += kNameHeight;
-    if (!m_title.isEmpty()) {
-        const QString shown = QFontMetricsF(MText::bodyS().font()).elidedText(m_title, Qt::ElideRight, width);
-        shared::drawStyledText(painter, QRectF(0, y, width, kTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                               shown, MText::bodyS(), c.ink3);
-        y += kTitleHeight;
+    const l10n::S &s = l10n::StringsScope::instance().s();
+    shared::MCell cell = quote.customer ? shared::MCell::plain(quote.customer->name)
+                                        : shared::MCell::plain(s.noCustomer(), core::ColorRole::ink3);
+    cell.sortValue = quote.customer ? quote.customer->name : QString();
+    cell.stacked = true;
+    cell.detail = quote.title.value_or(QString()).trimmed();
+    if (withChip) {
+        const shared::ChipColors colors = shared::quoteChipColors(quote.status);
+        cell.underChip = s.quoteStatus(quote.status);
+        cell.underChipColor = colors.color;
+        cell.underChipBackground = colors.background;
     }
-    if (m_withChip) {
-        const shared::ChipColors colors = shared::quoteChipColors(m_status);
-        const QString text = l10n::StringsScope::instance().s().quoteStatus(m_status);
-        const qreal chipWidth = std::min<qreal>(width, shared::chipWidth(text));
-        shared::paintChip(painter, QRectF(0, y + kChipGap, chipWidth, kChipHeight), text,
-                          c.role(colors.color), c.role(colors.background));
-    }
+    return cell;
 }
 
 QuotesPage::QuotesPage(data::Repo &repo, shell::Navigator &navigator, QWidget *parent)
@@ -162,14 +124,7 @@ void QuotesPage::setColumns()
          .narrowCol = MCol{s.number(), 2, std::nullopt, false}},
         {.col = {s.customer(), 3, std::nullopt, false},
          .cell =
-             [](const data::QuoteRow &quote) {
-                 MCell cell = MCell::plain(QString());
-                 cell.sortValue = quote.customer ? quote.customer->name : QString();
-                 return cell;
-             },
-         .widget = [list](const data::QuoteRow &quote) -> QWidget * {
-             return new QuoteCustomerCell(quote, list && list->isNarrow());
-         }},
+             [list](const data::QuoteRow &quote) { return customerCell(quote, list && list->isNarrow()); }},
         {.col = {s.date(), 1, 110, false},
          .cell =
              [](const data::QuoteRow &quote) {

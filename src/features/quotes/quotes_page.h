@@ -22,37 +22,15 @@ class Navigator;
 namespace mirovel::features::quotes {
 
 /** The customer cell of a quote row: the customer's name ("No customer" muted when none), the
- *  quote's title under it when it has one, and in the narrow layout the status chip below. It
- *  only paints; taps go to the row. */
-class QuoteCustomerCell : public QWidget
-{
-    Q_OBJECT
-public:
-    QuoteCustomerCell(const data::QuoteRow &quote, bool withChip, QWidget *parent = nullptr);
-
-    QString name() const;
-    /** Whether the name line is the muted "No customer". */
-    bool noCustomer() const { return !m_customer; }
-    QString title() const { return m_title; }
-    /** The status the chip shows; empty when the cell has no chip. */
-    QString chipStatus() const { return m_withChip ? m_status : QString(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    std::optional<QString> m_customer;
-    QString m_title;
-    QString m_status;
-    bool m_withChip;
-};
+ *  quote's title under it when it has one, and in the narrow layout the status chip below. */
+shared::MCell customerCell(const data::QuoteRow &quote, bool withChip);
 
 /** The company's quotes, newest first, in one table (wide: number, customer, date, status, total;
  *  below 700 px: number, customer with the chip under it, total); a tapped row opens its quote
  *  through the navigator. "New quote" asks for the customer first and opens the new quote.
  *
  *  Object names: quotesPage, quotesHeader, quotesNew, quotesEmptyNew, and the table page's own
- *  (quotesTable, quotesEmpty, quotesLoader); quoteCustomer_<quote id> on each customer cell. */
+ *  (quotesTable, quotesEmpty, quotesLoader). */
 class QuotesPage : public QWidget
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "shared/m_button.h"
 #include "shared/m_chip.h"
 #include "shared/m_dialog.h"
+#include "shared/m_table.h"
 #include "shared/quote_chip.h"
 
 #include <QAbstractItemModel>
@@ -125,17 +126,15 @@ TEST_F(QuotesPageTest, RowsShowCustomerTitleDateStatusAndTotalAndOpenTheirQuote)
     EXPECT_EQ(model->index(1, 2).data().toString(),
               QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
 
-    auto *named = find<QuoteCustomerCell>(QStringLiteral("quoteCustomer_") + withTitle);
-    ASSERT_TRUE(named);
-    EXPECT_EQ(named->name(), "Ana Krasniqi");
-    EXPECT_FALSE(named->noCustomer());
-    EXPECT_EQ(named->title(), QString::fromUtf8("Shtëpia në Prizren"));
-    EXPECT_EQ(named->chipStatus(), "");
-    auto *none = find<QuoteCustomerCell>(QStringLiteral("quoteCustomer_") + bare);
-    ASSERT_TRUE(none);
-    EXPECT_EQ(none->name(), "No customer");
-    EXPECT_TRUE(none->noCustomer());
-    EXPECT_EQ(none->title(), "");
+    // The customer cell: the name over the title; "No customer" in the muted colour.
+    const auto role = [model](int row, int role) { return model->index(row, 1).data(role); };
+    EXPECT_EQ(role(1, Qt::DisplayRole).toString(), "Ana Krasniqi");
+    EXPECT_EQ(role(1, shared::MTableRole::color).toInt(), int(core::ColorRole::ink));
+    EXPECT_EQ(role(1, shared::MTableRole::detail).toString(), QString::fromUtf8("Shtëpia në Prizren"));
+    EXPECT_EQ(role(1, shared::MTableRole::chip).toString(), "");
+    EXPECT_EQ(role(0, Qt::DisplayRole).toString(), "No customer");
+    EXPECT_EQ(role(0, shared::MTableRole::color).toInt(), int(core::ColorRole::ink3));
+    EXPECT_EQ(role(0, shared::MTableRole::detail).toString(), "");
 
     auto *view = page->list()->table()->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
@@ -146,21 +145,22 @@ TEST_F(QuotesPageTest, RowsShowCustomerTitleDateStatusAndTotalAndOpenTheirQuote)
 
 TEST_F(QuotesPageTest, BelowSevenHundredTheChipMovesUnderTheCustomer)
 {
-    const QString id = quote(std::nullopt, "accepted");
+    quote(std::nullopt, "accepted");
     struct Case
     {
         int width;
         int columns;
         QString chip;
     };
-    for (const Case &c : {Case{700, 5, QString()}, Case{699, 3, QStringLiteral("accepted")}}) {
+    for (const Case &c : {Case{700, 5, QString()}, Case{699, 3, QStringLiteral("Approved")}}) {
         SCOPED_TRACE(c.width);
         QuotesPage *page = open(c.width);
         EXPECT_EQ(page->list()->isNarrow(), c.columns == 3);
         EXPECT_EQ(page->list()->table()->model()->columnCount(), c.columns);
-        auto *cell = find<QuoteCustomerCell>(QStringLiteral("quoteCustomer_") + id);
-        ASSERT_TRUE(cell);
-        EXPECT_EQ(cell->chipStatus(), c.chip);
+        const QModelIndex cell = page->list()->table()->model()->index(0, 1);
+        EXPECT_EQ(cell.data(shared::MTableRole::chip).toString(), c.chip);
+        if (!c.chip.isEmpty())
+            EXPECT_EQ(cell.data(shared::MTableRole::chipColor).toInt(), int(core::ColorRole::success));
     }
 }
 

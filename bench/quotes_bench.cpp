@@ -1,0 +1,233 @@
+// The quote pages' three moments, on the embedded service (in-process, a SQLite file, as the app
+// runs by default), with a signed-in owner's Repo:
+// - the quote list of 300 quotes with their customers made ready: read (Repo::quotes), the table
+//   built and painted once;
+// - one keystroke in the customer choice over 5,000 customers: the search sent and the list shown
+//   (the read of the new text, the list built and painted);
+// - a discount change in the quote editor: the write with the service's recalculation, the reload
+//   of the quote and its positions, and the totals shown.
+
+#include "../tests/support/wait_for.h"
+#include "backend/rows.h"
+#include "backend/service.h"
+#include "backend/settings.h"
+#include "backend/store.h"
+#include "client/client.h"
+#include "client/in_process_transport.h"
+#include "data/key_value_store.h"
+#include "data/offline.h"
+#include "data/repo.h"
+#include "features/quotes/quote_editor_page.h"
+#include "features/quotes/quotes_page.h"
+#include "features/shell/navigator.h"
+#include "shared/customer_choice.h"
+#include "shared/m_dialog.h"
+#include "shared/mm_field.h"
+#include "shared/page.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <stdexcept>
+
+namespace {
+
+using namespace mirovel;
+
+constexpr int kListQuotes = 300;
+constexpr int kCustomers = 5'000;
+
+/** A navigator that goes nowhere. */
+class StayingNavigator : public features::shell::Navigator
+{
+public:
+    void goTo(features::shell::Module, int) override {}
+    void openQuote(const QString &) override {}
+    void closeQuote() override {}
+    void openOrder(const QString &) override {}
+    void closeOrder() override {}
+    void newQuote(const std::optional<data::Customer> &) override {}
+    void openProfile() override {}
+    QCoro::Task<std::optional<catalog::ConfiguredItem>> editPosition(catalog::ConfiguratorInput,
+                                                                     double) override
+    {
+        co_return std::nullopt;
+    }
+};
+
+/** The embedded service on a SQLite file and a signed-in owner's Repo of one company. */
+struct App
+{
+    QTemporaryDir dir;
+    std::unique_ptr<client::InProcessTransport> transport;
+    std::unique_ptr<client::Client> client;
+    std::unique_ptr<data::KeyValueStore> store;
+    std::unique_ptr<data::Offline> offline;
+    std::unique_ptr<data::Repo> repo;
+    app::Company company;
+
+    App()
+    {
+        backend::Settings settings = backend::Settings::forTests();
+        settings.autoconfirm = true;
+        settings.db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("mirovel.db"));
+        transport = std::make_unique<client::InProcessTransport>(settings);
+        client = std::make_unique<client::Client>(*transport, nullptr);
+        store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
+        offline = std::make_unique<data::Offline>(*store);
+        test::waitFor(client->signUp(QStringLiteral("owner@mirovel.test"), QStringLiteral("password-123")));
+        const Json id = test::waitFor(
+            client->rpc(QStringLiteral("create_company"),
+                        Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}));
+        company = app::Company{QString::fromStdString(id.get<std::string>()), QStringLiteral("Dritare"),
+                               QStringLiteral("owner")};
+        repo = std::make_unique<data::Repo>(*client, *offline, company.id);
+    }
+
+    /** Rows written straight into the service's store, many to a statement. */
+    void seed(int customers, int quotes)
+    {
+        const std::string companyId = company.id.toStdString();
+        test::waitFor(transport->onServiceThread([=](backend::Service &service) {
+            backend::Store &db = service.store();
+            QList<Json> people;
+            for (int i = 0; i < customers; ++i)
+                people.append(Json{{"company_id", companyId},
+                                   {"name", "Klient " + std::to_string(i)},
+                                   {"phone", "044 " + std::to_string(100000 + i)},
+                                   {"city", i % 3 == 0 ? "Prishtinë" : "Tiranë"}});
+            db.transaction([&] {
+                for (qsizetype from = 0; from < people.size(); from += 500)
+                    backend::insertRows(db, QStringLiteral("customers"), people.mid(from, 500));
+                return Json();
+            });
+            const QList<Json> ids =
+                backend::selectRows(db, QStringLiteral("customers"), QStringLiteral("company_id = ?"),
+                                    {QString::fromStdString(companyId)}, QStringLiteral("id"));
+            QList<Json> rows;
+            for (int i = 0; i < quotes; ++i) {
+                char number[16];
+                std::snprintf(number, sizeof number, "2026-%04d", i + 1);
+                rows.append(Json{{"id", data::Repo::newId().toStdString()},
+                                 {"company_id", companyId},
+                                 {"number", number},
+                                 {"customer_id", ids[i % ids.size()]["id"]},
+                                 {"title", i % 2 ? Json("Shtëpia " + std::to_string(i)) : Json(nullptr)},
+                                 {"status", i % 3 ? "sent" : "draft"},
+                                 {"total", 1000.0 + (i % 97) * 12.35}});
+            }
+            db.transaction([&] {
+                for (qsizetype from = 0; from < rows.size(); from += 500)
+                    backend::insertRows(db, QStringLiteral("quotes"), rows.mid(from, 500));
+                return Json();
+            });
+            return Json();
+        }));
+    }
+};
+
+/** Handles events as they come until `condition` holds; no polling pause, which would add its own
+ *  sleep to every figure. */
+template <typename Condition> void waitUntil(Condition condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 20000)
+            throw std::runtime_error("the page did not become ready");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+}
+
+void BM_QuoteListOf300Ready(benchmark::State &state)
+{
+    App app;
+    app.seed(300, kListQuotes);
+    StayingNavigator navigator;
+    for (auto _ : state) {
+        auto *page = new features::quotes::QuotesPage(*app.repo, navigator);
+        page->resize(1440, 900);
+        page->show();
+        waitUntil([page] {
+            return page->list()->loader()->state() == shared::LoaderView::State::loaded &&
+                   page->list()->table()->model()->rowCount() == kListQuotes;
+        });
+        benchmark::DoNotOptimize(page->grab());
+        state.PauseTiming();
+        delete page;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QuoteListOf300Ready)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_CustomerChoiceKeystrokeOver5000(benchmark::State &state)
+{
+    App app;
+    app.seed(kCustomers, 0);
+    auto window = std::make_unique<QWidget>();
+    window->resize(1200, 800);
+    window->show();
+    auto choice = shared::pickCustomer(window.get(), *app.repo);
+    shared::MDialog *dialog = nullptr;
+    waitUntil([&] {
+        dialog = window->findChild<shared::MDialog *>();
+        return dialog && dialog->findChild<QListView *>(QStringLiteral("customerList"));
+    });
+    auto *search = dialog->findChild<QLineEdit *>(QStringLiteral("customerSearch"));
+    int n = 0;
+    for (auto _ : state) {
+        // One keystroke each: a digit typed ("Klient 1234", one customer) or taken back
+        // ("Klient 123", eleven), so each changes what is shown.
+        const bool longer = (n++ % 2) == 0;
+        search->setText(longer ? QStringLiteral("Klient 1234") : QStringLiteral("Klient 123"));
+        const int expected = longer ? 1 : 11;
+        waitUntil([&] {
+            auto *list = dialog->findChild<QListView *>(QStringLiteral("customerList"));
+            return list && list->isVisible() && list->model()->rowCount() == expected;
+        });
+        benchmark::DoNotOptimize(dialog->grab());
+    }
+    dialog->reject();
+    test::waitFor(choice);
+}
+BENCHMARK(BM_CustomerChoiceKeystrokeOver5000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_DiscountChangeShown(benchmark::State &state)
+{
+    App app;
+    const QString quoteId = test::waitFor(app.repo->createQuote(std::nullopt));
+    for (int i = 0; i < 12; ++i) {
+        const data::Repo::GlassInput glass{.quoteId = quoteId,
+                                           .glassId = QString(),
+                                           .name = QStringLiteral("Xham 4-16-4"),
+                                           .width = 1000.0 + 50 * i,
+                                           .height = 1400,
+                                           .pricePerM2 = 45,
+                                           .costPerM2 = std::nullopt,
+                                           .pieces = 2,
+                                           .itemId = std::nullopt};
+        test::waitFor(app.repo->saveGlass(glass));
+    }
+    StayingNavigator navigator;
+    auto *page = new features::quotes::QuoteEditorPage(*app.repo, app.company, navigator, quoteId);
+    page->resize(1440, 900);
+    page->show();
+    waitUntil([page] { return page->quote().has_value() && !page->isBusy(); });
+    auto *discount = page->findChild<shared::MmField *>(QStringLiteral("discountField"));
+    int n = 0;
+    for (auto _ : state) {
+        const double value = (n++ % 2) ? 10 : 20;
+        emit discount->changed(value);
+        waitUntil([page, value] { return !page->isBusy() && page->quote()->discountPct == value; });
+        benchmark::DoNotOptimize(page->grab());
+    }
+    delete page;
+}
+BENCHMARK(BM_DiscountChangeShown)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+} // namespace
