@@ -9,13 +9,13 @@
 #include "features/quotes/quotes_texts.h"
 #include "features/quotes/template_picker.h"
 #include "features/shell/navigator.h"
+#include "l10n/formats.h"
 #include "l10n/lang.h"
 #include "l10n/strings_scope.h"
 #include "shared/counting_text.h"
 #include "shared/customer_choice.h"
 #include "shared/error_text.h"
 #include "shared/flow_layout.h"
-#include "shared/form.h"
 #include "shared/formats.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
@@ -724,7 +724,8 @@ void QuoteEditorPage::refresh()
         return;
     const l10n::S &s = strings();
     m_header->setTitle(s.quote() + QLatin1Char(' ') + m_quote->number);
-    m_header->setSubtitle(shared::formDateText(m_quote->createdAt.toLocalTime().date()));
+    m_header->setSubtitle(
+        l10n::dateText(m_quote->createdAt.toLocalTime().date(), l10n::StringsScope::instance().s().lang()));
     refreshFields();
     refreshBanners();
     refreshPositions();
@@ -746,7 +747,7 @@ void QuoteEditorPage::refreshFields()
     m_statusChip->setColors(colors.color, colors.background);
     m_validField->setVisible(quote.validUntil.has_value());
     if (quote.validUntil)
-        m_validValue->setText(shared::formDateText(*quote.validUntil));
+        m_validValue->setText(l10n::dateText(*quote.validUntil, s.lang()));
     m_customerValue->setCursor(readOnly() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     m_designValue->setLook(templateName(s, engine::QuoteTemplate::of(quote.templateName.toStdString())),
                            false, true);
@@ -774,8 +775,9 @@ void QuoteEditorPage::refreshBanners()
         m_answerIcon->setRole(ColorRole::danger);
         card->setBackground(ColorRole::dangerSoft);
     } else if (accepted) {
-        const QString date =
-            quote.acceptedAt ? shared::formDateText(quote.acceptedAt->toLocalTime().date()) : QString();
+        const QString date = quote.acceptedAt ? l10n::dateText(quote.acceptedAt->toLocalTime().date(),
+                                                               l10n::StringsScope::instance().s().lang())
+                                              : QString();
         m_answerText->setText(texts::acceptedOnline(s, *quote.acceptedName, date));
         m_answerIcon->setText(QStringLiteral("✓"));
         m_answerIcon->setRole(ColorRole::success);

@@ -5,9 +5,9 @@
 #include "features/quotes/quotes_texts.h"
 #include "features/shell/navigator.h"
 #include "features/shell/shell_icons.h"
+#include "l10n/formats.h"
 #include "l10n/strings_scope.h"
 #include "shared/customer_choice.h"
-#include "shared/form.h"
 #include "shared/formats.h"
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
@@ -129,7 +129,8 @@ void QuotesPage::setColumns()
          .cell =
              [](const data::QuoteRow &quote) {
                  MCell cell = MCell::number(double(quote.createdAt.toMSecsSinceEpoch()),
-                                            shared::formDateText(quote.createdAt.toLocalTime().date()));
+                                            l10n::dateText(quote.createdAt.toLocalTime().date(),
+                                                           l10n::StringsScope::instance().s().lang()));
                  cell.color = core::ColorRole::ink2;
                  return cell;
              },
