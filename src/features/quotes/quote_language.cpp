@@ -7,6 +7,7 @@
 #include "l10n/strings_scope.h"
 #include "shared/filter_chip.h"
 #include "shared/flow_layout.h"
+#include "shared/formats.h"
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
 #include "shared/mm_field.h"
@@ -22,7 +23,7 @@ namespace {
 
 QString rateText(double rate)
 {
-    return l10n::pct(rate) + QLatin1Char('%');
+    return shared::pct(rate) + QLatin1Char('%');
 }
 
 bool isForeign(const QString &language)
@@ -172,8 +173,8 @@ std::optional<LanguageChange> languageChange(const l10n::S &s, const data::Quote
     const QString language = l10n::Lang::fromCode(entry.language).label();
     if (entry.vatRate) {
         change.values["vat_rate"] = *entry.vatRate;
-        change.done =
-            texts::quoteInLanguage(s, language, l10n::pct(*entry.vatRate), entry.country.value_or(QString()));
+        change.done = texts::quoteInLanguage(s, language, shared::pct(*entry.vatRate),
+                                             entry.country.value_or(QString()));
     } else if (isForeign(quote.language)) {
         change.values["vat_rate"] = quote.vatRate > 0 ? defaultVat : 0.0;
     }
@@ -211,7 +212,7 @@ std::optional<LanguageChange> vatChange(const l10n::S &s, double storedRate, dou
         return std::nullopt;
     LanguageChange change;
     change.values["vat_rate"] = chosenRate;
-    change.done = chosenRate > 0 ? texts::vatSet(s, l10n::pct(chosenRate)) : texts::quoteWithoutVat(s);
+    change.done = chosenRate > 0 ? texts::vatSet(s, shared::pct(chosenRate)) : texts::quoteWithoutVat(s);
     return change;
 }
 
