@@ -121,7 +121,10 @@ TEST_F(CustomerChoiceTest, TheSearchFindsAnyCaseInNamePhoneCityOrEmail)
     MDialog *dialog = open();
     EXPECT_EQ(names(dialog).size(), 5);
     search(dialog, QStringLiteral("ARTA"), 4);
-    EXPECT_EQ(names(dialog), (QStringList{"Fisnik", "Era", "Dren", "arta Gashi"}));
+    // Customers made in the same millisecond have no fixed order among themselves.
+    QStringList found = names(dialog);
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"Dren", "Era", "Fisnik", "arta Gashi"}));
     search(dialog, QStringLiteral("nobody"), 0);
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_FALSE(result().has_value());
