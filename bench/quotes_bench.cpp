@@ -84,7 +84,7 @@ struct App
             client->rpc(QStringLiteral("create_company"),
                         Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}));
         company = app::Company{QString::fromStdString(id.get<std::string>()), QStringLiteral("Dritare"),
-                               QStringLiteral("owner")};
+                               engine::roles::Owner};
         repo = std::make_unique<data::Repo>(*client, *offline, company.id);
     }
 

@@ -13,6 +13,7 @@
 #include "shared/m_button.h"
 #include "shared/quote_chip.h"
 #include "shared/run_action.h"
+#include "shared/scroll_column.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -86,7 +87,12 @@ QuotesPage::QuotesPage(data::Repo &repo, shell::Navigator &navigator, QWidget *p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_header);
-    column->addWidget(m_list, 1);
+    // The table is as tall as its rows; the page scrolls it under the fixed header.
+    auto *scroll = new shared::ScrollColumn(this);
+    scroll->column()->setContentsMargins(24, 16, 24, 24);
+    m_list->setParent(scroll->content());
+    scroll->column()->addWidget(m_list, 1);
+    column->addWidget(scroll, 1);
 
     connect(m_new, &QAbstractButton::clicked, this, [this] { newQuote(); });
     connect(m_emptyNew, &QAbstractButton::clicked, this, [this] { newQuote(); });

@@ -10,6 +10,8 @@
 #include "shared/quote_chip.h"
 
 #include <QAbstractItemModel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace mirovel::features::quotes {
@@ -141,6 +143,26 @@ TEST_F(QuotesPageTest, RowsShowCustomerTitleDateStatusAndTotalAndOpenTheirQuote)
                       view->visualRect(view->model()->index(1, 0)).center());
     EXPECT_TRUE(waitUntil([this] { return !m_navigator.calls.isEmpty(); }));
     EXPECT_EQ(m_navigator.calls, QStringList{QStringLiteral("openQuote ") + withTitle});
+}
+
+TEST_F(QuotesPageTest, ALongListScrollsInsideTheWindowToItsLastRow)
+{
+    // Twenty rows are taller than the window: the page keeps the window's height and scrolls.
+    QStringList ids;
+    for (int i = 0; i < 20; ++i)
+        ids.prepend(quote(std::nullopt));
+    QuotesPage *page = open();
+    EXPECT_EQ(page->height(), 800);
+    auto *scroll = page->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    EXPECT_TRUE(waitUntil([scroll] { return scroll->verticalScrollBar()->maximum() > 0; }));
+
+    auto *view = page->list()->table()->view();
+    const QRect last = view->visualRect(view->model()->index(19, 0));
+    scroll->ensureVisible(0, view->mapTo(scroll->widget(), last.center()).y(), 0, last.height());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, last.center());
+    EXPECT_TRUE(waitUntil([this] { return !m_navigator.calls.isEmpty(); }));
+    EXPECT_EQ(m_navigator.calls, QStringList{QStringLiteral("openQuote ") + ids.last()});
 }
 
 TEST_F(QuotesPageTest, BelowSevenHundredTheChipMovesUnderTheCustomer)
