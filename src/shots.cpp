@@ -413,8 +413,10 @@ QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
         };
         QString draft;
         for (const Made &m : made) {
-            const QString id = co_await repo.createQuote(
-                m.customer, m.title ? std::optional<QString>(QString::fromUtf8(m.title)) : std::nullopt);
+            std::optional<QString> title;
+            if (m.title)
+                title = QString::fromUtf8(m.title);
+            const QString id = co_await repo.createQuote(m.customer, title);
             for (int i = 0; i < m.glass; ++i) {
                 const data::Repo::GlassInput glass{.quoteId = id,
                                                    .glassId = QString(),

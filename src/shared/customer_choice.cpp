@@ -278,8 +278,10 @@ QCoro::Task<std::optional<data::Customer>> showCustomerDialog(QWidget *context, 
             initial[QString::fromLatin1(key)] = text.value_or(QString());
         }
         try {
-            const data::Customer saved = co_await repo.saveCustomer(
-                row, existing ? std::optional<QString>(existing->id) : std::nullopt);
+            std::optional<QString> id;
+            if (existing)
+                id = existing->id;
+            const data::Customer saved = co_await repo.saveCustomer(row, id);
             co_return saved;
         } catch (const std::exception &error) {
             if (!guard)
