@@ -436,8 +436,11 @@ QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
             if (m.glass == 5)
                 draft = id;
         }
+        // The list reads its quotes when it is built, on coming to the module: by way of the dashboard,
+        // as the empty list above is still the module's page.
         const std::function<QCoro::Task<>()> openList = [&root]() -> QCoro::Task<> {
             root.closeQuote();
+            root.goTo(features::shell::Module::dashboard);
             root.goTo(features::shell::Module::quotes);
             co_return;
         };
