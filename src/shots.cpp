@@ -6,6 +6,7 @@
 #include "app/push.h"
 #include "app/session.h"
 #include "catalog/catalog.h"
+#include "catalog/position_pricer.h"
 #include "client/client.h"
 #include "core/theme.h"
 #include "data/key_value_store.h"
@@ -22,6 +23,10 @@
 #include "features/configurator/price_card.h"
 #include "features/configurator/top_bar.h"
 #include "features/configurator/window_3d.h"
+#include "features/quotes/glass_position.h"
+#include "features/quotes/positions.h"
+#include "features/quotes/quote_cost.h"
+#include "features/quotes/quote_editor_page.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/frame_screens.h"
 #include "features/shell/module_registry.h"
@@ -355,6 +360,113 @@ void closeDialogs()
             dialog->reject();
 }
 
+/** A position as the configurator would hand it back, priced with the company's catalogue. */
+catalog::ConfiguredItem pricedPosition(const std::shared_ptr<const catalog::Catalog> &catalog,
+                                       engine::Design design, const QString &kind, const QString &name,
+                                       int qty)
+{
+    const engine::SystemRef &system = catalog->systems().front();
+    const engine::GlassRef &glass = catalog->glass().front();
+    const engine::ColorRef color =
+        catalog->color(catalog->colors().size() > 1 ? catalog->colors()[1].id : "");
+    const catalog::PositionPricer pricer(catalog, design, system, glass, color, color, kind, qty);
+    const catalog::PositionPrice price = pricer.price();
+    const l10n::S &s = l10n::currentS();
+    return catalog::ConfiguredItem{.manualPrice = std::nullopt,
+                                   .extras = price.namedExtras(s),
+                                   .design = std::move(design),
+                                   .qty = qty,
+                                   .quote = price.namedQuote(s),
+                                   .systemId = system.id,
+                                   .glassId = glass.id,
+                                   .colorInId = color.id,
+                                   .colorOutId = color.id,
+                                   .kind = kind,
+                                   .name = name};
+}
+
+/** The editor of a full quote: windows, a door with a panel, a shutter, a glass row, services and a
+ *  manual price, wide and narrow; the glass dialog and the cost sheet. */
+QCoro::Task<> visitPositions(ShotsRun &run, QWidget *window, features::shell::CompanyServices &company)
+{
+    MirovelApp &root = *run.root;
+    data::Repo &repo = company.repo();
+    const std::shared_ptr<const catalog::Catalog> catalog = company.catalog();
+    if (catalog->systems().empty() || catalog->glass().empty()) {
+        run.failures << QStringLiteral("positions: the catalogue has no system or glass");
+        co_return;
+    }
+    const std::optional<QString> title = QString::fromUtf8("Shtëpia Berisha");
+    const std::optional<QString> noCustomer;
+    const QString quoteId = co_await repo.createQuote(noCustomer, title);
+    using engine::Opening;
+    std::vector<catalog::ConfiguredItem> items;
+    items.push_back(pricedPosition(
+        catalog, engine::Design::columns({Opening::tiltTurnLeft, Opening::tiltTurnRight}, 1400, 1400),
+        QStringLiteral("window"), QStringLiteral("Dhoma e gjumit"), 2));
+    const auto door = std::make_shared<const engine::Leaf>("A1", Opening::doorInLeft, engine::Fill::panel,
+                                                           std::string("AN-1"));
+    items.push_back(pricedPosition(catalog, engine::Design(1000, 2150, door, true), QStringLiteral("door"),
+                                   QStringLiteral("Dera e hyrjes"), 1));
+    engine::Shutter shutter;
+    items.push_back(pricedPosition(catalog, engine::Design::shutterAlone(shutter, 1400, 1600),
+                                   QStringLiteral("shutter"), QString::fromUtf8("Roletë"), 2));
+    catalog::ConfiguredItem manual = pricedPosition(catalog, engine::Design::single(800, 1200, Opening::tilt),
+                                                    QStringLiteral("window"), QStringLiteral("Banjo"), 1);
+    manual.manualPrice = 199;
+    items.push_back(manual);
+    for (const catalog::ConfiguredItem &item : items) {
+        const data::Repo::ItemInput input =
+            features::quotes::positionInput(item, quoteId, std::nullopt, true);
+        co_await repo.saveItem(input);
+    }
+    const engine::GlassRef &glassType = catalog->glass().front();
+    const data::Repo::GlassInput glass{.quoteId = quoteId,
+                                       .glassId = QString::fromStdString(glassType.id),
+                                       .name = QString::fromStdString(glassType.name),
+                                       .width = 333,
+                                       .height = 333,
+                                       .pricePerM2 = 45.5,
+                                       .costPerM2 = glassType.costM2,
+                                       .pieces = 3,
+                                       .itemId = std::nullopt};
+    co_await repo.saveGlass(glass);
+    std::vector<data::QuoteService> services = {
+        {QStringLiteral("transport"), QStringLiteral("Transport"), 1, QStringLiteral("paushall"), 40},
+        {QStringLiteral("montim"), QStringLiteral("Montim"), 6, QString::fromUtf8("copë"), 35}};
+    co_await repo.saveServices(quoteId, services);
+
+    const std::function<QCoro::Task<>()> openEditor = [&root, window, quoteId]() -> QCoro::Task<> {
+        closeDialogs();
+        root.openQuote(quoteId);
+        co_await until([window] {
+            auto *editor = find<features::quotes::QuoteEditorPage>(window, "quoteEditor");
+            return editor && editor->items().size() == 5 && !editor->isBusy();
+        });
+    };
+    co_await everyLook(run, window, QStringLiteral("quote-positions"), openEditor);
+    window->resize(700, 900);
+    co_await everyLook(run, window, QStringLiteral("quote-positions-narrow"), openEditor);
+    window->resize(1440, 900);
+    const std::function<QCoro::Task<>()> openGlass = [window, catalog]() -> QCoro::Task<> {
+        closeDialogs();
+        co_await QCoro::sleepFor(50ms);
+        features::quotes::showGlassDialog(window, features::quotes::glassChoices(catalog->glass()));
+    };
+    co_await everyLook(run, window, QStringLiteral("quote-glass"), openGlass);
+    closeDialogs();
+    const std::function<QCoro::Task<>()> openCost = [window]() -> QCoro::Task<> {
+        closeDialogs();
+        co_await QCoro::sleepFor(50ms);
+        if (auto *editor = find<features::quotes::QuoteEditorPage>(window, "quoteEditor"))
+            editor->showCost();
+    };
+    co_await everyLook(run, window, QStringLiteral("quote-cost"), openCost);
+    closeDialogs();
+    co_await settle();
+    root.closeQuote();
+}
+
 /** The quotes: the empty list, the customer choice and its form, a filled list wide and narrow, and
  *  a draft in the editor with its VAT dialog and design picker. */
 QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
@@ -470,6 +582,7 @@ QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
         }
         co_await settle();
         root.closeQuote();
+        co_await visitPositions(run, window, *company);
         root.goTo(features::shell::Module::dashboard);
     } catch (const std::exception &error) {
         run.failures << QStringLiteral("quotes: ") + QString::fromUtf8(error.what());

@@ -55,7 +55,7 @@ QWidget *hostWindow(QWidget *context)
 MDialog::MDialog(QWidget *host, QWidget *body, const QString &title, const QList<QWidget *> &actions)
     : QDialog(host), m_host(host), m_card(new QFrame(this)),
       m_title(new MLabel(title, core::MText::headingM(), core::ColorRole::ink, m_card)),
-      m_scroll(new QScrollArea(m_card)), m_body(body)
+      m_scroll(new QScrollArea(m_card)), m_body(body), m_cardWidth(maxCardWidth)
 {
     setObjectName(QStringLiteral("mDialog"));
     // A frameless, see-through window over the host: the scrim is painted here and a click on it
@@ -210,9 +210,15 @@ void MDialog::coverHost()
     placeCard();
 }
 
+void MDialog::setCardWidth(int width)
+{
+    m_cardWidth = width;
+    placeCard();
+}
+
 void MDialog::placeCard()
 {
-    const int width = std::min(maxCardWidth, std::max(0, this->width() - 2 * screenMargin));
+    const int width = std::min(m_cardWidth, std::max(0, this->width() - 2 * screenMargin));
     const int maxHeight = std::max(0, height() - 2 * screenMargin);
     // The body is asked for its full height at this width; beyond the screen it scrolls.
     const int inner = std::max(0, width - 2 * cardPadding);

@@ -47,6 +47,9 @@ public:
     void done(int result) override;
 
     std::shared_ptr<Outcome> outcome() const { return m_outcome; }
+    /** A card wider than the standard 520 (still within the window's margins), for a body with
+     *  tables. */
+    void setCardWidth(int width);
     QWidget *body() const { return m_body; }
 
 protected:
@@ -69,6 +72,7 @@ private:
     QWidget *m_body;
     QWidget *m_actions = nullptr;
     int m_actionsGap = 0; // between the body and the actions
+    int m_cardWidth;
     std::optional<std::any> m_pending;
     std::shared_ptr<Outcome> m_outcome = std::make_shared<Outcome>();
 };

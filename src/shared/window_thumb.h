@@ -20,6 +20,8 @@ public:
     void setFrameColor(std::optional<QColor> color);
     void setShutterColor(std::optional<QColor> color);
     void setPaneLooks(std::map<std::string, std::uint32_t> looks);
+    /** What the drawing is told besides the construction (frame and shutter colour, pane looks). */
+    const drawing::WindowPainterOptions &options() const { return m_options; }
 
     /** The painter this thumbnail draws with, in the current theme. */
     drawing::WindowPainter painter() const;

@@ -1,12 +1,18 @@
 #include "features/quotes/quote_editor_page.h"
 
+#include "catalog/catalog.h"
 #include "core/text_styles.h"
 #include "core/theme.h"
 #include "data/repo.h"
 #include "drawing/image_bytes.h"
 #include "features/quotes/commit_text.h"
+#include "features/quotes/glass_position.h"
+#include "features/quotes/position_row.h"
+#include "features/quotes/positions.h"
+#include "features/quotes/quote_cost.h"
 #include "features/quotes/quote_language.h"
 #include "features/quotes/quotes_texts.h"
+#include "features/quotes/services_block.h"
 #include "features/quotes/template_picker.h"
 #include "features/shell/navigator.h"
 #include "l10n/formats.h"
@@ -25,14 +31,17 @@
 #include "shared/m_label.h"
 #include "shared/m_switch.h"
 #include "shared/mm_field.h"
+#include "shared/name_dialog.h"
 #include "shared/overline.h"
 #include "shared/page.h"
+#include "shared/price_dialog.h"
 #include "shared/quote_chip.h"
 #include "shared/run_action.h"
 #include "shared/scroll_column.h"
 #include "shared/spinner.h"
 #include "shared/toast.h"
 
+#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -241,9 +250,11 @@ void FieldValueButton::paintEvent(QPaintEvent *)
     }
 }
 
-QuoteEditorPage::QuoteEditorPage(data::Repo &repo, const app::Company &company, shell::Navigator &navigator,
+QuoteEditorPage::QuoteEditorPage(data::Repo &repo, const app::Company &company,
+                                 std::shared_ptr<const catalog::Catalog> catalog, shell::Navigator &navigator,
                                  QString quoteId, QWidget *parent)
-    : QWidget(parent), m_repo(repo), m_company(company), m_navigator(navigator), m_quoteId(std::move(quoteId))
+    : QWidget(parent), m_repo(repo), m_company(company), m_navigator(navigator),
+      m_quoteId(std::move(quoteId)), m_catalog(catalog ? std::move(catalog) : catalog::Catalog::demo())
 {
     setObjectName(QStringLiteral("quoteEditor"));
     build();
@@ -296,6 +307,11 @@ void QuoteEditorPage::build()
     back->setIcon(shared::kitIcon(shared::KitIcon::back));
     m_header->setLeading(back);
     connect(back, &QAbstractButton::clicked, this, [this] { m_navigator.closeQuote(); });
+    m_costButton = new shared::MButton(QString(), shared::MButtonKind::secondary);
+    m_costButton->setObjectName(QStringLiteral("costButton"));
+    m_header->addAction(m_costButton);
+    // Only reads what is loaded: a running change does not stop it.
+    connect(m_costButton, &QAbstractButton::clicked, this, [this] { showCost(); });
     page->addWidget(m_header);
     m_busyBar = new BusyBar(m_content);
     m_busyBar->setObjectName(QStringLiteral("editorBusy"));
@@ -377,11 +393,21 @@ void QuoteEditorPage::build()
     m_column->addSpacing(24);
     m_positionsCaption = new shared::Overline(QString(), body);
     m_positionsCaption->setObjectName(QStringLiteral("positionsCaption"));
-    m_addPosition = new shared::MButton(QString(), shared::MButtonKind::primary);
+    auto *adds = new QWidget;
+    auto *addsRow = new QHBoxLayout(adds);
+    addsRow->setContentsMargins(0, 0, 0, 0);
+    addsRow->setSpacing(8);
+    m_addPosition = new shared::MButton(QString(), shared::MButtonKind::primary, adds);
     m_addPosition->setObjectName(QStringLiteral("addPosition"));
     m_addPosition->setIcon(shared::kitIcon(shared::KitIcon::plus));
-    m_positionsCaption->setTrailing(m_addPosition);
+    addsRow->addWidget(m_addPosition);
+    m_addGlass = new shared::MButton(QString(), shared::MButtonKind::primary, adds);
+    m_addGlass->setObjectName(QStringLiteral("addGlass"));
+    m_addGlass->setIcon(shared::kitIcon(shared::KitIcon::plus));
+    addsRow->addWidget(m_addGlass);
+    m_positionsCaption->setTrailing(adds);
     connect(m_addPosition, &QAbstractButton::clicked, this, [this] { addPosition(); });
+    connect(m_addGlass, &QAbstractButton::clicked, this, [this] { glass(); });
     m_column->addWidget(m_positionsCaption);
     m_column->addSpacing(12);
     auto *card = new shared::MCard(body);
@@ -391,6 +417,27 @@ void QuoteEditorPage::build()
     m_positionsLayout = new QVBoxLayout(card);
     m_positionsLayout->setContentsMargins(0, 0, 0, 0);
     m_positionsLayout->setSpacing(0);
+    m_positionsEmpty = new QWidget(card);
+    m_positionsEmpty->setObjectName(QStringLiteral("positionsEmpty"));
+    auto *empty = new QVBoxLayout(m_positionsEmpty);
+    empty->setContentsMargins(32, 32, 32, 32);
+    empty->setSpacing(16);
+    m_positionsEmptyText = new shared::MLabel(MText::body(), ColorRole::ink2, m_positionsEmpty);
+    m_positionsEmptyText->setObjectName(QStringLiteral("positionsEmptyText"));
+    m_positionsEmptyText->setAlignment(Qt::AlignCenter);
+    m_positionsEmptyText->setWordWrap(true);
+    empty->addWidget(m_positionsEmptyText);
+    // Never disabled: a position added while a change runs waits for it in the queue.
+    m_positionsEmptyAdd = new shared::MButton(QString(), shared::MButtonKind::accent, m_positionsEmpty);
+    m_positionsEmptyAdd->setObjectName(QStringLiteral("positionsEmptyAdd"));
+    empty->addWidget(m_positionsEmptyAdd, 0, Qt::AlignHCenter);
+    connect(m_positionsEmptyAdd, &QAbstractButton::clicked, this, [this] {
+        if (m_company.glass())
+            glass();
+        else
+            addPosition();
+    });
+    m_positionsLayout->addWidget(m_positionsEmpty);
     m_column->addWidget(card);
 
     // E. The quote texts.
@@ -407,6 +454,13 @@ void QuoteEditorPage::build()
     m_textsLayout->setContentsMargins(0, 8, 0, 0);
     m_textsLayout->setSpacing(12);
     m_column->addWidget(texts);
+
+    // F. The services.
+    m_column->addSpacing(24);
+    m_services = new ServicesBlock(body);
+    connect(m_services, &ServicesBlock::changed, this,
+            [this](std::vector<data::QuoteService> lines) { saveServices(std::move(lines)); });
+    m_column->addWidget(m_services);
 
     // G. The totals, at the right, at most 360 wide.
     m_column->addSpacing(24);
@@ -501,6 +555,10 @@ void QuoteEditorPage::build()
     totalRow->addWidget(m_totalLabel, 1);
     totalRow->addWidget(m_totalValue);
     totals->addLayout(totalRow);
+    totals->addSpacing(12);
+    m_costLine = new QuoteCostLine(m_totals);
+    connect(m_costLine, &QAbstractButton::clicked, this, [this] { showCost(); });
+    totals->addWidget(m_costLine);
     m_column->addWidget(m_totals, 0, Qt::AlignRight);
     m_column->addStretch(1);
 
@@ -517,6 +575,8 @@ void QuoteEditorPage::setTexts()
     m_designField->setLabel(texts::pdfDesign(s));
     m_languageField->setLabel(texts::quoteLanguage(s));
     m_addPosition->setText(s.addPosition());
+    m_addGlass->setText(texts::addGlass(s));
+    m_costButton->setText(texts::costButton(s));
     m_textsCaption->setText(texts::quoteTexts(s));
     m_subtotalLabel->setText(s.subtotal());
     m_discountLabel->setText(s.discount());
@@ -612,10 +672,19 @@ QCoro::Task<> QuoteEditorPage::loadSketchReads(quint64 generation)
 QCoro::Task<> QuoteEditorPage::loadCosts(quint64 generation, QStringList ids)
 {
     const QPointer<QuoteEditorPage> self(this);
-    const auto costs = co_await shared::orNothing(m_repo.itemCosts(ids));
-    if (!self || !costs || generation != m_loadGeneration)
+    std::map<QString, Json> costs;
+    std::optional<QString> failure;
+    try {
+        costs = co_await m_repo.itemCosts(ids);
+    } catch (const std::exception &error) {
+        // Unreadable cost rows are not rows without costs: the line and the sheet say so.
+        failure = shared::errorText(strings(), error);
+    }
+    if (!self || generation != m_loadGeneration)
         co_return;
-    m_costs = *costs;
+    m_costs = std::move(costs);
+    m_costsFailure = std::move(failure);
+    refreshCost();
 }
 
 QCoro::Task<> QuoteEditorPage::loadCompany()
@@ -645,7 +714,7 @@ void QuoteEditorPage::fillTexts()
 
 void QuoteEditorPage::run(std::function<QCoro::Task<>()> write, QString done)
 {
-    m_changes.push_back({std::move(write), std::move(done)});
+    m_changes.push_back({std::move(write), std::move(done), ++m_nextTicket});
     if (!m_running)
         drain();
 }
@@ -678,6 +747,11 @@ QCoro::Task<> QuoteEditorPage::drain()
         if (!written) {
             // The write failed: no reload, the page keeps what it shows.
             shared::showMToast(this, failure, true);
+            if (m_waited.erase(change.ticket))
+                m_finished[change.ticket] = false;
+            emit changeFinished(change.ticket, false);
+            if (!self)
+                co_return;
             continue;
         }
         co_await load();
@@ -685,6 +759,11 @@ QCoro::Task<> QuoteEditorPage::drain()
             co_return;
         if (!change.done.isEmpty())
             shared::showMToast(this, change.done);
+        if (m_waited.erase(change.ticket))
+            m_finished[change.ticket] = true;
+        emit changeFinished(change.ticket, true);
+        if (!self)
+            co_return;
     }
     m_running = false;
     setBusy(false);
@@ -703,7 +782,12 @@ void QuoteEditorPage::refreshEnabled()
     m_designValue->setEnabled(!m_busy);
     m_languageValue->setEnabled(!readOnly() && !m_busy);
     m_addPosition->setEnabled(!m_busy);
+    m_addGlass->setEnabled(!m_busy);
     m_saveStandard->setEnabled(!m_busy);
+    const ControlState cost = controlState(QuoteControl::cost, facts());
+    m_costButton->setVisible(cost.shown);
+    m_costButton->setEnabled(cost.enabled);
+    refreshServices();
     m_vatLabel->setEnabled(!readOnly() && !m_busy);
     m_vatSwitch->setEnabled(!readOnly() && !m_busy);
 }
@@ -731,6 +815,7 @@ void QuoteEditorPage::refresh()
     refreshPositions();
     refreshTextFields();
     refreshTotals();
+    refreshCost();
     refreshEnabled();
 }
 
@@ -822,47 +907,106 @@ void QuoteEditorPage::refreshPositions()
     const QuoteFacts f = facts();
     m_positionsCaption->setText(texts::positions(s) + QStringLiteral(" · ") +
                                 QString::number(m_items.size()));
-    // Glass positions get their own add button with the glass positions.
     m_addPosition->setVisible(!readOnly() && !f.glassTrade);
-    clearLayout(m_positionsLayout);
-    if (m_items.empty()) {
-        m_positionsLayout->setContentsMargins(32, 32, 32, 32);
-        m_positionsLayout->setSpacing(16);
-        auto *text = new shared::MLabel(f.glassTrade ? texts::glassEmpty(s) : s.noPositions(), MText::body(),
-                                        ColorRole::ink2, m_positionsCard);
-        text->setObjectName(QStringLiteral("positionsEmptyText"));
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        m_positionsLayout->addWidget(text);
-        if (!f.glassTrade) {
-            // Never disabled: a position added while a change runs waits for it in the queue.
-            auto *add = new shared::MButton(s.addPosition(), shared::MButtonKind::accent, m_positionsCard);
-            add->setObjectName(QStringLiteral("positionsEmptyAdd"));
-            add->setIcon(shared::kitIcon(shared::KitIcon::window));
-            connect(add, &QAbstractButton::clicked, this, [this] { addPosition(); });
-            m_positionsLayout->addWidget(add, 0, Qt::AlignHCenter);
+    m_addGlass->setVisible(!readOnly() && f.glassTrade);
+    m_positionsEmpty->setVisible(m_items.empty());
+    m_positionsEmptyText->setText(f.glassTrade ? texts::glassEmpty(s) : s.noPositions());
+    m_positionsEmptyAdd->setText(f.glassTrade ? texts::addGlass(s) : s.addPosition());
+    m_positionsEmptyAdd->setIcon(
+        shared::kitIcon(f.glassTrade ? shared::KitIcon::plus : shared::KitIcon::window));
+
+    // Rows whose stored position and look are unchanged stay as they are; only the others are
+    // built anew, and the rows are put in the stored order.
+    std::map<QString, BuiltRow> kept;
+    std::vector<QWidget *> ordered;
+    m_rowsBuilt = 0;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const data::QuoteItem &item = m_items[i];
+        const QString key = rowKey(item, i + 1 == m_items.size());
+        BuiltRow row;
+        if (const auto found = m_rows.find(item.id); found != m_rows.end() && found->second.key == key) {
+            row = found->second;
+            m_rows.erase(found);
+        } else {
+            row = {buildRow(item, i + 1 == m_items.size()), key};
+            ++m_rowsBuilt;
         }
+        ordered.push_back(row.widget);
+        kept[item.id] = row;
+    }
+    for (const auto &[id, row] : m_rows) {
+        m_positionsLayout->removeWidget(row.widget);
+        row.widget->deleteLater();
+    }
+    m_rows = std::move(kept);
+    for (QWidget *widget : ordered)
+        m_positionsLayout->removeWidget(widget);
+    for (QWidget *widget : ordered) {
+        m_positionsLayout->addWidget(widget);
+        widget->show();
+    }
+}
+
+bool QuoteEditorPage::narrow() const
+{
+    return width() < kNarrowBelow;
+}
+
+QString QuoteEditorPage::rowKey(const data::QuoteItem &item, bool last) const
+{
+    Json extras = Json::array();
+    for (const data::ItemExtra &extra : item.extras)
+        extras.push_back(extra.toJson());
+    const Json shown = {item.position.toStdString(),
+                        item.name.toStdString(),
+                        item.qty,
+                        item.unitPrice,
+                        item.lineTotal,
+                        item.manualPrice,
+                        item.meta.toJson(),
+                        item.design.toJson(),
+                        extras,
+                        last,
+                        readOnly(),
+                        narrow(),
+                        strings().lang().code().toStdString(),
+                        m_catalogGeneration};
+    return QString::fromStdString(shown.dump());
+}
+
+QWidget *QuoteEditorPage::buildRow(const data::QuoteItem &item, bool last)
+{
+    if (item.design.glassOnly()) {
+        auto *row = new GlassRow(item, last, readOnly(), narrow(), m_positionsCard);
+        connect(row, &GlassRow::edit, this, [this, item] { glass(item); });
+        connect(row, &GlassRow::duplicate, this, [this, item] { duplicate(item); });
+        connect(row, &GlassRow::remove, this, [this, item] { remove(item); });
+        return row;
+    }
+    auto *row = new ItemRow(item, *m_catalog, last, readOnly(), narrow(), m_positionsCard);
+    connect(row, &ItemRow::edit, this, [this, item] { configure(item); });
+    connect(row, &ItemRow::price, this, [this, item] { editPrice(item); });
+    connect(row, &ItemRow::rename, this, [this, item] { editName(item); });
+    connect(row, &ItemRow::duplicate, this, [this, item] { duplicate(item); });
+    connect(row, &ItemRow::remove, this, [this, item] { remove(item); });
+    return row;
+}
+
+void QuoteEditorPage::refreshServices()
+{
+    if (!m_quote)
         return;
-    }
-    m_positionsLayout->setContentsMargins(0, 0, 0, 0);
-    m_positionsLayout->setSpacing(0);
-    for (const data::QuoteItem &item : m_items) {
-        auto *row = new QWidget(m_positionsCard);
-        row->setObjectName(QStringLiteral("positionRow_") + item.id);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(16, 12, 16, 12);
-        line->setSpacing(12);
-        line->addWidget(new shared::MLabel(item.position, MText::num(), ColorRole::ink3, row));
-        auto *name = new shared::MLabel(item.name, MText::body(), ColorRole::ink, row);
-        name->setWordWrap(true);
-        line->addWidget(name, 1);
-        line->addWidget(new shared::MLabel(s.pieces(item.qty), MText::num(), ColorRole::ink2, row));
-        auto *total = new shared::MLabel(shared::euro(item.lineTotal), MText::num(), ColorRole::ink, row);
-        total->setMinimumWidth(kAmountWidth);
-        total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        line->addWidget(total);
-        m_positionsLayout->addWidget(row);
-    }
+    int pieces = 0;
+    for (const data::QuoteItem &item : m_items)
+        pieces += item.qty;
+    m_services->setLines(m_quote->services, pieces, readOnly() || m_busy);
+}
+
+void QuoteEditorPage::refreshCost()
+{
+    m_costLine->setVisible(m_quote && m_company.canSeeCosts() && !m_items.empty());
+    if (m_costLine->isVisible())
+        m_costLine->setCost(quoteCost());
 }
 
 void QuoteEditorPage::refreshTextFields()
@@ -921,8 +1065,10 @@ void QuoteEditorPage::refreshTotals()
 void QuoteEditorPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int margin = event->size().width() < kNarrowBelow ? 16 : 24;
-    m_column->setContentsMargins(margin, 16, margin, 24);
+    const bool isNarrow = event->size().width() < kNarrowBelow;
+    m_column->setContentsMargins(isNarrow ? 16 : 24, 16, isNarrow ? 16 : 24, 24);
+    if (m_quote && isNarrow != (event->oldSize().width() < kNarrowBelow))
+        refreshPositions();
 }
 
 void QuoteEditorPage::setLanguage(const LanguageEntry &entry)
@@ -997,12 +1143,194 @@ QCoro::Task<> QuoteEditorPage::chooseTemplate()
 
 QCoro::Task<> QuoteEditorPage::addPosition()
 {
+    co_await configure(std::nullopt);
+}
+
+QCoro::Task<bool> QuoteEditorPage::runWaiting(const std::function<QCoro::Task<>()> &write)
+{
+    const QPointer<QuoteEditorPage> self(this);
+    const quint64 ticket = ++m_nextTicket;
+    m_waited.insert(ticket);
+    m_changes.push_back({write, QString(), ticket});
+    if (!m_running)
+        drain();
+    while (self && !m_finished.count(ticket))
+        co_await qCoro(this, &QuoteEditorPage::changeFinished);
+    if (!self)
+        co_return false;
+    const bool ok = m_finished[ticket];
+    m_finished.erase(ticket);
+    co_return ok;
+}
+
+QCoro::Task<> QuoteEditorPage::configure(std::optional<data::QuoteItem> item, bool resetPrice)
+{
     if (!m_quote || readOnly())
         co_return;
-    // A new position: the configurator's defaults, prices shown with the quote's VAT.
-    const std::optional<catalog::ConfiguredItem> item =
-        co_await m_navigator.editPosition(catalog::ConfiguratorInput{}, m_quote->vatRate);
-    Q_UNUSED(item);
+    const QPointer<QuoteEditorPage> self(this);
+    catalog::ConfiguratorInput input;
+    if (item)
+        input = configuratorInput(*item, resetPrice);
+    std::optional<QString> existingId;
+    if (item)
+        existingId = item->id;
+    while (true) {
+        const double vatRate = m_quote->vatRate;
+        const std::optional<catalog::ConfiguredItem> configured =
+            co_await m_navigator.editPosition(input, vatRate);
+        // Closed without adding: nothing changes.
+        if (!self || !configured || !m_quote)
+            co_return;
+        const data::Repo::ItemInput stored =
+            positionInput(*configured, m_quoteId, existingId, m_company.canSeeCosts());
+        data::Repo *repo = &m_repo;
+        // Named first: GCC 12 destroys a function object built inside a co_await expression twice.
+        const std::function<QCoro::Task<>()> write = [repo, stored]() -> QCoro::Task<> {
+            co_await repo->saveItem(stored);
+        };
+        const bool ok = co_await runWaiting(write);
+        if (!self || ok || !m_quote)
+            co_return;
+        // The failure is on screen; the configurator opens again on what the user made.
+        input = configuratorInput(*configured);
+    }
+}
+
+QCoro::Task<> QuoteEditorPage::editName(data::QuoteItem item)
+{
+    if (!m_quote || readOnly())
+        co_return;
+    const QPointer<QuoteEditorPage> self(this);
+    const QString automatic = catalog::autoPositionName(strings(), item.meta.kind, item.design);
+    QString current = item.name;
+    if (current.isEmpty())
+        current = automatic;
+    const std::optional<QString> name = co_await shared::showNameDialog(this, automatic, current);
+    if (!self || !name)
+        co_return;
+    // An empty answer is "back to the automatic name", stored in the current language.
+    QString stored = *name;
+    if (stored.isEmpty())
+        stored = automatic;
+    data::Repo *repo = &m_repo;
+    const QString quoteId = m_quoteId;
+    const QString itemId = item.id;
+    run([repo, quoteId, itemId, stored]() { return repo->setItemName(quoteId, itemId, stored); });
+}
+
+QCoro::Task<> QuoteEditorPage::editPrice(data::QuoteItem item)
+{
+    if (!m_quote || readOnly())
+        co_return;
+    const QPointer<QuoteEditorPage> self(this);
+    std::optional<double> catalogPrice;
+    if (!item.manualPrice)
+        catalogPrice = item.unitPrice;
+    const std::optional<shared::PriceChoice> choice =
+        co_await shared::showPriceDialog(this, catalogPrice, item.manualPrice, item.qty, item.unitPrice);
+    if (!self || !choice)
+        co_return;
+    if (std::holds_alternative<shared::PriceReset>(*choice)) {
+        co_await configure(item, true);
+        co_return;
+    }
+    const double price = std::get<shared::PriceSet>(*choice).value;
+    data::Repo *repo = &m_repo;
+    const QString quoteId = m_quoteId;
+    const QString itemId = item.id;
+    run([repo, quoteId, itemId, price]() { return repo->setItemPrice(quoteId, itemId, price); });
+}
+
+void QuoteEditorPage::duplicate(const data::QuoteItem &item)
+{
+    if (!m_quote || readOnly())
+        return;
+    data::Repo *repo = &m_repo;
+    const QString quoteId = m_quoteId;
+    run([repo, quoteId, item]() -> QCoro::Task<> { co_await repo->duplicateItem(quoteId, item); });
+}
+
+void QuoteEditorPage::remove(const data::QuoteItem &item)
+{
+    if (!m_quote || readOnly())
+        return;
+    data::Repo *repo = &m_repo;
+    const QString quoteId = m_quoteId;
+    const QString itemId = item.id;
+    run([repo, quoteId, itemId]() { return repo->deleteItem(quoteId, itemId); });
+}
+
+QCoro::Task<> QuoteEditorPage::glass(std::optional<data::QuoteItem> item)
+{
+    if (!m_quote || readOnly())
+        co_return;
+    const QPointer<QuoteEditorPage> self(this);
+    std::optional<QString> lastGlassId;
+    std::optional<QString> itemId;
+    if (item)
+        itemId = item->id;
+    while (true) {
+        const std::vector<engine::GlassRef> types = glassChoices(m_catalog->glass());
+        const std::optional<GlassEntry> entry =
+            co_await showGlassDialog(this, types, std::nullopt, item, lastGlassId);
+        if (!self || !entry || !m_quote)
+            co_return;
+        lastGlassId = entry->glassId;
+        data::Repo::GlassInput input;
+        input.quoteId = m_quoteId;
+        input.glassId = entry->glassId;
+        input.name = entry->name;
+        input.width = entry->widthMm;
+        input.height = entry->heightMm;
+        input.pricePerM2 = entry->priceM2;
+        // Users who may not see costs send none; the service prices the bill for them.
+        if (m_company.canSeeCosts())
+            input.costPerM2 = entry->costM2;
+        input.pieces = entry->pieces;
+        input.itemId = itemId;
+        data::Repo *repo = &m_repo;
+        const std::function<QCoro::Task<>()> write = [repo, input]() -> QCoro::Task<> {
+            co_await repo->saveGlass(input);
+        };
+        const bool ok = co_await runWaiting(write);
+        if (!self || !ok || !entry->another)
+            co_return;
+    }
+}
+
+void QuoteEditorPage::saveServices(std::vector<data::QuoteService> lines)
+{
+    if (!m_quote || readOnly())
+        return;
+    data::Repo *repo = &m_repo;
+    const QString quoteId = m_quoteId;
+    run([repo, quoteId, lines]() { return repo->saveServices(quoteId, lines); });
+}
+
+QuoteCost QuoteEditorPage::quoteCost() const
+{
+    const double net = m_quote ? m_quote->subtotal - m_quote->discount : 0;
+    if (m_costsFailure)
+        return QuoteCost::failed(m_items, net, *m_costsFailure);
+    return QuoteCost(m_items, m_costs, net);
+}
+
+QCoro::Task<> QuoteEditorPage::showCost()
+{
+    if (!m_quote || !m_company.canSeeCosts() || m_items.empty())
+        co_return;
+    const std::shared_ptr<const catalog::Catalog> catalog = m_catalog;
+    co_await showQuoteCost(this, quoteCost(), *catalog);
+}
+
+void QuoteEditorPage::setCatalog(std::shared_ptr<const catalog::Catalog> catalog)
+{
+    if (!catalog || catalog == m_catalog)
+        return;
+    m_catalog = std::move(catalog);
+    ++m_catalogGeneration;
+    if (m_quote)
+        refreshPositions();
 }
 
 } // namespace mirovel::features::quotes

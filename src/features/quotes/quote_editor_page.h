@@ -4,6 +4,7 @@
 #include "data/company_info.h"
 #include "data/quote_item.h"
 #include "data/quote_row.h"
+#include "data/quote_service.h"
 #include "engine/json.h"
 #include "features/quotes/quote_rules.h"
 
@@ -14,12 +15,18 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QMenu;
 class QStackedLayout;
 class QVBoxLayout;
+
+namespace mirovel::catalog {
+class Catalog;
+}
 
 namespace mirovel::data {
 class Repo;
@@ -43,6 +50,9 @@ class Navigator;
 namespace mirovel::features::quotes {
 
 class CommitText;
+class QuoteCost;
+class QuoteCostLine;
+class ServicesBlock;
 struct LanguageEntry;
 
 /** A labelled value of the editor's header fields: the label upper-cased in the overline style,
@@ -93,9 +103,10 @@ private:
  *  editorHeader, editorBack, editorBusy, customerField, customerValue, statusField, statusChip,
  *  validField, validValue, designField, designValue, languageField, languageValue, answerBanner,
  *  answerText, answerSignature, sketchBanner_<id> with sketchText_<id>, positionsCaption,
- *  addPosition, positionsEmpty, positionsEmptyText, positionsEmptyAdd, positionRow_<id>,
- *  textsCaption, saveStandard, introText, notesText, totalsBox, subtotalAmount, discountField,
- *  discountAmount, vatLabel, vatSwitch, vatAmount, totalValue. */
+ *  addPosition, addGlass, positionsEmpty, positionsEmptyText, positionsEmptyAdd, positionRow_<id>
+ *  (an ItemRow or a GlassRow), textsCaption, saveStandard, introText, notesText, servicesBlock,
+ *  totalsBox, subtotalAmount, discountField, discountAmount, vatLabel, vatSwitch, vatAmount,
+ *  totalValue, costLine, costButton. */
 class QuoteEditorPage : public QWidget
 {
     Q_OBJECT
@@ -103,7 +114,8 @@ public:
     /** Below this width the page's margin is 16 instead of 24. */
     static constexpr int kNarrowBelow = 760;
 
-    QuoteEditorPage(data::Repo &repo, const app::Company &company, shell::Navigator &navigator,
+    QuoteEditorPage(data::Repo &repo, const app::Company &company,
+                    std::shared_ptr<const catalog::Catalog> catalog, shell::Navigator &navigator,
                     QString quoteId, QWidget *parent = nullptr);
     ~QuoteEditorPage() override;
 
@@ -138,10 +150,32 @@ public:
     QCoro::Task<> changeCustomer();
     /** Opens the configurator for a new position. */
     QCoro::Task<> addPosition();
+    /** Opens the configurator on `item` (none: a new position) and stores what it hands back;
+     *  `resetPrice` opens it with the computed price instead of a typed one. A store that fails
+     *  opens the configurator again on what the user configured, with the failure shown. */
+    QCoro::Task<> configure(std::optional<data::QuoteItem> item, bool resetPrice = false);
+    QCoro::Task<> editName(data::QuoteItem item);
+    QCoro::Task<> editPrice(data::QuoteItem item);
+    void duplicate(const data::QuoteItem &item);
+    void remove(const data::QuoteItem &item);
+    /** Adds glass-only positions one dialog after another while the user asks for another, or
+     *  edits `item`; a failed store ends the loop, the lines stored before it stay. */
+    QCoro::Task<> glass(std::optional<data::QuoteItem> item = std::nullopt);
+    /** Stores the quote's service lines as given. */
+    void saveServices(std::vector<data::QuoteService> lines);
+    /** The cost sheet's figures of the positions and cost rows as last loaded. */
+    QuoteCost quoteCost() const;
+    QCoro::Task<> showCost();
+    /** Installs another catalogue (the company's was reloaded); the rows are drawn again. */
+    void setCatalog(std::shared_ptr<const catalog::Catalog> catalog);
+    /** How many position rows were built anew by the last refresh. */
+    int rowsBuilt() const { return m_rowsBuilt; }
 
 signals:
     /** A load was applied (or failed); for whoever waits on the page. */
     void loaded();
+    /** A queued change ended: written and loaded again (`ok`), or refused. */
+    void changeFinished(quint64 ticket, bool ok);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -151,10 +185,25 @@ private:
     {
         std::function<QCoro::Task<>()> write;
         QString done;
+        quint64 ticket = 0;
+    };
+
+    /** A position row as built, with what it showed, so a reload rebuilds only changed rows. */
+    struct BuiltRow
+    {
+        QWidget *widget = nullptr;
+        QString key;
     };
 
     void build();
     QCoro::Task<> drain();
+    /** Queues a change like run() and waits for its end: true when written and loaded again. */
+    QCoro::Task<bool> runWaiting(const std::function<QCoro::Task<>()> &write);
+    QString rowKey(const data::QuoteItem &item, bool last) const;
+    QWidget *buildRow(const data::QuoteItem &item, bool last);
+    void refreshServices();
+    void refreshCost();
+    bool narrow() const;
     QCoro::Task<> loadCompany();
     QCoro::Task<> loadSketchReads(quint64 generation);
     QCoro::Task<> loadCosts(quint64 generation, QStringList ids);
@@ -178,7 +227,17 @@ private:
 
     std::optional<data::QuoteRow> m_quote;
     std::vector<data::QuoteItem> m_items;
+    std::shared_ptr<const catalog::Catalog> m_catalog;
+    quint64 m_catalogGeneration = 0;
     std::map<QString, Json> m_costs;
+    /** The cost rows could not be read: the shared failure text. */
+    std::optional<QString> m_costsFailure;
+    std::map<QString, BuiltRow> m_rows;
+    int m_rowsBuilt = 0;
+    quint64 m_nextTicket = 0;
+    /** Tickets of changes someone waits for, and the end of those that ended. */
+    std::set<quint64> m_waited;
+    std::map<quint64, bool> m_finished;
     Json m_sketchReads = Json::array();
     bool m_loading = true;
     bool m_busy = false;
@@ -221,6 +280,13 @@ private:
 
     shared::Overline *m_positionsCaption = nullptr;
     shared::MButton *m_addPosition = nullptr;
+    shared::MButton *m_addGlass = nullptr;
+    shared::MButton *m_costButton = nullptr;
+    QuoteCostLine *m_costLine = nullptr;
+    ServicesBlock *m_services = nullptr;
+    QWidget *m_positionsEmpty = nullptr;
+    shared::MLabel *m_positionsEmptyText = nullptr;
+    shared::MButton *m_positionsEmptyAdd = nullptr;
     QWidget *m_positionsCard = nullptr;
     QVBoxLayout *m_positionsLayout = nullptr;
 

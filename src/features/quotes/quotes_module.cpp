@@ -37,9 +37,15 @@ void registerModule(shell::ModuleRegistry &modules)
         [](const shell::PageContext &context) -> QWidget * {
             // A request with a quote's id opens that quote (from the list, the
             // dashboard, the palette or a notification).
-            if (!context.request.recordId.isEmpty())
-                return new QuoteEditorPage(context.company.repo(), context.company.company(),
-                                           context.run.navigator, context.request.recordId, context.parent);
+            if (!context.request.recordId.isEmpty()) {
+                auto *editor = new QuoteEditorPage(context.company.repo(), context.company.company(),
+                                                   context.company.catalog(), context.run.navigator,
+                                                   context.request.recordId, context.parent);
+                shell::CompanyServices *company = &context.company;
+                QObject::connect(company, &shell::CompanyServices::catalogChanged, editor,
+                                 [editor, company] { editor->setCatalog(company->catalog()); });
+                return editor;
+            }
             return new QuotesPage(context.company.repo(), context.run.navigator, context.parent);
         }));
 }

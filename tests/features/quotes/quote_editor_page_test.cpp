@@ -1,4 +1,5 @@
 #include "../support/company_fixture.h"
+#include "catalog/catalog.h"
 #include "core/theme.h"
 #include "features/quotes/commit_text.h"
 #include "features/quotes/quote_editor_page.h"
@@ -73,7 +74,8 @@ protected:
 
     QuoteEditorPage *open(const QString &id, int width = 1200)
     {
-        auto *page = showPage(new QuoteEditorPage(*m_repo, m_company, m_navigator, id), width, 900);
+        auto *page =
+            showPage(new QuoteEditorPage(*m_repo, m_company, m_catalog, m_navigator, id), width, 900);
         EXPECT_TRUE(waitUntil(
             [page] { return !page->isLoading() || page->findChild<QWidget *>("editorError")->isVisible(); }));
         settle(page);
@@ -100,6 +102,8 @@ protected:
     }
 
     QString label(const char *name) { return find<QLabel>(QString::fromLatin1(name))->text(); }
+
+    std::shared_ptr<const catalog::Catalog> m_catalog = catalog::Catalog::demo();
 
     /** The quote updates the page sent, each as its JSON body, in order. */
     QStringList quoteWrites() const
@@ -443,7 +447,7 @@ TEST_F(QuoteEditorPageTest, AnOlderLoadEndingLastIsDropped)
                                                                    {"p_title", nullptr}}));
     m_offline.setTimeLimits(std::chrono::milliseconds(400), std::chrono::seconds(10));
     m_net.stallNext(2); // the first load's two reads
-    auto *page = showPage(new QuoteEditorPage(*m_repo, m_company, m_navigator, id));
+    auto *page = showPage(new QuoteEditorPage(*m_repo, m_company, m_catalog, m_navigator, id));
     QTest::qWait(20);
     page->load();
     EXPECT_TRUE(waitUntil([page] { return !page->isLoading(); }));
@@ -459,7 +463,7 @@ TEST_F(QuoteEditorPageTest, AFailedLoadShowsTheSharedTextAndARetry)
 {
     const QString id = newQuote();
     m_net.refuse(500, QStringLiteral("XX000"), -1, QStringLiteral("quotes"), QStringLiteral("secret detail"));
-    QuoteEditorPage *page = showPage(new QuoteEditorPage(*m_repo, m_company, m_navigator, id));
+    QuoteEditorPage *page = showPage(new QuoteEditorPage(*m_repo, m_company, m_catalog, m_navigator, id));
     EXPECT_TRUE(waitUntil([this] { return find<QWidget>("editorError")->isVisible(); }));
     EXPECT_EQ(label("editorErrorText"), "Something went wrong. Please try again.");
     m_net.reset();

@@ -5,14 +5,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <vector>
 
 namespace mirovel::test {
 
 /** A navigator that only writes down what pages ask of it, one line per request
  *  ("goTo 5 1", "openQuote q-1", "newQuote", "newQuote c-7", "editPosition window 18"), so a page
- *  test needs no shell. A position edit answers with `editedPosition` (nothing: the user closed
- *  the configurator); its input is kept in `editInputs`. */
+ *  test needs no shell. A position edit answers with the oldest of `editAnswers`, once they are
+ *  used up with `editedPosition` (nothing: the user closed the configurator); its input is kept in
+ *  `editInputs`. */
 class RecordingNavigator : public features::shell::Navigator
 {
 public:
@@ -36,12 +38,18 @@ public:
                      .arg(input.kind.value_or(QStringLiteral("window")))
                      .arg(vatRate);
         editInputs.push_back(std::move(input));
+        if (!editAnswers.empty()) {
+            std::optional<catalog::ConfiguredItem> answer = std::move(editAnswers.front());
+            editAnswers.pop_front();
+            co_return answer;
+        }
         co_return editedPosition;
     }
 
     QStringList calls;
     std::vector<catalog::ConfiguratorInput> editInputs;
     std::optional<catalog::ConfiguredItem> editedPosition;
+    std::deque<std::optional<catalog::ConfiguredItem>> editAnswers;
 };
 
 } // namespace mirovel::test

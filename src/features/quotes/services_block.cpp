@@ -1,0 +1,224 @@
+#include "features/quotes/services_block.h"
+
+#include "core/text_styles.h"
+#include "core/theme.h"
+#include "engine/rounding.h"
+#include "features/quotes/commit_text.h"
+#include "features/quotes/position_texts.h"
+#include "l10n/printed_names.h"
+#include "l10n/strings_scope.h"
+#include "shared/flow_layout.h"
+#include "shared/formats.h"
+#include "shared/kit_icons.h"
+#include "shared/m_button.h"
+#include "shared/m_card.h"
+#include "shared/m_label.h"
+#include "shared/mm_field.h"
+#include "shared/overline.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirovel::features::quotes {
+
+namespace {
+
+using core::ColorRole;
+using core::MText;
+
+const QStringList kUnits = {QStringLiteral("paushall"), QString::fromUtf8("copë"), QStringLiteral("m"),
+                            QStringLiteral("m2")};
+
+void clear(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+}
+
+} // namespace
+
+std::vector<data::QuoteService> withService(std::vector<data::QuoteService> lines, const QString &kind,
+                                            int pieces, const l10n::S &s)
+{
+    data::QuoteService line;
+    line.kind = kind;
+    line.name = l10n::serviceKindName(s, kind);
+    const bool transport = kind == u"transport";
+    line.qty = transport || pieces <= 0 ? 1 : pieces;
+    line.unit = transport ? QStringLiteral("paushall") : QString::fromUtf8("copë");
+    line.price = 0;
+    lines.push_back(std::move(line));
+    return lines;
+}
+
+double serviceAmount(const data::QuoteService &line)
+{
+    return engine::round2(line.qty * line.price);
+}
+
+ServicesBlock::ServicesBlock(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("servicesBlock"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_caption = new shared::Overline(QString(), this);
+    m_caption->setObjectName(QStringLiteral("servicesCaption"));
+    m_buttons = new QWidget;
+    auto *flow = new shared::FlowLayout(8, 8, false, m_buttons);
+    flow->setRightAligned(true);
+    m_caption->setTrailing(m_buttons);
+    column->addWidget(m_caption);
+    m_hint = new shared::MLabel(MText::bodyS(), ColorRole::ink3, this);
+    m_hint->setObjectName(QStringLiteral("servicesHint"));
+    m_hint->setWordWrap(true);
+    column->addWidget(m_hint);
+    auto *box = new shared::MCard(this);
+    box->setObjectName(QStringLiteral("servicesBox"));
+    box->setRadius(10);
+    m_box = box;
+    m_rows = new QVBoxLayout(box);
+    m_rows->setContentsMargins(16, 8, 16, 8);
+    m_rows->setSpacing(0);
+    column->addWidget(box);
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &ServicesBlock::rebuild);
+    rebuild();
+}
+
+void ServicesBlock::setLines(std::vector<data::QuoteService> lines, int pieces, bool locked)
+{
+    if (m_built && lines == m_lines && pieces == m_pieces && locked == m_locked)
+        return;
+    m_lines = std::move(lines);
+    m_pieces = pieces;
+    m_locked = locked;
+    rebuild();
+}
+
+void ServicesBlock::change(int index, const data::QuoteService &line)
+{
+    if (m_locked || index < 0 || index >= int(m_lines.size()))
+        return;
+    std::vector<data::QuoteService> lines = m_lines;
+    lines[std::size_t(index)] = line;
+    emit changed(std::move(lines));
+}
+
+void ServicesBlock::rebuild()
+{
+    m_built = true;
+    const l10n::S &s = l10n::currentS();
+    m_caption->setText(texts::services(s));
+
+    clear(m_buttons->layout());
+    m_buttons->setVisible(!m_locked);
+    if (!m_locked) {
+        for (const QString &kind : {QStringLiteral("transport"), QStringLiteral("demontim"),
+                                    QStringLiteral("montim"), QStringLiteral("other")}) {
+            const bool other = kind == u"other";
+            if (!other && std::any_of(m_lines.begin(), m_lines.end(),
+                                      [&](const data::QuoteService &line) { return line.kind == kind; }))
+                continue;
+            auto *add = new shared::MButton(
+                other ? texts::otherService(s) : texts::serviceButton(s, kind),
+                other ? shared::MButtonKind::ghost : shared::MButtonKind::secondary, m_buttons);
+            add->setObjectName(QStringLiteral("addService_") + kind);
+            add->setIcon(shared::kitIcon(shared::KitIcon::plus));
+            connect(add, &QAbstractButton::clicked, this, [this, kind] {
+                if (!m_locked)
+                    emit changed(withService(m_lines, kind, m_pieces, l10n::currentS()));
+            });
+            m_buttons->layout()->addWidget(add);
+        }
+    }
+
+    m_hint->setText(texts::servicesHint(s));
+    m_hint->setVisible(m_lines.empty());
+    m_box->setVisible(!m_lines.empty());
+    clear(m_rows);
+    for (int i = 0; i < int(m_lines.size()); ++i) {
+        const data::QuoteService &line = m_lines[std::size_t(i)];
+        const QString n = QString::number(i);
+        auto *row = new QWidget(m_box);
+        row->setObjectName(QStringLiteral("serviceRow_") + n);
+        auto *flow = new shared::FlowLayout(12, 8, false, row);
+        row->setContentsMargins(0, 8, 0, 8);
+
+        auto *name = new CommitText(QStringLiteral("serviceName_") + n, line.name, texts::description(s),
+                                    false, 1, row);
+        name->setFixedWidth(260);
+        name->editor()->setReadOnly(m_locked);
+        connect(name, &CommitText::committed, this,
+                [this, i, line](const QString &text) { change(i, line.copyWith(text)); });
+        flow->addWidget(name);
+
+        auto *qty = new shared::MmField(row);
+        qty->setObjectName(QStringLiteral("serviceQty_") + n);
+        qty->setLabel(texts::quantity(s));
+        qty->setRange(0, 9999);
+        qty->setDecimals(line.unit == QString::fromUtf8("copë") ? 0 : 2);
+        qty->setValue(line.qty);
+        qty->setFieldWidth(80);
+        connect(qty, &shared::MmField::changed, this,
+                [this, i, line](double value) { change(i, line.copyWith(std::nullopt, value)); });
+        flow->addWidget(qty);
+
+        auto *unit = new QComboBox(row);
+        unit->setObjectName(QStringLiteral("serviceUnit_") + n);
+        unit->setFrame(false);
+        for (const QString &stored : kUnits)
+            unit->addItem(l10n::serviceUnit(stored, s), stored);
+        unit->setCurrentIndex(std::max<qsizetype>(0, kUnits.indexOf(line.unit)));
+        unit->setEnabled(!m_locked);
+        connect(unit, &QComboBox::activated, this, [this, i, line, unit](int index) {
+            const QString chosen = unit->itemData(index).toString();
+            if (chosen != line.unit)
+                change(i, line.copyWith(std::nullopt, std::nullopt, chosen));
+        });
+        flow->addWidget(unit);
+
+        auto *price = new shared::MmField(row);
+        price->setObjectName(QStringLiteral("servicePrice_") + n);
+        price->setLabel(texts::unitPrice(s));
+        price->setRange(0, 999999);
+        price->setDecimals(2);
+        price->setSuffix(QStringLiteral("€"));
+        price->setValue(line.price);
+        price->setFieldWidth(120);
+        connect(price, &shared::MmField::changed, this, [this, i, line](double value) {
+            change(i, line.copyWith(std::nullopt, std::nullopt, std::nullopt, value));
+        });
+        flow->addWidget(price);
+
+        auto *amount =
+            new shared::MLabel(shared::euro(serviceAmount(line)), MText::num(), ColorRole::ink, row);
+        amount->setObjectName(QStringLiteral("serviceAmount_") + n);
+        amount->setFixedWidth(100);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        flow->addWidget(amount);
+
+        if (!m_locked) {
+            auto *remove = new shared::MButton(QString(), shared::MButtonKind::ghost, row);
+            remove->setObjectName(QStringLiteral("serviceDelete_") + n);
+            remove->setIcon(shared::kitIcon(shared::KitIcon::close));
+            remove->setToolTip(texts::deleteEntry(s));
+            connect(remove, &QAbstractButton::clicked, this, [this, i] {
+                if (m_locked || i >= int(m_lines.size()))
+                    return;
+                std::vector<data::QuoteService> lines = m_lines;
+                lines.erase(lines.begin() + i);
+                emit changed(std::move(lines));
+            });
+            flow->addWidget(remove);
+        }
+        m_rows->addWidget(row);
+    }
+}
+
+} // namespace mirovel::features::quotes
