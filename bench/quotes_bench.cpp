@@ -5,18 +5,23 @@
 // - one keystroke in the customer choice over 5,000 customers: the search sent and the list shown
 //   (the read of the new text, the list built and painted);
 // - a discount change in the quote editor: the write with the service's recalculation, the reload
-//   of the quote and its positions, and the totals shown.
+//   of the quote and its positions, and the totals shown;
+// - the editor of a 100-position quote opened: the quote, positions and cost rows read, 100 rows
+//   built with their thumbnails and painted, the material list over 100 × 30 bill entries;
+// - a rename in that editor: the write with the recalculation, the reload, the changed row shown.
 
 #include "../tests/support/wait_for.h"
 #include "backend/rows.h"
 #include "backend/service.h"
 #include "backend/settings.h"
 #include "backend/store.h"
+#include "catalog/catalog.h"
 #include "client/client.h"
 #include "client/in_process_transport.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "data/repo.h"
+#include "features/quotes/quote_cost.h"
 #include "features/quotes/quote_editor_page.h"
 #include "features/quotes/quotes_page.h"
 #include "features/shell/navigator.h"
@@ -214,7 +219,7 @@ void BM_DiscountChangeShown(benchmark::State &state)
         test::waitFor(app.repo->saveGlass(glass));
     }
     StayingNavigator navigator;
-    auto *page = new features::quotes::QuoteEditorPage(*app.repo, app.company, navigator, quoteId);
+    auto *page = new features::quotes::QuoteEditorPage(*app.repo, app.company, nullptr, navigator, quoteId);
     page->resize(1440, 900);
     page->show();
     waitUntil([page] { return page->quote().has_value() && !page->isBusy(); });
@@ -229,5 +234,86 @@ void BM_DiscountChangeShown(benchmark::State &state)
     delete page;
 }
 BENCHMARK(BM_DiscountChangeShown)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+/** A quote of `count` windows of three fields, each with a bill of 30 catalogue articles and a
+ *  unit cost, as the configurator stores them. */
+QString bigQuote(App &app, int count)
+{
+    const std::shared_ptr<const catalog::Catalog> catalog = catalog::Catalog::demo();
+    const QString quoteId = test::waitFor(app.repo->createQuote(std::nullopt));
+    const std::vector<catalog::CatalogArticle> &articles = catalog->articles();
+    for (int i = 0; i < count; ++i) {
+        data::Repo::ItemInput input{
+            .design = engine::Design::columns(
+                {engine::Opening::tiltTurnLeft, engine::Opening::fixed, engine::Opening::tiltTurnRight},
+                1800.0 + i, 1400)};
+        input.meta.system = QString::fromStdString(catalog->catalogSystems().front().id);
+        input.meta.glass = QString::fromStdString(catalog->glass().front().id);
+        input.meta.colorIn = QStringLiteral("demo-c-anth");
+        input.name = QStringLiteral("Dritare ") + QString::number(i + 1);
+        input.qty = 1 + i % 3;
+        input.quoteId = quoteId;
+        input.unitPrice = 420 + i;
+        input.unitCost = 250 + i;
+        for (int line = 0; line < 30; ++line) {
+            const catalog::CatalogArticle &article = articles[std::size_t(line * 7 + i) % articles.size()];
+            input.bom.push_back({{"article_id", article.id},
+                                 {"qty", 1.25 + line},
+                                 {"unit", article.unit},
+                                 {"label", article.name}});
+        }
+        test::waitFor(app.repo->saveItem(input));
+    }
+    return quoteId;
+}
+
+void BM_EditorOf100PositionsShown(benchmark::State &state)
+{
+    App app;
+    const QString quoteId = bigQuote(app, 100);
+    const std::shared_ptr<const catalog::Catalog> catalog = catalog::Catalog::demo();
+    StayingNavigator navigator;
+    QWidget window;
+    window.resize(1440, 900);
+    window.show();
+    for (auto _ : state) {
+        auto *page = new features::quotes::QuoteEditorPage(*app.repo, app.company, catalog, navigator,
+                                                           quoteId, &window);
+        page->resize(1440, 900);
+        page->show();
+        waitUntil([page] {
+            return page->items().size() == 100 && !page->isBusy() && page->quoteCost().known() &&
+                   page->findChild<QWidget *>(QStringLiteral("positionRow_") + page->items().back().id);
+        });
+        benchmark::DoNotOptimize(page->quoteCost().materials(*catalog));
+        benchmark::DoNotOptimize(page->grab());
+        state.PauseTiming();
+        delete page;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EditorOf100PositionsShown)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_RenameRoundTripOf100Positions(benchmark::State &state)
+{
+    App app;
+    const QString quoteId = bigQuote(app, 100);
+    StayingNavigator navigator;
+    auto *page = new features::quotes::QuoteEditorPage(*app.repo, app.company, catalog::Catalog::demo(),
+                                                       navigator, quoteId);
+    page->resize(1440, 900);
+    page->show();
+    waitUntil([page] { return page->items().size() == 100 && !page->isBusy(); });
+    const QString itemId = page->items()[50].id;
+    int n = 0;
+    for (auto _ : state) {
+        const QString name = QStringLiteral("Dritare kuzhine ") + QString::number(n++);
+        page->run([&app, quoteId, itemId, name]() { return app.repo->setItemName(quoteId, itemId, name); });
+        waitUntil([page, name] { return !page->isBusy() && page->items()[50].name == name; });
+        benchmark::DoNotOptimize(page->grab());
+    }
+    delete page;
+}
+BENCHMARK(BM_RenameRoundTripOf100Positions)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
