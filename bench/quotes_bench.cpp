@@ -8,6 +8,7 @@
 //   of the quote and its positions, and the totals shown;
 // - the editor of a 100-position quote opened: the quote, positions and cost rows read, 100 rows
 //   built with their thumbnails and painted, the material list over 100 × 30 bill entries;
+// - that editor's reload: the same reads, the rows kept (none changed), the material list, shown;
 // - a rename in that editor: the write with the recalculation, the reload, the changed row shown.
 
 #include "../tests/support/wait_for.h"
@@ -293,6 +294,30 @@ void BM_EditorOf100PositionsShown(benchmark::State &state)
     }
 }
 BENCHMARK(BM_EditorOf100PositionsShown)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_EditorReloadOf100Positions(benchmark::State &state)
+{
+    App app;
+    const QString quoteId = bigQuote(app, 100);
+    const std::shared_ptr<const catalog::Catalog> catalog = catalog::Catalog::demo();
+    StayingNavigator navigator;
+    auto *page = new features::quotes::QuoteEditorPage(*app.repo, app.company, catalog, navigator, quoteId);
+    page->resize(1440, 900);
+    page->show();
+    waitUntil([page] { return page->items().size() == 100 && !page->isBusy() && page->quoteCost().known(); });
+    for (auto _ : state) {
+        bool loaded = false;
+        const QMetaObject::Connection done =
+            QObject::connect(page, &features::quotes::QuoteEditorPage::loaded, [&loaded] { loaded = true; });
+        page->load();
+        waitUntil([&loaded] { return loaded; });
+        QObject::disconnect(done);
+        benchmark::DoNotOptimize(page->quoteCost().materials(*catalog));
+        benchmark::DoNotOptimize(page->grab());
+    }
+    delete page;
+}
+BENCHMARK(BM_EditorReloadOf100Positions)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_RenameRoundTripOf100Positions(benchmark::State &state)
 {

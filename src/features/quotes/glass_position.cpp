@@ -130,6 +130,9 @@ GlassForm::GlassForm(std::vector<engine::GlassRef> types, std::optional<GlassEnt
     column->addSpacing(6);
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("glassType"));
+    // Long type names are cut in the closed box, never widen the dialog past its card.
+    m_type->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_type->setMinimumContentsLength(12);
     for (const engine::GlassRef &type : m_types)
         m_type->addItem(qstr(type.name) + QStringLiteral(" · ") + priceText(type.priceM2) +
                             QStringLiteral(" €/m²"),
@@ -152,6 +155,7 @@ GlassForm::GlassForm(std::vector<engine::GlassRef> types, std::optional<GlassEnt
         auto *edit = new QLineEdit(text, this);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setFont(MText::numM().font());
+        edit->setMinimumWidth(60);
         edit->setValidator(new QRegularExpressionValidator(
             QRegularExpression(whole ? QStringLiteral("[0-9]*") : QStringLiteral("[0-9.,]*")), edit));
         auto *box = new QWidget(this);
@@ -331,11 +335,8 @@ QString GlassRow::figures(const data::QuoteItem &item)
 }
 
 GlassRow::GlassRow(const data::QuoteItem &item, bool last, bool readOnly, bool compact, QWidget *parent)
-    : QWidget(parent), m_last(last), m_readOnly(readOnly)
+    : PositionRowFrame(item.id, last, readOnly, parent)
 {
-    setObjectName(QStringLiteral("positionRow_") + item.id);
-    if (!readOnly)
-        setCursor(Qt::PointingHandCursor);
     const l10n::S &s = l10n::currentS();
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(16, 12, 16, 12);
@@ -398,21 +399,6 @@ GlassRow::GlassRow(const data::QuoteItem &item, bool last, bool readOnly, bool c
                                       }),
                         0, Qt::AlignTop);
     }
-}
-
-void GlassRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (!m_readOnly && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit edit();
-    QWidget::mouseReleaseEvent(event);
-}
-
-void GlassRow::paintEvent(QPaintEvent *)
-{
-    if (m_last)
-        return;
-    QPainter p(this);
-    p.fillRect(QRectF(0, height() - 1, width(), 1), core::Theme::colors().line);
 }
 
 } // namespace mirovel::features::quotes

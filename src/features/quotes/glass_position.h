@@ -2,6 +2,7 @@
 
 #include "data/quote_item.h"
 #include "engine/pricing.h"
+#include "features/quotes/position_row.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -108,7 +109,7 @@ QString glassDialogTitle(bool editing);
  *  price per m² and amount, and the menu "Edit", "Duplicate", "Delete". Narrow, pieces, area and
  *  amount go under the name. Object names: positionRow_<id>, glassName, glassSize, glassPieces,
  *  glassArea, glassPrice, glassTotal, glassFigures (narrow), rowMenu with the actions edit, dup, del. */
-class GlassRow : public QWidget
+class GlassRow : public PositionRowFrame
 {
     Q_OBJECT
 public:
@@ -117,19 +118,6 @@ public:
     /** The area and price of a glass position as figures that multiply out to its stored amount:
      *  "0,3327 m² × 45,50 €/m² = 15,14 €", never a rounded piece price times the pieces. */
     static QString figures(const data::QuoteItem &item);
-
-signals:
-    void edit();
-    void duplicate();
-    void remove();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    bool m_last;
-    bool m_readOnly;
 };
 
 } // namespace mirovel::features::quotes

@@ -194,13 +194,33 @@ QWidget *rowMenuButton(QWidget *row, QMenu **menu, const QList<std::pair<QString
     return button;
 }
 
-ItemRow::ItemRow(const data::QuoteItem &item, const catalog::Catalog &catalog, bool isLast, bool readOnly,
-                 bool narrow, QWidget *parent)
-    : QWidget(parent), m_isLast(isLast), m_readOnly(readOnly)
+PositionRowFrame::PositionRowFrame(const QString &itemId, bool last, bool readOnly, QWidget *parent)
+    : QWidget(parent), m_last(last), m_readOnly(readOnly)
 {
-    setObjectName(QStringLiteral("positionRow_") + item.id);
+    setObjectName(QStringLiteral("positionRow_") + itemId);
     if (!readOnly)
         setCursor(Qt::PointingHandCursor);
+}
+
+void PositionRowFrame::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_readOnly && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit edit();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void PositionRowFrame::paintEvent(QPaintEvent *)
+{
+    if (m_last)
+        return;
+    QPainter p(this);
+    p.fillRect(QRectF(0, height() - 1, width(), 1), core::Theme::colors().line);
+}
+
+ItemRow::ItemRow(const data::QuoteItem &item, const catalog::Catalog &catalog, bool isLast, bool readOnly,
+                 bool narrow, QWidget *parent)
+    : PositionRowFrame(item.id, isLast, readOnly, parent)
+{
     const l10n::S &s = l10n::currentS();
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(16, 16, 16, 16);
@@ -344,25 +364,16 @@ QString ItemRow::specification(const data::QuoteItem &item, const catalog::Catal
     return parts.join(QStringLiteral(" · "));
 }
 
-void ItemRow::mouseReleaseEvent(QMouseEvent *event)
+void ItemRow::paintEvent(QPaintEvent *event)
 {
-    if (!m_readOnly && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit edit();
-    QWidget::mouseReleaseEvent(event);
-}
-
-void ItemRow::paintEvent(QPaintEvent *)
-{
+    PositionRowFrame::paintEvent(event);
     QPainter p(this);
-    const core::MColors &c = core::Theme::colors();
     if (QWidget *tile = findChild<QWidget *>(QStringLiteral("rowTile"))) {
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath box;
         box.addRoundedRect(QRectF(tile->geometry()), 4, 4);
-        p.fillPath(box, c.bg);
+        p.fillPath(box, core::Theme::colors().bg);
     }
-    if (!m_isLast)
-        p.fillRect(QRectF(0, height() - 1, width(), 1), c.line);
 }
 
 } // namespace mirovel::features::quotes

@@ -46,6 +46,28 @@ private:
     bool m_tappable = true;
 };
 
+/** What every position row of the editor shares: a tap anywhere edits it (unless read-only), a
+ *  rule in the line colour runs along its bottom edge unless it is the last row, and its menu
+ *  offers duplicate and delete. */
+class PositionRowFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    PositionRowFrame(const QString &itemId, bool last, bool readOnly, QWidget *parent);
+
+signals:
+    void edit();
+    void duplicate();
+    void remove();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+    bool m_last;
+    bool m_readOnly;
+};
+
 /** One window, door or shutter position of the quote editor: its label, thumbnail, name, outer
  *  size, specification (system, glass, inside colour, extras), quantity, unit price and line
  *  total, and the menu of its actions. Below 760 px the quantity and prices go under the
@@ -53,7 +75,7 @@ private:
  *  Object names: positionRow_<id> on the row, with rowLabel, rowThumb, rowName, rowSize, rowSpec,
  *  rowAmounts (narrow), rowQty, rowPrice, rowTotal (wide), rowMenu and the menu's actions edit,
  *  price, name, dup and del. */
-class ItemRow : public QWidget
+class ItemRow : public PositionRowFrame
 {
     Q_OBJECT
 public:
@@ -69,19 +91,13 @@ public:
     static QString specification(const data::QuoteItem &item, const catalog::Catalog &catalog);
 
 signals:
-    void edit();
     void price();
     void rename();
-    void duplicate();
-    void remove();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool m_isLast;
-    bool m_readOnly;
     shared::WindowThumb *m_thumb = nullptr;
     QMenu *m_menu = nullptr;
 };

@@ -301,7 +301,8 @@ QWidget *quoteCostSheet(const QuoteCost &cost, const catalog::Catalog &catalog)
     auto *sheet = new CostSheet;
     sheet->setObjectName(QStringLiteral("costSheet"));
     auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Room for the dialog's scroll bar beside the right-aligned figures.
+    column->setContentsMargins(0, 0, 12, 0);
     column->setSpacing(0);
     auto *internal = new shared::MLabel(texts::internalOnly(s), MText::bodyS(), ColorRole::ink3, sheet);
     column->addWidget(internal);

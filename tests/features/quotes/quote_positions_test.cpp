@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QWidgetAction>
 
 namespace mirovel::features::quotes {
@@ -254,8 +255,7 @@ TEST_F(QuotePositionsTest, DuplicateKeepsTheCostRowAndDeleteRenumbersGlassRowsTo
 
     const QString glass = addGlass(2); // P3
     page->load();
-    settle(page);
-    ASSERT_EQ(page->items().size(), 3u);
+    ASSERT_TRUE(waitUntil([page] { return page->items().size() == 3; }));
     choose(page->items()[1].id, "del");
     ASSERT_TRUE(waitUntil([page] { return page->items().size() == 2; }));
     settle(page);
@@ -282,8 +282,9 @@ TEST_F(QuotePositionsTest, AnEmptyNameStoresTheAutomaticOneAndAReloadRebuildsOnl
     ASSERT_TRUE(waitUntil([page] { return page->items()[0].name == u"Window"; }));
     settle(page);
     EXPECT_EQ(page->rowsBuilt(), 1) << "only the renamed row";
+    QSignalSpy reloaded(page, &QuoteEditorPage::loaded);
     page->load();
-    settle(page);
+    ASSERT_TRUE(waitUntil([&reloaded] { return reloaded.count() > 0; }));
     EXPECT_EQ(page->rowsBuilt(), 0);
     DialogSeam::dismissNext();
     choose(b, "name");
