@@ -51,7 +51,9 @@ QFont documentFont(Face face, double size, double spacing)
     font.setStyle(QFont::StyleNormal);
     // Outlines at their design metrics: the widths measured are the widths printed.
     font.setHintingPreference(QFont::PreferNoHinting);
-    font.setStyleStrategy(QFont::PreferOutline);
+    // No ligatures: "fi" prints as two letters, so a reader's search and copy find "Superficie" and
+    // "Gesamtfläche" in the file; documents are written in Latin scripts, which need no shaping.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     if (spacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return font;

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "documents/pdf_layout.h"
+#include "documents/quote_style.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace mirovel::data {
+struct ItemExtra;
+struct QuoteItem;
+} // namespace mirovel::data
+
+namespace mirovel::engine {
+enum class PieceRole;
+struct Thermal;
+} // namespace mirovel::engine
+
+namespace mirovel::l10n {
+class S;
+}
+
+namespace mirovel::documents {
+
+class DocumentCatalog;
+
+// The block of one window, door or shutter position on a quote: label, printed name, overall size,
+// drawing, specification rows, quantity, unit price and line total, as a framed card or as a table
+// row by the quote's design. Glass-only positions print as glass rows instead.
+
+/** The width of the quantity column of the quote table: its caption ("QUANTITY", "KOLIČINA") stands
+ *  on one line. */
+constexpr double kQuantityColumnWidth = 40;
+
+/** One specification row: its label and its value. */
+struct SpecRow
+{
+    QString label;
+    QString value;
+
+    bool operator==(const SpecRow &) const = default;
+};
+
+/** What every position block of one document shares. */
+struct PositionContext
+{
+    const l10n::S &s;
+    const DocumentCatalog &catalog;
+    const QuoteStyle &style;
+    /** Door-panel model code → encoded picture. */
+    const QMap<QString, QByteArray> &panelImages;
+    std::optional<double> commonScale;
+};
+
+/** The specification rows of a position that is not glass-only, in print order: system, profiles,
+ *  glass, panel, colours, opening, insulation and weight (none of them for a shutter alone), one
+ *  row per extra, the area in m² and the notes. Throws DocumentError when the catalogue has no
+ *  system. */
+std::vector<SpecRow> positionSpecs(const data::QuoteItem &item, const l10n::S &s,
+                                   const DocumentCatalog &catalog);
+
+/** The distinct opening names of the leaves in tree order, joined by ", ", with " · " and the
+ *  adapter note when the design has an adapter pair. */
+QString openingText(const data::QuoteItem &item, const l10n::S &s);
+
+/** The block of `item` in the context's design. Throws DocumentError when the catalogue has no
+ *  system. */
+BlockPtr positionBlock(const data::QuoteItem &item, const PositionContext &context);
+
+/** The weight of one unit in kg; 0 for a glass-only or shutter-only position and when the
+ *  catalogue has no system. */
+double positionWeight(const data::QuoteItem &item, const DocumentCatalog &catalog);
+
+/** The printed text of an extra: a drive by its name, a shutter with its mount, an extension
+ *  profile in a German document as "Verbreiterung 60 mm · unten · 1,20 m", anything else as
+ *  stored with its quantity. */
+QString extraLabel(const data::QuoteItem &item, const data::ItemExtra &extra, const l10n::S &s);
+
+/** The printed name of a profile role, e.g. "Frame", "Mullion". */
+QString roleName(engine::PieceRole role, const l10n::S &s);
+
+/** "Uw 1,23 W/m²K · Uf 1,30 · Ug 1,10", with " · Up …" for a panel; needs a Uw. */
+QString insulationText(const engine::Thermal &thermal, const l10n::S &s);
+
+/** "≈ 39 kg": a weight rounded to whole kilograms, halves away from zero. */
+QString weightText(double kg);
+
+/** `text` upper-cased by the rules of the language of `s`, for captions. */
+QString captionText(const QString &text, const l10n::S &s);
+
+/** The overall size "1200 × 1400 mm", shutter box and extensions included. */
+QString sizeText(const data::QuoteItem &item);
+
+} // namespace mirovel::documents

@@ -1,0 +1,166 @@
+#include "documents/design_drawing.h"
+#include "engine/construction.h"
+#include "engine/design.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace mirovel::documents {
+namespace {
+
+using engine::Construction;
+using engine::Design;
+using engine::Opening;
+
+const QSizeF kBox(124, 112);
+
+DrawingOptions options(std::optional<double> scale = std::nullopt)
+{
+    DrawingOptions o;
+    o.labels = TextStyle{Face::mono, 5.5};
+    o.lineColor = Qt::black;
+    o.box = kBox;
+    o.margin = 28;
+    o.commonScale = scale;
+    return o;
+}
+
+DrawingPlan plan(const Design &design, const DrawingOptions &o = options())
+{
+    return planDrawing(Construction::of(design, engine::SystemGeometry{}), o);
+}
+
+Design withShutter(const Design &design, double box, double extTop)
+{
+    Design::Changes changes;
+    changes.shutter = engine::Shutter(false, "right", engine::ShutterMount::top, box);
+    changes.extTop = extTop;
+    return design.copyWith(changes);
+}
+
+/** The texts that are not turned, less the overall width. */
+std::vector<QString> levelTexts(const DrawingPlan &p)
+{
+    std::vector<QString> texts;
+    for (std::size_t i = 1; i < p.texts.size(); ++i) {
+        if (!p.texts[i].turned)
+            texts.push_back(p.texts[i].text);
+    }
+    return texts;
+}
+
+std::vector<QString> turnedTexts(const DrawingPlan &p)
+{
+    std::vector<QString> texts;
+    for (const DrawingText &text : p.texts) {
+        if (text.turned)
+            texts.push_back(text.text);
+    }
+    return texts;
+}
+
+bool hasLineAt(const DrawingPlan &p, double y)
+{
+    for (const QLineF &line : p.dimensionLines) {
+        if (std::abs(line.y1() - y) < 1e-6 && std::abs(line.y2() - y) < 1e-6 && line.length() > 5)
+            return true;
+    }
+    return false;
+}
+
+TEST(DesignDrawing, StopsLinesAndTextsFollowTheDividersShutterAndExtensions)
+{
+    // A plain window: two stops an axis, no chain, the overall height on the right.
+    {
+        const Design design = Design::single(1200, 1400);
+        const DrawingPlan p = plan(design);
+        EXPECT_EQ(p.stops.x, (std::vector<double>{0, 1200}));
+        EXPECT_EQ(p.stops.y, (std::vector<double>{0, 1400}));
+        const double bottom = p.fit.oy + 1400 * p.fit.scale;
+        const double right = p.fit.ox + 1200 * p.fit.scale;
+        EXPECT_TRUE(hasLineAt(p, bottom + 6));
+        EXPECT_FALSE(hasLineAt(p, bottom + 20));
+        ASSERT_EQ(p.texts.size(), 2U);
+        EXPECT_EQ(p.texts[0].text, QStringLiteral("1200"));
+        EXPECT_EQ(p.texts[1].text, QStringLiteral("1400"));
+        EXPECT_TRUE(p.texts[1].turned);
+        EXPECT_DOUBLE_EQ(p.texts[1].rect.left(), right + 8);
+    }
+    // One mullion: three x stops, a chain 20 pt below, two segment texts; the height stays right.
+    {
+        const Design design = Design::columns({Opening::fixed, Opening::turnLeft}, 1200, 1400);
+        const DrawingPlan p = plan(design);
+        ASSERT_EQ(p.stops.x.size(), 3U);
+        EXPECT_NEAR(p.stops.x[1], 600, 0.1);
+        EXPECT_TRUE(hasLineAt(p, p.fit.oy + 1400 * p.fit.scale + 20));
+        EXPECT_EQ(levelTexts(p), (std::vector<QString>{QStringLiteral("600"), QStringLiteral("600")}));
+        EXPECT_EQ(turnedTexts(p), (std::vector<QString>{QStringLiteral("1400")}));
+        EXPECT_GT(p.texts[1].rect.left(), p.fit.ox + 1200 * p.fit.scale);
+    }
+    // A shutter of 200 under a top extension of 30: its stops, its texts, the overall height left.
+    {
+        const Design design = withShutter(Design::single(1000, 1200), 200, 30);
+        const DrawingPlan p = plan(design);
+        EXPECT_EQ(p.stops.y, (std::vector<double>{-230, -30, 0, 1200}));
+        EXPECT_EQ(turnedTexts(p), (std::vector<QString>{QStringLiteral("1430"), QStringLiteral("200"),
+                                                        QStringLiteral("30"), QStringLiteral("1200")}));
+        EXPECT_DOUBLE_EQ(p.texts[1].rect.left(), p.fit.ox - 15);
+    }
+}
+
+TEST(DesignDrawing, ACommonScaleHoldsDownToFortyPerCentOfTheOwnFit)
+{
+    const Design small = Design::single(600, 600);
+    const double own = fitDesign(small, kBox, 28).scale;
+    EXPECT_DOUBLE_EQ(fitDesign(small, kBox, 28, own * 0.5).scale, own * 0.5);
+    EXPECT_DOUBLE_EQ(fitDesign(small, kBox, 28, own * 0.1).scale, own * 0.4);
+    EXPECT_DOUBLE_EQ(fitDesign(small, kBox, 28, own * 2).scale, own);
+
+    const Design large = Design::single(3000, 2000);
+    EXPECT_EQ(commonScale({&small, &large}, kBox, 28), fitDesign(large, kBox, 28).scale);
+    EXPECT_FALSE(commonScale({}, kBox, 28).has_value());
+}
+
+TEST(DesignDrawing, ThresholdHandlesAndSymbols)
+{
+    // Without a threshold four corner lines, with one the two at the bottom are gone.
+    EXPECT_EQ(plan(Design::single(1000, 2100, Opening::doorInLeft)).cornerLines.size(), 4U);
+    Design::Changes threshold;
+    threshold.threshold = true;
+    EXPECT_EQ(plan(Design::single(1000, 2100, Opening::doorInLeft).copyWith(threshold)).cornerLines.size(),
+              2U);
+
+    // A fixed leaf: no handle and no symbol.
+    const DrawingPlan fixed = plan(Design::single(800, 800, Opening::fixed));
+    EXPECT_TRUE(fixed.handles.empty());
+    EXPECT_TRUE(fixed.symbolLines.empty());
+
+    // An adapter pair: both sashes carry their symbol, only the active one a handle.
+    using engine::Leaf;
+    const auto pair = std::make_shared<const engine::Division>(
+        "S1", engine::SplitAxis::vertical,
+        std::vector<engine::Part>{engine::Part(600, std::make_shared<const Leaf>("A1", Opening::turnLeft)),
+                                  engine::Part(600, std::make_shared<const Leaf>("A2", Opening::turnRight))},
+        true, 0);
+    const DrawingPlan adapter = plan(Design(1200, 1400, pair));
+    EXPECT_EQ(adapter.symbolLines.size(), 4U);
+    EXPECT_EQ(adapter.handles.size(), 1U);
+}
+
+TEST(DesignDrawing, PaneTextsStandInTheMiddleOfTheirGlass)
+{
+    DrawingOptions o = options();
+    o.paneTexts["A1"] = QStringLiteral("612×1131");
+    const DrawingPlan p = plan(Design::single(700, 1200), o);
+    ASSERT_EQ(p.textGrounds.size(), 1U);
+    const auto text = std::find_if(p.texts.begin(), p.texts.end(),
+                                   [](const DrawingText &t) { return t.text == QStringLiteral("612×1131"); });
+    ASSERT_NE(text, p.texts.end());
+    EXPECT_DOUBLE_EQ(text->size, 5.5);
+    EXPECT_GE(text->rect.width(), 60);
+    EXPECT_NEAR(text->rect.center().x(), p.textGrounds[0].center().x(), 1e-6);
+}
+
+} // namespace
+} // namespace mirovel::documents

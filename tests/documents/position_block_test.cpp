@@ -1,0 +1,125 @@
+#include "catalog/catalog.h"
+#include "data/quote_item.h"
+#include "documents/document_catalog.h"
+#include "documents/position_block.h"
+#include "engine/design.h"
+#include "engine/thermal.h"
+#include "l10n/strings.h"
+
+#include <gtest/gtest.h>
+
+namespace mirovel::documents {
+namespace {
+
+using engine::Design;
+using engine::Opening;
+using l10n::Lang;
+using l10n::S;
+
+data::QuoteItem windowItem(Design design)
+{
+    data::QuoteItem item(std::move(design));
+    item.position = QStringLiteral("P1");
+    item.kind = QStringLiteral("window");
+    item.qty = 1;
+    item.meta.system = QStringLiteral("demo-pvc70");
+    item.meta.glass = QStringLiteral("demo-XH-02");
+    item.meta.colorIn = QStringLiteral("demo-c-white");
+    item.meta.colorOut = QStringLiteral("demo-c-anth");
+    return item;
+}
+
+QString value(const std::vector<SpecRow> &rows, const QString &label)
+{
+    for (const SpecRow &row : rows) {
+        if (row.label == label)
+            return row.value;
+    }
+    return QStringLiteral("<none>");
+}
+
+class PositionBlock : public ::testing::Test
+{
+protected:
+    std::shared_ptr<const catalog::Catalog> m_catalog = catalog::Catalog::demo();
+    DocumentCatalog m_lookups{*m_catalog};
+    S m_en{Lang::en};
+};
+
+TEST_F(PositionBlock, OpeningsAreNamedOnceInTreeOrderWithTheAdapterNote)
+{
+    const data::QuoteItem three =
+        windowItem(Design::columns({Opening::turnLeft, Opening::turnLeft, Opening::tilt}, 1800, 1400));
+    EXPECT_EQ(openingText(three, m_en), QStringLiteral("Turn, hinge left, Tilt"));
+
+    using engine::Leaf;
+    const auto pair = std::make_shared<const engine::Division>(
+        "S1", engine::SplitAxis::vertical,
+        std::vector<engine::Part>{engine::Part(600, std::make_shared<const Leaf>("A1", Opening::turnLeft)),
+                                  engine::Part(600, std::make_shared<const Leaf>("A2", Opening::turnRight))},
+        true, 0);
+    EXPECT_TRUE(openingText(windowItem(Design(1200, 1400, pair)), m_en)
+                    .endsWith(QStringLiteral(" · with adapter (passive sash, no handle)")));
+}
+
+TEST_F(PositionBlock, InsulationWeightAndArea)
+{
+    engine::Thermal thermal;
+    thermal.uw = 1.234;
+    thermal.uf = 1.3;
+    thermal.ug = 1.1;
+    EXPECT_EQ(insulationText(thermal, m_en), QStringLiteral("Uw 1,23 W/m²K · Uf 1,30 · Ug 1,10"));
+    thermal.up = 0.8;
+    EXPECT_EQ(insulationText(thermal, m_en), QStringLiteral("Uw 1,23 W/m²K · Uf 1,30 · Ug 1,10 · Up 0,80"));
+    EXPECT_EQ(weightText(38.6), QStringLiteral("≈ 39 kg"));
+    EXPECT_EQ(weightText(12.5), QStringLiteral("≈ 13 kg"));
+
+    const std::vector<SpecRow> rows = positionSpecs(windowItem(Design::single(1200, 1400)), m_en, m_lookups);
+    EXPECT_EQ(value(rows, QStringLiteral("m²")), QStringLiteral("1.68"));
+    EXPECT_TRUE(value(rows, QStringLiteral("Weight")).startsWith(QStringLiteral("≈ ")));
+    // The demonstration mark is not printed on quotes.
+    EXPECT_EQ(value(rows, QStringLiteral("System")), QStringLiteral("PVC 70 · 5 dhoma"));
+    EXPECT_EQ(value(rows, QStringLiteral("Colour outside")), QStringLiteral("Antracit RAL 7016"));
+    EXPECT_TRUE(value(rows, QStringLiteral("Profiles")).startsWith(QStringLiteral("Frame D-PVC70-R")));
+}
+
+TEST_F(PositionBlock, AShutterAloneHasNoWindowRows)
+{
+    data::QuoteItem item = windowItem(Design::shutterAlone(engine::Shutter(), 1200, 1400));
+    item.kind = QStringLiteral("shutter");
+    const std::vector<SpecRow> rows = positionSpecs(item, m_en, m_lookups);
+    for (const char *label : {"System", "Glass", "Opening", "Weight", "Profiles", "Colour inside"})
+        EXPECT_EQ(value(rows, QString::fromUtf8(label)), QStringLiteral("<none>")) << label;
+    // The area counts the overall height, shutter box included.
+    EXPECT_EQ(value(rows, QStringLiteral("m²")), QStringLiteral("1.68"));
+    EXPECT_EQ(positionWeight(item, m_lookups), 0);
+}
+
+TEST_F(PositionBlock, ExtensionProfilesReadInGermanByTheirParts)
+{
+    const data::QuoteItem item = windowItem(Design::single(1200, 1400));
+    data::ItemExtra extension;
+    extension.kind = QStringLiteral("extension");
+    extension.name = QStringLiteral("Extension profile 60 mm · below");
+    extension.qty = 1.2;
+    extension.unit = QStringLiteral("m");
+    EXPECT_EQ(extraLabel(item, extension, S(Lang::de)),
+              QStringLiteral("Verbreiterung 60 mm · unten · 1,20 m"));
+    EXPECT_EQ(extraLabel(item, extension, m_en), QStringLiteral("Extension profile 60 mm · below · 1.20 m"));
+    // An Albanian name is found by its side word too.
+    extension.name = QStringLiteral("Profil shtesë 30 mm · poshtë");
+    EXPECT_EQ(extraLabel(item, extension, S(Lang::de)),
+              QStringLiteral("Verbreiterung 30 mm · unten · 1,20 m"));
+}
+
+TEST_F(PositionBlock, ACatalogueWithoutSystemsFailsCleanly)
+{
+    const catalog::Catalog empty({}, {}, {}, {}, {}, {});
+    const DocumentCatalog lookups(empty);
+    const data::QuoteItem item = windowItem(Design::single(1200, 1400));
+    EXPECT_THROW(positionSpecs(item, m_en, lookups), DocumentError);
+    EXPECT_EQ(positionWeight(item, lookups), 0);
+}
+
+} // namespace
+} // namespace mirovel::documents

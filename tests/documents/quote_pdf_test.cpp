@@ -1,0 +1,242 @@
+#include "../support/qt_printers.h"
+#include "catalog/catalog.h"
+#include "documents/document_catalog.h"
+#include "documents/quote_pdf.h"
+#include "documents/sample_quote.h"
+#include "l10n/strings_scope.h"
+#include "pdf_reader.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace mirovel::documents {
+namespace {
+
+using engine::QuoteTemplate;
+using l10n::Lang;
+using test::PdfReader;
+
+/** A quote of `items` with no extras around them: no assets, no services, no discount. */
+QuoteDocument plainQuote(std::vector<data::QuoteItem> items, Lang lang = Lang::en)
+{
+    QuoteDocument document;
+    document.catalog = catalog::Catalog::demo();
+    document.s = l10n::S(lang);
+    document.company.name = QStringLiteral("Drita");
+    document.items = std::move(items);
+    document.quote.number = QStringLiteral("2026-001");
+    document.quote.createdAt = QDateTime(QDate(2026, 2, 3), QTime(10, 0), QTimeZone::utc());
+    document.quote.language = lang.code();
+    document.quote.vatRate = 18;
+    document.quote.subtotal = 100;
+    document.quote.vat = 18;
+    document.quote.total = 118;
+    return document;
+}
+
+data::QuoteItem glassItem(double width, double height, int qty, double m2Price, double lineTotal)
+{
+    data::QuoteItem item(engine::Design::glass(width, height, m2Price));
+    item.position = QStringLiteral("P1");
+    item.kind = QStringLiteral("glass");
+    item.name = QStringLiteral("Float 4/16/4");
+    item.qty = qty;
+    item.lineTotal = lineTotal;
+    item.unitPrice = std::round(lineTotal / qty * 100) / 100;
+    return item;
+}
+
+data::QuoteItem windowItem(const char *label)
+{
+    data::QuoteItem item(engine::Design::single(1200, 1400));
+    item.position = QString::fromUtf8(label);
+    item.kind = QStringLiteral("window");
+    item.qty = 1;
+    item.unitPrice = 420;
+    item.lineTotal = 420;
+    item.meta.system = QStringLiteral("demo-pvc70");
+    item.meta.glass = QStringLiteral("demo-XH-02");
+    return item;
+}
+
+int pageCount(const PdfReader &reader)
+{
+    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    return pages.match(reader.info()).captured(1).toInt();
+}
+
+QString text(const QuoteDocument &document)
+{
+    return PdfReader(QuotePdf::build(document)).text();
+}
+
+TEST(QuotePdf, TableHeadsFollowTheQuoteAndTheDesign)
+{
+    const QString glass = text(plainQuote({glassItem(1000, 500, 2, 45.5, 45.5)}));
+    for (const char *head : {"POS.", "GLASS", "SIZE", "PCS", "M²", "€/M²", "AMOUNT"})
+        EXPECT_TRUE(glass.contains(QString::fromUtf8(head))) << head;
+    EXPECT_TRUE(glass.contains(QStringLiteral("Total area")));
+
+    QuoteDocument mixed = plainQuote({windowItem("P1")});
+    mixed.quote.templateName = QStringLiteral("plan");
+    EXPECT_TRUE(text(mixed).contains(QStringLiteral("VIEW FROM INSIDE")));
+    mixed.quote.templateName = QStringLiteral("kompakt");
+    const QString kompakt = text(mixed);
+    EXPECT_FALSE(kompakt.contains(QStringLiteral("VIEW FROM INSIDE")));
+    EXPECT_TRUE(kompakt.contains(QStringLiteral("UNIT PRICE")));
+    mixed.quote.templateName = QStringLiteral("katalog");
+    const QString katalog = text(mixed);
+    EXPECT_FALSE(katalog.contains(QStringLiteral("UNIT PRICE")));
+    EXPECT_TRUE(katalog.contains(QStringLiteral("VIEW FROM INSIDE")));
+}
+
+TEST(QuotePdf, TotalRowsShowWhatTheQuoteHas)
+{
+    const l10n::S en(Lang::en);
+    data::CompanyInfo company;
+    data::QuoteRow quote;
+    quote.subtotal = 200;
+    quote.total = 200;
+
+    company.hideZeroVat = true;
+    quote.vatRate = 0;
+    QuoteTotalRows rows = quoteTotalRows(quote, company, 0, 0.6, en);
+    EXPECT_TRUE(rows.above.empty());
+    EXPECT_TRUE(rows.below.empty());
+    EXPECT_EQ(rows.total.label, QStringLiteral("Total"));
+
+    company.hideZeroVat = false;
+    rows = quoteTotalRows(quote, company, 0, 12.5, en);
+    ASSERT_EQ(rows.above.size(), 2U);
+    EXPECT_EQ(rows.above[1].label, QStringLiteral("Without VAT"));
+    ASSERT_EQ(rows.below.size(), 1U);
+    EXPECT_EQ(rows.below[0].value, QStringLiteral("≈ 13 kg"));
+
+    quote.discountPct = 12.5;
+    quote.discount = 25;
+    quote.vatRate = 8.5;
+    rows = quoteTotalRows(quote, company, 1.5, 0, en);
+    ASSERT_EQ(rows.above.size(), 3U);
+    EXPECT_EQ(rows.above[1].label, QStringLiteral("Discount 13%"));
+    EXPECT_EQ(rows.above[1].value, QStringLiteral("-25,00 €"));
+    EXPECT_EQ(rows.above[2].label, QStringLiteral("VAT 8,5%"));
+    EXPECT_EQ(rows.below[0].value, QStringLiteral("1,50 m²"));
+
+    // Printed: hidden VAT without discount leaves only the total.
+    QuoteDocument document = plainQuote({glassItem(1000, 500, 1, 40, 20)});
+    document.company.hideZeroVat = true;
+    document.quote.vatRate = 0;
+    const QString printed = text(document);
+    EXPECT_FALSE(printed.contains(QStringLiteral("Subtotal")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("VAT")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("Total")));
+}
+
+TEST(QuotePdf, ServicesSignaturesAndPages)
+{
+    QuoteDocument document = plainQuote({glassItem(1000, 500, 1, 40, 20)});
+    data::QuoteService metres;
+    metres.name = QStringLiteral("Silicone");
+    metres.qty = 2.5;
+    metres.unit = QStringLiteral("m2");
+    metres.price = 40;
+    data::QuoteService lump;
+    lump.name = QStringLiteral("Delivery");
+    lump.qty = 1;
+    lump.unit = QStringLiteral("paushall");
+    lump.price = 30;
+    document.quote.services = {metres, lump};
+
+    PdfReader open(QuotePdf::build(document));
+    const QString page = open.text();
+    for (const char *expected :
+         {"2,50 m²", "40,00 €", "100,00 €", "1 lump sum", "Customer signature", "Page 1/1"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(expected))) << expected;
+    // The customer-less quote prints a dash under "For"; a one-page quote has no running header.
+    EXPECT_TRUE(open.pageText(1).contains(QRegularExpression(QStringLiteral("FOR\\s+-\\s"))));
+    EXPECT_EQ(page.count(QStringLiteral("Quote no. 2026-001")), 1);
+    EXPECT_TRUE(page.trimmed().endsWith(QStringLiteral("Page 1/1")));
+
+    document.quote.acceptedName = QStringLiteral("Arben Krasniqi");
+    document.quote.acceptedAt = QDateTime(QDate(2026, 2, 9), QTime(12, 0), QTimeZone::utc());
+    const QString accepted = text(document);
+    EXPECT_TRUE(accepted.contains(QStringLiteral("Arben Krasniqi · 09.02.2026")));
+    EXPECT_FALSE(accepted.contains(QStringLiteral("Customer signature")));
+}
+
+TEST(QuotePdf, LongQuotesRunOverPagesWithTheirHeader)
+{
+    std::vector<data::QuoteItem> items;
+    for (int i = 1; i <= 12; ++i)
+        items.push_back(windowItem(QStringLiteral("P%1").arg(i).toUtf8().constData()));
+    PdfReader reader(QuotePdf::build(plainQuote(items)));
+    EXPECT_GE(pageCount(reader), 2);
+    // The number stands in the footer of every page and in the running header from page 2.
+    EXPECT_EQ(reader.pageText(1).count(QStringLiteral("Quote no. 2026-001")), 1);
+    EXPECT_EQ(reader.pageText(2).count(QStringLiteral("Quote no. 2026-001")), 2);
+    EXPECT_TRUE(reader.pageText(2).contains(QStringLiteral("Drita")));
+    EXPECT_TRUE(reader.pageText(2).contains(QStringLiteral("Page 2/")));
+}
+
+TEST(QuotePdf, GlassAmongWindowsPrintsItsPricePerSquareMetre)
+{
+    // 333 × 333 mm, 3 pieces at 45,50 €/m²: 0,3327 m² × 45,50 € = 15,14 €, which the rounded piece
+    // price (3 × 5,05 €) does not give.
+    const QString printed = text(plainQuote({windowItem("P1"), glassItem(333, 333, 3, 45.5, 15.14)}));
+    EXPECT_TRUE(printed.contains(QStringLiteral("15,14 €")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("45,50 €/m²")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("5,05 €")));
+}
+
+TEST(QuotePdf, TheQuotesLanguageNotTheScreens)
+{
+    l10n::StringsScope::instance().setS(l10n::S(Lang::en));
+    QuoteDocument german = plainQuote({windowItem("P1"), glassItem(1000, 500, 1, 40, 20)}, Lang::de);
+    const QString de = text(german);
+    EXPECT_TRUE(de.contains(QStringLiteral("Angebot Nr. 2026-001")));
+    EXPECT_TRUE(de.contains(QStringLiteral("Gesamtfläche")));
+    EXPECT_FALSE(de.contains(QStringLiteral("Quote no.")));
+
+    const QString it = text(plainQuote({glassItem(1000, 500, 1, 40, 20)}, Lang::it));
+    EXPECT_TRUE(it.contains(QStringLiteral("Superficie totale")));
+    EXPECT_TRUE(it.contains(QStringLiteral("MISURE")));
+    EXPECT_TRUE(text(plainQuote({glassItem(1000, 500, 1, 40, 20)}, Lang::fr))
+                    .contains(QStringLiteral("Surface totale")));
+    l10n::StringsScope::instance().setS(l10n::S(Lang::sq));
+}
+
+TEST(QuotePdf, CostsNeverPrintAndAMissingSystemFailsCleanly)
+{
+    QuoteDocument document = sampleQuote(catalog::Catalog::demo(), QuoteTemplate::plan, Lang::en);
+    for (data::QuoteItem &item : document.items) {
+        for (data::ItemExtra &extra : item.extras)
+            extra.cost = 9876.54;
+    }
+    const QString printed = text(document);
+    EXPECT_FALSE(printed.contains(QStringLiteral("9876")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("9.876")));
+
+    QuoteDocument bare = plainQuote({windowItem("P1")});
+    bare.catalog = std::make_shared<const catalog::Catalog>(
+        std::vector<catalog::CatalogArticle>{}, catalog::Catalog::ColorValues{},
+        std::vector<engine::ColorRef>{}, std::vector<engine::GlassRef>{}, std::vector<catalog::CatalogNorm>{},
+        std::vector<catalog::CatalogSystem>{});
+    EXPECT_THROW(QuotePdf::build(bare), DocumentError);
+    bare.items = {glassItem(1000, 500, 1, 40, 20)};
+    EXPECT_TRUE(text(bare).contains(QStringLiteral("Float 4/16/4")));
+}
+
+TEST(QuotePdf, TheSampleIsTheSameOnEveryBuild)
+{
+    for (QuoteTemplate design : QuoteTemplate::all()) {
+        const QuoteDocument sample = sampleQuote(catalog::Catalog::demo(), design, Lang::en);
+        const QString first = text(sample);
+        EXPECT_EQ(text(sample), first);
+        EXPECT_TRUE(first.contains(QStringLiteral("Quote no. 2026-0142")));
+    }
+}
+
+} // namespace
+} // namespace mirovel::documents

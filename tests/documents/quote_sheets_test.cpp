@@ -1,0 +1,140 @@
+#include "../support/qt_printers.h"
+#include "catalog/catalog.h"
+#include "documents/document_catalog.h"
+#include "documents/quote_pdf.h"
+#include "engine/design.h"
+#include "pdf_reader.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace mirovel::documents {
+namespace {
+
+using engine::Design;
+using engine::Opening;
+using l10n::Lang;
+using test::PdfReader;
+
+SheetItem sheetItem(Design design, const char *glass = "demo-XH-02", double qty = 1)
+{
+    SheetItem item(std::move(design));
+    item.name = QStringLiteral("Kitchen");
+    item.qty = qty;
+    item.meta.system = QStringLiteral("demo-pvc70");
+    item.meta.glass = QString::fromUtf8(glass);
+    item.meta.colorIn = QStringLiteral("demo-c-white");
+    item.meta.colorOut = QStringLiteral("demo-c-white");
+    return item;
+}
+
+int pageCount(const PdfReader &reader)
+{
+    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    return pages.match(reader.info()).captured(1).toInt();
+}
+
+class Sheets : public ::testing::Test
+{
+protected:
+    QByteArray order(const std::vector<SheetItem> &items)
+    {
+        return QuotePdf::orderSheet(m_company, QStringLiteral("Arben Krasniqi"), QDate(2026, 3, 5), items,
+                                    QStringLiteral("P-2026-007"), m_en, *m_catalog);
+    }
+
+    std::shared_ptr<const catalog::Catalog> m_catalog = catalog::Catalog::demo();
+    data::CompanyInfo m_company = [] {
+        data::CompanyInfo company;
+        company.name = QStringLiteral("Drita");
+        return company;
+    }();
+    l10n::S m_en{Lang::en};
+};
+
+TEST_F(Sheets, SixCellsAPageAndTheTotalsOnTheLastOnly)
+{
+    const std::vector<SheetItem> seven(7, sheetItem(Design::single(1000, 1200)));
+    PdfReader reader(order(seven));
+    EXPECT_EQ(pageCount(reader), 2);
+    const QString first = reader.pageText(1);
+    const QString second = reader.pageText(2);
+    EXPECT_FALSE(first.contains(QStringLiteral("PIECES")));
+    EXPECT_TRUE(second.contains(QStringLiteral("PIECES")));
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("1\\s*/\\s*2"))));
+    EXPECT_TRUE(second.contains(QRegularExpression(QStringLiteral("2\\s*/\\s*2"))));
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("Order sheet\\s+P-2026-007"))));
+    EXPECT_TRUE(first.contains(QStringLiteral("05.03.2026")));
+
+    PdfReader empty(order({}));
+    const QString none = empty.text();
+    EXPECT_EQ(pageCount(empty), 1);
+    EXPECT_TRUE(none.contains(QRegularExpression(QStringLiteral("1\\s*/\\s*1"))));
+    EXPECT_TRUE(none.contains(QStringLiteral("0 · 0,00 m²")));
+}
+
+TEST_F(Sheets, CellsNameTheirPositionAndLabelTheirPanes)
+{
+    EXPECT_EQ(paneLabel(612.4, 1130.6), QStringLiteral("612×1131"));
+
+    std::vector<SheetItem> items(3, sheetItem(Design::single(1000, 1200)));
+    items[0].position = QStringLiteral("P1");
+    const QString text = PdfReader(order(items)).text();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Position: P1\\s+\\[Kitchen\\]"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("×")));
+
+    data::QuoteItem position(Design::single(800, 900));
+    position.kind = QStringLiteral("window");
+    position.name = QStringLiteral("Bathroom");
+    position.qty = 1;
+    data::QuoteRow quote;
+    quote.number = QStringLiteral("2026-0142");
+    quote.createdAt = QDateTime(QDate(2026, 3, 14), QTime(9, 0), QTimeZone::utc());
+    const QString sketches =
+        PdfReader(QuotePdf::sketches(m_company, {position, position, position}, quote, m_en, *m_catalog))
+            .text();
+    EXPECT_TRUE(sketches.contains(QRegularExpression(QStringLiteral("Position: 3\\s+\\[Bathroom\\]"))));
+    EXPECT_TRUE(sketches.contains(QStringLiteral("Customer: -")));
+    EXPECT_TRUE(sketches.contains(QStringLiteral("Sizes in mm · seen from inside")));
+    EXPECT_FALSE(sketches.contains(QStringLiteral("PIECES")));
+}
+
+TEST_F(Sheets, SharedSpecificationsPrintOnceInTheHeader)
+{
+    const QString same =
+        PdfReader(order({sheetItem(Design::single(1000, 1200)), sheetItem(Design::single(800, 900))})).text();
+    EXPECT_EQ(same.count(QStringLiteral("4mm Float / 16 / 4mm Low-E (CG Premium)")), 1);
+    EXPECT_EQ(same.count(QStringLiteral("PVC 70 · 5 dhoma (demo)")), 1);
+    EXPECT_TRUE(same.contains(QStringLiteral("E bardhë / E bardhë")));
+
+    const QString differ = PdfReader(order({sheetItem(Design::single(1000, 1200)),
+                                            sheetItem(Design::single(800, 900), "demo-XH-01"),
+                                            sheetItem(Design::single(800, 900), "no-such-glass")}))
+                               .text();
+    EXPECT_EQ(differ.count(QStringLiteral("4mm Float / 16 / 4mm Low-E (CG Premium)")), 1);
+    EXPECT_EQ(differ.count(QStringLiteral("4mm Float / 16 / 4mm Float")), 1);
+    EXPECT_FALSE(differ.contains(QStringLiteral("Glass:")));
+}
+
+TEST_F(Sheets, TotalsCountUnitsSashesPanesAndShutters)
+{
+    Design::Changes shutter;
+    shutter.shutter = engine::Shutter();
+    const SheetTotals totals = QuotePdf::sheetTotals(
+        {sheetItem(Design::columns({Opening::turnLeft, Opening::fixed}, 1200, 1400), "demo-XH-02", 2),
+         sheetItem(Design::single(1000, 1000).copyWith(shutter), "demo-XH-02", 3)},
+        *m_catalog);
+    EXPECT_EQ(totals.pieces, 5);
+    EXPECT_EQ(totals.panes, 2 * 2 + 3);
+    EXPECT_EQ(totals.sashes, 2 + 3);
+    EXPECT_EQ(totals.shutters, 3);
+    EXPECT_GT(totals.glassArea, 0);
+
+    const catalog::Catalog empty({}, {}, {}, {}, {}, {});
+    EXPECT_THROW(QuotePdf::sheetTotals({sheetItem(Design::single(1000, 1000))}, empty), DocumentError);
+    EXPECT_EQ(QuotePdf::sheetTotals({}, empty).pieces, 0);
+}
+
+} // namespace
+} // namespace mirovel::documents
