@@ -12,6 +12,8 @@
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "data/repo.h"
+#include "documents/quote_pdf.h"
+#include "documents/sample_quote.h"
 #include "drawing/door_panels.h"
 #include "drawing/drawing_samples.h"
 #include "features/admin/admin_page.h"
@@ -46,8 +48,10 @@
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -801,9 +805,70 @@ QCoro::Task<> visitUpdateCard(ShotsRun &run, QWidget *window)
     delete banner;
 }
 
+/** Writes `pdf` as DIR/documents/<name>.pdf and its first page, rasterised as the preview does, as
+ *  <name>.png beside it. */
+void writeDocument(ShotsRun &run, const QString &name, const QByteArray &pdf)
+{
+    const QDir folder(run.folder + QStringLiteral("/documents"));
+    const QString path = folder.filePath(name + QStringLiteral(".pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
+        run.failures << QStringLiteral("cannot write %1").arg(path);
+        return;
+    }
+    file.close();
+    QPdfDocument document;
+    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1) {
+        run.failures << QStringLiteral("cannot read back %1").arg(path);
+        return;
+    }
+    constexpr double dotsPerPoint = 110.0 / 72.0;
+    const QImage page = document.render(0, (document.pagePointSize(0) * dotsPerPoint).toSize());
+    if (page.isNull() || !page.save(folder.filePath(name + QStringLiteral(".png")))) {
+        run.failures << QStringLiteral("cannot rasterise %1").arg(path);
+        return;
+    }
+    ++run.written;
+}
+
+/** The sample quote in its six designs in English, in Albanian and German, and the order sheet and
+ *  sketches of its positions, all on the demonstration catalogue. */
+void writeSampleDocuments(ShotsRun &run)
+{
+    QDir().mkpath(run.folder + QStringLiteral("/documents"));
+    const std::shared_ptr<const catalog::Catalog> catalog = catalog::Catalog::demo();
+    try {
+        for (engine::QuoteTemplate design : engine::QuoteTemplate::all()) {
+            const QString name = QString::fromLatin1(design.name().data(), qsizetype(design.name().size()));
+            writeDocument(
+                run, QStringLiteral("quote-") + name,
+                documents::QuotePdf::build(documents::sampleQuote(catalog, design, l10n::Lang::en)));
+        }
+        writeDocument(run, QStringLiteral("quote-plan-sq"),
+                      documents::QuotePdf::build(
+                          documents::sampleQuote(catalog, engine::QuoteTemplate::plan, l10n::Lang::sq)));
+        writeDocument(run, QStringLiteral("quote-plan-de"),
+                      documents::QuotePdf::build(
+                          documents::sampleQuote(catalog, engine::QuoteTemplate::plan, l10n::Lang::de)));
+        const documents::QuoteDocument sample =
+            documents::sampleQuote(catalog, engine::QuoteTemplate::plan, l10n::Lang::en);
+        writeDocument(run, QStringLiteral("order-sheet"),
+                      documents::QuotePdf::orderSheet(
+                          sample.company, sample.quote.customer->name, sample.quote.createdAt.date(),
+                          documents::sampleSheetItems(sample), QStringLiteral("P-") + sample.quote.number,
+                          sample.s, *catalog));
+        writeDocument(
+            run, QStringLiteral("sketches"),
+            documents::QuotePdf::sketches(sample.company, sample.items, sample.quote, sample.s, *catalog));
+    } catch (const std::exception &error) {
+        run.failures << QStringLiteral("sample documents: %1").arg(QString::fromUtf8(error.what()));
+    }
+}
+
 QCoro::Task<> runShots(ShotsRun *run, QPointer<QWidget> window)
 {
     co_await QCoro::sleepFor(100ms); // the host shows the window first
+    writeSampleDocuments(*run);
     if (window && run->root)
         co_await visitAll(*run, window);
     if (window && run->root)
