@@ -4,8 +4,11 @@
 // as a running program has them, so a timed document spends nothing on fonts. Run by hand:
 //   QT_QPA_PLATFORM=offscreen taskset -c 4,5 build/bin/documents_bench
 
+#include "catalog/catalog.h"
 #include "documents/pdf_document.h"
+#include "documents/quote_pdf.h"
 #include "documents/running_blocks.h"
+#include "documents/sample_quote.h"
 #include "l10n/strings.h"
 
 #include <QBuffer>
@@ -122,6 +125,63 @@ void BM_DocumentTwentyPagesLayoutOnly(benchmark::State &state)
     }
 }
 BENCHMARK(BM_DocumentTwentyPagesLayoutOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+/** The sample quote grown to `count` positions (its window, door, shuttered window and glass row
+ *  in turn), with the company's logo and two photos of the profile system as the app stores them. */
+QuoteDocument quoteOf(int count, engine::QuoteTemplate design, const std::vector<QByteArray> &photos)
+{
+    QuoteDocument document = sampleQuote(catalog::Catalog::demo(), design, l10n::Lang::de);
+    const std::vector<data::QuoteItem> kinds = document.items;
+    document.items.clear();
+    for (int i = 0; i < count; ++i) {
+        data::QuoteItem item = kinds[std::size_t(i) % kinds.size()];
+        item.position = QStringLiteral("P%1").arg(i + 1);
+        document.items.push_back(std::move(item));
+    }
+    document.assets.insert(QStringLiteral("logo"), photos[0]);
+    document.assets.insert(QStringLiteral("sys:demo-pvc70:1"), photos[1]);
+    document.assets.insert(QStringLiteral("sys:demo-pvc70:2"), photos[2]);
+    return document;
+}
+
+void BM_QuotePdf(benchmark::State &state)
+{
+    const auto design = engine::QuoteTemplate::all()[std::size_t(state.range(0))];
+    const int count = int(state.range(1));
+    const QuoteDocument document = quoteOf(count, design, storedPhotos());
+    QuotePdf::build(document); // the faces are registered once per run
+    QByteArray bytes;
+    for (auto _ : state) {
+        bytes = QuotePdf::build(document);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetLabel(std::string(design.name()));
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_QuotePdf)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {10, 50, 200}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1);
+
+void BM_OrderSheetAndSketches(benchmark::State &state)
+{
+    const QuoteDocument document = quoteOf(60, engine::QuoteTemplate::plan, storedPhotos());
+    const std::vector<SheetItem> items = sampleSheetItems(document);
+    QByteArray bytes;
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            bytes =
+                QuotePdf::orderSheet(document.company, QStringLiteral("Arben Krasniqi"), QDate(2026, 3, 5),
+                                     items, QStringLiteral("P-2026-007"), document.s, *document.catalog);
+        else
+            bytes = QuotePdf::sketches(document.company, document.items, document.quote, document.s,
+                                       *document.catalog);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetLabel(state.range(0) == 0 ? "order sheet, 60 items" : "sketches, 60 items");
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_OrderSheetAndSketches)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 } // namespace
 
