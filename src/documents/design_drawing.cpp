@@ -251,12 +251,21 @@ void paneTexts(DrawingPlan &plan, const Mapping &m, const engine::Construction &
             continue;
         const engine::Box &glass = layout.glassBox;
         const double centreX = m.x(glass.x + glass.w / 2);
-        const double top = m.y(glass.y + glass.h / 2) - 4;
+        const double centreY = m.y(glass.y + glass.h / 2);
         // The white ground reaches 1.5 pt beyond the text on either side, whatever the box's width.
-        const double width = metrics.horizontalAdvance(found->second) + 3;
-        DrawingText text = levelText(found->second, centreX, top, std::max(glass.w * m.fit.scale, 60.0),
-                                     kPaneTextSize, metrics);
-        plan.textGrounds.push_back(QRectF(centreX - width / 2, top, width, metrics.height()));
+        const double length = metrics.horizontalAdvance(found->second) + 3;
+        const double drawnWidth = glass.w * m.fit.scale;
+        DrawingText text;
+        if (length > drawnWidth && glass.h * m.fit.scale > drawnWidth) {
+            // A narrow, tall pane reads its size upwards, so that neighbouring labels do not overlap.
+            text = turnedText(found->second, centreX - metrics.height() / 2, centreY, kPaneTextSize, metrics);
+            plan.textGrounds.push_back(
+                QRectF(text.rect.left(), centreY - length / 2, metrics.height(), length));
+        } else {
+            const double top = centreY - 4;
+            text = levelText(found->second, centreX, top, std::max(drawnWidth, 60.0), kPaneTextSize, metrics);
+            plan.textGrounds.push_back(QRectF(centreX - length / 2, top, length, metrics.height()));
+        }
         text.background = true;
         plan.texts.push_back(std::move(text));
     }

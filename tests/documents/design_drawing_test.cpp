@@ -1,6 +1,7 @@
 #include "documents/design_drawing.h"
 #include "engine/construction.h"
 #include "engine/design.h"
+#include "sample_designs.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -137,13 +138,7 @@ TEST(DesignDrawing, ThresholdHandlesAndSymbols)
     EXPECT_TRUE(fixed.symbolLines.empty());
 
     // An adapter pair: both sashes carry their symbol, only the active one a handle.
-    using engine::Leaf;
-    const auto pair = std::make_shared<const engine::Division>(
-        "S1", engine::SplitAxis::vertical,
-        std::vector<engine::Part>{engine::Part(600, std::make_shared<const Leaf>("A1", Opening::turnLeft)),
-                                  engine::Part(600, std::make_shared<const Leaf>("A2", Opening::turnRight))},
-        true, 0);
-    const DrawingPlan adapter = plan(Design(1200, 1400, pair));
+    const DrawingPlan adapter = plan(test::adapterPair());
     EXPECT_EQ(adapter.symbolLines.size(), 4U);
     EXPECT_EQ(adapter.handles.size(), 1U);
 }
@@ -152,7 +147,7 @@ TEST(DesignDrawing, PaneTextsStandInTheMiddleOfTheirGlass)
 {
     DrawingOptions o = options();
     o.paneTexts["A1"] = QStringLiteral("612×1131");
-    const DrawingPlan p = plan(Design::single(700, 1200), o);
+    const DrawingPlan p = plan(Design::single(1200, 700), o);
     ASSERT_EQ(p.textGrounds.size(), 1U);
     const auto text = std::find_if(p.texts.begin(), p.texts.end(),
                                    [](const DrawingText &t) { return t.text == QStringLiteral("612×1131"); });
@@ -160,6 +155,21 @@ TEST(DesignDrawing, PaneTextsStandInTheMiddleOfTheirGlass)
     EXPECT_DOUBLE_EQ(text->size, 5.5);
     EXPECT_GE(text->rect.width(), 60);
     EXPECT_NEAR(text->rect.center().x(), p.textGrounds[0].center().x(), 1e-6);
+    EXPECT_FALSE(text->turned);
+
+    // Narrow panes side by side read their sizes upwards instead of running into each other.
+    o.paneTexts = {{"A1", QStringLiteral("434×1212")}, {"A2", QStringLiteral("434×1212")}};
+    o.commonScale = 0.03;
+    const DrawingPlan narrow = plan(Design::columns({Opening::turnLeft, Opening::turnRight}, 1000, 1500), o);
+    std::vector<QRectF> labels;
+    for (const DrawingText &t : narrow.texts) {
+        if (t.background) {
+            EXPECT_TRUE(t.turned);
+            labels.push_back(t.rect);
+        }
+    }
+    ASSERT_EQ(labels.size(), 2U);
+    EXPECT_FALSE(labels[0].intersects(labels[1]));
 }
 
 } // namespace

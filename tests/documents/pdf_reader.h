@@ -89,6 +89,12 @@ public:
         return sizes;
     }
     QString info() const { return run(QStringLiteral("pdfinfo"), {m_path}); }
+    /** The number of pages, as pdfinfo reads it. */
+    int pageCount() const
+    {
+        static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+        return pages.match(info()).captured(1).toInt();
+    }
     QString metadata() const { return run(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), m_path}); }
     QString fonts() const { return run(QStringLiteral("pdffonts"), {m_path}); }
 

@@ -5,6 +5,7 @@
 #include "engine/design.h"
 #include "engine/thermal.h"
 #include "l10n/strings.h"
+#include "sample_designs.h"
 
 #include <gtest/gtest.h>
 
@@ -52,13 +53,7 @@ TEST_F(PositionBlock, OpeningsAreNamedOnceInTreeOrderWithTheAdapterNote)
         windowItem(Design::columns({Opening::turnLeft, Opening::turnLeft, Opening::tilt}, 1800, 1400));
     EXPECT_EQ(openingText(three, m_en), QStringLiteral("Turn, hinge left, Tilt"));
 
-    using engine::Leaf;
-    const auto pair = std::make_shared<const engine::Division>(
-        "S1", engine::SplitAxis::vertical,
-        std::vector<engine::Part>{engine::Part(600, std::make_shared<const Leaf>("A1", Opening::turnLeft)),
-                                  engine::Part(600, std::make_shared<const Leaf>("A2", Opening::turnRight))},
-        true, 0);
-    EXPECT_TRUE(openingText(windowItem(Design(1200, 1400, pair)), m_en)
+    EXPECT_TRUE(openingText(windowItem(test::adapterPair()), m_en)
                     .endsWith(QStringLiteral(" · with adapter (passive sash, no handle)")));
 }
 

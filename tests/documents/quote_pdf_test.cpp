@@ -61,12 +61,6 @@ data::QuoteItem windowItem(const char *label)
     return item;
 }
 
-int pageCount(const PdfReader &reader)
-{
-    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
-    return pages.match(reader.info()).captured(1).toInt();
-}
-
 QString text(const QuoteDocument &document)
 {
     return PdfReader(QuotePdf::build(document)).text();
@@ -172,7 +166,7 @@ TEST(QuotePdf, LongQuotesRunOverPagesWithTheirHeader)
     for (int i = 1; i <= 12; ++i)
         items.push_back(windowItem(QStringLiteral("P%1").arg(i).toUtf8().constData()));
     PdfReader reader(QuotePdf::build(plainQuote(items)));
-    EXPECT_GE(pageCount(reader), 2);
+    EXPECT_GE(reader.pageCount(), 2);
     // The number stands in the footer of every page and in the running header from page 2.
     EXPECT_EQ(reader.pageText(1).count(QStringLiteral("Quote no. 2026-001")), 1);
     EXPECT_EQ(reader.pageText(2).count(QStringLiteral("Quote no. 2026-001")), 2);

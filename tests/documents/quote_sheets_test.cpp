@@ -29,12 +29,6 @@ SheetItem sheetItem(Design design, const char *glass = "demo-XH-02", double qty 
     return item;
 }
 
-int pageCount(const PdfReader &reader)
-{
-    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
-    return pages.match(reader.info()).captured(1).toInt();
-}
-
 class Sheets : public ::testing::Test
 {
 protected:
@@ -57,7 +51,7 @@ TEST_F(Sheets, SixCellsAPageAndTheTotalsOnTheLastOnly)
 {
     const std::vector<SheetItem> seven(7, sheetItem(Design::single(1000, 1200)));
     PdfReader reader(order(seven));
-    EXPECT_EQ(pageCount(reader), 2);
+    EXPECT_EQ(reader.pageCount(), 2);
     const QString first = reader.pageText(1);
     const QString second = reader.pageText(2);
     EXPECT_FALSE(first.contains(QStringLiteral("PIECES")));
@@ -69,7 +63,7 @@ TEST_F(Sheets, SixCellsAPageAndTheTotalsOnTheLastOnly)
 
     PdfReader empty(order({}));
     const QString none = empty.text();
-    EXPECT_EQ(pageCount(empty), 1);
+    EXPECT_EQ(empty.pageCount(), 1);
     EXPECT_TRUE(none.contains(QRegularExpression(QStringLiteral("1\\s*/\\s*1"))));
     EXPECT_TRUE(none.contains(QStringLiteral("0 · 0,00 m²")));
 }
