@@ -45,10 +45,16 @@ void TestTransport::refuse(int status, const QString &code, int calls, const QSt
                        pathPart});
 }
 
+void TestTransport::delayNext(std::chrono::milliseconds delay, int calls, const QString &pathPart)
+{
+    m_delays.append({calls, delay, pathPart});
+}
+
 void TestTransport::reset()
 {
     m_stalls = 0;
     m_refusals.clear();
+    m_delays.clear();
 }
 
 QCoro::Task<backend::Response> TestTransport::send(backend::Request request, std::chrono::milliseconds limit)
@@ -67,11 +73,28 @@ QCoro::Task<backend::Response> TestTransport::send(backend::Request request, std
             m_refusals.erase(it);
         return [](backend::Response answer) -> QCoro::Task<backend::Response> { co_return answer; }(answer);
     }
+    for (auto it = m_delays.begin(); it != m_delays.end(); ++it) {
+        if (!request.path.contains(it->pathPart))
+            continue;
+        const std::chrono::milliseconds delay = it->delay;
+        if (--it->remaining <= 0)
+            m_delays.erase(it);
+        return delayed(std::move(request), limit, delay);
+    }
     if (m_stalls > 0) {
         --m_stalls;
         return stalled(std::move(request), limit);
     }
     return m_inner.send(std::move(request), limit);
+}
+
+QCoro::Task<backend::Response> TestTransport::delayed(backend::Request request,
+                                                      std::chrono::milliseconds limit,
+                                                      std::chrono::milliseconds delay)
+{
+    backend::Response answer = co_await m_inner.send(std::move(request), limit);
+    co_await QCoro::sleepFor(delay);
+    co_return answer;
 }
 
 QCoro::Task<backend::Response> TestTransport::stalled(backend::Request request,

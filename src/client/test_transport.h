@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <chrono>
 
 namespace mirovel::client {
 
@@ -24,7 +25,11 @@ public:
      *  status and an error body {code, message}, without passing them on. calls < 0: every such call. */
     void refuse(int status, const QString &code, int calls = 1, const QString &pathPart = {},
                 const QString &message = {});
-    /** Ends every pending refusal and stall. */
+    /** The next `calls` calls whose path contains pathPart (every path when empty) are carried
+     *  out at once, but their answers come `delay` later: a slow answer that may arrive after a
+     *  newer call's. */
+    void delayNext(std::chrono::milliseconds delay, int calls = 1, const QString &pathPart = {});
+    /** Ends every pending refusal, stall and delay. */
     void reset();
 
     /** Every request given to send, in order, as the client built it. */
@@ -44,12 +49,22 @@ private:
         QString pathPart;
     };
 
+    struct Delay
+    {
+        int remaining;
+        std::chrono::milliseconds delay;
+        QString pathPart;
+    };
+
+    QCoro::Task<backend::Response> delayed(backend::Request request, std::chrono::milliseconds limit,
+                                           std::chrono::milliseconds delay);
     QCoro::Task<backend::Response> stalled(backend::Request request, std::chrono::milliseconds limit);
 
     Transport &m_inner;
     bool m_offline = false;
     int m_stalls = 0;
     QList<Refusal> m_refusals;
+    QList<Delay> m_delays;
     QList<backend::Request> m_requests;
 };
 

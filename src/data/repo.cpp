@@ -40,6 +40,10 @@ QCoro::Task<Json> Repo::rows(QString table, RowsQuery options)
     query.select(options.select);
     for (const auto &[column, value] : options.eq.items())
         query.eq(qstr(column), value);
+    for (const auto &[column, values] : options.in.items())
+        query.in(qstr(column), values);
+    for (const QString &column : std::as_const(options.notNull))
+        query.isNot(column, nullptr);
     if (options.orderFirst)
         query.order(*options.orderFirst, false);
     query.order(options.order, options.ascending).limit(std::clamp(options.limit, 0, 1000));

@@ -60,6 +60,10 @@ public:
         QString select = QStringLiteral("*");
         /** Column → value, one equality filter each, in this order. */
         Json eq = Json::object();
+        /** Column → array of values: the column holds one of them. */
+        Json in = Json::object();
+        /** Columns that must hold a value. */
+        QStringList notNull = {};
         QString order = QStringLiteral("created_at");
         bool ascending = false;
         /** Ordered by first, descending, before `order`. */

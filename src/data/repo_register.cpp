@@ -7,6 +7,19 @@ namespace mirovel::data {
 
 namespace {
 
+/** The typed search as the service's case-insensitive pattern: contained anywhere, each of
+ *  the pattern's own characters (`%`, `*`, `_` and the backslash) searched as itself. */
+QString containsPattern(const QString &search)
+{
+    QString pattern = QStringLiteral("%");
+    for (const QChar c : search) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('*'))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
+}
+
 /** Offline search: a customer matches when its name, phone, city or e-mail (missing
  *  ones as empty text) contains the search, ignoring letter case. */
 bool matchesLocally(const Json &row, const QString &search)
@@ -25,16 +38,15 @@ bool matchesLocally(const Json &row, const QString &search)
 QCoro::Task<std::vector<Customer>> Repo::customers(QString search)
 {
     const InFlight inFlight(m_inFlight);
-    const QString text = search.trimmed();
+    // A comma counts as a space, online and offline alike: it would end the value in the
+    // filter syntax.
+    const QString text = QString(search).replace(QLatin1Char(','), QLatin1Char(' ')).trimmed();
     const QString cacheKey = QStringLiteral("customers.") + m_companyId;
     const std::function<QCoro::Task<Json>()> fetch = [this, text, cacheKey]() -> QCoro::Task<Json> {
         client::Query query = companyQuery(QStringLiteral("customers"));
         if (!text.isEmpty()) {
-            // A comma would end the value in the filter syntax; the client quotes the
-            // rest, so no character of the search can add a condition.
-            const QString pattern = QLatin1Char('%') +
-                                    QString(text).replace(QLatin1Char(','), QLatin1Char(' ')) +
-                                    QLatin1Char('%');
+            // The client quotes the pattern, so no character of the search can add a condition.
+            const QString pattern = containsPattern(text);
             query.orIlike({{QStringLiteral("name"), pattern},
                            {QStringLiteral("phone"), pattern},
                            {QStringLiteral("city"), pattern},

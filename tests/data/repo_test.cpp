@@ -62,6 +62,45 @@ TEST_F(RepoTest, GenericRowsInsertUpdateRemove)
                  client::BackendError);
 }
 
+TEST_F(RepoTest, RowsFilterByListsAndPresentValues)
+{
+    for (const auto &[name, city] : {std::pair<const char *, const char *>{"A", "Pejë"},
+                                     {"B", nullptr},
+                                     {"C", "Prizren"},
+                                     {"D", "Gjakovë"}}) {
+        Json row{{"name", name}};
+        row["city"] = city ? Json(city) : Json(nullptr);
+        mirovel::test::waitFor(repo->insert(QStringLiteral("customers"), row));
+    }
+    const auto names = [this](Repo::RowsQuery query) {
+        query.order = QStringLiteral("name");
+        query.ascending = true;
+        QStringList found;
+        for (const Json &row : mirovel::test::waitFor(repo->rows(QStringLiteral("customers"), query)))
+            found << QString::fromStdString(row["name"].get<std::string>());
+        return found;
+    };
+    struct Case
+    {
+        const char *name;
+        Json in;
+        QStringList notNull;
+        QStringList found;
+    };
+    const std::vector<Case> cases = {
+        {"one of a list", Json{{"name", {"A", "B", "x,y)"}}}, {}, {"A", "B"}},
+        {"present values", Json::object(), {"city"}, {"A", "C", "D"}},
+        {"both", Json{{"name", {"B", "C"}}}, {"city"}, {"C"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Repo::RowsQuery query;
+        query.in = c.in;
+        query.notNull = c.notNull;
+        EXPECT_EQ(names(query), c.found);
+    }
+}
+
 TEST_F(RepoTest, CompanyImages)
 {
     EXPECT_TRUE(mirovel::test::waitFor(repo->assets()).isEmpty());
@@ -133,8 +172,10 @@ TEST_F(RepoTest, CustomerRegisterAndSearch)
         {"arta shpk", {"Arta Shpk"}},
         {"\"B\" (Ltd)", {"Blerim \"B\" (Ltd)"}},
         {"dardha", {"Lule\\Dardha"}},
-        // A backslash escapes the next character of the pattern; it cannot end the value.
-        {"e\\D", {}},
+        // A backslash, like % and _, is searched as itself; it cannot end the value.
+        {"e\\D", {"Lule\\Dardha"}},
+        {"e%D", {}},
+        {"L_le", {}},
         {"pejë", {"Blerim \"B\" (Ltd)"}},
         {"049", {"Arta Shpk"}},
         {"x\"),name.ilike.*", {}},
