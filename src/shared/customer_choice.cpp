@@ -4,23 +4,27 @@
 #include "core/theme.h"
 #include "data/repo.h"
 #include "l10n/strings_scope.h"
-#include "shared/error_text.h"
-#include "shared/form.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
+#include "shared/m_label.h"
+#include "shared/m_segmented.h"
 #include "shared/page.h"
-#include "shared/toast.h"
 
 #include <QAbstractListModel>
+#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 namespace mirovel::shared {
@@ -183,9 +187,10 @@ private:
     QCoro::Task<> createCustomer()
     {
         const QPointer<CustomerChoiceBody> self(this);
-        const std::optional<data::Customer> created = co_await showCustomerDialog(this, m_repo);
-        if (self && created)
-            self->close(created);
+        const std::optional<CustomerDialogResult> created = co_await showCustomerDialog(this, m_repo);
+        // Only a stored customer is an answer; one deleted meanwhile is no choice.
+        if (self && created && !created->deleted)
+            self->close(std::optional<data::Customer>(created->customer));
     }
 
     void close(std::optional<data::Customer> choice)
@@ -202,16 +207,255 @@ private:
     QPointer<LoaderView> m_loader;
 };
 
-std::optional<QString> nonEmpty(const QVariant &value)
+/** Text fields are this far apart, and a label this far above its field. */
+constexpr int kFieldGap = 12;
+constexpr int kLabelGap = 4;
+constexpr int kRowGap = 8;
+constexpr int kNotesLines = 3;
+
+Json textOrNull(const QString &text)
 {
-    const QString text = value.isValid() && !value.isNull() ? value.toString().trimmed() : QString();
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? Json(nullptr) : Json(trimmed.toStdString());
 }
 
-Json textOrNull(const std::optional<QString> &text)
+/** The notes: one line when empty, growing with its text up to three lines, then scrolling. */
+class NotesEdit : public QPlainTextEdit
 {
-    return text ? Json(text->toStdString()) : Json(nullptr);
-}
+public:
+    explicit NotesEdit(QWidget *parent) : QPlainTextEdit(parent)
+    {
+        setTabChangesFocus(true);
+        connect(document(), &QTextDocument::contentsChanged, this, [this] { fit(); });
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        // The plain text layout measures its document in lines.
+        const int lines =
+            std::clamp(int(document()->documentLayout()->documentSize().height()), 1, kNotesLines);
+        const int frame = 2 * int(document()->documentMargin()) + 2 * frameWidth();
+        setFixedHeight(lines * fontMetrics().lineSpacing() + frame);
+    }
+};
+
+/** The dialog's body: the kind, the fields, the error line; its buttons go below the scrolling
+ *  part. Saves and deletes by itself and closes with what happened. */
+class CustomerDialogBody : public QWidget
+{
+public:
+    CustomerDialogBody(data::Repo &repo, std::optional<data::Customer> existing)
+        : m_repo(repo), m_existing(std::move(existing))
+    {
+        const l10n::S &s = l10n::currentS();
+        setObjectName(QStringLiteral("customerDialog"));
+        if (m_existing)
+            m_kind = m_existing->kind == u"business" ? QStringLiteral("business") : QStringLiteral("person");
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(kFieldGap);
+
+        m_kindChoice = new MSegmented(
+            {{QStringLiteral("person"), s.person()}, {QStringLiteral("business"), s.business()}}, m_kind,
+            this);
+        m_kindChoice->setObjectName(QStringLiteral("customerKind"));
+        column->addWidget(m_kindChoice);
+
+        m_name = line(QStringLiteral("customerName"), m_existing ? m_existing->name : QString());
+        column->addWidget(labelled(s.name(), m_name));
+
+        m_phone = line(QStringLiteral("customerPhone"), known(&data::Customer::phone));
+        m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        m_email = line(QStringLiteral("customerEmail"), known(&data::Customer::email));
+        m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+        auto *contact = new QHBoxLayout;
+        contact->setSpacing(kRowGap);
+        contact->addWidget(labelled(s.phone(), m_phone), 1, Qt::AlignTop);
+        contact->addWidget(labelled(s.email(), m_email), 1, Qt::AlignTop);
+        column->addLayout(contact);
+
+        m_address = line(QStringLiteral("customerAddress"), known(&data::Customer::address));
+        m_city = line(QStringLiteral("customerCity"), known(&data::Customer::city));
+        auto *place = new QHBoxLayout;
+        place->setSpacing(kRowGap);
+        place->addWidget(labelled(s.address(), m_address), 3, Qt::AlignTop);
+        place->addWidget(labelled(s.city(), m_city), 2, Qt::AlignTop);
+        column->addLayout(place);
+
+        // Hidden for a person, yet kept and stored: a kind chosen by mistake loses nothing.
+        m_businessNo = line(QStringLiteral("customerBusinessNo"), known(&data::Customer::businessNo));
+        m_businessBox = labelled(s.businessNo(), m_businessNo);
+        column->addWidget(m_businessBox);
+
+        m_notes = new NotesEdit(this);
+        m_notes->setObjectName(QStringLiteral("customerNotes"));
+        m_notes->setPlainText(known(&data::Customer::notes));
+        column->addWidget(labelled(s.notes(), m_notes));
+
+        m_error = new MLabel(QString(), MText::bodyS(), core::ColorRole::danger, this);
+        m_error->setObjectName(QStringLiteral("customerError"));
+        m_error->setWordWrap(true);
+        m_error->hide();
+        column->addWidget(m_error);
+
+        m_buttons = new QWidget;
+        m_buttons->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto *buttons = new QHBoxLayout(m_buttons);
+        buttons->setContentsMargins(0, 4, 0, 0);
+        buttons->setSpacing(8);
+        if (m_existing) {
+            auto *remove = new MButton(s.deleteLabel(), MButtonKind::ghost, m_buttons);
+            remove->setObjectName(QStringLiteral("customerDelete"));
+            connect(remove, &QAbstractButton::clicked, this, [this] { deleteCustomer(); });
+            buttons->addWidget(remove);
+        }
+        buttons->addStretch(1);
+        auto *cancel = new MButton(s.cancel(), MButtonKind::secondary, m_buttons);
+        cancel->setObjectName(QStringLiteral("customerCancel"));
+        connect(cancel, &QAbstractButton::clicked, this, [this] {
+            if (MDialog *dialog = MDialog::of(this))
+                dialog->reject();
+        });
+        buttons->addWidget(cancel);
+        m_save = new MButton(s.save(), MButtonKind::primary, m_buttons);
+        m_save->setObjectName(QStringLiteral("customerSave"));
+        connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
+        buttons->addWidget(m_save);
+
+        connect(m_kindChoice, &MSegmented::changed, this, [this](const QVariant &value) {
+            m_kind = value.toString();
+            m_kindChoice->setValue(m_kind);
+            m_businessBox->setVisible(m_kind == u"business");
+        });
+        for (QLineEdit *edit : {m_name, m_phone, m_email, m_address, m_city, m_businessNo})
+            connect(edit, &QLineEdit::returnPressed, this, [this] { save(); });
+        m_businessBox->setVisible(m_kind == u"business");
+        setMinimumWidth(420);
+    }
+
+    /** Cancel, Delete and Save, which the dialog places under the fields; the dialog owns them. */
+    QWidget *buttons() const { return m_buttons; }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        if (m_focused || m_existing)
+            return;
+        m_focused = true;
+        QTimer::singleShot(0, m_name, [name = m_name] { name->setFocus(Qt::OtherFocusReason); });
+    }
+
+private:
+    QString known(std::optional<QString> data::Customer::*field) const
+    {
+        return m_existing ? ((*m_existing).*field).value_or(QString()) : QString();
+    }
+
+    QLineEdit *line(const QString &name, const QString &text)
+    {
+        auto *edit = new QLineEdit(text, this);
+        edit->setObjectName(name);
+        return edit;
+    }
+
+    QWidget *labelled(const QString &label, QWidget *editor)
+    {
+        auto *cell = new QWidget(this);
+        auto *layout = new QVBoxLayout(cell);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(kLabelGap);
+        layout->addWidget(new MLabel(label, MText::label(), core::ColorRole::ink2, cell));
+        editor->setParent(cell);
+        layout->addWidget(editor);
+        return cell;
+    }
+
+    void showError(const QString &text)
+    {
+        m_error->setText(text);
+        m_error->show();
+    }
+
+    QCoro::Task<> save()
+    {
+        if (m_save->isBusy())
+            co_return;
+        const l10n::S &s = l10n::currentS();
+        if (m_name->text().trimmed().isEmpty()) {
+            showError(s.nameRequired());
+            co_return;
+        }
+        const QPointer<CustomerDialogBody> self(this);
+        m_save->setBusy(true);
+        const Json row =
+            customerRow(m_kind, m_name->text(), m_phone->text(), m_email->text(), m_address->text(),
+                        m_city->text(), m_businessNo->text(), m_notes->toPlainText());
+        std::optional<QString> id;
+        if (m_existing)
+            id = m_existing->id;
+        data::Repo *repo = &m_repo;
+        std::optional<data::Customer> saved;
+        try {
+            saved = co_await repo->saveCustomer(row, id);
+        } catch (const std::exception &) {
+        }
+        if (!self)
+            co_return;
+        if (!saved) {
+            m_save->setBusy(false);
+            showError(l10n::currentS().somethingWrong());
+            co_return;
+        }
+        close(CustomerDialogResult{*saved, false});
+    }
+
+    QCoro::Task<> deleteCustomer()
+    {
+        const QPointer<CustomerDialogBody> self(this);
+        const data::Customer existing = *m_existing;
+        data::Repo *repo = &m_repo;
+        bool deleted = false;
+        try {
+            co_await repo->deleteCustomer(existing.id);
+            deleted = true;
+        } catch (const std::exception &) {
+        }
+        if (!self)
+            co_return;
+        if (!deleted) {
+            // The service refuses to delete a customer that an invoice still names.
+            showError(l10n::currentS().somethingWrong());
+            co_return;
+        }
+        close(CustomerDialogResult{existing, true});
+    }
+
+    void close(CustomerDialogResult result)
+    {
+        if (MDialog *dialog = MDialog::of(this))
+            dialog->closeWith(std::move(result));
+    }
+
+    data::Repo &m_repo;
+    std::optional<data::Customer> m_existing;
+    QString m_kind = QStringLiteral("person");
+    MSegmented *m_kindChoice;
+    QLineEdit *m_name;
+    QLineEdit *m_phone;
+    QLineEdit *m_email;
+    QLineEdit *m_address;
+    QLineEdit *m_city;
+    QLineEdit *m_businessNo;
+    QWidget *m_businessBox;
+    QPlainTextEdit *m_notes;
+    MLabel *m_error;
+    QWidget *m_buttons;
+    MButton *m_save;
+    bool m_focused = false;
+};
 
 } // namespace
 
@@ -232,63 +476,30 @@ QCoro::Task<CustomerChoice> pickCustomer(QWidget *context, data::Repo &repo)
     co_return co_await showMDialog<std::optional<data::Customer>>(context, body, s.chooseCustomer());
 }
 
-QCoro::Task<std::optional<data::Customer>> showCustomerDialog(QWidget *context, data::Repo &repo,
-                                                              std::optional<data::Customer> existing)
+QCoro::Task<std::optional<CustomerDialogResult>> showCustomerDialog(QWidget *context, data::Repo &repo,
+                                                                    std::optional<data::Customer> existing)
 {
-    const QPointer<QWidget> guard(context);
-    QVariantMap initial;
-    if (existing) {
-        initial[QStringLiteral("name")] = existing->name;
-        const std::pair<const char *, const std::optional<QString> *> known[] = {
-            {"phone", &existing->phone},
-            {"email", &existing->email},
-            {"address", &existing->address},
-            {"city", &existing->city}};
-        for (const auto &[key, value] : known)
-            if (*value)
-                initial[QString::fromLatin1(key)] = **value;
-    }
-    for (;;) {
-        const l10n::S &s = l10n::StringsScope::instance().s();
-        const QList<F> fields{
-            F{.key = QStringLiteral("name"), .label = s.name(), .kind = FKind::text},
-            F{.key = QStringLiteral("phone"), .label = s.phone(), .kind = FKind::text, .half = true},
-            F{.key = QStringLiteral("email"), .label = s.email(), .kind = FKind::text, .half = true},
-            F{.key = QStringLiteral("address"), .label = s.address(), .kind = FKind::text, .half = true},
-            F{.key = QStringLiteral("city"), .label = s.city(), .kind = FKind::text, .half = true},
-        };
-        FormOptions options;
-        options.initial = initial;
-        // The name is checked here rather than as a required field, for the sentence the user reads.
-        options.validate = [s](const FormValues &values) -> std::optional<QString> {
-            if (!nonEmpty(values.value(QStringLiteral("name"))))
-                return s.t(QStringLiteral("Shkruani një emër."), QStringLiteral("Enter a name."),
-                           QStringLiteral("Unesite ime."));
-            return std::nullopt;
-        };
-        const QString title = existing ? s.customer() : s.newCustomer();
-        const std::optional<FormValues> values =
-            co_await showForm(context, fields, title, std::move(options));
-        if (!values || !guard)
-            co_return std::nullopt;
-        Json row = Json::object();
-        for (const char *key : {"name", "phone", "email", "address", "city"}) {
-            const std::optional<QString> text = nonEmpty(values->value(QString::fromLatin1(key)));
-            row[key] = textOrNull(text);
-            initial[QString::fromLatin1(key)] = text.value_or(QString());
-        }
-        try {
-            std::optional<QString> id;
-            if (existing)
-                id = existing->id;
-            const data::Customer saved = co_await repo.saveCustomer(row, id);
-            co_return saved;
-        } catch (const std::exception &error) {
-            if (!guard)
-                co_return std::nullopt;
-            showMToast(guard, errorText(l10n::StringsScope::instance().s(), error), true);
-        }
-    }
+    const l10n::S &s = l10n::currentS();
+    const QString title = existing ? s.editCustomer() : s.newCustomer();
+    auto *body = new CustomerDialogBody(repo, std::move(existing));
+    // Named first: GCC 12 cannot take a braced list inside a co_await expression.
+    QList<QWidget *> actions{body->buttons()};
+    co_return co_await showMDialog<CustomerDialogResult>(context, body, title, std::move(actions));
+}
+
+Json customerRow(const QString &kind, const QString &name, const QString &phone, const QString &email,
+                 const QString &address, const QString &city, const QString &businessNo, const QString &notes)
+{
+    Json row = Json::object();
+    row["kind"] = kind.toStdString();
+    row["name"] = name.trimmed().toStdString();
+    row["phone"] = textOrNull(phone);
+    row["email"] = textOrNull(email);
+    row["address"] = textOrNull(address);
+    row["city"] = textOrNull(city);
+    row["business_no"] = textOrNull(businessNo);
+    row["notes"] = textOrNull(notes);
+    return row;
 }
 
 } // namespace mirovel::shared

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/customer.h"
+#include "engine/json.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -25,12 +26,32 @@ using CustomerChoice = std::optional<std::optional<data::Customer>>;
  *  customerNone, customerNew. */
 QCoro::Task<CustomerChoice> pickCustomer(QWidget *context, data::Repo &repo);
 
-/** The customer form: name (required, "Enter a name."), phone, e-mail, address and city; empty
- *  fields are stored as null. Saves through `repo` (a change of `existing`, else a new customer)
- *  and ends with the stored customer, or nothing when cancelled. A failed save says why in a toast
- *  and shows the form again with what was typed, so nothing typed is lost. */
-QCoro::Task<std::optional<data::Customer>> showCustomerDialog(QWidget *context, data::Repo &repo,
-                                                              std::optional<data::Customer> existing = {});
+/** How the customer dialog closed after a change: the customer as the service stored it, or the
+ *  customer just deleted (then `deleted`). */
+struct CustomerDialogResult
+{
+    data::Customer customer;
+    bool deleted = false;
+};
+
+/** The one dialog in which a customer is created, changed or deleted: kind (person or business),
+ *  name (required: "Enter a name."), phone, e-mail, address, city, the business number (shown for
+ *  a business, kept while hidden) and notes. Save stores through `repo` (a change of `existing`,
+ *  else a new customer) while the button shows it is busy; Delete (existing customers only)
+ *  deletes at once. A refused save or delete shows the failure in the dialog, which stays open
+ *  with everything typed. Ends with what happened, or nothing when cancelled or dismissed.
+ *
+ *  Object names: customerDialog, customerKind, customerName, customerPhone, customerEmail,
+ *  customerAddress, customerCity, customerBusinessNo, customerNotes, customerError,
+ *  customerDelete, customerCancel, customerSave. */
+QCoro::Task<std::optional<CustomerDialogResult>>
+showCustomerDialog(QWidget *context, data::Repo &repo, std::optional<data::Customer> existing = {});
+
+/** The row the dialog stores, keys in this order: kind, name, phone, email, address, city,
+ *  business_no, notes. Every text trimmed; an empty optional text is null. */
+Json customerRow(const QString &kind, const QString &name, const QString &phone, const QString &email,
+                 const QString &address, const QString &city, const QString &businessNo,
+                 const QString &notes);
 
 /** The customers' list in the choice: name over "phone · city" (the present ones). */
 QString customerSubline(const data::Customer &customer);

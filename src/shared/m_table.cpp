@@ -4,6 +4,7 @@
 #include "core/theme.h"
 #include "shared/kit_paint.h"
 
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <cmath>
 
 namespace mirovel::shared {
 
@@ -42,6 +44,28 @@ QRect contentRect(const QRect &cell, int visualIndex, int columns)
     const int left = visualIndex == 0 ? kSide : 0;
     const int right = visualIndex == columns - 1 ? kSide : kColumnGap;
     return cell.adjusted(left, 0, -right, 0);
+}
+
+constexpr int kBadgeSize = 28;
+constexpr int kBadgeGap = 10;
+constexpr int kButtonHeight = 28;
+constexpr int kButtonPadX = 10;
+constexpr int kButtonIcon = 14;
+constexpr int kButtonIconGap = 6;
+
+core::MTextStyle buttonStyle()
+{
+    return MText::label();
+}
+
+/** Where a button cell's button stands in its cell content: as wide as its icon and text (at most
+ *  the content), centred on the row, at the start of the cell. */
+QRect buttonRect(const QRect &content, const QString &text, bool withIcon)
+{
+    const int natural = 2 * kButtonPadX + (withIcon ? kButtonIcon + kButtonIconGap : 0) +
+                        int(std::ceil(textAdvance(buttonStyle(), text)));
+    const int width = std::min(content.width(), natural);
+    return QRect(content.left(), content.center().y() - kButtonHeight / 2 + 1, width, kButtonHeight);
 }
 
 /** Sorts by the raw value role, falling back to the shown text. */
@@ -170,6 +194,45 @@ public:
         const QColor color =
             colorValue.isValid() ? c.role(static_cast<core::ColorRole>(colorValue.toInt())) : c.ink;
 
+        if (kind == MCellKind::button) {
+            const QIcon icon = index.data(MTableRole::icon).value<QIcon>();
+            const QRect button = buttonRect(content, text, !icon.isNull());
+            const QPoint pointer = view->viewport()->mapFromGlobal(QCursor::pos());
+            if (button.contains(pointer) && view->viewport()->underMouse()) {
+                p->save();
+                p->setRenderHint(QPainter::Antialiasing);
+                p->setPen(Qt::NoPen);
+                p->setBrush(c.sunken);
+                p->drawRoundedRect(QRectF(button), 8, 8);
+                p->restore();
+            }
+            int x = button.left() + kButtonPadX;
+            if (!icon.isNull()) {
+                p->drawPixmap(QRect(x, button.center().y() - kButtonIcon / 2, kButtonIcon, kButtonIcon),
+                              tintedIcon(icon, kButtonIcon, c.ink, p->device()->devicePixelRatioF()));
+                x += kButtonIcon + kButtonIconGap;
+            }
+            const QRect label(x, button.top(), button.right() - kButtonPadX - x + 1, button.height());
+            drawStyledText(
+                *p, label, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetricsF(buttonStyle().font()).elidedText(text, Qt::ElideRight, label.width()),
+                buttonStyle(), c.ink);
+            return;
+        }
+        QRect textRect = content;
+        const QString badge = index.data(MTableRole::badge).toString();
+        if (!badge.isEmpty()) {
+            const QRectF square(content.left(), content.center().y() + 0.5 - kBadgeSize / 2.0, kBadgeSize,
+                                kBadgeSize);
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(Qt::NoPen);
+            p->setBrush(c.sunken);
+            p->drawRoundedRect(square, 7, 7);
+            p->restore();
+            drawStyledText(*p, square, Qt::AlignCenter, badge, MText::label(), c.ink2);
+            textRect.setLeft(content.left() + kBadgeSize + kBadgeGap);
+        }
         if (kind == MCellKind::chip) {
             const QVariant bgValue = index.data(MTableRole::background);
             const QColor bg =
@@ -180,12 +243,12 @@ public:
             return;
         }
         if (index.data(MTableRole::stacked).toBool()) {
-            paintStacked(*p, content, index, text, color, c);
+            paintStacked(*p, textRect, index, text, color, c);
             return;
         }
         const core::MTextStyle style = kind == MCellKind::number ? MText::num() : MText::body();
-        const QString shown = QFontMetricsF(style.font()).elidedText(text, Qt::ElideRight, content.width());
-        drawStyledText(*p, content, align, shown, style, color);
+        const QString shown = QFontMetricsF(style.font()).elidedText(text, Qt::ElideRight, textRect.width());
+        drawStyledText(*p, textRect, align, shown, style, color);
     }
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
@@ -266,6 +329,15 @@ MCell MCell::chip(const QString &text, core::ColorRole color, core::ColorRole ba
     return cell;
 }
 
+MCell MCell::button(const QString &text, const QIcon &icon)
+{
+    MCell cell;
+    cell.text = text;
+    cell.kind = MCellKind::button;
+    cell.icon = icon;
+    return cell;
+}
+
 MTableModel::MTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void MTableModel::setColumns(const QList<MCol> &columns)
@@ -328,6 +400,10 @@ QVariant MTableModel::data(const QModelIndex &index, int role) const
         return static_cast<int>(c->underChipColor);
     case MTableRole::chipBackground:
         return static_cast<int>(c->underChipBackground);
+    case MTableRole::badge:
+        return c->badge;
+    case MTableRole::icon:
+        return c->icon.isNull() ? QVariant() : QVariant::fromValue(c->icon);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(
             (m_columns[index.column()].numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
@@ -385,7 +461,22 @@ MTable::MTable(QWidget *parent)
         sortByColumn(column, order);
     });
     connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        if (!m_tappable || !index.isValid())
+        if (!index.isValid())
+            return;
+        if (static_cast<MCellKind>(index.data(MTableRole::kind).toInt()) == MCellKind::button) {
+            const int visual = m_view->horizontalHeader()->visualIndex(index.column());
+            const QRect content = contentRect(m_view->visualRect(index), visual, m_proxy->columnCount())
+                                      .adjusted(0, kRowPadY, 0, -kRowPadY);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            const bool withIcon = index.data(MTableRole::icon).isValid();
+            if (!text.isEmpty() && buttonRect(content, text, withIcon).contains(m_releasedAt)) {
+                QTimer::singleShot(0, this, [this, row = sourceRow(index.row()), column = index.column()] {
+                    emit buttonTapped(row, column);
+                });
+                return;
+            }
+        }
+        if (!m_tappable)
             return;
         // Reported on the next turn of the event loop: a tap often opens another page, and the
         // view is still inside its mouse-release handling here, which must not outlive the view.
@@ -573,10 +664,17 @@ void MTable::setHoveredRow(int row)
 
 bool MTable::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease)
+        m_releasedAt = static_cast<QMouseEvent *>(event)->position().toPoint();
     if (watched == m_view->viewport() && m_tappable) {
         if (event->type() == QEvent::MouseMove) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
-            setHoveredRow(m_view->rowAt(mouse->position().toPoint().y()));
+            const int row = m_view->rowAt(mouse->position().toPoint().y());
+            setHoveredRow(row);
+            // A button cell shows the pointer over its button.
+            if (row >= 0)
+                m_view->viewport()->update(
+                    QRect(0, m_view->rowViewportPosition(row), m_view->viewport()->width(), m_rowHeight));
         } else if (event->type() == QEvent::Leave) {
             setHoveredRow(-1);
         }

@@ -3,6 +3,7 @@
 #include "core/colors.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QList>
 #include <QVariant>
 #include <QWidget>
@@ -31,6 +32,7 @@ enum class MCellKind {
     text,   // body style
     number, // mono figures
     chip,   // a status chip: mark and text in `color` on `background`
+    button, // a small ghost button: `icon` and the text; its tap is its own, not the row's
 };
 
 /** One cell of MTableModel: what is shown and the raw value it sorts by. */
@@ -49,11 +51,17 @@ struct MCell
     QString underChip;
     core::ColorRole underChipColor = core::ColorRole::ink2;
     core::ColorRole underChipBackground = core::ColorRole::sunken;
+    /** Text cells: a short text (a letter) in a 28 × 28 rounded square before the text; left out
+     *  when empty. */
+    QString badge;
+    /** Button cells: the icon before the text. */
+    QIcon icon;
 
     static MCell plain(const QString &text, core::ColorRole color = core::ColorRole::ink);
     static MCell number(double value, const QString &shown);
     static MCell chip(const QString &text, core::ColorRole color, core::ColorRole background,
                       const QVariant &sortValue = {});
+    static MCell button(const QString &text, const QIcon &icon);
 };
 
 /** Item roles of a table model beyond Qt's display role; any model a page
@@ -68,6 +76,8 @@ inline constexpr int detail = Qt::UserRole + 6;     // the second line of a stac
 inline constexpr int chip = Qt::UserRole + 7;       // the chip text under a stacked cell
 inline constexpr int chipColor = Qt::UserRole + 8;  // int(core::ColorRole)
 inline constexpr int chipBackground = Qt::UserRole + 9;
+inline constexpr int badge = Qt::UserRole + 10; // the letter of a text cell's square
+inline constexpr int icon = Qt::UserRole + 11;  // QIcon of a button cell
 } // namespace MTableRole
 
 /** Rows of MCell values under a list of MCol: the ordinary model of a list page. */
@@ -140,6 +150,9 @@ signals:
     /** A row was tapped; the model's row number. Reported once the tap's own handling has returned,
      *  so a receiver may replace the page that holds the table. */
     void rowTapped(int row);
+    /** The button of a button cell was tapped: the model's row and the column. Reported like
+     *  rowTapped, and instead of it; button cells react also when the rows are not tappable. */
+    void buttonTapped(int row, int column);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -161,6 +174,7 @@ private:
     MTableDelegate *m_delegate;
     QSortFilterProxyModel *m_proxy;
     QVariantAnimation *m_hoverAnimation;
+    QPoint m_releasedAt; // viewport position of the last mouse release
 };
 
 } // namespace mirovel::shared

@@ -35,6 +35,8 @@ TablePageView::TablePageView(const QString &name, QWidget *parent)
         QMetaObject::invokeMethod(
             this, [this, id] { emit activated(id); }, Qt::QueuedConnection);
     });
+    // Reported after the table's own tap handling, so the button may open a dialog or a page.
+    connect(m_table, &MTable::buttonTapped, this, [this](int row, int column) { buttonTapped(row, column); });
 }
 
 void TablePageView::setLoader(LoaderView *loader)

@@ -37,6 +37,8 @@ template <typename Row> struct TableColumn
     bool hideWhenNarrow = false;
     /** The look in the narrow layout, when it differs from `col`. */
     std::optional<MCol> narrowCol{};
+    /** For a column of button cells: what a tap on a row's button does (the row is not activated). */
+    std::function<void(const Row &row)> onButton{};
 };
 
 /** One filter chip over a TablePage's table: a row is shown while the selected chip accepts it.
@@ -103,6 +105,8 @@ protected:
     virtual void refresh() = 0;
     /** The id of the model's row `row`, as activated() reports it. */
     virtual QString idOfRow(int row) const = 0;
+    /** The button of a button cell was tapped (model row, shown column). */
+    virtual void buttonTapped(int row, int column) = 0;
     void showEmpty(bool empty);
 
 private:
@@ -203,10 +207,13 @@ protected:
 
         QList<const TableColumn<Row> *> shownColumns;
         QList<MCol> cols;
-        for (const TableColumn<Row> &column : m_columns) {
+        m_shownColumns.clear();
+        for (int i = 0; i < m_columns.size(); ++i) {
+            const TableColumn<Row> &column = m_columns[i];
             if (isNarrow() && column.hideWhenNarrow)
                 continue;
             shownColumns.append(&column);
+            m_shownColumns.append(i);
             cols.append(isNarrow() && column.narrowCol ? *column.narrowCol : column.col);
         }
         QList<QList<MCell>> cells;
@@ -239,10 +246,21 @@ protected:
         return m_id && row >= 0 && row < int(m_shown.size()) ? m_id(m_shown[std::size_t(row)]) : QString();
     }
 
+    void buttonTapped(int row, int column) override
+    {
+        if (row < 0 || row >= int(m_shown.size()) || column < 0 || column >= m_shownColumns.size())
+            return;
+        const TableColumn<Row> &shown = m_columns[m_shownColumns[column]];
+        if (shown.onButton)
+            shown.onButton(m_shown[std::size_t(row)]);
+    }
+
 private:
     void placeWidget(int row, int column, QWidget *widget);
 
     QList<TableColumn<Row>> m_columns;
+    /** Indexes into m_columns of the columns the table shows, in order. */
+    QList<int> m_shownColumns;
     QList<TableFilter<Row>> m_filters;
     std::function<QString(const Row &)> m_id;
     std::function<QString(const Row &)> m_searchText;

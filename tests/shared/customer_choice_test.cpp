@@ -1,13 +1,15 @@
 #include "../features/support/company_fixture.h"
 #include "shared/customer_choice.h"
 #include "shared/dialog_seam.h"
-#include "shared/form.h"
+#include "shared/m_button.h"
 #include "shared/m_dialog.h"
+#include "shared/m_segmented.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 
 namespace mirovel::shared {
 namespace {
@@ -145,56 +147,236 @@ TEST_F(CustomerChoiceTest, NewCustomerIsTheAnswerEvenWhenTheSearchMissesItAndACa
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("customerSearch"))->text(), "zzz");
 
-    FormValues values;
-    values.insert(QStringLiteral("name"), QStringLiteral("  Blerim Hoxha "));
-    values.insert(QStringLiteral("phone"), QStringLiteral("049 222 333"));
-    values.insert(QStringLiteral("email"), QVariant());
-    values.insert(QStringLiteral("address"), QString());
-    values.insert(QStringLiteral("city"), QStringLiteral("Gjakovë"));
-    DialogSeam::answerNext(values);
+    // A deleted customer is no choice: the choice stays open.
+    data::Customer gone;
+    gone.id = QStringLiteral("c-gone");
+    gone.name = QStringLiteral("Gone");
+    DialogSeam::answerNext(CustomerDialogResult{gone, true});
     tap(dialog, "customerNew");
+    EXPECT_TRUE(waitUntil([] { return !DialogSeam::hasAnswers(); }));
+    QTest::qWait(30);
+    EXPECT_FALSE(m_choice->isReady());
+
+    // Made in the real dialog, on top of the choice.
+    tap(dialog, "customerNew");
+    QWidget *form = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        form = m_window->findChild<QWidget *>(QStringLiteral("customerDialog"));
+        return form && form->isVisible();
+    }));
+    QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("customerName")),
+                     QStringLiteral("  Blerim Hoxha "));
+    form->findChild<QLineEdit *>(QStringLiteral("customerCity"))->setText(QString::fromUtf8("Gjakovë"));
+    tap(MDialog::of(form), "customerSave");
     const CustomerChoice created = result();
     ASSERT_TRUE(created.has_value() && created->has_value());
     EXPECT_EQ((*created)->name, "Blerim Hoxha");
+    EXPECT_EQ((*created)->city, QString::fromUtf8("Gjakovë"));
     EXPECT_FALSE((*created)->id.isEmpty());
-
-    // Stored with nulls for the empty fields.
-    const Json row = onStore([id = (*created)->id](backend::Store &store) {
-        return backend::selectRowBy(store, QStringLiteral("customers"), QStringLiteral("id"),
-                                    id.toStdString());
-    });
-    EXPECT_EQ(row["phone"], "049 222 333");
-    EXPECT_EQ(row["city"], QString::fromUtf8("Gjakovë").toStdString());
-    EXPECT_TRUE(row["email"].is_null());
-    EXPECT_TRUE(row["address"].is_null());
 }
 
-TEST_F(CustomerChoiceTest, TheCustomerFormRefusesAnEmptyName)
+/** The customer dialog on its own, over the in-process service. */
+class CustomerDialogTest : public CustomerChoiceTest
 {
-    std::optional<QCoro::Task<std::optional<data::Customer>>> task;
-    task.emplace(showCustomerDialog(m_window, *m_repo));
-    MDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        dialog = m_window->findChild<MDialog *>();
-        return dialog && dialog->isVisible();
-    }));
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("field_name"));
-    ASSERT_TRUE(name);
-    QTest::keyClicks(name, QStringLiteral("   "));
-    tap(dialog, "formSave");
-    QTest::qWait(30);
-    auto *error = dialog->findChild<QLabel *>(QStringLiteral("formError"));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->text(), "Enter a name.");
-    EXPECT_FALSE(task->isReady());
-    EXPECT_TRUE(mirovel::test::waitFor(m_repo->customers()).empty());
+protected:
+    using Result = std::optional<CustomerDialogResult>;
 
-    name->clear();
-    QTest::keyClicks(name, QStringLiteral("Drita"));
-    tap(dialog, "formSave");
-    const std::optional<data::Customer> saved = mirovel::test::waitFor(*task);
+    /** Opens the dialog (for `existing` when given) and waits until it shows. */
+    QWidget *openDialog(std::optional<data::Customer> existing = std::nullopt)
+    {
+        m_task.emplace(showCustomerDialog(m_window, *m_repo, std::move(existing)));
+        QWidget *body = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            auto *dialog = m_window->findChild<MDialog *>();
+            body = dialog && dialog->isVisible()
+                       ? dialog->findChild<QWidget *>(QStringLiteral("customerDialog"))
+                       : nullptr;
+            return body != nullptr;
+        }));
+        return body;
+    }
+
+    QLineEdit *edit(QWidget *body, const char *name)
+    {
+        return body->findChild<QLineEdit *>(QString::fromLatin1(name));
+    }
+
+    void type(QWidget *body, const char *name, const QString &text)
+    {
+        QLineEdit *field = edit(body, name);
+        ASSERT_TRUE(field) << name;
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+
+    void setKind(QWidget *body, const char *kind)
+    {
+        auto *choice = body->findChild<MSegmented *>(QStringLiteral("customerKind"));
+        ASSERT_TRUE(choice);
+        const int index = QString::fromLatin1(kind) == u"business" ? 1 : 0;
+        QTest::mouseClick(choice, Qt::LeftButton, {}, choice->segmentRect(index).center().toPoint());
+    }
+
+    QString error(QWidget *body)
+    {
+        auto *label = body->findChild<QLabel *>(QStringLiteral("customerError"));
+        return label && label->isVisible() ? label->text() : QString();
+    }
+
+    /** The body of the last write to `customers`. */
+    Json lastCustomerWrite()
+    {
+        for (qsizetype i = m_net.requests().size() - 1; i >= 0; --i) {
+            const backend::Request &request = m_net.requests()[i];
+            if (request.path.endsWith(QStringLiteral("/customers")) && request.method != "GET")
+                return request.body.isEmpty() ? Json() : Json::parse(request.body.toStdString());
+        }
+        return Json();
+    }
+
+    Json storedRow(const QString &id)
+    {
+        return onStore([id](backend::Store &store) {
+            return backend::selectRowBy(store, QStringLiteral("customers"), QStringLiteral("id"),
+                                        id.toStdString());
+        });
+    }
+
+    std::optional<QCoro::Task<Result>> m_task;
+};
+
+TEST_F(CustomerDialogTest, SavedRowsAreTrimmedWithNullsAndTheirKeysInOrder)
+{
+    struct Case
+    {
+        const char *name;
+        QString typedName;
+        QString phone;
+        QString email;
+        QString expectedName;
+        Json expectedPhone;
+        Json expectedEmail;
+    };
+    const QList<Case> cases{
+        {"spaces around the name", QStringLiteral(" Ana "), QStringLiteral(" 044 1 "), QStringLiteral("   "),
+         QStringLiteral("Ana"), Json("044 1"), Json(nullptr)},
+        {"nothing optional", QStringLiteral("Besa"), QString(), QString(), QStringLiteral("Besa"),
+         Json(nullptr), Json(nullptr)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *body = openDialog();
+        ASSERT_TRUE(body);
+        type(body, "customerName", c.typedName);
+        type(body, "customerPhone", c.phone);
+        type(body, "customerEmail", c.email);
+        type(body, "customerAddress", QStringLiteral("  "));
+        tap(MDialog::of(body), "customerSave");
+        const Result saved = mirovel::test::waitFor(*m_task);
+        ASSERT_TRUE(saved);
+        EXPECT_FALSE(saved->deleted);
+        EXPECT_EQ(saved->customer.name, c.expectedName);
+
+        const Json sent = lastCustomerWrite();
+        QStringList keys;
+        for (const auto &[key, value] : sent.items())
+            keys << QString::fromStdString(key);
+        EXPECT_EQ(keys, (QStringList{"kind", "name", "phone", "email", "address", "city", "business_no",
+                                     "notes", "company_id"}));
+        const Json row = storedRow(saved->customer.id);
+        EXPECT_EQ(row["name"], c.expectedName.toStdString());
+        EXPECT_EQ(row["kind"], "person");
+        EXPECT_EQ(row["phone"], c.expectedPhone);
+        EXPECT_EQ(row["email"], c.expectedEmail);
+        for (const char *key : {"address", "city", "business_no", "notes"})
+            EXPECT_TRUE(row[key].is_null()) << key;
+    }
+}
+
+TEST_F(CustomerDialogTest, ABlankNameIsRefusedWithoutARequest)
+{
+    QWidget *body = openDialog();
+    ASSERT_TRUE(body);
+    type(body, "customerName", QStringLiteral("   "));
+    m_net.clearRequests();
+    tap(MDialog::of(body), "customerSave");
+    QTest::qWait(30);
+    EXPECT_EQ(error(body), "Enter a name.");
+    EXPECT_FALSE(m_task->isReady());
+    EXPECT_TRUE(m_net.requests().isEmpty());
+    tap(MDialog::of(body), "customerCancel");
+    EXPECT_FALSE(mirovel::test::waitFor(*m_task).has_value());
+}
+
+TEST_F(CustomerDialogTest, TheBusinessNumberIsKeptWhileHidden)
+{
+    // A business switched to a person keeps its number.
+    const data::Customer firm = customer(Json{
+        {"name", "Drini Sh.p.k."}, {"kind", "business"}, {"business_no", "810 000 111"}, {"notes", "VIP"}});
+    QWidget *body = openDialog(firm);
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(edit(body, "customerBusinessNo")->isVisible());
+    EXPECT_EQ(body->findChild<QPlainTextEdit *>(QStringLiteral("customerNotes"))->toPlainText(), "VIP");
+    setKind(body, "person");
+    EXPECT_FALSE(edit(body, "customerBusinessNo")->isVisible());
+    tap(MDialog::of(body), "customerSave");
+    Result saved = mirovel::test::waitFor(*m_task);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->name, "Drita");
+    Json row = storedRow(firm.id);
+    EXPECT_EQ(row["kind"], "person");
+    EXPECT_EQ(row["business_no"], "810 000 111");
+    EXPECT_EQ(row["notes"], "VIP");
+
+    // A person switched to a business and back keeps what was typed in the hidden field.
+    body = openDialog();
+    ASSERT_TRUE(body);
+    EXPECT_FALSE(edit(body, "customerBusinessNo")->isVisible());
+    type(body, "customerName", QStringLiteral("Arben"));
+    setKind(body, "business");
+    ASSERT_TRUE(edit(body, "customerBusinessNo")->isVisible());
+    type(body, "customerBusinessNo", QStringLiteral("  NUI-7 "));
+    setKind(body, "person");
+    tap(MDialog::of(body), "customerSave");
+    saved = mirovel::test::waitFor(*m_task);
+    ASSERT_TRUE(saved);
+    row = storedRow(saved->customer.id);
+    EXPECT_EQ(row["kind"], "person");
+    EXPECT_EQ(row["business_no"], "NUI-7");
+}
+
+TEST_F(CustomerDialogTest, RefusalsKeepTheDialogOpenWithWhatWasTyped)
+{
+    const data::Customer ana = customer(Json{{"name", "Ana"}});
+    QWidget *body = openDialog(ana);
+    ASSERT_TRUE(body);
+    type(body, "customerName", QStringLiteral("Ana Berisha"));
+    m_net.refuse(403, QStringLiteral("42501"), 1, QStringLiteral("/customers"));
+    tap(MDialog::of(body), "customerSave");
+    ASSERT_TRUE(waitUntil([&] { return !error(body).isEmpty(); }));
+    EXPECT_EQ(error(body), "Something went wrong. Please try again.");
+    EXPECT_FALSE(m_task->isReady());
+    EXPECT_EQ(edit(body, "customerName")->text(), "Ana Berisha");
+    auto *save = MDialog::of(body)->findChild<MButton *>(QStringLiteral("customerSave"));
+    ASSERT_TRUE(save);
+    EXPECT_FALSE(save->isBusy());
+
+    // The service refuses to delete a customer an invoice names; the dialog says so.
+    edit(body, "customerName")->setText(QStringLiteral("Ana"));
+    body->findChild<QLabel *>(QStringLiteral("customerError"))->hide();
+    m_net.refuse(409, QStringLiteral("23503"), 1, QStringLiteral("/customers"));
+    tap(MDialog::of(body), "customerDelete");
+    ASSERT_TRUE(waitUntil([&] { return !error(body).isEmpty(); }));
+    EXPECT_EQ(error(body), "Something went wrong. Please try again.");
+    EXPECT_FALSE(m_task->isReady());
+    EXPECT_EQ(mirovel::test::waitFor(m_repo->customers()).size(), 1u);
+
+    // Delete at once, without a question: the dialog ends with the deleted customer.
+    tap(MDialog::of(body), "customerDelete");
+    const Result deleted = mirovel::test::waitFor(*m_task);
+    ASSERT_TRUE(deleted);
+    EXPECT_TRUE(deleted->deleted);
+    EXPECT_EQ(deleted->customer.id, ana.id);
+    EXPECT_TRUE(mirovel::test::waitFor(m_repo->customers()).empty());
 }
 
 } // namespace
