@@ -1,23 +1,22 @@
 #include "features/field/field_hub.h"
 
-#include "l10n/strings_scope.h"
+#include "features/field/field_page.h"
+
+#include <QVBoxLayout>
 
 namespace mirovel::features::field {
 
 FieldHub::FieldHub(int tab, data::Repo &repo, const app::Company &company, shell::Navigator &navigator,
-                   QWidget *parent)
-    : ComingLaterPage(
-          QStringLiteral("fieldPage"),
-          [] {
-              const l10n::S &s = l10n::currentS();
-              return s.mField();
-          },
-          parent)
+                   std::function<QDateTime()> now, QWidget *parent)
+    : QWidget(parent)
 {
     Q_UNUSED(tab);
-    Q_UNUSED(repo);
-    Q_UNUSED(company);
     Q_UNUSED(navigator);
+    setObjectName(QStringLiteral("fieldHub"));
+    m_agenda = new FieldPage(repo, company, std::move(now), this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_agenda);
 }
 
 } // namespace mirovel::features::field

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "features/shell/frame_screens.h"
+#include <QDateTime>
+#include <QWidget>
+#include <functional>
 
 namespace mirovel::data {
 class Repo;
@@ -16,14 +18,22 @@ class Navigator;
 
 namespace mirovel::features::field {
 
-/** The field agenda (tab 0) and the site measurements (tab 1). Until the module is built it says plainly that
- * it comes later. Object names: fieldPage. */
-class FieldHub : public shell::ComingLaterPage
+class FieldPage;
+
+/** The field module's page: the agenda of visits (tab 0); the site measurements (tab 1) join it
+ *  later, until then every tab shows the agenda. Object names: fieldHub, and the agenda's own. */
+class FieldHub : public QWidget
 {
     Q_OBJECT
 public:
-    explicit FieldHub(int tab, data::Repo &repo, const app::Company &company, shell::Navigator &navigator,
-                      QWidget *parent = nullptr);
+    /** `now`: the local time now (tests hand in a fixed one). */
+    FieldHub(int tab, data::Repo &repo, const app::Company &company, shell::Navigator &navigator,
+             std::function<QDateTime()> now, QWidget *parent = nullptr);
+
+    FieldPage *agenda() const { return m_agenda; }
+
+private:
+    FieldPage *m_agenda;
 };
 
 } // namespace mirovel::features::field

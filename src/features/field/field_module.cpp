@@ -16,7 +16,7 @@ void registerModule(shell::ModuleRegistry &modules)
                                    [](const shell::PageContext &context) -> QWidget * {
                                        return new FieldHub(context.request.tab, context.company.repo(),
                                                            context.company.company(), context.run.navigator,
-                                                           context.parent);
+                                                           context.run.now, context.parent);
                                    }));
 }
 
