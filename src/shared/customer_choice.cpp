@@ -13,7 +13,6 @@
 #include "shared/page.h"
 
 #include <QAbstractListModel>
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -24,7 +23,6 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <vector>
 
 namespace mirovel::shared {
@@ -115,7 +113,10 @@ public:
         m_search = new QLineEdit(this);
         m_search->setObjectName(QStringLiteral("customerSearch"));
         m_search->setPlaceholderText(s.searchCustomers());
-        m_search->addAction(kitIcon(KitIcon::search), QLineEdit::LeadingPosition);
+        // A line edit draws its action icons as given: tinted here, in the muted text colour.
+        m_search->addAction(
+            QIcon(tintedIcon(kitIcon(KitIcon::search), 16, Theme::colors().ink3, devicePixelRatioF())),
+            QLineEdit::LeadingPosition);
         m_search->setClearButtonEnabled(true);
         m_column->addWidget(m_search);
 
@@ -219,25 +220,15 @@ Json textOrNull(const QString &text)
     return trimmed.isEmpty() ? Json(nullptr) : Json(trimmed.toStdString());
 }
 
-/** The notes: one line when empty, growing with its text up to three lines, then scrolling. */
+/** The notes: three lines in sight, then scrolling. */
 class NotesEdit : public QPlainTextEdit
 {
 public:
     explicit NotesEdit(QWidget *parent) : QPlainTextEdit(parent)
     {
         setTabChangesFocus(true);
-        connect(document(), &QTextDocument::contentsChanged, this, [this] { fit(); });
-        fit();
-    }
-
-private:
-    void fit()
-    {
-        // The plain text layout measures its document in lines.
-        const int lines =
-            std::clamp(int(document()->documentLayout()->documentSize().height()), 1, kNotesLines);
-        const int frame = 2 * int(document()->documentMargin()) + 2 * frameWidth();
-        setFixedHeight(lines * fontMetrics().lineSpacing() + frame);
+        const int lineHeight = QFontMetrics(font()).lineSpacing();
+        setFixedHeight(kNotesLines * lineHeight + 2 * int(document()->documentMargin()) + 4);
     }
 };
 

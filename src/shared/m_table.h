@@ -53,9 +53,9 @@ struct MCell
     core::ColorRole underChipBackground = core::ColorRole::sunken;
     /** Text cells: a short text (a letter) in a 28 × 28 rounded square before the text; left out
      *  when empty. */
-    QString badge;
+    QString badge = {};
     /** Button cells: the icon before the text. */
-    QIcon icon;
+    QIcon icon = {};
 
     static MCell plain(const QString &text, core::ColorRole color = core::ColorRole::ink);
     static MCell number(double value, const QString &shown);

@@ -201,6 +201,10 @@ void EmptyState::resizeEvent(QResizeEvent *event)
     const int inner = std::max(0, width() - 96);
     m_title->setFixedWidth(inner);
     m_body->setFixedWidth(std::min(360, inner));
+    // Held at the height of their lines at that width, also where the enclosing layout asks for
+    // no height for a width.
+    m_title->setMinimumHeight(m_title->heightForWidth(m_title->width()));
+    m_body->setMinimumHeight(m_body->heightForWidth(m_body->width()));
     QWidget::resizeEvent(event);
 }
 

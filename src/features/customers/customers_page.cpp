@@ -1,5 +1,6 @@
 #include "features/customers/customers_page.h"
 
+#include "core/theme.h"
 #include "data/repo.h"
 #include "features/customers/customers_texts.h"
 #include "features/shell/navigator.h"
@@ -7,10 +8,12 @@
 #include "l10n/strings_scope.h"
 #include "shared/customer_choice.h"
 #include "shared/kit_icons.h"
+#include "shared/kit_paint.h"
 #include "shared/m_button.h"
 #include "shared/scroll_column.h"
 #include "shared/window_width_watch.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -77,7 +80,7 @@ CustomersPage::CustomersPage(data::Repo &repo, shell::Navigator &navigator, QWid
     m_search->setObjectName(QStringLiteral("customersSearch"));
     m_search->setFixedWidth(kSearchWidth);
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(shared::kitIcon(shared::KitIcon::search), QLineEdit::LeadingPosition);
+    m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
     scroll->column()->addWidget(m_search, 0, Qt::AlignLeft);
 
     // Each load reads the search as it is when the load starts; a newer load replaces an older
@@ -119,6 +122,8 @@ CustomersPage::CustomersPage(data::Repo &repo, shell::Navigator &navigator, QWid
             edit(*customer);
     });
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &CustomersPage::setTexts);
+    connect(&core::Theme::instance(), &core::Theme::changed, this, &CustomersPage::tintSearchIcon);
+    tintSearchIcon();
     new shared::WindowWidthWatch(this, [this] { updateWidth(); });
     setTexts();
 }
@@ -133,6 +138,13 @@ void CustomersPage::setTexts()
     m_empty->setTitle(s.noCustomers());
     updateEmpty();
     setColumns();
+}
+
+void CustomersPage::tintSearchIcon()
+{
+    // A line edit draws its action icons as given: tinted here, in the muted text colour.
+    m_searchIcon->setIcon(QIcon(shared::tintedIcon(shared::kitIcon(shared::KitIcon::search), 16,
+                                                   core::Theme::colors().ink3, devicePixelRatioF())));
 }
 
 void CustomersPage::updateWidth()

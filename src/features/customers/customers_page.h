@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class QAction;
 class QLineEdit;
 
 namespace mirovel::data {
@@ -56,6 +57,7 @@ private:
     void setTexts();
     void setColumns();
     void updateWidth();
+    void tintSearchIcon();
     /** The empty state of the last answer: its explanation and button only for an empty search. */
     void updateEmpty();
 
@@ -64,6 +66,7 @@ private:
     shared::PageHeader *m_header;
     shared::MButton *m_new;
     QLineEdit *m_search;
+    QAction *m_searchIcon;
     shared::EmptyState *m_empty;
     shared::MButton *m_emptyNew;
     shared::TablePage<data::Customer> *m_list;

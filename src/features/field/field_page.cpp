@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace mirovel::features::field {
 
@@ -85,7 +86,7 @@ public:
         : QWidget(parent), m_text(text), m_style(std::move(style)), m_role(role), m_lines(lines)
     {
         setProperty("shownText", m_text);
-        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
@@ -93,7 +94,12 @@ public:
     QString text() const { return m_text; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return int(lineCount(width) * lineHeight()) + 1; }
-    QSize sizeHint() const override { return QSize(200, heightForWidth(width() > 0 ? width() : 200)); }
+    /** As wide as the text on one line; the layout may give it less. */
+    QSize sizeHint() const override
+    {
+        const int natural = int(std::ceil(shared::textAdvance(m_style, m_text))) + 1;
+        return QSize(natural, heightForWidth(width() > 0 ? width() : natural));
+    }
     QSize minimumSizeHint() const override { return QSize(40, int(lineHeight()) + 1); }
 
 protected:
@@ -318,8 +324,8 @@ QWidget *FieldPage::build(const Agenda &agenda)
             connect(button, &QAbstractButton::clicked, this, [this] { edit(); });
             empty->setAction(button);
         }
-        column->addWidget(empty);
-        column->addStretch(1);
+        // The block takes the whole height: its wrapped body measures itself at the width it gets.
+        column->addWidget(empty, 1);
         return content;
     }
 
@@ -406,7 +412,7 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
     auto *title = new ClampedText(kindText + QStringLiteral(" · ") + customerName,
                                   MText::weight(MText::body(), 500), ColorRole::ink, 1, card);
     title->setObjectName(QStringLiteral("visitTitle"));
-    titleRow->addWidget(title, 1);
+    titleRow->addWidget(title);
     const engine::VisitStatus status = statusOf(visit);
     ColorRole ink = ColorRole::ink2;
     ColorRole ground = ColorRole::sunken;
@@ -433,6 +439,7 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
     auto *chip = new shared::MChip(texts::statusLabel(s, status), ink, ground, card);
     chip->setObjectName(QStringLiteral("visitStatus"));
     titleRow->addWidget(chip, 0, Qt::AlignVCenter);
+    titleRow->addStretch(1);
     body->addLayout(titleRow);
 
     QStringList names;
