@@ -25,6 +25,7 @@
 #include "features/configurator/price_card.h"
 #include "features/configurator/top_bar.h"
 #include "features/configurator/window_3d.h"
+#include "features/field/field_page.h"
 #include "features/quotes/glass_position.h"
 #include "features/quotes/positions.h"
 #include "features/quotes/quote_cost.h"
@@ -593,6 +594,121 @@ QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
     }
 }
 
+/** The customer register wide and narrow with its dialog for a business, and the field agenda
+ *  over visits on several days with its visit form. */
+QCoro::Task<> visitCustomersAndField(ShotsRun &run, QWidget *window)
+{
+    MirovelApp &root = *run.root;
+    features::shell::CompanyServices *company = root.companyServices();
+    if (!company) {
+        run.failures << QStringLiteral("customers: no company");
+        co_return;
+    }
+    data::Repo &repo = company->repo();
+    try {
+        const QList<Json> more{
+            Json{{"name", "Dyer e Dritare Kosova L.L.C."},
+                 {"kind", "business"},
+                 {"phone", "038 600 700"},
+                 {"email", "zyra@dyerdritare-kosova.com"},
+                 {"address", "Rr. Agim Ramadani 14"},
+                 {"city", "Prishtinë"},
+                 {"business_no", "811 234 567"},
+                 {"notes", "Fatura në emër të firmës; pagesa me bankë."}},
+            Json{{"name", "Vjosa Berisha"},
+                 {"phone", "045 333 888"},
+                 {"email", "vjosa.b@mail.com"},
+                 {"city", "Ferizaj"}},
+            Json{{"name", "Luan Morina"}, {"address", "Lagjja Dardania"}, {"city", "Mitrovicë"}},
+        };
+        std::optional<data::Customer> business;
+        QStringList ids;
+        for (const Json &row : more) {
+            const data::Customer saved = co_await repo.saveCustomer(row);
+            ids << saved.id;
+            if (!business)
+                business = saved;
+        }
+        const std::function<QCoro::Task<>()> openList = [&root]() -> QCoro::Task<> {
+            root.goTo(features::shell::Module::customers);
+            co_return;
+        };
+        co_await everyLook(run, window, QStringLiteral("customers-list"), openList);
+        window->resize(690, 800);
+        co_await everyLook(run, window, QStringLiteral("customers-list-narrow"), openList);
+        window->resize(1440, 900);
+        const std::function<QCoro::Task<>()> openBusiness = [window, &repo, business]() -> QCoro::Task<> {
+            closeDialogs();
+            co_await QCoro::sleepFor(50ms);
+            shared::showCustomerDialog(window, repo, business);
+        };
+        co_await everyLook(run, window, QStringLiteral("customer-edit-business"), openBusiness);
+        closeDialogs();
+
+        // Visits from yesterday to next week, in every status, some with a crew and notes.
+        const QDate today = QDate::currentDate();
+        const std::optional<QString> me = repo.userId();
+        struct Planned
+        {
+            int day;
+            int hour;
+            int minutes;
+            const char *kind;
+            const char *status;
+            int customer;
+            const char *notes;
+        };
+        const QList<Planned> planned{
+            {-1, 15, 120, "measurement", "planned", 0, nullptr},
+            {0, 8, 90, "installation", "in_progress", 1,
+             "Dritaret e katit të dytë; sillni silikonin e bardhë."},
+            {0, 13, 60, "measurement", "on_the_way", 2, nullptr},
+            {1, 9, 120, "installation", "planned", 0,
+             "Klienti kërkon që montimi të nisë pas orës 9. Parkimi në oborr; kujdes me shkallët e ngushta."},
+            {1, 14, 0, "service", "planned", 2, nullptr},
+            {3, 10, 180, "measurement", "planned", 1, nullptr},
+            {-2, 9, 60, "service", "done", 1, nullptr},
+            {-3, 11, 60, "measurement", "cancelled", 2, nullptr},
+        };
+        for (const Planned &p : planned) {
+            const QDateTime start(today.addDays(p.day), QTime(p.hour, 0), Qt::LocalTime);
+            Json row{{"kind", p.kind},
+                     {"status", p.status},
+                     {"customer_id", ids[p.customer].toStdString()},
+                     {"starts_at", start.toUTC().toString(Qt::ISODateWithMs).toStdString()}};
+            if (p.minutes > 0)
+                row["ends_at"] =
+                    start.addSecs(p.minutes * 60).toUTC().toString(Qt::ISODateWithMs).toStdString();
+            if (me && p.kind == std::string_view("installation"))
+                row["assignees"] = Json::array({me->toStdString()});
+            if (p.notes)
+                row["notes"] = p.notes;
+            const QString table = QStringLiteral("visits");
+            co_await repo.insert(table, row);
+        }
+        const std::function<QCoro::Task<>()> openAgenda = [&root]() -> QCoro::Task<> {
+            root.goTo(features::shell::Module::field);
+            co_return;
+        };
+        co_await everyLook(run, window, QStringLiteral("field-agenda"), openAgenda);
+        window->resize(690, 800);
+        co_await everyLook(run, window, QStringLiteral("field-agenda-narrow"), openAgenda);
+        window->resize(1440, 900);
+        const std::function<QCoro::Task<>()> openVisit = [window]() -> QCoro::Task<> {
+            closeDialogs();
+            co_await QCoro::sleepFor(50ms);
+            if (auto *agenda = window->findChild<features::field::FieldPage *>())
+                agenda->edit();
+        };
+        co_await everyLook(run, window, QStringLiteral("field-visit-form"), openVisit);
+        closeDialogs();
+        co_await settle();
+        root.goTo(features::shell::Module::dashboard);
+    } catch (const std::exception &error) {
+        run.failures << QStringLiteral("customers: ") + QString::fromUtf8(error.what());
+    }
+}
+
 QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
 {
     MirovelApp &root = *run.root;
@@ -702,6 +818,7 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
             dialog->reject();
     co_await until([&root] { return !root.isPaletteOpen(); });
     co_await visitQuotes(run, window);
+    co_await visitCustomersAndField(run, window);
 
     // Screens the demo user does not meet on the way: shown on their own in the window's place.
     const QString userId = root.session().userId();
