@@ -1,29 +1,22 @@
 // The customer register over 5,000 customers on the embedded service (in-process, a SQLite file,
 // as the app runs by default), shown at 1440 × 900:
 // - the first show of the unfiltered list (the newest 500): read, table built, laid out, painted;
+// - the search's read alone (Repo::customers), no screen;
 // - one keystroke in the search, from the key event to the table laid out and painted with the
 //   answer for the new text (the round trip to the service included), for a name typed letter by
 //   letter and for a phone fragment; each figure is one keystroke, and the median and the 95th
 //   percentile are reported as counters.
 
-#include "../tests/support/wait_for.h"
 #include "backend/rows.h"
 #include "backend/service.h"
-#include "backend/settings.h"
 #include "backend/store.h"
-#include "client/client.h"
-#include "client/in_process_transport.h"
-#include "data/key_value_store.h"
-#include "data/offline.h"
 #include "data/repo.h"
+#include "embedded_company.h"
 #include "features/customers/customers_page.h"
-#include "features/shell/navigator.h"
 #include "shared/page.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -36,57 +29,20 @@ using namespace mirovel;
 constexpr int kCustomers = 5'000;
 constexpr int kShown = 500;
 
-/** A navigator that goes nowhere. */
-class StayingNavigator : public features::shell::Navigator
-{
-public:
-    void goTo(features::shell::Module, int) override {}
-    void openQuote(const QString &) override {}
-    void closeQuote() override {}
-    void openOrder(const QString &) override {}
-    void closeOrder() override {}
-    void newQuote(const std::optional<data::Customer> &) override {}
-    void openProfile() override {}
-    QCoro::Task<std::optional<catalog::ConfiguredItem>> editPosition(catalog::ConfiguratorInput,
-                                                                     double) override
-    {
-        co_return std::nullopt;
-    }
-};
+using bench::StayingNavigator;
+using bench::waitUntil;
 
-/** The embedded service on a SQLite file, a signed-in owner's Repo and 5,000 customers. */
-struct App
+/** The embedded company with 5,000 customers. */
+struct App : bench::EmbeddedCompany
 {
-    QTemporaryDir dir;
-    std::unique_ptr<client::InProcessTransport> transport;
-    std::unique_ptr<client::Client> client;
-    std::unique_ptr<data::KeyValueStore> store;
-    std::unique_ptr<data::Offline> offline;
-    std::unique_ptr<data::Repo> repo;
-    QString companyId;
-
     App()
     {
-        backend::Settings settings = backend::Settings::forTests();
-        settings.autoconfirm = true;
-        settings.db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("mirovel.db"));
-        transport = std::make_unique<client::InProcessTransport>(settings);
-        client = std::make_unique<client::Client>(*transport, nullptr);
-        store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
-        offline = std::make_unique<data::Offline>(*store);
-        test::waitFor(client->signUp(QStringLiteral("owner@mirovel.test"), QStringLiteral("password-123")));
-        const Json id = test::waitFor(
-            client->rpc(QStringLiteral("create_company"),
-                        Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}));
-        companyId = QString::fromStdString(id.get<std::string>());
-        repo = std::make_unique<data::Repo>(*client, *offline, companyId);
-
-        const std::string company = companyId.toStdString();
-        test::waitFor(transport->onServiceThread([company](backend::Service &service) {
+        const std::string companyId = company.id.toStdString();
+        test::waitFor(transport->onServiceThread([companyId](backend::Service &service) {
             backend::Store &db = service.store();
             QList<Json> people;
             for (int i = 0; i < kCustomers; ++i)
-                people.append(Json{{"company_id", company},
+                people.append(Json{{"company_id", companyId},
                                    {"name", "Klient " + std::to_string(i)},
                                    {"kind", i % 7 == 0 ? "business" : "person"},
                                    {"phone", "044 " + std::to_string(100000 + i)},
@@ -101,19 +57,6 @@ struct App
         }));
     }
 };
-
-/** Handles events as they come until `condition` holds; no polling pause, which would add its own
- *  sleep to every figure. */
-template <typename Condition> void waitUntil(Condition condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 20000)
-            throw std::runtime_error("the page did not become ready");
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-}
 
 /** Lays out and paints the whole window as the screen would. */
 void paint(QWidget *window)
@@ -186,6 +129,18 @@ void keystrokes(benchmark::State &state, const QString &text)
     delete page;
     QCoreApplication::processEvents();
 }
+
+/** The read alone, for comparison: Repo::customers of a name and of a phone fragment, no screen. */
+void BM_CustomerSearchRead(benchmark::State &state)
+{
+    App app;
+    int n = 0;
+    for (auto _ : state) {
+        const QString text = (n++ % 2) ? QStringLiteral("Klient 4321") : QStringLiteral("044 1043");
+        benchmark::DoNotOptimize(test::waitFor(app.repo->customers(text)));
+    }
+}
+BENCHMARK(BM_CustomerSearchRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_RegisterKeystrokeName(benchmark::State &state)
 {
