@@ -41,6 +41,7 @@ function(mirovel_add_library name)
     endif()
   endif()
   mirovel_use_pch(${name} ${ARG_PCH})
+  mirovel_use_unity(${name})
 endfunction()
 
 # _mirovel_register_test(<test> <program> <environment> <timeout> <shards>)
@@ -94,6 +95,7 @@ function(mirovel_add_test_suite name)
     target_link_libraries(${name} PRIVATE mirovel_config GTest::gtest_main)
     mirovel_use_pch(${name} mirovel_pch_test)
   endif()
+  mirovel_use_unity(${name})
   _mirovel_register_test(${name} ${name} "QT_QPA_PLATFORM=offscreen;MIROVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
                          600 ${ARG_SHARDS})
 endfunction()
@@ -136,6 +138,7 @@ function(mirovel_add_feature module)
   target_link_libraries(${target} PUBLIC mirovel_qt_config ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII)
   mirovel_use_pch(${target} mirovel_pch_features)
+  mirovel_use_unity(${target})
 endfunction()
 
 # Precompiled headers. Most of a file's compile time went to parsing the same standard, JSON, Qt,
@@ -184,8 +187,25 @@ function(mirovel_add_pch_donor name headers)
 endfunction()
 
 # mirovel_use_pch(<target> <donor>): the target reuses the donor's precompiled header.
+# The file automoc compiles holds only what moc wrote for the target's headers, often nothing:
+# loading a precompiled header of a few hundred megabytes would be most of its time.
 function(mirovel_use_pch target donor)
   if(MIROVEL_PRECOMPILED_HEADERS AND TARGET ${donor})
     target_precompile_headers(${target} REUSE_FROM ${donor})
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+                                TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
+# Unity builds. The files of one library or test program include the same headers of this project
+# (the repo, the service, the kit) beyond the precompiled ones, and loading a precompiled header is
+# itself seconds a file; compiled a few files to a unit, each of those costs is paid once per unit.
+option(MIROVEL_UNITY_BUILD "Compile the libraries' and test programs' sources a few files to a unit" ON)
+set(MIROVEL_UNITY_BATCH 8 CACHE STRING "Files per unit in a unity build")
+
+function(mirovel_use_unity target)
+  if(MIROVEL_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MIROVEL_UNITY_BATCH})
   endif()
 endfunction()

@@ -9,9 +9,6 @@ namespace mirovel::documents {
 
 namespace {
 
-/** Rounding slack when comparing heights summed from many blocks. */
-constexpr double kSlack = 0.01;
-
 /** The most layout passes: the page count settles after two unless a running block's height
  *  changes with it; after this many the last layout stands. */
 constexpr int kMaxPasses = 4;
@@ -131,17 +128,17 @@ std::vector<PdfDocument::Page> PdfDocument::paginate(int count) const
             double tail = 0;
             for (const BlockPtr &next : queue)
                 tail += next->isFlexibleGap() ? 0 : next->height(width);
-            if (tail > bottom - cursor + kSlack && !empty) {
+            if (tail > bottom - cursor + kHeightSlack && !empty) {
                 newPage();
             }
             // What follows stands at the foot of this page, or flows on when taller than a page.
-            if (tail <= bottom - cursor + kSlack)
+            if (tail <= bottom - cursor + kHeightSlack)
                 cursor = std::max(cursor, bottom - tail);
             continue;
         }
 
         const double height = block->height(width);
-        if (cursor + height <= bottom + kSlack) {
+        if (cursor + height <= bottom + kHeightSlack) {
             place(block, height);
             continue;
         }
@@ -154,7 +151,8 @@ std::vector<PdfDocument::Page> PdfDocument::paginate(int count) const
         if (first && first != block) {
             const double firstHeight = first->height(width);
             place(first, firstHeight,
-                  firstHeight > bottom - cursor + kSlack ? QRectF(left, top, width, bottom - top) : QRectF());
+                  firstHeight > bottom - cursor + kHeightSlack ? QRectF(left, top, width, bottom - top)
+                                                               : QRectF());
             if (rest)
                 queue.push_front(rest);
             newPage();

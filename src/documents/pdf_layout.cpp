@@ -17,9 +17,6 @@ namespace {
  *  smaller (and quicker to decode and write) than a camera's full size. */
 constexpr double kImageDpi = 150;
 
-/** Rounding slack when comparing heights summed from many blocks. */
-constexpr double kSlack = 0.01;
-
 // --- Text ---------------------------------------------------------------------------------------
 
 /** One laid-out line of a text. */
@@ -154,7 +151,7 @@ public:
         const double top = lines[std::size_t(m_first)].y;
         int fits = m_first;
         while (fits < last &&
-               lines[std::size_t(fits)].y + lines[std::size_t(fits)].height - top <= available + kSlack)
+               lines[std::size_t(fits)].y + lines[std::size_t(fits)].height - top <= available + kHeightSlack)
             ++fits;
         if (fits == last)
             return {shared_from_this(), nullptr};
@@ -520,7 +517,7 @@ public:
             const BlockPtr &child = m_children[i];
             const double w = childWidth(*child, width);
             const double h = child->height(w);
-            if (used + h <= available + kSlack) {
+            if (used + h <= available + kHeightSlack) {
                 head.push_back(child);
                 used += h;
                 continue;

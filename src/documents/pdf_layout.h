@@ -17,6 +17,9 @@ class QPainter;
 
 namespace mirovel::documents {
 
+/** Rounding slack (points) when comparing heights summed from many blocks. */
+inline constexpr double kHeightSlack = 0.01;
+
 // The block layout of printed documents. Every size is in PDF points (1/72 inch); a block is an
 // immutable value that is measured at a width, split where a page ends (text between lines, a
 // column between its children; any other block moves whole) and painted into a rectangle.

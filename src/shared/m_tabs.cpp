@@ -17,8 +17,8 @@ using core::MText;
 namespace {
 
 constexpr int kEnds = 16;
-constexpr int kPadX = 12;
-constexpr int kPadY = 11;
+constexpr int kTabPadX = 12;
+constexpr int kTabPadY = 11;
 constexpr int kUnderline = 2;
 
 core::MTextStyle tabStyle(bool selected)
@@ -29,12 +29,12 @@ core::MTextStyle tabStyle(bool selected)
 int tabWidth(const QString &label)
 {
     // Sized for the selected (heavier) weight so the row does not shift on a change.
-    return qCeil(textAdvance(tabStyle(true), label)) + 2 * kPadX;
+    return qCeil(textAdvance(tabStyle(true), label)) + 2 * kTabPadX;
 }
 
 int tabHeight()
 {
-    return qCeil(MText::body().lineHeight()) + 2 * kPadY;
+    return qCeil(MText::body().lineHeight()) + 2 * kTabPadY;
 }
 
 } // namespace

@@ -14,12 +14,12 @@ using mirovel::drawing::DividerHit;
 using mirovel::drawing::DrawingFit;
 using mirovel::drawing::WindowPainter;
 
-const QSizeF kCanvas(800, 600);
+const QSizeF kGeometryCanvas(800, 600);
 
-/** The pixel point of a millimetre point in the default fit of `design` in `kCanvas`. */
+/** The pixel point of a millimetre point in the default fit of `design` in `kGeometryCanvas`. */
 QPointF at(const Design &design, double x, double y)
 {
-    return WindowPainter::fit(kCanvas, design).toPixels(x, y);
+    return WindowPainter::fit(kGeometryCanvas, design).toPixels(x, y);
 }
 
 const DimensionChain *chainOf(const std::vector<DimensionChain> &chains, bool horizontal, bool overall)
@@ -34,7 +34,7 @@ const DimensionChain *chainOf(const std::vector<DimensionChain> &chains, bool ho
 TEST(WindowFit, CentresTheUnitInsideTheMargins)
 {
     const Design design = Design::single(1300, 1400);
-    const DrawingFit fit = WindowPainter::fit(kCanvas, design);
+    const DrawingFit fit = WindowPainter::fit(kGeometryCanvas, design);
     const double scale = std::min(692.0 / 1300, 500.0 / 1400);
     EXPECT_DOUBLE_EQ(fit.scale, scale);
     EXPECT_DOUBLE_EQ(fit.origin.x(), 56 + (692 - 1300 * scale) / 2);
@@ -45,7 +45,7 @@ TEST(WindowFit, CountsShutterBoxAndExtensionProfilesInTheUnit)
 {
     const Design design = withExtras(Design::single(1300, 1400),
                                      Shutter(false, "right", ShutterMount::top, 200), 30, 20, 40, 10);
-    const DrawingFit fit = WindowPainter::fit(kCanvas, design);
+    const DrawingFit fit = WindowPainter::fit(kGeometryCanvas, design);
     const double tw = 1300 + 40 + 10;
     const double th = 200 + 20 + 1400 + 30;
     const double scale = std::min(692 / tw, 500 / th);
@@ -63,7 +63,7 @@ TEST(WindowFit, ThumbnailMarginsAndCanvasesTooSmallToDrawIn)
     EXPECT_EQ(thumb.origin, QPointF(3, 3));
     // No room inside the margins, or a unit without size: nothing is drawn and nothing is hit.
     EXPECT_EQ(WindowPainter::fit(QSizeF(100, 90), design).scale, 0);
-    EXPECT_EQ(WindowPainter::fit(kCanvas, Design::single(0, 1000)).scale, 0);
+    EXPECT_EQ(WindowPainter::fit(kGeometryCanvas, Design::single(0, 1000)).scale, 0);
     EXPECT_FALSE(WindowPainter::hit(*build(design), QSizeF(100, 90), QPointF(50, 50)));
 }
 
@@ -129,7 +129,7 @@ TEST(DimensionChains, PlacesPartsAndOverallChainsAroundTheDrawing)
     const Design shutter =
         withExtras(single, Shutter(false, "right", ShutterMount::top, 200, ShutterDrive::motor));
 
-    const DrawingFit f1 = WindowPainter::fit(kCanvas, single);
+    const DrawingFit f1 = WindowPainter::fit(kGeometryCanvas, single);
     const auto singleChains = WindowPainter::chains(single, f1);
     ASSERT_EQ(singleChains.size(), 2u);
     const double bottom = f1.origin.y() + 1400 * f1.scale;
@@ -137,14 +137,14 @@ TEST(DimensionChains, PlacesPartsAndOverallChainsAroundTheDrawing)
     EXPECT_DOUBLE_EQ(chainOf(singleChains, true, true)->position, bottom + 22);
     EXPECT_DOUBLE_EQ(chainOf(singleChains, false, true)->position, right + 22);
 
-    const DrawingFit f2 = WindowPainter::fit(kCanvas, columns);
+    const DrawingFit f2 = WindowPainter::fit(kGeometryCanvas, columns);
     const auto columnChains = WindowPainter::chains(columns, f2);
     EXPECT_DOUBLE_EQ(chainOf(columnChains, true, false)->position, bottom + 22);
     EXPECT_DOUBLE_EQ(chainOf(columnChains, true, true)->position, bottom + 48);
     EXPECT_DOUBLE_EQ(chainOf(columnChains, false, true)->position, right + 22);
 
     // The shutter puts the box on the right chain and the overall height on the left.
-    const DrawingFit f3 = WindowPainter::fit(kCanvas, shutter);
+    const DrawingFit f3 = WindowPainter::fit(kGeometryCanvas, shutter);
     const auto shutterChains = WindowPainter::chains(shutter, f3);
     const DimensionChain *parts = chainOf(shutterChains, false, false);
     const DimensionChain *overall = chainOf(shutterChains, false, true);
@@ -179,7 +179,7 @@ TEST(DimensionChains, MoveClearOfAStrapOrCrankOnItsSide)
         SCOPED_TRACE(c.name);
         const Design design =
             withExtras(Design::single(1300, 1400), Shutter(false, c.side, ShutterMount::top, 200, c.drive));
-        const DrawingFit fit = WindowPainter::fit(kCanvas, design);
+        const DrawingFit fit = WindowPainter::fit(kGeometryCanvas, design);
         const auto chains = WindowPainter::chains(design, fit);
         EXPECT_DOUBLE_EQ(chainOf(chains, false, false)->position,
                          fit.origin.x() + 1300 * fit.scale + 22 + c.rightShift);
@@ -207,16 +207,16 @@ TEST(DimHitTest, FindsTheSegmentUnderThePointer)
         withExtras(single, Shutter(false, "right", ShutterMount::top, 200, ShutterDrive::motor));
 
     const auto below = [](const Design &d, double x, double gap) {
-        const DrawingFit f = WindowPainter::fit(kCanvas, d);
+        const DrawingFit f = WindowPainter::fit(kGeometryCanvas, d);
         const double bottom = f.origin.y() + (d.height() + d.extBottom()) * f.scale;
         return QPointF(f.origin.x() + x * f.scale, bottom + gap);
     };
     const auto rightOf = [](const Design &d, double y, double gap) {
-        const DrawingFit f = WindowPainter::fit(kCanvas, d);
+        const DrawingFit f = WindowPainter::fit(kGeometryCanvas, d);
         return QPointF(f.origin.x() + (d.width() + d.extRight()) * f.scale + gap, f.origin.y() + y * f.scale);
     };
     const auto leftOf = [](const Design &d, double y, double gap) {
-        const DrawingFit f = WindowPainter::fit(kCanvas, d);
+        const DrawingFit f = WindowPainter::fit(kGeometryCanvas, d);
         return QPointF(f.origin.x() - d.extLeft() * f.scale - gap, f.origin.y() + y * f.scale);
     };
 
@@ -243,7 +243,7 @@ TEST(DimHitTest, FindsTheSegmentUnderThePointer)
     };
     for (const DimHitCase &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(WindowPainter::dimHit(*build(c.design), kCanvas, c.point), c.expected);
+        EXPECT_EQ(WindowPainter::dimHit(*build(c.design), kGeometryCanvas, c.point), c.expected);
     }
 }
 
@@ -251,13 +251,13 @@ TEST(LeafHit, FirstLeafWhoseFieldHoldsThePoint)
 {
     const Design columns = Design::columns({Opening::fixed, Opening::turnLeft}, 1300, 1400);
     const auto construction = build(columns);
-    EXPECT_EQ(WindowPainter::hit(*construction, kCanvas, at(columns, 100, 100)), "A1");
-    EXPECT_EQ(WindowPainter::hit(*construction, kCanvas, at(columns, 1200, 1300)), "A2");
+    EXPECT_EQ(WindowPainter::hit(*construction, kGeometryCanvas, at(columns, 100, 100)), "A1");
+    EXPECT_EQ(WindowPainter::hit(*construction, kGeometryCanvas, at(columns, 1200, 1300)), "A2");
     // On the border of the two fields the first leaf wins.
-    EXPECT_EQ(WindowPainter::hit(*construction, kCanvas, at(columns, 650, 700)), "A1");
-    EXPECT_EQ(WindowPainter::hit(*construction, kCanvas, at(columns, 0, 0)), "A1");
-    EXPECT_FALSE(WindowPainter::hit(*construction, kCanvas, at(columns, -1, 700)));
-    EXPECT_FALSE(WindowPainter::hit(*construction, kCanvas, at(columns, 650, 1401)));
+    EXPECT_EQ(WindowPainter::hit(*construction, kGeometryCanvas, at(columns, 650, 700)), "A1");
+    EXPECT_EQ(WindowPainter::hit(*construction, kGeometryCanvas, at(columns, 0, 0)), "A1");
+    EXPECT_FALSE(WindowPainter::hit(*construction, kGeometryCanvas, at(columns, -1, 700)));
+    EXPECT_FALSE(WindowPainter::hit(*construction, kGeometryCanvas, at(columns, 650, 1401)));
 }
 
 struct DividerCase
@@ -274,7 +274,7 @@ TEST(DividerHitTest, FindsMullionsTransomsAndAdaptersWithinSixPixels)
     const Design rows = threeColumns(false);
     const Design adapter = adapterPair();
     const auto offset = [](const Design &d, double x, double y, double dx) {
-        return WindowPainter::fit(kCanvas, d).toPixels(x, y) + QPointF(dx, 0);
+        return WindowPainter::fit(kGeometryCanvas, d).toPixels(x, y) + QPointF(dx, 0);
     };
     const double face = SystemGeometry{}.mullionFace;
     const std::vector<DividerCase> cases{
@@ -290,7 +290,7 @@ TEST(DividerHitTest, FindsMullionsTransomsAndAdaptersWithinSixPixels)
     };
     for (const DividerCase &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(WindowPainter::dividerHit(*build(c.design), kCanvas, c.point), c.expected);
+        EXPECT_EQ(WindowPainter::dividerHit(*build(c.design), kGeometryCanvas, c.point), c.expected);
     }
 }
 

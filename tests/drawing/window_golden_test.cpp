@@ -26,7 +26,7 @@ using namespace drawing_test;
 using mirovel::core::MColors;
 using mirovel::drawing::WindowPainter;
 
-const QSize kCanvas(640, 480);
+const QSize kGoldenCanvas(640, 480);
 constexpr int kChannelTolerance = 24;
 constexpr double kPixelShare = 0.005;
 
@@ -107,7 +107,7 @@ TEST_F(WindowGolden, DefaultWindowAtThreeMomentsInBothThemes)
                                      .arg(progress * 10, 2, 'f', 0, QLatin1Char('0'));
             SCOPED_TRACE(name.toStdString());
             const WindowPainter painter(theme.colors, window, {.progress = progress, .selectedId = "A2"});
-            expectGolden(draw(painter, kCanvas, theme.colors), name);
+            expectGolden(draw(painter, kGoldenCanvas, theme.colors), name);
         }
     }
 }

@@ -19,11 +19,11 @@ using mirovel::core::lightPalette;
 using mirovel::drawing::DrawingFit;
 using mirovel::drawing::WindowPainter;
 
-const QSize kCanvas(800, 600);
+const QSize kPainterCanvas(800, 600);
 /** A background no layer uses, so "nothing drawn here" is a plain comparison. */
 const QColor kBackground(255, 0, 255);
 
-QImage render(const WindowPainter &painter, QSize size = kCanvas)
+QImage render(const WindowPainter &painter, QSize size = kPainterCanvas)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(kBackground);
@@ -64,7 +64,7 @@ TEST(WindowPainterPhases, ProgressZeroShowsOnlyTheFillsThatDoNotFadeIn)
 {
     const Design design = Design::single(1300, 1400, Opening::tiltTurnRight);
     const auto construction = build(design);
-    const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design);
+    const DrawingFit fit = WindowPainter::fit(QSizeF(kPainterCanvas), design);
     const auto &leafLayout = construction->leaves().front();
     const QPointF glass = centreOf(fit, leafLayout.glassBox);
     const QPointF frameBand = fit.toPixels(32, 700);
@@ -88,7 +88,7 @@ TEST(WindowPainterHandles, PassiveSashOfAnAdapterPairHasNoHandle)
 {
     const Design design = adapterPair();
     const auto construction = build(design);
-    const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design);
+    const DrawingFit fit = WindowPainter::fit(QSizeF(kPainterCanvas), design);
     const QImage image = render(WindowPainter(lightPalette(), construction));
     ASSERT_EQ(construction->leaves().size(), 2u);
     for (const auto &layout : construction->leaves()) {
@@ -112,7 +112,7 @@ TEST(WindowPainterHandles, PassiveSashOfAnAdapterPairHasNoHandle)
     }
 }
 
-struct DriveCase
+struct PainterDriveCase
 {
     const char *name;
     ShutterDrive drive;
@@ -124,7 +124,7 @@ struct DriveCase
 
 TEST(WindowPainterShutter, DriveSymbolStandsAtTheBoxEndOfItsSide)
 {
-    const std::vector<DriveCase> cases{
+    const std::vector<PainterDriveCase> cases{
         {"strap right", ShutterDrive::strap, "right", false, false, true},
         {"strap left", ShutterDrive::strap, "left", false, true, false},
         {"crank left", ShutterDrive::crank, "left", false, true, false},
@@ -132,7 +132,7 @@ TEST(WindowPainterShutter, DriveSymbolStandsAtTheBoxEndOfItsSide)
         {"remote", ShutterDrive::remote, "left", false, false, false},
         {"compact strap", ShutterDrive::strap, "left", true, false, false},
     };
-    for (const DriveCase &c : cases) {
+    for (const PainterDriveCase &c : cases) {
         SCOPED_TRACE(c.name);
         const Design design =
             withExtras(Design::single(1300, 1400), Shutter(false, c.side, ShutterMount::top, 200, c.drive));
@@ -140,7 +140,7 @@ TEST(WindowPainterShutter, DriveSymbolStandsAtTheBoxEndOfItsSide)
         // Without the chains, whose figures stand beside the frame too.
         const QImage image = render(
             WindowPainter(lightPalette(), construction, {.compact = c.compact, .showDimensions = false}));
-        const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design,
+        const DrawingFit fit = WindowPainter::fit(QSizeF(kPainterCanvas), design,
                                                   c.compact ? mirovel::drawing::DrawingMargins::uniform(3)
                                                             : mirovel::drawing::DrawingMargins{});
         // The strap runs out 9 px from the box's end and down to the frame's middle (the crank to 0.42
@@ -158,7 +158,7 @@ TEST(WindowPainterShutter, ShutterAloneCoversTheWholeHeightAtFullProgress)
     const Design design = Design::shutterAlone(
         Shutter(false, "right", ShutterMount::top, 200, ShutterDrive::motor), 1000, 1500);
     const auto construction = build(design);
-    const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design);
+    const DrawingFit fit = WindowPainter::fit(QSizeF(kPainterCanvas), design);
     const QImage image = render(WindowPainter(lightPalette(), construction));
     const QColor curtain = pixel(image, fit.toPixels(500, 1300 - 3));
     EXPECT_FALSE(near(curtain, kBackground));
@@ -173,7 +173,7 @@ TEST(WindowPainterShutter, AShutterOnlyDesignWithoutItsShutterDrawsNoUnit)
     // through an empty shutter.
     const Design design(1000, 1200, leaf("A1"), false, std::nullopt, true);
     const auto construction = build(design);
-    const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design);
+    const DrawingFit fit = WindowPainter::fit(QSizeF(kPainterCanvas), design);
     const QImage image = render(WindowPainter(lightPalette(), construction, {.showDimensions = false}));
     EXPECT_TRUE(near(pixel(image, fit.toPixels(500, 600)), kBackground));
     EXPECT_TRUE(near(pixel(image, fit.toPixels(0, 0)), kBackground));
@@ -183,7 +183,7 @@ TEST(WindowPainterOverlays, HoverTintsAFieldUnlessItIsSelected)
 {
     const Design design = Design::columns({Opening::fixed, Opening::fixed}, 1300, 1400);
     const auto construction = build(design);
-    const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design);
+    const DrawingFit fit = WindowPainter::fit(QSizeF(kPainterCanvas), design);
     const QPointF inA1 = fit.toPixels(200, 500);
     const QColor plain = pixel(render(WindowPainter(lightPalette(), construction)), inA1);
     const QColor hovered =
@@ -204,7 +204,7 @@ TEST(WindowPainterFrame, ThresholdEndsTheInnerFrameAndDropsTheBottomMitres)
         const Design plain = Design::single(1000, 2000, Opening::doorInLeft);
         const Design design(plain.width(), plain.height(), plain.root(), threshold);
         const auto construction = build(design);
-        const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design);
+        const DrawingFit fit = WindowPainter::fit(QSizeF(kPainterCanvas), design);
         const QImage image = render(WindowPainter(lightPalette(), construction, {.showDimensions = false}));
         // Halfway along the bottom-left mitre, from the outer corner to the inner one (frame face 64).
         const QPointF mitre = fit.toPixels(32, 2000 - 32);
@@ -218,7 +218,7 @@ TEST(WindowPainterPanels, GroovesUntilThePictureArrivesThenThePicture)
 {
     const Design design(800, 2000, leaf("A1", Opening::fixed, Fill::panel, "AN-20"));
     const auto construction = build(design);
-    const DrawingFit fit = WindowPainter::fit(QSizeF(kCanvas), design);
+    const DrawingFit fit = WindowPainter::fit(QSizeF(kPainterCanvas), design);
     const QRectF pane = fit.toPixels(construction->leaves().front().glassBox);
     // A row of the grooves, every 10 px from the pane's top, and a row between two of them.
     const QPointF onGroove(pane.center().x(), std::round(pane.top() + 40));

@@ -1,3 +1,4 @@
+#include "design_builders.h"
 #include "engine/design_ops.h"
 
 #include <functional>
@@ -6,21 +7,9 @@
 namespace mirovel::engine {
 namespace {
 
-LeafPtr leaf(const std::string &id, Opening opening = Opening::fixed)
-{
-    return std::make_shared<const Leaf>(id, opening);
-}
-
-DivisionPtr division(const std::string &id, SplitAxis axis, std::vector<Part> parts, bool adapter = false,
-                     int passive = 0)
-{
-    return std::make_shared<const Division>(id, axis, std::move(parts), adapter, passive);
-}
-
-DivisionPtr asDivision(const FieldPtr &field)
-{
-    return std::dynamic_pointer_cast<const Division>(field);
-}
+using test::asDivision;
+using test::division;
+using test::leaf;
 
 std::vector<double> sizesOf(const FieldPtr &field)
 {

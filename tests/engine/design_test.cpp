@@ -1,3 +1,4 @@
+#include "design_builders.h"
 #include "engine/design.h"
 #include "test_data.h"
 
@@ -6,15 +7,8 @@
 namespace mirovel::engine {
 namespace {
 
-LeafPtr leaf(const std::string &id, Opening opening, Fill fill = Fill::glass)
-{
-    return std::make_shared<const Leaf>(id, opening, fill);
-}
-
-DivisionPtr asDivision(const FieldPtr &field)
-{
-    return std::dynamic_pointer_cast<const Division>(field);
-}
+using test::asDivision;
+using test::leaf;
 
 std::vector<std::string> idsOf(const std::vector<LeafPtr> &leaves)
 {

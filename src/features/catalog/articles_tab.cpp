@@ -1,6 +1,7 @@
 #include "catalog/catalog.h"
 #include "core/text_styles.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "features/catalog/catalog_page.h"
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/catalog_widgets.h"
@@ -25,18 +26,13 @@ using l10n::currentS;
 
 using mirovel::catalog::CatalogArticle;
 
-QString str(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
 bool passes(const CatalogArticle &article, const std::optional<QString> &filter)
 {
     if (!filter)
         return true;
     if (filter->isEmpty())
         return !article.systemId;
-    return article.systemId && str(*article.systemId) == *filter;
+    return article.systemId && data::qstr(*article.systemId) == *filter;
 }
 
 /** "25%", "−20%" (halves away from zero), or "–" without a selling price. */
@@ -51,7 +47,7 @@ QString marginText(double price, double cost)
 
 QString unitText(const std::string &unit)
 {
-    return unit == "m2" ? QStringLiteral("m²") : str(unit);
+    return unit == "m2" ? QStringLiteral("m²") : data::qstr(unit);
 }
 
 std::optional<double> number(const shared::FormValues &values, const char *key)
@@ -84,7 +80,8 @@ QWidget *CatalogPage::articlesTab()
     };
     addChip(QStringLiteral("chip_all"), texts::chipAll(currentS()), std::nullopt);
     for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems())
-        addChip(QStringLiteral("chip_") + str(system.id), str(system.name), str(system.id));
+        addChip(QStringLiteral("chip_") + data::qstr(system.id), data::qstr(system.name),
+                data::qstr(system.id));
     addChip(QStringLiteral("chip_none"), texts::chipNoSystem(currentS()), QString(QLatin1String("")));
     column->addWidget(chips);
 
@@ -134,13 +131,13 @@ void CatalogPage::refreshArticles()
     for (const CatalogArticle &article : m_catalog->articles()) {
         if (!passes(article, m_systemFilter))
             continue;
-        m_articleIds.append(str(article.id));
-        shared::MCell code = shared::MCell::plain(str(article.code), core::ColorRole::ink2);
+        m_articleIds.append(data::qstr(article.id));
+        shared::MCell code = shared::MCell::plain(data::qstr(article.code), core::ColorRole::ink2);
         code.kind = shared::MCellKind::number;
         QList<shared::MCell> cells{
             code,
-            shared::MCell::plain(str(article.name)),
-            shared::MCell::plain(texts::kindLabel(texts, str(article.kind)), core::ColorRole::ink2),
+            shared::MCell::plain(data::qstr(article.name)),
+            shared::MCell::plain(texts::kindLabel(texts, data::qstr(article.kind)), core::ColorRole::ink2),
             shared::MCell::number(article.sellPrice, shared::euro(article.sellPrice) + QStringLiteral(" / ") +
                                                          unitText(article.unit)),
         };
@@ -174,8 +171,8 @@ QCoro::Task<> CatalogPage::editArticle(std::optional<QString> articleId)
 
     QVariantMap initial;
     if (article) {
-        initial[QStringLiteral("code")] = str(article->code);
-        initial[QStringLiteral("name")] = str(article->name);
+        initial[QStringLiteral("code")] = data::qstr(article->code);
+        initial[QStringLiteral("name")] = data::qstr(article->name);
         initial[QStringLiteral("sell_price")] = article->sellPrice;
         if (article->barLengthMm)
             initial[QStringLiteral("bar_length_mm")] = double(*article->barLengthMm);
@@ -190,16 +187,16 @@ QCoro::Task<> CatalogPage::editArticle(std::optional<QString> articleId)
         if (article->cost)
             initial[QStringLiteral("cost")] = *article->cost;
     }
-    initial[QStringLiteral("kind")] = article ? str(article->kind) : QStringLiteral("hardware");
+    initial[QStringLiteral("kind")] = article ? data::qstr(article->kind) : QStringLiteral("hardware");
     initial[QStringLiteral("system_id")] =
-        article && article->systemId ? str(*article->systemId) : m_systemFilter.value_or(QString());
-    initial[QStringLiteral("unit")] = article ? str(article->unit) : QStringLiteral("pcs");
+        article && article->systemId ? data::qstr(*article->systemId) : m_systemFilter.value_or(QString());
+    initial[QStringLiteral("unit")] = article ? data::qstr(article->unit) : QStringLiteral("pcs");
     initial[QStringLiteral("waste_pct")] = article ? article->wastePct : 0.0;
     initial[QStringLiteral("color_dependent")] = article ? article->colorDependent : false;
 
     QList<std::pair<QString, QString>> systems{{QString(), texts::allSystems(currentS())}};
     for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems())
-        systems.append({str(system.id), str(system.name)});
+        systems.append({data::qstr(system.id), data::qstr(system.name)});
     const QList<std::pair<QString, QString>> units{
         {QStringLiteral("m"), QStringLiteral("m")},
         {QStringLiteral("pcs"), QStringLiteral("copë / pcs")},
@@ -280,13 +277,13 @@ QCoro::Task<> CatalogPage::editArticle(std::optional<QString> articleId)
     shared::FormOptions options;
     options.canDelete = stored.has_value();
     options.initial = initial;
-    const QString title = stored ? str(stored->name) : texts::newArticle(currentS());
+    const QString title = stored ? data::qstr(stored->name) : texts::newArticle(currentS());
     const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
     if (!self || !values)
         co_return;
 
     data::Repo *repo = &m_repo;
-    const QString id = stored ? str(stored->id) : QString();
+    const QString id = stored ? data::qstr(stored->id) : QString();
     if (values->isDelete()) {
         const shared::ActionWork deactivate = [repo, id](shared::ActionScope &) -> QCoro::Task<> {
             const Json inactive{{"is_active", false}};

@@ -1,5 +1,6 @@
 #include "catalog/catalog.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "engine/formula.h"
 #include "features/catalog/catalog_page.h"
 #include "features/catalog/catalog_texts.h"
@@ -21,21 +22,16 @@ using l10n::currentS;
 
 using mirovel::catalog::CatalogNorm;
 
-QString str(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
 QString unitText(const std::string &unit)
 {
-    return unit == "m2" ? QStringLiteral("m²") : str(unit);
+    return unit == "m2" ? QStringLiteral("m²") : data::qstr(unit);
 }
 
 /** The label of a rule's family: "Every product" without one, nothing for a family not offered. */
 QString familyLabel(const QList<std::pair<QString, QString>> &openings,
                     const std::optional<std::string> &family)
 {
-    const QString key = family ? str(*family) : QString();
+    const QString key = family ? data::qstr(*family) : QString();
     for (const auto &[value, label] : openings)
         if (value == key)
             return label;
@@ -80,19 +76,19 @@ QWidget *CatalogPage::normsTab()
             when += QStringLiteral(" · ");
             for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems()) {
                 if (system.id == *rule.systemId) {
-                    when += str(system.name);
+                    when += data::qstr(system.name);
                     break;
                 }
             }
         }
-        shared::MCell formula = shared::MCell::plain(str(rule.qtyFormula), core::ColorRole::ink2);
+        shared::MCell formula = shared::MCell::plain(data::qstr(rule.qtyFormula), core::ColorRole::ink2);
         formula.kind = shared::MCellKind::number;
         const QString example =
             normExample(rule) + QLatin1Char(' ') + (article ? unitText(article->unit) : QString());
-        rows.append({shared::MCell::plain(article ? str(article->name) : QStringLiteral("–")), formula,
+        rows.append({shared::MCell::plain(article ? data::qstr(article->name) : QStringLiteral("–")), formula,
                      shared::MCell::plain(when, core::ColorRole::ink2), shared::MCell::plain(example)});
         rows.back()[3].kind = shared::MCellKind::number;
-        ids << str(rule.id);
+        ids << data::qstr(rule.id);
     }
     model->setRows(std::move(rows));
     table->setModel(model);
@@ -112,7 +108,7 @@ QCoro::Task<> CatalogPage::editNorm(std::optional<QString> normId)
     std::optional<CatalogNorm> rule;
     if (normId) {
         for (const CatalogNorm &candidate : m_catalog->norms())
-            if (str(candidate.id) == *normId)
+            if (data::qstr(candidate.id) == *normId)
                 rule = candidate;
         if (!rule)
             co_return;
@@ -121,18 +117,19 @@ QCoro::Task<> CatalogPage::editNorm(std::optional<QString> normId)
     QList<std::pair<QString, QString>> articles;
     for (const mirovel::catalog::CatalogArticle &article : m_catalog->articles())
         if (!article.systemId)
-            articles.append({str(article.id), str(article.code) + QStringLiteral(" · ") + str(article.name)});
+            articles.append({data::qstr(article.id),
+                             data::qstr(article.code) + QStringLiteral(" · ") + data::qstr(article.name)});
     QList<std::pair<QString, QString>> systems{{QString(), texts::normAllSystems(currentS())}};
     for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems())
-        systems.append({str(system.id), str(system.name)});
+        systems.append({data::qstr(system.id), data::qstr(system.name)});
 
     QVariantMap initial;
     if (rule) {
-        initial[QStringLiteral("article_id")] = str(rule->articleId);
-        initial[QStringLiteral("qty_formula")] = str(rule->qtyFormula);
+        initial[QStringLiteral("article_id")] = data::qstr(rule->articleId);
+        initial[QStringLiteral("qty_formula")] = data::qstr(rule->qtyFormula);
     }
-    initial[QStringLiteral("opening")] = rule && rule->opening ? str(*rule->opening) : QString();
-    initial[QStringLiteral("system_id")] = rule && rule->systemId ? str(*rule->systemId) : QString();
+    initial[QStringLiteral("opening")] = rule && rule->opening ? data::qstr(*rule->opening) : QString();
+    initial[QStringLiteral("system_id")] = rule && rule->systemId ? data::qstr(*rule->systemId) : QString();
 
     using shared::F;
     using shared::FKind;
@@ -165,14 +162,16 @@ QCoro::Task<> CatalogPage::editNorm(std::optional<QString> normId)
         return std::nullopt;
     };
     const mirovel::catalog::CatalogArticle *article = rule ? m_catalog->article(rule->articleId) : nullptr;
-    const QString title = !rule ? texts::newNormRule(currentS()) : article ? str(article->name) : QString();
+    const QString title = !rule     ? texts::newNormRule(currentS())
+                          : article ? data::qstr(article->name)
+                                    : QString();
     const QPointer<CatalogPage> self(this);
     const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
     if (!self || !values)
         co_return;
 
     data::Repo *repo = &m_repo;
-    const QString id = rule ? str(rule->id) : QString();
+    const QString id = rule ? data::qstr(rule->id) : QString();
     if (values->isDelete()) {
         const shared::ActionWork remove = [repo, id](shared::ActionScope &) -> QCoro::Task<> {
             co_await repo->remove(QStringLiteral("norms"), id);

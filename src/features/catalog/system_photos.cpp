@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "core/text_styles.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "drawing/image_bytes.h"
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/image_tile.h"
@@ -26,11 +27,6 @@ using l10n::currentS;
 
 constexpr int kSlotWidth = 180;
 constexpr int kTileHeight = 140;
-
-QString str(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 /** The text cut with an ellipsis so that it fits two lines of `width`. */
 QString twoLines(const QString &text, const QFont &font, int width)
@@ -130,14 +126,15 @@ void SystemPhotos::rebuild()
 
     column->addWidget(new shared::Overline(texts::profilePhotos(currentS()), content));
     for (const mirovel::catalog::CatalogSystem &system : m_systems) {
-        const QString id = str(system.id);
+        const QString id = data::qstr(system.id);
         auto *card = new shared::MCard(content);
         card->setObjectName(QStringLiteral("photoCard_") + id);
         card->setBackground(core::ColorRole::panel);
         auto *inner = new QVBoxLayout(card);
         inner->setContentsMargins(16, 14, 16, 16);
         inner->setSpacing(12);
-        inner->addWidget(new shared::MLabel(str(system.name), core::MText::weight(core::MText::body(), 500),
+        inner->addWidget(new shared::MLabel(data::qstr(system.name),
+                                            core::MText::weight(core::MText::body(), 500),
                                             core::ColorRole::ink, card));
         auto *row = new QWidget(card);
         auto *flow = new shared::FlowLayout(12, 12, false, row);
@@ -158,7 +155,7 @@ void SystemPhotos::rebuild()
         auto *flow = new shared::FlowLayout(12, 12, false, row);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const mirovel::catalog::CatalogArticle &shutter : m_shutters)
-            flow->addWidget(slot(shutterKey(str(shutter.id)), str(shutter.name)));
+            flow->addWidget(slot(shutterKey(data::qstr(shutter.id)), data::qstr(shutter.name)));
         sectionColumn->addWidget(row);
         column->addWidget(section);
     }

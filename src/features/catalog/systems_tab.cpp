@@ -1,5 +1,6 @@
 #include "catalog/catalog.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "engine/system_geometry.h"
 #include "features/catalog/catalog_page.h"
 #include "features/catalog/catalog_texts.h"
@@ -21,11 +22,6 @@ namespace {
 using l10n::currentS;
 
 using mirovel::catalog::CatalogSystem;
-
-QString str(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 std::optional<double> number(const shared::FormValues &values, const QString &key)
 {
@@ -96,11 +92,11 @@ QWidget *CatalogPage::systemsTab()
         for (const mirovel::catalog::CatalogArticle &article : m_catalog->articles())
             if (article.systemId && *article.systemId == system.id)
                 ++profiles;
-        rows.append({shared::MCell::plain(str(system.name)),
-                     shared::MCell::plain(str(system.material).toUpper(), core::ColorRole::ink2),
+        rows.append({shared::MCell::plain(data::qstr(system.name)),
+                     shared::MCell::plain(data::qstr(system.material).toUpper(), core::ColorRole::ink2),
                      shared::MCell::number(system.geometry.frameFace, facesText(system.geometry)),
                      shared::MCell::number(profiles, QString::number(profiles))});
-        ids << str(system.id);
+        ids << data::qstr(system.id);
     }
     model->setRows(rows);
     table->setModel(model);
@@ -127,7 +123,7 @@ QCoro::Task<> CatalogPage::editSystem(std::optional<QString> systemId)
     std::optional<CatalogSystem> system;
     if (systemId) {
         for (const CatalogSystem &candidate : m_catalog->catalogSystems())
-            if (str(candidate.id) == *systemId)
+            if (data::qstr(candidate.id) == *systemId)
                 system = candidate;
         if (!system)
             co_return;
@@ -136,12 +132,12 @@ QCoro::Task<> CatalogPage::editSystem(std::optional<QString> systemId)
 
     QVariantMap initial;
     if (system) {
-        initial[QStringLiteral("name")] = str(system->name);
-        initial[QStringLiteral("brand")] = str(system->brand);
+        initial[QStringLiteral("name")] = data::qstr(system->name);
+        initial[QStringLiteral("brand")] = data::qstr(system->brand);
         if (system->uf)
             initial[QStringLiteral("uf")] = *system->uf;
     }
-    initial[QStringLiteral("material")] = system ? str(system->material) : QStringLiteral("pvc");
+    initial[QStringLiteral("material")] = system ? data::qstr(system->material) : QStringLiteral("pvc");
     for (const GeometryField &field : geometryFields())
         initial[QLatin1String(field.key)] = stored.*field.member;
 
@@ -180,14 +176,14 @@ QCoro::Task<> CatalogPage::editSystem(std::optional<QString> systemId)
     shared::FormOptions options;
     options.canDelete = system && m_catalog->catalogSystems().size() > 1;
     options.initial = initial;
-    const QString title = system ? str(system->name) : texts::newSystem(currentS());
+    const QString title = system ? data::qstr(system->name) : texts::newSystem(currentS());
     const QPointer<CatalogPage> self(this);
     const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
     if (!self || !values)
         co_return;
 
     data::Repo *repo = &m_repo;
-    const QString id = system ? str(system->id) : QString();
+    const QString id = system ? data::qstr(system->id) : QString();
     if (values->isDelete()) {
         const shared::ActionWork deactivate = [repo, id](shared::ActionScope &) -> QCoro::Task<> {
             const Json inactive{{"is_active", false}};

@@ -20,7 +20,7 @@ constexpr int kMiddleWidth = 92;
 constexpr int kRightWidth = 104;
 constexpr int kGap = 8;
 
-QString whole(double value)
+QString wholeText(double value)
 {
     return QString::number(std::llround(value));
 }
@@ -40,10 +40,10 @@ std::vector<BreakdownRow> breakdownRows(const engine::Quote1 &quote, int tab)
         for (const engine::Piece &piece : quote.construction.pieces()) {
             if (piece.role == engine::PieceRole::reinforcement)
                 continue;
-            rows.push_back(
-                {QString::fromStdString(piece.label),
-                 whole(piece.angle1) + QStringLiteral("°/") + whole(piece.angle2) + QStringLiteral("°"),
-                 whole(piece.length) + QStringLiteral(" mm")});
+            rows.push_back({QString::fromStdString(piece.label),
+                            wholeText(piece.angle1) + QStringLiteral("°/") + wholeText(piece.angle2) +
+                                QStringLiteral("°"),
+                            wholeText(piece.length) + QStringLiteral(" mm")});
         }
     } else {
         // "Xham" and "Panel" are the workshop's words, the same in every language.
@@ -52,7 +52,7 @@ std::vector<BreakdownRow> breakdownRows(const engine::Quote1 &quote, int tab)
                 {QString::fromStdString(pane.leafId) + QStringLiteral(" · ") +
                      (pane.panel ? QStringLiteral("Panel") : QStringLiteral("Xham")),
                  QString::number(pane.width * pane.height / 1'000'000, 'f', 2) + QStringLiteral(" m²"),
-                 whole(pane.width) + QStringLiteral(" × ") + whole(pane.height)});
+                 wholeText(pane.width) + QStringLiteral(" × ") + wholeText(pane.height)});
     }
     return rows;
 }

@@ -40,12 +40,6 @@ engine::Shutter motorShutter(std::optional<std::string> articleId)
                            std::move(articleId));
 }
 
-QColor colorValue(const catalog::Catalog &catalog, const std::string &id)
-{
-    const auto found = catalog.colorValues().find(id);
-    return found == catalog.colorValues().end() ? QColor(Qt::white) : QColor::fromRgba(found->second);
-}
-
 engine::SystemRef chooseSystem(const catalog::Catalog &catalog, const std::optional<std::string> &id)
 {
     const std::vector<engine::SystemRef> &systems = catalog.systems();
@@ -92,16 +86,11 @@ std::set<std::string> keptExtras(const catalog::Catalog &catalog, const std::vec
     return kept;
 }
 
-long long whole(double value)
-{
-    return std::llround(value);
-}
-
 QString subtitleOf(const Design &design, const engine::SystemRef &system, const engine::Thermal &thermal)
 {
-    QString text = QString::number(whole(design.width() + design.extLeft() + design.extRight())) +
+    QString text = QString::number(std::llround(design.width() + design.extLeft() + design.extRight())) +
                    QStringLiteral(" × ") +
-                   QString::number(whole(design.height() + design.above() + design.extBottom())) +
+                   QString::number(std::llround(design.height() + design.above() + design.extBottom())) +
                    QStringLiteral(" mm");
     if (design.shutterOnly())
         return text;
@@ -109,7 +98,8 @@ QString subtitleOf(const Design &design, const engine::SystemRef &system, const 
     if (thermal.uw)
         text += kDot + QStringLiteral("Uw ") + shared::fixedText(*thermal.uw, 2);
     if (thermal.weight > 0)
-        text += kDot + QStringLiteral("≈ ") + QString::number(whole(thermal.weight)) + QStringLiteral(" kg");
+        text += kDot + QStringLiteral("≈ ") + QString::number(std::llround(thermal.weight)) +
+                QStringLiteral(" kg");
     return text;
 }
 
@@ -125,6 +115,12 @@ QString problemLineOf(const std::vector<std::string> &warnings, const l10n::S &s
 }
 
 } // namespace
+
+QColor colorValue(const catalog::Catalog &catalog, const std::string &id)
+{
+    const auto found = catalog.colorValues().find(id);
+    return found == catalog.colorValues().end() ? QColor(Qt::white) : QColor::fromRgba(found->second);
+}
 
 bool blocksAdding(const std::vector<std::string> &warnings)
 {

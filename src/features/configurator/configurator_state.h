@@ -66,6 +66,9 @@ struct PositionColors
     std::optional<QColor> shutter;
 };
 
+/** The shown colour of a catalogue colour id; white for an id the catalogue does not know. */
+QColor colorValue(const catalog::Catalog &catalog, const std::string &id);
+
 /** True when a warning does not come from a norm formula: the design itself is faulty. */
 bool blocksAdding(const std::vector<std::string> &warnings);
 

@@ -30,7 +30,7 @@ class PanelHost : public QWidget
 {
     Q_OBJECT
 public:
-    PanelHost(std::shared_ptr<const catalog::Catalog> catalog, engine::Design design,
+    PanelHost(std::shared_ptr<const mirovel::catalog::Catalog> catalog, engine::Design design,
               QString kind = QStringLiteral("window"), QWidget *parent = nullptr);
 
     /** Makes a new design current: the old one goes onto the undo list (at most 100) and the redo list
@@ -60,7 +60,7 @@ public:
 private:
     void rebuild();
 
-    std::shared_ptr<const catalog::Catalog> m_catalog;
+    std::shared_ptr<const mirovel::catalog::Catalog> m_catalog;
     engine::Design m_design;
     std::vector<engine::Design> m_undo;
     std::vector<engine::Design> m_redo;

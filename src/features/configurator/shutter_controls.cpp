@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_texts.h"
 #include "core/text_styles.h"
+#include "features/configurator/configurator_state.h"
 #include "features/configurator/panel_controls.h"
 #include "features/configurator/panel_texts.h"
 #include "features/configurator/side_panel.h"
@@ -28,17 +29,6 @@ using engine::Design;
 namespace {
 
 using l10n::currentS;
-
-QColor colorValue(const catalog::Catalog &catalog, const std::string &id)
-{
-    const auto found = catalog.colorValues().find(id);
-    return found == catalog.colorValues().end() ? QColor(Qt::white) : QColor::fromRgba(found->second);
-}
-
-long long whole(double mm)
-{
-    return std::llround(mm);
-}
 
 template <typename T> T *named(T *widget, const char *name)
 {
@@ -131,10 +121,11 @@ void ShutterBlock::setState(const PanelState &state)
 
     if (design.shutterOnly()) {
         const double total = design.above() + design.height() + design.extBottom();
-        m_note->setText(
-            texts::shutterAloneNote(s, whole(shutter.box()), whole(design.height()), whole(total)));
+        m_note->setText(texts::shutterAloneNote(s, std::llround(shutter.box()), std::llround(design.height()),
+                                                std::llround(total)));
     } else {
-        m_note->setText(texts::shutterAboveNote(s, whole(shutter.box()), whole(design.height())));
+        m_note->setText(
+            texts::shutterAboveNote(s, std::llround(shutter.box()), std::llround(design.height())));
     }
 
     const auto shutters = catalog.shutters();
@@ -250,9 +241,10 @@ void ExtensionBlock::setState(const PanelState &state)
         design.extLeft() + design.extRight() != 0 || design.extBottom() > 0 || design.extTop() > 0;
     m_note->setVisible(any);
     if (any)
-        m_note->setText(texts::extensionsNote(s, whole(design.width()), whole(design.height()),
-                                              whole(design.extLeft() + design.width() + design.extRight()),
-                                              whole(design.above() + design.height() + design.extBottom())));
+        m_note->setText(
+            texts::extensionsNote(s, std::llround(design.width()), std::llround(design.height()),
+                                  std::llround(design.extLeft() + design.width() + design.extRight()),
+                                  std::llround(design.above() + design.height() + design.extBottom())));
 }
 
 void ExtensionBlock::choose(ExtSide side, double width)

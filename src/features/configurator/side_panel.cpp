@@ -4,6 +4,7 @@
 #include "core/text_styles.h"
 #include "core/theme.h"
 #include "engine/design_ops.h"
+#include "features/configurator/configurator_state.h"
 #include "features/configurator/field_block.h"
 #include "features/configurator/panel_controls.h"
 #include "features/configurator/panel_edits.h"
@@ -37,12 +38,6 @@ using l10n::currentS;
 bool is(const QString &kind, const char *name)
 {
     return kind == QLatin1String(name);
-}
-
-QColor colorValue(const catalog::Catalog &catalog, const std::string &id)
-{
-    const auto found = catalog.colorValues().find(id);
-    return found == catalog.colorValues().end() ? QColor(Qt::white) : QColor::fromRgba(found->second);
 }
 
 /** A block of the panel: a vertical stack without margins. */
