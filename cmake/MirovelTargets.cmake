@@ -201,7 +201,9 @@ endfunction()
 # Unity builds. The files of one library or test program include the same headers of this project
 # (the repo, the service, the kit) beyond the precompiled ones, and loading a precompiled header is
 # itself seconds a file; compiled a few files to a unit, each of those costs is paid once per unit.
-option(MIROVEL_UNITY_BUILD "Compile the libraries' and test programs' sources a few files to a unit" ON)
+# A cold build gains most; an edit recompiles its whole unit, so a build folder configured by hand
+# keeps one unit a file unless asked. scripts/build configures a new build folder with it.
+option(MIROVEL_UNITY_BUILD "Compile the libraries' and test programs' sources a few files to a unit" OFF)
 set(MIROVEL_UNITY_BATCH 8 CACHE STRING "Files per unit in a unity build")
 
 function(mirovel_use_unity target)
