@@ -41,22 +41,6 @@ constexpr int kTimeColumn = 64;
 constexpr int kBarWidth = 2;
 constexpr int kBarHeight = 44;
 
-QString text(const Json &row, const char *key)
-{
-    if (!row.is_object())
-        return QString();
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-std::optional<QDateTime> localTimeOf(const Json &row, const char *key)
-{
-    const QDateTime time = QDateTime::fromString(text(row, key), Qt::ISODateWithMs);
-    if (!time.isValid())
-        return std::nullopt;
-    return time.toLocalTime();
-}
-
 QString stored(engine::VisitStatus status)
 {
     const std::string_view name = engine::name(status);
@@ -73,7 +57,7 @@ Json statusNames(const auto &statuses)
 
 engine::VisitStatus statusOf(const Json &visit)
 {
-    return engine::visitStatusFromName(text(visit, "status").toStdString())
+    return engine::visitStatusFromName(rowText(visit, "status").toStdString())
         .value_or(engine::VisitStatus::planned);
 }
 
@@ -255,8 +239,8 @@ FieldPage::FieldPage(data::Repo &repo, const app::Company &company, std::functio
             agenda.visits = co_await repoPtr->rows(visitsTable, visits);
             const Json memberRows = co_await repoPtr->rows(membersTable, members);
             for (const Json &member : memberRows)
-                agenda.members.insert(text(member, "user_id"),
-                                      text(member.value("profiles", Json()), "full_name"));
+                agenda.members.insert(rowText(member, "user_id"),
+                                      rowText(member.value("profiles", Json()), "full_name"));
             co_return agenda;
         },
         [this](const Agenda &agenda, auto) { return build(agenda); }, scroll->content());
@@ -333,7 +317,7 @@ QWidget *FieldPage::build(const Agenda &agenda)
     QList<QDate> days;
     QHash<QDate, QList<const Json *>> byDay;
     for (const Json &visit : agenda.visits) {
-        const std::optional<QDateTime> start = localTimeOf(visit, "starts_at");
+        const std::optional<QDateTime> start = rowLocalTime(visit, "starts_at");
         const QDate day = start ? start->date() : QDate();
         if (!byDay.contains(day))
             days.append(day);
@@ -370,7 +354,7 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
                 self->edit(visit);
         };
     auto *card = new VisitCard(tap, parent);
-    card->setObjectName(QStringLiteral("visit_") + text(visit, "id"));
+    card->setObjectName(QStringLiteral("visit_") + rowText(visit, "id"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
@@ -380,8 +364,8 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
     auto *timeColumn = new QVBoxLayout(times);
     timeColumn->setContentsMargins(0, 0, 0, 0);
     timeColumn->setSpacing(2);
-    const std::optional<QDateTime> start = localTimeOf(visit, "starts_at");
-    const std::optional<QDateTime> end = localTimeOf(visit, "ends_at");
+    const std::optional<QDateTime> start = rowLocalTime(visit, "starts_at");
+    const std::optional<QDateTime> end = rowLocalTime(visit, "ends_at");
     auto *startLabel =
         new shared::MLabel(start ? start->toString(QStringLiteral("HH:mm")) : QStringLiteral("–"),
                            MText::num(), ColorRole::ink, times);
@@ -397,7 +381,7 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
     row->addWidget(times);
 
     const std::optional<engine::VisitKind> kind =
-        engine::visitKindFromName(text(visit, "kind").toStdString());
+        engine::visitKindFromName(rowText(visit, "kind").toStdString());
     row->addWidget(new KindBar(kind == engine::VisitKind::installation, card), 0, Qt::AlignVCenter);
 
     auto *body = new QVBoxLayout;
@@ -405,10 +389,10 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     const Json customer = visit.value("customers", Json());
-    QString customerName = text(customer, "name");
+    QString customerName = rowText(customer, "name");
     if (customerName.isEmpty())
         customerName = QStringLiteral("–");
-    const QString kindText = kind ? texts::kindLabel(s, *kind) : text(visit, "kind");
+    const QString kindText = kind ? texts::kindLabel(s, *kind) : rowText(visit, "kind");
     auto *title = new ClampedText(kindText + QStringLiteral(" · ") + customerName,
                                   MText::weight(MText::body(), 500), ColorRole::ink, 1, card);
     title->setObjectName(QStringLiteral("visitTitle"));
@@ -452,7 +436,7 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
                     names << name;
     QStringList parts;
     for (const QString &part :
-         {text(visit, "address"), text(customer, "phone"), names.join(QStringLiteral(", "))})
+         {rowText(visit, "address"), rowText(customer, "phone"), names.join(QStringLiteral(", "))})
         if (!part.trimmed().isEmpty())
             parts << part.trimmed();
     if (!parts.isEmpty()) {
@@ -461,7 +445,7 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
         line->setObjectName(QStringLiteral("visitLine"));
         body->addWidget(line);
     }
-    if (const QString notes = text(visit, "notes").trimmed(); !notes.isEmpty()) {
+    if (const QString notes = rowText(visit, "notes").trimmed(); !notes.isEmpty()) {
         auto *notesText = new ClampedText(notes, MText::bodyS(), ColorRole::ink3, 2, card);
         notesText->setObjectName(QStringLiteral("visitNotes"));
         body->addWidget(notesText);
@@ -515,7 +499,7 @@ QCoro::Task<> FieldPage::setStatus(Json visit, QString status)
     if (status == stored(engine::VisitStatus::done))
         values["completed_at"] = m_now().toUTC().toString(Qt::ISODateWithMs).toStdString();
     data::Repo *repo = &m_repo;
-    const QString id = text(visit, "id");
+    const QString id = rowText(visit, "id");
     const std::function<QCoro::Task<>()> write = [repo, id, values]() -> QCoro::Task<> {
         const QString table = QStringLiteral("visits");
         co_await repo->update(table, id, values);
@@ -552,7 +536,7 @@ QCoro::Task<> FieldPage::edit(std::optional<Json> visit)
     QString title = texts::newVisit(currentS());
     if (visit) {
         const std::optional<engine::VisitKind> kind =
-            engine::visitKindFromName(text(*visit, "kind").toStdString());
+            engine::visitKindFromName(rowText(*visit, "kind").toStdString());
         title = kind ? texts::kindLabel(currentS(), *kind) : QString();
     }
     QVariantMap initial = visitFormInitial(visit ? &*visit : nullptr, m_now());
@@ -571,7 +555,7 @@ QCoro::Task<> FieldPage::edit(std::optional<Json> visit)
             co_return;
         std::function<QCoro::Task<>()> write;
         if (values->isDelete()) {
-            const QString id = text(*visit, "id");
+            const QString id = rowText(*visit, "id");
             write = [repo, id]() -> QCoro::Task<> {
                 const QString table = QStringLiteral("visits");
                 co_await repo->remove(table, id);
@@ -579,7 +563,7 @@ QCoro::Task<> FieldPage::edit(std::optional<Json> visit)
         } else {
             Json row = visitRow(*values, customers);
             if (visit) {
-                const QString id = text(*visit, "id");
+                const QString id = rowText(*visit, "id");
                 write = [repo, id, row]() -> QCoro::Task<> {
                     const QString table = QStringLiteral("visits");
                     co_await repo->update(table, id, row);

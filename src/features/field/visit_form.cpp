@@ -12,20 +12,6 @@ namespace mirovel::features::field {
 
 namespace {
 
-QString text(const Json &row, const char *key)
-{
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-std::optional<QDateTime> localTimeOf(const Json &row, const char *key)
-{
-    const QDateTime time = QDateTime::fromString(text(row, key), Qt::ISODateWithMs);
-    if (!time.isValid())
-        return std::nullopt;
-    return time.toLocalTime();
-}
-
 std::string utcText(const QDateTime &time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs).toStdString();
@@ -37,6 +23,22 @@ QString valueText(const QVariant &value)
 }
 
 } // namespace
+
+QString rowText(const Json &row, const char *key)
+{
+    if (!row.is_object())
+        return QString();
+    const auto it = row.find(key);
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+std::optional<QDateTime> rowLocalTime(const Json &row, const char *key)
+{
+    const QDateTime time = QDateTime::fromString(rowText(row, key), Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time.toLocalTime();
+}
 
 std::optional<QTime> visitTime(const QString &value)
 {
@@ -79,10 +81,10 @@ QList<shared::F> visitFormFields(const l10n::S &s, const std::vector<data::Custo
         if (!member.is_object() || member.value("is_active", false) != true)
             continue;
         const Json profile = member.value("profiles", Json());
-        QString label = profile.is_object() ? text(profile, "full_name") : QString();
+        QString label = profile.is_object() ? rowText(profile, "full_name") : QString();
         if (label.isEmpty() && profile.is_object())
-            label = text(profile, "email");
-        crew.append({text(member, "user_id"), label});
+            label = rowText(profile, "email");
+        crew.append({rowText(member, "user_id"), label});
     }
     return {
         F{.key = QStringLiteral("kind"),
@@ -128,11 +130,11 @@ QVariantMap visitFormInitial(const Json *visit, const QDateTime &now)
     initial[QStringLiteral("assignee")] = QString();
     if (!visit || !visit->is_object())
         return initial;
-    initial[QStringLiteral("kind")] = text(*visit, "kind");
-    if (const QString customer = text(*visit, "customer_id"); !customer.isEmpty())
+    initial[QStringLiteral("kind")] = rowText(*visit, "kind");
+    if (const QString customer = rowText(*visit, "customer_id"); !customer.isEmpty())
         initial[QStringLiteral("customer_id")] = customer;
-    const std::optional<QDateTime> start = localTimeOf(*visit, "starts_at");
-    const std::optional<QDateTime> end = localTimeOf(*visit, "ends_at");
+    const std::optional<QDateTime> start = rowLocalTime(*visit, "starts_at");
+    const std::optional<QDateTime> end = rowLocalTime(*visit, "ends_at");
     if (start) {
         initial[QStringLiteral("date")] = start->date();
         initial[QStringLiteral("time")] = start->toString(QStringLiteral("HH:mm"));
@@ -142,9 +144,9 @@ QVariantMap visitFormInitial(const Json *visit, const QDateTime &now)
     const Json assignees = visit->value("assignees", Json());
     if (assignees.is_array() && !assignees.empty() && assignees.front().is_string())
         initial[QStringLiteral("assignee")] = QString::fromStdString(assignees.front().get<std::string>());
-    if (const QString address = text(*visit, "address"); !address.isEmpty())
+    if (const QString address = rowText(*visit, "address"); !address.isEmpty())
         initial[QStringLiteral("address")] = address;
-    if (const QString notes = text(*visit, "notes"); !notes.isEmpty())
+    if (const QString notes = rowText(*visit, "notes"); !notes.isEmpty())
         initial[QStringLiteral("notes")] = notes;
     return initial;
 }

@@ -16,6 +16,11 @@ class S;
 
 namespace mirovel::features::field {
 
+/** A row's text field, empty when missing, not text, or the row is no object. */
+QString rowText(const Json &row, const char *key);
+/** A row's time stamp in local time; none when missing or unreadable. */
+std::optional<QDateTime> rowLocalTime(const Json &row, const char *key);
+
 /** The longest visit the form takes, in hours: beyond it a typed duration is refused rather than
  *  turned into an end no time stamp can hold. */
 inline constexpr int kMaxVisitHours = 1000;
