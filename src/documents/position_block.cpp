@@ -105,7 +105,7 @@ QString extraKindLabel(const QString &kind, const l10n::S &s)
 struct PositionFacts
 {
     std::optional<engine::Construction> construction;
-    std::vector<SpecRow> specs;
+    std::vector<DetailRow> details;
     QString system;
     QString glass;
     QString colorIn;
@@ -118,7 +118,7 @@ PositionFacts positionFacts(const data::QuoteItem &item, const l10n::S &s, const
     PositionFacts facts;
     facts.construction.emplace(engine::Construction::of(design, system.geometry));
     const engine::Construction &construction = *facts.construction;
-    std::vector<SpecRow> &rows = facts.specs;
+    std::vector<DetailRow> &rows = facts.details;
     if (!design.shutterOnly()) {
         const engine::GlassRef *glass = catalog.glass(item.meta.glass);
         const engine::ColorRef *colorIn = catalog.color(item.meta.colorIn);
@@ -164,10 +164,10 @@ PositionFacts positionFacts(const data::QuoteItem &item, const l10n::S &s, const
     return facts;
 }
 
-BlockPtr specBlock(const std::vector<SpecRow> &rows)
+BlockPtr detailBlock(const std::vector<DetailRow> &rows)
 {
     std::vector<BlockPtr> lines;
-    for (const SpecRow &row : rows) {
+    for (const DetailRow &row : rows) {
         lines.push_back(gap(1.5));
         lines.push_back(documents::row(
             {fixedCell(54, text(row.label, TextStyle{Face::sans, 7, inkColor(Ink::muted)})),
@@ -237,10 +237,10 @@ QString openingText(const data::QuoteItem &item, const l10n::S &s)
     return text;
 }
 
-std::vector<SpecRow> positionSpecs(const data::QuoteItem &item, const l10n::S &s,
-                                   const DocumentCatalog &catalog)
+std::vector<DetailRow> positionDetails(const data::QuoteItem &item, const l10n::S &s,
+                                       const DocumentCatalog &catalog)
 {
-    return positionFacts(item, s, catalog).specs;
+    return positionFacts(item, s, catalog).details;
 }
 
 BlockPtr positionBlock(const data::QuoteItem &item, const PositionContext &context)
@@ -263,7 +263,7 @@ BlockPtr positionBlock(const data::QuoteItem &item, const PositionContext &conte
                 Qt::AlignVCenter),
             text(size, TextStyle{Face::mono, 9, secondary}),
             gap(6),
-            specBlock(facts.specs),
+            detailBlock(facts.details),
             gap(10),
             box(nullptr, rule),
             gap(6),
@@ -290,8 +290,9 @@ BlockPtr positionBlock(const data::QuoteItem &item, const PositionContext &conte
     if (style.showDrawing) {
         cells.push_back(fixedCell(style.drawingW, drawingBox(item, *facts.construction, context)));
         cells.push_back(fixedCell(8, nullptr));
-        details = column({text(name, TextStyle{Face::sans, 9.5}),
-                          text(size, TextStyle{Face::mono, 8.5, secondary}), gap(4), specBlock(facts.specs)});
+        details =
+            column({text(name, TextStyle{Face::sans, 9.5}), text(size, TextStyle{Face::mono, 8.5, secondary}),
+                    gap(4), detailBlock(facts.details)});
     } else {
         QStringList summary;
         if (!item.design.shutterOnly()) {

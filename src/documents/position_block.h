@@ -28,20 +28,20 @@ namespace mirovel::documents {
 class DocumentCatalog;
 
 // The block of one window, door or shutter position on a quote: label, printed name, overall size,
-// drawing, specification rows, quantity, unit price and line total, as a framed card or as a table
+// drawing, detail rows, quantity, unit price and line total, as a framed card or as a table
 // row by the quote's design. Glass-only positions print as glass rows instead.
 
 /** The width of the quantity column of the quote table: its caption ("QUANTITY", "KOLIČINA") stands
  *  on one line. */
 constexpr double kQuantityColumnWidth = 40;
 
-/** One specification row: its label and its value. */
-struct SpecRow
+/** One detail row: its label and its value. */
+struct DetailRow
 {
     QString label;
     QString value;
 
-    bool operator==(const SpecRow &) const = default;
+    bool operator==(const DetailRow &) const = default;
 };
 
 /** What every position block of one document shares. */
@@ -55,12 +55,12 @@ struct PositionContext
     std::optional<double> commonScale;
 };
 
-/** The specification rows of a position that is not glass-only, in print order: system, profiles,
+/** The detail rows of a position that is not glass-only, in print order: system, profiles,
  *  glass, panel, colours, opening, insulation and weight (none of them for a shutter alone), one
  *  row per extra, the area in m² and the notes. Throws DocumentError when the catalogue has no
  *  system. */
-std::vector<SpecRow> positionSpecs(const data::QuoteItem &item, const l10n::S &s,
-                                   const DocumentCatalog &catalog);
+std::vector<DetailRow> positionDetails(const data::QuoteItem &item, const l10n::S &s,
+                                       const DocumentCatalog &catalog);
 
 /** The distinct opening names of the leaves in tree order, joined by ", ", with " · " and the
  *  adapter note when the design has an adapter pair. */

@@ -57,7 +57,7 @@ struct SheetItem
     double qty = 1;
     engine::Design design;
     data::ItemMeta meta;
-    /** Texts of the cell's specification line (order sheet only). */
+    /** Texts of the cell's detail line (order sheet only). */
     QStringList extras;
 
     explicit SheetItem(engine::Design design) : design(std::move(design)) {}
@@ -112,7 +112,7 @@ public:
      *  files; a model without a picture has no entry. Safe off the UI thread. */
     static QMap<QString, QByteArray> panelImages(const std::vector<data::QuoteItem> &items);
 
-    /** The order sheet: six drawings a page with their specifications and pane sizes, what all
+    /** The order sheet: six drawings a page with their details and pane sizes, what all
      *  positions share once in the header, and the totals on the last page. */
     static QByteArray orderSheet(const data::CompanyInfo &company, const std::optional<QString> &customer,
                                  const QDate &date, const std::vector<SheetItem> &items,

@@ -139,21 +139,21 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
         options.box = drawingBox;
         options.margin = kCellMargin;
         if (setup.order) {
-            QStringList spec;
+            QStringList details;
             if (!system)
-                spec << texts[index].system;
+                details << texts[index].system;
             if (!colors)
-                spec << texts[index].colors;
+                details << texts[index].colors;
             if (!glass)
-                spec << texts[index].glass;
+                details << texts[index].glass;
             if (item.design.shutter())
-                spec << s.t("Roletë", "Shutter", "Roletna", "Rollladen");
-            spec << item.extras;
-            if (!spec.isEmpty()) {
-                TextStyle specStyle = sans(7, inkColor(Ink::secondary));
-                specStyle.maxLines = 2;
+                details << s.t("Roletë", "Shutter", "Roletna", "Rollladen");
+            details << item.extras;
+            if (!details.isEmpty()) {
+                TextStyle detailStyle = sans(7, inkColor(Ink::secondary));
+                detailStyle.maxLines = 2;
                 parts.push_back(gap(2));
-                parts.push_back(text(spec.join(QStringLiteral(" · ")), specStyle));
+                parts.push_back(text(details.join(QStringLiteral(" · ")), detailStyle));
             }
             for (const engine::GlassPane &pane : construction.panes())
                 options.paneTexts[pane.leafId] = paneLabel(pane.width, pane.height);

@@ -25,7 +25,7 @@ QuoteDocument sampleQuote(std::shared_ptr<const catalog::Catalog> catalog, engin
                           l10n::Lang lang);
 
 /** The sample quote's positions as order-sheet items, the shutter extras left out of their
- *  specification lines as the order page leaves them. */
+ *  detail lines as the order page leaves them. */
 std::vector<SheetItem> sampleSheetItems(const QuoteDocument &quote);
 
 /** A picture drawn in code as PNG bytes, `seed` choosing its colours: the sample's logo, photos,

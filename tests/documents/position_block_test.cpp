@@ -30,9 +30,9 @@ data::QuoteItem windowItem(Design design)
     return item;
 }
 
-QString value(const std::vector<SpecRow> &rows, const QString &label)
+QString value(const std::vector<DetailRow> &rows, const QString &label)
 {
-    for (const SpecRow &row : rows) {
+    for (const DetailRow &row : rows) {
         if (row.label == label)
             return row.value;
     }
@@ -69,7 +69,8 @@ TEST_F(PositionBlock, InsulationWeightAndArea)
     EXPECT_EQ(weightText(38.6), QStringLiteral("≈ 39 kg"));
     EXPECT_EQ(weightText(12.5), QStringLiteral("≈ 13 kg"));
 
-    const std::vector<SpecRow> rows = positionSpecs(windowItem(Design::single(1200, 1400)), m_en, m_lookups);
+    const std::vector<DetailRow> rows =
+        positionDetails(windowItem(Design::single(1200, 1400)), m_en, m_lookups);
     EXPECT_EQ(value(rows, QStringLiteral("m²")), QStringLiteral("1.68"));
     EXPECT_TRUE(value(rows, QStringLiteral("Weight")).startsWith(QStringLiteral("≈ ")));
     // The demonstration mark is not printed on quotes.
@@ -82,7 +83,7 @@ TEST_F(PositionBlock, AShutterAloneHasNoWindowRows)
 {
     data::QuoteItem item = windowItem(Design::shutterAlone(engine::Shutter(), 1200, 1400));
     item.kind = QStringLiteral("shutter");
-    const std::vector<SpecRow> rows = positionSpecs(item, m_en, m_lookups);
+    const std::vector<DetailRow> rows = positionDetails(item, m_en, m_lookups);
     for (const char *label : {"System", "Glass", "Opening", "Weight", "Profiles", "Colour inside"})
         EXPECT_EQ(value(rows, QString::fromUtf8(label)), QStringLiteral("<none>")) << label;
     // The area counts the overall height, shutter box included.
@@ -112,7 +113,7 @@ TEST_F(PositionBlock, ACatalogueWithoutSystemsFailsCleanly)
     const catalog::Catalog empty({}, {}, {}, {}, {}, {});
     const DocumentCatalog lookups(empty);
     const data::QuoteItem item = windowItem(Design::single(1200, 1400));
-    EXPECT_THROW(positionSpecs(item, m_en, lookups), DocumentError);
+    EXPECT_THROW(positionDetails(item, m_en, lookups), DocumentError);
     EXPECT_EQ(positionWeight(item, lookups), 0);
 }
 

@@ -94,7 +94,7 @@ TEST_F(Sheets, CellsNameTheirPositionAndLabelTheirPanes)
     EXPECT_FALSE(sketches.contains(QStringLiteral("PIECES")));
 }
 
-TEST_F(Sheets, SharedSpecificationsPrintOnceInTheHeader)
+TEST_F(Sheets, SharedDetailsPrintOnceInTheHeader)
 {
     const QString same =
         PdfReader(order({sheetItem(Design::single(1000, 1200)), sheetItem(Design::single(800, 900))})).text();

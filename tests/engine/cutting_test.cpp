@@ -156,7 +156,7 @@ TEST(OptimiseCuts, BestFitDecreasingOnNewBars)
     EXPECT_EQ(plan.bars[1].cuts[0], (CutRequest{2000, "P1", 45.0, 45.0}));
 }
 
-TEST(OptimiseCuts, PlacesPiecesAsSpecifiedForTheEdgeCases)
+TEST(OptimiseCuts, PlacesPiecesOfTheEdgeCasesWhereTheyBelong)
 {
     struct Case
     {

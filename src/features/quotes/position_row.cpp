@@ -269,11 +269,11 @@ ItemRow::ItemRow(const data::QuoteItem &item, const catalog::Catalog &catalog, b
     size->setObjectName(QStringLiteral("rowSize"));
     column->addWidget(size);
     column->addSpacing(4);
-    auto *spec = new shared::MLabel(specification(item, catalog), MText::bodyS(), ColorRole::ink3, this);
-    spec->setObjectName(QStringLiteral("rowSpec"));
-    spec->setWordWrap(true);
-    spec->setMaximumHeight(int(std::ceil(MText::bodyS().lineHeight() * 2)) + 2);
-    column->addWidget(spec);
+    auto *detailsLabel = new shared::MLabel(details(item, catalog), MText::bodyS(), ColorRole::ink3, this);
+    detailsLabel->setObjectName(QStringLiteral("rowDetails"));
+    detailsLabel->setWordWrap(true);
+    detailsLabel->setMaximumHeight(int(std::ceil(MText::bodyS().lineHeight() * 2)) + 2);
+    column->addWidget(detailsLabel);
     if (narrow) {
         column->addSpacing(6);
         auto *amounts = new shared::MLabel(QString::number(item.qty) + QStringLiteral(" × ") +
@@ -329,7 +329,7 @@ ItemRow::ItemRow(const data::QuoteItem &item, const catalog::Catalog &catalog, b
     }
 }
 
-QString ItemRow::specification(const data::QuoteItem &item, const catalog::Catalog &catalog)
+QString ItemRow::details(const data::QuoteItem &item, const catalog::Catalog &catalog)
 {
     QStringList parts;
     if (!item.design.shutterOnly()) {

@@ -69,10 +69,10 @@ protected:
 };
 
 /** One window, door or shutter position of the quote editor: its label, thumbnail, name, outer
- *  size, specification (system, glass, inside colour, extras), quantity, unit price and line
+ *  size, detail (system, glass, inside colour, extras), quantity, unit price and line
  *  total, and the menu of its actions. Below 760 px the quantity and prices go under the
- *  specification as one line. A read-only row (a converted quote) takes no taps and has no menu.
- *  Object names: positionRow_<id> on the row, with rowLabel, rowThumb, rowName, rowSize, rowSpec,
+ *  detail as one line. A read-only row (a converted quote) takes no taps and has no menu.
+ *  Object names: positionRow_<id> on the row, with rowLabel, rowThumb, rowName, rowSize, rowDetails,
  *  rowAmounts (narrow), rowQty, rowPrice, rowTotal (wide), rowMenu and the menu's actions edit,
  *  price, name, dup and del. */
 class ItemRow : public PositionRowFrame
@@ -85,10 +85,10 @@ public:
     shared::WindowThumb *thumb() const { return m_thumb; }
     QMenu *menu() const { return m_menu; }
 
-    /** The specification line: unless the design is shutter-only, the system's name, the glass
+    /** The detail line: unless the design is shutter-only, the system's name, the glass
      *  and the inside colour (each left out when the catalogue does not know it), then every
      *  extra's name, joined by " · ". */
-    static QString specification(const data::QuoteItem &item, const catalog::Catalog &catalog);
+    static QString details(const data::QuoteItem &item, const catalog::Catalog &catalog);
 
 signals:
     void price();

@@ -151,7 +151,7 @@ std::shared_ptr<const catalog::Catalog> smallCatalog()
         std::vector<catalog::CatalogSystem>{system, second});
 }
 
-TEST(Positions, ThumbnailTonesAndSpecification)
+TEST(Positions, ThumbnailTonesAndDetails)
 {
     const auto catalog = smallCatalog();
     EXPECT_EQ(tone(*catalog, QStringLiteral("c-white")), std::nullopt) << "luminance 1";
@@ -168,7 +168,7 @@ TEST(Positions, ThumbnailTonesAndSpecification)
     sill.name = QStringLiteral("Sill");
     window.extras = {sill};
     // A system that left the catalogue is drawn and named as the first one.
-    EXPECT_EQ(str(ItemRow::specification(window, *catalog)), "Alpha 70 · 4-16-4 Float · White · Sill");
+    EXPECT_EQ(str(ItemRow::details(window, *catalog)), "Alpha 70 · 4-16-4 Float · White · Sill");
     ItemRow row(window, *catalog, true, false, false);
     ASSERT_TRUE(row.thumb());
     EXPECT_EQ(row.thumb()->options().frameColor, std::nullopt) << "a white frame keeps the default look";
@@ -180,7 +180,7 @@ TEST(Positions, ThumbnailTonesAndSpecification)
     data::ItemExtra box;
     box.name = QStringLiteral("Shutter 1000");
     shutterOnly.extras = {box};
-    EXPECT_EQ(str(ItemRow::specification(shutterOnly, *catalog)), "Shutter 1000");
+    EXPECT_EQ(str(ItemRow::details(shutterOnly, *catalog)), "Shutter 1000");
 }
 
 TEST(Services, NewLinesTakeTheKindsNameUnitAndPieces)
