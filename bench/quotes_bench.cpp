@@ -11,17 +11,12 @@
 // - that editor's reload: the same reads, the rows kept (none changed), the material list, shown;
 // - a rename in that editor: the write with the recalculation, the reload, the changed row shown.
 
-#include "../tests/support/wait_for.h"
 #include "backend/rows.h"
 #include "backend/service.h"
-#include "backend/settings.h"
 #include "backend/store.h"
 #include "catalog/catalog.h"
-#include "client/client.h"
-#include "client/in_process_transport.h"
-#include "data/key_value_store.h"
-#include "data/offline.h"
 #include "data/repo.h"
+#include "embedded_company.h"
 #include "features/quotes/quote_cost.h"
 #include "features/quotes/quote_editor_page.h"
 #include "features/quotes/quotes_page.h"
@@ -32,10 +27,8 @@
 #include "shared/page.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <stdexcept>
@@ -43,57 +36,15 @@
 namespace {
 
 using namespace mirovel;
+using bench::StayingNavigator;
+using bench::waitUntil;
 
 constexpr int kListQuotes = 300;
 constexpr int kCustomers = 5'000;
 
-/** A navigator that goes nowhere. */
-class StayingNavigator : public features::shell::Navigator
+/** The embedded company with the rows these benchmarks read. */
+struct App : bench::EmbeddedCompany
 {
-public:
-    void goTo(features::shell::Module, int) override {}
-    void openQuote(const QString &) override {}
-    void closeQuote() override {}
-    void openOrder(const QString &) override {}
-    void closeOrder() override {}
-    void newQuote(const std::optional<data::Customer> &) override {}
-    void openProfile() override {}
-    QCoro::Task<std::optional<catalog::ConfiguredItem>> editPosition(catalog::ConfiguratorInput,
-                                                                     double) override
-    {
-        co_return std::nullopt;
-    }
-};
-
-/** The embedded service on a SQLite file and a signed-in owner's Repo of one company. */
-struct App
-{
-    QTemporaryDir dir;
-    std::unique_ptr<client::InProcessTransport> transport;
-    std::unique_ptr<client::Client> client;
-    std::unique_ptr<data::KeyValueStore> store;
-    std::unique_ptr<data::Offline> offline;
-    std::unique_ptr<data::Repo> repo;
-    app::Company company;
-
-    App()
-    {
-        backend::Settings settings = backend::Settings::forTests();
-        settings.autoconfirm = true;
-        settings.db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("mirovel.db"));
-        transport = std::make_unique<client::InProcessTransport>(settings);
-        client = std::make_unique<client::Client>(*transport, nullptr);
-        store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
-        offline = std::make_unique<data::Offline>(*store);
-        test::waitFor(client->signUp(QStringLiteral("owner@mirovel.test"), QStringLiteral("password-123")));
-        const Json id = test::waitFor(
-            client->rpc(QStringLiteral("create_company"),
-                        Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}));
-        company = app::Company{QString::fromStdString(id.get<std::string>()), QStringLiteral("Dritare"),
-                               engine::roles::Owner};
-        repo = std::make_unique<data::Repo>(*client, *offline, company.id);
-    }
-
     /** Rows written straight into the service's store, many to a statement. */
     void seed(int customers, int quotes)
     {
@@ -135,19 +86,6 @@ struct App
         }));
     }
 };
-
-/** Handles events as they come until `condition` holds; no polling pause, which would add its own
- *  sleep to every figure. */
-template <typename Condition> void waitUntil(Condition condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 20000)
-            throw std::runtime_error("the page did not become ready");
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-}
 
 void BM_QuoteListOf300Ready(benchmark::State &state)
 {
