@@ -106,6 +106,7 @@ void keystrokes(benchmark::State &state, const QString &text)
     int answers = 0;
     QObject::connect(page->list(), &shared::TablePageView::loaded, page, [&answers] { ++answers; });
     std::vector<double> times;
+    std::vector<double> answered; // the key event to the new answer in the table, before painting
     int step = 0;
     for (auto _ : state) {
         // Forward through the text, then back to the empty search, and again.
@@ -119,6 +120,7 @@ void keystrokes(benchmark::State &state, const QString &text)
         else
             QTest::keyClick(search, Qt::Key_Backspace);
         waitUntil([&] { return answers > before; });
+        answered.push_back(double(timer.nsecsElapsed()) / 1e6);
         paint(page);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
@@ -126,6 +128,7 @@ void keystrokes(benchmark::State &state, const QString &text)
     }
     state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["p95_ms"] = percentile(times, 0.95);
+    state.counters["answer_median_ms"] = percentile(answered, 0.5);
     delete page;
     QCoreApplication::processEvents();
 }

@@ -14,11 +14,22 @@ constexpr char32_t lowLimit = 256;      // code points with a mask in a flat tab
 
 std::u32string foldForIlike(const QString &text)
 {
-    const QList<uint> points = text.toLower().toUcs4();
-    return std::u32string(points.begin(), points.end());
+    // Most searched texts (names, phones, e-mails) are plain ASCII: folded in place, with no copies.
+    std::u32string folded(std::size_t(text.size()), U'\0');
+    const QChar *units = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = units[i].unicode();
+        if (c >= 0x80) {
+            // Unicode lower-casing may change a text's length (U+0130 becomes two code points).
+            const QList<uint> points = text.toLower().toUcs4();
+            return std::u32string(points.begin(), points.end());
+        }
+        folded[std::size_t(i)] = c >= u'A' && c <= u'Z' ? char32_t(c + (u'a' - u'A')) : char32_t(c);
+    }
+    return folded;
 }
 
-IlikePattern::IlikePattern(const QString &pattern)
+IlikePattern::IlikePattern(const QString &pattern) : m_text(pattern)
 {
     // The pattern split at its "any run" marks; lower-casing leaves the marks and escapes as they are.
     const QList<uint> folded = pattern.toLower().toUcs4();

@@ -25,6 +25,8 @@ public:
 
     /** True when the whole of a text folded by foldForIlike matches. */
     bool matches(const std::u32string &folded) const;
+    /** The pattern as it was given. */
+    const QString &text() const { return m_text; }
 
 private:
     /** A run of the pattern between two "any run" marks, with its tables for a bit-parallel search. */
@@ -42,6 +44,7 @@ private:
         const std::uint64_t *maskOf(char32_t c) const;
     };
 
+    QString m_text;
     std::vector<Segment> m_segments;
 };
 

@@ -23,8 +23,13 @@ RequestDeadline::~RequestDeadline()
 
 void RequestDeadline::check()
 {
-    if (t_deadline.hasExpired())
+    if (expired())
         throw ApiError::unavailable();
+}
+
+bool RequestDeadline::expired()
+{
+    return t_deadline.hasExpired();
 }
 
 } // namespace mirovel::backend

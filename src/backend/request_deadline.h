@@ -23,6 +23,8 @@ public:
     /** Throws 503 unavailable once this thread's request is past its time; outside a request (start-up,
      *  realtime deliveries) there is nothing to check. */
     static void check();
+    /** True once this thread's request is past its time; for code that cannot throw (SQLite's callbacks). */
+    static bool expired();
 
 private:
     QDeadlineTimer m_outer;

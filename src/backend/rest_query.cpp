@@ -2,6 +2,7 @@
 
 #include "backend/api_error.h"
 #include "backend/request.h"
+#include "backend/sqlite_ilike.h"
 #include "backend/store.h"
 
 namespace mirovel::backend {
@@ -405,8 +406,18 @@ QString filterSql(const Store &store, const Table &table, const QList<Filter> &f
     const QVariant trueValue = store.boolValue(true);
     const QVariant falseValue = store.boolValue(false);
     for (const Filter &filter : filters) {
-        if (filter.op == Filter::Op::AnyIlike)
+        if (filter.op == Filter::Op::AnyIlike) {
+            if (!patternsInStatement(store))
+                continue;
+            QStringList terms;
+            for (const auto &[column, pattern] : filter.patterns) {
+                terms.append(QLatin1String(sqliteIlikeFunction) + QLatin1Char('(') +
+                             columnSql(store, table, *column) + QStringLiteral(", ?) = 1"));
+                binds.append(pattern.text());
+            }
+            conditions.append(QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
             continue;
+        }
         const QString column = columnSql(store, table, *filter.column);
         switch (filter.op) {
         case Filter::Op::Eq:
@@ -449,6 +460,23 @@ QString filterSql(const Store &store, const Table &table, const QList<Filter> &f
         }
     }
     return conditions.join(QStringLiteral(" AND "));
+}
+
+bool patternsInStatement(const Store &store)
+{
+    return store.dialect().kind() == SqlDialect::Kind::Sqlite;
+}
+
+QList<Filter> patternsLeft(const Store &store, const QList<Filter> &filters)
+{
+    QList<Filter> left;
+    if (patternsInStatement(store))
+        return left;
+    for (const Filter &filter : filters) {
+        if (filter.op == Filter::Op::AnyIlike)
+            left.append(filter);
+    }
+    return left;
 }
 
 } // namespace mirovel::backend

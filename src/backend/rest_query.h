@@ -68,7 +68,16 @@ struct RestQuery
 /** Parses a select list for a table (exposed for tests); throws 400 bad_select or 42703. */
 SelectNode parseSelect(const Table &table, const QString &text);
 
-/** The SQL condition of the filters (patterns excepted: those run in C++), joined by AND, with its binds. */
+/** The SQL condition of the filters, joined by AND, with its binds. Patterns are part of it where the
+ *  store matches them (patternsInStatement); elsewhere they are left to patternsLeft. */
 QString filterSql(const Store &store, const Table &table, const QList<Filter> &filters, QVariantList &binds);
+
+/** True where the statement matches ilike patterns itself: SQLite, through the service's own function,
+ *  which folds case as the service does. PostgreSQL's ILIKE folds by the server's locale, so there the
+ *  patterns run over the fetched rows. */
+bool patternsInStatement(const Store &store);
+
+/** The pattern filters that filterSql left out, to be checked over the fetched rows. */
+QList<Filter> patternsLeft(const Store &store, const QList<Filter> &filters);
 
 } // namespace mirovel::backend

@@ -25,34 +25,60 @@ QString qualified(const Store &store, const Table &table, const Column &column)
     return store.dialect().quote(table.name) + QLatin1Char('.') + store.dialect().quote(column.name);
 }
 
-bool matchesPatterns(const Json &row, const QList<Filter> &patterns)
+/** The ilike terms of a read, checked on a fetched row's raw values before the row is built: a row
+ * that does not match costs one case folding of each searched text, nothing more. */
+class PatternCheck
 {
-    // A value is folded once, however many terms name its column.
-    std::vector<std::pair<const Column *, std::optional<std::u32string>>> folded;
-    const auto foldedValue = [&](const Column *column) -> const std::optional<std::u32string> & {
-        for (const auto &entry : folded) {
-            if (entry.first == column)
-                return entry.second;
-        }
-        const Json &value = row[column->name.toStdString()];
-        folded.emplace_back(column,
-                            value.is_string() ? std::optional(foldForIlike(textOf(value))) : std::nullopt);
-        return folded.back().second;
-    };
-    for (const Filter &filter : patterns) {
-        bool any = false;
-        for (const auto &[column, pattern] : filter.patterns) {
-            const std::optional<std::u32string> &text = foldedValue(column);
-            if (text && pattern.matches(*text)) {
-                any = true;
-                break;
+public:
+    PatternCheck(const QList<Filter> &patterns, const QList<const Column *> &columns) : m_patterns(patterns)
+    {
+        for (const Filter &filter : patterns) {
+            for (const auto &term : filter.patterns) {
+                if (std::find(m_searched.begin(), m_searched.end(), term.first) == m_searched.end())
+                    m_searched.push_back(term.first);
             }
         }
-        if (!any)
-            return false;
+        for (const Column *column : m_searched)
+            m_at.push_back(int(columns.indexOf(column)));
+        m_folded.resize(m_searched.size());
     }
-    return true;
-}
+
+    bool matches(const StoreQuery &query)
+    {
+        // A value is folded once, however many terms name its column, and only when a term reaches it.
+        std::fill(m_folded.begin(), m_folded.end(), std::nullopt);
+        for (const Filter &filter : m_patterns) {
+            bool any = false;
+            for (const auto &[column, pattern] : filter.patterns) {
+                const std::size_t slot =
+                    std::size_t(std::find(m_searched.begin(), m_searched.end(), column) - m_searched.begin());
+                if (!m_folded[slot]) {
+                    const QVariant value = query.value(m_at[slot]);
+                    if (value.isNull())
+                        m_folded[slot] = Folded{};
+                    else
+                        m_folded[slot] = Folded{foldForIlike(value.toString())};
+                }
+                const Folded &text = *m_folded[slot];
+                if (text && pattern.matches(*text)) {
+                    any = true;
+                    break;
+                }
+            }
+            if (!any)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    using Folded = std::optional<std::u32string>; // empty for a null value, which matches no pattern
+
+    const QList<Filter> &m_patterns;
+    std::vector<const Column *> m_searched; // each searched column once
+    std::vector<int> m_at;                  // its place among the fetched values
+    std::vector<std::optional<Folded>> m_folded;
+};
 
 /** The key of a value for grouping embedded rows (a joining column has one kind, so texts and JSON texts
  * never meet). */
@@ -231,8 +257,13 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
     std::vector<std::string> keys;
     for (const Column *column : columns)
         keys.push_back(column->name.toStdString());
+    std::optional<PatternCheck> patternCheck;
+    if (!patterns.isEmpty())
+        patternCheck.emplace(patterns, columns);
     while (query.next()) {
         RequestDeadline::check();
+        if (patternCheck && !patternCheck->matches(query))
+            continue;
         // Keys are appended without a look-up: the fetched names are distinct, and the selected
         // columns come first in select order, which project() relies on.
         Json row = Json::object();
@@ -240,8 +271,6 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
         fields.reserve(keys.size() + size_t(node.embeds.size()));
         for (int i = 0; i < columns.size(); ++i)
             fields.emplace_back(keys[size_t(i)], m_store.fromSql(*columns[i], query.value(i)));
-        if (!patterns.isEmpty() && !matchesPatterns(row, patterns))
-            continue;
         // Membership rows carry their user (part of the key, always fetched) for this check.
         if (suspendable && m_permissions.isSuspended(textOf(row[owner])) &&
             !m_permissions.readableWhileSuspended(table, row)) {
@@ -259,7 +288,11 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
             first += int(joinedColumns[e].size());
         }
         rows.push_back(std::move(row));
+        if (how.stopAfter && qint64(rows.size()) >= *how.stopAfter)
+            return rows;
     }
+    // The search function ends a statement early, as if it had no more rows, once the time is up.
+    RequestDeadline::check();
     return rows;
 }
 
@@ -376,16 +409,17 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
     if (maxRows > 0 && (!how.limit || *how.limit > maxRows))
         how.limit = maxRows;
 
-    QList<Filter> patterns;
-    for (const Filter &filter : query.filters) {
-        if (filter.op == Filter::Op::AnyIlike)
-            patterns.append(filter);
-    }
+    const QList<Filter> patterns = patternsLeft(m_store, query.filters);
+    // Patterns left to the fetched rows run after the statement, so its LIMIT cannot cut the rows;
+    // without a count, reading stops at the limit's last match instead.
+    if (!patterns.isEmpty() && !withCount)
+        how.stopAfter = how.limit;
     std::vector<Json> rows = fetch(query.select, how, patterns);
 
     Result result;
     if (!patterns.isEmpty()) {
-        // Patterns run in C++ (one case folding on every store), so the limit and the count follow them.
+        // Patterns run over the fetched rows (one case folding on every store), so the limit and the
+        // count follow them.
         result.total = qint64(rows.size());
         if (how.limit && qint64(rows.size()) > *how.limit)
             rows.resize(size_t(*how.limit));

@@ -39,6 +39,7 @@ private:
         QVariantList binds;
         QList<OrderKey> order;
         std::optional<qint64> limit;
+        std::optional<qint64> stopAfter; // rows kept, after which reading ends
         bool topLevel = true;
         bool joinEmbeds = false;            // fetch the node's embeds in the same statement (see joinable())
         const Column *joinColumn = nullptr; // fetched as well: embedded rows are grouped by it

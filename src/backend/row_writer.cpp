@@ -300,13 +300,12 @@ QList<Json> RowWriter::targets(const QList<Filter> &filters)
     const QString filtered = filterSql(store, m_table, filters, binds);
     if (!filtered.isEmpty())
         where += QStringLiteral(" AND ") + filtered;
+    const QList<Filter> patterns = patternsLeft(store, filters);
     QList<Json> rows;
     for (Json &row : selectRows(m_context.store, m_table.name, where, binds)) {
         RequestDeadline::check();
         bool matches = true;
-        for (const Filter &filter : filters) {
-            if (filter.op != Filter::Op::AnyIlike)
-                continue;
+        for (const Filter &filter : patterns) {
             bool any = false;
             for (const auto &[column, pattern] : filter.patterns)
                 any = any || pattern.matches(foldForIlike(textOf(row[key(column->name)])));

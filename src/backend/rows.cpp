@@ -1,6 +1,7 @@
 #include "backend/rows.h"
 
 #include "backend/crypto.h"
+#include "backend/request_deadline.h"
 #include "backend/schema.h"
 #include "backend/store.h"
 
@@ -64,6 +65,8 @@ QList<Json> selectRows(Store &store, const QString &tableName, const QString &wh
             row[column.name.toStdString()] = store.fromSql(column, query.value(index++));
         rows.append(std::move(row));
     }
+    // A statement stopped for the request's time ends as if it had no more rows.
+    RequestDeadline::check();
     return rows;
 }
 

@@ -3,6 +3,7 @@
 #include "backend/api_error.h"
 #include "backend/json_input.h"
 #include "backend/request_deadline.h"
+#include "backend/sqlite_ilike.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -133,12 +134,15 @@ std::unique_ptr<Store> Store::open(const QString &dbUrl)
     // A writer waits up to 10 s for another connection's lock; past that the request answers 503.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     std::unique_ptr<Store> store = finishOpen(db, SqlDialect(SqlDialect::Kind::Sqlite), name, {});
+    const QVariant handle = store->m_db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw std::runtime_error("the SQLite driver gave no connection handle");
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!addSqliteIlike(connection))
+        throw std::runtime_error("SQLite refused the service's search function");
     if (path != QLatin1String(":memory:")) {
         store->m_writeGate = writeGateFor(path);
-        const QVariant handle = store->m_db.driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            sqlite3_wal_hook(*static_cast<sqlite3 *const *>(handle.constData()), &noteLogPages,
-                             &store->m_logPages);
+        sqlite3_wal_hook(connection, &noteLogPages, &store->m_logPages);
         store->m_databaseKey = QStringLiteral("sqlite:") + QFileInfo(path).absoluteFilePath();
     }
     return store;
@@ -272,9 +276,12 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
             throw ApiError::invalidValue(QStringLiteral("a text value cannot hold a NUL character"));
         query.bindValue(i, binds[i]);
     }
-    // A statement that failed is not kept: whatever made it fail should not be met again.
-    if (!query.exec())
+    // A statement that failed is not kept: whatever made it fail should not be met again. One that a
+    // callback stopped for the request's time answers as out of time.
+    if (!query.exec()) {
+        RequestDeadline::check();
         throw m_dialect.translate(query.lastError());
+    }
     noteWrite(sql);
     return StoreQuery(this, sql, std::move(query));
 }

@@ -1,4 +1,7 @@
+#include "backend/api_error.h"
 #include "backend/ilike.h"
+#include "backend/request_deadline.h"
+#include "backend/store.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -63,4 +66,54 @@ TEST(IlikeTest, CountsCharactersNotCodeUnits)
                             QString(130, QLatin1Char('a')) + QStringLiteral("c%");
     EXPECT_FALSE(ilikeMatches(text, pattern));
     EXPECT_TRUE(ilikeMatches(text, pattern.chopped(2) + QStringLiteral("b")));
+}
+
+TEST(IlikeTest, FoldsPlainAndUnicodeTextsAsUnicodeLowerCasing)
+{
+    // Plain ASCII is folded without Qt's copies; everything else goes through Unicode lower-casing,
+    // which may change the length (U+0130 becomes i and a combining dot).
+    for (const QString &text :
+         {QString(), QStringLiteral("@AZ[`az{09"), QStringLiteral("Klient 4321"), QStringLiteral("PRISHTINË"),
+          QStringLiteral("İstanbul"), QStringLiteral("ΩMEGA😀"), QStringLiteral("ĐORĐE ŠĆ")}) {
+        const QList<uint> expected = text.toLower().toUcs4();
+        EXPECT_EQ(foldForIlike(text), std::u32string(expected.begin(), expected.end())) << text.toStdString();
+    }
+    EXPECT_TRUE(ilikeMatches(QStringLiteral("İZMIR"), QStringLiteral("i_zmir")));
+}
+
+TEST(IlikeTest, SqliteStatementsMatchAsTheServiceDoes)
+{
+    // Searches on SQLite are conditions of the statement, through the store's own function; each
+    // answer is the service's matcher's, and a null text matches nothing.
+    auto store = Store::open(QStringLiteral("sqlite::memory:"));
+    const std::vector<std::pair<QVariant, QString>> cases{
+        {QStringLiteral("Ana Berisha"), QStringLiteral("%berisha")},
+        {QStringLiteral("ŠKODËR"), QStringLiteral("škod_r")},
+        {QStringLiteral("İZMIR"), QStringLiteral("i_zmir")},
+        {QStringLiteral("50%_off"), QStringLiteral("%50\\%\\_off")},
+        {QStringLiteral("50x off"), QStringLiteral("%50\\%\\_off")},
+        {QStringLiteral("a😀b"), QStringLiteral("a_b")},
+        {QVariant(QMetaType(QMetaType::QString)), QStringLiteral("%")}};
+    for (const auto &[text, pattern] : cases) {
+        SCOPED_TRACE(text.toString().toStdString() + " ~ " + pattern.toStdString());
+        StoreQuery query = store->exec(QStringLiteral("SELECT mirovel_ilike(?, ?)"), {text, pattern});
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt() == 1, !text.isNull() && ilikeMatches(text.toString(), pattern));
+    }
+}
+
+TEST(IlikeTest, ASqliteSearchPastTheRequestsTimeAnswersUnavailable)
+{
+    // A search the deadline stops half-way must not end as a short, successful answer.
+    auto store = Store::open(QStringLiteral("sqlite::memory:"));
+    const RequestDeadline deadline(std::chrono::milliseconds(50));
+    try {
+        StoreQuery query = store->exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 50000000) "
+                           "SELECT COUNT(*) FROM n WHERE mirovel_ilike(?, ?) = 1"),
+            {QStringLiteral("abc"), QStringLiteral("%b%")});
+        FAIL() << "the search ran to its end";
+    } catch (const ApiError &error) {
+        EXPECT_EQ(error.status(), 503);
+    }
 }

@@ -202,6 +202,10 @@ TEST_F(RestReadTest, SearchLimitAndCountFollowThePattern)
              nullptr, {{"prefer", "count=exact"}});
     EXPECT_EQ(ids(response.bodyJson()), QStringList{QStringLiteral("k3")});
     EXPECT_EQ(response.header("content-range"), "0-0/3");
+    // Without a count the reading stops at the limit's last match: the same first rows, in order.
+    const Response firstTwo =
+        call("GET", QStringLiteral("customers?select=id&or=(name.ilike.*a*)&order=id.desc&limit=2"), owner);
+    EXPECT_EQ(ids(firstTwo.bodyJson()), (QStringList{QStringLiteral("k3"), QStringLiteral("k2")}));
 }
 
 TEST_F(RestReadTest, SingleObjectModeWantsExactlyOneRow)

@@ -1,0 +1,16 @@
+#pragma once
+
+struct sqlite3;
+
+namespace mirovel::backend {
+
+/** The SQL function every SQLite connection of the service has: `mirovel_ilike(text, pattern)` is 1 when
+ *  the text matches the ilike pattern exactly as IlikePattern matches it (Unicode lower-casing on both
+ *  sides), 0 otherwise and for a null text. With it a search is a condition of the statement, so its
+ *  limit and count are SQLite's and the rows that do not match are never turned into values. */
+inline constexpr char sqliteIlikeFunction[] = "mirovel_ilike";
+
+/** Adds the function to a connection; false when SQLite refused it. */
+bool addSqliteIlike(sqlite3 *db);
+
+} // namespace mirovel::backend
