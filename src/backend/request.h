@@ -38,6 +38,12 @@ struct Response
      *  something (whether an address has an account). Whoever hands the answer over runs it
      *  afterwards, on the service's thread; it throws nothing. */
     std::function<void()> afterAnswer;
+    /** Set when the answer waits on a slow outside service (the language model): the answer is not
+     *  complete yet. `outside` makes that call without touching the store, so it may run on any
+     *  thread, and gives the step that completes the answer on the service's thread
+     *  (Service::complete). Service::handle runs both itself; the in-process transport runs `outside`
+     *  on a thread of its own, so the app's other requests are served meanwhile. */
+    std::function<std::function<Response()>()> outside;
 
     static Response json(int status, const Json &body);
     static Response empty(int status);

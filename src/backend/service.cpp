@@ -11,6 +11,7 @@
 #include "backend/request_deadline.h"
 #include "backend/rest.h"
 #include "backend/rows.h"
+#include "backend/sketch_reader.h"
 #include "backend/store.h"
 #include "backend/user_rate_limit.h"
 #include "backend/write_gate.h"
@@ -123,10 +124,29 @@ Procedures &Service::procedures()
 
 Response Service::handle(const Request &request)
 {
+    Response response = begin(request);
+    while (const auto outside = std::exchange(response.outside, {}))
+        response = complete(outside());
+    return response;
+}
+
+Response Service::complete(const std::function<Response()> &finish)
+{
+    return answer(QByteArrayLiteral("POST"), QStringLiteral("(completion)"), finish);
+}
+
+Response Service::begin(const Request &request)
+{
+    return answer(request.method, request.path, [this, &request] { return route(request); });
+}
+
+Response Service::answer(const QByteArray &method, const QString &path, const std::function<Response()> &work)
+{
     Response response;
     try {
+        // The outside step of an answer is not counted: it holds no store connection.
         const RequestDeadline deadline(m_requestTimeLimit);
-        response = route(request);
+        response = work();
     } catch (const ApiError &error) {
         response = error.response();
     } catch (const crypto::HashingBusy &) {
@@ -135,10 +155,10 @@ Response Service::handle(const Request &request)
         response.headers.append({QByteArrayLiteral("Retry-After"), QByteArrayLiteral("1")});
     } catch (const std::exception &error) {
         // The reason may carry values of the request; it stays in the log, never in the answer.
-        qCWarning(lcService) << "unexpected failure on" << request.method << request.path << error.what();
+        qCWarning(lcService) << "unexpected failure on" << method << path << error.what();
         response = ApiError::internal().response();
     } catch (...) {
-        qCWarning(lcService) << "unexpected failure on" << request.method << request.path;
+        qCWarning(lcService) << "unexpected failure on" << method << path;
         response = ApiError::internal().response();
     }
     if (response.status >= 500)
@@ -175,8 +195,16 @@ Response Service::route(const Request &request)
     if (request.path.startsWith(rpcPrefix))
         return callProcedure(request, caller);
     if (request.path.startsWith(functionsPrefix))
-        throw ApiError::notFound();
+        return callFunction(request, caller);
     return m_rest->handle(request, caller);
+}
+
+Response Service::callFunction(const Request &request, const Caller &caller)
+{
+    const QString name = request.path.mid(functionsPrefix.size());
+    if (request.method == "POST" && name == QLatin1String("read-sketch"))
+        return SketchReader(*m_store, m_settings).read(request, caller);
+    throw ApiError::notFound(QStringLiteral("Unknown function"));
 }
 
 Response Service::callProcedure(const Request &request, const Caller &caller)

@@ -4,6 +4,7 @@
 #include "backend/settings.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace mirovel::backend {
@@ -32,6 +33,11 @@ public:
 
     /** The one entry point of every transport; never throws. */
     Response handle(const Request &request);
+    /** handle() without the outside step of an answer that waits on an outside service: whoever
+     *  calls it runs `outside` (anywhere) and then complete() with its result on this thread. */
+    Response begin(const Request &request);
+    /** The answer that the step given by an outside call completes; never throws. */
+    Response complete(const std::function<Response()> &finish);
 
     Store &store();
     const Settings &settings() const;
@@ -44,6 +50,9 @@ public:
 
 private:
     Response route(const Request &request);
+    /** Runs work as a request's answer: its time limit, failures mapped to their answers. */
+    Response answer(const QByteArray &method, const QString &path, const std::function<Response()> &work);
+    Response callFunction(const Request &request, const Caller &caller);
     Response callProcedure(const Request &request, const Caller &caller);
     void shareNotifications();
 

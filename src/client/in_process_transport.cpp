@@ -5,6 +5,9 @@
 #include "client/errors.h"
 
 #include <QCoro/QCoroSignal>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 
 namespace mirovel::client {
 
@@ -150,11 +153,12 @@ InProcessTransport::~InProcessTransport()
 QCoro::Task<backend::Response> InProcessTransport::send(backend::Request request,
                                                         std::chrono::milliseconds limit)
 {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     // The job is a named local: GCC 12 destroys lambda temporaries of a co_await expression twice.
     std::function<Outcome(ServiceHost &)> job = [request = std::move(request)](ServiceHost &host) {
         Outcome result;
         if (backend::Service *service = host.service()) {
-            result.response = service->handle(request);
+            result.response = service->begin(request);
             // Only the app's own user waits here, and timing tells them nothing new.
             if (const auto afterAnswer = std::exchange(result.response.afterAnswer, {}))
                 afterAnswer();
@@ -163,7 +167,54 @@ QCoro::Task<backend::Response> InProcessTransport::send(backend::Request request
         return result;
     };
     Outcome outcome = co_await dispatch(std::move(job), limit);
+    // An answer that waits on an outside service (the language model) waits off the service's
+    // thread, which serves the app's other requests meanwhile; only its completion goes back there.
+    while (auto outside = std::exchange(outcome.response.outside, {})) {
+        std::function<backend::Response()> finish =
+            co_await waitOutside(std::move(outside), remainingOf(deadline, limit));
+        std::function<Outcome(ServiceHost &)> completion = [finish = std::move(finish)](ServiceHost &host) {
+            Outcome result;
+            if (backend::Service *service = host.service())
+                result.response = service->complete(finish);
+            else
+                result.failure = QStringLiteral("The embedded service is not running: ") + host.startError();
+            return result;
+        };
+        outcome = co_await dispatch(std::move(completion), remainingOf(deadline, limit));
+    }
     co_return std::move(outcome.response);
+}
+
+std::chrono::milliseconds InProcessTransport::remainingOf(std::chrono::steady_clock::time_point deadline,
+                                                          std::chrono::milliseconds limit)
+{
+    const auto remaining =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (remaining <= std::chrono::milliseconds(0))
+        throw TimeoutError(limit);
+    return remaining;
+}
+
+QCoro::Task<std::function<backend::Response()>>
+InProcessTransport::waitOutside(std::function<std::function<backend::Response()>()> outside,
+                                std::chrono::milliseconds limit)
+{
+    using Finish = std::function<backend::Response()>;
+    auto promise = std::make_shared<QPromise<Finish>>();
+    QFuture<Finish> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, outside = std::move(outside)] {
+        promise->addResult(outside());
+        promise->finish();
+    });
+    if (!future.isFinished()) {
+        QFutureWatcher<Finish> watcher;
+        watcher.setFuture(future);
+        const auto signalled = co_await qCoro(&watcher, &QFutureWatcherBase::finished, limit);
+        if (!signalled && !future.isFinished())
+            throw TimeoutError(limit);
+    }
+    co_return future.result();
 }
 
 QCoro::Task<Json> InProcessTransport::onServiceThread(std::function<Json(backend::Service &)> work,

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <chrono>
 #include <functional>
 
 namespace mirovel::backend {
@@ -50,6 +51,12 @@ public:
     void socketClosed(quint64 id, const QString &reason);
 
 private:
+    /** Runs an answer's outside step on a pool thread; the step that completes the answer. */
+    static QCoro::Task<std::function<backend::Response()>>
+    waitOutside(std::function<std::function<backend::Response()>()> outside, std::chrono::milliseconds limit);
+    /** What is left of a call's time; TimeoutError when nothing is. */
+    static std::chrono::milliseconds remainingOf(std::chrono::steady_clock::time_point deadline,
+                                                 std::chrono::milliseconds limit);
     QCoro::Task<Outcome> dispatch(std::function<Outcome(ServiceHost &)> job, std::chrono::milliseconds limit);
     void deliver(quint64 id, const std::shared_ptr<Outcome> &outcome);
 

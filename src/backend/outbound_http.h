@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <utility>
+
+namespace mirovel::backend {
+
+/** What an outside service answered, or why it did not. */
+struct OutboundReply
+{
+    /** The HTTP status; 0 when no answer came (refused, unreachable, time-out). */
+    int status = 0;
+    QByteArray body;
+    /** No answer within the time limit. */
+    bool timedOut = false;
+};
+
+/** Posts `body` to an outside service (a language model, a push gateway) and waits for its answer at
+ *  most `limit`. The call runs on a thread of its own with its own event loop, so the calling thread
+ *  (a service thread) processes nothing else meanwhile. Headers go as given; none of them, nor the
+ *  body, is ever logged. Never throws. */
+OutboundReply postOutbound(const QUrl &url, const QList<std::pair<QByteArray, QByteArray>> &headers,
+                           const QByteArray &body, std::chrono::milliseconds limit);
+
+} // namespace mirovel::backend
