@@ -28,6 +28,7 @@
 #include "features/shell/services.h"
 #include "loopback_server.h"
 #include "server/server.h"
+#include "ui_gap.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -338,27 +339,11 @@ void BM_ShrinkPhoto24MpOffThread(benchmark::State &state)
     const QByteArray jpeg = photo24Mp();
     double worstGapMs = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        qint64 widest = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            widest = std::max(widest, now - last);
-            last = now;
-        });
-        tick.start();
         auto work = [jpeg] { return drawing::shrinkPhoto(jpeg); };
-        auto shrinking = data::runOffThread(std::move(work));
-        const std::optional<drawing::ShrunkPhoto> photo = test::waitFor(shrinking);
-        widest = std::max(widest, clock.nsecsElapsed() - last);
-        tick.stop();
+        const auto [photo, gapMs] = bench::offThreadWatchingUi(std::move(work));
         if (!photo)
             throw std::runtime_error("the photo was not shrunk");
-        worstGapMs = std::max(worstGapMs, double(widest) / 1e6);
+        worstGapMs = std::max(worstGapMs, gapMs);
     }
     state.counters["ui_max_gap_ms"] = worstGapMs;
     state.counters["photo_mib"] = double(jpeg.size()) / (1024 * 1024);

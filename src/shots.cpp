@@ -16,6 +16,7 @@
 #include "documents/sample_quote.h"
 #include "drawing/door_panels.h"
 #include "drawing/drawing_samples.h"
+#include "drawing/image_bytes.h"
 #include "features/admin/admin_page.h"
 #include "features/configurator/canvas.h"
 #include "features/configurator/configurator_page.h"
@@ -26,10 +27,14 @@
 #include "features/configurator/top_bar.h"
 #include "features/configurator/window_3d.h"
 #include "features/field/field_page.h"
+#include "features/quotes/draft_card.h"
+#include "features/quotes/glass_import.h"
 #include "features/quotes/glass_position.h"
 #include "features/quotes/positions.h"
 #include "features/quotes/quote_cost.h"
 #include "features/quotes/quote_editor_page.h"
+#include "features/quotes/sketch_import.h"
+#include "features/quotes/sketch_texts.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/frame_screens.h"
 #include "features/shell/module_registry.h"
@@ -472,6 +477,103 @@ QCoro::Task<> visitPositions(ShotsRun &run, QWidget *window, features::shell::Co
     root.closeQuote();
 }
 
+/** A hand sketch as a phone would photograph it: two windows and a door drawn in ink on paper. */
+QByteArray sampleSketch()
+{
+    QImage image(900, 1200, QImage::Format_RGB32);
+    image.fill(QColor(0xF6, 0xF3, 0xEA));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x22, 0x2A, 0x44), 4));
+    p.drawRect(100, 120, 420, 380);
+    p.drawLine(310, 120, 310, 500);
+    p.drawRect(600, 120, 200, 600);
+    p.drawRect(100, 640, 420, 300);
+    QFont font = p.font();
+    font.setPixelSize(38);
+    p.setFont(font);
+    p.drawText(220, 100, QStringLiteral("1400"));
+    p.drawText(30, 320, QStringLiteral("1400"));
+    p.drawText(650, 780, QStringLiteral("900×2100"));
+    p.drawText(240, 1000, QStringLiteral("1200×1000"));
+    p.drawText(120, 1120, QString::fromUtf8("76 MD · e bardhë · 24mm"));
+    p.end();
+    return drawing::encodeImage(image, "JPEG", 82);
+}
+
+/** The glass list import's dialog reading, with its rows and failing; the sketch page wide, narrow,
+ *  with values framed as unsure, and failing. */
+QCoro::Task<> visitSketches(ShotsRun &run, QWidget *window, features::shell::CompanyServices &company)
+{
+    using namespace features::quotes;
+    data::Repo &repo = company.repo();
+    const std::shared_ptr<const catalog::Catalog> catalog = company.catalog();
+    const std::vector<engine::GlassRef> types = glassChoices(catalog->glass());
+    const Json sheet = Json::parse(R"({"rows":[{"width_mm":1000,"height_mm":500,"qty":2,"price_m2":30},
+        {"width_mm":1234,"height_mm":567,"qty":1,"glass":"4-16-4 Low-E"},{"width_mm":800,"height_mm":600,"qty":4,
+        "glass":"Float"},{"width_mm":450,"height_mm":1250,"qty":1}]})");
+    std::vector<GlassEntry> rows = glassRowsFrom(sheet, types);
+    if (!rows.empty() && !types.empty()) {
+        rows[0].name = QString::fromStdString(types.front().name);
+        rows[0].glassId = QString::fromStdString(types.front().id);
+    }
+    const auto openSheet = [window, types](std::optional<std::vector<GlassEntry>> shown, QString failure) {
+        return [window, types, shown, failure]() -> QCoro::Task<> {
+            closeDialogs();
+            co_await QCoro::sleepFor(50ms);
+            auto *body = new GlassSheet(shown, types);
+            if (!failure.isEmpty())
+                body->showFailure(failure);
+            shared::showMDialog<std::vector<GlassEntry>>(window, body,
+                                                         texts::glassFromSheet(l10n::currentS()));
+        };
+    };
+    const std::function<QCoro::Task<>()> reading = openSheet(std::nullopt, QString());
+    co_await everyLook(run, window, QStringLiteral("glass-sheet-reading"), reading);
+    const std::function<QCoro::Task<>()> shown = openSheet(rows, QString());
+    co_await everyLook(run, window, QStringLiteral("glass-sheet-rows"), shown);
+    const std::function<QCoro::Task<>()> failed = openSheet(std::nullopt, QStringLiteral("empty"));
+    co_await everyLook(run, window, QStringLiteral("glass-sheet-error"), failed);
+    closeDialogs();
+
+    const std::optional<QString> noCustomer;
+    const QString quoteId =
+        co_await repo.createQuote(noCustomer, std::optional<QString>(QStringLiteral("Skica")));
+    const Json result = Json::parse(R"({"system":"76 MD","glass":"4/16/4 24mm","color_in":"e bardhë",
+        "customer":"Arben Berisha","notes":"Kati i dytë, pa rrjetë te dera.",
+        "positions":[{"kind":"window","label":"1","width_mm":1400,"height_mm":1400,"qty":2,
+          "columns":[{"width_mm":700,"opening":"tilt_turn","handle_side":"right"},{"width_mm":700,"opening":"turn","handle_side":"left"}],
+          "shutter":true,"insect_net":true,"uncertain":["height"]},
+         {"kind":"door","label":"Hyrja","width_mm":900,"height_mm":2100,"columns":[{"width_mm":900,"opening":"door","fill":"panel"}],
+          "uncertain":["kind","columns"]},
+         {"kind":"window","label":"3","width_mm":1200,"height_mm":1000,"ext_bottom_mm":30,"outer_sill":true}]})");
+    const QByteArray photo = sampleSketch();
+    QPointer<SketchImportPage> page;
+    const auto openPage = [&page, &repo, catalog, quoteId, window, photo](Json shownResult) {
+        return [&page, &repo, catalog, quoteId, window, photo, shownResult]() -> QCoro::Task<> {
+            delete page;
+            SketchSource source;
+            source.photo = photo;
+            if (!shownResult.is_null())
+                source.result = shownResult;
+            page = new SketchImportPage(repo, catalog, quoteId, source, window);
+            page->setGeometry(window->rect());
+            page->raise();
+            page->show();
+            co_await until([&page] { return !page || !page->isReading(); });
+        };
+    };
+    const std::function<QCoro::Task<>()> wide = openPage(result);
+    co_await everyLook(run, window, QStringLiteral("sketch-page"), wide);
+    window->resize(700, 900);
+    co_await everyLook(run, window, QStringLiteral("sketch-page-narrow"), wide);
+    window->resize(1440, 900);
+    // The service of the shots has no model: the reading fails as an unconfigured one does.
+    const std::function<QCoro::Task<>()> failing = openPage(Json());
+    co_await everyLook(run, window, QStringLiteral("sketch-page-error"), failing);
+    delete page;
+}
+
 /** The quotes: the empty list, the customer choice and its form, a filled list wide and narrow, and
  *  a draft in the editor with its VAT dialog and design picker. */
 QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
@@ -588,6 +690,7 @@ QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
         co_await settle();
         root.closeQuote();
         co_await visitPositions(run, window, *company);
+        co_await visitSketches(run, window, *company);
         root.goTo(features::shell::Module::dashboard);
     } catch (const std::exception &error) {
         run.failures << QStringLiteral("quotes: ") + QString::fromUtf8(error.what());

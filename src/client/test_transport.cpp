@@ -50,11 +50,17 @@ void TestTransport::delayNext(std::chrono::milliseconds delay, int calls, const 
     m_delays.append({calls, delay, pathPart});
 }
 
+void TestTransport::answer(const QString &pathPart, Json body, int calls, std::chrono::milliseconds delay)
+{
+    m_answers.append({calls, pathPart, std::move(body), delay});
+}
+
 void TestTransport::reset()
 {
     m_stalls = 0;
     m_refusals.clear();
     m_delays.clear();
+    m_answers.clear();
 }
 
 QCoro::Task<backend::Response> TestTransport::send(backend::Request request, std::chrono::milliseconds limit)
@@ -72,6 +78,15 @@ QCoro::Task<backend::Response> TestTransport::send(backend::Request request, std
         if (it->remaining > 0 && --it->remaining == 0)
             m_refusals.erase(it);
         return [](backend::Response answer) -> QCoro::Task<backend::Response> { co_return answer; }(answer);
+    }
+    for (auto it = m_answers.begin(); it != m_answers.end(); ++it) {
+        if (!request.path.contains(it->pathPart))
+            continue;
+        Json body = it->body;
+        const std::chrono::milliseconds delay = it->delay;
+        if (it->remaining > 0 && --it->remaining == 0)
+            m_answers.erase(it);
+        return answered(std::move(body), limit, delay);
     }
     for (auto it = m_delays.begin(); it != m_delays.end(); ++it) {
         if (!request.path.contains(it->pathPart))
@@ -95,6 +110,18 @@ QCoro::Task<backend::Response> TestTransport::delayed(backend::Request request,
     backend::Response answer = co_await m_inner.send(std::move(request), limit);
     co_await QCoro::sleepFor(delay);
     co_return answer;
+}
+
+QCoro::Task<backend::Response> TestTransport::answered(Json body, std::chrono::milliseconds limit,
+                                                       std::chrono::milliseconds delay)
+{
+    if (delay >= limit) {
+        co_await QCoro::sleepFor(limit);
+        throw TimeoutError(limit);
+    }
+    if (delay.count() > 0)
+        co_await QCoro::sleepFor(delay);
+    co_return backend::Response::json(200, body);
 }
 
 QCoro::Task<backend::Response> TestTransport::stalled(backend::Request request,

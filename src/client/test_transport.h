@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/transport.h"
+#include "engine/json.h"
 
 #include <QList>
 #include <QString>
@@ -29,7 +30,12 @@ public:
      *  out at once, but their answers come `delay` later: a slow answer that may arrive after a
      *  newer call's. */
     void delayNext(std::chrono::milliseconds delay, int calls = 1, const QString &pathPart = {});
-    /** Ends every pending refusal, stall and delay. */
+    /** Answers the next `calls` calls whose path contains pathPart with 200 and `body`, `delay`
+     *  later, without passing them on (calls < 0: every such call); a delay past the call's limit
+     *  ends in NetworkError at the limit. For outside services a test has no server for. */
+    void answer(const QString &pathPart, Json body, int calls = 1,
+                std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    /** Ends every pending refusal, stall, delay and answer. */
     void reset();
 
     /** Every request given to send, in order, as the client built it. */
@@ -49,6 +55,14 @@ private:
         QString pathPart;
     };
 
+    struct Answer
+    {
+        int remaining;
+        QString pathPart;
+        Json body;
+        std::chrono::milliseconds delay;
+    };
+
     struct Delay
     {
         int remaining;
@@ -58,6 +72,8 @@ private:
 
     QCoro::Task<backend::Response> delayed(backend::Request request, std::chrono::milliseconds limit,
                                            std::chrono::milliseconds delay);
+    static QCoro::Task<backend::Response> answered(Json body, std::chrono::milliseconds limit,
+                                                   std::chrono::milliseconds delay);
     QCoro::Task<backend::Response> stalled(backend::Request request, std::chrono::milliseconds limit);
 
     Transport &m_inner;
@@ -65,6 +81,7 @@ private:
     int m_stalls = 0;
     QList<Refusal> m_refusals;
     QList<Delay> m_delays;
+    QList<Answer> m_answers;
     QList<backend::Request> m_requests;
 };
 

@@ -95,6 +95,13 @@ QCoro::Task<Json> Repo::rpc(QString name, Json params)
     co_return answer;
 }
 
+QCoro::Task<Json> Repo::invoke(QString function, Json body, std::chrono::milliseconds limit)
+{
+    const InFlight inFlight(m_inFlight);
+    Json answer = co_await m_client.invoke(function, body, limit);
+    co_return answer;
+}
+
 QString Repo::newId()
 {
     return backend::crypto::uuidV4();

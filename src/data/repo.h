@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -130,6 +131,9 @@ public:
     QCoro::Task<void> remove(QString table, QString id);
     /** A remote procedure with its p_ parameters; the answer as the service gave it. */
     QCoro::Task<Json> rpc(QString name, Json params);
+    /** A function of the service with its JSON object body, waiting at most `limit`; the answer's
+     *  body as the function gave it. */
+    QCoro::Task<Json> invoke(QString function, Json body, std::chrono::milliseconds limit);
 
     /** A random version-4 UUID in lower-case text. */
     static QString newId();

@@ -91,7 +91,7 @@ std::optional<ShrunkPhoto> shrinkPhoto(const QByteArray &bytes)
     const std::optional<DecodedImage> decoded = decodeImage(bytes, bounds);
     if (!decoded)
         return std::nullopt;
-    QByteArray jpeg = encodeImage(decoded->image, "JPEG");
+    QByteArray jpeg = encodeImage(decoded->image, "JPEG", kPhotoQuality);
     if (jpeg.isEmpty())
         return std::nullopt;
     return ShrunkPhoto{std::move(jpeg), QStringLiteral("image/jpeg")};

@@ -51,10 +51,13 @@ struct ShrunkPhoto
 /** The longest side a stored photo keeps. */
 inline constexpr int kPhotoLongSide = 1600;
 
+/** The JPEG quality of stored and sent photos. */
+inline constexpr int kPhotoQuality = 82;
+
 /** A photo decoded (bounded), turned upright, scaled down with averaging so that its longer side is
- *  at most 1600 pixels (the other side in proportion, rounded) and encoded as JPEG at the encoder's
- *  default quality. Nothing when the bytes cannot be decoded or encoded: the caller refuses the file
- *  instead of storing what no one can show. Synchronous and heavy: run it off the UI thread. */
+ *  at most 1600 pixels (the other side in proportion, rounded) and encoded as JPEG at quality 82.
+ *  Nothing when the bytes cannot be decoded or encoded: the caller refuses the file instead of
+ *  storing what no one can show. Synchronous and heavy: run it off the UI thread. */
 std::optional<ShrunkPhoto> shrinkPhoto(const QByteArray &bytes);
 
 } // namespace mirovel::drawing

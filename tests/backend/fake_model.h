@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/json.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMetaObject>
@@ -76,7 +78,7 @@ public:
     /** A chat completion whose message holds `content`, with its token counts. */
     static QByteArray completion(const QByteArray &content, int promptTokens = 10, int completionTokens = 5)
     {
-        const QByteArray quoted = QByteArray::fromStdString(nlohmann::json(content.toStdString()).dump());
+        const QByteArray quoted = QByteArray::fromStdString(Json(content.toStdString()).dump());
         return "{\"id\":\"x\",\"choices\":[{\"index\":0,\"message\":{\"role\":\"assistant\",\"content\":" +
                quoted + "}}],\"usage\":{\"prompt_tokens\":" + QByteArray::number(promptTokens) +
                ",\"completion_tokens\":" + QByteArray::number(completionTokens) + "}}";

@@ -1,3 +1,4 @@
+#include "../backend/fake_model.h"
 #include "../support/wait_for.h"
 #include "backend/service.h"
 #include "client/client.h"
@@ -5,6 +6,8 @@
 #include "client/in_process_transport.h"
 #include "client/test_transport.h"
 
+#include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -121,6 +124,39 @@ TEST_F(InProcessTransportTest, RefusalsCanMatchAPathAndLastForEveryCall)
                   429);
     EXPECT_EQ(test::waitFor(faulty.send(health(), 5s)).status, 200);
     faulty.reset();
+}
+
+} // namespace
+} // namespace mirovel::client
+
+namespace mirovel::client {
+namespace {
+
+TEST(InProcessOutsideTest, TheServiceAnswersOtherRequestsWhileAReadingWaitsForTheModel)
+{
+    backend::test::FakeModel model;
+    model.setReply({200, backend::test::FakeModel::completion(R"({"positions":[]})"), 1500});
+    backend::Settings settings = backend::Settings::forTests();
+    settings.modelUrl = model.url();
+    InProcessTransport transport{settings};
+    Client client{transport, nullptr};
+    test::waitFor(client.signUp(QStringLiteral("owner@sketch.test"), QStringLiteral("password-123")));
+    const Json company =
+        test::waitFor(client.rpc(QStringLiteral("create_company"),
+                                 Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}));
+    const Json body{{"image", QByteArray("\xFF\xD8\xFF\xE0 photo", 10).toBase64().toStdString()},
+                    {"media_type", "image/jpeg"},
+                    {"company_id", company.get<std::string>()}};
+    QElapsedTimer clock;
+    clock.start();
+    QCoro::Task<Json> reading = client.invoke(QStringLiteral("read-sketch"), body, 10s);
+    EXPECT_TRUE(QTest::qWaitFor([&model] { return !model.requests().isEmpty(); }, 5000));
+    const backend::Response answered = test::waitFor(transport.send(health(), 5s));
+    EXPECT_EQ(answered.status, 200);
+    EXPECT_LT(clock.elapsed(), 1400) << "the health check waited for the model";
+    const Json reply = test::waitFor(reading);
+    EXPECT_EQ(reply.value("ok", false), true) << reply.dump();
+    EXPECT_GE(clock.elapsed(), 1400);
 }
 
 } // namespace

@@ -62,7 +62,9 @@ TEST(ShrinkPhotoTest, ThePhotoIsUprightAtMost1600PixelsAndJpeg)
          picture({4000, 3000}, "JPEG", QImageIOHandler::TransformationRotate90),
          {1200, 1600}},
         {"portrait", picture({900, 2000}, "JPEG"), {720, 1600}},
+        {"tall portrait", picture({1200, 3000}, "JPEG"), {640, 1600}},
         {"small stays its size", picture({1200, 800}, "JPEG"), {1200, 800}},
+        {"at the limit keeps its size", picture({1600, 1200}, "PNG"), {1600, 1200}},
         {"PNG", picture({2000, 1000}, "PNG"), {1600, 800}},
     };
     for (const Case &c : cases) {

@@ -47,6 +47,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -397,6 +398,16 @@ void QuoteEditorPage::build()
     auto *addsRow = new QHBoxLayout(adds);
     addsRow->setContentsMargins(0, 0, 0, 0);
     addsRow->setSpacing(8);
+    m_fromPhoto = new shared::MButton(QString(), shared::MButtonKind::secondary, adds);
+    m_fromPhoto->setObjectName(QStringLiteral("fromPhoto"));
+    m_fromPhoto->setIcon(shared::kitIcon(shared::KitIcon::document));
+    addsRow->addWidget(m_fromPhoto);
+    connect(m_fromPhoto, &QAbstractButton::clicked, this, [this] {
+        if (m_company.glass())
+            glassPhoto();
+        else
+            fromPhoto();
+    });
     m_addPosition = new shared::MButton(QString(), shared::MButtonKind::primary, adds);
     m_addPosition->setObjectName(QStringLiteral("addPosition"));
     m_addPosition->setIcon(shared::kitIcon(shared::KitIcon::plus));
@@ -576,6 +587,7 @@ void QuoteEditorPage::setTexts()
     m_languageField->setLabel(texts::quoteLanguage(s));
     m_addPosition->setText(s.addPosition());
     m_addGlass->setText(texts::addGlass(s));
+    m_fromPhoto->setText(texts::photoPdf(s));
     m_costButton->setText(texts::costButton(s));
     m_textsCaption->setText(texts::quoteTexts(s));
     m_subtotalLabel->setText(s.subtotal());
@@ -783,6 +795,10 @@ void QuoteEditorPage::refreshEnabled()
     m_languageValue->setEnabled(!readOnly() && !m_busy);
     m_addPosition->setEnabled(!m_busy);
     m_addGlass->setEnabled(!m_busy);
+    m_fromPhoto->setEnabled(!m_busy);
+    for (QAbstractButton *check : m_sketchBanners->findChildren<QAbstractButton *>(
+             QRegularExpression(QStringLiteral("^sketchCheck_"))))
+        check->setEnabled(!m_busy);
     m_saveStandard->setEnabled(!m_busy);
     const ControlState cost = controlState(QuoteControl::cost, facts());
     m_costButton->setVisible(cost.shown);
@@ -897,6 +913,7 @@ void QuoteEditorPage::refreshBanners()
         text->setObjectName(QStringLiteral("sketchText_") + id);
         text->setWordWrap(true);
         row->addWidget(text, 1);
+        addSketchActions(box, row, id, reading);
         m_sketchLayout->addWidget(box);
     }
 }
@@ -909,6 +926,7 @@ void QuoteEditorPage::refreshPositions()
                                 QString::number(m_items.size()));
     m_addPosition->setVisible(!readOnly() && !f.glassTrade);
     m_addGlass->setVisible(!readOnly() && f.glassTrade);
+    m_fromPhoto->setVisible(!readOnly());
     m_positionsEmpty->setVisible(m_items.empty());
     m_positionsEmptyText->setText(f.glassTrade ? texts::glassEmpty(s) : s.noPositions());
     m_positionsEmptyAdd->setText(f.glassTrade ? texts::addGlass(s) : s.addPosition());

@@ -20,6 +20,7 @@
 #include <set>
 #include <vector>
 
+class QHBoxLayout;
 class QMenu;
 class QStackedLayout;
 class QVBoxLayout;
@@ -102,11 +103,11 @@ private:
  *  Object names: quoteEditor, editorSpinner, editorError, editorErrorText, editorRetry,
  *  editorHeader, editorBack, editorBusy, customerField, customerValue, statusField, statusChip,
  *  validField, validValue, designField, designValue, languageField, languageValue, answerBanner,
- *  answerText, answerSignature, sketchBanner_<id> with sketchText_<id>, positionsCaption,
- *  addPosition, addGlass, positionsEmpty, positionsEmptyText, positionsEmptyAdd, positionRow_<id>
- *  (an ItemRow or a GlassRow), textsCaption, saveStandard, introText, notesText, servicesBlock,
- *  totalsBox, subtotalAmount, discountField, discountAmount, vatLabel, vatSwitch, vatAmount,
- *  totalValue, costLine, costButton. */
+ *  answerText, answerSignature, sketchBanner_<id> with sketchText_<id>, sketchCheck_<id> and
+ *  sketchDiscard_<id>, positionsCaption, fromPhoto, addPosition, addGlass, positionsEmpty,
+ * positionsEmptyText, positionsEmptyAdd, positionRow_<id> (an ItemRow or a GlassRow), textsCaption,
+ * saveStandard, introText, notesText, servicesBlock, totalsBox, subtotalAmount, discountField,
+ * discountAmount, vatLabel, vatSwitch, vatAmount, totalValue, costLine, costButton. */
 class QuoteEditorPage : public QWidget
 {
     Q_OBJECT
@@ -161,6 +162,14 @@ public:
     /** Adds glass-only positions one dialog after another while the user asks for another, or
      *  edits `item`; a failed store ends the loop, the lines stored before it stay. */
     QCoro::Task<> glass(std::optional<data::QuoteItem> item = std::nullopt);
+    /** Reads glass lines from a photo or PDF of a list and stores those the user accepts; a store
+     *  that fails opens the list again with the lines not stored yet. */
+    QCoro::Task<> glassPhoto();
+    /** Reads positions from a photo or PDF of a sketch, or opens the stored reading `read` again,
+     *  and stores those the user adds; the reading is marked done once every one is stored. */
+    QCoro::Task<> fromPhoto(std::optional<Json> read = std::nullopt);
+    /** Drops an open sketch reading without using it. */
+    QCoro::Task<> discardSketch(QString readId);
     /** Stores the quote's service lines as given. */
     void saveServices(std::vector<data::QuoteService> lines);
     /** The cost sheet's figures of the positions and cost rows as last loaded. */
@@ -214,6 +223,8 @@ private:
     void refresh();
     void refreshFields();
     void refreshBanners();
+    /** "Check" and "Discard" of one open sketch reading's banner. */
+    void addSketchActions(QWidget *banner, QHBoxLayout *row, const QString &id, const Json &reading);
     void refreshPositions();
     void refreshTextFields();
     void refreshTotals();
@@ -279,6 +290,7 @@ private:
     QVBoxLayout *m_sketchLayout = nullptr;
 
     shared::Overline *m_positionsCaption = nullptr;
+    shared::MButton *m_fromPhoto = nullptr;
     shared::MButton *m_addPosition = nullptr;
     shared::MButton *m_addGlass = nullptr;
     shared::MButton *m_costButton = nullptr;

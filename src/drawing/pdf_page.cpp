@@ -1,0 +1,41 @@
+#include "drawing/pdf_page.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfDocument>
+#include <algorithm>
+#include <cmath>
+
+namespace mirovel::drawing {
+
+std::optional<QImage> firstPdfPage(const QByteArray &pdf, int dpi, int maxSide)
+{
+    QByteArray data = pdf;
+    QBuffer source(&data);
+    if (!source.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QPdfDocument document;
+    document.load(&source);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+        return std::nullopt;
+    const QSizeF points = document.pagePointSize(0);
+    if (points.width() <= 0 || points.height() <= 0)
+        return std::nullopt;
+    QSizeF pixels = points * dpi / 72.0;
+    const double longer = std::max(pixels.width(), pixels.height());
+    if (longer > maxSide)
+        pixels *= maxSide / longer;
+    const QSize size(std::max(1, int(std::lround(pixels.width()))),
+                     std::max(1, int(std::lround(pixels.height()))));
+    const QImage drawn = document.render(0, size);
+    if (drawn.isNull())
+        return std::nullopt;
+    QImage paper(drawn.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, drawn);
+    painter.end();
+    return paper;
+}
+
+} // namespace mirovel::drawing

@@ -1,0 +1,139 @@
+// The quote editor's entries that read a photo or PDF: glass lists in the glass trade, sketches of
+// windows and doors otherwise, with the banners of the sketch readings still open.
+
+#include "catalog/catalog.h"
+#include "data/repo.h"
+#include "features/quotes/glass_import.h"
+#include "features/quotes/positions.h"
+#include "features/quotes/quote_editor_page.h"
+#include "features/quotes/quotes_texts.h"
+#include "features/quotes/sketch_import.h"
+#include "features/quotes/sketch_texts.h"
+#include "features/quotes/sketch_widgets.h"
+#include "l10n/strings_scope.h"
+#include "shared/m_button.h"
+#include "shared/toast.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+
+namespace mirovel::features::quotes {
+
+void QuoteEditorPage::addSketchActions(QWidget *banner, QHBoxLayout *row, const QString &id,
+                                       const Json &reading)
+{
+    const l10n::S &s = l10n::currentS();
+    auto *check = new shared::MButton(texts::check(s), shared::MButtonKind::secondary, banner);
+    check->setObjectName(QStringLiteral("sketchCheck_") + id);
+    check->setEnabled(!m_busy);
+    connect(check, &QAbstractButton::clicked, this, [this, reading] { fromPhoto(reading); });
+    row->addWidget(check);
+    auto *discard = new SketchIconButton(crossIcon(), banner);
+    discard->setObjectName(QStringLiteral("sketchDiscard_") + id);
+    discard->setToolTip(texts::discard(s));
+    connect(discard, &QAbstractButton::clicked, this, [this, id] { discardSketch(id); });
+    row->addWidget(discard);
+}
+
+QCoro::Task<> QuoteEditorPage::glassPhoto()
+{
+    if (!m_quote || readOnly() || m_busy)
+        co_return;
+    const QPointer<QuoteEditorPage> self(this);
+    const std::vector<engine::GlassRef> types = glassChoices(m_catalog->glass());
+    std::optional<std::vector<GlassEntry>> rows = co_await importGlassSheet(this, m_repo, types);
+    while (self && rows && !rows->empty() && m_quote) {
+        std::size_t saved = 0;
+        for (const GlassEntry &entry : *rows) {
+            data::Repo::GlassInput input;
+            input.quoteId = m_quoteId;
+            input.glassId = entry.glassId;
+            input.name = entry.name;
+            input.width = entry.widthMm;
+            input.height = entry.heightMm;
+            input.pricePerM2 = entry.priceM2;
+            // Only the roles that see costs send them; the service prices the bill for the others.
+            if (m_company.canSeeCosts())
+                input.costPerM2 = entry.costM2;
+            input.pieces = entry.pieces;
+            data::Repo *repo = &m_repo;
+            const std::function<QCoro::Task<>()> write = [repo, input]() -> QCoro::Task<> {
+                co_await repo->saveGlass(input);
+            };
+            const bool ok = co_await runWaiting(write);
+            if (!self)
+                co_return;
+            if (!ok)
+                break;
+            ++saved;
+        }
+        if (saved == rows->size())
+            co_return;
+        // The failure is on screen; the rows not stored yet come back to be added again.
+        std::vector<GlassEntry> rest(rows->begin() + std::ptrdiff_t(saved), rows->end());
+        rows = co_await showGlassSheet(this, std::move(rest), types);
+    }
+}
+
+QCoro::Task<> QuoteEditorPage::fromPhoto(std::optional<Json> read)
+{
+    if (!m_quote || readOnly() || m_busy)
+        co_return;
+    const QPointer<QuoteEditorPage> self(this);
+    std::optional<SketchOutcome> outcome;
+    if (read)
+        outcome = co_await openSavedSketch(this, m_quoteId, m_repo, m_catalog, *read);
+    else
+        outcome = co_await importFromPhoto(this, m_quoteId, m_repo, m_catalog);
+    if (!self)
+        co_return;
+    if (!outcome || outcome->items.empty()) {
+        // The page may have stored a reading meanwhile: the banners show it.
+        co_await load();
+        co_return;
+    }
+    int saved = 0;
+    for (const catalog::ConfiguredItem &item : outcome->items) {
+        const data::Repo::ItemInput stored =
+            positionInput(item, m_quoteId, std::nullopt, m_company.canSeeCosts());
+        data::Repo *repo = &m_repo;
+        const std::function<QCoro::Task<>()> write = [repo, stored]() -> QCoro::Task<> {
+            co_await repo->saveItem(stored);
+        };
+        const bool ok = co_await runWaiting(write);
+        if (!self)
+            co_return;
+        if (!ok) {
+            // The reading stays open with its banner, so the rest can still be added from it.
+            co_await load();
+            if (self)
+                shared::showMToast(this, texts::positionsAdded(l10n::currentS(), saved), true);
+            co_return;
+        }
+        ++saved;
+    }
+    if (outcome->readId) {
+        try {
+            co_await m_repo.closeSketchRead(*outcome->readId, true);
+        } catch (const std::exception &) {
+            // The banner stays; the positions are stored all the same.
+        }
+        if (self)
+            co_await load();
+    }
+}
+
+QCoro::Task<> QuoteEditorPage::discardSketch(QString readId)
+{
+    const QPointer<QuoteEditorPage> self(this);
+    try {
+        co_await m_repo.closeSketchRead(readId, false);
+    } catch (const std::exception &) {
+        // Nothing changes: the banner stays.
+        co_return;
+    }
+    if (self)
+        co_await load();
+}
+
+} // namespace mirovel::features::quotes
