@@ -124,13 +124,21 @@ QImage picture(QWidget *window)
     return pixmap.toImage();
 }
 
+/** Writes a picture as PNG at zlib's fastest level: the pictures are looked at, not shipped, and at
+ *  the default level compressing them took about half of a run. */
+bool writePng(const QImage &image, const QString &path)
+{
+    constexpr int fastestCompression = 80; // Qt's quality 80 is zlib level 1
+    return image.save(path, "PNG", fastestCompression);
+}
+
 void save(ShotsRun &run, QWidget *window, const QString &name)
 {
     const QString theme = core::Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
     const QString file = QDir(run.folder)
                              .filePath(name + QLatin1Char('-') + theme + QLatin1Char('-') +
                                        l10n::currentS().lang().code() + QStringLiteral(".png"));
-    if (picture(window).save(file))
+    if (writePng(picture(window), file))
         ++run.written;
     else
         run.failures << file;
@@ -1044,7 +1052,7 @@ void writeDocument(ShotsRun &run, const QString &name, const QByteArray &pdf)
     }
     constexpr double dotsPerPoint = 110.0 / 72.0;
     const QImage page = document.render(0, (document.pagePointSize(0) * dotsPerPoint).toSize());
-    if (page.isNull() || !page.save(folder.filePath(name + QStringLiteral(".png")))) {
+    if (page.isNull() || !writePng(page, folder.filePath(name + QStringLiteral(".png")))) {
         run.failures << QStringLiteral("cannot rasterise %1").arg(path);
         return;
     }
