@@ -109,8 +109,10 @@ TEST(IlikeTest, ASqliteSearchPastTheRequestsTimeAnswersUnavailable)
     const RequestDeadline deadline(std::chrono::milliseconds(50));
     try {
         StoreQuery query = store->exec(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 50000000) "
-                           "SELECT COUNT(*) FROM n WHERE mirovel_ilike(?, ?) = 1"),
+            // The text differs on every row, so SQLite calls the function for each (a call on constant
+            // values would be made once for the whole statement).
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 5000000) "
+                           "SELECT COUNT(*) FROM n WHERE mirovel_ilike(? || i, ?) = 1"),
             {QStringLiteral("abc"), QStringLiteral("%b%")});
         FAIL() << "the search ran to its end";
     } catch (const ApiError &error) {
