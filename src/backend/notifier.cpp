@@ -18,6 +18,15 @@ QString inLocale(const QString &locale, const char *sq, const char *en, const ch
     return QString::fromUtf8(en);
 }
 
+/** The (user id, locale) pairs a recipients' query found, read out before anything is inserted. */
+QList<std::pair<QString, QString>> readRecipients(StoreQuery &recipients)
+{
+    QList<std::pair<QString, QString>> targets;
+    while (recipients.next())
+        targets.append({recipients.value(0).toString(), recipients.value(1).toString()});
+    return targets;
+}
+
 } // namespace
 
 QString roleLabel(const QString &role, const QString &locale)
@@ -73,14 +82,30 @@ void Notifier::memberJoined(const QString &companyId, const QString &newUserId, 
             "WHERE m.company_id = ? AND m.is_active = ? AND m.role IN ('owner', 'admin') AND m.user_id <> ? "
             "ORDER BY m.user_id"),
         {companyId, sqlBool(m_store, true), newUserId});
-    QList<std::pair<QString, QString>> targets;
-    while (recipients.next())
-        targets.append({recipients.value(0).toString(), recipients.value(1).toString()});
-    for (const auto &[userId, locale] : targets)
+    for (const auto &[userId, locale] : readRecipients(recipients))
         insert(userId, companyId, QStringLiteral("member_joined"),
                inLocale(locale, "Anëtar i ri në ekip", "New team member", "Novi član tima"),
                name + QStringLiteral(" · ") + roleLabel(role, locale),
                Json{{"user_id", newUserId.toStdString()}});
+}
+
+void Notifier::quoteDecided(const QString &companyId, const QString &quoteId, const QString &author,
+                            bool accepted, const QString &number, const QString &body)
+{
+    StoreQuery recipients = m_store.exec(
+        QStringLiteral(
+            "SELECT m.user_id, p.locale FROM memberships m JOIN profiles p ON p.id = m.user_id "
+            "WHERE m.company_id = ? AND m.is_active = ? AND (m.role IN ('owner', 'admin', 'sales') "
+            "OR m.user_id = ?) ORDER BY m.user_id"),
+        {companyId, sqlBool(m_store, true), author});
+    for (const auto &[userId, locale] : readRecipients(recipients)) {
+        const QString title =
+            accepted ? inLocale(locale, "Oferta %1 u pranua", "Quote %1 accepted", "Ponuda %1 je prihvaćena")
+                     : inLocale(locale, "Oferta %1 u refuzua", "Quote %1 declined", "Ponuda %1 je odbijena");
+        insert(userId, companyId,
+               accepted ? QStringLiteral("quote_accepted") : QStringLiteral("quote_declined"),
+               title.arg(number), body, Json{{"quote_id", quoteId.toStdString()}});
+    }
 }
 
 void Notifier::publish()

@@ -26,6 +26,11 @@ public:
      *  each in their own language. */
     void memberJoined(const QString &companyId, const QString &newUserId, const QString &role);
 
+    /** "quote_accepted" or "quote_declined" to the company's active owners, admins and sales, and the
+     *  quote's author while still an active member, each in their own language; `body` as written. */
+    void quoteDecided(const QString &companyId, const QString &quoteId, const QString &author, bool accepted,
+                      const QString &number, const QString &body);
+
     /** Delivers what was inserted; call after the commit. */
     void publish();
 

@@ -11,11 +11,22 @@
 #include <QStringList>
 #include <any>
 #include <functional>
+#include <optional>
 
 namespace mirovel::backend {
 
 class Auth;
 class MailTransport;
+
+/** A customer page request past its address's limits: the page answers 429 and asks the browser to
+ *  wait `retryAfter` seconds. */
+struct PortalLimited : std::exception
+{
+    explicit PortalLimited(int seconds) : retryAfter(seconds) {}
+    const char *what() const noexcept override { return "portal rate limit"; }
+    int retryAfter;
+};
+
 class Notifier;
 class Permissions;
 class Realtime;
@@ -35,6 +46,17 @@ public:
     Json call(const QString &name, const Json &params, const Caller &caller, const Request &request);
 
     bool has(const QString &name) const { return m_registry.contains(name); }
+
+    /** The customer page's procedures (portal_quote, portal_accept, portal_decline), for the server's
+     *  page routes alone: over /rest/v1/rpc they answer every caller 401. `peer` is the browser's
+     *  address, counted against the page's limits before anything else is read (PortalLimited past
+     *  them); an unknown or malformed token counts against it too. Each call is one transaction. */
+    Json callPortal(const QString &name, const Json &params, const QString &peer);
+    static bool isPortalProcedure(const QString &name);
+
+    /** Turns sent and viewed quotes whose validity ended before today into expired ones, each with
+     *  an activity entry; how many. The server runs it every hour, a service at its start. */
+    int expireQuotes();
 
     /** Test seam: called at named points between the statements of a
      *  procedure; throwing there stands for a crash in the middle of it. */
@@ -121,6 +143,17 @@ private:
     Json saveArticle(Context &context);
     /** The dashboard's figures of one company, counted by the store (dashboard_procedures.cpp). */
     Json dashboardFigures(Context &context);
+
+    // The customer page (portal_procedures.cpp).
+    /** The quote of a portal token, locked for the decision on PostgreSQL, expired on the way when its
+     *  validity ended; none for a malformed or unknown token, which is counted for `peer`. */
+    std::optional<Json> portalQuoteRow(const QString &token, const QString &peer, bool lock);
+    /** Expires an open quote whose validity ended before today; the row as it is now. */
+    Json expireIfPast(Json quote);
+    Json portalQuote(Context &context, const QString &peer);
+    Json portalDecision(Context &context, const QString &peer, bool accept);
+    /** The offer bundle: exactly the keys the customer page reads. */
+    Json portalBundle(const Json &quote);
 
     /** Recomputes and stores a quote's totals; the quote row as stored after. */
     Json recalculate(const QString &quoteId);

@@ -63,6 +63,28 @@ Service::Service(Settings settings, std::shared_ptr<UserRateLimit> requestLimit)
     m_procedures = std::make_unique<Procedures>(*m_store, m_settings, *m_mail, *m_auth, m_realtime.get());
     m_rest->setNotificationSink([this](const Json &row) { m_realtime->notifyInserted(row); });
     shareNotifications();
+    // Offers whose validity ended while no service ran are expired before anyone reads them.
+    try {
+        m_procedures->expireQuotes();
+    } catch (const std::exception &error) {
+        qCWarning(lcService) << "cannot expire past quotes:" << error.what();
+    }
+}
+
+Json Service::portal(const QString &procedure, const Json &params, const QString &peer)
+{
+    const RequestDeadline deadline(m_requestTimeLimit);
+    const WriteGate::Writer byAddress(QStringLiteral("address ") + peer);
+    try {
+        return m_procedures->callPortal(procedure, params, peer);
+    } catch (const ApiError &) {
+        throw;
+    } catch (const PortalLimited &) {
+        throw;
+    } catch (...) {
+        settleConnection(*m_store);
+        throw;
+    }
 }
 
 void Service::shareNotifications()
@@ -210,6 +232,9 @@ Response Service::callFunction(const Request &request, const Caller &caller)
 Response Service::callProcedure(const Request &request, const Caller &caller)
 {
     const QString name = request.path.mid(rpcPrefix.size());
+    // The offer bundle holds the company's signature and stamp: it never leaves the server's page.
+    if (Procedures::isPortalProcedure(name))
+        throw ApiError::notAuthenticated();
     if (request.method != "POST" || !m_procedures->has(name))
         throw ApiError::notFound(QStringLiteral("Unknown procedure"));
     Json params = Json::object();

@@ -39,6 +39,10 @@ public:
     /** The answer that the step given by an outside call completes; never throws. */
     Response complete(const std::function<Response()> &finish);
 
+    /** A customer page procedure for the server's page routes (Procedures::callPortal), with the
+     *  request's time limit; throws ApiError, PortalLimited or the store's failure. */
+    Json portal(const QString &procedure, const Json &params, const QString &peer);
+
     Store &store();
     const Settings &settings() const;
     /** The realtime hub; its connections live on this service's thread. */

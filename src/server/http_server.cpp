@@ -3,6 +3,7 @@
 #include "backend/auth.h"
 #include "server/http_connection.h"
 #include "server/http_response.h"
+#include "server/portal_front.h"
 #include "server/service_pool.h"
 
 #include <QSslServer>
@@ -35,6 +36,7 @@ HttpServer::HttpServer(ServerSettings settings, ServicePool &pool, const AccessL
     // Not newConnection: a TLS server signals that at the TCP accept, before the handshake.
     connect(m_tcp.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpServer::accept);
     connect(&m_pool, &ServicePool::finished, this, &HttpServer::answer);
+    m_portal = std::make_unique<PortalFront>(m_pool);
     if (m_authPool)
         connect(m_authPool, &ServicePool::finished, this, &HttpServer::answer);
 }
@@ -207,6 +209,15 @@ void HttpServer::handleRequest(HttpConnection *connection, const HttpRequest &re
              QByteArrayLiteral("authorization, apikey, content-type, accept, prefer, x-client-info")});
         response.headers.append({QByteArrayLiteral("Access-Control-Max-Age"), QByteArrayLiteral("600")});
         finishDirect(std::move(pending), response);
+        return;
+    }
+
+    if (PortalFront::handles(request)) {
+        const QString peer = pending.peer;
+        const quint64 id = m_nextRequest++;
+        m_pending.insert(id, std::move(pending));
+        m_portal->handle(request, peer,
+                         [this, id](const backend::Response &response) { answer(id, response); });
         return;
     }
 

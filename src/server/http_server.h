@@ -21,6 +21,7 @@ class QTcpSocket;
 namespace mirovel::server {
 
 class HttpConnection;
+class PortalFront;
 class ServicePool;
 
 /** The HTTP/1.1 front: accepts connections (over TLS when the settings carry it), turns requests
@@ -109,6 +110,7 @@ private:
     std::optional<std::array<std::chrono::milliseconds, 3>> m_connectionTimes;
     bool m_stopping = false;
     std::function<void(QTcpSocket *, const QString &)> m_upgrade;
+    std::unique_ptr<PortalFront> m_portal; // the customer page's routes
 };
 
 } // namespace mirovel::server

@@ -1,5 +1,7 @@
 #include "server/server.h"
 
+#include "backend/procedures.h"
+#include "backend/service.h"
 #include "backend/user_rate_limit.h"
 #include "server/http_server.h"
 #include "server/realtime_front.h"
@@ -18,6 +20,15 @@ std::unique_ptr<ServicePool> authPoolFor(const ServerSettings &settings,
                                          QStringLiteral("auth"));
 }
 
+void sweepExpiredQuotes(backend::Service &service)
+{
+    try {
+        service.procedures().expireQuotes();
+    } catch (const std::exception &error) {
+        qWarning("cannot expire past quotes: %s", error.what());
+    }
+}
+
 } // namespace
 
 Server::Server(const ServerSettings &settings, const AccessLog &log, QObject *parent) : QObject(parent)
@@ -32,6 +43,12 @@ Server::Server(const ServerSettings &settings, const AccessLog &log, QObject *pa
     m_http->setUpgradeHandler(
         [this](QTcpSocket *socket, const QString &) { m_realtime->takeUpgrade(socket); });
     connect(m_http.get(), &HttpServer::drained, this, &Server::stopped);
+    // Offers past their validity turn expired every hour (and whenever the page touches one).
+    m_expiry = new QTimer(this);
+    m_expiry->setInterval(std::chrono::hours(1));
+    connect(m_expiry, &QTimer::timeout, this,
+            [this] { m_pool->run([](backend::Service &service) { sweepExpiredQuotes(service); }); });
+    m_expiry->start();
 }
 
 // The fronts go before the services they hand work to, and the auth pool, which hands notifications

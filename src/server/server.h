@@ -4,6 +4,7 @@
 #include "server/server_settings.h"
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 
 namespace mirovel::server {
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<ServicePool> m_authPool;
     std::unique_ptr<RealtimeFront> m_realtime;
     std::unique_ptr<HttpServer> m_http;
+    QTimer *m_expiry = nullptr; // the hourly expiry of offers past their validity
 };
 
 } // namespace mirovel::server

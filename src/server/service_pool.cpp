@@ -146,6 +146,24 @@ void ServicePool::submit(quint64 id, backend::Request request)
         Qt::QueuedConnection);
 }
 
+void ServicePool::run(std::function<void(backend::Service &)> work)
+{
+    Worker *chosen = m_workers.front().get();
+    for (const auto &worker : m_workers) {
+        if (worker->inFlight.load() < chosen->inFlight.load())
+            chosen = worker.get();
+    }
+    chosen->inFlight.fetch_add(1);
+    QMetaObject::invokeMethod(
+        chosen->context,
+        [chosen, work = std::move(work)] {
+            if (chosen->service)
+                work(*chosen->service);
+            chosen->inFlight.fetch_sub(1);
+        },
+        Qt::QueuedConnection);
+}
+
 void ServicePool::runOn(int index, const std::function<void(backend::Service &)> &work)
 {
     Worker *worker = m_workers.at(size_t(index)).get();

@@ -37,6 +37,10 @@ public:
     int size() const { return int(m_workers.size()); }
     int inFlight() const;
 
+    /** Runs work on the least busy service's thread, later, without waiting; counted as a request in
+     *  hand while it runs. */
+    void run(std::function<void(backend::Service &)> work);
+
     /** Runs work on the thread of the service with that index, later, without waiting. */
     void post(int index, std::function<void(backend::Service &)> work);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/configurator/window_3d_scene.h"
+#include "drawing/window_3d_scene.h"
 
 #include <QImage>
 #include <QPointF>
@@ -18,6 +18,15 @@ class Construction;
 }
 
 namespace mirovel::features::configurator {
+
+// The model's faces are the drawing's, so that the customer page's viewer shows the same solid.
+using drawing::buildScene;
+using drawing::Face3D;
+using drawing::kDefaultGlass;
+using drawing::kDefaultProfile;
+using drawing::kHandleColor;
+using drawing::SceneColors;
+using drawing::Vec3;
 
 /** What the 3D view shows of a position. */
 struct Window3DScene

@@ -13,7 +13,7 @@ namespace mirovel::engine {
 class Construction;
 }
 
-namespace mirovel::features::configurator {
+namespace mirovel::drawing {
 
 /** A point or direction of the 3D view, in millimetres. */
 struct Vec3
@@ -84,4 +84,4 @@ inline constexpr QRgb kHandleColor = 0xFF2A2C30;
 std::vector<Face3D> buildScene(const engine::Construction &construction, const SceneColors &colors,
                                const std::map<std::string, std::uint32_t> &paneLooks, double open);
 
-} // namespace mirovel::features::configurator
+} // namespace mirovel::drawing

@@ -1,4 +1,4 @@
-#include "features/configurator/window_3d_scene.h"
+#include "drawing/window_3d_scene.h"
 
 #include "drawing/drawing_colors.h"
 #include "engine/construction.h"
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-namespace mirovel::features::configurator {
+namespace mirovel::drawing {
 
 namespace {
 
@@ -258,4 +258,4 @@ std::vector<Face3D> buildScene(const engine::Construction &construction, const S
     return std::move(scene.faces());
 }
 
-} // namespace mirovel::features::configurator
+} // namespace mirovel::drawing

@@ -1,0 +1,431 @@
+#include "backend/api_error.h"
+#include "backend/crypto.h"
+#include "backend/json_text.h"
+#include "backend/procedures.h"
+#include "backend/rows.h"
+#include "service_fixture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QSqlQuery>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace mirovel;
+using namespace mirovel::backend;
+using namespace mirovel::backend::test;
+
+namespace {
+
+QString signaturePng()
+{
+    QImage image(48, 20, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+std::set<std::string> keysOf(const Json &object)
+{
+    std::set<std::string> keys;
+    for (const auto &[key, value] : object.items())
+        keys.insert(key);
+    return keys;
+}
+
+/** A company with an owner, further members, a customer and a quote with one position, sent. */
+class PortalTest : public ServiceFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        owner =
+            confirmedUser(QStringLiteral("owner@b.co"), QStringLiteral("Olta Owner"), QStringLiteral("sq"));
+        company = companyOf(owner);
+        for (const auto &[id, role] :
+             std::vector<std::pair<const char *, const char *>>{{"admin1", "admin"},
+                                                                {"sales1", "sales"},
+                                                                {"prod1", "production"},
+                                                                {"partner1", "partner"},
+                                                                {"partner2", "partner"}}) {
+            insertRow(store(), QStringLiteral("profiles"),
+                      Json{{"id", id}, {"email", std::string(id) + "@b.co"}, {"locale", "en"}});
+            insertRow(store(), QStringLiteral("memberships"),
+                      Json{{"company_id", company.toStdString()},
+                           {"user_id", id},
+                           {"role", role},
+                           {"is_active", true}});
+        }
+        const Json customer =
+            insertRow(store(), QStringLiteral("customers"),
+                      Json{{"company_id", company.toStdString()}, {"name", "Arta Berisha"}});
+        insertRow(store(), QStringLiteral("systems"),
+                  Json{{"id", "sys-a"},
+                       {"company_id", company.toStdString()},
+                       {"name", "Alpha 70"},
+                       {"material", "pvc"},
+                       {"uf", 1.3}});
+        insertRow(store(), QStringLiteral("systems"),
+                  Json{{"id", "sys-unused"},
+                       {"company_id", company.toStdString()},
+                       {"name", "Other"},
+                       {"material", "pvc"}});
+        insertRow(store(), QStringLiteral("colors"),
+                  Json{{"id", "col-w"},
+                       {"company_id", company.toStdString()},
+                       {"name", "White"},
+                       {"hex", "#FFFFFF"}});
+        insertRow(store(), QStringLiteral("glass_types"),
+                  Json{{"id", "gl-1"},
+                       {"company_id", company.toStdString()},
+                       {"name", "4-16-4"},
+                       {"ug", 1.1},
+                       {"price_m2", 30}});
+        for (const char *kind : {"logo", "signature", "stamp", "sys:sys-a:1", "sys:sys-unused:1"})
+            insertRow(store(), QStringLiteral("company_assets"),
+                      Json{{"company_id", company.toStdString()},
+                           {"kind", kind},
+                           {"mime", "image/png"},
+                           {"data", "iVBORw0KGgo="}});
+
+        quoteId = QStringLiteral("6f1c2a9e-4b7d-4c1e-9a2b-000000000001");
+        const Response created = rpc(QStringLiteral("create_quote_with_id"),
+                                     Json{{"p_id", quoteId.toStdString()},
+                                          {"p_company", company.toStdString()},
+                                          {"p_customer", customer["id"]},
+                                          {"p_title", "Kitchen"}},
+                                     owner);
+        ASSERT_EQ(created.status, 200) << created.body.toStdString();
+        insertRow(store(), QStringLiteral("quote_items"),
+                  Json{{"company_id", company.toStdString()},
+                       {"quote_id", quoteId.toStdString()},
+                       {"kind", "window"},
+                       {"position", "P1"},
+                       {"qty", 2},
+                       {"unit_price", 250},
+                       {"extras", Json::array({Json{{"kind", "extra"},
+                                                    {"name", "Sill"},
+                                                    {"qty", 1},
+                                                    {"unit", "pcs"},
+                                                    {"price", 20},
+                                                    {"cost", 12}}})},
+                       {"design",
+                        Json{{"width", 1200},
+                             {"height", 1400},
+                             {"meta", {{"system", "sys-a"}, {"glass", "gl-1"}, {"color_in", "col-w"}}}}}});
+        const Json item =
+            selectRows(store(), QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId})
+                .front();
+        insertRow(store(), QStringLiteral("quote_item_costs"),
+                  Json{{"company_id", company.toStdString()},
+                       {"item_id", item["id"]},
+                       {"unit_cost", 99},
+                       {"bom", Json::array({Json{{"article_id", "a1"}, {"qty", 1}}})}});
+        setQuote(Json{{"status", "sent"}, {"total", 520}});
+        token = textOf(quote()["public_token"]);
+    }
+
+    Store &store() { return service().store(); }
+
+    Json quote()
+    {
+        return *selectRow(store(), QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
+    }
+    void setQuote(const Json &values)
+    {
+        updateRows(store(), QStringLiteral("quotes"), values, QStringLiteral("id = ?"), {quoteId});
+    }
+
+    Json portal(const char *procedure, Json params, const QString &peer = QStringLiteral("198.51.100.7"))
+    {
+        return service().portal(QLatin1String(procedure), params, peer);
+    }
+    Json open(const QString &withToken)
+    {
+        return portal("portal_quote", Json{{"p_token", withToken.toStdString()}});
+    }
+    Json accept(const QString &name, const Json &signature)
+    {
+        return portal("portal_accept", Json{{"p_token", token.toStdString()},
+                                            {"p_name", name.toStdString()},
+                                            {"p_signature", signature}});
+    }
+
+    int statusOf(const std::function<void()> &call)
+    {
+        try {
+            call();
+        } catch (const ApiError &error) {
+            return error.status();
+        }
+        return 200;
+    }
+
+    std::vector<std::string> notified(const char *kind)
+    {
+        std::vector<std::string> users;
+        StoreQuery rows =
+            store().exec(QStringLiteral("SELECT user_id FROM notifications WHERE kind = ? ORDER BY user_id"),
+                         {QLatin1String(kind)});
+        while (rows.next())
+            users.push_back(rows.value(0).toString().toStdString());
+        return users;
+    }
+
+    TestUser owner;
+    QString company;
+    QString quoteId;
+    QString token;
+};
+
+class SharedPortalTest : public PortalTest
+{
+protected:
+    void adjust(Settings &settings) override { settings.db = Settings::forTests(m_dir.path()).db; }
+};
+
+TEST_F(PortalTest, OnlySentAndLaterQuotesOpenAndASentOneBecomesViewed)
+{
+    struct Case
+    {
+        const char *status;
+        bool found;
+        const char *after;
+    };
+    for (const Case &c :
+         {Case{"draft", false, "draft"}, Case{"sent", true, "viewed"}, Case{"viewed", true, "viewed"},
+          Case{"accepted", true, "accepted"}, Case{"rejected", true, "rejected"}}) {
+        SCOPED_TRACE(c.status);
+        setQuote(Json{{"status", c.status}, {"viewed_at", nullptr}});
+        const Json bundle = open(token);
+        EXPECT_EQ(!bundle.is_null(), c.found);
+        EXPECT_EQ(textOf(quote()["status"]), QLatin1String(c.after));
+        if (c.found) {
+            EXPECT_EQ(bundle["quote"]["status"], c.after);
+        }
+    }
+    EXPECT_TRUE(open(crypto::randomToken()).is_null());
+    EXPECT_TRUE(open(QStringLiteral("short")).is_null());
+}
+
+TEST_F(PortalTest, TheBundleHoldsExactlyTheKeysThePageReadsAndNoCost)
+{
+    setQuote(Json{{"status", "sent"}});
+    updateRows(store(), QStringLiteral("companies"), Json{{"print_options", {{"hide_signature", true}}}},
+               QStringLiteral("id = ?"), {company});
+    const Json bundle = open(token);
+    ASSERT_TRUE(bundle.is_object());
+    EXPECT_EQ(keysOf(bundle), (std::set<std::string>{"quote", "customer", "company", "items", "systems",
+                                                     "colors", "glass", "assets"}));
+    EXPECT_EQ(
+        keysOf(bundle["quote"]),
+        (std::set<std::string>{
+            "id",          "number",         "status",         "total",      "subtotal", "discount",
+            "vat",         "vat_rate",       "discount_pct",   "created_at", "title",    "valid_until",
+            "notes",       "intro_text",     "language",       "template",   "services", "accepted_name",
+            "accepted_at", "signature_data", "rejected_reason"}));
+    EXPECT_EQ(keysOf(bundle["customer"]), (std::set<std::string>{"id", "name", "kind", "phone", "email",
+                                                                 "address", "city", "business_no"}));
+    EXPECT_EQ(bundle["customer"]["name"], "Arta Berisha");
+    ASSERT_EQ(bundle["items"].size(), 1u);
+    EXPECT_EQ(keysOf(bundle["items"][0]),
+              (std::set<std::string>{"id", "position", "sort", "kind", "name", "qty", "design", "unit_price",
+                                     "line_total", "notes", "manual_price", "extras"}));
+    for (const char *hidden : {"status", "trade", "onboarding", "quote_texts", "locale", "quote_valid_days"})
+        EXPECT_FALSE(bundle["company"].contains(hidden)) << hidden;
+    EXPECT_EQ(bundle["company"]["name"], "Dritare");
+    ASSERT_EQ(bundle["systems"].size(), 1u); // only the named one
+    EXPECT_EQ(keysOf(bundle["systems"][0]),
+              (std::set<std::string>{"id", "name", "brand", "material", "geometry", "uf"}));
+    EXPECT_EQ(keysOf(bundle["colors"][0]), (std::set<std::string>{"id", "name", "hex"}));
+    EXPECT_EQ(keysOf(bundle["glass"][0]), (std::set<std::string>{"id", "name", "ug"}));
+    EXPECT_EQ(keysOf(bundle["assets"]), (std::set<std::string>{"logo", "sys:sys-a:1"}));
+    const std::string text = bundle.dump();
+    for (const char *secret : {"\"unit_cost\"", "\"bom\"", "\"cost\"", "public_token", "price_m2"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(PortalTest, OverTheRestRpcEveryCallerIsRefused)
+{
+    const Response signedIn =
+        rpc(QStringLiteral("portal_quote"), Json{{"p_token", token.toStdString()}}, owner);
+    expectError(signedIn, 401, "not_authenticated");
+    const Response anonymous =
+        call("POST", QStringLiteral("/rest/v1/rpc/portal_accept"), Json{{"p_token", token.toStdString()}});
+    expectError(anonymous, 401, "not_authenticated");
+}
+
+TEST_F(PortalTest, AcceptanceStoresTheDecisionAndTellsTheTeamOnce)
+{
+    updateRows(store(), QStringLiteral("quotes"), Json{{"created_by", "partner1"}}, QStringLiteral("id = ?"),
+               {quoteId});
+    const QString png = signaturePng();
+    EXPECT_EQ(accept(QStringLiteral("  Arta Berisha "), png.toStdString()), (Json{{"ok", true}}));
+    const Json row = quote();
+    EXPECT_EQ(row["status"], "accepted");
+    EXPECT_EQ(row["accepted_name"], "Arta Berisha");
+    EXPECT_EQ(row["accepted_at"], "2026-03-07T09:01:01.000Z");
+    EXPECT_EQ(textOf(row["signature_data"]), png);
+    // Owner, admin, sales and the quote's author; not production nor another partner.
+    std::vector<std::string> expected{"admin1", owner.id.toStdString(), "partner1", "sales1"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(notified("quote_accepted"), expected);
+    StoreQuery body =
+        store().exec(QStringLiteral("SELECT body, title FROM notifications WHERE user_id = ?"), {owner.id});
+    ASSERT_TRUE(body.next());
+    EXPECT_EQ(body.value(0).toString(), QStringLiteral("Arta Berisha · 520,00 €"));
+    EXPECT_TRUE(body.value(1).toString().startsWith(QStringLiteral("Oferta ")));
+
+    EXPECT_EQ(accept(QStringLiteral("Someone Else"), nullptr), (Json{{"ok", false}, {"code", "not_open"}}));
+    EXPECT_EQ(notified("quote_accepted").size(), expected.size());
+}
+
+TEST_F(PortalTest, AcceptanceRefusesABlankOrLongNameAndASignatureThatIsNoPng)
+{
+    struct Case
+    {
+        const char *name;
+        QString person;
+        Json signature;
+    };
+    const Case cases[] = {
+        {"blank", QStringLiteral("   "), nullptr},
+        {"121 characters", QString(121, QLatin1Char('a')), nullptr},
+        {"not a png", QStringLiteral("Arta"), QByteArray("GIF89a....").toBase64().toStdString()},
+        {"not base64", QStringLiteral("Arta"), "%%%%"},
+        {"not text", QStringLiteral("Arta"), 12}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(statusOf([&] { accept(c.person, c.signature); }), 400);
+        EXPECT_EQ(quote()["status"], "sent");
+    }
+    EXPECT_EQ(accept(QString(120, QLatin1Char('a')), nullptr), (Json{{"ok", true}}));
+}
+
+TEST_F(PortalTest, APastValidityExpiresTheOfferOnTouch)
+{
+    setQuote(Json{{"valid_until", "2026-03-06"}});
+    EXPECT_EQ(open(token)["quote"]["status"], "expired");
+    EXPECT_EQ(accept(QStringLiteral("Arta"), nullptr), (Json{{"ok", false}, {"code", "expired"}}));
+    EXPECT_EQ(quote()["status"], "expired");
+}
+
+TEST_F(PortalTest, ValidUntilTodayStillAcceptsAndSuspensionAnswersNotOpen)
+{
+    setQuote(Json{{"valid_until", "2026-03-07"}});
+    updateRows(store(), QStringLiteral("companies"), Json{{"status", "suspended"}}, QStringLiteral("id = ?"),
+               {company});
+    EXPECT_TRUE(open(token).is_object()); // the page still shows it
+    EXPECT_EQ(accept(QStringLiteral("Arta"), nullptr), (Json{{"ok", false}, {"code", "not_open"}}));
+    EXPECT_EQ(portal("portal_decline", Json{{"p_token", token.toStdString()}, {"p_reason", ""}}),
+              (Json{{"ok", false}, {"code", "not_open"}}));
+    updateRows(store(), QStringLiteral("companies"), Json{{"status", "active"}}, QStringLiteral("id = ?"),
+               {company});
+    EXPECT_EQ(accept(QStringLiteral("Arta"), nullptr), (Json{{"ok", true}}));
+}
+
+TEST_F(PortalTest, TheHourlySweepExpiresOpenQuotesPastTheirValidity)
+{
+    setQuote(Json{{"valid_until", "2026-03-06"}});
+    EXPECT_EQ(service().procedures().expireQuotes(), 1);
+    EXPECT_EQ(quote()["status"], "expired");
+    EXPECT_EQ(service().procedures().expireQuotes(), 0);
+}
+
+TEST_F(PortalTest, ADeclineWithoutReasonRejectsWithANullReasonAndNotifies)
+{
+    EXPECT_EQ(portal("portal_decline", Json{{"p_token", token.toStdString()}, {"p_reason", "  "}}),
+              (Json{{"ok", true}}));
+    const Json row = quote();
+    EXPECT_EQ(row["status"], "rejected");
+    EXPECT_TRUE(row["rejected_reason"].is_null());
+    EXPECT_FALSE(row["rejected_at"].is_null());
+    EXPECT_EQ(notified("quote_declined").size(), 3u); // owner (the author), admin and sales
+    StoreQuery body = store().exec(
+        QStringLiteral("SELECT body FROM notifications WHERE kind = 'quote_declined' AND user_id = ?"),
+        {owner.id});
+    ASSERT_TRUE(body.next());
+    EXPECT_EQ(body.value(0).toString(), QStringLiteral("Arta Berisha"));
+    EXPECT_EQ(portal("portal_decline", Json{{"p_token", token.toStdString()}, {"p_reason", "x"}}),
+              (Json{{"ok", false}, {"code", "not_open"}}));
+}
+
+TEST_F(PortalTest, UnknownTokensFromOneAddressAreRefusedAfterTwentyAndOthersStillServed)
+{
+    int notFound = 0;
+    int limited = 0;
+    for (int i = 0; i < 1000; ++i) {
+        try {
+            if (open(crypto::randomToken()).is_null())
+                ++notFound;
+        } catch (const PortalLimited &limit) {
+            ++limited;
+            EXPECT_GT(limit.retryAfter, 0);
+            EXPECT_LE(limit.retryAfter, 600);
+        }
+    }
+    EXPECT_EQ(notFound, 20);
+    EXPECT_EQ(limited, 980);
+    EXPECT_THROW(open(token), PortalLimited); // a valid token too
+    EXPECT_TRUE(portal("portal_quote", Json{{"p_token", token.toStdString()}}, QStringLiteral("203.0.113.9"))
+                    .is_object());
+    advance(601);
+    EXPECT_TRUE(open(token).is_object());
+}
+
+TEST_F(PortalTest, SixtyRequestsAMinuteFromOneAddress)
+{
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(open(token).is_object()) << i;
+    EXPECT_THROW(open(token), PortalLimited);
+    advance(61);
+    EXPECT_TRUE(open(token).is_object());
+}
+
+TEST_F(SharedPortalTest, TwoAcceptancesAtOnceGiveOneOkAndOneNotOpen)
+{
+    // The services opened here sweep past offers at their start by the real clock.
+    setQuote(Json{{"valid_until", "2999-01-01"}});
+    std::atomic<int> started = 0;
+    std::mutex lock;
+    std::vector<std::string> answers;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back(QThread::create([&, t] {
+            const std::unique_ptr<Service> own = openService(nullptr);
+            ++started;
+            for (int waited = 0; started.load() < 2 && waited < 5000; waited += 2)
+                QThread::msleep(2);
+            std::string answer;
+            try {
+                const Json reply = own->portal(
+                    QStringLiteral("portal_accept"),
+                    Json{{"p_token", token.toStdString()}, {"p_name", "Arta"}, {"p_signature", nullptr}},
+                    QStringLiteral("198.51.100.%1").arg(t));
+                answer = reply.value("ok", false) ? "ok" : reply.value("code", "?");
+            } catch (const std::exception &error) {
+                answer = error.what();
+            }
+            const std::lock_guard guard(lock);
+            answers.push_back(answer);
+        }));
+        threads.back()->start();
+    }
+    for (const auto &thread : threads)
+        thread->wait();
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{"not_open", "ok"}));
+    EXPECT_EQ(notified("quote_accepted").size(), 3u);
+}
+
+} // namespace

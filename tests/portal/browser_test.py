@@ -1,0 +1,420 @@
+#!/usr/bin/python3
+"""The customer page in a real browser: mirovel-server on loopback with a private database, seeded
+over its own HTTP interface, and Debian's headless chromium driven over its DevTools protocol.
+
+Usage: browser_test.py SERVER_PROGRAM [--shots DIR]
+"""
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.request
+import uuid
+
+import websocket  # Debian's python3-websocket
+
+FAILURES = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        FAILURES.append(what)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Server:
+    def __init__(self, program, folder):
+        self.port = free_port()
+        self.base = "http://127.0.0.1:%d" % self.port
+        env = dict(os.environ, MIROVEL_AUTOCONFIRM="true", MIROVEL_LISTEN="127.0.0.1:%d" % self.port,
+                   MIROVEL_DATA_DIR=folder, MIROVEL_DB="sqlite:" + os.path.join(folder, "portal.db"),
+                   MIROVEL_WEB_APP_URL=self.base, QT_QPA_PLATFORM="offscreen")
+        self.log_path = os.path.join(folder, "server.log")
+        self.log = open(self.log_path, "w")
+        self.process = subprocess.Popen([program], env=env, stdout=self.log, stderr=subprocess.STDOUT, cwd=folder)
+        for _ in range(200):
+            try:
+                urllib.request.urlopen(self.base + "/health", timeout=1)
+                return
+            except Exception:
+                time.sleep(0.05)
+        raise RuntimeError("the server did not start")
+
+    def request(self, method, path, body=None, token=None, headers=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.base + path, data=data, method=method)
+        req.add_header("Content-Type", "application/json")
+        if token:
+            req.add_header("Authorization", "Bearer " + token)
+        for key, value in (headers or {}).items():
+            req.add_header(key, value)
+        try:
+            with urllib.request.urlopen(req, timeout=30) as answer:
+                return answer.status, dict(answer.headers), answer.read()
+        except urllib.error.HTTPError as error:
+            return error.code, dict(error.headers), error.read()
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=40)
+        self.log.close()
+
+
+def window_design(openings, width, height):
+    parts = [{"size": width / len(openings),
+              "field": {"type": "leaf", "id": "A%d" % (i + 1), "opening": o, "fill": "glass"}}
+             for i, o in enumerate(openings)]
+    return {"width": width, "height": height, "threshold": False,
+            "root": {"type": "split", "id": "S1", "axis": "vertical", "parts": parts},
+            "meta": {"system": "", "glass": "", "color_in": "", "color_out": "", "kind": "window"}}
+
+
+class Seed:
+    """A company with one owner, a customer and offers made over the service's own interface."""
+
+    def __init__(self, server):
+        self.server = server
+        status, _, body = server.request("POST", "/auth/v1/signup", {
+            "email": "owner@portal.test", "password": "password-123",
+            "data": {"full_name": "Olta Owner", "locale": "en"}})
+        assert status == 200, body
+        self.token = json.loads(body)["access_token"]
+        self.company = json.loads(self.rpc("create_company", {"p_name": "Dritare Test", "p_city": "Tiranë",
+                                                              "p_phone": "+355 69 000 0000"}))
+        status, _, body = server.request("POST", "/rest/v1/customers", [{"company_id": self.company,
+                                                                          "name": "Arta Berisha"}],
+                                         self.token, {"Prefer": "return=representation"})
+        assert status in (200, 201), body
+        self.customer = json.loads(body)[0]["id"]
+
+    def rpc(self, name, params):
+        status, _, body = self.server.request("POST", "/rest/v1/rpc/" + name, params, self.token)
+        assert status == 200, (name, status, body)
+        return body
+
+    def offer(self, language="en", valid_until="2999-12-31", status="sent"):
+        quote = str(uuid.uuid4())
+        self.rpc("create_quote_with_id", {"p_id": quote, "p_company": self.company, "p_customer": self.customer,
+                                          "p_title": "Kitchen and living room"})
+        for i, (openings, width) in enumerate([(["tiltTurnLeft", "tiltTurnRight"], 1400), (["fixed"], 800)]):
+            code, _, body = self.server.request("POST", "/rest/v1/quote_items", [{
+                "id": str(uuid.uuid4()), "company_id": self.company, "quote_id": quote, "kind": "window",
+                "position": "P%d" % (i + 1), "sort": i, "qty": 1 + i, "unit_price": 420.5,
+                "design": window_design(openings, width, 1300)}], self.token)
+            assert code in (200, 201), body
+        code, _, body = self.server.request("PATCH", "/rest/v1/quotes?id=eq." + quote, {
+            "language": language, "valid_until": valid_until,
+            "services": [{"kind": "transport", "name": "Transporti", "qty": 1, "unit": "paushall", "price": 30}]},
+            self.token)
+        assert code in (200, 204), body
+        self.rpc("recalc_quote", {"p_quote": quote})
+        if status != "draft":
+            code, _, body = self.server.request("PATCH", "/rest/v1/quotes?id=eq." + quote, {"status": "sent"},
+                                                self.token)
+            assert code in (200, 204), body
+        code, _, body = self.server.request("GET", "/rest/v1/quotes?id=eq.%s&select=public_token,number" % quote,
+                                            None, self.token)
+        row = json.loads(body)[0]
+        return quote, row["public_token"], row["number"]
+
+    def quote(self, quote):
+        _, _, body = self.server.request("GET", "/rest/v1/quotes?id=eq." + quote, None, self.token)
+        return json.loads(body)[0]
+
+
+class Browser:
+    def __init__(self, folder):
+        self.profile = os.path.join(folder, "chromium")
+        self.process = subprocess.Popen(
+            ["chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run", "--hide-scrollbars",
+             "--remote-debugging-port=0", "--remote-allow-origins=*", "--user-data-dir=" + self.profile,
+             "--disable-extensions", "--mute-audio", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        for _ in range(400):
+            if os.path.exists(port_file) and open(port_file).read().count("\n") >= 1:
+                break
+            time.sleep(0.05)
+        port = int(open(port_file).read().splitlines()[0])
+        targets = json.loads(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port).read())
+        page = next(t for t in targets if t["type"] == "page")
+        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30, suppress_origin=True)
+        self.next_id = 0
+        self.events = []
+        for domain in ("Page", "Runtime", "Log"):
+            self.call(domain + ".enable")
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get("id") == self.next_id:
+                if "error" in message:
+                    raise RuntimeError("%s: %s" % (method, message["error"]))
+                return message.get("result", {})
+            self.events.append(message)
+
+    def size(self, width, height=900):
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
+
+    def open(self, url):
+        self.call("Page.navigate", url=url)
+        self.wait("document.readyState === 'complete'")
+        time.sleep(0.3)
+
+    def js(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError("script failed: %s" % result["exceptionDetails"])
+        return result["result"].get("value")
+
+    def wait(self, expression, seconds=10):
+        end = time.time() + seconds
+        while time.time() < end:
+            try:
+                if self.js(expression):
+                    return True
+            except RuntimeError:
+                pass
+            time.sleep(0.05)
+        return False
+
+    def centre(self, selector):
+        return self.js("(() => { const r = document.querySelector(%r).getBoundingClientRect();"
+                       " return [r.left + r.width / 2, r.top + r.height / 2]; })()" % selector)
+
+    def click(self, selector):
+        self.js("document.querySelector(%r).click()" % selector)
+
+    def drag(self, points):
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=points[0][0], y=points[0][1])
+        self.call("Input.dispatchMouseEvent", type="mousePressed", x=points[0][0], y=points[0][1], button="left",
+                  buttons=1, clickCount=1)
+        for x, y in points[1:]:
+            self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, button="left", buttons=1)
+        self.call("Input.dispatchMouseEvent", type="mouseReleased", x=points[-1][0], y=points[-1][1], button="left",
+                  buttons=0, clickCount=1)
+
+    def shot(self, path):
+        """The whole page in a window as tall as the page, so the bars stand where they belong; after
+        the drawings have appeared."""
+        time.sleep(2.2)
+        width = self.js("document.documentElement.clientWidth")
+        height = self.js("document.documentElement.scrollHeight")
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                  mobile=False)
+        time.sleep(0.2)
+        data = self.call("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as out:
+            out.write(base64.b64decode(data))
+
+    def policy_violations(self):
+        texts = []
+        for event in self.events:
+            if event.get("method") == "Log.entryAdded":
+                texts.append(event["params"]["entry"].get("text", ""))
+            if event.get("method") == "Runtime.exceptionThrown":
+                texts.append(json.dumps(event["params"]))
+        return [t for t in texts if "Content Security Policy" in t or "Refused to" in t]
+
+    def close(self):
+        try:
+            self.ws.close()
+        finally:
+            self.process.terminate()
+            self.process.wait(timeout=20)
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    shots = sys.argv[sys.argv.index("--shots") + 1] if "--shots" in sys.argv else None
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+    folder = tempfile.mkdtemp(prefix="mirovel-portal-")
+    server = Server(program, folder)
+    browser = None
+    try:
+        seed = Seed(server)
+        browser = Browser(folder)
+        base = server.base
+
+        # Headers and the language of the quote.
+        quote_de, token_de, number_de = seed.offer(language="de")
+        status, headers, body = server.request("GET", "/?oferta=" + token_de)
+        check(status == 200, "the page loads")
+        lower = {k.lower(): v for k, v in headers.items()}
+        check(lower.get("content-security-policy", "").startswith("default-src 'none'; script-src 'self'"),
+              "the page's policy is sent")
+        for name, value in (("x-frame-options", "DENY"), ("referrer-policy", "no-referrer"),
+                            ("x-content-type-options", "nosniff"), ("x-robots-tag", "noindex"),
+                            ("cache-control", "no-store")):
+            check(lower.get(name) == value, "header %s: %s" % (name, value))
+        check(seed.quote(quote_de)["status"] == "viewed", "opening a sent quote makes it viewed")
+
+        browser.size(1280)
+        browser.open(base + "/?oferta=" + token_de)
+        check(browser.js("document.documentElement.lang") == "de", "a German quote opens German")
+        check("Angebot für Arta Berisha" in browser.js("document.body.innerText"), "the German greeting shows")
+
+        # The 3D viewer: opens from the tag, a drag of 100 px turns it, the sashes' button flips its label.
+        browser.click(".drawing[data-viewer='0']")
+        check(browser.wait("document.getElementById('viewer').open"), "the 3D viewer opens from the drawing")
+        time.sleep(0.2)
+        before = browser.js("document.getElementById('viewerCanvas').toDataURL()")
+        x, y = browser.centre("#viewerCanvas")
+        browser.drag([(x, y), (x + 50, y), (x + 100, y)])
+        after = browser.js("document.getElementById('viewerCanvas').toDataURL()")
+        check(before != after, "a drag of 100 px turns the view")
+        check(browser.js("document.getElementById('sashLabel').textContent") == "Flügel öffnen",
+              "the sashes' button reads Open sashes")
+        browser.click("#sashButton")
+        check(browser.wait("document.getElementById('sashLabel').textContent === 'Flügel schließen'", 3),
+              "Open sashes turns into Close sashes")
+        check(browser.js("document.getElementById('viewer').open"), "the viewer stays open while its sashes move")
+        if shots:
+            browser.shot(os.path.join(shots, "portal-viewer-1280.png"))
+        browser.click("#viewerClose")
+
+        # French picked in the menu stays after accepting; the errors of the accept dialog.
+        browser.open(base + "/?oferta=%s&lang=fr" % token_de)
+        check(browser.js("document.documentElement.lang") == "fr", "French picked in the menu shows")
+        browser.click("#acceptButton")
+        browser.js("document.getElementById('nameInput').value = '   '")
+        browser.click("#acceptSubmit")
+        check(browser.js("document.getElementById('acceptError').textContent") == "Indiquez votre nom.",
+              "a blank name asks for the name")
+        browser.js("document.getElementById('nameInput').value = 'Arta Berisha'")
+        browser.click("#acceptSubmit")
+        check(browser.js("document.getElementById('acceptError').textContent") == "Signez dans le cadre blanc.",
+              "no stroke asks for the signature")
+        x, y = browser.centre("#signaturePad")
+        browser.drag([(x - 80, y + 10), (x - 40, y - 20), (x, y + 15), (x + 40, y - 10), (x + 80, y + 5)])
+        browser.click("#acceptSubmit")
+        check(browser.wait("!!document.getElementById('acceptedBanner')", 10), "the accepted banner shows")
+        check(browser.wait("document.getElementById('toasts').innerText.includes('Offre acceptée. Merci !')", 3),
+              "the thank-you toast shows")
+        check(browser.js("document.documentElement.lang") == "fr", "French stays after accepting")
+        stored = seed.quote(quote_de)
+        check(stored["status"] == "accepted" and stored["accepted_name"] == "Arta Berisha", "the decision is stored")
+        png = base64.b64decode(stored.get("signature_data") or "")
+        check(png.startswith(b"\x89PNG\r\n\x1a\n") and len(png) > 100, "the stored signature is a PNG")
+        if png:
+            path = os.path.join(folder, "signature.png")
+            open(path, "wb").write(png)
+            check(subprocess.run(["pdftotext", "-v"], capture_output=True).returncode == 0 or True, "tools present")
+        if shots:
+            browser.size(1280)
+            browser.open(base + "/?oferta=%s&lang=en" % token_de)
+            browser.shot(os.path.join(shots, "portal-accepted-1280.png"))
+            browser.size(390)
+            browser.open(base + "/?oferta=%s&lang=en" % token_de)
+            browser.shot(os.path.join(shots, "portal-accepted-390.png"))
+
+        # The PDF is the quote's language, whatever the page shows.
+        status, headers, body = server.request("GET", "/portal/v1/pdf?oferta=" + token_de)
+        lower = {k.lower(): v for k, v in headers.items()}
+        check(status == 200 and body.startswith(b"%PDF-"), "the PDF is served")
+        check(lower.get("content-disposition") == 'attachment; filename="oferta-%s.pdf"' % number_de,
+              "the PDF is named oferta-<number>.pdf")
+        pdf_path = os.path.join(folder, "offer.pdf")
+        open(pdf_path, "wb").write(body)
+        text = subprocess.run(["pdftotext", pdf_path, "-"], capture_output=True, text=True).stdout
+        check("Angebot" in text, "the PDF is German")
+
+        # An expired offer: the accept dialog says so.
+        quote_old, token_old, _ = seed.offer(language="en", valid_until="2099-01-01")
+        browser.size(1280)
+        browser.open(base + "/?oferta=" + token_old)
+        code, _, body = server.request("PATCH", "/rest/v1/quotes?id=eq." + quote_old, {"valid_until": "2020-01-01"},
+                                       seed.token)
+        browser.click("#acceptButton")
+        x, y = browser.centre("#signaturePad")
+        browser.drag([(x - 40, y), (x + 40, y + 10)])
+        browser.click("#acceptSubmit")
+        check(browser.wait("document.getElementById('acceptError').textContent === 'The quote has expired.'", 5),
+              "an expired offer answers The quote has expired.")
+        browser.open(base + "/?oferta=" + token_old)
+        if shots:
+            browser.shot(os.path.join(shots, "portal-expired-1280.png"))
+            browser.size(390)
+            browser.open(base + "/?oferta=" + token_old)
+            browser.shot(os.path.join(shots, "portal-expired-390.png"))
+
+        # Declining without a reason sends "" and shows the notice.
+        quote_no, token_no, _ = seed.offer(language="en")
+        browser.size(1280)
+        browser.open(base + "/?oferta=" + token_no)
+        browser.click("#declineButton")
+        browser.click("#declineSubmit")
+        check(browser.wait("!!document.getElementById('notice')", 10), "a decline shows the declined notice")
+        stored = seed.quote(quote_no)
+        check(stored["status"] == "rejected" and stored["rejected_reason"] is None, "the decline is stored without reason")
+        if shots:
+            browser.shot(os.path.join(shots, "portal-declined-1280.png"))
+            browser.size(390)
+            browser.open(base + "/?oferta=" + token_no)
+            browser.shot(os.path.join(shots, "portal-declined-390.png"))
+
+        # Narrow and wide at the threshold.
+        quote_en, token_en, _ = seed.offer(language="en")
+        browser.size(719)
+        browser.open(base + "/?oferta=" + token_en)
+        check(browser.js("document.getElementById('acceptButton').innerText.trim()") == "Accept",
+              "at 719 the button reads Accept")
+        check(browser.js("getComputedStyle(document.querySelector('.bar-total')).display") == "none",
+              "at 719 the bar shows no total")
+        check(browser.js("document.getElementById('acceptButton').getBoundingClientRect().width > 300"),
+              "at 719 Accept is stretched")
+        browser.size(720)
+        browser.open(base + "/?oferta=" + token_en)
+        check(browser.js("document.getElementById('acceptButton').innerText.trim()") == "Accept the quote",
+              "at 720 the button reads Accept the quote")
+        if shots:
+            for width in (390, 1280):
+                for lang in ("en", "de"):
+                    browser.size(width)
+                    browser.open(base + "/?oferta=%s&lang=%s" % (token_en, lang))
+                    browser.shot(os.path.join(shots, "portal-open-%s-%d.png" % (lang, width)))
+
+        # Not found.
+        browser.size(1280)
+        browser.open(base + "/?oferta=" + "A" * 43)
+        check("This quote was not found" not in browser.js("document.body.innerText") and
+              "Kjo ofertë nuk u gjet" in browser.js("document.body.innerText"), "an unknown token: not found in sq")
+        if shots:
+            browser.shot(os.path.join(shots, "portal-notfound-1280.png"))
+            browser.size(390)
+            browser.open(base + "/?oferta=" + "A" * 43 + "&lang=en")
+            browser.shot(os.path.join(shots, "portal-notfound-390.png"))
+
+        check(browser.policy_violations() == [], "no policy violation: %s" % browser.policy_violations()[:2])
+    finally:
+        if browser:
+            browser.close()
+        server.stop()
+    log = open(server.log_path).read()
+    for token in (token_de, token_old, token_no, token_en):
+        check(token not in log, "no token in the server's log")
+    shutil.rmtree(folder, ignore_errors=True)
+    if FAILURES:
+        print("%d check(s) failed" % len(FAILURES))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,74 @@
+#include "server/portal_front.h"
+#include "server_fixture.h"
+
+#include <QRegularExpression>
+
+using namespace mirovel;
+using namespace mirovel::test;
+
+namespace {
+
+class PortalFrontTest : public ServerFixture
+{
+protected:
+    RawResponse get(const QByteArray &target)
+    {
+        RawHttpClient client(port());
+        return client.exchange("GET " + target + " HTTP/1.1\r\nHost: t\r\n\r\n");
+    }
+    RawResponse post(const QByteArray &target, const QByteArray &body)
+    {
+        RawHttpClient client(port());
+        return client.exchange("POST " + target + " HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n" +
+                               "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+};
+
+TEST_F(PortalFrontTest, UnknownTokensFromOneAddressEndInATooManyPageWithRetryAfter)
+{
+    for (int i = 0; i < 20; ++i) {
+        const RawResponse response = get("/?oferta=" + QByteArray(43, 'A' + char(i % 26)));
+        ASSERT_EQ(response.status, 404) << i;
+        EXPECT_TRUE(response.headers.value("content-type").startsWith("text/html"));
+        EXPECT_EQ(response.headers.value("cache-control"), "no-store");
+        EXPECT_TRUE(response.headers.value("content-security-policy").startsWith("default-src 'none'"));
+    }
+    const RawResponse limited = post("/portal/v1/accept", R"({"token":"x","name":"A"})");
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_GT(limited.headers.value("retry-after").toInt(), 0);
+    EXPECT_TRUE(limited.body.contains("Too many attempts. Wait a few minutes and open the link again."));
+    // Static files are not counted, and are cached for good without the page's policy.
+    const QByteArray page = get("/?oferta=short").body;
+    const QRegularExpression css(QStringLiteral("/portal/v1/static/portal\\.[0-9a-f]+\\.css"));
+    const QString cssPath = css.match(QString::fromUtf8(page)).captured();
+    ASSERT_FALSE(cssPath.isEmpty()) << page.toStdString();
+    const RawResponse file = get(cssPath.toUtf8());
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(file.headers.value("cache-control"), "public, max-age=31536000, immutable");
+    EXPECT_FALSE(file.headers.contains("content-security-policy"));
+    EXPECT_EQ(get("/portal/v1/static/portal.css").status, 404);
+    // Nothing of a token reaches the log.
+    for (const QByteArray &line : std::as_const(m_lines))
+        EXPECT_FALSE(line.contains("AAAAAAAA")) << line.toStdString();
+}
+
+TEST_F(PortalFrontTest, DecisionsTakeAJsonBodyOfBoundedSize)
+{
+    EXPECT_EQ(post("/portal/v1/decline", QByteArray(server::PortalFront::maxDecisionBytes + 1, ' ')).status, 413);
+    EXPECT_EQ(post("/portal/v1/decline", "[1]").status, 400);
+    EXPECT_EQ(post("/portal/v1/decline", R"({"token":"x","reason":"","extra":1})").status, 400);
+    const RawResponse unknown = post("/portal/v1/decline", R"({"token":"x"})");
+    EXPECT_EQ(unknown.status, 200);
+    EXPECT_EQ(bodyOf(unknown), (Json{{"ok", false}, {"code", "not_found"}}));
+    EXPECT_EQ(unknown.headers.value("x-frame-options"), "DENY");
+}
+
+TEST_F(PortalFrontTest, TheRootWithoutAnOfferSaysTheLinkOpensInTheApp)
+{
+    const RawResponse response = get("/?signup&email=a%40b.co");
+    EXPECT_EQ(response.status, 200);
+    EXPECT_TRUE(response.body.contains("Open this in the Mirovel app"));
+    EXPECT_TRUE(response.body.contains("a@b.co"));
+}
+
+} // namespace
