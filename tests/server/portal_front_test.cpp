@@ -19,7 +19,8 @@ protected:
     RawResponse post(const QByteArray &target, const QByteArray &body)
     {
         RawHttpClient client(port());
-        return client.exchange("POST " + target + " HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n" +
+        return client.exchange("POST " + target +
+                               " HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n" +
                                "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     }
 };
@@ -54,7 +55,8 @@ TEST_F(PortalFrontTest, UnknownTokensFromOneAddressEndInATooManyPageWithRetryAft
 
 TEST_F(PortalFrontTest, DecisionsTakeAJsonBodyOfBoundedSize)
 {
-    EXPECT_EQ(post("/portal/v1/decline", QByteArray(server::PortalFront::maxDecisionBytes + 1, ' ')).status, 413);
+    EXPECT_EQ(post("/portal/v1/decline", QByteArray(server::PortalFront::maxDecisionBytes + 1, ' ')).status,
+              413);
     EXPECT_EQ(post("/portal/v1/decline", "[1]").status, 400);
     EXPECT_EQ(post("/portal/v1/decline", R"({"token":"x","reason":"","extra":1})").status, 400);
     const RawResponse unknown = post("/portal/v1/decline", R"({"token":"x"})");
