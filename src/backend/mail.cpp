@@ -13,6 +13,7 @@
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QtDebug>
+#include <algorithm>
 #include <mutex>
 
 namespace mirovel::backend {
@@ -38,14 +39,15 @@ QString addressSafe(const QString &address)
     return address;
 }
 
-// RFC 2047 encoded words, each at most 75 characters, split on whole characters.
-QByteArray encodeWords(const QString &text)
+// RFC 2047 encoded words, each at most 75 characters, split on whole characters; plain ASCII text
+// stays as it is unless `always`.
+QByteArray encodeWords(const QString &text, bool always = false)
 {
     bool ascii = true;
     for (QChar c : text)
         if (c.unicode() < 0x20 || c.unicode() > 0x7e)
             ascii = false;
-    if (ascii)
+    if (ascii && !always)
         return text.toLatin1();
     QList<QByteArray> words;
     QByteArray chunk;
@@ -68,7 +70,11 @@ QByteArray mailbox(const QString &name, const QString &address)
 {
     if (name.isEmpty())
         return addressSafe(address).toLatin1();
-    return encodeWords(headerSafe(name)) + " <" + addressSafe(address).toLatin1() + ">";
+    // A display name (a company's, say) with a comma, quote or angle bracket would read as further
+    // addresses or another sender: such a name goes out encoded, which mail programs show as it is.
+    static const QString specials = QStringLiteral("()<>[]:;@\\,\"");
+    const bool special = std::any_of(name.begin(), name.end(), [](QChar c) { return specials.contains(c); });
+    return encodeWords(headerSafe(name), special) + " <" + addressSafe(address).toLatin1() + ">";
 }
 
 QByteArray base64Lines(const QByteArray &data)

@@ -192,6 +192,8 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("set_quote_total", {"p_quote", "p_total"}, &Procedures::setQuoteTotal);
     add("save_quote_texts", {"p_company", "p_lang", "p_intro", "p_terms"}, &Procedures::saveQuoteTexts);
     add("quote_to_order", {"p_quote"}, &Procedures::quoteToOrder, &Procedures::prepareQuoteToOrder);
+    add("portal_base", {}, &Procedures::portalBase);
+    add("send_quote_email", {"p_quote", "p_to", "p_message", "p_pdf", "p_lang"}, &Procedures::sendQuoteEmail);
     add("seed_catalog", {"p_company"}, &Procedures::seedCatalog);
     add("import_articles", {"p_company", "p_rows"}, &Procedures::importArticles);
     add("save_article", {"p_company", "p_id", "p_article", "p_cost"}, &Procedures::saveArticle);

@@ -126,6 +126,13 @@ private:
     Json setQuoteTotal(Context &context);
     /** One language's standard quote texts, the other languages' left as stored. */
     Json saveQuoteTexts(Context &context);
+    /** The address customer links start with (quote_mail.cpp): the `web_app_url` setting without a
+     *  trailing "/", null when none is set. */
+    Json portalBase(Context &context);
+    QString portalLinkBase() const;
+    /** A quote's PDF to a customer by mail, at most `quote_emails_per_day` a company a day
+     *  (quote_mail.cpp): {ok:true}, or {ok:false} with the code "limit" or "send_failed". */
+    Json sendQuoteEmail(Context &context);
     Json quoteToOrder(Context &context);
     void prepareQuoteToOrder(Context &context);
     /** The quote of `p_quote` once it may become an order (SELL, no order yet, a convertible status). */

@@ -1,5 +1,6 @@
 #include "backend/mail.h"
 #include "backend/mail_texts.h"
+#include "fake_smtp_server.h"
 #include "mail_folder.h"
 
 #include <QTcpServer>
@@ -11,6 +12,7 @@
 
 using namespace mirovel::backend;
 using mirovel::backend::test::droppedMails;
+using mirovel::backend::test::FakeSmtpServer;
 using mirovel::backend::test::parseMail;
 
 namespace {
@@ -25,88 +27,6 @@ MailMessage sample()
     message.text = QStringLiteral("Rreshti 1 <b>\n.rreshti me pikë");
     return message;
 }
-
-/** A mail server on loopback for one conversation, run on its own thread: it
- *  answers every command with the reply the test scripted and keeps what it heard. */
-class FakeSmtpServer
-{
-public:
-    explicit FakeSmtpServer(QByteArray authReply = "235 ok", QByteArray rcptReply = "250 ok")
-        : m_authReply(std::move(authReply)), m_rcptReply(std::move(rcptReply))
-    {
-        std::promise<quint16> port;
-        auto ready = port.get_future();
-        m_thread = std::thread([this, p = std::move(port)]() mutable { serve(std::move(p)); });
-        m_port = ready.get();
-    }
-    ~FakeSmtpServer() { m_thread.join(); }
-
-    quint16 port() const { return m_port; }
-    /** What the client sent, commands and data; valid after the conversation. */
-    QByteArray transcript()
-    {
-        m_thread.join();
-        m_thread = std::thread([] {});
-        return m_heard;
-    }
-
-private:
-    void serve(std::promise<quint16> port)
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost);
-        port.set_value(server.serverPort());
-        if (!server.waitForNewConnection(10000))
-            return;
-        QTcpSocket *socket = server.nextPendingConnection();
-        auto say = [&](const QByteArray &line) {
-            socket->write(line + "\r\n");
-            socket->waitForBytesWritten(5000);
-        };
-        say("220 fake ready");
-        bool inData = false;
-        QByteArray pending;
-        while (socket->state() == QAbstractSocket::ConnectedState) {
-            if (!socket->canReadLine() && !socket->waitForReadyRead(10000))
-                break;
-            while (socket->canReadLine()) {
-                const QByteArray line = socket->readLine();
-                m_heard += line;
-                if (inData) {
-                    if (line == ".\r\n") {
-                        inData = false;
-                        say("250 queued");
-                    }
-                    continue;
-                }
-                const QByteArray verb = line.left(4).toUpper();
-                if (verb == "EHLO")
-                    say("250-fake\r\n250-AUTH LOGIN PLAIN\r\n250 8BITMIME");
-                else if (verb == "AUTH")
-                    say(m_authReply);
-                else if (verb == "MAIL")
-                    say("250 ok");
-                else if (verb == "RCPT")
-                    say(m_rcptReply);
-                else if (verb == "DATA") {
-                    say("354 go on");
-                    inData = true;
-                } else if (verb == "QUIT") {
-                    say("221 bye");
-                    socket->waitForDisconnected(2000);
-                    return;
-                } else
-                    say("500 unknown");
-            }
-        }
-    }
-
-    QByteArray m_authReply;
-    QByteArray m_rcptReply;
-    quint16 m_port = 0;
-    QByteArray m_heard;
-    std::thread m_thread;
-};
 
 SmtpAccount plainAccount(quint16 port)
 {
