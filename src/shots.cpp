@@ -404,7 +404,7 @@ catalog::ConfiguredItem pricedPosition(const std::shared_ptr<const catalog::Cata
 }
 
 /** The editor of a full quote: windows, a door with a panel, a shutter, a glass row, services and a
- *  manual price, wide and narrow; the glass dialog and the cost sheet. */
+ *  manual price, wide and narrow; the glass dialog and the cost sheet; then sent, and converted. */
 QCoro::Task<> visitPositions(ShotsRun &run, QWidget *window, features::shell::CompanyServices &company)
 {
     MirovelApp &root = *run.root;
@@ -480,6 +480,13 @@ QCoro::Task<> visitPositions(ShotsRun &run, QWidget *window, features::shell::Co
             editor->showCost();
     };
     co_await everyLook(run, window, QStringLiteral("quote-cost"), openCost);
+    closeDialogs();
+    co_await settle();
+    // The same quote sent, with the customer link and acceptance offered, then handed to production.
+    co_await repo.setQuoteStatus(quoteId, QStringLiteral("sent"));
+    co_await everyLook(run, window, QStringLiteral("quote-sent"), openEditor);
+    co_await repo.quoteToOrder(quoteId);
+    co_await everyLook(run, window, QStringLiteral("quote-converted"), openEditor);
     closeDialogs();
     co_await settle();
     root.closeQuote();
@@ -583,7 +590,7 @@ QCoro::Task<> visitSketches(ShotsRun &run, QWidget *window, features::shell::Com
 }
 
 /** The quotes: the empty list, the customer choice and its form, a filled list wide and narrow, and
- *  a draft in the editor with its VAT dialog and design picker. */
+ *  a draft in the editor with its VAT dialog, design picker, e-mail form and "Change the total". */
 QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
 {
     MirovelApp &root = *run.root;
@@ -684,8 +691,8 @@ QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
         co_await until([window] { return find<QWidget>(window, "editorHeader") != nullptr; });
         co_await everyLook(run, window, QStringLiteral("quote-editor"));
         // The dialogs a tap opens, each opened anew in every look.
-        const QList<std::pair<const char *, const char *>> dialogs{{"vatLabel", "quote-vat"},
-                                                                   {"designValue", "quote-design"}};
+        const QList<std::pair<const char *, const char *>> dialogs{
+            {"vatLabel", "quote-vat"}, {"designValue", "quote-design"}, {"emailButton", "quote-email"}};
         for (const auto &[button, name] : dialogs) {
             const std::function<QCoro::Task<>()> open = [window, button = button]() -> QCoro::Task<> {
                 closeDialogs();
@@ -695,6 +702,14 @@ QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
             co_await everyLook(run, window, QString::fromLatin1(name), open);
             closeDialogs();
         }
+        const std::function<QCoro::Task<>()> openTotal = [window]() -> QCoro::Task<> {
+            closeDialogs();
+            co_await QCoro::sleepFor(50ms);
+            if (auto *editor = find<features::quotes::QuoteEditorPage>(window, "quoteEditor"))
+                editor->editTotal();
+        };
+        co_await everyLook(run, window, QStringLiteral("quote-total"), openTotal);
+        closeDialogs();
         co_await settle();
         root.closeQuote();
         co_await visitPositions(run, window, *company);

@@ -40,9 +40,18 @@ void TestTransport::stallNext(int calls)
 void TestTransport::refuse(int status, const QString &code, int calls, const QString &pathPart,
                            const QString &message)
 {
-    m_refusals.append({calls, status, code,
-                       message.isEmpty() ? QStringLiteral("Refused by the test transport") : message,
-                       pathPart});
+    const QString text = message.isEmpty() ? QStringLiteral("Refused by the test transport") : message;
+    answer(status,
+           Json{{"code", code.toStdString()},
+                {"message", text.toStdString()},
+                {"details", nullptr},
+                {"hint", nullptr}},
+           calls, pathPart);
+}
+
+void TestTransport::answer(int status, Json body, int calls, const QString &pathPart)
+{
+    m_refusals.append({calls, status, std::move(body), pathPart});
 }
 
 void TestTransport::delayNext(std::chrono::milliseconds delay, int calls, const QString &pathPart)
@@ -71,10 +80,7 @@ QCoro::Task<backend::Response> TestTransport::send(backend::Request request, std
     for (auto it = m_refusals.begin(); it != m_refusals.end(); ++it) {
         if (!request.path.contains(it->pathPart))
             continue;
-        const auto answer = backend::Response::json(it->status, Json{{"code", it->code.toStdString()},
-                                                                     {"message", it->message.toStdString()},
-                                                                     {"details", nullptr},
-                                                                     {"hint", nullptr}});
+        const auto answer = backend::Response::json(it->status, it->body);
         if (it->remaining > 0 && --it->remaining == 0)
             m_refusals.erase(it);
         return [](backend::Response answer) -> QCoro::Task<backend::Response> { co_return answer; }(answer);

@@ -26,6 +26,9 @@ public:
      *  status and an error body {code, message}, without passing them on. calls < 0: every such call. */
     void refuse(int status, const QString &code, int calls = 1, const QString &pathPart = {},
                 const QString &message = {});
+    /** Answers the next `calls` such calls with status and `body` as given, without passing them on:
+     *  a reply the service would not give, for the pages that must cope with one. */
+    void answer(int status, Json body, int calls = 1, const QString &pathPart = {});
     /** The next `calls` calls whose path contains pathPart (every path when empty) are carried
      *  out at once, but their answers come `delay` later: a slow answer that may arrive after a
      *  newer call's. */
@@ -50,8 +53,7 @@ private:
     {
         int remaining;
         int status;
-        QString code;
-        QString message;
+        Json body;
         QString pathPart;
     };
 

@@ -3,11 +3,15 @@
 #include "core/text_styles.h"
 #include "core/theme.h"
 #include "shared/m_label.h"
+#include "shared/mm_field.h"
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -82,6 +86,17 @@ void CommitText::fitLines()
     const int shown = m_maxLines == 1 ? 1 : std::clamp(lines, kStartLines, m_maxLines);
     const int frame = 2 * (m_edit->frameWidth() + int(m_edit->document()->documentMargin())) + 4;
     m_edit->setFixedHeight(shown * lineHeight + frame);
+}
+
+void commitThenClose(shared::MmField *field, QObject *guard, std::function<void()> close)
+{
+    emit field->lineEdit()->returnPressed();
+    field->lineEdit()->clearFocus();
+    const QPointer<QObject> alive(guard);
+    QTimer::singleShot(0, guard, [alive, close = std::move(close)] {
+        if (alive)
+            close();
+    });
 }
 
 } // namespace mirovel::features::quotes

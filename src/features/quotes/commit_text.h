@@ -5,9 +5,12 @@
 
 class QPlainTextEdit;
 
+#include <functional>
+
 namespace mirovel::shared {
 class MLabel;
-}
+class MmField;
+} // namespace mirovel::shared
 
 namespace mirovel::features::quotes {
 
@@ -43,5 +46,10 @@ private:
     shared::MLabel *m_label;
     QPlainTextEdit *m_edit;
 };
+
+/** "Save" of a dialog that holds a number field: the field commits what is still being typed, as
+ *  leaving it would (also when it never had the window's focus), and `close` runs on the next turn
+ *  of the event loop, once the field has reported the value, unless `guard` is gone by then. */
+void commitThenClose(shared::MmField *field, QObject *guard, std::function<void()> close);
 
 } // namespace mirovel::features::quotes

@@ -9,6 +9,7 @@
 #include "features/quotes/glass_position.h"
 #include "features/quotes/position_row.h"
 #include "features/quotes/positions.h"
+#include "features/quotes/quote_actions.h"
 #include "features/quotes/quote_cost.h"
 #include "features/quotes/quote_language.h"
 #include "features/quotes/quotes_texts.h"
@@ -44,6 +45,7 @@
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -129,6 +131,26 @@ protected:
 
 private:
     bool m_pencil = true;
+};
+
+/** The pencil before the final total: the total can be changed by a tap. */
+class TotalPencil : public QWidget
+{
+public:
+    explicit TotalPencil(QWidget *parent) : QWidget(parent)
+    {
+        setFixedSize(20, 28);
+        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QPixmap pencil = shared::tintedIcon(shared::kitIcon(shared::KitIcon::pencil), 14,
+                                                  core::Theme::colors().ink3, devicePixelRatioF());
+        p.drawPixmap(QPointF(0, (height() - 14) / 2.0), pencil);
+    }
 };
 
 /** The customer's signature on a small white card, or nothing when its bytes hold no readable
@@ -308,11 +330,40 @@ void QuoteEditorPage::build()
     back->setIcon(shared::kitIcon(shared::KitIcon::back));
     m_header->setLeading(back);
     connect(back, &QAbstractButton::clicked, this, [this] { m_navigator.closeQuote(); });
-    m_costButton = new shared::MButton(QString(), shared::MButtonKind::secondary);
-    m_costButton->setObjectName(QStringLiteral("costButton"));
-    m_header->addAction(m_costButton);
+    // The header's actions, left to right; quote_rules says when each is there and enabled.
+    const auto headerAction = [this](const char *name, shared::MButtonKind kind) {
+        auto *button = new shared::MButton(QString(), kind);
+        button->setObjectName(QString::fromLatin1(name));
+        m_header->addAction(button);
+        return button;
+    };
+    m_previewButton = headerAction("previewButton", shared::MButtonKind::secondary);
+    m_previewButton->setIcon(quoteActionIcon(QuoteControl::preview));
+    m_pdfButton = headerAction("pdfButton", shared::MButtonKind::secondary);
+    m_pdfButton->setIcon(shared::kitIcon(shared::KitIcon::document));
+    m_sketchesButton = headerAction("sketchesButton", shared::MButtonKind::secondary);
+    m_costButton = headerAction("costButton", shared::MButtonKind::secondary);
+    m_emailButton = headerAction("emailButton", shared::MButtonKind::secondary);
+    m_emailButton->setIcon(quoteActionIcon(QuoteControl::email));
+    m_markSentButton = headerAction("markSentButton", shared::MButtonKind::secondary);
+    m_markAcceptedButton = headerAction("markAcceptedButton", shared::MButtonKind::secondary);
+    m_markAcceptedButton->setIcon(shared::kitIcon(shared::KitIcon::check));
+    m_productionButton = headerAction("productionButton", shared::MButtonKind::accent);
+    connect(m_previewButton, &QAbstractButton::clicked, this, [this] { pdf(true); });
+    connect(m_pdfButton, &QAbstractButton::clicked, this, [this] { pdf(); });
+    connect(m_sketchesButton, &QAbstractButton::clicked, this, [this] { sketches(); });
     // Only reads what is loaded: a running change does not stop it.
     connect(m_costButton, &QAbstractButton::clicked, this, [this] { showCost(); });
+    connect(m_emailButton, &QAbstractButton::clicked, this, [this] { email(); });
+    connect(m_markSentButton, &QAbstractButton::clicked, this, [this] {
+        if (controlState(QuoteControl::markSent, facts()).enabled)
+            setStatus(QStringLiteral("sent"));
+    });
+    connect(m_markAcceptedButton, &QAbstractButton::clicked, this, [this] {
+        if (controlState(QuoteControl::markAccepted, facts()).enabled)
+            setStatus(QStringLiteral("accepted"));
+    });
+    connect(m_productionButton, &QAbstractButton::clicked, this, [this] { toProduction(); });
     page->addWidget(m_header);
     m_busyBar = new BusyBar(m_content);
     m_busyBar->setObjectName(QStringLiteral("editorBusy"));
@@ -343,9 +394,14 @@ void QuoteEditorPage::build()
     m_languageValue = new FieldValueButton;
     m_languageValue->setObjectName(QStringLiteral("languageValue"));
     m_languageField = new HeaderField(QStringLiteral("languageField"), m_languageValue, fields);
+    // Offered once the quote went out; always enabled.
+    m_linkButton = new shared::MButton(QString(), shared::MButtonKind::ghost, fields);
+    m_linkButton->setObjectName(QStringLiteral("customerLink"));
+    m_linkButton->setIcon(quoteActionIcon(QuoteControl::customerLink));
+    connect(m_linkButton, &QAbstractButton::clicked, this, [this] { copyCustomerLink(); });
     for (QWidget *field : {static_cast<QWidget *>(m_customerField), static_cast<QWidget *>(m_statusField),
                            static_cast<QWidget *>(m_validField), static_cast<QWidget *>(m_designField),
-                           static_cast<QWidget *>(m_languageField)})
+                           static_cast<QWidget *>(m_languageField), static_cast<QWidget *>(m_linkButton)})
         flow->addWidget(field);
     m_column->addWidget(fields);
     m_languageMenu = new QMenu(this);
@@ -536,11 +592,11 @@ void QuoteEditorPage::build()
     vatRow->addWidget(m_vatAmount);
     totals->addLayout(vatRow);
     connect(m_vatLabel, &QAbstractButton::clicked, this, [this] {
-        if (!readOnly() && !m_busy)
+        if (!readOnly() && !isBusy())
             editVat();
     });
     connect(m_vatSwitch, &QAbstractButton::clicked, this, [this](bool on) {
-        if (readOnly() || m_busy)
+        if (readOnly() || isBusy())
             return;
         updateQuote(Json{{"vat_rate", on ? m_defaultVat : 0.0}});
     });
@@ -563,7 +619,12 @@ void QuoteEditorPage::build()
     m_totalValue = new shared::CountingText([](double value) { return shared::euro(value); }, MText::numL(),
                                             ColorRole::ink, m_totals);
     m_totalValue->setObjectName(QStringLiteral("totalValue"));
+    // A tap on the total changes it (editTotal); the pencil says it can be changed.
+    m_totalValue->installEventFilter(this);
+    m_totalPencil = new TotalPencil(m_totals);
+    m_totalPencil->setObjectName(QStringLiteral("totalPencil"));
     totalRow->addWidget(m_totalLabel, 1);
+    totalRow->addWidget(m_totalPencil);
     totalRow->addWidget(m_totalValue);
     totals->addLayout(totalRow);
     totals->addSpacing(12);
@@ -588,7 +649,15 @@ void QuoteEditorPage::setTexts()
     m_addPosition->setText(s.addPosition());
     m_addGlass->setText(texts::addGlass(s));
     m_fromPhoto->setText(texts::photoPdf(s));
+    m_previewButton->setText(texts::preview(s));
+    m_pdfButton->setText(texts::pdf(s));
+    m_sketchesButton->setText(texts::sketches(s));
     m_costButton->setText(texts::costButton(s));
+    m_emailButton->setText(texts::sendEmail(s));
+    m_markSentButton->setText(s.markSent());
+    m_markAcceptedButton->setText(s.markAccepted());
+    m_productionButton->setText(s.toProduction());
+    m_linkButton->setText(s.copyLink());
     m_textsCaption->setText(texts::quoteTexts(s));
     m_subtotalLabel->setText(s.subtotal());
     m_discountLabel->setText(s.discount());
@@ -624,7 +693,7 @@ QuoteFacts QuoteEditorPage::facts() const
                                         [](const data::QuoteItem &item) { return item.design.glassOnly(); });
     facts.glassTrade = m_company.glass();
     facts.seesCosts = m_company.canSeeCosts();
-    facts.busy = m_busy;
+    facts.busy = isBusy();
     return facts;
 }
 
@@ -784,28 +853,64 @@ QCoro::Task<> QuoteEditorPage::drain()
 void QuoteEditorPage::setBusy(bool busy)
 {
     m_busy = busy;
-    m_busyBar->setVisible(busy);
+    m_busyBar->setVisible(isBusy());
     refreshEnabled();
+}
+
+void QuoteEditorPage::setActing(bool acting)
+{
+    m_acting = acting;
+    m_busyBar->setVisible(isBusy());
+    refreshEnabled();
+}
+
+bool QuoteEditorPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_totalValue && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        editTotal();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void QuoteEditorPage::refreshEnabled()
 {
     // The controls a running change stops; the customer, discount and texts stay live.
-    m_designValue->setEnabled(!m_busy);
-    m_languageValue->setEnabled(!readOnly() && !m_busy);
-    m_addPosition->setEnabled(!m_busy);
-    m_addGlass->setEnabled(!m_busy);
-    m_fromPhoto->setEnabled(!m_busy);
+    m_designValue->setEnabled(!isBusy());
+    m_languageValue->setEnabled(!readOnly() && !isBusy());
+    m_addPosition->setEnabled(!isBusy());
+    m_addGlass->setEnabled(!isBusy());
+    m_fromPhoto->setEnabled(!isBusy());
     for (QAbstractButton *check : m_sketchBanners->findChildren<QAbstractButton *>(
              QRegularExpression(QStringLiteral("^sketchCheck_"))))
-        check->setEnabled(!m_busy);
-    m_saveStandard->setEnabled(!m_busy);
-    const ControlState cost = controlState(QuoteControl::cost, facts());
-    m_costButton->setVisible(cost.shown);
-    m_costButton->setEnabled(cost.enabled);
+        check->setEnabled(!isBusy());
+    m_saveStandard->setEnabled(!isBusy());
+    const QuoteFacts f = facts();
+    const std::pair<QuoteControl, QWidget *> controls[] = {
+        {QuoteControl::preview, m_previewButton},
+        {QuoteControl::pdf, m_pdfButton},
+        {QuoteControl::sketches, m_sketchesButton},
+        {QuoteControl::cost, m_costButton},
+        {QuoteControl::email, m_emailButton},
+        {QuoteControl::markSent, m_markSentButton},
+        {QuoteControl::markAccepted, m_markAcceptedButton},
+        {QuoteControl::toProduction, m_productionButton},
+        {QuoteControl::customerLink, m_linkButton},
+        {QuoteControl::totalPencil, m_totalPencil},
+    };
+    for (const auto &[control, widget] : controls) {
+        const ControlState state = controlState(control, f);
+        // Before the quote is read nothing of it is offered.
+        widget->setVisible(m_quote.has_value() && state.shown);
+        widget->setEnabled(state.enabled);
+    }
+    const bool totalTap =
+        m_quote.has_value() && !readOnly() && controlState(QuoteControl::totalTap, f).enabled;
+    m_totalValue->setCursor(totalTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
     refreshServices();
-    m_vatLabel->setEnabled(!readOnly() && !m_busy);
-    m_vatSwitch->setEnabled(!readOnly() && !m_busy);
+    m_vatLabel->setEnabled(!readOnly() && !isBusy());
+    m_vatSwitch->setEnabled(!readOnly() && !isBusy());
 }
 
 void QuoteEditorPage::showState()
@@ -1017,7 +1122,7 @@ void QuoteEditorPage::refreshServices()
     int pieces = 0;
     for (const data::QuoteItem &item : m_items)
         pieces += item.qty;
-    m_services->setLines(m_quote->services, pieces, readOnly() || m_busy);
+    m_services->setLines(m_quote->services, pieces, readOnly() || isBusy());
 }
 
 void QuoteEditorPage::refreshCost()
@@ -1149,7 +1254,7 @@ QCoro::Task<> QuoteEditorPage::changeCustomer()
 
 QCoro::Task<> QuoteEditorPage::chooseTemplate()
 {
-    if (!m_quote || m_busy)
+    if (!m_quote || isBusy())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
     const engine::QuoteTemplate current = engine::QuoteTemplate::of(m_quote->templateName.toStdString());

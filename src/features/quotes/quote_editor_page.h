@@ -55,6 +55,7 @@ class QuoteCost;
 class QuoteCostLine;
 class ServicesBlock;
 struct LanguageEntry;
+struct QuoteDocumentInput;
 
 /** A labelled value of the editor's header fields: the label upper-cased in the overline style,
  *  4 px above its value. */
@@ -101,13 +102,15 @@ private:
  *  text with a retry.
  *
  *  Object names: quoteEditor, editorSpinner, editorError, editorErrorText, editorRetry,
- *  editorHeader, editorBack, editorBusy, customerField, customerValue, statusField, statusChip,
- *  validField, validValue, designField, designValue, languageField, languageValue, answerBanner,
- *  answerText, answerSignature, sketchBanner_<id> with sketchText_<id>, sketchCheck_<id> and
- *  sketchDiscard_<id>, positionsCaption, fromPhoto, addPosition, addGlass, positionsEmpty,
- * positionsEmptyText, positionsEmptyAdd, positionRow_<id> (an ItemRow or a GlassRow), textsCaption,
- * saveStandard, introText, notesText, servicesBlock, totalsBox, subtotalAmount, discountField,
- * discountAmount, vatLabel, vatSwitch, vatAmount, totalValue, costLine, costButton. */
+ *  editorHeader, editorBack, editorBusy, previewButton, pdfButton, sketchesButton, costButton,
+ *  emailButton, markSentButton, markAcceptedButton, productionButton, customerField, customerValue,
+ *  statusField, statusChip, validField, validValue, designField, designValue, languageField,
+ *  languageValue, customerLink, answerBanner, answerText, answerSignature, sketchBanner_<id> with
+ *  sketchText_<id>, sketchCheck_<id> and sketchDiscard_<id>, positionsCaption, fromPhoto, addPosition,
+ *  addGlass, positionsEmpty, positionsEmptyText, positionsEmptyAdd, positionRow_<id> (an ItemRow or a
+ *  GlassRow), textsCaption, saveStandard, introText, notesText, servicesBlock, totalsBox, subtotalAmount,
+ *  discountField, discountAmount, vatLabel, vatSwitch, vatAmount, totalPencil, totalValue (tapped:
+ *  "Change the total"), costLine. */
 class QuoteEditorPage : public QWidget
 {
     Q_OBJECT
@@ -124,7 +127,8 @@ public:
     const std::optional<data::QuoteRow> &quote() const { return m_quote; }
     const std::vector<data::QuoteItem> &items() const { return m_items; }
     bool isLoading() const { return m_loading; }
-    bool isBusy() const { return m_busy; }
+    /** A change or an action of the whole quote (a document, the mail, the hand-over) runs. */
+    bool isBusy() const { return m_busy || m_acting; }
     /** The company's VAT rate above 0, else 18. */
     double defaultVat() const { return m_defaultVat; }
     /** What the rules of the header actions and the totals look at now. */
@@ -175,6 +179,22 @@ public:
     /** The cost sheet's figures of the positions and cost rows as last loaded. */
     QuoteCost quoteCost() const;
     QCoro::Task<> showCost();
+
+    // Actions of the quote as a whole (quote_actions.cpp). Each checks the rule of its control first.
+    /** Previews the quote PDF, or offers it to be saved as "oferta-<number>.pdf". */
+    QCoro::Task<> pdf(bool preview = false);
+    /** Previews the sketch sheets of the positions. */
+    QCoro::Task<> sketches();
+    /** Asks for an address and a message and has the service mail the quote PDF. */
+    QCoro::Task<> email();
+    /** "Change the total": the service spreads a new total over the quote. */
+    QCoro::Task<> editTotal();
+    /** Writes the status "sent" or "accepted" through the change runner. */
+    void setStatus(const QString &status);
+    /** Has the service make the production order and opens it. */
+    QCoro::Task<> toProduction();
+    /** Puts the customer's link to the offer on the clipboard. */
+    QCoro::Task<> copyCustomerLink();
     /** Installs another catalogue (the company's was reloaded); the rows are drawn again. */
     void setCatalog(std::shared_ptr<const catalog::Catalog> catalog);
     /** How many position rows were built anew by the last refresh. */
@@ -188,6 +208,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Change
@@ -218,6 +239,9 @@ private:
     QCoro::Task<> loadCosts(quint64 generation, QStringList ids);
     void fillTexts();
     void setBusy(bool busy);
+    /** The busy state of an action that is no change of the runner (a document, the mail). */
+    void setActing(bool acting);
+    QuoteDocumentInput documentInput() const;
     void showState();
     void setTexts();
     void refresh();
@@ -252,6 +276,7 @@ private:
     Json m_sketchReads = Json::array();
     bool m_loading = true;
     bool m_busy = false;
+    bool m_acting = false;
     std::optional<QString> m_error;
     double m_defaultVat = 18;
     std::optional<data::CompanyInfo> m_companyInfo;
@@ -294,6 +319,15 @@ private:
     shared::MButton *m_addPosition = nullptr;
     shared::MButton *m_addGlass = nullptr;
     shared::MButton *m_costButton = nullptr;
+    shared::MButton *m_previewButton = nullptr;
+    shared::MButton *m_pdfButton = nullptr;
+    shared::MButton *m_sketchesButton = nullptr;
+    shared::MButton *m_emailButton = nullptr;
+    shared::MButton *m_markSentButton = nullptr;
+    shared::MButton *m_markAcceptedButton = nullptr;
+    shared::MButton *m_productionButton = nullptr;
+    shared::MButton *m_linkButton = nullptr;
+    QWidget *m_totalPencil = nullptr;
     QuoteCostLine *m_costLine = nullptr;
     ServicesBlock *m_services = nullptr;
     QWidget *m_positionsEmpty = nullptr;

@@ -25,7 +25,7 @@ void QuoteEditorPage::addSketchActions(QWidget *banner, QHBoxLayout *row, const 
     const l10n::S &s = l10n::currentS();
     auto *check = new shared::MButton(texts::check(s), shared::MButtonKind::secondary, banner);
     check->setObjectName(QStringLiteral("sketchCheck_") + id);
-    check->setEnabled(!m_busy);
+    check->setEnabled(!isBusy());
     connect(check, &QAbstractButton::clicked, this, [this, reading] { fromPhoto(reading); });
     row->addWidget(check);
     auto *discard = new SketchIconButton(crossIcon(), banner);
@@ -37,7 +37,7 @@ void QuoteEditorPage::addSketchActions(QWidget *banner, QHBoxLayout *row, const 
 
 QCoro::Task<> QuoteEditorPage::glassPhoto()
 {
-    if (!m_quote || readOnly() || m_busy)
+    if (!m_quote || readOnly() || isBusy())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
     const std::vector<engine::GlassRef> types = glassChoices(m_catalog->glass());
@@ -77,7 +77,7 @@ QCoro::Task<> QuoteEditorPage::glassPhoto()
 
 QCoro::Task<> QuoteEditorPage::fromPhoto(std::optional<Json> read)
 {
-    if (!m_quote || readOnly() || m_busy)
+    if (!m_quote || readOnly() || isBusy())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
     std::optional<SketchOutcome> outcome;

@@ -1,6 +1,7 @@
 #include "features/quotes/quote_language.h"
 
 #include "core/text_styles.h"
+#include "features/quotes/commit_text.h"
 #include "features/quotes/quotes_texts.h"
 #include "l10n/lang.h"
 #include "l10n/strings.h"
@@ -12,8 +13,6 @@
 #include "shared/m_dialog.h"
 #include "shared/mm_field.h"
 
-#include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -87,14 +86,7 @@ private:
      *  closes on the next turn, when the field has reported it. */
     void save()
     {
-        // Committed as leaving the field would (also when it never had the window's focus).
-        emit m_field->lineEdit()->returnPressed();
-        m_field->lineEdit()->clearFocus();
-        const QPointer<VatDialogBody> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->close(self->m_value);
-        });
+        commitThenClose(m_field, this, [this] { close(m_value); });
     }
 
     void close(double rate)

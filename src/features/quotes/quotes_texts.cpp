@@ -230,4 +230,84 @@ QString vatSet(const l10n::S &s, const QString &rate)
                QStringLiteral("PDV ") + rate + QStringLiteral("%."));
 }
 
+QString emailTitle(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Dërgo ofertën me e-mail"), QStringLiteral("Send the quote by e-mail"),
+               QStringLiteral("Pošalji ponudu e-mailom"));
+}
+
+QString send(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Dërgo"), QStringLiteral("Send"), QString::fromUtf8("Pošalji"));
+}
+
+QString customerEmail(const l10n::S &s)
+{
+    return s.t(QStringLiteral("E-maili i klientit"), QStringLiteral("Customer e-mail"),
+               QStringLiteral("E-mail kupca"));
+}
+
+QString messageOptional(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Mesazh (jo i detyrueshëm)"), QStringLiteral("Message (optional)"),
+               QStringLiteral("Poruka (nije obavezno)"));
+}
+
+QString emailInvalid(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("E-maili nuk është i saktë."), QStringLiteral("The e-mail is not valid."),
+               QStringLiteral("E-mail nije ispravan."));
+}
+
+QString quoteSentTo(const l10n::S &s, const QString &address)
+{
+    return s.t(QString::fromUtf8("Oferta u dërgua te "), QStringLiteral("Quote sent to "),
+               QStringLiteral("Ponuda je poslata na ")) +
+           address + QLatin1Char('.');
+}
+
+QString emailLimit(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Keni arritur kufirin ditor të e-mailave (100)."),
+               QStringLiteral("You reached the daily e-mail limit (100)."),
+               QStringLiteral("Dostigli ste dnevni limit e-mailova (100)."));
+}
+
+QString changeTotal(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Ndrysho totalin"), QStringLiteral("Change the total"),
+               QStringLiteral("Promeni ukupno"));
+}
+
+QString changeTotalBody(const l10n::S &s)
+{
+    return s.t(
+        QString::fromUtf8("Shkruani totalin që doni. Çmimet e të gjitha pozicioneve, roletave dhe "
+                          "shërbimeve ndryshojnë proporcionalisht. Zbritja dhe TVSH-ja mbeten siç janë."),
+        QStringLiteral("Type the total you want. Every position, shutter and service changes by the same "
+                       "proportion. Discount and VAT stay as they are."),
+        QString::fromUtf8("Upišite željeni iznos. Sve pozicije, roletne i usluge menjaju se srazmerno. "
+                          "Popust i PDV ostaju isti."));
+}
+
+QString totalField(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Totali"), QStringLiteral("Total"), QStringLiteral("Ukupno"),
+               QStringLiteral("Gesamt"));
+}
+
+QString totalChanged(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Totali u ndryshua dhe u shpërnda në të gjitha pozicionet."),
+               QStringLiteral("Total changed and spread over every position."),
+               QString::fromUtf8("Ukupno je promenjeno i raspoređeno na sve pozicije."));
+}
+
+QString linksNotSetUp(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Lidhjet për klientët nuk janë konfiguruar."),
+               QStringLiteral("Customer links are not set up."),
+               QString::fromUtf8("Linkovi za kupce nisu podešeni."));
+}
+
 } // namespace mirovel::features::quotes::texts

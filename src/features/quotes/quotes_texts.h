@@ -54,4 +54,19 @@ QString savedAsStandard(const l10n::S &s, const QString &language);
 /** "VAT <rate>%." */
 QString vatSet(const l10n::S &s, const QString &rate);
 
+// The quote's actions: the e-mail form, the dialog of the total, the customer link.
+QString emailTitle(const l10n::S &s);
+QString send(const l10n::S &s);
+QString customerEmail(const l10n::S &s);
+QString messageOptional(const l10n::S &s);
+QString emailInvalid(const l10n::S &s);
+/** "Quote sent to <address>." */
+QString quoteSentTo(const l10n::S &s, const QString &address);
+QString emailLimit(const l10n::S &s);
+QString changeTotal(const l10n::S &s);
+QString changeTotalBody(const l10n::S &s);
+QString totalField(const l10n::S &s);
+QString totalChanged(const l10n::S &s);
+QString linksNotSetUp(const l10n::S &s);
+
 } // namespace mirovel::features::quotes::texts

@@ -1,0 +1,459 @@
+#include "../../documents/pdf_reader.h"
+#include "backend/rows.h"
+#include "editor_fixture.h"
+#include "features/quotes/quote_actions.h"
+#include "shared/form.h"
+#include "shared/formats.h"
+#include "shared/toast.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+namespace mirovel::features::quotes {
+namespace {
+
+using shared::DialogSeam;
+using shared::FormValues;
+
+/** The lines the code under test wrote with a prefix, caught from Qt's message handler. */
+class LogCatcher
+{
+public:
+    LogCatcher()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&LogCatcher::handle);
+    }
+    ~LogCatcher() { qInstallMessageHandler(m_previous); }
+
+    static QStringList lines(const QString &prefix)
+    {
+        QStringList found;
+        for (const QString &line : s_lines)
+            if (line.startsWith(prefix))
+                found << line;
+        return found;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
+
+    QtMessageHandler m_previous;
+    static inline QStringList s_lines;
+};
+
+class QuoteActionsTest : public QuoteEditorPageTest
+{
+protected:
+    /** A quote with one glass row, so that its documents can be made. */
+    QString quoteWithGlass(Json values = Json::object())
+    {
+        const QString id = newQuote(std::move(values));
+        data::Repo::GlassInput glass;
+        glass.quoteId = id;
+        glass.name = QStringLiteral("4-16-4 Float");
+        glass.width = 1000;
+        glass.height = 500;
+        glass.pricePerM2 = 40;
+        mirovel::test::waitFor(m_repo->saveGlass(glass));
+        return id;
+    }
+
+    void addWindow(const QString &quoteId, int qty, double price)
+    {
+        data::Repo::ItemInput input{.design = engine::Design::single(1000, 1200)};
+        input.name = QStringLiteral("Kitchen");
+        input.qty = qty;
+        input.quoteId = quoteId;
+        input.unitPrice = price;
+        mirovel::test::waitFor(m_repo->saveItem(input));
+    }
+
+    void click(const char *name)
+    {
+        auto *button = find<QAbstractButton>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    shared::MDialog *openDialog()
+    {
+        shared::MDialog *dialog = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            dialog = m_window->findChild<shared::MDialog *>();
+            return dialog && dialog->isVisible();
+        }));
+        return dialog;
+    }
+
+    /** The bodies of the calls of a procedure the page made, in order. */
+    QList<Json> calls(const QString &procedure) const
+    {
+        QList<Json> bodies;
+        for (const backend::Request &request : m_net.requests())
+            if (request.path.endsWith(QStringLiteral("/rpc/") + procedure))
+                bodies << Json::parse(request.body.toStdString());
+        return bodies;
+    }
+
+    /** Whether the quote was read again after the last call of `procedure`. */
+    bool reloadedAfter(const QString &procedure) const
+    {
+        bool called = false;
+        bool reloaded = false;
+        for (const backend::Request &request : m_net.requests()) {
+            if (request.path.endsWith(QStringLiteral("/rpc/") + procedure)) {
+                called = true;
+                reloaded = false;
+            } else if (called && request.method == "GET" &&
+                       request.path.endsWith(QStringLiteral("/quotes"))) {
+                reloaded = true;
+            }
+        }
+        return reloaded;
+    }
+
+    static FormValues emailValues(const QString &to, const QString &message = {})
+    {
+        FormValues values;
+        values.insert(QStringLiteral("to"), to);
+        values.insert(QStringLiteral("message"), message.isEmpty() ? QVariant() : QVariant(message));
+        return values;
+    }
+
+    /** The PDF attached to the one quote mail in the drop folder. */
+    QByteArray mailedPdf()
+    {
+        const QList<backend::test::DroppedMail> mails = backend::test::droppedMails(mailDir());
+        for (const backend::test::DroppedMail &mail : mails) {
+            const qsizetype at = mail.raw.indexOf("Content-Type: application/pdf");
+            if (at < 0)
+                continue;
+            const qsizetype start = mail.raw.indexOf("\r\n\r\n", at) + 4;
+            const qsizetype end = mail.raw.indexOf("--", start);
+            return QByteArray::fromBase64(mail.raw.mid(start, end - start).replace("\r\n", ""));
+        }
+        return {};
+    }
+
+    QTemporaryDir m_files;
+};
+
+TEST_F(QuoteActionsTest, AQuoteWithoutPositionsOffersItsActionsDisabled)
+{
+    open(newQuote());
+    for (const char *name :
+         {"previewButton", "pdfButton", "sketchesButton", "emailButton", "markSentButton"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(find<QWidget>(QString::fromLatin1(name))->isVisible());
+        EXPECT_FALSE(find<QWidget>(QString::fromLatin1(name))->isEnabled());
+    }
+    for (const char *name : {"markAcceptedButton", "productionButton", "customerLink"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(find<QWidget>(QString::fromLatin1(name))->isVisible());
+    }
+    EXPECT_TRUE(find<QWidget>("totalPencil")->isVisible());
+}
+
+TEST_F(QuoteActionsTest, SavingOffersTheNumberedNameAndWritesThePdfInTheQuotesLanguage)
+{
+    struct Case
+    {
+        const char *number;
+        const char *file;
+    };
+    for (const Case &c :
+         {Case{"2026-0042", "oferta-2026-0042.pdf"}, Case{"2026/0042\\x", "oferta-20260042x.pdf"}}) {
+        SCOPED_TRACE(c.number);
+        DialogSeam::reset();
+        // The screen speaks English, the quote German.
+        QuoteEditorPage *page = open(quoteWithGlass(Json{{"number", c.number}, {"language", "de"}}));
+        const QString path = m_files.filePath(QStringLiteral("saved.pdf"));
+        QFile::remove(path);
+        DialogSeam::answerNext(path);
+        click("pdfButton");
+        EXPECT_TRUE(waitUntil([&] { return QFile::exists(path); }, 20000));
+        settle(page);
+        EXPECT_EQ(DialogSeam::asked(), QStringList{QString::fromLatin1(c.file)});
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = mirovel::test::PdfReader(file.readAll()).text();
+        EXPECT_TRUE(text.contains(QStringLiteral("Angebot Nr. ") + QString::fromLatin1(c.number)))
+            << text.toStdString();
+        EXPECT_EQ(toast(), QString());
+    }
+    // Cancelling the save dialog writes nothing and says nothing.
+    QuoteEditorPage *page = open(quoteWithGlass());
+    DialogSeam::reset();
+    DialogSeam::dismissNext();
+    click("pdfButton");
+    EXPECT_TRUE(waitUntil([] { return DialogSeam::asked().size() == 1; }, 20000));
+    settle(page);
+    EXPECT_EQ(QDir(m_files.path()).entryList(QDir::Files), QStringList{QStringLiteral("saved.pdf")});
+    EXPECT_EQ(toast(), QString());
+    EXPECT_FALSE(page->isBusy());
+}
+
+TEST_F(QuoteActionsTest, TheMailFormRefusesABadAddressAndSendsTheTrimmedOne)
+{
+    QuoteEditorPage *page = open(quoteWithGlass(Json{{"language", "de"}}));
+    click("emailButton");
+    shared::MDialog *dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    auto *to = dialog->findChild<QLineEdit *>(QStringLiteral("field_to"));
+    ASSERT_TRUE(to);
+    to->setText(QStringLiteral("a@b"));
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("formSave")), Qt::LeftButton);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("formError"))->text(), "The e-mail is not valid.");
+    EXPECT_TRUE(dialog->isVisible());
+    to->setText(QStringLiteral(" a@b.com "));
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("formSave")), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([this] { return toast() == "Quote sent to a@b.com."; }, 20000))
+        << toast().toStdString();
+    settle(page);
+    const QList<Json> sent = calls(QStringLiteral("send_quote_email"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0]["p_to"], "a@b.com");
+    EXPECT_TRUE(sent[0]["p_message"].is_null());
+    EXPECT_EQ(sent[0]["p_lang"], "de");
+    EXPECT_EQ(sent[0]["p_quote"], page->quoteId().toStdString());
+    // The draft went out: the reloaded editor shows it sent, with what a sent quote offers.
+    EXPECT_EQ(find<shared::MChip>("statusChip")->text(), "Sent");
+    EXPECT_TRUE(find<QWidget>("markAcceptedButton")->isVisible());
+    EXPECT_FALSE(find<QWidget>("markSentButton")->isVisible());
+    // The mailed PDF speaks the quote's language, not the screen's.
+    const QString text = mirovel::test::PdfReader(mailedPdf()).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Angebot Nr. ") + page->quote()->number)) << text.toStdString();
+}
+
+TEST_F(QuoteActionsTest, TheServicesAnswerToAMailIsShownAfterAReload)
+{
+    struct Case
+    {
+        const char *name;
+        Json reply;
+        const char *message;
+        QVariant typed;
+        bool error;
+    };
+    const std::vector<Case> cases{
+        {"sent with a message", Json{{"ok", true}}, "Quote sent to ana@example.com.", QStringLiteral("Hi"),
+         false},
+        {"limit",
+         Json{{"ok", false}, {"code", "limit"}},
+         "You reached the daily e-mail limit (100).",
+         {},
+         true},
+        {"not a map", Json("sent"), "Something went wrong. Please try again.", {}, true},
+        {"failed otherwise",
+         Json{{"ok", false}, {"code", "send_failed"}},
+         "Something went wrong. Please try again.",
+         {},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QuoteEditorPage *page = open(quoteWithGlass());
+        m_net.clearRequests();
+        m_net.answer(200, c.reply, 1, QStringLiteral("send_quote_email"));
+        DialogSeam::answerNext(emailValues(QStringLiteral("ana@example.com"), c.typed.toString()));
+        click("emailButton");
+        EXPECT_TRUE(waitUntil([this] { return !toast().isEmpty(); }, 20000));
+        settle(page);
+        EXPECT_EQ(toast(), QString::fromLatin1(c.message));
+        EXPECT_EQ(shared::ToastOverlay::of(m_window)->currentIsError(), c.error);
+        EXPECT_TRUE(reloadedAfter(QStringLiteral("send_quote_email")));
+        const QList<Json> sent = calls(QStringLiteral("send_quote_email"));
+        ASSERT_EQ(sent.size(), 1);
+        if (c.typed.isValid())
+            EXPECT_EQ(sent[0]["p_message"], c.typed.toString().toStdString());
+        else
+            EXPECT_TRUE(sent[0]["p_message"].is_null());
+    }
+}
+
+TEST_F(QuoteActionsTest, AFailedMailLogsNeitherTheAddressNorThePdf)
+{
+    QuoteEditorPage *page = open(quoteWithGlass());
+    const LogCatcher log;
+    m_net.refuse(500, QStringLiteral("internal"), 1, QStringLiteral("send_quote_email"),
+                 QStringLiteral("The mail could not be made"));
+    DialogSeam::answerNext(emailValues(QStringLiteral("ana@example.com"), QStringLiteral("Hello")));
+    click("emailButton");
+    EXPECT_TRUE(waitUntil([this] { return !toast().isEmpty(); }, 20000));
+    settle(page);
+    EXPECT_EQ(toast(), "Something went wrong. Please try again.");
+    const QStringList lines = LogCatcher::lines(QStringLiteral("EMAIL_ERROR: "));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], "EMAIL_ERROR: internal: The mail could not be made");
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("ana@example.com")));
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("JVBERi0"))); // "%PDF-" in base64
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("Hello")));
+}
+
+TEST_F(QuoteActionsTest, ANewTotalIsSpreadByTheServiceAndAnUnchangedOneWritesNothing)
+{
+    // One position of 100 × 2, a service of 50, 10 % discount and 18 % VAT: 265,50 €.
+    const QString id = newQuote(Json{{"discount_pct", 10}, {"vat_rate", 18}});
+    addWindow(id, 2, 100);
+    mirovel::test::waitFor(m_repo->saveServices(
+        id, {data::QuoteService{.kind = QStringLiteral("transport"), .name = {}, .qty = 1, .price = 50}}));
+    struct Case
+    {
+        const char *typed;
+        std::optional<double> written;
+        double total;
+        const char *toast;
+    };
+    for (const Case &c : {Case{"265,504", std::nullopt, 265.50, ""},
+                          Case{"531", 531.0, 531.0, "Total changed and spread over every position."},
+                          Case{"0,5", 1.0, 1.0, "Total changed and spread over every position."}}) {
+        SCOPED_TRACE(c.typed);
+        QuoteEditorPage *page = open(id);
+        m_net.clearRequests();
+        QTest::mouseClick(find<QWidget>("totalValue"), Qt::LeftButton);
+        shared::MDialog *dialog = openDialog();
+        ASSERT_TRUE(dialog);
+        auto *field = dialog->findChild<shared::MmField *>(QStringLiteral("totalInput"));
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), QString::fromLatin1(c.typed));
+        // "Save" while the field still has the focus: the typed value counts.
+        QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("totalSave")), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([this] { return !m_window->findChild<shared::MDialog *>(); }));
+        settle(page);
+        const QList<Json> writes = calls(QStringLiteral("set_quote_total"));
+        if (c.written) {
+            ASSERT_EQ(writes.size(), 1);
+            EXPECT_EQ(writes[0]["p_total"], *c.written);
+        } else {
+            EXPECT_TRUE(writes.isEmpty());
+        }
+        EXPECT_EQ(toast(), QString::fromLatin1(c.toast));
+        const Json row = stored(id);
+        EXPECT_NEAR(row["total"].get<double>(), c.total, 0.001);
+        EXPECT_EQ(row["discount_pct"], 10);
+        EXPECT_EQ(row["vat_rate"], 18);
+        EXPECT_NEAR(find<shared::CountingText>("totalValue")->value(), c.total, 0.001);
+        if (c.total == 531.0)
+            EXPECT_TRUE(waitUntil(
+                [this] { return find<shared::CountingText>("totalValue")->text() == shared::euro(531); }));
+    }
+}
+
+TEST_F(QuoteActionsTest, MarkedSentAtTheServicesTimeThenAcceptedWithTheCustomersLink)
+{
+    // The service's clock, set apart from this machine's (within the session's hour).
+    const QDateTime serviceTime =
+        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 777, QTimeZone::utc());
+    onStore([serviceTime](backend::Store &store) {
+        store.setClock([serviceTime] { return serviceTime; });
+        return Json();
+    });
+    const QString id = quoteWithGlass();
+    QuoteEditorPage *page = open(id);
+    EXPECT_FALSE(find<QWidget>("customerLink")->isVisible());
+    click("markSentButton");
+    EXPECT_TRUE(waitUntil([&] { return stored(id)["status"] == "sent"; }));
+    settle(page);
+    EXPECT_EQ(stored(id)["sent_at"], backend::Store::timestampText(serviceTime).toStdString());
+    EXPECT_EQ(find<shared::MChip>("statusChip")->text(), "Sent");
+    EXPECT_FALSE(find<QWidget>("markSentButton")->isVisible());
+    EXPECT_TRUE(find<QWidget>("markAcceptedButton")->isVisible());
+    ASSERT_TRUE(find<QWidget>("customerLink")->isVisible());
+    EXPECT_EQ(toast(), QString());
+
+    // Without a web address the service has no link to give: nothing is copied.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    click("customerLink");
+    EXPECT_TRUE(waitUntil([this] { return !toast().isEmpty(); }));
+    EXPECT_EQ(toast(), "Customer links are not set up.");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+
+    open(id);
+    m_net.answer(200, Json("https://app.mirovel.test"), 1, QStringLiteral("portal_base"));
+    click("customerLink");
+    EXPECT_TRUE(waitUntil([this] { return !toast().isEmpty(); }));
+    EXPECT_EQ(toast(), "Link copied");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("https://app.mirovel.test/?oferta=") +
+                  QString::fromStdString(stored(id)["public_token"].get<std::string>()));
+
+    click("markAcceptedButton");
+    EXPECT_TRUE(waitUntil([&] { return stored(id)["status"] == "accepted"; }));
+    settle(page);
+    EXPECT_EQ(stored(id)["accepted_at"], backend::Store::timestampText(serviceTime).toStdString());
+}
+
+TEST_F(QuoteActionsTest, SentToProductionTheOrderOpensAndTheQuoteIsReadOnly)
+{
+    const QString id = newQuote();
+    addWindow(id, 1, 100);
+    addWindow(id, 3, 80);
+    mirovel::test::waitFor(m_repo->setQuoteStatus(id, QStringLiteral("sent")));
+    mirovel::test::waitFor(m_repo->setQuoteStatus(id, QStringLiteral("accepted")));
+
+    // A refusal says so and opens nothing.
+    QuoteEditorPage *page = open(id);
+    m_net.refuse(409, QStringLiteral("not_convertible"), 1, QStringLiteral("quote_to_order"));
+    click("productionButton");
+    EXPECT_TRUE(waitUntil([this] { return !toast().isEmpty(); }));
+    settle(page);
+    EXPECT_EQ(toast(), "Something went wrong. Please try again.");
+    EXPECT_TRUE(m_navigator.calls.isEmpty());
+    EXPECT_EQ(stored(id)["status"], "accepted");
+
+    page = open(id);
+    click("productionButton");
+    EXPECT_TRUE(waitUntil([this] { return !m_navigator.calls.isEmpty(); }));
+    settle(page);
+    const Json order = onStore([id](backend::Store &store) {
+        return backend::selectRowBy(store, QStringLiteral("orders"), QStringLiteral("quote_id"),
+                                    id.toStdString());
+    });
+    ASSERT_TRUE(order.is_object());
+    EXPECT_EQ(m_navigator.calls, QStringList{QStringLiteral("openOrder ") +
+                                             QString::fromStdString(order["id"].get<std::string>())});
+    EXPECT_EQ(toast(), "Order created");
+    // This navigator leaves the page where it is, as the shell does for a user without production.
+    EXPECT_EQ(stored(id)["status"], "converted");
+    EXPECT_EQ(find<shared::MChip>("statusChip")->text(), "In production");
+    EXPECT_FALSE(find<QWidget>("productionButton")->isVisible());
+    EXPECT_FALSE(find<QWidget>("addPosition")->isVisible());
+    EXPECT_FALSE(find<QWidget>("totalPencil")->isVisible());
+    EXPECT_TRUE(find<QWidget>("pdfButton")->isEnabled());
+}
+
+TEST(QuoteActionTexts, NamesRepliesAndTotals)
+{
+    const l10n::S en(l10n::Lang::en);
+    EXPECT_EQ(quotePdfName(QStringLiteral("2026-0007")), "oferta-2026-0007.pdf");
+    EXPECT_EQ(quotePdfName(QStringLiteral("2026/07")), "oferta-202607.pdf");
+    EXPECT_EQ(emailOutcome(en, Json{{"ok", true}}, QStringLiteral("a@b.com")).text, "Quote sent to a@b.com.");
+    EXPECT_EQ(emailOutcome(en, Json{{"ok", "true"}}, QStringLiteral("a@b.com")).text,
+              "Something went wrong. Please try again.");
+    EXPECT_EQ(emailOutcome(en, Json::array({"limit"}), QStringLiteral("a@b.com")).text,
+              "Something went wrong. Please try again.");
+    const l10n::S sq(l10n::Lang::sq);
+    EXPECT_EQ(emailOutcome(sq, Json{{"ok", false}, {"code", "limit"}}, {}).text,
+              QString::fromUtf8("Keni arritur kufirin ditor të e-mailave (100)."));
+    EXPECT_EQ(totalToWrite(265.50, 265.504), std::nullopt);
+    EXPECT_EQ(totalToWrite(265.50, 265.51), 265.51);
+    EXPECT_EQ(totalToWrite(265.50, 0.2), 1.0);
+    for (const char *bad : {"a@b", "a b@c.de", "@b.co", "a@b.", "a@@b.co"}) {
+        FormValues values;
+        values.insert(QStringLiteral("to"), QString::fromLatin1(bad));
+        EXPECT_EQ(emailProblem(en, values), QStringLiteral("The e-mail is not valid.")) << bad;
+    }
+    FormValues good;
+    good.insert(QStringLiteral("to"), QStringLiteral(" ana@example.com "));
+    EXPECT_EQ(emailProblem(en, good), std::nullopt);
+}
+
+} // namespace
+} // namespace mirovel::features::quotes
