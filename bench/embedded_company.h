@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -51,11 +52,14 @@ struct EmbeddedCompany
     std::unique_ptr<data::Repo> repo;
     app::Company company;
 
-    EmbeddedCompany()
+    /** `adjust` changes the service's settings before it starts (a mail server, say). */
+    explicit EmbeddedCompany(const std::function<void(backend::Settings &)> &adjust = {})
     {
         backend::Settings settings = backend::Settings::forTests();
         settings.autoconfirm = true;
         settings.db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("mirovel.db"));
+        if (adjust)
+            adjust(settings);
         transport = std::make_unique<client::InProcessTransport>(settings);
         client = std::make_unique<client::Client>(*transport, nullptr);
         store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));

@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <memory>
 
 namespace mirovel::bench {
@@ -18,7 +19,8 @@ namespace mirovel::bench {
 class LoopbackServer
 {
 public:
-    LoopbackServer()
+    /** `adjust` changes the service's settings before the server starts (a mail server, say). */
+    explicit LoopbackServer(const std::function<void(backend::Settings &)> &adjust = {})
     {
         m_database = qEnvironmentVariable("MIROVEL_BENCH_DB");
         if (m_database.isEmpty()) {
@@ -35,6 +37,8 @@ public:
         settings.service.db = m_database;
         settings.service.dataDir = m_dir.path();
         settings.service.mailDropDir = m_dir.filePath(QStringLiteral("mail"));
+        if (adjust)
+            adjust(settings.service);
         settings.workers = server::defaultWorkers();
         settings.port = 0;
         m_context->moveToThread(&m_thread);

@@ -1,0 +1,169 @@
+// A quote by mail, from the send to the answer:
+// - send_quote_email with a 5 MB PDF to a mail server on loopback (the tests' fake SMTP server), on the
+//   embedded service (in-process, a SQLite file) and over mirovel-server on PostgreSQL over loopback
+//   HTTP (MIROVEL_BENCH_DB, else a private server started here): the call's round trip, the PDF's
+//   base64 both ways, the checks, the day's slot, the SMTP dialogue and the writes after it;
+// - the editor's e-mail action on a quote of 50 windows, from the form's answer to the toast: the
+//   company data read, the quote PDF built off the UI thread, the call, the reload, with the widest
+//   pause of the UI thread's event loop meanwhile (a 1 ms timer ticks on it; ui_max_gap_ms).
+
+#include "../tests/backend/fake_smtp_server.h"
+#include "../tests/support/wait_for.h"
+#include "catalog/catalog.h"
+#include "client/client.h"
+#include "client/http_transport.h"
+#include "data/key_value_store.h"
+#include "data/offline.h"
+#include "data/repo.h"
+#include "embedded_company.h"
+#include "features/quotes/quote_editor_page.h"
+#include "loopback_server.h"
+#include "shared/dialog_seam.h"
+#include "shared/form.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <stdexcept>
+
+namespace {
+
+using namespace mirovel;
+
+constexpr qsizetype kPdfBytes = 5 * 1000 * 1000;
+
+/** A 5 MB "PDF": its head and random-looking bytes, so base64 and the mail's lines do their full work. */
+QByteArray largePdf()
+{
+    QByteArray pdf = "%PDF-1.7\n";
+    pdf.reserve(kPdfBytes);
+    quint32 x = 2463534242u;
+    while (pdf.size() < kPdfBytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        pdf.append(char(x & 0xff));
+    }
+    return pdf;
+}
+
+/** A mail server that takes every conversation, and the settings that send to it. */
+struct MailServer
+{
+    backend::test::FakeSmtpServer smtp{"235 ok", "250 ok", 0};
+
+    void configure(backend::Settings &settings) const
+    {
+        settings.mailTransport = QStringLiteral("smtp");
+        settings.smtpHost = QStringLiteral("127.0.0.1");
+        settings.smtpPort = smtp.port();
+        settings.smtpTls = QStringLiteral("none");
+        settings.quoteEmailsPerDay = 1'000'000;
+    }
+};
+
+void sendMails(benchmark::State &state, data::Repo &repo)
+{
+    const QString quoteId = test::waitFor(repo.createQuote(std::nullopt));
+    const Json params{{"p_quote", quoteId.toStdString()},
+                      {"p_to", "ana@example.com"},
+                      {"p_message", "Përshëndetje, oferta në shtojcë."},
+                      {"p_pdf", largePdf().toBase64().toStdString()},
+                      {"p_lang", "sq"}};
+    for (auto _ : state) {
+        const Json answer = test::waitFor(repo.rpc(QStringLiteral("send_quote_email"), params));
+        if (answer != Json{{"ok", true}})
+            throw std::runtime_error("the mail was not sent: " + answer.dump());
+    }
+}
+
+void BM_SendQuoteEmail5MbEmbedded(benchmark::State &state)
+{
+    MailServer mail;
+    bench::EmbeddedCompany app([&](backend::Settings &settings) { mail.configure(settings); });
+    sendMails(state, *app.repo);
+}
+BENCHMARK(BM_SendQuoteEmail5MbEmbedded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_SendQuoteEmail5MbServerPostgres(benchmark::State &state)
+{
+    MailServer mail;
+    bench::LoopbackServer server([&](backend::Settings &settings) { mail.configure(settings); });
+    if (!server.error().isEmpty()) {
+        state.SkipWithError(qPrintable(server.error()));
+        return;
+    }
+    QTemporaryDir dir;
+    client::HttpTransport transport(server.url(), QString());
+    client::Client client(transport, nullptr);
+    auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
+    data::Offline offline(*store);
+    test::waitFor(client.signUp(QStringLiteral("owner@mirovel.test"), QStringLiteral("password-123")));
+    const Json id =
+        test::waitFor(client.rpc(QStringLiteral("create_company"),
+                                 Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}));
+    data::Repo repo(client, offline, QString::fromStdString(id.get<std::string>()));
+    sendMails(state, repo);
+}
+BENCHMARK(BM_SendQuoteEmail5MbServerPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_EmailActionOf50PositionsUiGap(benchmark::State &state)
+{
+    QTemporaryDir mailDir;
+    bench::EmbeddedCompany app([&](backend::Settings &settings) { settings.mailDropDir = mailDir.path(); });
+    const auto catalog = catalog::Catalog::demo();
+    const QString quoteId = test::waitFor(app.repo->createQuote(std::nullopt));
+    for (int i = 0; i < 50; ++i) {
+        data::Repo::ItemInput input{.design = engine::Design::single(800 + 10 * i, 1200)};
+        input.meta.system = QString::fromStdString(catalog->catalogSystems().front().id);
+        input.meta.glass = QString::fromStdString(catalog->glass().front().id);
+        input.name = QStringLiteral("Dritare %1").arg(i + 1);
+        input.qty = 1 + i % 3;
+        input.quoteId = quoteId;
+        input.unitPrice = 180 + i;
+        test::waitFor(app.repo->saveItem(input));
+    }
+    bench::StayingNavigator navigator;
+    auto window = std::make_unique<QWidget>();
+    window->resize(1440, 900);
+    auto *page = new features::quotes::QuoteEditorPage(*app.repo, app.company, catalog, navigator, quoteId,
+                                                       window.get());
+    page->resize(1440, 900);
+    window->show();
+    bench::waitUntil([page] { return !page->isLoading() && !page->isBusy() && page->items().size() == 50; });
+    const auto mails = [&] {
+        return QDir(mailDir.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size();
+    };
+    double worstGapMs = 0;
+    for (auto _ : state) {
+        shared::FormValues values;
+        values.insert(QStringLiteral("to"), QStringLiteral("ana@example.com"));
+        values.insert(QStringLiteral("message"), QVariant());
+        shared::DialogSeam::answerNext(values);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 widest = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            widest = std::max(widest, now - last);
+            last = now;
+        });
+        tick.start();
+        const qsizetype before = mails();
+        page->email();
+        bench::waitUntil([&] { return mails() > before && !page->isBusy(); });
+        widest = std::max(widest, clock.nsecsElapsed() - last);
+        tick.stop();
+        worstGapMs = std::max(worstGapMs, double(widest) / 1e6);
+    }
+    state.counters["ui_max_gap_ms"] = worstGapMs;
+}
+BENCHMARK(BM_EmailActionOf50PositionsUiGap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
