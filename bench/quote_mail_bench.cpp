@@ -20,11 +20,10 @@
 #include "loopback_server.h"
 #include "shared/dialog_seam.h"
 #include "shared/form.h"
+#include "ui_gap.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <stdexcept>
 
@@ -142,25 +141,11 @@ void BM_EmailActionOf50PositionsUiGap(benchmark::State &state)
         values.insert(QStringLiteral("to"), QStringLiteral("ana@example.com"));
         values.insert(QStringLiteral("message"), QVariant());
         shared::DialogSeam::answerNext(values);
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        qint64 widest = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            widest = std::max(widest, now - last);
-            last = now;
-        });
-        tick.start();
+        bench::UiGapMeter gap;
         const qsizetype before = mails();
         page->email();
         bench::waitUntil([&] { return mails() > before && !page->isBusy(); });
-        widest = std::max(widest, clock.nsecsElapsed() - last);
-        tick.stop();
-        worstGapMs = std::max(worstGapMs, double(widest) / 1e6);
+        worstGapMs = std::max(worstGapMs, gap.stop());
     }
     state.counters["ui_max_gap_ms"] = worstGapMs;
 }

@@ -15,28 +15,47 @@
 
 namespace mirovel::bench {
 
+/** Watches the UI thread from its construction: a 1 ms timer ticks on the thread's event loop, and the
+ *  widest gap between two ticks (or since the last one) is the figure. */
+class UiGapMeter
+{
+public:
+    UiGapMeter()
+    {
+        m_clock.start();
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(1);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_widest = std::max(m_widest, now - m_last);
+            m_last = now;
+        });
+        m_tick.start();
+    }
+
+    /** The widest pause so far, in milliseconds; the ticking stops. */
+    double stop()
+    {
+        m_widest = std::max(m_widest, m_clock.nsecsElapsed() - m_last);
+        m_tick.stop();
+        return double(m_widest) / 1e6;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_last = 0;
+    qint64 m_widest = 0;
+};
+
 /** The work's result and the widest pause of the UI thread while it ran, in milliseconds. */
 template <typename Work>
 auto offThreadWatchingUi(Work work) -> std::pair<std::invoke_result_t<Work &>, double>
 {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 widest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        widest = std::max(widest, now - last);
-        last = now;
-    });
-    tick.start();
+    UiGapMeter gap;
     auto running = data::runOffThread(std::move(work));
     auto result = test::waitFor(running);
-    widest = std::max(widest, clock.nsecsElapsed() - last);
-    tick.stop();
-    return {std::move(result), double(widest) / 1e6};
+    return {std::move(result), gap.stop()};
 }
 
 } // namespace mirovel::bench

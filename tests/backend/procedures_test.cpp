@@ -391,31 +391,14 @@ TEST_F(SharedProceduresTest, TwoConversionsOfOneQuoteAtOnceMakeOneOrderAndOneRef
     addItem(quoteId, Json{{"qty", 3}, {"unit_price", 10}});
     setQuote(quoteId, Json{{"status", "sent"}});
     // Both have made their plan before either transaction starts.
-    std::atomic<int> planned = 0;
-    std::mutex lock;
     std::vector<std::string> answers;
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int t = 0; t < 2; ++t) {
-        threads.emplace_back(QThread::create([&] {
-            const std::unique_ptr<Service> own = openService(nullptr);
-            own->procedures().setStepHook([&](const QString &step) {
-                if (step != QLatin1String("quote_to_order:planned"))
-                    return;
-                ++planned;
-                for (int waited = 0; planned.load() < 2 && waited < 5000; waited += 5)
-                    QThread::msleep(5);
-            });
-            const Response answer = callOn(*own, "POST", QStringLiteral("/rest/v1/rpc/quote_to_order"),
-                                           Json{{"p_quote", quoteId.toStdString()}}, owner.accessToken);
-            const Json body = answer.bodyJson();
-            const std::lock_guard guard(lock);
-            answers.push_back(std::to_string(answer.status) + " " +
-                              (body.is_object() ? body.value("code", "") : std::string()));
-        }));
-        threads.back()->start();
+    for (const Response &answer : callTogether(2, QStringLiteral("/rest/v1/rpc/quote_to_order"),
+                                               Json{{"p_quote", quoteId.toStdString()}}, owner.accessToken,
+                                               QStringLiteral("quote_to_order:planned"))) {
+        const Json body = answer.bodyJson();
+        answers.push_back(std::to_string(answer.status) + " " +
+                          (body.is_object() ? body.value("code", "") : std::string()));
     }
-    for (const auto &thread : threads)
-        thread->wait();
     std::sort(answers.begin(), answers.end());
     EXPECT_EQ(answers, (std::vector<std::string>{"200 ", "409 already_converted"}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM orders")), 1);

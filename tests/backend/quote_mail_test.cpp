@@ -298,30 +298,12 @@ TEST_F(QuoteMailTest, TwoCallsAtTheLastSlotSendOneMail)
     for (int i = 0; i < 99; ++i)
         ASSERT_EQ(send().bodyJson(), (Json{{"ok", true}})) << i;
     clearMails();
-    std::atomic<int> arrived = 0;
-    std::mutex lock;
+    // Both have passed their checks before either takes the slot, where the store lets them.
     std::vector<std::string> answers;
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int t = 0; t < 2; ++t) {
-        threads.emplace_back(QThread::create([&] {
-            const std::unique_ptr<Service> own = openService(nullptr);
-            // Both have passed their checks before either takes the slot, where the store lets them.
-            own->procedures().setStepHook([&](const QString &step) {
-                if (step != QLatin1String("send_quote_email:slot"))
-                    return;
-                ++arrived;
-                for (int waited = 0; arrived.load() < 2 && waited < 1000; waited += 5)
-                    QThread::msleep(5);
-            });
-            const Response answer = callOn(*own, "POST", QStringLiteral("/rest/v1/rpc/send_quote_email"),
-                                           params(quote), owner.accessToken);
-            const std::lock_guard guard(lock);
-            answers.push_back(answer.bodyJson().dump());
-        }));
-        threads.back()->start();
-    }
-    for (const auto &thread : threads)
-        thread->wait();
+    for (const Response &answer :
+         callTogether(2, QStringLiteral("/rest/v1/rpc/send_quote_email"), params(quote), owner.accessToken,
+                      QStringLiteral("send_quote_email:slot"), 1000))
+        answers.push_back(answer.bodyJson().dump());
     std::sort(answers.begin(), answers.end());
     EXPECT_EQ(answers, (std::vector<std::string>{R"({"ok":false,"code":"limit"})", R"({"ok":true})"}));
     EXPECT_EQ(quoteMails().size(), 1);

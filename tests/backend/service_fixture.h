@@ -1,13 +1,18 @@
 #pragma once
 
+#include "backend/procedures.h"
 #include "backend/service.h"
 #include "backend/store.h"
 #include "backend/user_rate_limit.h"
 #include "mail_folder.h"
 
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace mirovel::backend::test {
 
@@ -87,6 +92,38 @@ protected:
         EXPECT_EQ(body.value("code", ""), code) << response.body.toStdString();
         EXPECT_NE(body.value("message", "").find(messagePart), std::string::npos)
             << response.body.toStdString();
+    }
+
+    /** Makes the same call from `count` services of the test's database at once, each on a thread of
+     *  its own, as the threads of a server would: each waits at the named step of its procedure until
+     *  all have reached it (at most `waitMs`; a store that lets one writer in at a time keeps the
+     *  others out of the step meanwhile). The answers in the order they came. */
+    std::vector<Response> callTogether(int count, const QString &path, const Json &body, const QString &token,
+                                       const QString &step, int waitMs = 5000)
+    {
+        std::atomic<int> arrived = 0;
+        std::mutex lock;
+        std::vector<Response> answers;
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int t = 0; t < count; ++t) {
+            threads.emplace_back(QThread::create([&] {
+                const std::unique_ptr<Service> own = openService(nullptr);
+                own->procedures().setStepHook([&](const QString &reached) {
+                    if (reached != step)
+                        return;
+                    ++arrived;
+                    for (int waited = 0; arrived.load() < count && waited < waitMs; waited += 5)
+                        QThread::msleep(5);
+                });
+                Response answer = callOn(*own, "POST", path, body, token);
+                const std::lock_guard guard(lock);
+                answers.push_back(std::move(answer));
+            }));
+            threads.back()->start();
+        }
+        for (const auto &thread : threads)
+            thread->wait();
+        return answers;
     }
 
     Response rpc(const QString &name, const Json &params, const TestUser &user)

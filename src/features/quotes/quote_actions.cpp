@@ -217,56 +217,53 @@ QCoro::Task<> QuoteEditorPage::pdf(bool preview)
     const QuoteControl control = preview ? QuoteControl::preview : QuoteControl::pdf;
     if (!m_quote || !controlState(control, facts()).enabled)
         co_return;
-    const QPointer<QuoteEditorPage> self(this);
-    setActing(true);
     data::Repo *repo = &m_repo;
     const QuoteDocumentInput input = documentInput();
-    const QString name = quotePdfName(m_quote->number);
+    std::optional<QString> saveAs;
+    if (!preview)
+        saveAs = quotePdfName(m_quote->number);
+    // Named first: GCC 12 destroys a function object built inside a co_await expression twice.
     const std::function<QCoro::Task<QByteArray>()> build = [repo, input]() {
         return buildQuotePdf(*repo, input);
     };
-    QString failure;
-    try {
-        if (preview) {
-            co_await shared::previewPdf(build, this);
-        } else {
-            QByteArray bytes = co_await build();
-            if (self)
-                co_await shared::saveFile(std::move(bytes), name, this);
-        }
-    } catch (const std::exception &error) {
-        qDebug().noquote() << errorLine("PDF_ERROR: ", error) + QStringLiteral("\nat: quote PDF, ") +
-                                  (preview ? QStringLiteral("preview") : QStringLiteral("save"));
-        failure = shared::errorText(actionStrings(), error);
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty())
-        shared::showMToast(this, failure, true);
-    setActing(false);
+    co_await document(build, saveAs, QStringLiteral("quote PDF"));
 }
 
 QCoro::Task<> QuoteEditorPage::sketches()
 {
     if (!m_quote || !controlState(QuoteControl::sketches, facts()).enabled)
         co_return;
-    const QPointer<QuoteEditorPage> self(this);
-    setActing(true);
     data::Repo *repo = &m_repo;
     const QuoteDocumentInput input = documentInput();
     const std::function<QCoro::Task<QByteArray>()> build = [repo, input]() {
         return buildQuoteSketches(*repo, input);
     };
+    co_await document(build, std::nullopt, QStringLiteral("sketch sheets"));
+}
+
+QCoro::Task<> QuoteEditorPage::document(std::function<QCoro::Task<QByteArray>()> build,
+                                        std::optional<QString> saveAs, QString what)
+{
+    const QPointer<QuoteEditorPage> self(this);
+    setActing(true);
     QString failure;
     try {
-        co_await shared::previewPdf(build, this);
+        if (!saveAs) {
+            co_await shared::previewPdf(build, this);
+        } else {
+            QByteArray bytes = co_await build();
+            if (self)
+                co_await shared::saveFile(std::move(bytes), *saveAs, this);
+        }
     } catch (const std::exception &error) {
-        qDebug().noquote() << errorLine("PDF_ERROR: ", error) +
-                                  QStringLiteral("\nat: sketch sheets, preview");
+        // Where it failed in place of a stack, which C++ does not keep for an exception.
+        qDebug().noquote() << errorLine("PDF_ERROR: ", error) + QStringLiteral("\nat: ") + what +
+                                  (saveAs ? QStringLiteral(", save") : QStringLiteral(", preview"));
         failure = shared::errorText(actionStrings(), error);
     }
     if (!self)
         co_return;
+    // No word on success: the file or the preview is the answer.
     if (!failure.isEmpty())
         shared::showMToast(this, failure, true);
     setActing(false);

@@ -9,6 +9,7 @@
 #include "features/quotes/quote_rules.h"
 
 #include <QAbstractButton>
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -242,6 +243,10 @@ private:
     /** The busy state of an action that is no change of the runner (a document, the mail). */
     void setActing(bool acting);
     QuoteDocumentInput documentInput() const;
+    /** Builds a document with the busy state on and previews it, or offers it under `saveAs`; a
+     *  failure is logged with "PDF_ERROR: " and `what`, and shown. */
+    QCoro::Task<> document(std::function<QCoro::Task<QByteArray>()> build, std::optional<QString> saveAs,
+                           QString what);
     void showState();
     void setTexts();
     void refresh();
