@@ -482,11 +482,16 @@ QCoro::Task<> visitPositions(ShotsRun &run, QWidget *window, features::shell::Co
     co_await everyLook(run, window, QStringLiteral("quote-cost"), openCost);
     closeDialogs();
     co_await settle();
-    // The same quote sent, with the customer link and acceptance offered, then handed to production.
+    // The same quote sent, with the customer link and acceptance offered, then handed to production;
+    // the editor is opened anew to read what changed.
+    const std::function<QCoro::Task<>()> reopenEditor = [&root, openEditor]() -> QCoro::Task<> {
+        root.closeQuote();
+        co_await openEditor();
+    };
     co_await repo.setQuoteStatus(quoteId, QStringLiteral("sent"));
-    co_await everyLook(run, window, QStringLiteral("quote-sent"), openEditor);
+    co_await everyLook(run, window, QStringLiteral("quote-sent"), reopenEditor);
     co_await repo.quoteToOrder(quoteId);
-    co_await everyLook(run, window, QStringLiteral("quote-converted"), openEditor);
+    co_await everyLook(run, window, QStringLiteral("quote-converted"), reopenEditor);
     closeDialogs();
     co_await settle();
     root.closeQuote();
