@@ -228,10 +228,11 @@ std::uint32_t colorValue(const catalog::Catalog &catalog, const QString &id)
     return it == catalog.colorValues().end() ? 0xFFFFFFFFu : it->second;
 }
 
-QString specRow(const QString &label, const QString &value)
+QString detailRow(const QString &label, const QString &value)
 {
-    return QStringLiteral("<div class='spec'><span class='spec-label'>") + esc(label) +
-           QStringLiteral("</span><span class='spec-value'>") + esc(value) + QStringLiteral("</span></div>");
+    return QStringLiteral("<div class='detail'><span class='detail-label'>") + esc(label) +
+           QStringLiteral("</span><span class='detail-value'>") + esc(value) +
+           QStringLiteral("</span></div>");
 }
 
 QString extraKindLabel(const QString &kind, const PortalTexts &t)
@@ -252,7 +253,7 @@ QString positionCard(const data::QuoteItem &item, const catalog::Catalog &catalo
     const Resolved r = resolve(item, catalog);
     const engine::Design &design = item.design;
     QString html = QStringLiteral("<article class='card position'>");
-    QString specs;
+    QString details;
     if (r.system) {
         auto construction = std::make_shared<const engine::Construction>(
             engine::Construction::of(design, r.system->geometry));
@@ -277,36 +278,36 @@ QString positionCard(const data::QuoteItem &item, const catalog::Catalog &catalo
         if (!design.shutterOnly()) {
             QString systemName = QString::fromStdString(r.system->name);
             systemName.remove(QStringLiteral(" (demo)"));
-            specs += specRow(t.system(), systemName);
+            details += detailRow(t.system(), systemName);
             if (r.glass)
-                specs += specRow(t.glass(), QString::fromStdString(r.glass->name));
+                details += detailRow(t.glass(), QString::fromStdString(r.glass->name));
             if (r.colorIn)
-                specs += specRow(t.colorInside(), QString::fromStdString(r.colorIn->name));
+                details += detailRow(t.colorInside(), QString::fromStdString(r.colorIn->name));
             if (r.colorOut && (!r.colorIn || r.colorOut->id != r.colorIn->id))
-                specs += specRow(t.colorOutside(), QString::fromStdString(r.colorOut->name));
+                details += detailRow(t.colorOutside(), QString::fromStdString(r.colorOut->name));
             QStringList openings;
             for (const auto &leaf : design.leaves()) {
                 const QString name = s.openingName(leaf->opening());
                 if (!openings.contains(name))
                     openings.append(name);
             }
-            specs += specRow(t.opening(), openings.join(QStringLiteral(", ")));
+            details += detailRow(t.opening(), openings.join(QStringLiteral(", ")));
             std::map<std::string, engine::GlassRef> glassById;
             for (const engine::GlassRef &glass : catalog.glass())
                 glassById.emplace(glass.id, glass);
             const engine::Thermal thermal =
                 engine::thermalOf(*construction, *r.systemRef, r.glass, glassById, catalog.panel());
             if (thermal.uw)
-                specs +=
-                    specRow(t.insulation(), QStringLiteral("Uw ") +
-                                                l10n::decimalText(*thermal.uw, 2, lang, l10n::Minus::hyphen) +
-                                                QStringLiteral(" W/m²K"));
+                details += detailRow(t.insulation(),
+                                     QStringLiteral("Uw ") +
+                                         l10n::decimalText(*thermal.uw, 2, lang, l10n::Minus::hyphen) +
+                                         QStringLiteral(" W/m²K"));
         }
     }
     for (const data::ItemExtra &extra : item.extras)
-        specs += specRow(extraKindLabel(extra.kind, t), extra.label());
+        details += detailRow(extraKindLabel(extra.kind, t), extra.label());
     if (item.notes && !item.notes->trimmed().isEmpty())
-        specs += specRow(t.notes(), *item.notes);
+        details += detailRow(t.notes(), *item.notes);
 
     const double width = design.width() + design.extLeft() + design.extRight();
     const double height = design.height() + design.above() + design.extBottom();
@@ -315,7 +316,7 @@ QString positionCard(const data::QuoteItem &item, const catalog::Catalog &catalo
             esc(l10n::itemName(item.name, item.kind, design, s)) +
             QStringLiteral("</span></div><div class='size num'>") +
             QStringLiteral("%1 × %2 mm").arg(std::llround(width)).arg(std::llround(height)) +
-            QStringLiteral("</div><div class='specs'>") + specs +
+            QStringLiteral("</div><div class='details'>") + details +
             QStringLiteral("</div><div class='line num'><span>") +
             esc(QString::number(item.qty) + QStringLiteral(" × ") + money(item.unitPrice, lang)) +
             QStringLiteral("</span><strong>") + esc(money(item.lineTotal, lang)) +
