@@ -472,9 +472,22 @@ const Neighbour &neighbour()
     return made;
 }
 
+/** Median, 99th percentile and worst of answer times in ms, as counters named `prefix`_median_ms, … */
+void reportTimes(benchmark::State &state, const std::string &prefix, std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const auto at = [&](std::size_t index) {
+        return times.empty() ? 0.0 : times[std::min(times.size() - 1, index)];
+    };
+    state.counters[prefix + "_median_ms"] = at(times.size() / 2);
+    state.counters[prefix + "_p99_ms"] = at(times.size() * 99 / 100);
+    state.counters[prefix + "_worst_ms"] = at(times.size());
+}
+
 /** Runs `attack` on `attackers` threads (each until told to stop) while the neighbour company reads its
  *  customers and changes one, one request after another from another client address, for 8 s. Reports
- *  the neighbour's worst and median answer time and its failures. */
+ *  the neighbour's answer times (median, 99th percentile and worst) of reads and of writes apart, since
+ *  on a SQLite file only writes may wait for a long write, and its failures. */
 void runUnderAttack(benchmark::State &state, int attackers,
                     const std::function<void(const std::atomic<bool> &stop)> &attack,
                     bool freshConnections = false)
@@ -490,7 +503,8 @@ void runUnderAttack(benchmark::State &state, int attackers,
         for (int a = 0; a < attackers; ++a)
             threads.emplace_back([&] { attack(stop); });
         std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the attack under way
-        std::vector<double> latencies;
+        std::vector<double> reads;
+        std::vector<double> writes;
         int failures = 0;
         try {
             auto connection = std::make_unique<Connection>(fixture().port, 0x7F000002u); // 127.0.0.2
@@ -501,9 +515,10 @@ void runUnderAttack(benchmark::State &state, int attackers,
                 if (freshConnections && i > 0)
                     connection = std::make_unique<Connection>(fixture().port, 0x7F000002u);
                 const auto [status, body] = connection->exchange(i % 2 == 0 ? read : write);
-                latencies.push_back(
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
-                        .count());
+                (i % 2 == 0 ? reads : writes)
+                    .push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
+                            .count());
                 if (status >= 300 && failures++ == 0)
                     std::fprintf(stderr, "neighbour refused: %d %s\n", status, body.left(300).constData());
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -515,12 +530,9 @@ void runUnderAttack(benchmark::State &state, int attackers,
         stop = true;
         for (std::thread &thread : threads)
             thread.join();
-        std::sort(latencies.begin(), latencies.end());
-        state.counters["neighbour_requests"] = double(latencies.size());
-        state.counters["neighbour_worst_ms"] = latencies.empty() ? 0 : latencies.back();
-        state.counters["neighbour_median_ms"] = latencies.empty() ? 0 : latencies[latencies.size() / 2];
-        state.counters["neighbour_p99_ms"] =
-            latencies.empty() ? 0 : latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+        state.counters["neighbour_requests"] = double(reads.size() + writes.size());
+        reportTimes(state, "neighbour_read", reads);
+        reportTimes(state, "neighbour_write", writes);
         state.counters["neighbour_failures"] = failures;
     }
 }

@@ -723,15 +723,39 @@ void Auth::revokeSession(const QString &sessionId)
                QStringLiteral("id = ? AND revoked_at IS NULL"), {sessionId});
 }
 
+namespace {
+
+/** The token of an Authorization header "Bearer <token>"; none for another scheme. */
+std::optional<QString> bearerToken(const Request &request)
+{
+    static const QByteArray bearer = QByteArrayLiteral("bearer ");
+    const QByteArray authorization = request.header("authorization");
+    if (!authorization.toLower().startsWith(bearer))
+        return std::nullopt;
+    return QString::fromLatin1(authorization.mid(bearer.size()).trimmed());
+}
+
+} // namespace
+
+QString Auth::requestOwner(const Request &request, const QString &databaseKey, const QString &publishableKey)
+{
+    const std::optional<QString> token = bearerToken(request);
+    if (!token || token->isEmpty() || (!publishableKey.isEmpty() && *token == publishableKey))
+        return QStringLiteral("address ") + request.peerAddress;
+    const QString tokenHash = crypto::sha256Hex(token->toUtf8());
+    if (const std::optional<QString> user = SessionCache::of(databaseKey).userOf(tokenHash))
+        return QStringLiteral("user ") + *user;
+    return QStringLiteral("token ") + tokenHash;
+}
+
 Caller Auth::resolveCaller(const Request &request)
 {
-    const QByteArray authorization = request.header("authorization");
-    if (authorization.isEmpty())
+    if (request.header("authorization").isEmpty())
         return {};
-    static const QByteArray bearer = QByteArrayLiteral("bearer ");
-    if (!authorization.toLower().startsWith(bearer))
+    const std::optional<QString> bearer = bearerToken(request);
+    if (!bearer)
         throw ApiError::sessionExpired();
-    const QString token = QString::fromLatin1(authorization.mid(bearer.size()).trimmed());
+    const QString token = *bearer;
     if (!m_settings.publishableKey.isEmpty() && token == m_settings.publishableKey)
         return {};
     const QString tokenHash = crypto::sha256Hex(token.toUtf8());

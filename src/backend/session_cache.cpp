@@ -56,7 +56,22 @@ std::optional<SessionCache::Session> SessionCache::session(const QString &tokenH
 void SessionCache::keepSession(const QString &tokenHash, const Session &session, quint64 generation,
                                const QDateTime &now)
 {
+    {
+        const std::lock_guard guard(m_mutex);
+        if (m_users.size() >= kMaxEntries)
+            m_users.clear();
+        m_users.insert(tokenHash, session.caller.userId);
+    }
     keep(m_sessions, tokenHash, session, generation, now);
+}
+
+std::optional<QString> SessionCache::userOf(const QString &tokenHash)
+{
+    const std::lock_guard guard(m_mutex);
+    const auto it = m_users.constFind(tokenHash);
+    if (it == m_users.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 std::optional<SessionCache::Memberships> SessionCache::memberships(const QString &userId,

@@ -51,6 +51,11 @@ public:
     void keepSession(const QString &tokenHash, const Session &session, quint64 generation,
                      const QDateTime &now);
 
+    /** The user of a token whose session was read before (however long ago, whatever changed since;
+     *  a token never changes hands): for telling callers apart when sharing threads out, never for
+     *  access. */
+    std::optional<QString> userOf(const QString &tokenHash);
+
     std::optional<Memberships> memberships(const QString &userId, const QDateTime &now);
     void keepMemberships(const QString &userId, const Memberships &memberships, quint64 generation,
                          const QDateTime &now);
@@ -72,6 +77,7 @@ private:
     std::mutex m_mutex;
     QHash<QString, Kept<Session>> m_sessions;        // by token hash
     QHash<QString, Kept<Memberships>> m_memberships; // by user id
+    QHash<QString, QString> m_users;                 // token hash → user id, kept past the sessions
 };
 
 } // namespace mirovel::backend

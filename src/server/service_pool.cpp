@@ -1,5 +1,6 @@
 #include "server/service_pool.h"
 
+#include "backend/auth.h"
 #include "backend/crypto.h"
 #include "backend/realtime.h"
 #include "backend/service.h"
@@ -47,6 +48,10 @@ ServicePool::ServicePool(const backend::Settings &settings, int workers,
             std::rethrow_exception(failure);
         }
     }
+    m_databaseKey = m_workers.front()->service->store().databaseKey();
+    m_publishableKey = settings.publishableKey;
+    for (const auto &worker : m_workers)
+        m_free.push_back(worker.get());
     shareNotificationsInProcess();
 }
 
@@ -93,6 +98,11 @@ ServicePool::~ServicePool()
 
 void ServicePool::stop()
 {
+    {
+        // No request starts from here on; those waiting are dropped with the pool.
+        const std::lock_guard guard(m_lock);
+        m_stopping = true;
+    }
     for (auto &worker : m_workers) {
         if (!worker->thread)
             continue;
@@ -108,40 +118,74 @@ void ServicePool::stop()
     m_workers.clear();
 }
 
-int ServicePool::inFlight() const
-{
-    int total = 0;
-    for (const auto &worker : m_workers)
-        total += worker->inFlight.load();
-    return total;
-}
-
 void ServicePool::submit(quint64 id, backend::Request request)
 {
-    Worker *chosen = m_workers.front().get();
-    for (const auto &worker : m_workers) {
-        if (worker->inFlight.load() < chosen->inFlight.load())
-            chosen = worker.get();
-    }
-    chosen->inFlight.fetch_add(1);
     // A password hash waits for a slot at most a fixed time from here, queueing included: a flood of
     // sign-ins gets quick refusals instead of a queue that grows without end.
     const auto hashWaitEnds = std::chrono::steady_clock::now() + backend::crypto::kHashSlotWait;
+    const QString caller = backend::Auth::requestOwner(request, m_databaseKey, m_publishableKey);
+    const std::lock_guard guard(m_lock);
+    m_lines[caller].waiting.push_back(Queued{id, std::move(request), hashWaitEnds, m_arrivals++});
+    startTurnsLocked();
+}
+
+void ServicePool::startTurnsLocked()
+{
+    // Requests are handed to their threads under the lock, so none reaches a thread after stop().
+    while (!m_stopping && !m_free.empty()) {
+        // The caller with the fewest requests under way goes first, the one waiting longest among
+        // equals; a caller takes a thread only while more are free than it already holds, so the
+        // last free threads stay for callers who hold none.
+        const int free = int(m_free.size());
+        auto chosen = m_lines.end();
+        for (auto it = m_lines.begin(); it != m_lines.end(); ++it) {
+            const Line &line = it.value();
+            if (line.waiting.empty() || line.running >= free)
+                continue;
+            if (chosen == m_lines.end() || line.running < chosen->running ||
+                (line.running == chosen->running &&
+                 line.waiting.front().arrival < chosen->waiting.front().arrival))
+                chosen = it;
+        }
+        if (chosen == m_lines.end())
+            break;
+        Start start;
+        start.worker = m_free.back();
+        m_free.pop_back();
+        start.caller = chosen.key();
+        start.queued = std::move(chosen->waiting.front());
+        chosen->waiting.pop_front();
+        ++chosen->running;
+        hand(std::move(start));
+    }
+}
+
+void ServicePool::hand(Start start)
+{
+    start.worker->inFlight.fetch_add(1);
+    QObject *context = start.worker->context;
     QMetaObject::invokeMethod(
-        chosen->context,
-        [this, chosen, id, hashWaitEnds, request = std::move(request)] {
+        context,
+        [this, start = std::move(start)] {
             backend::Response response = [&] {
-                const backend::crypto::HashWaitLimit hashWait(hashWaitEnds);
-                return chosen->service->handle(request);
+                const backend::crypto::HashWaitLimit hashWait(start.queued.hashWaitEnds);
+                return start.worker->service->handle(start.queued.request);
             }();
             const std::function<void()> afterAnswer = std::exchange(response.afterAnswer, {});
             // The pool outlives its threads (the destructor joins them), so this object is still there.
             QMetaObject::invokeMethod(
-                this, [this, id, response = std::move(response)] { emit finished(id, response); },
+                this,
+                [this, id = start.queued.id, response = std::move(response)] { emit finished(id, response); },
                 Qt::QueuedConnection);
             if (afterAnswer)
                 afterAnswer();
-            chosen->inFlight.fetch_sub(1);
+            start.worker->inFlight.fetch_sub(1);
+            const std::lock_guard guard(m_lock);
+            const auto line = m_lines.find(start.caller);
+            if (--line->running == 0 && line->waiting.empty())
+                m_lines.erase(line);
+            m_free.push_back(start.worker);
+            startTurnsLocked();
         },
         Qt::QueuedConnection);
 }

@@ -3,10 +3,14 @@
 #include "backend/request.h"
 #include "backend/settings.h"
 
+#include <QHash>
 #include <QObject>
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QThread;
@@ -18,7 +22,12 @@ class UserRateLimit;
 
 namespace mirovel::server {
 
-/** Service threads, each with its own Service and store connection; requests go to the least busy one. */
+/** Service threads, each with its own Service and store connection, each serving one request at a
+ *  time. Requests wait in one line per caller (Auth::requestOwner) and a thread coming free takes
+ *  the next request of the caller with the fewest under way (the longest waiting among equals). A
+ *  caller starts another request only while more threads are free than it has under way, so one
+ *  caller's slow requests (wide searches, writes waiting for a lock) hold at most half of the threads
+ *  and everyone else is served by the others. */
 class ServicePool : public QObject
 {
     Q_OBJECT
@@ -31,11 +40,11 @@ public:
                 const QString &name = QStringLiteral("service"));
     ~ServicePool() override;
 
-    /** Hands the request to a service thread; finished(id, …) follows on this object's thread. */
+    /** Hands the request to a service thread when its caller's turn comes; finished(id, …) follows
+     *  on this object's thread. Thread-safe. */
     void submit(quint64 id, backend::Request request);
 
     int size() const { return int(m_workers.size()); }
-    int inFlight() const;
 
     /** Runs work on the least busy service's thread, later, without waiting; counted as a request in
      *  hand while it runs. */
@@ -55,17 +64,49 @@ signals:
     void finished(quint64 id, const mirovel::backend::Response &response);
 
 private:
-    void shareNotificationsInProcess();
-    void stop();
-
     struct Worker
     {
         QThread *thread = nullptr;
         QObject *context = nullptr;                // lives on the thread; queued calls run there
         std::unique_ptr<backend::Service> service; // created and destroyed on the thread
-        std::atomic<int> inFlight{0};
+        std::atomic<int> inFlight{0};              // requests and run() work in hand
     };
+    /** A request waiting for a thread. */
+    struct Queued
+    {
+        quint64 id = 0;
+        backend::Request request;
+        std::chrono::steady_clock::time_point hashWaitEnds;
+        quint64 arrival = 0; // order of arrival in the pool
+    };
+    /** One caller's requests: those waiting, in order, and how many are under way. */
+    struct Line
+    {
+        std::deque<Queued> waiting;
+        int running = 0;
+    };
+    struct Start
+    {
+        Worker *worker = nullptr;
+        QString caller;
+        Queued queued;
+    };
+
+    void shareNotificationsInProcess();
+    void stop();
+    /** Hands free threads the requests whose turn it is; m_lock held. */
+    void startTurnsLocked();
+    /** Runs a request on its thread, then hands the thread on to the next turn. */
+    void hand(Start start);
+
     std::vector<std::unique_ptr<Worker>> m_workers;
+    QString m_databaseKey;
+    QString m_publishableKey;
+    std::mutex m_lock;
+    QHash<QString, Line> m_lines; // by caller; a line is dropped when empty and idle
+    std::vector<Worker *> m_free;
+    quint64 m_arrivals = 0;
+    bool m_stopping = false;
 };
 
 } // namespace mirovel::server

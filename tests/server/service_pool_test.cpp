@@ -1,5 +1,6 @@
 #include "backend/crypto.h"
 #include "backend/service.h"
+#include "backend/store.h"
 #include "realtime_client.h"
 #include "server/service_pool.h"
 #include "server_fixture.h"
@@ -30,8 +31,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
+        m_db = backend::Settings::forTests(m_dir.path()).db;
         start([&](server::ServerSettings &settings) {
-            settings.service.db = backend::Settings::forTests(m_dir.path()).db;
+            settings.service.db = m_db;
             settings.workers = serviceThreads;
             adjust(settings);
         });
@@ -39,6 +41,8 @@ protected:
 
     /** Lets a suite change the settings further before the server starts. */
     virtual void adjust(server::ServerSettings &) {}
+
+    QString m_db; // the server's store
 };
 
 } // namespace
@@ -126,6 +130,60 @@ TEST_F(ServicePoolTest, WritesSentAtOnceAreAllStored)
     for (const Json &row : rows)
         numbers.insert(row["number"].get<std::string>());
     EXPECT_EQ(numbers.size(), size_t(writers)) << "two quotes got the same number";
+}
+
+TEST_F(ServicePoolTest, OneCallersSlowRequestsLeaveThreadsForEveryoneElse)
+{
+    RawHttpClient http(port());
+    const QString attacker = signUp(http, QStringLiteral("attacker@pool.test"));
+    const QString neighbour = signUp(http, QStringLiteral("neighbour@pool.test"));
+    const RawResponse company =
+        http.exchange(request("POST", "/rest/v1/rpc/create_company",
+                              Json{{"p_name", "Sulm"}, {"p_city", "Fier"}, {"p_phone", nullptr}}, attacker));
+    ASSERT_EQ(company.status, 200) << company.body.toStdString();
+    const QString companyId = QString::fromStdString(bodyOf(company).get<std::string>());
+
+    // Another connection holds the attacker's company row in a write (on a SQLite file the write
+    // turn itself) for up to 8 s, so each of the attacker's changes of it waits that long.
+    std::atomic<bool> holding = false;
+    std::atomic<bool> release = false;
+    std::unique_ptr<QThread> holder(QThread::create([&] {
+        const std::unique_ptr<backend::Store> store = backend::Store::open(m_db);
+        store->transaction([&] {
+            store->exec(QStringLiteral("UPDATE companies SET city = ? WHERE id = ?"),
+                        {QStringLiteral("Vlorë"), companyId});
+            holding = true;
+            for (int waited = 0; waited < 8000 && !release; waited += 10)
+                QThread::msleep(10);
+        });
+        holding = false;
+    }));
+    holder->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holding.load(); }, 5000));
+
+    // More waiting changes than there are service threads; before, each took one.
+    std::vector<std::unique_ptr<RawHttpClient>> changes;
+    for (int i = 0; i < serviceThreads + 1; ++i) {
+        changes.push_back(std::make_unique<RawHttpClient>(port()));
+        changes.back()->send(request("PATCH", "/rest/v1/companies?id=eq." + companyId.toUtf8(),
+                                     Json{{"phone", "06" + std::to_string(i)}}, attacker));
+    }
+    QTest::qWait(200); // the changes are with the service
+
+    RawHttpClient other(port());
+    other.send(request("GET", "/rest/v1/profiles?select=id", Json(), neighbour));
+    const std::optional<RawResponse> read = other.next(false, 5000);
+    EXPECT_TRUE(holding.load()) << "the read waited for the attacker's changes";
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->status, 200) << read->body.toStdString();
+
+    release = true;
+    holder->wait();
+    for (const auto &change : changes) {
+        const std::optional<RawResponse> changed = change->next();
+        ASSERT_TRUE(changed.has_value());
+        EXPECT_EQ(changed->status, 204) << changed->body.toStdString();
+    }
 }
 
 namespace {
