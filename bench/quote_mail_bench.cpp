@@ -66,13 +66,16 @@ struct MailServer
 void sendMails(benchmark::State &state, data::Repo &repo)
 {
     const QString quoteId = test::waitFor(repo.createQuote(std::nullopt));
-    const Json params{{"p_quote", quoteId.toStdString()},
-                      {"p_to", "ana@example.com"},
-                      {"p_message", "Përshëndetje, oferta në shtojcë."},
-                      {"p_pdf", largePdf().toBase64().toStdString()},
-                      {"p_lang", "sq"}};
+    const QByteArray pdf = largePdf();
     for (auto _ : state) {
-        const Json answer = test::waitFor(repo.rpc(QStringLiteral("send_quote_email"), params));
+        // As the editor makes them: the PDF in base64, moved into the call's parameters.
+        Json params{{"p_quote", quoteId.toStdString()},
+                    {"p_to", "ana@example.com"},
+                    {"p_message", "Përshëndetje, oferta në shtojcë."},
+                    {"p_pdf", nullptr},
+                    {"p_lang", "sq"}};
+        params["p_pdf"] = pdf.toBase64().toStdString();
+        const Json answer = test::waitFor(repo.rpc(QStringLiteral("send_quote_email"), std::move(params)));
         if (answer != Json{{"ok", true}})
             throw std::runtime_error("the mail was not sent: " + answer.dump());
     }

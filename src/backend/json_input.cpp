@@ -1,6 +1,7 @@
 #include "backend/json_input.h"
 
 #include "backend/api_error.h"
+#include "engine/json_codec.h"
 
 namespace mirovel::backend {
 
@@ -46,7 +47,7 @@ Json parseJsonInput(const QByteArray &text)
     if (!jsonDepthWithin(begin, end))
         throw ApiError::invalidValue(
             QStringLiteral("JSON nested deeper than %1 levels is not accepted").arg(maxJsonDepth));
-    return Json::parse(begin, end, nullptr, false);
+    return engine::parseJson(std::string_view(begin, size_t(end - begin)));
 }
 
 } // namespace mirovel::backend

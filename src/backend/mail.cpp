@@ -77,13 +77,40 @@ QByteArray mailbox(const QString &name, const QString &address)
     return encodeWords(headerSafe(name), special) + " <" + addressSafe(address).toLatin1() + ">";
 }
 
-QByteArray base64Lines(const QByteArray &data)
+/** Appends data in base64, 76 characters a line, each line ending in CRLF. Written straight into `out`:
+ *  an attachment of megabytes is encoded in one pass, without a copy per line or a second buffer. */
+void appendBase64Lines(QByteArray &out, const QByteArray &data)
 {
-    const QByteArray encoded = data.toBase64();
-    QByteArray out;
-    for (qsizetype at = 0; at < encoded.size(); at += 76)
-        out += encoded.mid(at, 76) + kCrlf;
-    return out;
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr qsizetype bytesPerLine = 57; // 76 characters
+    const qsizetype size = data.size();
+    const qsizetype lines = (size + bytesPerLine - 1) / bytesPerLine;
+    const qsizetype start = out.size();
+    out.resize(start + (size + 2) / 3 * 4 + lines * 2);
+    char *to = out.data() + start;
+    const auto *from = reinterpret_cast<const unsigned char *>(data.constData());
+    for (qsizetype line = 0; line < lines; ++line) {
+        const qsizetype begin = line * bytesPerLine;
+        const qsizetype end = std::min(size, begin + bytesPerLine);
+        qsizetype i = begin;
+        for (; i + 3 <= end; i += 3) {
+            const quint32 group = quint32(from[i]) << 16 | quint32(from[i + 1]) << 8 | from[i + 2];
+            *to++ = alphabet[group >> 18];
+            *to++ = alphabet[(group >> 12) & 63];
+            *to++ = alphabet[(group >> 6) & 63];
+            *to++ = alphabet[group & 63];
+        }
+        if (i < end) { // the last one or two bytes, padded
+            const quint32 group = quint32(from[i]) << 16 | (i + 1 < end ? quint32(from[i + 1]) << 8 : 0);
+            *to++ = alphabet[group >> 18];
+            *to++ = alphabet[(group >> 12) & 63];
+            *to++ = i + 1 < end ? alphabet[(group >> 6) & 63] : '=';
+            *to++ = '=';
+        }
+        *to++ = '\r';
+        *to++ = '\n';
+    }
+    Q_ASSERT(to == out.constData() + out.size());
 }
 
 QString htmlFromText(const QString &text)
@@ -94,10 +121,10 @@ QString htmlFromText(const QString &text)
     return html + QStringLiteral("</body></html>");
 }
 
-QByteArray part(const QByteArray &contentType, const QByteArray &body)
+void appendPart(QByteArray &out, const QByteArray &contentType, const QByteArray &body)
 {
-    return "Content-Type: " + contentType + kCrlf + "Content-Transfer-Encoding: base64" + kCrlf + kCrlf +
-           base64Lines(body);
+    out += "Content-Type: " + contentType + kCrlf + "Content-Transfer-Encoding: base64" + kCrlf + kCrlf;
+    appendBase64Lines(out, body);
 }
 
 QByteArray boundary()
@@ -150,7 +177,8 @@ public:
         command("MAIL FROM:<" + from + ">", 250, "MAIL FROM");
         command("RCPT TO:<" + to + ">", 250, "RCPT TO");
         command("DATA", 354, "DATA");
-        write(dotStuffed(data) + "." + kCrlf);
+        write(dotStuffed(data));
+        write("." + kCrlf);
         expect(reply(), 250, "message");
         write("QUIT" + kCrlf); // the mail is accepted; the answer to QUIT does not matter
         m_socket.disconnectFromHost();
@@ -159,12 +187,26 @@ public:
 private:
     int remaining() const { return int(std::max<qint64>(1, m_deadline.remainingTime())); }
 
+    /** Hands the bytes to the socket a slice at a time, keeping about one slice queued: a message of
+     *  megabytes is not copied whole into the socket's buffer first. */
     void write(const QByteArray &bytes)
     {
-        m_socket.write(bytes);
-        while (m_socket.bytesToWrite() > 0)
-            if (!m_socket.waitForBytesWritten(remaining()))
+        constexpr qsizetype slice = 64 * 1024;
+        for (qsizetype at = 0; at < bytes.size(); at += slice) {
+            const qsizetype length = std::min(slice, bytes.size() - at);
+            if (m_socket.write(bytes.constData() + at, length) != length)
                 throw MailError("mail server connection lost while sending");
+            while (m_socket.bytesToWrite() > slice)
+                waitForBytesWritten();
+        }
+        while (m_socket.bytesToWrite() > 0)
+            waitForBytesWritten();
+    }
+
+    void waitForBytesWritten()
+    {
+        if (!m_socket.waitForBytesWritten(remaining()))
+            throw MailError("mail server connection lost while sending");
     }
 
     /** Reads one possibly multi-line reply; returns the code, collects the lines. */
@@ -230,9 +272,12 @@ private:
     }
 
     // The rendered message ends with CRLF; a line that starts with a dot gets a
-    // second one so the server does not take it for the end of the data.
+    // second one so the server does not take it for the end of the data. A message without such a
+    // line (base64 lines never start with one) goes as it is, uncopied.
     static QByteArray dotStuffed(const QByteArray &data)
     {
+        if (!data.startsWith('.') && !data.contains("\n.") && data.endsWith(kCrlf))
+            return data;
         QByteArray out;
         out.reserve(data.size() + 64);
         bool lineStart = true;
@@ -289,28 +334,36 @@ QByteArray renderMime(const MailMessage &message, const MailSender &sender)
     const QByteArray alternativeBoundary = boundary();
     QByteArray alternative =
         "Content-Type: multipart/alternative; boundary=\"" + alternativeBoundary + "\"" + kCrlf + kCrlf;
-    alternative +=
-        "--" + alternativeBoundary + kCrlf + part("text/plain; charset=UTF-8", message.text.toUtf8());
-    alternative += "--" + alternativeBoundary + kCrlf +
-                   part("text/html; charset=UTF-8",
-                        (message.html.isEmpty() ? htmlFromText(message.text) : message.html).toUtf8());
+    alternative += "--" + alternativeBoundary + kCrlf;
+    appendPart(alternative, "text/plain; charset=UTF-8", message.text.toUtf8());
+    alternative += "--" + alternativeBoundary + kCrlf;
+    appendPart(alternative, "text/html; charset=UTF-8",
+               (message.html.isEmpty() ? htmlFromText(message.text) : message.html).toUtf8());
     alternative += "--" + alternativeBoundary + "--" + kCrlf;
 
     if (message.attachments.isEmpty())
         return head + alternative;
 
+    // Attachments run to megabytes: the whole message is written into one buffer of its final size.
+    qsizetype size = head.size() + alternative.size() + 256;
+    for (const MailAttachment &attachment : message.attachments)
+        size += 512 + (attachment.data.size() + 2) / 3 * 4 + (attachment.data.size() + 56) / 57 * 2;
     const QByteArray mixedBoundary = boundary();
-    QByteArray mixed = "Content-Type: multipart/mixed; boundary=\"" + mixedBoundary + "\"" + kCrlf + kCrlf;
-    mixed += "--" + mixedBoundary + kCrlf + alternative;
+    QByteArray mime;
+    mime.reserve(size);
+    mime += head;
+    mime += "Content-Type: multipart/mixed; boundary=\"" + mixedBoundary + "\"" + kCrlf + kCrlf;
+    mime += "--" + mixedBoundary + kCrlf;
+    mime += alternative;
     for (const MailAttachment &attachment : message.attachments) {
         const QString fileName = headerSafe(attachment.fileName);
-        mixed += "--" + mixedBoundary + kCrlf;
-        mixed += "Content-Disposition: attachment; filename=\"" + encodeWords(fileName).replace('"', "") +
-                 "\"" + kCrlf;
-        mixed += part(headerSafe(QString::fromLatin1(attachment.mimeType)).toLatin1(), attachment.data);
+        mime += "--" + mixedBoundary + kCrlf;
+        mime += "Content-Disposition: attachment; filename=\"" + encodeWords(fileName).replace('"', "") +
+                "\"" + kCrlf;
+        appendPart(mime, headerSafe(QString::fromLatin1(attachment.mimeType)).toLatin1(), attachment.data);
     }
-    mixed += "--" + mixedBoundary + "--" + kCrlf;
-    return head + mixed;
+    mime += "--" + mixedBoundary + "--" + kCrlf;
+    return mime;
 }
 
 DropMailTransport::DropMailTransport(QString folder, MailSender sender)

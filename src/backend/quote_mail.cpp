@@ -1,6 +1,7 @@
 #include "backend/quote_mail.h"
 
 #include "backend/api_error.h"
+#include "backend/base64.h"
 #include "backend/email_address.h"
 #include "backend/json_text.h"
 #include "backend/procedures.h"
@@ -95,11 +96,11 @@ QByteArray quoteMailPdf(const Json &value)
     // Refused before decoding when the text alone is too long for 10 MiB.
     if (qsizetype(text.size()) > (kMaxPdf + 2) / 3 * 4)
         throw refuse();
-    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() > kMaxPdf || !decoded.decoded.startsWith("%PDF-"))
+    const std::optional<QByteArray> decoded =
+        decodeBase64(QByteArrayView(text.data(), qsizetype(text.size())));
+    if (!decoded || decoded->size() > kMaxPdf || !decoded->startsWith("%PDF-"))
         throw refuse();
-    return decoded.decoded;
+    return *decoded;
 }
 
 /** The company's address for answers, when it holds one. */

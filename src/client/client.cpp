@@ -276,7 +276,7 @@ QCoro::Task<backend::Response> Client::authSend(QByteArray method, QString path,
     request.query = std::move(query);
     if (body) {
         request.headers.insert("content-type", "application/json");
-        request.body = QByteArray::fromStdString(body->dump());
+        request.body = wire::bodyText(*body);
     }
     // Only the user and logout endpoints act on the session; sign-in and the code flows must not
     // fail because an old token rides along.
@@ -378,7 +378,10 @@ QCoro::Task<Json> Client::post(QString path, Json body, std::chrono::millisecond
     request.method = "POST";
     request.path = std::move(path);
     request.headers.insert("content-type", "application/json");
-    request.body = QByteArray::fromStdString((body.is_null() ? Json::object() : body).dump());
+    // Written from the body itself, never from a copy: it can hold a whole PDF in base64.
+    if (body.is_null())
+        body = Json::object();
+    request.body = wire::bodyText(body);
     const backend::Response response = co_await send(std::move(request), limit);
     co_return wire::bodyOf(response);
 }

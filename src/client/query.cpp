@@ -125,7 +125,7 @@ backend::Request Query::request(const QByteArray &method, const std::optional<Js
         request.headers.insert("accept", wire::singleObjectType);
     if (body) {
         request.headers.insert("content-type", "application/json");
-        request.body = QByteArray::fromStdString(body->dump());
+        request.body = wire::bodyText(*body);
     }
     return request;
 }

@@ -1,5 +1,7 @@
 #include "client/wire.h"
 
+#include "engine/json_codec.h"
+
 #include <QUrl>
 #include <stdexcept>
 
@@ -22,6 +24,18 @@ QString filterText(const Json &value)
     if (value.is_object() || value.is_array())
         throw std::invalid_argument("a filter value must be a text, number, boolean or null");
     return QString::fromStdString(value.dump());
+}
+
+QByteArray bodyText(const Json &body)
+{
+    // Measured first, then written once into a body of that size: no second copy of a PDF.
+    qsizetype size = 0;
+    engine::writeJson(body, [&size](std::string_view piece) { size += qsizetype(piece.size()); });
+    QByteArray text;
+    text.reserve(size);
+    engine::writeJson(
+        body, [&text](std::string_view piece) { text.append(piece.data(), qsizetype(piece.size())); });
+    return text;
 }
 
 QString quoted(const QString &value)

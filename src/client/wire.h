@@ -34,6 +34,9 @@ QByteArray encodeQuery(const QList<std::pair<QString, QString>> &query);
 /** The total after the slash of a Content-Range header such as "0-24/25"; nullopt when there is none. */
 std::optional<qint64> contentRangeTotal(const QByteArray &contentRange);
 
+/** A request's JSON body as text; long base64 members (PDFs, photos) are copied whole. */
+QByteArray bodyText(const Json &body);
+
 /** The error a non-2xx response stands for. A body that is not the error object still gives an
  *  error: code "http_<status>" and the body's text (or the status) as message. */
 BackendError errorOf(const backend::Response &response);

@@ -91,7 +91,7 @@ QCoro::Task<void> Repo::remove(QString table, QString id)
 QCoro::Task<Json> Repo::rpc(QString name, Json params)
 {
     const InFlight inFlight(m_inFlight);
-    Json answer = co_await m_client.rpc(name, params);
+    Json answer = co_await m_client.rpc(std::move(name), std::move(params));
     co_return answer;
 }
 

@@ -11,7 +11,8 @@ namespace mirovel::backend::test {
 
 /** A mail server on loopback, run on its own thread: it answers every command with the reply the
  *  test scripted and keeps what it heard. It serves `conversations` conversations one after another
- *  (0: as many as come until it is destroyed). */
+ *  (0: as many as come until it is destroyed; the transcript then holds the last one, so that a
+ *  benchmark's thousands of megabyte mails do not pile up in it). */
 class FakeSmtpServer
 {
 public:
@@ -67,6 +68,8 @@ private:
             socket->write(line + "\r\n");
             socket->waitForBytesWritten(5000);
         };
+        if (m_conversations == 0)
+            m_heard.resize(0); // keeps the buffer's room for the next mail
         say("220 fake ready");
         bool inData = false;
         while (socket->state() == QAbstractSocket::ConnectedState) {

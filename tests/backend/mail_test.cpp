@@ -40,6 +40,25 @@ SmtpAccount plainAccount(quint16 port)
     return account;
 }
 
+/** The attachment's base64 lines as they stand in the mail: from the part's blank line to the boundary. */
+QList<QByteArray> attachmentLines(const QByteArray &raw)
+{
+    const qsizetype at = raw.indexOf("Content-Type: application/octet-stream");
+    const qsizetype start = raw.indexOf("\r\n\r\n", at) + 4;
+    const qsizetype end = raw.indexOf("--", start);
+    QList<QByteArray> lines = raw.mid(start, end - start).split('\n');
+    lines.removeLast(); // after the last CRLF
+    return lines;
+}
+
+QByteArray attachmentBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + i / 251) & 0xff);
+    return bytes;
+}
+
 } // namespace
 
 TEST(Mail, SenderSettingSplitsNameAndAddress)
@@ -71,6 +90,31 @@ TEST(Mail, AttachmentsGoIntoAMixedPart)
     EXPECT_TRUE(raw.contains("multipart/mixed"));
     EXPECT_TRUE(raw.contains("filename=\"oferta-2026-0001.pdf\""));
     EXPECT_TRUE(raw.contains(QByteArray("%PDF-1.4").toBase64()));
+}
+
+// Around each line's 57 bytes and the padding of a last group: lines of 76 characters, CRLF after
+// each, the last one shorter, and the whole decoding back to the attachment.
+TEST(Mail, AttachmentsGoOutAsBase64LinesOf76)
+{
+    for (const qsizetype size : {0, 1, 2, 3, 56, 57, 58, 113, 114, 115, 1000, 300'001}) {
+        SCOPED_TRACE(size);
+        MailMessage message = sample();
+        const QByteArray bytes = attachmentBytes(size);
+        message.attachments << MailAttachment{QStringLiteral("a.bin"), "application/octet-stream", bytes};
+        const QList<QByteArray> lines = attachmentLines(renderMime(message, kSender));
+        ASSERT_EQ(lines.size(), (size + 56) / 57);
+        QByteArray encoded;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            ASSERT_TRUE(lines[i].endsWith('\r'));
+            const QByteArray line = lines[i].chopped(1);
+            if (i + 1 < lines.size())
+                EXPECT_EQ(line.size(), 76);
+            else
+                EXPECT_LE(line.size(), 76);
+            encoded += line;
+        }
+        EXPECT_EQ(encoded, bytes.toBase64());
+    }
 }
 
 TEST(Mail, HeaderInjectionIsRefused)
@@ -125,6 +169,25 @@ TEST(Mail, SmtpDialogueDeliversWithPlainLogin)
     EXPECT_TRUE(heard.contains("RCPT TO:<ana@example.com>\r\n"));
     EXPECT_TRUE(heard.contains("\r\n.\r\nQUIT\r\n"));
     const QByteArray data = heard.mid(heard.indexOf("DATA\r\n") + 6);
+    EXPECT_EQ(parseMail(data).text, sample().text);
+}
+
+// Megabytes go to the socket a slice at a time; the server gets every byte, once, in order.
+TEST(Mail, SmtpDeliversALargeAttachmentWhole)
+{
+    FakeSmtpServer server;
+    SmtpMailTransport transport(plainAccount(server.port()), kSender);
+    MailMessage message = sample();
+    const QByteArray bytes = attachmentBytes(3'000'000);
+    message.attachments << MailAttachment{QStringLiteral("a.bin"), "application/octet-stream", bytes};
+    transport.send(message);
+    const QByteArray heard = server.transcript();
+    const QByteArray data = heard.mid(heard.indexOf("DATA\r\n") + 6);
+    ASSERT_TRUE(data.endsWith("\r\n.\r\nQUIT\r\n"));
+    QByteArray encoded;
+    for (const QByteArray &line : attachmentLines(data))
+        encoded += line.chopped(1);
+    EXPECT_EQ(QByteArray::fromBase64(encoded), bytes);
     EXPECT_EQ(parseMail(data).text, sample().text);
 }
 
