@@ -4,6 +4,7 @@
 #include "features/quotes/quote_actions.h"
 #include "shared/form.h"
 #include "shared/formats.h"
+#include "shared/save_file_io.h"
 #include "shared/toast.h"
 
 #include <QClipboard>
@@ -197,6 +198,71 @@ TEST_F(QuoteActionsTest, SavingOffersTheNumberedNameAndWritesThePdfInTheQuotesLa
     EXPECT_EQ(QDir(m_files.path()).entryList(QDir::Files), QStringList{QStringLiteral("saved.pdf")});
     EXPECT_EQ(toast(), QString());
     EXPECT_FALSE(page->isBusy());
+}
+
+// Preview shows the quote's own PDF in a window of its own: every page drawn at screen size, the
+// text in the quote's language while the screen speaks another, and the editor free again after it.
+TEST_F(QuoteActionsTest, PreviewShowsTheQuotesPdfInAWindowOfItsOwn)
+{
+    QuoteEditorPage *page = open(quoteWithGlass(Json{{"number", "2026-0042"}, {"language", "de"}}));
+    click("previewButton");
+    shared::PdfPreviewWindow *preview = nullptr;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            preview = m_window->findChild<shared::PdfPreviewWindow *>(QStringLiteral("pdfPreview"));
+            return preview && preview->isVisible();
+        },
+        20000));
+    ASSERT_TRUE(preview);
+    settle(page);
+    EXPECT_TRUE(preview->isWindow());
+    EXPECT_EQ(preview->windowTitle(), "Mirovel.pdf");
+
+    const QList<QLabel *> pages = preview->findChildren<QLabel *>(QStringLiteral("pdfPage"));
+    ASSERT_GE(preview->pageCount(), 1);
+    ASSERT_EQ(pages.size(), preview->pageCount());
+    for (QLabel *shown : pages) {
+        const QImage image = shown->pixmap().toImage();
+        // A4 at 96 pixels per inch, and ink on it: the page was drawn, not left blank.
+        EXPECT_NEAR(image.width(), 794, 1);
+        EXPECT_NEAR(image.height(), 1123, 1);
+        int inked = 0;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                if (qGray(image.pixel(x, y)) < 128)
+                    ++inked;
+        EXPECT_GT(inked, 50);
+    }
+    EXPECT_TRUE(pages.front()->isVisible());
+
+    // What the window shows is the quote's document, in German, from its own file.
+    QFile file(preview->filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const mirovel::test::PdfReader pdf(file.readAll());
+    EXPECT_EQ(pdf.pageCount(), preview->pageCount());
+    EXPECT_TRUE(pdf.text().contains(QStringLiteral("Angebot Nr. 2026-0042"))) << pdf.text().toStdString();
+
+    // No word on success, and the editor's actions are free again.
+    EXPECT_EQ(toast(), QString());
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_TRUE(find<QWidget>("previewButton")->isEnabled());
+
+    // A second preview is a second window with a file of its own.
+    click("previewButton");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return m_window->findChildren<shared::PdfPreviewWindow *>(QStringLiteral("pdfPreview")).size() ==
+                   2;
+        },
+        20000));
+    settle(page);
+    const auto shown = m_window->findChildren<shared::PdfPreviewWindow *>(QStringLiteral("pdfPreview"));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_NE(shown[0]->filePath(), shown[1]->filePath());
+    preview->close();
+    EXPECT_TRUE(waitUntil([&] {
+        return m_window->findChildren<shared::PdfPreviewWindow *>(QStringLiteral("pdfPreview")).size() == 1;
+    }));
 }
 
 TEST_F(QuoteActionsTest, TheMailFormRefusesABadAddressAndSendsTheTrimmedOne)
