@@ -198,6 +198,8 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("import_articles", {"p_company", "p_rows"}, &Procedures::importArticles);
     add("save_article", {"p_company", "p_id", "p_article", "p_cost"}, &Procedures::saveArticle);
     add("dashboard_figures", {"p_company"}, &Procedures::dashboardFigures);
+    add("scan_unit", {"p_code", "p_status"}, &Procedures::scanUnit);
+    add("move_order", {"p_order", "p_status"}, &Procedures::moveOrder);
 }
 
 Json Procedures::call(const QString &name, const Json &params, const Caller &caller, const Request &request)
@@ -297,6 +299,11 @@ QString Procedures::nextNumber(const QString &companyId, const QString &counter,
 QString Procedures::companyParam(const Context &context)
 {
     return requiredText(context.params, "p_company");
+}
+
+QString Procedures::requiredParam(const Context &context, const char *name)
+{
+    return requiredText(context.params, name);
 }
 
 Json Procedures::isPlatformAdmin(Context &context)

@@ -98,6 +98,8 @@ private:
     QString nextNumber(const QString &companyId, const QString &counter, int year);
     /** The company named by `p_company`: 400 22P02 when it is not text, bad_parameters when empty. */
     static QString companyParam(const Context &context);
+    /** A required text parameter: 400 22P02 when it is not text, bad_parameters when empty. */
+    static QString requiredParam(const Context &context, const char *name);
     QDate today() const;
 
     Json isPlatformAdmin(Context &context);
@@ -150,6 +152,19 @@ private:
     Json saveArticle(Context &context);
     /** The dashboard's figures of one company, counted by the store (dashboard_procedures.cpp). */
     Json dashboardFigures(Context &context);
+
+    // Production stages (production_procedures.cpp).
+    /** One produced unit, found by its printed code among the caller's companies, to a stage; its
+     *  position and order then take the lowest stage of their units. */
+    Json scanUnit(Context &context);
+    /** Every unit of an order to a stage in one transaction, then its positions and the order as
+     *  after scanUnit. */
+    Json moveOrder(Context &context);
+    /** Locks the order row against another move of its units (PostgreSQL; SQLite has one writer). */
+    void lockOrder(const QString &orderId);
+    /** Sets the item and the order to the lowest stage of their units; the stages set, by name. */
+    QString deriveItemStage(const QString &itemId);
+    QString deriveOrderStage(const QString &orderId);
 
     // The customer page (portal_procedures.cpp).
     /** The quote of a portal token, locked for the decision on PostgreSQL, expired on the way when its

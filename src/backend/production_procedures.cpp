@@ -1,0 +1,163 @@
+#include "backend/api_error.h"
+#include "backend/json_text.h"
+#include "backend/procedures.h"
+#include "backend/roles.h"
+#include "backend/rows.h"
+#include "backend/sql_dialect.h"
+#include "backend/store.h"
+#include "engine/order_status.h"
+
+#include <optional>
+
+namespace mirovel::backend {
+
+namespace {
+
+/** The stage named by `p_status`: one of the eleven workshop stages, never `cancelled` (which only
+ *  the service sets) nor any other text (400 23514). */
+engine::OrderStage stageParam(const QString &name)
+{
+    const auto stage = engine::orderStageFromName(name.toStdString());
+    if (!stage || !engine::stageIndex(*stage))
+        throw ApiError::checkViolation(QStringLiteral("units"), QStringLiteral("units_status_check"));
+    return *stage;
+}
+
+QString stageName(engine::OrderStage stage)
+{
+    return QString::fromLatin1(engine::name(stage));
+}
+
+/** The lowest workshop stage among the statuses a query answers in its first column; none when it
+ *  answers no stage at all (no units, or only statuses that are no stage). */
+std::optional<engine::OrderStage> lowestStage(StoreQuery &statuses)
+{
+    std::optional<engine::OrderStage> lowest;
+    std::size_t lowestIndex = 0;
+    while (statuses.next()) {
+        const auto stage = engine::orderStageFromName(statuses.value(0).toString().toStdString());
+        const auto index = stage ? engine::stageIndex(*stage) : std::nullopt;
+        if (index && (!lowest || *index < lowestIndex)) {
+            lowest = stage;
+            lowestIndex = *index;
+        }
+    }
+    return lowest;
+}
+
+/** The units of one order, through its items: units.item_id and order_items.order_id are indexed. */
+const QString kUnitsOfOrder = QStringLiteral("item_id IN (SELECT id FROM order_items WHERE order_id = ?)");
+
+} // namespace
+
+void Procedures::lockOrder(const QString &orderId)
+{
+    // Two moves of one order's units at once would each derive the order's stage from what it saw
+    // before the other committed; the order row's lock makes the second wait and see the first.
+    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
+        m_store.exec(QStringLiteral("SELECT 1 FROM orders WHERE id = ? FOR UPDATE"), {orderId});
+}
+
+QString Procedures::deriveItemStage(const QString &itemId)
+{
+    StoreQuery statuses =
+        m_store.exec(QStringLiteral("SELECT DISTINCT status FROM units WHERE item_id = ?"), {itemId});
+    if (const auto lowest = lowestStage(statuses)) {
+        const QString name = stageName(*lowest);
+        updateRows(m_store, QStringLiteral("order_items"), Json{{"status", name.toStdString()}},
+                   QStringLiteral("id = ? AND status <> ?"), {itemId, name});
+        return name;
+    }
+    StoreQuery current =
+        m_store.exec(QStringLiteral("SELECT status FROM order_items WHERE id = ?"), {itemId});
+    return current.next() ? current.value(0).toString() : QString();
+}
+
+QString Procedures::deriveOrderStage(const QString &orderId)
+{
+    StoreQuery statuses =
+        m_store.exec(QStringLiteral("SELECT DISTINCT status FROM units WHERE ") + kUnitsOfOrder, {orderId});
+    if (const auto lowest = lowestStage(statuses)) {
+        const QString name = stageName(*lowest);
+        updateRows(m_store, QStringLiteral("orders"), Json{{"status", name.toStdString()}},
+                   QStringLiteral("id = ? AND status <> ?"), {orderId, name});
+        return name;
+    }
+    StoreQuery current = m_store.exec(QStringLiteral("SELECT status FROM orders WHERE id = ?"), {orderId});
+    return current.next() ? current.value(0).toString() : QString();
+}
+
+/** scan_unit(p_code, p_status) → {"status", "item_status", "order_status"}.
+ *
+ *  The code printed on a unit's label moves that unit to a workshop stage. The unit is looked up
+ *  among the companies where the caller is an active member only (404 otherwise, so a code of
+ *  another company is as unknown as a made-up one), and the caller needs a MAKE role there (403).
+ *  Its position and its order then stand at the lowest stage of their units. A unit already at the
+ *  stage is left as it is, so a repeated scan changes nothing. */
+Json Procedures::scanUnit(Context &context)
+{
+    const QString code = requiredParam(context, "p_code");
+    const engine::OrderStage stage = stageParam(requiredParam(context, "p_status"));
+    StoreQuery found =
+        m_store.exec(QStringLiteral("SELECT u.id, u.item_id, u.order_id, u.company_id FROM units u "
+                                    "JOIN memberships m ON m.company_id = u.company_id "
+                                    "WHERE u.code = ? AND m.user_id = ? AND m.is_active = ?"),
+                     {code, context.caller.userId, sqlBool(m_store, true)});
+    if (!found.next())
+        throw ApiError::notFound(QStringLiteral("Unit not found"));
+    const QString unitId = found.value(0).toString();
+    const QString itemId = found.value(1).toString();
+    const QString orderId = found.value(2).toString();
+    requireRole(context.caller, found.value(3).toString(), roles::MAKE, QStringLiteral("scan_unit"));
+
+    lockOrder(orderId);
+    const QString status = stageName(stage);
+    updateRows(m_store, QStringLiteral("units"),
+               Json{{"status", status.toStdString()}, {"scanned_by", context.caller.userId.toStdString()}},
+               QStringLiteral("id = ? AND status <> ?"), {unitId, status});
+    const QString itemStatus = deriveItemStage(itemId);
+    const QString orderStatus = deriveOrderStage(orderId);
+    return Json{{"status", status.toStdString()},
+                {"item_status", itemStatus.toStdString()},
+                {"order_status", orderStatus.toStdString()}};
+}
+
+/** move_order(p_order, p_status) → {"order_status", "units"}.
+ *
+ *  Every unit of the order to a workshop stage in one transaction, so a failure leaves the order as
+ *  it was instead of half moved; then each of its positions and the order take the lowest stage of
+ *  their units (a position without units keeps its status, as does an order without any). The order
+ *  is looked up among the caller's companies only (404), the caller needs a MAKE role (403). Units
+ *  already at the stage are not written again, so a repeated call changes nothing. `units` counts
+ *  all of the order's units. */
+Json Procedures::moveOrder(Context &context)
+{
+    const QString orderId = requiredParam(context, "p_order");
+    const engine::OrderStage stage = stageParam(requiredParam(context, "p_status"));
+    StoreQuery found = m_store.exec(
+        QStringLiteral("SELECT o.company_id FROM orders o JOIN memberships m ON m.company_id = o.company_id "
+                       "WHERE o.id = ? AND m.user_id = ? AND m.is_active = ?"),
+        {orderId, context.caller.userId, sqlBool(m_store, true)});
+    if (!found.next())
+        throw ApiError::notFound(QStringLiteral("Order not found"));
+    requireRole(context.caller, found.value(0).toString(), roles::MAKE, QStringLiteral("move_order"));
+
+    lockOrder(orderId);
+    const QString status = stageName(stage);
+    updateRows(m_store, QStringLiteral("units"),
+               Json{{"status", status.toStdString()}, {"scanned_by", context.caller.userId.toStdString()}},
+               kUnitsOfOrder + QStringLiteral(" AND status <> ?"), {orderId, status});
+    step(QStringLiteral("move_order:units"));
+    // Every unit now stands at the stage, so every position that has units does too.
+    updateRows(m_store, QStringLiteral("order_items"), Json{{"status", status.toStdString()}},
+               QStringLiteral("order_id = ? AND status <> ? AND id IN (SELECT item_id FROM units WHERE ") +
+                   kUnitsOfOrder + QLatin1Char(')'),
+               {orderId, status, orderId});
+    StoreQuery counted =
+        m_store.exec(QStringLiteral("SELECT COUNT(*) FROM units WHERE ") + kUnitsOfOrder, {orderId});
+    const qint64 units = counted.next() ? counted.value(0).toLongLong() : 0;
+    const QString orderStatus = deriveOrderStage(orderId);
+    return Json{{"order_status", orderStatus.toStdString()}, {"units", units}};
+}
+
+} // namespace mirovel::backend
