@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <sodium.h>
@@ -79,16 +80,19 @@ HashGate &hashGate()
     return gate;
 }
 
+std::atomic<unsigned long long> s_hashPasses{crypto_pwhash_OPSLIMIT_INTERACTIVE};
+std::atomic<size_t> s_hashMemory{crypto_pwhash_MEMLIMIT_INTERACTIVE};
+
 QByteArray passwordKey(const QString &password, const QByteArray &salt)
 {
     ensureInitialised();
+    const PasswordHashCost cost = passwordHashCost();
     const PasswordHashSlot slot; // as much memory as a password hash
     const QByteArray utf8 = password.toUtf8();
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     if (crypto_pwhash(reinterpret_cast<unsigned char *>(key.data()), size_t(key.size()), utf8.constData(),
                       size_t(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                      crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+                      cost.passes, cost.memoryBytes, crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("out of memory while deriving a key from a password");
     return key;
 }
@@ -150,14 +154,35 @@ int passwordHashesPeak()
     return hashGate().peak();
 }
 
+PasswordHashCost PasswordHashCost::interactive()
+{
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+PasswordHashCost PasswordHashCost::lightest()
+{
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+PasswordHashCost passwordHashCost()
+{
+    return {s_hashPasses.load(std::memory_order_relaxed), s_hashMemory.load(std::memory_order_relaxed)};
+}
+
+void setPasswordHashCost(PasswordHashCost cost)
+{
+    s_hashPasses.store(cost.passes, std::memory_order_relaxed);
+    s_hashMemory.store(cost.memoryBytes, std::memory_order_relaxed);
+}
+
 QString hashPassword(const QString &password)
 {
     ensureInitialised();
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     const PasswordHashSlot slot;
-    if (crypto_pwhash_str(out, utf8.constData(), size_t(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    const PasswordHashCost cost = passwordHashCost();
+    if (crypto_pwhash_str(out, utf8.constData(), size_t(utf8.size()), cost.passes, cost.memoryBytes) != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return QString::fromLatin1(out);
 }

@@ -60,7 +60,24 @@ public:
 /** The most password hashes that have run at once in this process. */
 int passwordHashesPeak();
 
-/** Argon2id hash in the self-describing text form (interactive limits). */
+/** What one password hash costs: Argon2id's passes over its memory, and that memory. */
+struct PasswordHashCost
+{
+    unsigned long long passes = 0;
+    size_t memoryBytes = 0;
+
+    /** libsodium's interactive limits: what the service and the app always use. */
+    static PasswordHashCost interactive();
+    /** Argon2id's least. Test programs make hundreds of accounts, and at the interactive cost the
+     *  hashing took most of their time; a hash names its own cost, so it verifies at either. */
+    static PasswordHashCost lightest();
+};
+
+/** The cost of the hashes and password keys this process makes (interactive unless set). */
+PasswordHashCost passwordHashCost();
+void setPasswordHashCost(PasswordHashCost cost);
+
+/** Argon2id hash in the self-describing text form, at passwordHashCost(). */
 QString hashPassword(const QString &password);
 
 /** True when `password` matches a hash made by hashPassword; false for a
@@ -101,7 +118,7 @@ QString sealForToken(const QString &token, const QByteArray &plain);
 /** Reverses sealForToken; nothing when the token is not the one sealed with. */
 std::optional<QByteArray> openForToken(const QString &token, const QString &sealed);
 
-/** Encrypts `plain` under a key derived from `password` with Argon2id (interactive limits, a salt of
+/** Encrypts `plain` under a key derived from `password` with Argon2id (passwordHashCost(), a salt of
  *  its own), so that only someone who knows the password reads it back: as slow to guess from the
  *  stored text as from a password hash. Base64 text. */
 QString sealForPassword(const QString &password, const QByteArray &plain);

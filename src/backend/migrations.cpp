@@ -13,14 +13,12 @@ namespace {
 void createDeclaredTables(Store &store)
 {
     const auto &tables = Schema::instance().tables();
-    for (const Table &table : tables) {
-        for (const QString &statement : store.dialect().createTable(table))
-            store.exec(statement);
-    }
-    for (const Table &table : tables) {
-        for (const QString &statement : store.dialect().addReferences(table))
-            store.exec(statement);
-    }
+    QStringList statements;
+    for (const Table &table : tables)
+        statements += store.dialect().createTable(table);
+    for (const Table &table : tables)
+        statements += store.dialect().addReferences(table);
+    store.execAll(statements);
 }
 
 bool hasTable(Store &store, const QString &name)
@@ -78,11 +76,12 @@ void pendingSignups(Store &store)
  *  sorts all of the company's rows. */
 void createListIndexes(Store &store)
 {
+    QStringList statements;
     for (const Table &table : Schema::instance().tables()) {
         if (table.isView() || table.ownerColumn.isEmpty() || table.primaryKey.isEmpty() ||
             table.primaryKey == QStringList{table.ownerColumn})
             continue;
-        store.exec(store.dialect().listIndex(table, QStringLiteral("created_at"), false));
+        statements += store.dialect().listIndex(table, QStringLiteral("created_at"), false);
     }
     struct ListOrder
     {
@@ -99,8 +98,9 @@ void createListIndexes(Store &store)
         const Table *table = Schema::instance().find(QLatin1String(order.table));
         if (!table || table->isView() || !table->column(QLatin1String(order.column)))
             throw std::logic_error("a list index names an undeclared table or column");
-        store.exec(store.dialect().listIndex(*table, QLatin1String(order.column), order.ascending));
+        statements += store.dialect().listIndex(*table, QLatin1String(order.column), order.ascending);
     }
+    store.execAll(statements);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "backend/settings.h"
 
+#include "backend/crypto.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QStandardPaths>
@@ -21,6 +23,10 @@ Settings Settings::forTests(const QString &sharedFolder)
     if (const QString postgres = qEnvironmentVariable("MIROVEL_TEST_POSTGRES"); !postgres.isEmpty())
         settings.db = postgres + QStringLiteral("?schema=t%1").arg(s_schemas.fetchAndAddRelaxed(1));
     settings.autoconfirm = true;
+    // Test programs ask for the lightest password hashes (their main sets this); benchmarks keep
+    // the real cost, so their sign-ins time what users wait for.
+    if (qEnvironmentVariableIsSet("MIROVEL_TEST_LIGHT_HASHING"))
+        crypto::setPasswordHashCost(crypto::PasswordHashCost::lightest());
     return settings;
 }
 

@@ -244,6 +244,19 @@ void Store::keepPrepared(const QString &sql, QSqlQuery query)
     m_prepared[sql].append(std::move(query));
 }
 
+void Store::execAll(const QStringList &statements)
+{
+    if (statements.isEmpty())
+        return;
+    if (m_dialect.kind() == SqlDialect::Kind::Postgres) {
+        // The simple query protocol takes several statements in one text and runs them in order.
+        exec(statements.join(QStringLiteral(";\n")));
+        return;
+    }
+    for (const QString &statement : statements)
+        exec(statement);
+}
+
 StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
 {
     // Every loop that reaches the store ends with its request's time.

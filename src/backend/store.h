@@ -85,6 +85,9 @@ public:
 
     /** Runs one statement. A failure throws the service's error for it (duplicate key → 409 23505, …). */
     StoreQuery exec(const QString &sql, const QVariantList &binds = {});
+    /** Runs statements without values in their order: on PostgreSQL in one round trip (a new
+     *  schema's hundreds of statements were as many round trips), on SQLite one after another. */
+    void execAll(const QStringList &statements);
 
     /** Runs work in a transaction: commit on return, rollback on any exception, which is rethrown.
      *  Nested calls become savepoints, so an inner failure undoes only the inner part when caught. */

@@ -23,6 +23,30 @@ TEST(Crypto, PasswordHashVerifiesOnlyTheSamePassword)
     EXPECT_NE(hash, crypto::hashPassword(QStringLiteral("correct horse ë")));
 }
 
+TEST(Crypto, AHashNamesItsCostAndVerifiesAtEither)
+{
+    // Test programs hash at the lightest cost; a stored hash made at the interactive cost (the
+    // service's, and every real account's) must still verify there, and the other way round.
+    const crypto::PasswordHashCost before = crypto::passwordHashCost();
+    const QString password = QStringLiteral("pa55 word");
+    crypto::setPasswordHashCost(crypto::PasswordHashCost::interactive());
+    const QString real = crypto::hashPassword(password);
+    crypto::setPasswordHashCost(crypto::PasswordHashCost::lightest());
+    const QString light = crypto::hashPassword(password);
+    const QString sealed = crypto::sealForPassword(password, "kept");
+
+    EXPECT_TRUE(real.contains(QLatin1String("$m=65536,t=2,")));
+    EXPECT_TRUE(light.contains(QLatin1String("$m=8,t=1,")));
+    EXPECT_TRUE(crypto::verifyPassword(real, password));
+    EXPECT_FALSE(crypto::verifyPassword(real, QStringLiteral("pa55 w0rd")));
+    crypto::setPasswordHashCost(crypto::PasswordHashCost::interactive());
+    EXPECT_TRUE(crypto::verifyPassword(light, password));
+    EXPECT_FALSE(crypto::verifyPassword(light, QStringLiteral("pa55 w0rd")));
+    crypto::setPasswordHashCost(crypto::PasswordHashCost::lightest());
+    EXPECT_EQ(crypto::openForPassword(password, sealed), std::optional<QByteArray>("kept"));
+    crypto::setPasswordHashCost(before);
+}
+
 TEST(Crypto, PasswordHashesOfABurstRunAFewAtATime)
 {
     // Eight sign-ins at once, as eight service threads would run them: each still gets its

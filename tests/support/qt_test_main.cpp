@@ -28,6 +28,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Services made for tests hash passwords at the lightest cost: at the real one, hashing took most
+    // of the service suites' time. What the hashes protect is the same either way.
+    qputenv("MIROVEL_TEST_LIGHT_HASHING", "1");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariable("MIROVEL_TEST_STORE") == QLatin1String("postgresql")) {
