@@ -824,6 +824,87 @@ void Auth::confirmAccount(Notifier &notifier, const QString &userId, const QStri
     acceptInvitations(m_store, notifier, userId, email);
 }
 
+namespace {
+
+ApiError operatorAccount()
+{
+    return ApiError::conflict(QStringLiteral("operator_account"),
+                              QStringLiteral("The operator's account is not changed from the back office"));
+}
+
+} // namespace
+
+QString Auth::confirmWithoutCode(Notifier &notifier, const QString &userId, const QString &newEmail)
+{
+    const auto account = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("id = ?"), {userId});
+    if (!account)
+        throw ApiError::notFound(QStringLiteral("Account not found"));
+    const QString current = textOf(*account, "email");
+    if (isOperatorAddress(current) || isOperatorAddress(newEmail))
+        throw operatorAccount();
+    QString email = current;
+    if (!newEmail.isEmpty() && newEmail != current) {
+        const auto checked = normalizedEmail(newEmail);
+        if (!checked)
+            throw badEmail();
+        if (selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ? AND id <> ?"),
+                      {*checked, userId}))
+            throw ApiError(422, QStringLiteral("user_already_exists"),
+                           QStringLiteral("User already registered"));
+        email = *checked;
+    }
+    const QList<Json> waiting = selectRows(m_store, QStringLiteral("auth_signups"),
+                                           QStringLiteral("user_id = ? AND voided_at IS NULL"), {userId});
+    if (waiting.size() > 1)
+        throw ApiError::conflict(QStringLiteral("several_signups"),
+                                 QStringLiteral("Several sign-ups wait for this address; delete it instead"));
+    const QString now = stamp(m_store.now());
+    m_store.exec(
+        QStringLiteral("UPDATE auth_codes SET used_at = ? WHERE email IN (?, ?) AND used_at IS NULL"),
+        {now, current, email});
+    if (email != current) {
+        updateRows(m_store, QStringLiteral("auth_users"), Json{{"email", s(email)}}, QStringLiteral("id = ?"),
+                   {userId});
+        updateRows(m_store, QStringLiteral("profiles"), Json{{"email", s(email)}}, QStringLiteral("id = ?"),
+                   {userId});
+        updateRows(m_store, QStringLiteral("auth_signups"), Json{{"email", s(email)}},
+                   QStringLiteral("user_id = ?"), {userId});
+    }
+    if (!waiting.isEmpty()) {
+        // As the sign-up's own code would: its password is the one the person chose.
+        const Json &signup = waiting.first();
+        voidSignups(email);
+        takeSignup(userId, textOf(signup, "password_hash"), signup["user_metadata"]);
+    }
+    confirmAccount(notifier, userId, email);
+    return email;
+}
+
+QStringList Auth::deleteSignup(const QString &userId)
+{
+    const auto account = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("id = ?"), {userId});
+    if (!account)
+        throw ApiError::notFound(QStringLiteral("Account not found"));
+    StoreQuery member = m_store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE user_id = ?"), {userId});
+    if (member.next())
+        throw ApiError::conflict(QStringLiteral("has_company"),
+                                 QStringLiteral("The account belongs to a company"));
+    const QString email = textOf(*account, "email");
+    if (isOperatorAddress(email))
+        throw operatorAccount();
+    QStringList sessions;
+    StoreQuery open = m_store.exec(
+        QStringLiteral("SELECT id FROM auth_sessions WHERE user_id = ? AND revoked_at IS NULL"), {userId});
+    while (open.next())
+        sessions << open.value(0).toString();
+    m_store.exec(QStringLiteral("DELETE FROM notifications WHERE user_id = ?"), {userId});
+    m_store.exec(QStringLiteral("DELETE FROM profiles WHERE id = ?"), {userId});
+    m_store.exec(QStringLiteral("DELETE FROM auth_codes WHERE email = ?"), {email});
+    // Sessions, tokens and sign-ups go with the account.
+    m_store.exec(QStringLiteral("DELETE FROM auth_users WHERE id = ?"), {userId});
+    return sessions;
+}
+
 Json Auth::createSession(const QString &userId, bool recovery, const Request &request)
 {
     const QString sessionId = crypto::uuidV4();

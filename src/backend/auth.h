@@ -52,6 +52,20 @@ public:
      *  confirmation time and takes the pending invitations of its address. */
     void confirmAccount(Notifier &notifier, const QString &userId, const QString &email);
 
+    /** The operator's confirmation of an account without its code, inside the caller's
+     *  transaction: with `newEmail` (normalised) different from the account's address the account
+     *  and its profile move to it first (422 email_address_bad, 422 user_already_exists when
+     *  another account has it). The account's one waiting sign-up gives it its password, as its
+     *  code would; several waiting ones answer 409 several_signups, since nobody can tell which of
+     *  them holds the mailbox. Open codes of both addresses are voided. An operator's account or
+     *  address answers 409 operator_account. Returns the address the account has now. */
+    QString confirmWithoutCode(Notifier &notifier, const QString &userId, const QString &newEmail);
+
+    /** Deletes an account that belongs to no company, with its sign-ups, profile, sessions and codes,
+     *  inside the caller's transaction (409 has_company, 409 operator_account, 404). Returns the
+     *  sessions that ended, for realtime once the transaction has committed. */
+    QStringList deleteSignup(const QString &userId);
+
     static constexpr int kAccessSeconds = 3600;
     static constexpr int kCodeSeconds = 3600;
     static constexpr int kCodeTries = 5;

@@ -34,8 +34,11 @@ void declareInternalTables(Schema &schema)
         t.text(QStringLiteral("body_text")).req().bound(bounds::stored);
         t.text(QStringLiteral("body_html")).bound(bounds::stored);
         t.json(QStringLiteral("attachments")).req().def(Json::array());
-        t.text(QStringLiteral("status")).req().def("pending").among({"pending", "sent", "failed"});
+        t.text(QStringLiteral("status")).req().def("pending").among({"pending", "sending", "sent", "failed"});
         t.integer(QStringLiteral("attempts")).req().def(0);
+        // When a pending mail is due; when a sender took it (a claim older than ten minutes is stale).
+        t.timestamp(QStringLiteral("next_attempt_at")).req();
+        t.timestamp(QStringLiteral("claimed_at"));
         t.text(QStringLiteral("last_error"));
         t.timestamp(QStringLiteral("sent_at"));
         t.access = internal;

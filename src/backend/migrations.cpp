@@ -103,6 +103,18 @@ void createListIndexes(Store &store)
     store.execAll(statements);
 }
 
+/** The operators' mail queue with its sender's columns. Nothing was ever queued in the table's
+ *  first form, so it is made again from the declaration. */
+void mailQueueSender(Store &store)
+{
+    store.exec(QStringLiteral("DROP TABLE IF EXISTS mail_queue"));
+    const Table *table = Schema::instance().find(QStringLiteral("mail_queue"));
+    for (const QString &statement : store.dialect().createTable(*table))
+        store.exec(statement);
+    store.exec(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS mail_queue_due ON mail_queue (status, next_attempt_at)"));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -112,6 +124,7 @@ const QList<Migration> &migrations()
         {1, QStringLiteral("every table of the first release"), createDeclaredTables},
         {2, QStringLiteral("pending sign-ups with tickets"), pendingSignups},
         {3, QStringLiteral("indexes for the list reads"), createListIndexes},
+        {4, QStringLiteral("the operators' mail queue and its sender"), mailQueueSender},
     };
     return steps;
 }

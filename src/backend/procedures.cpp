@@ -9,6 +9,7 @@
 #include "backend/mail.h"
 #include "backend/mail_texts.h"
 #include "backend/notifier.h"
+#include "backend/procedure_params.h"
 #include "backend/rate_limit.h"
 #include "backend/realtime.h"
 #include "backend/roles.h"
@@ -50,32 +51,6 @@ std::optional<engine::QuoteStatus> statusOf(const Json &quote)
     if (status == quote.end() || !status->is_string())
         return std::nullopt;
     return engine::quoteStatusFromName(status->get<std::string>());
-}
-
-ApiError wrongKind(const char *name, const char *expected)
-{
-    return ApiError::invalidValue(QStringLiteral("invalid input for parameter \"%1\": %2 expected")
-                                      .arg(QLatin1String(name), QLatin1String(expected)));
-}
-
-/** A text parameter; null stays an empty text. */
-QString textParam(const Json &params, const char *name)
-{
-    const Json &value = params[name];
-    if (value.is_null())
-        return QString();
-    if (!value.is_string())
-        throw wrongKind(name, "text");
-    return textOf(value);
-}
-
-QString requiredText(const Json &params, const char *name)
-{
-    const QString value = textParam(params, name);
-    if (value.isEmpty())
-        throw ApiError::badRequest(QStringLiteral("bad_parameters"),
-                                   QStringLiteral("%1 is required").arg(QLatin1String(name)));
-    return value;
 }
 
 double numberParam(const Json &params, const char *name)
@@ -200,6 +175,13 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("dashboard_figures", {"p_company"}, &Procedures::dashboardFigures);
     add("scan_unit", {"p_code", "p_status"}, &Procedures::scanUnit);
     add("move_order", {"p_order", "p_status"}, &Procedures::moveOrder);
+    add("admin_overview", {}, &Procedures::adminOverview);
+    add("admin_insights", {}, &Procedures::adminInsights);
+    add("admin_send_email", {"p_emails", "p_subject", "p_body", "p_button", "p_link", "p_audience"},
+        &Procedures::adminSendEmail);
+    add("admin_send_push", {"p_companies", "p_title", "p_body", "p_audience"}, &Procedures::adminSendPush);
+    add("admin_confirm_signup", {"p_user", "p_email"}, &Procedures::adminConfirmSignup);
+    add("admin_delete_signup", {"p_user"}, &Procedures::adminDeleteSignup);
 }
 
 Json Procedures::call(const QString &name, const Json &params, const Caller &caller, const Request &request)

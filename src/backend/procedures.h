@@ -177,6 +177,29 @@ private:
     /** The offer bundle: exactly the keys the customer page reads. */
     Json portalBundle(const Json &quote);
 
+    // The back office (admin_procedures.cpp, operator_mail.cpp): every one for the operator alone,
+    // whom the session names (403 not_operator for anyone else).
+    static void requireOperator(const Context &context);
+    /** Companies with their figures, stuck sign-ups, website contacts and the sent messages log. */
+    Json adminOverview(Context &context);
+    /** Every account with its company, openings, model costs and operator mails; the other keys
+     *  of the back office's insights are present and empty. */
+    Json adminInsights(Context &context);
+    /** One mail per kept address queued for the sender, at most 500 addresses a call and 5000
+     *  queued recipients a day across all operators: {"queued": n}. */
+    Json adminSendEmail(Context &context);
+    /** A notification of kind "message" to each active member of the companies, each user once:
+     *  {"recipients": n}. */
+    Json adminSendPush(Context &context);
+    /** Confirms a sign-up without its code, after an optional correction of its address; the
+     *  address to write to. */
+    Json adminConfirmSignup(Context &context);
+    /** Deletes an account that belongs to no company, so that the person can sign up again. */
+    Json adminDeleteSignup(Context &context);
+    /** The sent messages log's row of one sending ("email" or "push"). */
+    void logSentMessage(const Context &context, const char *channel, const QString &subject,
+                        const QString &audience, qsizetype recipients);
+
     /** Recomputes and stores a quote's totals; the quote row as stored after. */
     Json recalculate(const QString &quoteId);
     void sendTeamMail(Context &context, const QString &companyId, const QString &email, bool added);

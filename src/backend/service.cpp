@@ -6,6 +6,7 @@
 #include "backend/crypto.h"
 #include "backend/json_input.h"
 #include "backend/mail.h"
+#include "backend/mail_queue.h"
 #include "backend/procedures.h"
 #include "backend/realtime.h"
 #include "backend/request_deadline.h"
@@ -118,6 +119,17 @@ void Service::shareNotifications()
 }
 
 Service::~Service() = default;
+
+int Service::deliverQueuedMail()
+{
+    try {
+        return MailQueue::deliverDue(*m_store, *m_mail).claimed();
+    } catch (const std::exception &error) {
+        qCWarning(lcService) << "cannot deliver queued mail:" << error.what();
+        settleConnection(*m_store);
+        return 0;
+    }
+}
 
 Store &Service::store()
 {

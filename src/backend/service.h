@@ -43,6 +43,10 @@ public:
      *  request's time limit; throws ApiError, PortalLimited or the store's failure. */
     Json portal(const QString &procedure, const Json &params, const QString &peer);
 
+    /** Delivers the operators' queued mails that are due (MailQueue::deliverDue); whoever hosts the
+     *  service calls it every few seconds. Never throws; how many mails were handled. */
+    int deliverQueuedMail();
+
     Store &store();
     const Settings &settings() const;
     /** The realtime hub; its connections live on this service's thread. */

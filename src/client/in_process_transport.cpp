@@ -8,6 +8,7 @@
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace mirovel::client {
 
@@ -35,7 +36,13 @@ public:
         } catch (const std::exception &error) {
             m_startError = QString::fromUtf8(error.what());
             qWarning("The embedded service could not start: %s", error.what());
+            return;
         }
+        // The operators' queued mail goes out from here, between the app's requests.
+        auto *sender = new QTimer(this);
+        sender->setInterval(std::chrono::seconds(3));
+        connect(sender, &QTimer::timeout, this, [this] { m_service->deliverQueuedMail(); });
+        sender->start();
     }
 
     backend::Service *service() { return m_service.get(); }

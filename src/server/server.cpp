@@ -7,6 +7,9 @@
 #include "server/realtime_front.h"
 #include "server/service_pool.h"
 
+#include <atomic>
+#include <memory>
+
 namespace mirovel::server {
 
 namespace {
@@ -49,6 +52,20 @@ Server::Server(const ServerSettings &settings, const AccessLog &log, QObject *pa
     connect(m_expiry, &QTimer::timeout, this,
             [this] { m_pool->run([](backend::Service &service) { sweepExpiredQuotes(service); }); });
     m_expiry->start();
+    // The operators' queued mail goes out from one service thread at a time; a round still running
+    // when the next is due lets that one pass. Other servers on the database claim their own rows.
+    m_mailSender = new QTimer(this);
+    m_mailSender->setInterval(std::chrono::seconds(3));
+    auto sending = std::make_shared<std::atomic_bool>(false);
+    connect(m_mailSender, &QTimer::timeout, this, [this, sending] {
+        if (sending->exchange(true))
+            return;
+        m_pool->run([sending](backend::Service &service) {
+            service.deliverQueuedMail();
+            *sending = false;
+        });
+    });
+    m_mailSender->start();
 }
 
 // The fronts go before the services they hand work to, and the auth pool, which hands notifications

@@ -48,7 +48,8 @@ private:
     std::unique_ptr<ServicePool> m_authPool;
     std::unique_ptr<RealtimeFront> m_realtime;
     std::unique_ptr<HttpServer> m_http;
-    QTimer *m_expiry = nullptr; // the hourly expiry of offers past their validity
+    QTimer *m_expiry = nullptr;     // the hourly expiry of offers past their validity
+    QTimer *m_mailSender = nullptr; // the operators' queued mail, every few seconds
 };
 
 } // namespace mirovel::server

@@ -1,0 +1,349 @@
+#include "backend/activity.h"
+#include "backend/api_error.h"
+#include "backend/auth.h"
+#include "backend/bound_lists.h"
+#include "backend/json_text.h"
+#include "backend/notifier.h"
+#include "backend/procedure_params.h"
+#include "backend/procedures.h"
+#include "backend/realtime.h"
+#include "backend/rows.h"
+#include "backend/settings.h"
+#include "backend/store.h"
+#include "engine/rounding.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace mirovel::backend {
+
+namespace {
+
+std::string adminText(const QString &value)
+{
+    return value.toStdString();
+}
+
+/** A stored time as the wire writes it, null when there is none. */
+Json storedStamp(const Store &store, const QVariant &value)
+{
+    static const Column timestamp = [] {
+        Column column;
+        column.kind = ColumnKind::Timestamp;
+        return column;
+    }();
+    return store.fromSql(timestamp, value);
+}
+
+Json storedTextOrNull(const QVariant &value)
+{
+    return value.isNull() ? Json() : Json(adminText(value.toString()));
+}
+
+/** The operator addresses of the settings, lower-cased. */
+QStringList listedOperators(const Settings &settings)
+{
+    QStringList addresses;
+    for (const QString &entry : settings.operators.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!entry.trimmed().isEmpty())
+            addresses << entry.trimmed().toLower();
+    return addresses;
+}
+
+/** Adds counts per key from a grouped statement whose first column is the key. */
+QHash<QString, qint64> countsByKey(Store &store, const QString &sql, const QVariantList &binds = {})
+{
+    QHash<QString, qint64> counts;
+    StoreQuery rows = store.exec(sql, binds);
+    while (rows.next())
+        counts.insert(rows.value(0).toString(), rows.value(1).toLongLong());
+    return counts;
+}
+
+} // namespace
+
+void Procedures::requireOperator(const Context &context)
+{
+    // From the session's address and the settings alone; no parameter or client flag counts.
+    if (!context.caller.isOperator)
+        throw ApiError::notOperator();
+}
+
+/** Every figure is counted by a statement grouped by company, so the work grows with the rows once,
+ *  not once per company. Sums of money run in SQL over stored cents and are rounded at the end. */
+Json Procedures::adminOverview(Context &context)
+{
+    requireOperator(context);
+    const QVariant yes = sqlBool(m_store, true);
+
+    const QHash<QString, qint64> members = countsByKey(
+        m_store,
+        QStringLiteral(
+            "SELECT company_id, COUNT(*) FROM memberships WHERE is_active = ? GROUP BY company_id"),
+        {yes});
+    const QHash<QString, qint64> orders =
+        countsByKey(m_store, QStringLiteral("SELECT company_id, COUNT(*) FROM orders GROUP BY company_id"));
+    const QHash<QString, qint64> invoices = countsByKey(
+        m_store, QStringLiteral("SELECT company_id, COUNT(*) FROM invoices WHERE status <> 'cancelled' "
+                                "GROUP BY company_id"));
+    const QHash<QString, qint64> customers = countsByKey(
+        m_store, QStringLiteral("SELECT company_id, COUNT(*) FROM customers GROUP BY company_id"));
+
+    QHash<QString, std::pair<qint64, double>> quotes;
+    {
+        StoreQuery rows = m_store.exec(QStringLiteral(
+            "SELECT company_id, COUNT(*), SUM(COALESCE(total, 0)) FROM quotes GROUP BY company_id"));
+        while (rows.next())
+            quotes.insert(rows.value(0).toString(), {rows.value(1).toLongLong(), rows.value(2).toDouble()});
+    }
+    QHash<QString, double> revenue;
+    {
+        StoreQuery rows = m_store.exec(QStringLiteral("SELECT company_id, SUM(CASE WHEN kind = 'refund' THEN "
+                                                      "-ABS(amount) ELSE amount END) FROM payments "
+                                                      "GROUP BY company_id"));
+        while (rows.next())
+            revenue.insert(rows.value(0).toString(), rows.value(1).toDouble());
+    }
+    QHash<QString, QVariant> lastActivity;
+    {
+        StoreQuery rows = m_store.exec(QStringLiteral("SELECT company_id, MAX(created_at) FROM activity_log "
+                                                      "WHERE company_id IS NOT NULL GROUP BY company_id"));
+        while (rows.next())
+            lastActivity.insert(rows.value(0).toString(), rows.value(1));
+    }
+    QHash<QString, QVariant> lastSignIn;
+    {
+        StoreQuery rows =
+            m_store.exec(QStringLiteral("SELECT m.company_id, MAX(u.last_sign_in_at) FROM memberships m "
+                                        "JOIN auth_users u ON u.id = m.user_id GROUP BY m.company_id"));
+        while (rows.next())
+            lastSignIn.insert(rows.value(0).toString(), rows.value(1));
+    }
+    // The oldest active owner's address: the first row of each company in this order.
+    QHash<QString, QString> ownerEmail;
+    {
+        StoreQuery rows = m_store.exec(
+            QStringLiteral(
+                "SELECT m.company_id, u.email FROM memberships m JOIN auth_users u ON u.id = m.user_id "
+                "WHERE m.role = 'owner' AND m.is_active = ? ORDER BY m.created_at, m.user_id"),
+            {yes});
+        while (rows.next())
+            if (!ownerEmail.contains(rows.value(0).toString()))
+                ownerEmail.insert(rows.value(0).toString(), rows.value(1).toString());
+    }
+
+    Json companies = Json::array();
+    StoreQuery rows = m_store.exec(QStringLiteral(
+        "SELECT id, name, city, phone, created_at, status FROM companies ORDER BY created_at DESC, id"));
+    while (rows.next()) {
+        const QString id = rows.value(0).toString();
+        const auto quoted = quotes.value(id);
+        const auto owner = ownerEmail.constFind(id);
+        companies.push_back(Json{
+            {"id", adminText(id)},
+            {"name", adminText(rows.value(1).toString())},
+            {"city", storedTextOrNull(rows.value(2))},
+            {"phone", storedTextOrNull(rows.value(3))},
+            {"created_at", storedStamp(m_store, rows.value(4))},
+            {"status", adminText(rows.value(5).toString())},
+            {"owner_email", owner == ownerEmail.constEnd() ? Json() : Json(adminText(*owner))},
+            {"members", members.value(id)},
+            {"quotes", quoted.first},
+            {"orders", orders.value(id)},
+            {"invoices", invoices.value(id)},
+            {"customers", customers.value(id)},
+            {"quoted", engine::round2(quoted.second)},
+            {"revenue", engine::round2(revenue.value(id))},
+            {"last_activity", storedStamp(m_store, lastActivity.value(id))},
+            {"last_sign_in", storedStamp(m_store, lastSignIn.value(id))},
+        });
+    }
+
+    // Accounts with no membership at all, active or not, so that each can be deleted from the list;
+    // the operators' own accounts are never among them.
+    const QStringList operators = listedOperators(m_settings);
+    QVariantList stuckBinds;
+    for (const QString &address : operators)
+        stuckBinds.append(address);
+    Json stuck = Json::array();
+    StoreQuery accounts = m_store.exec(
+        QStringLiteral("SELECT u.id, p.full_name, u.email, u.created_at, u.email_confirmed_at, p.emails, "
+                       "p.emailed_at FROM auth_users u LEFT JOIN profiles p ON p.id = u.id "
+                       "WHERE NOT EXISTS (SELECT 1 FROM memberships m WHERE m.user_id = u.id)%1 "
+                       "ORDER BY u.created_at DESC, u.id LIMIT 1000")
+            .arg(operators.isEmpty()
+                     ? QString()
+                     : QStringLiteral(" AND u.email NOT IN (%1)").arg(placeholders(operators.size()))),
+        stuckBinds);
+    while (accounts.next()) {
+        const QString name = accounts.value(1).toString().trimmed();
+        stuck.push_back(Json{{"id", adminText(accounts.value(0).toString())},
+                             {"name", name.isEmpty() ? Json() : Json(adminText(name))},
+                             {"email", adminText(accounts.value(2).toString())},
+                             {"created_at", storedStamp(m_store, accounts.value(3))},
+                             {"confirmed", !accounts.value(4).isNull()},
+                             {"emails", accounts.value(5).toLongLong()},
+                             {"emailed_at", storedStamp(m_store, accounts.value(6))}});
+    }
+
+    Json contacts = Json::array();
+    for (const Json &row : selectRows(m_store, QStringLiteral("site_contacts"), {}, {},
+                                      QStringLiteral("created_at DESC, id LIMIT 500")))
+        contacts.push_back(row);
+    Json messages = Json::array();
+    for (const Json &row : selectRows(m_store, QStringLiteral("sent_messages"), {}, {},
+                                      QStringLiteral("created_at DESC, id LIMIT 200")))
+        messages.push_back(row);
+
+    return Json{{"companies", std::move(companies)},
+                {"stuck", std::move(stuck)},
+                {"contacts", std::move(contacts)},
+                {"messages", std::move(messages)}};
+}
+
+Json Procedures::adminInsights(Context &context)
+{
+    requireOperator(context);
+    // The first active company of each account, by when the membership began.
+    QHash<QString, std::pair<QString, QString>> firstCompany;
+    {
+        StoreQuery rows = m_store.exec(
+            QStringLiteral(
+                "SELECT m.user_id, c.name, m.role FROM memberships m JOIN companies c ON c.id = m.company_id "
+                "WHERE m.is_active = ? ORDER BY m.created_at, m.company_id"),
+            {sqlBool(m_store, true)});
+        while (rows.next())
+            if (!firstCompany.contains(rows.value(0).toString()))
+                firstCompany.insert(rows.value(0).toString(),
+                                    {rows.value(1).toString(), rows.value(2).toString()});
+    }
+    const QHash<QString, qint64> opens = countsByKey(
+        m_store, QStringLiteral("SELECT user_id, COUNT(*) FROM app_opens WHERE user_id IS NOT NULL "
+                                "GROUP BY user_id"));
+    QHash<QString, std::pair<qint64, double>> ai;
+    {
+        StoreQuery rows = m_store.exec(QStringLiteral("SELECT user_id, COUNT(*), SUM(cost_usd) FROM ai_usage "
+                                                      "WHERE user_id IS NOT NULL GROUP BY user_id"));
+        while (rows.next())
+            ai.insert(rows.value(0).toString(), {rows.value(1).toLongLong(), rows.value(2).toDouble()});
+    }
+
+    Json people = Json::array();
+    StoreQuery accounts = m_store.exec(
+        QStringLiteral("SELECT u.id, p.full_name, u.email, u.created_at, u.email_confirmed_at, p.emails, "
+                       "p.emailed_at, p.last_seen FROM auth_users u LEFT JOIN profiles p ON p.id = u.id "
+                       "ORDER BY u.created_at DESC, u.id"));
+    while (accounts.next()) {
+        const QString id = accounts.value(0).toString();
+        const QString name = accounts.value(1).toString().trimmed();
+        const auto company = firstCompany.constFind(id);
+        const auto usage = ai.value(id);
+        people.push_back(Json{
+            {"id", adminText(id)},
+            {"name", name.isEmpty() ? Json() : Json(adminText(name))},
+            {"email", adminText(accounts.value(2).toString())},
+            {"company", company == firstCompany.constEnd() ? Json() : Json(adminText(company->first))},
+            {"role", company == firstCompany.constEnd() ? Json() : Json(adminText(company->second))},
+            {"opens", opens.value(id)},
+            {"ai_cost", std::round(usage.second * 10000.0) / 10000.0},
+            {"ai_calls", usage.first},
+            {"emails", accounts.value(5).toLongLong()},
+            {"emailed_at", storedStamp(m_store, accounts.value(6))},
+            {"created_at", storedStamp(m_store, accounts.value(3))},
+            {"last_seen", storedStamp(m_store, accounts.value(7))},
+            {"confirmed", !accounts.value(4).isNull()},
+        });
+    }
+    return Json{{"people", std::move(people)},
+                {"opens", Json::array()},
+                {"signups", Json::array()},
+                {"ai_month", 0},
+                {"ai_total", Json{{"calls", 0}, {"cost", 0}, {"input", 0}, {"output", 0}}},
+                {"ai_by_company", Json::array()}};
+}
+
+Json Procedures::adminSendPush(Context &context)
+{
+    requireOperator(context);
+    const Json &list = context.params["p_companies"];
+    if (!list.is_array())
+        throw wrongKind("p_companies", "list");
+    QStringList companies;
+    for (const Json &entry : list) {
+        if (!entry.is_string())
+            throw wrongKind("p_companies", "list of texts");
+        const QString id = textOf(entry);
+        if (!companies.contains(id))
+            companies << id;
+    }
+    const QString title = textParam(context.params, "p_title").trimmed();
+    const QString body = textParam(context.params, "p_body").trimmed();
+    const QString audience = textParam(context.params, "p_audience").trimmed();
+    if (title.isEmpty() || characterCount(title) > 200)
+        throw ApiError::validationFailed(QStringLiteral("The title must hold 1 to 200 characters"));
+    if (body.isEmpty() || characterCount(body) > int(bounds::freeText))
+        throw ApiError::validationFailed(QStringLiteral("The text must hold 1 to 20000 characters"));
+    if (characterCount(audience) > 200)
+        throw ApiError::validationFailed(QStringLiteral("The audience holds at most 200 characters"));
+
+    // Each active member once, with the first of the listed companies they belong to.
+    QHash<QString, QString> recipients;
+    QStringList order;
+    forEachChunk(
+        m_store,
+        QStringLiteral(
+            "SELECT user_id, company_id FROM memberships WHERE is_active = ? AND company_id IN (%1)"),
+        companies, {sqlBool(m_store, true)}, [&](StoreQuery &row) {
+            const QString user = row.value(0).toString();
+            const QString company = row.value(1).toString();
+            const auto known = recipients.find(user);
+            if (known == recipients.end()) {
+                recipients.insert(user, company);
+                order << user;
+            } else if (companies.indexOf(company) < companies.indexOf(*known)) {
+                *known = company;
+            }
+        });
+    for (const QString &user : order)
+        context.notifier.insert(user, recipients.value(user), QStringLiteral("message"), title, body,
+                                Json::object());
+    logSentMessage(context, "push", title, audience, order.size());
+    return Json{{"recipients", order.size()}};
+}
+
+void Procedures::logSentMessage(const Context &context, const char *channel, const QString &subject,
+                                const QString &audience, qsizetype recipients)
+{
+    insertRow(m_store, QStringLiteral("sent_messages"),
+              Json{{"channel", channel},
+                   {"subject", adminText(subject)},
+                   {"audience", adminText(audience)},
+                   {"recipients", recipients},
+                   {"created_by", adminText(context.caller.userId)}});
+}
+
+Json Procedures::adminConfirmSignup(Context &context)
+{
+    requireOperator(context);
+    const QString userId = requiredText(context.params, "p_user");
+    const QString corrected = textParam(context.params, "p_email").trimmed().toLower();
+    const QString email = m_auth.confirmWithoutCode(context.notifier, userId, corrected);
+    logActivity(context.caller, QString(), "user", "updated", userId);
+    return adminText(email);
+}
+
+Json Procedures::adminDeleteSignup(Context &context)
+{
+    requireOperator(context);
+    const QString userId = requiredText(context.params, "p_user");
+    const QStringList sessions = m_auth.deleteSignup(userId);
+    logActivity(context.caller, QString(), "user", "deleted", userId);
+    context.afterCommit.append([this, sessions](Json &) {
+        if (m_realtime)
+            for (const QString &sessionId : sessions)
+                m_realtime->sessionRevoked(sessionId);
+    });
+    return nullptr;
+}
+
+} // namespace mirovel::backend

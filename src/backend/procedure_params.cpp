@@ -1,0 +1,32 @@
+#include "backend/procedure_params.h"
+
+#include "backend/json_text.h"
+
+namespace mirovel::backend {
+
+ApiError wrongKind(const char *name, const char *expected)
+{
+    return ApiError::invalidValue(QStringLiteral("invalid input for parameter \"%1\": %2 expected")
+                                      .arg(QLatin1String(name), QLatin1String(expected)));
+}
+
+QString textParam(const Json &params, const char *name)
+{
+    const Json &value = params[name];
+    if (value.is_null())
+        return QString();
+    if (!value.is_string())
+        throw wrongKind(name, "text");
+    return textOf(value);
+}
+
+QString requiredText(const Json &params, const char *name)
+{
+    const QString value = textParam(params, name);
+    if (value.isEmpty())
+        throw ApiError::badRequest(QStringLiteral("bad_parameters"),
+                                   QStringLiteral("%1 is required").arg(QLatin1String(name)));
+    return value;
+}
+
+} // namespace mirovel::backend

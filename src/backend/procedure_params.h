@@ -1,0 +1,22 @@
+#pragma once
+
+#include "backend/api_error.h"
+#include "engine/json.h"
+
+#include <QString>
+
+namespace mirovel::backend {
+
+// Reading a procedure's parameters: a value of the wrong JSON kind answers 400 22P02 naming the
+// parameter, never echoing its value.
+
+/** 400 22P02 for a parameter that is not of the expected kind. */
+ApiError wrongKind(const char *name, const char *expected);
+
+/** A text parameter; null stays an empty text. */
+QString textParam(const Json &params, const char *name);
+
+/** A text parameter that must not be empty (400 bad_parameters). */
+QString requiredText(const Json &params, const char *name);
+
+} // namespace mirovel::backend
