@@ -50,6 +50,7 @@
 #include "shared/update_banner.h"
 #include "shared/window_thumb.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoro/QCoroTimer>
@@ -63,6 +64,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <chrono>
 #include <cstdio>
@@ -104,10 +106,43 @@ QCoro::Task<bool> until(std::function<bool()> condition, std::chrono::millisecon
     co_return true;
 }
 
-/** Lets layouts, animations and loads settle before a picture. */
+/** The run's client, whose calls under way tell that a screen is still loading. */
+const client::Client *s_client = nullptr;
+
+/** True while an animation that ends (a spinner's goes on for ever) moves a visible widget. */
+bool animating()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        for (const QAbstractAnimation *animation : top->findChildren<QAbstractAnimation *>())
+            if (animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1)
+                return true;
+    }
+    return false;
+}
+
+/** Nothing under way that changes what shows: no call to the service, no work off the UI thread,
+ *  no animation that ends. */
+bool quiet()
+{
+    return (!s_client || s_client->idle()) && QThreadPool::globalInstance()->activeThreadCount() == 0 &&
+           !animating();
+}
+
+/** Lets layouts, animations and loads settle before a picture: a few turns of the event loop, then
+ *  until the screen is quiet three checks in a row (a load that ends often starts the next, or
+ *  posts its rows for the next turn). A fixed pause of 350 ms before each of 450 pictures was most
+ *  of the run; the limit is for a machine under load, where loads take longer. */
 QCoro::Task<> settle()
 {
-    co_await QCoro::sleepFor(350ms);
+    constexpr int quietChecks = 3;
+    co_await QCoro::sleepFor(30ms);
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    for (int inARow = 0; inARow < quietChecks && std::chrono::steady_clock::now() < end;) {
+        inARow = quiet() ? inARow + 1 : 0;
+        co_await QCoro::sleepFor(10ms);
+    }
 }
 
 /** The window as the user sees it, with an open dialog on top. */
@@ -1133,6 +1168,7 @@ void startShots(QWidget *window, const QString &folder)
 {
     auto *run = new ShotsRun;
     QObject::connect(window, &QObject::destroyed, [run] {
+        s_client = nullptr;
         delete run->root; // the screens go before the services they use
         delete run;
     });
@@ -1150,6 +1186,7 @@ void startShots(QWidget *window, const QString &folder)
     run->push = std::make_unique<app::Push>();
     run->pinLock = std::make_unique<app::PinLock>(*run->store);
     run->backend = std::make_unique<app::AppBackend>(settings, *run->store, *run->offline, *run->push);
+    s_client = &run->backend->client();
     registerModules(run->modules);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
