@@ -12,6 +12,7 @@
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "data/repo.h"
+#include "documents/production_pdf.h"
 #include "documents/quote_pdf.h"
 #include "documents/sample_quote.h"
 #include "drawing/door_panels.h"
@@ -1114,8 +1115,9 @@ void writeDocument(ShotsRun &run, const QString &name, const QByteArray &pdf)
     ++run.written;
 }
 
-/** The sample quote in its six designs in English, in Albanian and German, and the order sheet and
- *  sketches of its positions, all on the demonstration catalogue. */
+/** The sample quote in its six designs in English, in Albanian and German, the order sheet and
+ *  sketches of its positions, and the cutting list and labels of the order it becomes, all on the
+ *  demonstration catalogue. */
 void writeSampleDocuments(ShotsRun &run)
 {
     QDir().mkpath(run.folder + QStringLiteral("/documents"));
@@ -1143,6 +1145,13 @@ void writeSampleDocuments(ShotsRun &run)
         writeDocument(
             run, QStringLiteral("sketches"),
             documents::QuotePdf::sketches(sample.company, sample.items, sample.quote, sample.s, *catalog));
+        const documents::SampleOrder order = documents::sampleOrder(sample);
+        writeDocument(run, QStringLiteral("cut-list"),
+                      documents::ProductionPdf::cutList(sample.company.name, order.order,
+                                                        catalog::ProductionPlan::of(order.items, *catalog),
+                                                        sample.s));
+        writeDocument(run, QStringLiteral("labels"),
+                      documents::ProductionPdf::labels(sample.company.name, order.items, order.order));
     } catch (const std::exception &error) {
         run.failures << QStringLiteral("sample documents: %1").arg(QString::fromUtf8(error.what()));
     }

@@ -75,7 +75,7 @@ void PdfDocument::add(BlockPtr block)
 
 double PdfDocument::headerHeight(int page, int count) const
 {
-    if (page < 2 || !m_header)
+    if (page < m_headerFrom || !m_header)
         return 0;
     const BlockPtr header = m_header(page, count);
     const QSizeF size = m_setup.pointSize();
@@ -195,7 +195,7 @@ void PdfDocument::paint(const std::vector<Page> &pages, Surface &surface, QPaint
         surface.page = number;
         if (painter && i > 0)
             static_cast<QPdfWriter *>(painter->device())->newPage();
-        if (number >= 2 && m_header) {
+        if (number >= m_headerFrom && m_header) {
             if (const BlockPtr header = m_header(number, count))
                 header->draw(surface, QRectF(margins.left(), margins.top(), width, header->height(width)));
         }

@@ -49,9 +49,9 @@ struct DocumentLayout
     std::vector<Placement> placements;
 };
 
-/** One flowing document: body blocks run down the pages between the running header (from page 2)
- *  and the footer (every page), both told their page and the page count. Laid out in passes until
- *  the page count holds (two for almost every document), then painted. A block that does not fit
+/** One flowing document: body blocks run down the pages between the running header (from page 2
+ *  unless told otherwise) and the footer (every page), both told their page and the page count. Laid out in
+ * passes until the page count holds (two for almost every document), then painted. A block that does not fit
  *  the rest of a page moves to the next one whole, unless it is text (split between lines) or a
  *  column (split between its children); a block taller than an empty page gets a page of its own
  *  and is clipped, so pagination always ends. A fixed gap where a page ends is dropped. A flexible
@@ -62,7 +62,13 @@ class PdfDocument
 public:
     PdfDocument(PageSetup setup, DocumentInfo info);
 
-    void setHeader(RunningBlock header) { m_header = std::move(header); }
+    /** The running header, from page `firstPage` on (a letter's first page has its own head; a
+     *  workshop list repeats it on every page). */
+    void setHeader(RunningBlock header, int firstPage = 2)
+    {
+        m_header = std::move(header);
+        m_headerFrom = firstPage;
+    }
     void setFooter(RunningBlock footer) { m_footer = std::move(footer); }
     /** Appends a block to the body; null is ignored. */
     void add(BlockPtr block);
@@ -94,6 +100,7 @@ private:
     PageSetup m_setup;
     DocumentInfo m_info;
     RunningBlock m_header;
+    int m_headerFrom = 2;
     RunningBlock m_footer;
     std::vector<BlockPtr> m_body;
 };

@@ -223,4 +223,30 @@ std::vector<SheetItem> sampleSheetItems(const QuoteDocument &quote)
     return items;
 }
 
+SampleOrder sampleOrder(const QuoteDocument &quote)
+{
+    SampleOrder sample;
+    sample.order.id = QStringLiteral("sample-order");
+    sample.order.number = QStringLiteral("P-") + quote.quote.number;
+    sample.order.status = QStringLiteral("cutting");
+    sample.order.createdAt = quote.quote.createdAt;
+    sample.order.customer = quote.quote.customer;
+    int index = 0;
+    for (const data::QuoteItem &position : quote.items) {
+        ++index;
+        data::OrderItem item(position.design);
+        item.position = position.position;
+        item.name = position.name;
+        item.qty = position.qty;
+        item.meta = position.meta;
+        item.status = sample.order.status;
+        for (int serial = 1; serial <= position.qty; ++serial)
+            item.units.push_back(data::OrderItem::Unit{
+                QStringLiteral("U-%1").arg(index * 100 + serial, 10, 10, QLatin1Char('0')),
+                QStringLiteral("sample-unit-%1-%2").arg(index).arg(serial), serial, item.status});
+        sample.items.push_back(std::move(item));
+    }
+    return sample;
+}
+
 } // namespace mirovel::documents

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/order_item.h"
+#include "data/order_row.h"
 #include "documents/quote_pdf.h"
 #include "engine/quote_template.h"
 #include "l10n/lang.h"
@@ -27,6 +29,15 @@ QuoteDocument sampleQuote(std::shared_ptr<const catalog::Catalog> catalog, engin
 /** The sample quote's positions as order-sheet items, the shutter extras left out of their
  *  detail lines as the order page leaves them. */
 std::vector<SheetItem> sampleSheetItems(const QuoteDocument &quote);
+
+/** The production order the sample quote becomes: its positions and quantities, numbered as the
+ *  order sheet's sample, one unit per piece with fixed codes ("U-0000000101" for P1's first unit). */
+struct SampleOrder
+{
+    data::OrderRow order;
+    std::vector<data::OrderItem> items;
+};
+SampleOrder sampleOrder(const QuoteDocument &quote);
 
 /** A picture drawn in code as PNG bytes, `seed` choosing its colours: the sample's logo, photos,
  *  signature and stamp. */
