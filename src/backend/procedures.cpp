@@ -167,6 +167,8 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("set_quote_total", {"p_quote", "p_total"}, &Procedures::setQuoteTotal);
     add("save_quote_texts", {"p_company", "p_lang", "p_intro", "p_terms"}, &Procedures::saveQuoteTexts);
     add("quote_to_order", {"p_quote"}, &Procedures::quoteToOrder, &Procedures::prepareQuoteToOrder);
+    add("quote_from_measurement", {"p_visit", "p_quote", "p_title", "p_items"},
+        &Procedures::quoteFromMeasurement);
     add("portal_base", {}, &Procedures::portalBase);
     add("send_quote_email", {"p_quote", "p_to", "p_message", "p_pdf", "p_lang"}, &Procedures::sendQuoteEmail);
     add("seed_catalog", {"p_company"}, &Procedures::seedCatalog);
@@ -543,10 +545,15 @@ Json Procedures::createQuoteWithId(Context &context)
         throw ApiError::invalidValue(QStringLiteral("invalid input syntax for type uuid"));
     const QString companyId = requiredText(context.params, "p_company");
     requireRole(context.caller, companyId, roles::SELL, QStringLiteral("create_quote_with_id"));
-    const QString customerId = textParam(context.params, "p_customer");
-    const QString title = textParam(context.params, "p_title").trimmed();
+    insertQuote(context.caller, companyId, id.toLower(), textParam(context.params, "p_customer"),
+                textParam(context.params, "p_title"));
+    return nullptr;
+}
 
-    const QString quoteId = id.toLower();
+void Procedures::insertQuote(const Caller &caller, const QString &companyId, const QString &quoteId,
+                             const QString &customerId, const QString &title)
+{
+    const QString trimmedTitle = title.trimmed();
     StoreQuery existing = m_store.exec(QStringLiteral("SELECT 1 FROM quotes WHERE id = ?"), {quoteId});
     if (existing.next())
         throw ApiError::duplicate(QStringLiteral("quotes_pkey"));
@@ -574,7 +581,7 @@ Json Procedures::createQuoteWithId(Context &context)
                    {"customer_id", customerId.isEmpty() ? Json() : Json(s(customerId))},
                    {"number", s(number)},
                    {"status", engine::name(engine::QuoteStatus::draft)},
-                   {"title", title.isEmpty() ? Json() : Json(s(title))},
+                   {"title", trimmedTitle.isEmpty() ? Json() : Json(s(trimmedTitle))},
                    {"language", languages.contains(locale) ? s(locale) : "sq"},
                    {"template", "plan"},
                    {"vat_rate", c["vat_rate"].is_number() ? c["vat_rate"] : Json(18)},
@@ -585,10 +592,9 @@ Json Procedures::createQuoteWithId(Context &context)
                    {"valid_until", s(day.addDays(validDays).toString(Qt::ISODate))},
                    {"public_token", s(token)},
                    {"public_token_hash", s(crypto::sha256Hex(token.toUtf8()))},
-                   {"created_by", s(context.caller.userId)}});
+                   {"created_by", s(caller.userId)}});
     step(QStringLiteral("create_quote_with_id:activity"));
-    logActivity(context.caller, companyId, "quote", "created", quoteId);
-    return nullptr;
+    logActivity(caller, companyId, "quote", "created", quoteId);
 }
 
 Json Procedures::recalculate(const QString &quoteId)

@@ -110,6 +110,15 @@ private:
     Json deleteMyAccount(Context &context);
     Json trackOpen(Context &context);
     Json createQuoteWithId(Context &context);
+    /** A new quote with the defaults of a new one (number, token, language, VAT, terms, validity)
+     *  and its activity entry; 409 23505 for an id in use, 409 23503 for a customer of another
+     *  company. */
+    void insertQuote(const Caller &caller, const QString &companyId, const QString &quoteId,
+                     const QString &customerId, const QString &title);
+    /** A priced draft quote from a site measurement sent from the field, with its customer found or
+     *  recorded, its positions and the visit's link, all or nothing; a repeat answers the quote
+     *  made (measurement_procedures.cpp). */
+    Json quoteFromMeasurement(Context &context);
     Json recalcQuote(Context &context);
     /** One offline-capable quote or position change, all its steps and the recalculation in one
      *  transaction (defined in quote_change.cpp). */

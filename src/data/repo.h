@@ -183,6 +183,10 @@ public:
     QCoro::Task<std::map<QString, Json>> itemCosts(QStringList itemIds);
     /** Answers the position's id. */
     QCoro::Task<QString> saveItem(ItemInput input);
+    /** The columns of a position row that its input gives (kind, name, qty, the overall size in whole
+     *  millimetres, the design with its meta block, price, manual flag, extras, notes when given):
+     *  what saveItem stores, without id, quote, company, label and place. */
+    static Json positionValues(const ItemInput &input);
     /** A copy at the end with a new id, without notes, with the original's cost row. */
     QCoro::Task<QString> duplicateItem(QString quoteId, QuoteItem item);
     QCoro::Task<QString> saveGlass(GlassInput input);

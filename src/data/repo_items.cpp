@@ -109,26 +109,15 @@ QCoro::Task<std::map<QString, Json>> Repo::itemCosts(QStringList itemIds)
     co_return costs;
 }
 
-QCoro::Task<QString> Repo::saveItem(ItemInput input)
+Json Repo::positionValues(const ItemInput &input)
 {
-    const InFlight inFlight(m_inFlight);
-    const Json loaded = co_await itemRows(input.quoteId);
-    const QString id = input.itemId.value_or(newId());
-    const Json *existing = nullptr;
-    for (const Json &row : loaded) {
-        if (rowId(row) == id)
-            existing = &row;
-    }
     Json design = input.design.toJson();
     design["meta"] = input.meta.toJson();
     Json extras = Json::array();
     for (const ItemExtra &extra : input.extras)
         extras.push_back(extra.toJson());
     const engine::Design &d = input.design;
-    Json row = {{"id", str(id)},
-                {"quote_id", str(input.quoteId)},
-                {"company_id", str(m_companyId)},
-                {"kind", str(input.meta.kind)},
+    Json row = {{"kind", str(input.meta.kind)},
                 {"name", str(input.name)},
                 {"qty", input.qty},
                 {"width_mm", qint64(engine::roundMm(d.width() + d.extLeft() + d.extRight()))},
@@ -139,6 +128,23 @@ QCoro::Task<QString> Repo::saveItem(ItemInput input)
                 {"extras", extras}};
     if (input.notes)
         row["notes"] = str(*input.notes);
+    return row;
+}
+
+QCoro::Task<QString> Repo::saveItem(ItemInput input)
+{
+    const InFlight inFlight(m_inFlight);
+    const Json loaded = co_await itemRows(input.quoteId);
+    const QString id = input.itemId.value_or(newId());
+    const Json *existing = nullptr;
+    for (const Json &row : loaded) {
+        if (rowId(row) == id)
+            existing = &row;
+    }
+    Json row = {{"id", str(id)}, {"quote_id", str(input.quoteId)}, {"company_id", str(m_companyId)}};
+    const Json values = positionValues(input);
+    for (const auto &[key, value] : values.items())
+        row[key] = value;
     if (existing) {
         row["position"] = existing->value("position", Json());
         row["sort"] = existing->value("sort", Json(0));

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+namespace mirovel::catalog {
+class Catalog;
+}
+
+namespace mirovel::data {
+class Repo;
+}
+
+namespace mirovel::l10n {
+class S;
+}
+
+namespace mirovel::features::field {
+
+/** A catalogue that cannot price a measurement: it has no profile system, glass or colour. */
+class CatalogNotReady : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/** The positions of a priced measurement as the service's quote_from_measurement takes them, in line
+ *  order: one per valid line, priced with the catalogue's first system, its first low-e glass (else
+ *  its first glass) and its first colour inside and out, plus a shutter line where the position has
+ *  a shutter and the catalogue a shutter article. Names are in the language of `s`. Throws
+ *  CatalogNotReady, and engine::JsonReadError for stored lines that cannot be read. */
+Json measurementPositions(const catalog::Catalog &catalog, const Json &measurements, const l10n::S &s);
+
+/** The title of a quote made from a measurement: "Measurement", then " · " and the address when
+ *  there is one. */
+QString measurementQuoteTitle(const l10n::S &s, const QString &address);
+
+/** Turns a sent measurement (a `visits` row) into a priced draft quote: the positions are priced
+ *  here, then one service call writes customer, quote, positions and the visit's link, or nothing.
+ *  A measurement already quoted answers its quote. Gives the quote's id; every failure reaches the
+ *  caller, before anything is written when the catalogue or the lines cannot be priced. */
+QCoro::Task<QString> quoteFromMeasurement(data::Repo &repo, std::shared_ptr<const catalog::Catalog> catalog,
+                                          Json row, const l10n::S &s);
+
+} // namespace mirovel::features::field

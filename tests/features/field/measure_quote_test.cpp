@@ -1,0 +1,273 @@
+#include "../../catalog/catalog_builders.h"
+#include "../support/company_fixture.h"
+#include "catalog/catalog.h"
+#include "client/errors.h"
+#include "engine/json_read.h"
+#include "engine/pricing.h"
+#include "features/field/measure_line.h"
+#include "features/field/measure_quote.h"
+
+namespace mirovel::features::field {
+namespace {
+
+using mirovel::test::CompanyFixture;
+
+/** A small catalogue: one system, a clear and a low-e glass, two colours, and a shutter article. */
+std::shared_ptr<const catalog::Catalog> smallCatalog(std::string shutterUnit = "m2", bool withShutter = true)
+{
+    std::vector<catalog::CatalogArticle> articles;
+    if (withShutter) {
+        catalog::CatalogArticle shutter = catalog::test::article("rol", "ROL", "shutter", shutterUnit, 48);
+        shutter.name = "Roller shutter";
+        shutter.cost = 30;
+        articles.push_back(shutter);
+    }
+    engine::GlassRef clear;
+    clear.id = "g-clear";
+    clear.name = "Clear 4/16/4";
+    clear.priceM2 = 20;
+    engine::GlassRef lowE = clear;
+    lowE.id = "g-low";
+    lowE.name = "Triple LOW-E";
+    lowE.priceM2 = 35;
+    return catalog::test::catalogOf(
+        std::move(articles), {catalog::test::system("s1")}, {},
+        {engine::ColorRef{"c-white", "White", 0}, engine::ColorRef{"c-gold", "Gold", 10}}, {clear, lowE});
+}
+
+Json lines(std::initializer_list<MeasureLine> measured)
+{
+    Json list = Json::array();
+    for (const MeasureLine &line : measured)
+        list.push_back(line.toJson());
+    return list;
+}
+
+class MeasureQuoteTest : public CompanyFixture
+{
+protected:
+    /** A measurement of the company as stored, sent from the field unless `sent` is false. */
+    Json visit(Json measurements, bool sent = true, const char *phone = "+383 44 123 456")
+    {
+        Json values{{"kind", "measurement"},
+                    {"contact_name", "Arben Krasniqi"},
+                    {"contact_phone", phone},
+                    {"address", "Rruga B 12, Prishtinë"},
+                    {"measurements", std::move(measurements)}};
+        if (sent)
+            values["sent_at"] = "2026-03-06T10:00:00.000Z";
+        values["company_id"] = m_company.id.toStdString();
+        return onStore([values](backend::Store &store) {
+            return backend::insertRow(store, QStringLiteral("visits"), values);
+        });
+    }
+
+    int count(const char *sql)
+    {
+        const Json n = onStore([sql](backend::Store &store) {
+            backend::StoreQuery query = store.exec(QString::fromLatin1(sql));
+            return query.next() ? Json(query.value(0).toInt()) : Json(-1);
+        });
+        return n.get<int>();
+    }
+
+    QString convert(const Json &row, std::shared_ptr<const catalog::Catalog> catalog = smallCatalog())
+    {
+        return mirovel::test::waitFor(
+            quoteFromMeasurement(*m_repo, std::move(catalog), row, l10n::S(l10n::Lang::en)));
+    }
+
+    void expectNothingWritten()
+    {
+        for (const char *sql : {"SELECT COUNT(*) FROM customers", "SELECT COUNT(*) FROM quotes",
+                                "SELECT COUNT(*) FROM quote_items", "SELECT COUNT(*) FROM quote_item_costs",
+                                "SELECT COUNT(*) FROM visits WHERE quote_id IS NOT NULL"})
+            EXPECT_EQ(count(sql), 0) << sql;
+        EXPECT_EQ(m_offline.pendingCount(), 0);
+    }
+};
+
+TEST_F(MeasureQuoteTest, PricesEachValidLineWithTheShutterLineAndItsBillOfMaterials)
+{
+    const std::shared_ptr<const catalog::Catalog> catalog = smallCatalog();
+    const Json positions = measurementPositions(
+        *catalog,
+        lines({MeasureLine{.room = QStringLiteral(" Kitchen "),
+                           .width = 1200,
+                           .height = 1500,
+                           .qty = 2,
+                           .shutter = true,
+                           .notes = QStringLiteral("  tilt first ")},
+               MeasureLine{.room = QStringLiteral("Hall"), .width = 1200}, // no height: not priced
+               MeasureLine{.kind = QStringLiteral("fixed"), .width = 600, .height = 900}}),
+        l10n::S(l10n::Lang::en));
+    ASSERT_EQ(positions.size(), 2u);
+    const Json &first = positions[0];
+    EXPECT_EQ(first["name"], "Kitchen · Window, 2 sashes");
+    EXPECT_EQ(first["qty"], 2);
+    EXPECT_EQ(first["kind"], "window");
+    EXPECT_EQ(first["notes"], "tilt first");
+    EXPECT_EQ(first["width_mm"], 1200);
+    EXPECT_EQ(first["height_mm"], 1500);
+    EXPECT_EQ(first["design"]["meta"], (Json{{"system", "s1"},
+                                             {"glass", "g-low"},
+                                             {"color_in", "c-white"},
+                                             {"color_out", "c-white"},
+                                             {"kind", "window"}}));
+    ASSERT_EQ(first["extras"].size(), 1u);
+    const Json &shutter = first["extras"][0];
+    EXPECT_EQ(shutter["kind"], "shutter");
+    EXPECT_EQ(shutter["name"], "Roller shutter · White");
+    EXPECT_DOUBLE_EQ(shutter["qty"].get<double>(), 1.8);
+    EXPECT_EQ(shutter["unit"], "m²");
+    EXPECT_DOUBLE_EQ(shutter["price"].get<double>(), 86.4);
+    EXPECT_DOUBLE_EQ(shutter["cost"].get<double>(), 54);
+    EXPECT_EQ(shutter["article_id"], "rol");
+    EXPECT_EQ(first["design"]["shutter"]["article_id"], "rol");
+
+    const MeasureLine kitchen{.width = 1200, .height = 1500, .qty = 2, .shutter = true};
+    const engine::Quote1 priced = engine::priceProduct(engine::PricingInput{kitchen.design("rol"),
+                                                                            catalog->systems()[0],
+                                                                            2,
+                                                                            catalog->glass()[1],
+                                                                            catalog->panel(),
+                                                                            catalog->colors()[0],
+                                                                            catalog->colors()[0],
+                                                                            {},
+                                                                            {}});
+    EXPECT_DOUBLE_EQ(first["unit_price"].get<double>(), std::round((priced.total + 86.4) * 100) / 100);
+    Json bom = Json::array();
+    for (const engine::PriceLine &line : priced.lines)
+        if (line.articleId)
+            bom.push_back({{"article_id", *line.articleId},
+                           {"qty", std::round(line.qty * 1000) / 1000},
+                           {"unit", engine::toName(line.unit)},
+                           {"label", line.name}});
+    EXPECT_FALSE(bom.empty());
+    EXPECT_EQ(first["bom"], bom);
+
+    EXPECT_EQ(positions[1]["name"], "Fixed window");
+    EXPECT_EQ(positions[1]["kind"], "fixed");
+    EXPECT_TRUE(positions[1]["notes"].is_null());
+    EXPECT_TRUE(positions[1]["extras"].empty());
+}
+
+TEST_F(MeasureQuoteTest, ShutterLinesByArticleUnitAndCatalogue)
+{
+    const MeasureLine line{.width = 1200, .height = 1500, .shutter = true};
+    const l10n::S en(l10n::Lang::en);
+    const Json pieces = measurementPositions(*smallCatalog("pcs"), lines({line}), en)[0]["extras"][0];
+    EXPECT_EQ(pieces["qty"], 1.0);
+    EXPECT_EQ(pieces["unit"], "pcs");
+    EXPECT_EQ(pieces["price"], 48.0);
+    // Without shutter articles the design keeps its shutter, without an article and without a line.
+    const Json bare = measurementPositions(*smallCatalog("m2", false), lines({line}), en)[0];
+    EXPECT_TRUE(bare["extras"].empty());
+    EXPECT_TRUE(bare["design"].contains("shutter"));
+    EXPECT_EQ(bare["height_mm"], 1500);
+}
+
+TEST_F(MeasureQuoteTest, TheFirstGlassWhenNoneIsLowE)
+{
+    engine::GlassRef clear;
+    clear.id = "g-1";
+    clear.name = "Clear";
+    const auto catalog = catalog::test::catalogOf({}, {catalog::test::system("s1")}, {},
+                                                  {engine::ColorRef{"c", "White", 0}}, {clear});
+    const Json positions = measurementPositions(*catalog, lines({MeasureLine{.width = 900, .height = 900}}),
+                                                l10n::S(l10n::Lang::en));
+    EXPECT_EQ(positions[0]["design"]["meta"]["glass"], "g-1");
+}
+
+TEST_F(MeasureQuoteTest, TitlesFollowTheAddress)
+{
+    const l10n::S en(l10n::Lang::en);
+    EXPECT_EQ(measurementQuoteTitle(en, QStringLiteral("   ")), QStringLiteral("Measurement"));
+    EXPECT_EQ(measurementQuoteTitle(en, QStringLiteral(" Rruga B ")),
+              QStringLiteral("Measurement · Rruga B"));
+    EXPECT_EQ(measurementQuoteTitle(l10n::S(l10n::Lang::sq), QString()), QStringLiteral("Matje"));
+}
+
+TEST_F(MeasureQuoteTest, MakesTheQuoteOfASentMeasurementAndLinksIt)
+{
+    insertRow(QStringLiteral("customers"), Json{{"name", "A. Krasniqi"}, {"phone", "044123456"}});
+    const Json row =
+        visit(lines({MeasureLine{.room = QStringLiteral("Kitchen"), .width = 1200, .height = 1500, .qty = 2},
+                     MeasureLine{.kind = QStringLiteral("fixed"), .width = 600, .height = 900}}));
+    const QString quoteId = convert(row);
+    const data::QuoteRow quote = mirovel::test::waitFor(m_repo->quote(quoteId));
+    EXPECT_EQ(quote.title, QStringLiteral("Measurement · Rruga B 12, Prishtinë"));
+    ASSERT_TRUE(quote.customer);
+    EXPECT_EQ(quote.customer->name, QStringLiteral("A. Krasniqi"));
+    const std::vector<data::QuoteItem> items = mirovel::test::waitFor(m_repo->items(quoteId));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].position, QStringLiteral("P1"));
+    EXPECT_EQ(items[0].name, QStringLiteral("Kitchen · Window, 2 sashes"));
+    EXPECT_EQ(items[0].qty, 2);
+    EXPECT_EQ(items[1].position, QStringLiteral("P2"));
+    EXPECT_EQ(items[1].name, QStringLiteral("Fixed window"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customers"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM visits WHERE quote_id IS NOT NULL"), 1);
+    EXPECT_EQ(m_offline.pendingCount(), 0);
+}
+
+TEST_F(MeasureQuoteTest, ARepeatGivesTheQuoteAlreadyMade)
+{
+    // The repeat of a conversion whose answer never came (carried out, then the connection dropped)
+    // brings a new quote id; the service answers the quote it made the first time.
+    const Json row = visit(lines({MeasureLine{.width = 1200, .height = 1500}}));
+    const QString first = convert(row);
+    m_net.clearRequests();
+    const QString again = convert(row);
+    EXPECT_EQ(again, first);
+    ASSERT_EQ(m_net.requests().size(), 1);
+    EXPECT_NE(m_net.requests()[0].body.indexOf("p_quote"), -1);
+    EXPECT_EQ(m_net.requests()[0].body.indexOf(first.toUtf8()), -1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM quotes"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM quote_items"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customers"), 1);
+}
+
+TEST_F(MeasureQuoteTest, FailuresWriteNothing)
+{
+    const Json sent = visit(lines({MeasureLine{.width = 1200, .height = 1500}}));
+    const l10n::S en(l10n::Lang::en);
+
+    // A position the service refuses (20,000 pieces) refuses the whole quote.
+    const Json tooMany = visit(lines({MeasureLine{.width = 1200, .height = 1500},
+                                      MeasureLine{.width = 900, .height = 900, .qty = 20000}}));
+    EXPECT_THROW(convert(tooMany), client::BackendError);
+    expectNothingWritten();
+
+    // A catalogue without systems, glass or colours fails before any write.
+    for (const auto &empty :
+         {catalog::test::catalogOf({}, {}, {}, {engine::ColorRef{"c", "W", 0}}, {engine::GlassRef{}}),
+          catalog::test::catalogOf({}, {catalog::test::system("s")}, {}, {}, {engine::GlassRef{}}),
+          catalog::test::catalogOf({}, {catalog::test::system("s")}, {}, {engine::ColorRef{"c", "W", 0}},
+                                   {})}) {
+        m_net.clearRequests();
+        EXPECT_THROW(convert(sent, empty), CatalogNotReady);
+        EXPECT_TRUE(m_net.requests().isEmpty());
+    }
+    expectNothingWritten();
+
+    // A stored line that cannot be read refuses the conversion: no opening is left out unseen.
+    const Json unreadable =
+        visit(Json::array({MeasureLine{.width = 900, .height = 900}.toJson(), Json{{"qty", 1e20}}}));
+    EXPECT_THROW(convert(unreadable), engine::JsonReadError);
+    expectNothingWritten();
+
+    // Offline it fails at once, and nothing waits in the outbox.
+    m_net.setOffline(true);
+    EXPECT_THROW(convert(sent), client::NetworkError);
+    m_net.setOffline(false);
+    expectNothingWritten();
+
+    // An unsent measurement is refused.
+    EXPECT_THROW(convert(visit(lines({MeasureLine{.width = 900, .height = 900}}), false)),
+                 client::BackendError);
+    expectNothingWritten();
+}
+
+} // namespace
+} // namespace mirovel::features::field
