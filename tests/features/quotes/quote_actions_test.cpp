@@ -441,7 +441,7 @@ TEST_F(QuoteActionsTest, MarkedSentAtTheServicesTimeThenAcceptedWithTheCustomers
     EXPECT_EQ(toast(), "Customer links are not set up.");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 
-    open(id);
+    page = open(id); // the first page went with its window
     m_net.answer(200, Json("https://app.mirovel.test"), 1, QStringLiteral("portal_base"));
     click("customerLink");
     EXPECT_TRUE(waitUntil([this] { return !toast().isEmpty(); }));
