@@ -46,6 +46,12 @@ ApiError ApiError::invalidValue(const QString &message)
     return {400, QStringLiteral("22P02"), message};
 }
 
+ApiError ApiError::nulInText()
+{
+    // PostgreSQL refuses a NUL inside text with an error of its own; both stores refuse it alike.
+    return invalidValue(QStringLiteral("a text value cannot hold a NUL character"));
+}
+
 ApiError ApiError::notNull(const QString &column)
 {
     return {400, QStringLiteral("23502"),

@@ -39,6 +39,7 @@ public:
 
     // 400
     static ApiError invalidValue(const QString &message);                       // 22P02
+    static ApiError nulInText();                                                // 22P02
     static ApiError notNull(const QString &column);                             // 23502
     static ApiError checkViolation(const QString &table, const QString &check); // 23514
     static ApiError valueTooLong(const QString &what, qsizetype limit);         // 22001

@@ -357,7 +357,10 @@ Json Procedures::importArticles(Context &context)
 
         QString id = idByCode.value(lower);
         if (!id.isEmpty()) {
-            // A known article keeps its code, kind and unit; a price left empty keeps its price.
+            // A known article keeps its code, kind and unit; a price left empty keeps its price. The
+            // name goes to the store inside JSON, past the store's own check of bound texts.
+            if (name->contains(QChar(0)))
+                throw ApiError::nulInText();
             changes.articles.push_back(Json{{"id", id.toStdString()},
                                             {"name", name->toStdString()},
                                             {"price", price ? Json(*price) : Json()}});

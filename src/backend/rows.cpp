@@ -1,5 +1,6 @@
 #include "backend/rows.h"
 
+#include "backend/api_error.h"
 #include "backend/crypto.h"
 #include "backend/request_deadline.h"
 #include "backend/schema.h"
@@ -160,10 +161,79 @@ void insertRows(Store &store, const QString &table, const QList<Json> &rows)
     runPrepared(store, prepareInsert(store, table, rows));
 }
 
+namespace {
+
+/** A completed row as json_populate_recordset reads it: every value checked and converted as its column
+ *  binds it (Store::toSql), times in their stored form. */
+void toJsonRow(const Store &store, const Table &table, Json &row)
+{
+    for (const Column &column : table.columns) {
+        Json &value = row[column.name.toStdString()];
+        const QVariant bound = store.toSql(column, value);
+        if (bound.isNull()) {
+            value = nullptr;
+            continue;
+        }
+        switch (column.kind) {
+        case ColumnKind::Text:
+            // Inside JSON a NUL is an escape that the store's check of bound texts never sees.
+            if (value.get_ref<const std::string &>().find('\0') != std::string::npos)
+                throw ApiError::nulInText();
+            break;
+        case ColumnKind::Integer:
+            value = bound.toLongLong();
+            break;
+        case ColumnKind::Timestamp:
+            value = bound.toString().toStdString();
+            break;
+        case ColumnKind::Real:
+        case ColumnKind::Bool:
+        case ColumnKind::Json:
+        case ColumnKind::Date:
+            break; // the value as given is the value bound
+        }
+    }
+}
+
+/** The rows as JSON arrays of a few thousand each, one bound value per statement: a statement of bound
+ *  values holds a few hundred rows, and PostgreSQL parses and converts each of its values apart (50,000
+ *  articles took 4 s of statements that way). */
+QList<PreparedInsert> prepareJsonInsert(const Store &store, const Table &table, const QString &sql,
+                                        const QString &now, const QList<Json> &rows)
+{
+    constexpr int rowsPerStatement = 5000;
+    constexpr std::size_t bytesPerStatement = std::size_t(8) << 20;
+    QList<PreparedInsert> statements;
+    std::string text;
+    int count = 0;
+    const auto flush = [&] {
+        text += ']';
+        statements.append({sql, {QString::fromUtf8(text.data(), qsizetype(text.size()))}});
+        text.clear();
+        count = 0;
+    };
+    for (const Json &values : rows) {
+        Json row = completed(table, now, values);
+        toJsonRow(store, table, row);
+        text += count == 0 ? '[' : ',';
+        text += row.dump();
+        if (++count == rowsPerStatement || text.size() >= bytesPerStatement)
+            flush();
+    }
+    if (count > 0)
+        flush();
+    return statements;
+}
+
+} // namespace
+
 QList<PreparedInsert> prepareInsert(const Store &store, const QString &tableName, const QList<Json> &rows)
 {
     const Table &table = declared(tableName);
     const QString now = Store::timestampText(store.now());
+    const QString fromJson = store.dialect().insertFromJson(table);
+    if (!fromJson.isEmpty())
+        return prepareJsonInsert(store, table, fromJson, now, rows);
     // Well below every store's limit of bound values per statement.
     const qsizetype perStatement = std::max<qsizetype>(1, 4000 / qsizetype(table.columns.size()));
     QList<PreparedInsert> statements;

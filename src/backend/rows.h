@@ -37,7 +37,8 @@ Json selectRowBy(Store &store, const QString &table, const QString &column, cons
  *  the store's clock. Returns the row as stored. */
 Json insertRow(Store &store, const QString &table, Json values);
 
-/** Inserts the rows as insertRow does, many to a statement. */
+/** Inserts the rows as insertRow does, many to a statement: a few hundred rows of bound values on SQLite,
+ *  a few thousand handed over as one JSON value on PostgreSQL. */
 void insertRows(Store &store, const QString &table, const QList<Json> &rows);
 
 /** One INSERT statement with every value converted and bound, ready to run. */

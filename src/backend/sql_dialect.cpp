@@ -244,6 +244,20 @@ QString SqlDialect::notifySql() const
     return m_kind == Kind::Postgres ? QStringLiteral("SELECT pg_notify(?, ?)") : QString();
 }
 
+QString SqlDialect::insertFromJson(const Table &table) const
+{
+    if (m_kind != Kind::Postgres)
+        return {};
+    QStringList names;
+    for (const Column &column : table.columns)
+        names.append(quote(column.name));
+    const QString list = names.join(QStringLiteral(", "));
+    // The table's own row type gives every column its type, so the JSON is read as a bound row would be.
+    return QStringLiteral("INSERT INTO ") + quote(table.name) + QStringLiteral(" (") + list +
+           QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM json_populate_recordset(NULL::") +
+           quote(table.name) + QStringLiteral(", ?::json)");
+}
+
 QString SqlDialect::beginWrite() const
 {
     return m_kind == Kind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");

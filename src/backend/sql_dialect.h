@@ -44,6 +44,10 @@ public:
     /** A statement sending a message (channel, payload: the next two placeholders) to the other
      *  connections of the database; empty where the store has no such messages. */
     QString notifySql() const;
+    /** An INSERT of every declared column of the table from the rows of a JSON array (objects keyed by
+     *  column name) bound to its one placeholder; empty where the store has no such form (SQLite, where
+     *  a statement of bound values costs no round trip). */
+    QString insertFromJson(const Table &table) const;
     /** Starts a write transaction that holds the write lock from the start, so it never fails half-way on an
      * upgrade. */
     QString beginWrite() const;

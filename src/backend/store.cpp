@@ -284,9 +284,8 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
             throw m_dialect.translate(query.lastError());
     }
     for (int i = 0; i < binds.size(); ++i) {
-        // PostgreSQL refuses a NUL inside text with an error of its own; both stores refuse it alike.
         if (binds[i].typeId() == QMetaType::QString && binds[i].toString().contains(QChar(0)))
-            throw ApiError::invalidValue(QStringLiteral("a text value cannot hold a NUL character"));
+            throw ApiError::nulInText();
         query.bindValue(i, binds[i]);
     }
     // A statement that failed is not kept: whatever made it fail should not be met again. One that a

@@ -2,6 +2,8 @@
 #include "backend/rows.h"
 #include "service_fixture.h"
 
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 using namespace mirovel;
@@ -128,6 +130,84 @@ TEST_F(ImportArticlesTest, NewCodesAreInsertedAndKnownCodesUpdatedWithEveryRowAc
     EXPECT_EQ(articleCount(), 3);
 }
 
+TEST_F(ImportArticlesTest, ALargeImportKeepsEveryRowAcrossItsStatements)
+{
+    // More rows than several statements hold on either store, with a refusal, a duplicate and the
+    // known code right at the places where statements end, and texts that must survive as they are.
+    constexpr int count = 12'001;
+    const auto build = [](int round) {
+        Json rows = Json::array();
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            rows.push_back(Json{{"code", "B" + n},
+                                {"name", "Article " + n + (round ? " v2" : "")},
+                                {"kind", "handle"},
+                                {"unit", "pcs"},
+                                {"price", i % 7 == 0 && round ? Json() : Json(i + 0.25 + round)},
+                                {"cost", i % 3 == 0 ? Json() : Json(i / 2.0 + round)}});
+        }
+        rows[1]["name"] = "O'Brien \"Ø\" \\ 🪟 % _ ?";
+        rows[5000]["name"] = "";
+        rows[5001]["code"] = "b4999";
+        rows[10000]["code"] = "p-1";
+        return rows;
+    };
+    const std::map<int, std::pair<const char *, const char *>> special{
+        {5000, {"refused", "missing_name"}}, {5001, {"refused", "duplicate"}}, {10000, {"updated", ""}}};
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const Json rows = build(round);
+        const Response response = import(rows, owner);
+        ASSERT_EQ(response.status, 200) << response.body.toStdString().substr(0, 300);
+        const Json answer = response.bodyJson();
+        EXPECT_EQ(answer["inserted"], round ? 0 : count - 3);
+        EXPECT_EQ(answer["updated"], round ? count - 2 : 1);
+        EXPECT_EQ(answer["refused"], 2);
+        const Json &results = answer["results"];
+        ASSERT_EQ(results.size(), std::size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const auto found = special.find(i);
+            const char *status = found != special.end() ? found->second.first
+                                 : round                ? "updated"
+                                                        : "inserted";
+            if (results[i]["status"] != status || (found != special.end() && *found->second.second &&
+                                                   results[i]["reason"] != found->second.second)) {
+                ADD_FAILURE() << "row " << i << ": " << results[i].dump();
+                break;
+            }
+        }
+        EXPECT_EQ(articleCount(), count - 2);
+
+        for (const int i : {0, 1, 221, 222, 4999, 5002, 9999, 10001, count - 1}) {
+            SCOPED_TRACE(i);
+            const std::string code = "B" + std::to_string(i);
+            const Json stored = articleByCode(code.c_str());
+            ASSERT_TRUE(stored.is_object());
+            EXPECT_EQ(stored["id"], results[i]["id"]);
+            EXPECT_EQ(stored["name"], rows[i]["name"]);
+            // A price left empty keeps the one stored before.
+            EXPECT_EQ(stored["sell_price"],
+                      rows[i]["price"].is_null() ? i + 0.25 : rows[i]["price"].get<double>());
+            EXPECT_EQ(stored["kind"], "handle");
+            EXPECT_EQ(stored["is_active"], true);
+            EXPECT_EQ(costOf(QString::fromStdString(stored["id"].get<std::string>())),
+                      i % 3 == 0 ? std::nullopt : std::optional<double>(i / 2.0 + round));
+        }
+        EXPECT_EQ(articleByCode("B5000"), Json());
+        EXPECT_EQ(articleByCode("b4999"), Json());
+        EXPECT_EQ(articleByCode("P-1")["name"], rows[10000]["name"]);
+        EXPECT_EQ(costOf(known), 10000 / 2.0 + round);
+        StoreQuery costs = service().store().exec(
+            QStringLiteral("SELECT COUNT(*) FROM article_costs WHERE company_id = ?"), {company});
+        ASSERT_TRUE(costs.next());
+        int costed = 1; // the known article's own
+        for (int i = 0; i < count; ++i)
+            costed += i % 3 != 0 && i != 5000 && i != 10000;
+        EXPECT_EQ(costs.value(0).toInt(), costed);
+    }
+}
+
 TEST_F(ImportArticlesTest, AFailureHalfWayLeavesNothingWritten)
 {
     for (const char *point : {"import_articles:insert", "import_articles:costs"}) {
@@ -142,6 +222,24 @@ TEST_F(ImportArticlesTest, AFailureHalfWayLeavesNothingWritten)
         EXPECT_EQ(articleCount(), 1);
         EXPECT_EQ(articleByCode("P-1")["name"], "Old name");
         EXPECT_EQ(costOf(known), 2.0);
+    }
+}
+
+TEST_F(ImportArticlesTest, ATextWithANulCharacterRefusesTheImportOnEveryStore)
+{
+    const std::string withNul("Na\0me", 5);
+    const std::vector<std::pair<const char *, Json>> cases{
+        {"a new article's name", row("N-1", "x")},
+        {"a known article's name", row("P-1", "x")},
+        {"a new article's unit", row("N-1", "Handle")},
+    };
+    for (const auto &[name, base] : cases) {
+        SCOPED_TRACE(name);
+        Json written = base;
+        written[std::string_view(name).ends_with("unit") ? "unit" : "name"] = withNul;
+        expectError(import(Json::array({row("N-2", "Fine", 1.0, 0.5), written}), owner), 400, "22P02");
+        EXPECT_EQ(articleCount(), 1);
+        EXPECT_EQ(articleByCode("P-1")["name"], "Old name");
     }
 }
 
