@@ -184,6 +184,9 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("admin_send_push", {"p_companies", "p_title", "p_body", "p_audience"}, &Procedures::adminSendPush);
     add("admin_confirm_signup", {"p_user", "p_email"}, &Procedures::adminConfirmSignup);
     add("admin_delete_signup", {"p_user"}, &Procedures::adminDeleteSignup);
+    add("invoice_from_quote", {"p_quote", "p_due_days", "p_vat_rate"}, &Procedures::invoiceFromQuote);
+    add("create_invoice", {"p_company", "p_customer", "p_lines", "p_vat_rate", "p_due_days", "p_notes"},
+        &Procedures::createInvoice);
 }
 
 Json Procedures::call(const QString &name, const Json &params, const Caller &caller, const Request &request)

@@ -159,6 +159,14 @@ private:
     /** One article (new when `p_id` is null) with its cost row, both or neither
      *  (catalog_procedures.cpp); the article's id. */
     Json saveArticle(Context &context);
+    /** An invoice of a quote's positions, services and discount (invoice_procedures.cpp); its id. */
+    Json invoiceFromQuote(Context &context);
+    /** An invoice of free lines (invoice_procedures.cpp); its id. */
+    Json createInvoice(Context &context);
+    /** Numbers, dates and figures of a new invoice from its net amount, then its row and activity entry;
+     *  the new id. */
+    Json insertInvoice(Context &context, const QString &companyId, Json invoice, double net, double rate,
+                       int days);
     /** The dashboard's figures of one company, counted by the store (dashboard_procedures.cpp). */
     Json dashboardFigures(Context &context);
 

@@ -9,6 +9,7 @@
 #include "backend/schema.h"
 #include "backend/settings.h"
 #include "backend/store.h"
+#include "engine/invoice_money.h"
 #include "engine/order_status.h"
 #include "engine/quote_status.h"
 #include "engine/rounding.h"
@@ -266,7 +267,9 @@ void recomputeInvoice(const WriteContext &context, const QString &invoiceId)
     Json changes{{"paid", paid}, {"updated_at", context.now.toStdString()}};
     if (textOf(invoice, "status") != QLatin1String("cancelled")) {
         const double total = number(invoice["total"]);
-        changes["status"] = paid >= total - 0.005 ? "paid" : paid > 0.005 ? "partial" : "open";
+        changes["status"] = paid >= total - engine::kInvoiceTolerance ? "paid"
+                            : paid > engine::kInvoiceTolerance        ? "partial"
+                                                                      : "open";
     }
     updateRows(context.store, QStringLiteral("invoices"), changes, QStringLiteral("id = ?"), {invoiceId});
 }
@@ -400,6 +403,12 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
                                  .toString(Qt::ISODate)
                                  .toStdString();
         }
+        // The invoice row is locked before it is read: two payments at once then sum each other's
+        // amounts in afterWrite, and a cancellation committed meanwhile is seen here (SQLite's write
+        // transaction already excludes every other writer).
+        if (context.store.dialect().kind() == SqlDialect::Kind::Postgres)
+            context.store.exec(QStringLiteral("SELECT 1 FROM invoices WHERE id = ? FOR UPDATE"),
+                               {textOf(row, "invoice_id")});
         const Json invoice =
             selectRowBy(context.store, QStringLiteral("invoices"), QStringLiteral("id"), row["invoice_id"]);
         if (!invoice.is_null()) {

@@ -36,6 +36,12 @@ bool canBecomeOrder(QuoteStatus status)
     return status != QuoteStatus::draft && status != QuoteStatus::converted;
 }
 
+bool isInvoiceable(QuoteStatus status)
+{
+    return status == QuoteStatus::sent || status == QuoteStatus::viewed || status == QuoteStatus::accepted ||
+           status == QuoteStatus::converted;
+}
+
 bool isUserTransition(QuoteStatus from, QuoteStatus to)
 {
     if (from == QuoteStatus::draft)

@@ -26,6 +26,9 @@ bool isOpen(QuoteStatus status);
 bool isWon(QuoteStatus status);
 /** Whether the quote may become a production order: it has left the draft and is no order yet. */
 bool canBecomeOrder(QuoteStatus status);
+/** Whether an invoice may be issued from the quote: it went out to the customer (sent, viewed),
+ *  was accepted, or is already an order. Drafts, refused and lapsed quotes are never billed. */
+bool isInvoiceable(QuoteStatus status);
 /** The changes a user makes by writing the status: a draft is sent, a sent or viewed quote is
  *  accepted. Every other change belongs to the service (viewed by the portal, converted with the
  *  order, rejected and expired by their own procedures). */
