@@ -1,5 +1,7 @@
 #include "documents/company_blocks.h"
 
+#include "data/company_info.h"
+
 namespace mirovel::documents {
 
 namespace {
@@ -66,6 +68,33 @@ BlockPtr pdfCompanySignature(const QMap<QString, QByteArray> &images, const QStr
                        named(QStringLiteral("signatureRule"), box(nullptr, rule)), gap(3),
                        named(QStringLiteral("signatureCaption"), text(caption, captionStyle))}),
                frame);
+}
+
+QStringList companyLines(const data::CompanyInfo &company, const QString &vatPrefix)
+{
+    QStringList lines;
+    const auto present = [](const std::optional<QString> &value) { return value && !value->isEmpty(); };
+    if (present(company.legalName))
+        lines << *company.legalName;
+    QStringList place;
+    if (present(company.address))
+        place << *company.address;
+    if (present(company.city))
+        place << *company.city;
+    if (!place.isEmpty())
+        lines << place.join(QStringLiteral(", "));
+    const QStringList phones = data::CompanyInfo::splitPhones(company.phone);
+    if (!phones.isEmpty())
+        lines << phones.join(QStringLiteral(", "));
+    if (present(company.email))
+        lines << *company.email;
+    if (present(company.businessNo))
+        lines << QStringLiteral("NUI ") + *company.businessNo;
+    if (present(company.vatNo))
+        lines << vatPrefix + *company.vatNo;
+    if (company.bankOnTop())
+        lines << company.bankLines();
+    return lines;
 }
 
 } // namespace mirovel::documents

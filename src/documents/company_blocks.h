@@ -5,6 +5,11 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
+
+namespace mirovel::data {
+struct CompanyInfo;
+}
 
 namespace mirovel::documents {
 
@@ -17,6 +22,12 @@ namespace mirovel::documents {
  *  in `noLogo`. Named parts: "logo", "companyName". */
 BlockPtr pdfCompanyName(const QMap<QString, QByteArray> &images, const QString &name, const TextStyle &noLogo,
                         const TextStyle &underLogo);
+
+/** The lines under the company's name in a document's head, those present and not empty: the legal
+ *  name; address and city joined by ", "; the phones joined by ", "; the e-mail; "NUI " and the
+ *  business number; `vatPrefix` and the VAT number; and the bank lines when the company prints them
+ *  at the top. */
+QStringList companyLines(const data::CompanyInfo &company, const QString &vatPrefix);
 
 /** The company's signature field, 190 pt wide: a 62 pt strip with the stamp (62 × 62, at 85 %
  *  opacity, standing on the strip's bottom edge 58 pt from its left beside a signature, at its left

@@ -20,14 +20,12 @@
 
 namespace mirovel::documents {
 
-namespace {
-
-const QString kDot = QStringLiteral(" · ");
-
 QString wholeNumber(double x)
 {
     return QString::number(static_cast<long long>(std::round(x)));
 }
+
+namespace {
 
 QString twoDecimals(double x, const l10n::S &s)
 {

@@ -88,6 +88,12 @@ QString insulationText(const engine::Thermal &thermal, const l10n::S &s);
 /** "≈ 39 kg": a weight rounded to whole kilograms, halves away from zero. */
 QString weightText(double kg);
 
+/** The separator between the parts of a document's detail texts. */
+inline const QString kDot = QStringLiteral(" · ");
+
+/** `x` rounded to a whole number, halves away from zero, as plain digits. */
+QString wholeNumber(double x);
+
 /** `text` upper-cased by the rules of the language of `s`, for captions. */
 QString captionText(const QString &text, const l10n::S &s);
 

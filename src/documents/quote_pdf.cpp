@@ -21,8 +21,6 @@ namespace mirovel::documents {
 
 namespace {
 
-const QString kDot = QStringLiteral(" · ");
-
 /** Terms up to this many characters move to the next page with their caption rather than leave it
  *  alone at the foot of a page. */
 constexpr qsizetype kKeptTogether = 1200;
@@ -52,11 +50,6 @@ struct Styles
     QString money(double amount) const { return l10n::pdfMoney(amount, s.lang()); }
 };
 
-QString wholeNumber(double x)
-{
-    return QString::number(static_cast<long long>(std::round(x)));
-}
-
 /** The size of a box `height` high that holds the picture with its proportions, at most `maxWidth`
  *  wide; a square box when the bytes hold no readable picture size. */
 QSizeF pictureBox(const QByteArray &bytes, double height, double maxWidth)
@@ -68,33 +61,6 @@ QSizeF pictureBox(const QByteArray &bytes, double height, double maxWidth)
     if (!size.isValid() || size.height() <= 0)
         return QSizeF(height, height);
     return QSizeF(std::min(maxWidth, height * size.width() / size.height()), height);
-}
-
-QStringList companyLines(const data::CompanyInfo &company)
-{
-    QStringList lines;
-    const auto present = [](const std::optional<QString> &value) { return value && !value->isEmpty(); };
-    if (present(company.legalName))
-        lines << *company.legalName;
-    QStringList place;
-    if (present(company.address))
-        place << *company.address;
-    if (present(company.city))
-        place << *company.city;
-    if (!place.isEmpty())
-        lines << place.join(QStringLiteral(", "));
-    const QStringList phones = data::CompanyInfo::splitPhones(company.phone);
-    if (!phones.isEmpty())
-        lines << phones.join(QStringLiteral(", "));
-    if (present(company.email))
-        lines << *company.email;
-    if (present(company.businessNo))
-        lines << QStringLiteral("NUI ") + *company.businessNo;
-    if (present(company.vatNo))
-        lines << QStringLiteral("Nr. fiskal ") + *company.vatNo;
-    if (company.bankOnTop())
-        lines << company.bankLines();
-    return lines;
 }
 
 /** Everything worked out once per document before layout. */
@@ -159,7 +125,7 @@ BlockPtr headBlock(const QuoteDocument &document, const Derived &d, const Styles
 {
     const data::CompanyInfo &company = document.company;
     const QString printName = company.printName();
-    const QStringList lines = companyLines(company);
+    const QStringList lines = companyLines(company, QStringLiteral("Nr. fiskal "));
     const QColor secondary = inkColor(Ink::secondary);
     if (!d.style.headerBand.isValid()) {
         std::vector<BlockPtr> left{pdfCompanyName(d.assets, printName, Styles::t(18), Styles::t(11)), gap(4)};

@@ -23,17 +23,22 @@ BlockPtr runningHeader(const QString &left, const QString &right)
 
 BlockPtr pageFooter(const QString &left, const QString &middle, int page, int count, const l10n::S &s)
 {
+    return pageFooter(left, middle, pageOfText(s, page, count));
+}
+
+BlockPtr pageFooter(const QString &left, const QString &middle, const QString &right)
+{
     TextStyle style{Face::mono, 7, inkColor(Ink::muted)};
     TextStyle centred = style;
     centred.align = Qt::AlignHCenter;
-    TextStyle right = style;
-    right.align = Qt::AlignRight;
+    TextStyle atRight = style;
+    atRight.align = Qt::AlignRight;
     BoxStyle rule;
     rule.border = QMarginsF(0, 0.5, 0, 0);
     rule.padding = QMarginsF(0, 8, 0, 0);
     return named(QStringLiteral("footer"),
                  box(row({flexibleCell(text(left, style)), naturalCell(text(middle, centred)),
-                          flexibleCell(text(pageOfText(s, page, count), right))}),
+                          flexibleCell(text(right, atRight))}),
                      rule));
 }
 

@@ -20,5 +20,7 @@ BlockPtr runningHeader(const QString &left, const QString &right);
 /** The footer of every page: a 0.5 pt #E0DCD3 rule, 8 pt, then in GeistMono 7 #6B6D72 `left` at the
  *  left, `middle` in the middle and the page of the count at the right. Named "footer". */
 BlockPtr pageFooter(const QString &left, const QString &middle, int page, int count, const l10n::S &s);
+/** The same footer with `right` at the right in place of the page of the count. */
+BlockPtr pageFooter(const QString &left, const QString &middle, const QString &right);
 
 } // namespace mirovel::documents

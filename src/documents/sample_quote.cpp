@@ -103,15 +103,9 @@ QByteArray samplePicture(QSize size, int seed)
     return bytes;
 }
 
-QuoteDocument sampleQuote(std::shared_ptr<const catalog::Catalog> catalog, engine::QuoteTemplate design,
-                          l10n::Lang lang)
+data::CompanyInfo sampleCompany()
 {
-    using engine::Opening;
-    QuoteDocument document;
-    document.catalog = std::move(catalog);
-    document.s = l10n::S(lang);
-
-    data::CompanyInfo &company = document.company;
+    data::CompanyInfo company;
     company.name = QStringLiteral("Drita Dritare");
     company.legalName = QStringLiteral("Drita Dritare sh.p.k.");
     company.address = QStringLiteral("Rr. Agim Ramadani 24");
@@ -123,9 +117,26 @@ QuoteDocument sampleQuote(std::shared_ptr<const catalog::Catalog> catalog, engin
     company.vatRate = 18;
     company.brandColor = QStringLiteral("#1F6FEB");
     company.bankAccounts = Json::array({{{"bank", "Banka Ekonomike"}, {"iban", "XK05 1212 0123 4567 8906"}}});
-    document.assets.insert(QStringLiteral("logo"), samplePicture(QSize(360, 120), 0));
-    document.assets.insert(QStringLiteral("signature"), samplePicture(QSize(360, 140), 1));
-    document.assets.insert(QStringLiteral("stamp"), samplePicture(QSize(200, 200), 2));
+    return company;
+}
+
+QMap<QString, QByteArray> sampleBrandImages()
+{
+    return {{QStringLiteral("logo"), samplePicture(QSize(360, 120), 0)},
+            {QStringLiteral("signature"), samplePicture(QSize(360, 140), 1)},
+            {QStringLiteral("stamp"), samplePicture(QSize(200, 200), 2)}};
+}
+
+QuoteDocument sampleQuote(std::shared_ptr<const catalog::Catalog> catalog, engine::QuoteTemplate design,
+                          l10n::Lang lang)
+{
+    using engine::Opening;
+    QuoteDocument document;
+    document.catalog = std::move(catalog);
+    document.s = l10n::S(lang);
+
+    document.company = sampleCompany();
+    document.assets = sampleBrandImages();
     document.assets.insert(QStringLiteral("sys:demo-pvc70:1"), samplePicture(QSize(320, 240), 3));
     document.assets.insert(QStringLiteral("sys:demo-pvc70:2"), samplePicture(QSize(240, 320), 7));
 

@@ -39,6 +39,12 @@ struct SampleOrder
 };
 SampleOrder sampleOrder(const QuoteDocument &quote);
 
+/** The sample documents' company: name, legal name, address, phones, e-mail, business and VAT
+ *  numbers, 18 % VAT, a brand colour and one bank account. */
+data::CompanyInfo sampleCompany();
+/** The sample company's logo, signature and stamp by their image kinds. */
+QMap<QString, QByteArray> sampleBrandImages();
+
 /** A picture drawn in code as PNG bytes, `seed` choosing its colours: the sample's logo, photos,
  *  signature and stamp. */
 QByteArray samplePicture(QSize size, int seed);
