@@ -5,6 +5,7 @@
 #include "engine/pricing.h"
 #include "engine/rounding.h"
 #include "features/field/measure_line.h"
+#include "features/field/measure_texts.h"
 #include "l10n/strings.h"
 
 #include <cmath>
@@ -80,9 +81,8 @@ data::ItemExtra shutterLine(const catalog::CatalogArticle &article, const engine
 
 QString measurementQuoteTitle(const l10n::S &s, const QString &address)
 {
-    const QString word =
-        s.t(QStringLiteral("Matje"), QStringLiteral("Measurement"), QStringLiteral("Merenje"));
     const QString place = address.trimmed();
+    const QString word = measure_texts::measurement(s);
     return place.isEmpty() ? word : word + QStringLiteral(" · ") + place;
 }
 

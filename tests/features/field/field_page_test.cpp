@@ -67,13 +67,7 @@ protected:
             [&] { return visitReads() > reads && page->loader()->state() == LoaderView::State::loaded; }));
     }
 
-    int visitReads() const
-    {
-        int reads = 0;
-        for (const backend::Request &request : m_net.requests())
-            reads += request.method == "GET" && request.path.endsWith(QStringLiteral("/visits"));
-        return reads;
-    }
+    int visitReads() const { return tableReads(QStringLiteral("visits")); }
 
     static std::string at(int day, int hour, int minute = 0)
     {

@@ -1,76 +1,17 @@
-#include "../../catalog/catalog_builders.h"
-#include "../support/company_fixture.h"
 #include "catalog/catalog.h"
 #include "client/errors.h"
 #include "engine/json_read.h"
 #include "engine/pricing.h"
 #include "features/field/measure_line.h"
 #include "features/field/measure_quote.h"
+#include "measure_fixtures.h"
 
 namespace mirovel::features::field {
 namespace {
 
-using mirovel::test::CompanyFixture;
-
-/** A small catalogue: one system, a clear and a low-e glass, two colours, and a shutter article. */
-std::shared_ptr<const catalog::Catalog> smallCatalog(std::string shutterUnit = "m2", bool withShutter = true)
-{
-    std::vector<catalog::CatalogArticle> articles;
-    if (withShutter) {
-        catalog::CatalogArticle shutter = catalog::test::article("rol", "ROL", "shutter", shutterUnit, 48);
-        shutter.name = "Roller shutter";
-        shutter.cost = 30;
-        articles.push_back(shutter);
-    }
-    engine::GlassRef clear;
-    clear.id = "g-clear";
-    clear.name = "Clear 4/16/4";
-    clear.priceM2 = 20;
-    engine::GlassRef lowE = clear;
-    lowE.id = "g-low";
-    lowE.name = "Triple LOW-E";
-    lowE.priceM2 = 35;
-    return catalog::test::catalogOf(
-        std::move(articles), {catalog::test::system("s1")}, {},
-        {engine::ColorRef{"c-white", "White", 0}, engine::ColorRef{"c-gold", "Gold", 10}}, {clear, lowE});
-}
-
-Json lines(std::initializer_list<MeasureLine> measured)
-{
-    Json list = Json::array();
-    for (const MeasureLine &line : measured)
-        list.push_back(line.toJson());
-    return list;
-}
-
-class MeasureQuoteTest : public CompanyFixture
+class MeasureQuoteTest : public MeasureFixture
 {
 protected:
-    /** A measurement of the company as stored, sent from the field unless `sent` is false. */
-    Json visit(Json measurements, bool sent = true, const char *phone = "+383 44 123 456")
-    {
-        Json values{{"kind", "measurement"},
-                    {"contact_name", "Arben Krasniqi"},
-                    {"contact_phone", phone},
-                    {"address", "Rruga B 12, Prishtinë"},
-                    {"measurements", std::move(measurements)}};
-        if (sent)
-            values["sent_at"] = "2026-03-06T10:00:00.000Z";
-        values["company_id"] = m_company.id.toStdString();
-        return onStore([values](backend::Store &store) {
-            return backend::insertRow(store, QStringLiteral("visits"), values);
-        });
-    }
-
-    int count(const char *sql)
-    {
-        const Json n = onStore([sql](backend::Store &store) {
-            backend::StoreQuery query = store.exec(QString::fromLatin1(sql));
-            return query.next() ? Json(query.value(0).toInt()) : Json(-1);
-        });
-        return n.get<int>();
-    }
-
     QString convert(const Json &row, std::shared_ptr<const catalog::Catalog> catalog = smallCatalog())
     {
         return mirovel::test::waitFor(
@@ -84,6 +25,11 @@ protected:
                                 "SELECT COUNT(*) FROM visits WHERE quote_id IS NOT NULL"})
             EXPECT_EQ(count(sql), 0) << sql;
         EXPECT_EQ(m_offline.pendingCount(), 0);
+    }
+
+    Json visit(Json measurements, bool sent = true)
+    {
+        return storedMeasurement(Json{{"measurements", std::move(measurements)}}, sent);
     }
 };
 

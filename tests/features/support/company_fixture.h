@@ -92,6 +92,15 @@ protected:
 
     template <typename T> T *find(const QString &name) const { return m_window->findChild<T *>(name); }
 
+    /** How many reads of `table` the app has sent so far. */
+    int tableReads(const QString &table) const
+    {
+        int reads = 0;
+        for (const backend::Request &request : m_net.requests())
+            reads += request.method == "GET" && request.path.endsWith(QStringLiteral("/") + table);
+        return reads;
+    }
+
     QString m_userId;
     app::Company m_company;
     std::unique_ptr<data::Repo> m_repo;

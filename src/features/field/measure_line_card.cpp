@@ -1,0 +1,475 @@
+#include "features/field/measure_line_card.h"
+
+#include "core/theme.h"
+#include "drawing/window_painter.h"
+#include "engine/construction.h"
+#include "engine/system_geometry.h"
+#include "features/field/measure_icons.h"
+#include "features/field/measure_texts.h"
+#include "features/shell/shell_icons.h"
+#include "l10n/strings_scope.h"
+#include "shared/char_filter.h"
+#include "shared/kit_icons.h"
+#include "shared/kit_paint.h"
+#include "shared/m_button.h"
+#include "shared/m_dialog.h"
+#include "shared/m_label.h"
+#include "shared/m_switch.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace mirovel::features::field {
+
+namespace {
+
+using core::ColorRole;
+using core::MText;
+namespace texts = measure_texts;
+
+constexpr int kTileWidth = 78;
+constexpr int kStripHeight = 64;
+
+/** One kind of the kind strip: icon and short name on one line, drawn inverted when chosen. */
+class KindTile : public QAbstractButton
+{
+public:
+    KindTile(const QString &kind, QWidget *parent) : QAbstractButton(parent), m_kind(kind)
+    {
+        setObjectName(QStringLiteral("kind_") + kind);
+        setCheckable(true);
+        setFixedSize(kTileWidth, kStripHeight - 8);
+        setCursor(Qt::PointingHandCursor);
+        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    }
+    const QString &kind() const { return m_kind; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const core::MColors &c = core::Theme::colors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QColor ink = isChecked() ? c.bg : c.ink;
+        p.setPen(QPen(isChecked() ? c.ink : c.line, 1));
+        p.setBrush(isChecked() ? c.ink : c.surface);
+        p.drawRoundedRect(box, 8, 8);
+        const QString name = MeasureLine::kindShort(l10n::currentS(), m_kind);
+        const core::MTextStyle &style = MText::label();
+        const qreal room = width() - 12 - 16 - 4;
+        const QString shown = QFontMetricsF(style.font()).elidedText(name, Qt::ElideRight, room);
+        const qreal advance = std::min(room, shared::textAdvance(style, shown));
+        const qreal left = (width() - 16 - 4 - advance) / 2;
+        p.drawPixmap(
+            QPointF(left, (height() - 16) / 2.0),
+            shared::tintedIcon(measureKindIcon(MeasureLine::kindIcon(m_kind)), 16, ink, devicePixelRatioF()));
+        shared::drawStyledText(p, QRectF(left + 20, 0, advance + 1, height()),
+                               Qt::AlignLeft | Qt::AlignVCenter, shown, style, ink);
+    }
+
+private:
+    QString m_kind;
+};
+
+/** The line's number on a filled, rounded ground. */
+class Badge : public QWidget
+{
+public:
+    Badge(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
+    {
+        setProperty("shownText", text);
+        setFixedSize(int(std::ceil(shared::textAdvance(MText::numS(), text))) + 14, 22);
+        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const core::MColors &c = core::Theme::colors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.primary);
+        p.drawRoundedRect(QRectF(rect()), 6, 6);
+        shared::drawStyledText(p, QRectF(rect()), Qt::AlignCenter, m_text, MText::numS(), c.onPrimary);
+    }
+
+private:
+    QString m_text;
+};
+
+/** A line drawn as the preview shows it: with its dimension chains, in a square. */
+class PreviewCanvas : public QWidget
+{
+public:
+    PreviewCanvas(std::shared_ptr<const engine::Construction> construction, QWidget *parent)
+        : QWidget(parent), m_construction(std::move(construction))
+    {
+        setObjectName(QStringLiteral("measurePreviewDrawing"));
+        setFixedSize(320, 320);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        drawing::WindowPainter(core::Theme::colors(), m_construction).paint(p, QSizeF(size()));
+    }
+
+private:
+    std::shared_ptr<const engine::Construction> m_construction;
+};
+
+QString whole(double millimetres)
+{
+    return QString::number(qint64(std::round(millimetres)));
+}
+
+} // namespace
+
+std::shared_ptr<const engine::Construction> measuredConstruction(const MeasureLine &line)
+{
+    return std::make_shared<const engine::Construction>(
+        engine::Construction::of(line.design(), engine::SystemGeometry::fromJson(Json())));
+}
+
+MeasureStepper::MeasureStepper(int value, bool enabled, QWidget *parent)
+    : QWidget(parent), m_value(value), m_enabled(enabled)
+{
+    setObjectName(QStringLiteral("lineQty"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(0);
+    m_minus = new shared::MButton(QString(), shared::MButtonKind::ghost, this);
+    m_minus->setObjectName(QStringLiteral("qtyMinus"));
+    m_minus->setText(QStringLiteral("−"));
+    m_minus->setButtonHeight(28);
+    m_number = new shared::MLabel(MText::num(), ColorRole::ink, this);
+    m_number->setObjectName(QStringLiteral("qtyValue"));
+    m_number->setAlignment(Qt::AlignCenter);
+    m_number->setFixedWidth(36);
+    m_plus = new shared::MButton(QString(), shared::MButtonKind::ghost, this);
+    m_plus->setObjectName(QStringLiteral("qtyPlus"));
+    m_plus->setIcon(shared::kitIcon(shared::KitIcon::plus));
+    m_plus->setButtonHeight(28);
+    row->addWidget(m_minus);
+    row->addWidget(m_number);
+    row->addWidget(m_plus);
+    connect(m_minus, &QAbstractButton::clicked, this, [this] {
+        if (m_enabled && m_value - 1 >= 1)
+            emit changed(m_value - 1);
+    });
+    connect(m_plus, &QAbstractButton::clicked, this, [this] {
+        if (m_enabled && m_value + 1 >= 1)
+            emit changed(m_value + 1);
+    });
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    refresh();
+}
+
+void MeasureStepper::setValue(int value)
+{
+    m_value = value;
+    refresh();
+}
+
+void MeasureStepper::refresh()
+{
+    m_number->setText(QString::number(m_value));
+    // A disabled button shows the kit's muted look.
+    m_minus->setEnabled(m_enabled && m_value - 1 >= 1);
+    m_plus->setEnabled(m_enabled && m_value < std::numeric_limits<int>::max());
+}
+
+void MeasureStepper::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(core::Theme::colors().line, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+}
+
+MeasurePreviewTile::MeasurePreviewTile(QWidget *parent) : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("linePreview"));
+    setFixedSize(92, 112);
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void MeasurePreviewTile::setLine(const MeasureLine &line)
+{
+    m_construction = line.valid() ? measuredConstruction(line) : nullptr;
+    setCursor(m_construction ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+}
+
+QString MeasurePreviewTile::caption() const
+{
+    const l10n::S &s = l10n::currentS();
+    return m_construction ? texts::view(s) : texts::enterSizes(s);
+}
+
+void MeasurePreviewTile::paintEvent(QPaintEvent *)
+{
+    const core::MColors &c = core::Theme::colors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c.line, 1));
+    p.setBrush(c.sunken);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    if (!m_construction) {
+        shared::drawStyledText(p, QRectF(rect()).adjusted(8, 0, -8, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                               caption(), MText::bodyS(), c.ink3);
+        return;
+    }
+    p.save();
+    p.translate((width() - 76) / 2.0, 8);
+    drawing::WindowPainter(c, m_construction, {.compact = true, .showDimensions = false})
+        .paint(p, QSizeF(76, 76));
+    p.restore();
+    const QString text = caption();
+    const qreal advance = shared::textAdvance(MText::label(), text);
+    const qreal left = (width() - advance - 16) / 2;
+    p.drawPixmap(QPointF(left, 90), shared::tintedIcon(shared::kitIcon(shared::KitIcon::search), 12, c.ink2,
+                                                       devicePixelRatioF()));
+    shared::drawStyledText(p, QRectF(left + 16, 86, advance + 1, 20), Qt::AlignLeft | Qt::AlignVCenter, text,
+                           MText::label(), c.ink2);
+}
+
+MeasureLineCard::MeasureLineCard(int index, const MeasureLine &line, bool readOnly, Actions actions,
+                                 QWidget *parent)
+    : MCard(parent), m_index(index), m_line(line), m_readOnly(readOnly), m_actions(std::move(actions))
+{
+    const l10n::S &s = l10n::currentS();
+    setObjectName(QStringLiteral("line_%1").arg(index));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 14);
+    column->setSpacing(10);
+
+    // 1. Number, room, copy and delete.
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto *badge = new Badge(QStringLiteral("P%1").arg(index + 1), this);
+    badge->setObjectName(QStringLiteral("lineBadge"));
+    header->addWidget(badge);
+    auto *room = new QLineEdit(line.room, this);
+    room->setObjectName(QStringLiteral("lineRoom"));
+    room->setFrame(false);
+    room->setPlaceholderText(texts::roomHint(s));
+    room->setReadOnly(readOnly);
+    room->setInputMethodHints(Qt::ImhNoPredictiveText);
+    header->addWidget(room, 1);
+    if (!readOnly) {
+        auto *copy = new shared::MButton(QString(), shared::MButtonKind::ghost, this);
+        copy->setObjectName(QStringLiteral("lineCopy"));
+        copy->setIcon(measureIcon(MeasureIcon::copy));
+        copy->setToolTip(texts::copy(s));
+        copy->setButtonHeight(28);
+        connect(copy, &QAbstractButton::clicked, this, [this] {
+            if (m_actions.copy)
+                m_actions.copy();
+        });
+        header->addWidget(copy);
+        if (m_actions.remove) {
+            auto *remove = new shared::MButton(QString(), shared::MButtonKind::ghost, this);
+            remove->setObjectName(QStringLiteral("lineRemove"));
+            remove->setIcon(shell::shellIcon(QStringLiteral("trash")));
+            remove->setToolTip(s.deleteLabel());
+            remove->setButtonHeight(28);
+            connect(remove, &QAbstractButton::clicked, this, [this] {
+                if (m_actions.remove)
+                    m_actions.remove();
+            });
+            header->addWidget(remove);
+        }
+    }
+    column->addLayout(header);
+
+    // 2. The kind strip.
+    auto *strip = new QScrollArea(this);
+    strip->setObjectName(QStringLiteral("lineKinds"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setFixedHeight(kStripHeight);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setWidgetResizable(false);
+    strip->viewport()->setAutoFillBackground(false);
+    auto *tiles = new QWidget;
+    tiles->setAutoFillBackground(false);
+    auto *tileRow = new QHBoxLayout(tiles);
+    tileRow->setContentsMargins(0, 0, 0, 0);
+    tileRow->setSpacing(6);
+    for (const QString &kind : MeasureLine::offeredKinds()) {
+        auto *tile = new KindTile(kind, tiles);
+        tileRow->addWidget(tile);
+        m_kinds.append(tile);
+        connect(tile, &QAbstractButton::clicked, this, [this, kind] {
+            if (!m_readOnly)
+                change(m_line.copyWith({.kind = kind}));
+            refresh();
+        });
+    }
+    tiles->adjustSize();
+    strip->setWidget(tiles);
+    column->addWidget(strip);
+
+    // 3–5. Sizes and pieces beside the drawing.
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(12);
+    auto *fields = new QVBoxLayout;
+    fields->setSpacing(8);
+    auto *sizes = new QHBoxLayout;
+    sizes->setSpacing(8);
+    const auto labelled = [this](const QString &label, QWidget *field) {
+        auto *cell = new QVBoxLayout;
+        cell->setSpacing(4);
+        cell->addWidget(new shared::MLabel(label, MText::label(), ColorRole::ink2, this));
+        auto *entry = new QHBoxLayout;
+        entry->setSpacing(4);
+        entry->addWidget(field, 1);
+        entry->addWidget(new shared::MLabel(QStringLiteral("mm"), MText::bodyS(), ColorRole::ink3, this));
+        cell->addLayout(entry);
+        return cell;
+    };
+    QLineEdit *width = sizeField(QStringLiteral("lineWidth"), line.width);
+    QLineEdit *height = sizeField(QStringLiteral("lineHeight"), line.height);
+    sizes->addLayout(labelled(s.width(), width), 1);
+    auto *times = new shared::MLabel(QStringLiteral("×"), MText::numM(), ColorRole::ink3, this);
+    sizes->addWidget(times, 0, Qt::AlignBottom);
+    sizes->addLayout(labelled(s.height(), height), 1);
+    fields->addLayout(sizes);
+    auto *piecesRow = new QHBoxLayout;
+    piecesRow->setSpacing(8);
+    piecesRow->addWidget(new shared::MLabel(texts::pieces(s), MText::body(), ColorRole::ink2, this));
+    auto *stepper = new MeasureStepper(line.qty, !readOnly, this);
+    piecesRow->addWidget(stepper);
+    piecesRow->addStretch(1);
+    fields->addLayout(piecesRow);
+    middle->addLayout(fields, 1);
+    m_preview = new MeasurePreviewTile(this);
+    middle->addWidget(m_preview, 0, Qt::AlignTop);
+    column->addLayout(middle);
+
+    // 6. The shutter, for the kinds that take one.
+    m_shutterRow = new QWidget(this);
+    auto *shutterLine = new QHBoxLayout(m_shutterRow);
+    shutterLine->setContentsMargins(0, 0, 0, 0);
+    shutterLine->setSpacing(10);
+    m_shutter = new shared::MSwitch(m_shutterRow);
+    m_shutter->setObjectName(QStringLiteral("lineShutter"));
+    m_shutter->setChecked(line.shutter);
+    shutterLine->addWidget(m_shutter);
+    shutterLine->addWidget(
+        new shared::MLabel(texts::withShutter(s), MText::body(), ColorRole::ink, m_shutterRow));
+    shutterLine->addStretch(1);
+    column->addWidget(m_shutterRow);
+
+    // 7. The note.
+    auto *note = new QLineEdit(line.notes, this);
+    note->setObjectName(QStringLiteral("lineNote"));
+    note->setPlaceholderText(texts::noteHint(s));
+    note->setReadOnly(readOnly);
+    note->addAction(QIcon(shared::tintedIcon(measureIcon(MeasureIcon::note), 16, core::Theme::colors().ink3,
+                                             devicePixelRatioF())),
+                    QLineEdit::LeadingPosition);
+    column->addWidget(note);
+
+    // Room and note hold the text as typed; it is trimmed where a quote is made.
+    connect(room, &QLineEdit::textEdited, this,
+            [this](const QString &text) { change(m_line.copyWith({.room = text})); });
+    connect(note, &QLineEdit::textEdited, this,
+            [this](const QString &text) { change(m_line.copyWith({.notes = text})); });
+    connect(width, &QLineEdit::textEdited, this,
+            [this](const QString &text) { change(m_line.copyWith({.width = text.toDouble()})); });
+    connect(height, &QLineEdit::textEdited, this,
+            [this](const QString &text) { change(m_line.copyWith({.height = text.toDouble()})); });
+    connect(stepper, &MeasureStepper::changed, this, [this, stepper](int qty) {
+        change(m_line.copyWith({.qty = qty}));
+        stepper->setValue(m_line.qty);
+    });
+    connect(m_shutter, &QAbstractButton::toggled, this, [this](bool on) {
+        if (m_readOnly) {
+            const QSignalBlocker block(m_shutter);
+            m_shutter->setChecked(m_line.shutter);
+            return;
+        }
+        change(m_line.copyWith({.shutter = on}));
+    });
+    connect(m_preview, &QAbstractButton::clicked, this, [this] { preview(); });
+    refresh();
+}
+
+QLineEdit *MeasureLineCard::sizeField(const QString &name, double value)
+{
+    auto *field = new QLineEdit(value == 0 ? QString() : whole(value), this);
+    field->setObjectName(name);
+    field->setValidator(new shared::CharFilter(QStringLiteral("0123456789"), field));
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    field->setFont(MText::numM().font());
+    field->setReadOnly(m_readOnly);
+    field->setMinimumWidth(70);
+    return field;
+}
+
+void MeasureLineCard::change(const MeasureLine &line)
+{
+    m_line = line;
+    refresh();
+    if (m_actions.changed)
+        m_actions.changed(m_line);
+}
+
+void MeasureLineCard::refresh()
+{
+    for (QAbstractButton *tile : std::as_const(m_kinds)) {
+        tile->setChecked(static_cast<KindTile *>(tile)->kind() == m_line.kind);
+        tile->setEnabled(true);
+    }
+    m_preview->setLine(m_line);
+    m_shutterRow->setVisible(m_line.kind != u"shutter" && m_line.kind != u"door");
+    setBorder(m_line.valid() ? ColorRole::line : ColorRole::lineStrong, m_line.valid() ? 1 : 1.5);
+}
+
+void MeasureLineCard::preview()
+{
+    if (!m_line.valid())
+        return;
+    const l10n::S &s = l10n::currentS();
+    QStringList heading{QStringLiteral("P%1").arg(m_index + 1)};
+    if (const QString room = m_line.room.trimmed(); !room.isEmpty())
+        heading << room;
+    heading << MeasureLine::kindName(s, m_line.kind);
+    QString sizes = whole(m_line.width) + QStringLiteral(" × ") + whole(m_line.height) +
+                    QStringLiteral(" mm · ") + QString::number(m_line.qty) + QLatin1Char(' ') + texts::pcs(s);
+    if (m_line.shutter)
+        sizes += QStringLiteral(" · ") + texts::withShutterLower(s);
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("measurePreview"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto *line = new shared::MLabel(sizes, MText::num(), ColorRole::ink2, body);
+    line->setObjectName(QStringLiteral("measurePreviewSizes"));
+    column->addWidget(line);
+    column->addWidget(new PreviewCanvas(measuredConstruction(m_line), body), 0, Qt::AlignHCenter);
+    auto *note = new shared::MLabel(texts::previewNote(s), MText::bodyS(), ColorRole::ink3, body);
+    note->setObjectName(QStringLiteral("measurePreviewNote"));
+    note->setWordWrap(true);
+    column->addWidget(note);
+    auto *close = new shared::MButton(s.close(), shared::MButtonKind::secondary);
+    close->setObjectName(QStringLiteral("measurePreviewClose"));
+    connect(close, &QAbstractButton::clicked, close, [close] {
+        if (shared::MDialog *dialog = shared::MDialog::of(close))
+            dialog->closeWith(true);
+    });
+    shared::showMDialog<bool>(this, body, heading.join(QStringLiteral(" · ")), {close});
+}
+
+} // namespace mirovel::features::field
