@@ -259,8 +259,8 @@ void MirovelApp::route()
     m_demo = false; // a session of its own ends the demonstration
     if (m_session->isPlatformAdmin()) {
         if (m_screen != Screen::admin) {
-            auto *page =
-                new features::admin::AdminPage([this] { m_session->signOut(); }, m_session->email(), this);
+            auto *page = new features::admin::AdminPage(
+                m_client, [this] { m_session->signOut(); }, m_session->email(), {}, this);
             show(Screen::admin, page);
         }
         return;

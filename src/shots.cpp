@@ -1017,10 +1017,6 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
         return new features::shell::SuspendedNotice(QStringLiteral("support@mirovel.app"));
     };
     co_await alone(QStringLiteral("suspended"), suspended);
-    const std::function<QWidget *()> backOffice = [email] {
-        return new features::admin::AdminPage({}, email);
-    };
-    co_await alone(QStringLiteral("back-office"), backOffice);
 
     // The window drawing as the configurator shows it, and the thumbnails of the lists.
     for (const drawing::DrawingSample &sample : drawing::drawingSamples()) {

@@ -15,6 +15,7 @@
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "data/repo.h"
+#include "features/admin/admin_page.h"
 #include "features/auth/sign_in_page.h"
 #include "features/configurator/configurator_page.h"
 #include "features/quotes/quote_editor_page.h"
@@ -32,6 +33,7 @@
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/m_table.h"
+#include "shared/page.h"
 #include "shared/scroll_column.h"
 #include "wait_for.h"
 
@@ -722,6 +724,32 @@ TEST_F(RootSignUpTest, SignUpWithTheMailedCodeThenCompanySetUpThenTheShell)
     m_window->findChild<QAbstractButton *>(QStringLiteral("setupSubmit"))->click();
     ASSERT_TRUE(waitFor(Screen::shell));
     EXPECT_EQ(m_window->findChild<features::shell::AppShell *>()->items().size(), 9);
+}
+
+TEST_F(RootSignUpTest, OnAFreshInstallSigningUpTheListedOperatorAddressOpensTheBackOffice)
+{
+    start();
+    ASSERT_TRUE(waitFor(Screen::signIn));
+    QWidget *page = m_root->screenWidget();
+    page->findChild<QAbstractButton *>(QStringLiteral("switchLink"))->click();
+    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("nameInput")),
+                     QStringLiteral("Bora Operatore"));
+    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("emailInput")),
+                     QStringLiteral("Operator@Mirovel.test"));
+    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("passwordInput")), password());
+    page->findChild<QAbstractButton *>(QStringLiteral("submitButton"))->click();
+    auto *signIn = qobject_cast<features::auth::SignInPage *>(page);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return signIn->mode() == features::auth::SignInPage::Mode::signUpCode; }, 10000));
+    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("codeInput")),
+                     takeCode(QStringLiteral("operator@mirovel.test")));
+    page->findChild<QAbstractButton *>(QStringLiteral("submitButton"))->click();
+    ASSERT_TRUE(waitFor(Screen::admin));
+    // No company set-up: the back office loads the service's figures at once.
+    auto *admin = m_window->findChild<features::admin::AdminPage *>();
+    ASSERT_NE(admin, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [admin] { return admin->loader()->state() == shared::LoaderView::State::loaded; }, 10000));
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 
 namespace mirovel::shared {
 
-QString initials(const QString &name)
+QString initials(const QString &name, InitialsSplit split)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList pieces = name.split(blanks, Qt::SkipEmptyParts);
+    static const QRegularExpression blanksAndMarks(QStringLiteral("[\\s@._-]+"));
+    const QStringList pieces =
+        name.split(split == InitialsSplit::blanks ? blanks : blanksAndMarks, Qt::SkipEmptyParts);
     QString result;
     for (qsizetype i = 0; i < pieces.size() && i < 2; ++i)
         result += pieces[i].left(1).toUpper();

@@ -3,6 +3,7 @@
 #include "core/theme.h"
 #include "shared/dialog_seam.h"
 #include "shared/flow_layout.h"
+#include "shared/m_button.h"
 #include "shared/m_label.h"
 
 #include <QApplication>
@@ -234,6 +235,18 @@ void MDialog::placeCard()
     const int cardHeight = std::min(maxHeight, wanted);
     m_card->setGeometry((this->width() - width) / 2, (height() - cardHeight) / 2, width, cardHeight);
     update();
+}
+
+MButton *answerButton(const QString &label, MButtonKind kind, const QString &objectName, std::any value)
+{
+    auto *button = new MButton(label, kind);
+    button->setObjectName(objectName);
+    button->setButtonHeight(36);
+    QObject::connect(button, &QAbstractButton::clicked, button, [button, value = std::move(value)] {
+        if (auto *dialog = MDialog::of(button))
+            dialog->closeWith(value);
+    });
+    return button;
 }
 
 QCoro::Task<int> dialogFinished(QDialog *dialog)

@@ -14,7 +14,9 @@ class QScrollArea;
 
 namespace mirovel::shared {
 
+class MButton;
 class MLabel;
+enum class MButtonKind;
 
 /** The window a dialog or floating message of a screen belongs to: the context's window, else the
  *  application's active window; null when there is neither, and then nothing is shown. */
@@ -76,6 +78,10 @@ private:
     std::optional<std::any> m_pending;
     std::shared_ptr<Outcome> m_outcome = std::make_shared<Outcome>();
 };
+
+/** A button of a dialog's action row that closes the dialog it stands in with `value` (a
+ *  confirmation's yes or no), 36 high. */
+MButton *answerButton(const QString &label, MButtonKind kind, const QString &objectName, std::any value);
 
 /** Waits until a dialog finishes: its result code, or QDialog::Rejected when it is destroyed first. */
 QCoro::Task<int> dialogFinished(QDialog *dialog);

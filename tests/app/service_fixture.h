@@ -66,6 +66,16 @@ protected:
         return mirovel::test::waitFor(m_client->verifyOtp(client::OtpType::Signup, email, code)).userId();
     }
 
+    /** The bodies of the calls of a procedure sent so far, in order. */
+    QList<Json> calls(const QString &procedure) const
+    {
+        QList<Json> bodies;
+        for (const backend::Request &request : m_net.requests())
+            if (request.path.endsWith(QStringLiteral("/rpc/") + procedure))
+                bodies << Json::parse(request.body.toStdString());
+        return bodies;
+    }
+
     static bool waitUntil(const std::function<bool()> &condition, int ms = 5000)
     {
         return QTest::qWaitFor(condition, ms);

@@ -1,58 +1,211 @@
 #include "features/admin/admin_page.h"
 
-#include "core/theme.h"
-#include "features/shell/shell_texts.h"
+#include "data/operator_calls.h"
+#include "features/admin/admin_mail.h"
+#include "features/admin/admin_values.h"
+#include "features/admin/admin_view.h"
 #include "l10n/strings_scope.h"
-#include "shared/m_button.h"
-#include "shared/m_label.h"
+#include "shared/form.h"
+#include "shared/page.h"
 #include "shared/page_background.h"
+#include "shared/run_action.h"
+#include "shared/toast.h"
 
+#include <QSet>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace mirovel::features::admin {
 
-using core::ColorRole;
-using core::MText;
-
-AdminPage::AdminPage(std::function<void()> onSignOut, const QString &email, QWidget *parent) : QWidget(parent)
+const QList<AdminSectionInfo> &adminSections()
 {
-    setObjectName(QStringLiteral("adminPage"));
-    setAutoFillBackground(true);
-    m_title = new shared::MLabel(MText::headingM(), ColorRole::ink, this);
-    m_title->setAlignment(Qt::AlignCenter);
-    auto *address = new shared::MLabel(email, MText::body(), ColorRole::ink2, this);
-    address->setObjectName(QStringLiteral("adminEmail"));
-    address->setAlignment(Qt::AlignCenter);
-    m_body = new shared::MLabel(MText::body(), ColorRole::ink3, this);
-    m_body->setAlignment(Qt::AlignCenter);
-    m_signOut = new shared::MButton(QString(), shared::MButtonKind::secondary, this);
-    m_signOut->setObjectName(QStringLiteral("adminSignOut"));
-    connect(m_signOut, &QAbstractButton::clicked, this, [onSignOut] {
-        if (onSignOut)
-            onSignOut();
-    });
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addWidget(m_title);
-    layout->addSpacing(4);
-    layout->addWidget(address);
-    layout->addSpacing(8);
-    layout->addWidget(m_body);
-    layout->addSpacing(20);
-    layout->addWidget(m_signOut, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    shared::usePageBackground(this);
-    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &AdminPage::setTexts);
-    setTexts();
+    static const QList<AdminSectionInfo> sections{
+        {AdminSection::overview, "overview", QStringLiteral("Përmbledhje"), QStringLiteral("dashboard")},
+        {AdminSection::companies, "companies", QStringLiteral("Kompanitë"), QStringLiteral("team")},
+        {AdminSection::users, "users", QStringLiteral("Përdoruesit"), QStringLiteral("people")},
+        {AdminSection::aiCosts, "aiCosts", QStringLiteral("AI · shpenzimet"), QStringLiteral("wallet")},
+        {AdminSection::logins, "logins", QStringLiteral("Kyçjet"), QStringLiteral("key")},
+        {AdminSection::stuck, "stuck", QStringLiteral("Regjistrime të mbetura"), QStringLiteral("search")},
+        {AdminSection::contacts, "contacts", QStringLiteral("Kontaktet"), QStringLiteral("person")},
+        {AdminSection::messages, "messages", QStringLiteral("Mesazhet"), QStringLiteral("bell")},
+        {AdminSection::social, "social", QStringLiteral("Social"), QStringLiteral("route")},
+        {AdminSection::market, "market", QStringLiteral("Tregu"), QStringLiteral("box")},
+    };
+    return sections;
 }
 
-void AdminPage::setTexts()
+const AdminSectionInfo &adminSectionInfo(AdminSection section)
 {
-    const l10n::S &s = l10n::currentS();
-    m_title->setText(s.t(QStringLiteral("Zyra e operatorit"), QStringLiteral("Back office"),
-                         QStringLiteral("Administracija")));
-    m_body->setText(shell::texts::moduleLater(s));
-    m_signOut->setText(s.signOut());
+    for (const AdminSectionInfo &info : adminSections())
+        if (info.section == section)
+            return info;
+    return adminSections()[7]; // the messages section stands in for any other value
+}
+
+AdminPage::AdminPage(client::Client &client, std::function<void()> onSignOut, const QString &email,
+                     std::function<QDateTime()> now, QWidget *parent)
+    : QWidget(parent), m_calls(client), m_onSignOut(std::move(onSignOut)), m_email(email),
+      m_now(std::move(now))
+{
+    setObjectName(QStringLiteral("adminPage"));
+    if (!m_now)
+        m_now = [] { return QDateTime::currentDateTime(); };
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *loader = new shared::Loader<Json>([this] { return load(); },
+                                            [this](const Json &data, const std::function<void()> &) {
+                                                auto *view = new AdminView(*this, data);
+                                                m_view = view;
+                                                return view;
+                                            },
+                                            this);
+    m_loader = loader;
+    layout->addWidget(loader);
+    shared::usePageBackground(this);
+}
+
+AdminPage::~AdminPage() = default;
+
+QString AdminPage::webAppUrl()
+{
+    return QStringLiteral(MIROVEL_WEB_APP_URL);
+}
+
+QCoro::Task<Json> AdminPage::load()
+{
+    // Both at once; the page is built only when both have answered. Without the insights the page
+    // still shows companies and sign-ups.
+    QCoro::Task<Json> overview = m_calls.call(QStringLiteral("admin_overview"));
+    QCoro::Task<std::optional<Json>> insights =
+        shared::orNothing(m_calls.call(QStringLiteral("admin_insights")));
+    Json data = co_await std::move(overview);
+    const std::optional<Json> more = co_await std::move(insights);
+    if (!data.is_object())
+        data = Json::object();
+    data["insights"] = more && more->is_object() ? *more : Json::object();
+    co_return data;
+}
+
+void AdminPage::select(AdminSection section)
+{
+    m_state.section = section;
+    if (m_view)
+        m_view->showSection();
+}
+
+void AdminPage::reload()
+{
+    m_loader->reload();
+}
+
+void AdminPage::refreshSection()
+{
+    if (m_view)
+        m_view->refreshSection();
+}
+
+void AdminPage::run(std::function<QCoro::Task<>()> action, const QString &done)
+{
+    shared::ActionOptions options;
+    options.failureText = adminFailure;
+    options.done = [this, done] {
+        reload();
+        shared::showMToast(this, done);
+    };
+    shared::runAction(
+        this, [action](shared::ActionScope &scope) -> QCoro::Task<> { co_await scope.wait(action()); },
+        options);
+}
+
+void AdminPage::email(const QStringList &addresses, const QString &audience, const QString &body,
+                      const MailTexts &texts)
+{
+    // Only entries with an at-sign, each once, compared exactly: the service drops the rest itself.
+    QStringList kept;
+    QSet<QString> seen;
+    for (const QString &address : addresses) {
+        if (!address.contains(QLatin1Char('@')) || seen.contains(address))
+            continue;
+        seen.insert(address);
+        kept << address;
+    }
+    if (kept.isEmpty()) {
+        shared::showMToast(this, QStringLiteral("Asnjë adresë e-mail"), true);
+        return;
+    }
+    sendEmail(kept, audience, body, texts);
+}
+
+QCoro::Task<> AdminPage::sendEmail(QStringList kept, QString audience, QString body, MailTexts texts)
+{
+    QPointer<AdminPage> self(this);
+    shared::FormOptions options;
+    options.initial = {{QStringLiteral("subject"), texts.subject},
+                       {QStringLiteral("body"), body},
+                       {QStringLiteral("button"), texts.button},
+                       {QStringLiteral("link"), texts.link}};
+    options.saveLabel = QStringLiteral("Dërgo");
+    const QList<shared::F> fields{
+        shared::F{.key = QStringLiteral("subject"), .label = QStringLiteral("Tema"), .required = true},
+        shared::F{.key = QStringLiteral("body"),
+                  .label = QStringLiteral("Teksti ({name} = emri i marrësit)"),
+                  .kind = shared::FKind::multiline,
+                  .required = true},
+        shared::F{
+            .key = QStringLiteral("button"), .label = QStringLiteral("Butoni (opsional)"), .half = true},
+        shared::F{.key = QStringLiteral("link"),
+                  .label = QStringLiteral("Lidhja e butonit"),
+                  .hint = webAppUrl(),
+                  .half = true},
+    };
+    const QString title = QStringLiteral("E-mail · %1 marrës").arg(kept.size());
+    const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
+    if (!self || !values)
+        co_return;
+    OperatorMail mail;
+    mail.subject = values->value(QStringLiteral("subject")).toString();
+    mail.body = values->value(QStringLiteral("body")).toString();
+    mail.button = values->value(QStringLiteral("button")).toString();
+    mail.link = values->value(QStringLiteral("link")).toString();
+    mail.audience = audience;
+    runMail(*this, kept, mail,
+            [](qint64 queued) { return QStringLiteral("E-maili u dërgua te %1 marrës").arg(queued); });
+}
+
+void AdminPage::push(const QStringList &companyIds, const QString &audience)
+{
+    if (companyIds.isEmpty())
+        return;
+    sendPush(companyIds, audience);
+}
+
+QCoro::Task<> AdminPage::sendPush(QStringList ids, QString audience)
+{
+    QPointer<AdminPage> self(this);
+    const QList<shared::F> fields{
+        shared::F{.key = QStringLiteral("title"), .label = QStringLiteral("Titulli"), .required = true},
+        shared::F{.key = QStringLiteral("body"),
+                  .label = QStringLiteral("Teksti"),
+                  .kind = shared::FKind::multiline,
+                  .required = true},
+    };
+    shared::FormOptions options;
+    options.saveLabel = QStringLiteral("Dërgo");
+    const QString title = QStringLiteral("Njoftim push · %1 kompani").arg(ids.size());
+    const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
+    if (!self || !values)
+        co_return;
+    Json companies = Json::array();
+    for (const QString &id : ids)
+        companies.push_back(id.toStdString());
+    const Json params{{"p_companies", companies},
+                      {"p_title", values->value(QStringLiteral("title")).toString().toStdString()},
+                      {"p_body", values->value(QStringLiteral("body")).toString().toStdString()},
+                      {"p_audience", audience.toStdString()}};
+    data::OperatorCalls *calls = &m_calls;
+    run([calls,
+         params]() -> QCoro::Task<> { co_await calls->call(QStringLiteral("admin_send_push"), params); },
+        QStringLiteral("Njoftimi u dërgua"));
 }
 
 } // namespace mirovel::features::admin

@@ -41,18 +41,6 @@ struct ReadOutcome
     QString failure; // the reader's own words, for the log; empty when the file was read
 };
 
-shared::MButton *closingButton(const QString &label, shared::MButtonKind kind, const char *name, bool value)
-{
-    auto *button = new shared::MButton(label, kind);
-    button->setObjectName(QLatin1String(name));
-    button->setButtonHeight(36);
-    QObject::connect(button, &QAbstractButton::clicked, button, [button, value] {
-        if (auto *dialog = shared::MDialog::of(button))
-            dialog->closeWith(value);
-    });
-    return button;
-}
-
 /** The confirmation's body: the counts, the doubtful rows, the first rows and how many more. */
 QWidget *confirmationBody(const QList<ImportRow> &rows)
 {
@@ -210,9 +198,11 @@ QCoro::Task<bool> CatalogPage::importArticles()
         co_return false;
     }
 
-    QList<QWidget *> actions{
-        closingButton(currentS().cancel(), shared::MButtonKind::secondary, "importCancelButton", false),
-        closingButton(texts::importAction(currentS()), shared::MButtonKind::accent, "importConfirm", true)};
+    QList<QWidget *> actions{shared::answerButton(currentS().cancel(), shared::MButtonKind::secondary,
+                                                  QStringLiteral("importCancelButton"), false),
+                             shared::answerButton(texts::importAction(currentS()),
+                                                  shared::MButtonKind::accent,
+                                                  QStringLiteral("importConfirm"), true)};
     const std::optional<bool> confirmed =
         co_await shared::showMDialog<bool>(this, confirmationBody(mapped.rows),
                                            texts::importTitle(currentS(), int(mapped.rows.size())), actions);
@@ -255,8 +245,8 @@ QCoro::Task<bool> CatalogPage::importArticles()
             label->setObjectName(QStringLiteral("importRefused"));
             column->addWidget(label);
         }
-        QList<QWidget *> close{
-            closingButton(currentS().close(), shared::MButtonKind::primary, "importResultClose", true)};
+        QList<QWidget *> close{shared::answerButton(currentS().close(), shared::MButtonKind::primary,
+                                                    QStringLiteral("importResultClose"), true)};
         co_await shared::showMDialog<bool>(this, body, texts::importResultTitle(currentS()), close);
     }
     co_return written > 0;

@@ -92,16 +92,6 @@ protected:
         return dialog;
     }
 
-    /** The bodies of the calls of a procedure the page made, in order. */
-    QList<Json> calls(const QString &procedure) const
-    {
-        QList<Json> bodies;
-        for (const backend::Request &request : m_net.requests())
-            if (request.path.endsWith(QStringLiteral("/rpc/") + procedure))
-                bodies << Json::parse(request.body.toStdString());
-        return bodies;
-    }
-
     /** Whether the quote was read again after the last call of `procedure`. */
     bool reloadedAfter(const QString &procedure) const
     {

@@ -1,0 +1,115 @@
+#include "backend/back_office_sample.h"
+
+#include "backend/crypto.h"
+#include "backend/rows.h"
+#include "backend/store.h"
+
+namespace mirovel::backend {
+
+namespace {
+
+std::string at(const QDateTime &time)
+{
+    return Store::timestampText(time).toStdString();
+}
+
+/** An account and its profile; its id. */
+std::string account(Store &store, const char *email, const char *name, const QDateTime &created,
+                    bool confirmed, int emails = 0, const QDateTime &emailedAt = {})
+{
+    const std::string id = crypto::uuidV4().toStdString();
+    insertRow(store, QStringLiteral("auth_users"),
+              Json{{"id", id},
+                   {"email", email},
+                   {"email_confirmed_at", confirmed ? Json(at(created)) : Json()},
+                   {"last_sign_in_at", confirmed ? Json(at(created.addSecs(600))) : Json()},
+                   {"user_metadata", {{"full_name", name}, {"locale", "sq"}}},
+                   {"created_at", at(created)}});
+    insertRow(store, QStringLiteral("profiles"),
+              Json{{"id", id},
+                   {"email", email},
+                   {"full_name", *name ? Json(name) : Json()},
+                   {"emails", emails},
+                   {"emailed_at", emailedAt.isValid() ? Json(at(emailedAt)) : Json()},
+                   {"created_at", at(created)}});
+    return id;
+}
+
+} // namespace
+
+void seedBackOfficeSample(Store &store, const QDateTime &now)
+{
+    struct Company
+    {
+        const char *name;
+        const char *city;
+        qint64 ageHours;
+        const char *ownerEmail;
+        const char *ownerName;
+        int quotes;
+        bool suspended;
+    };
+    const Company companies[] = {
+        {"Alumin Kosova", "Prishtinë", 40 * 24, "driton@alumin-ks.com", "Driton Berisha", 8, true},
+        {"Dyer & Dritare Leka", "Shkodër", 12 * 24, "vesa@dyer-leka.al", "Vesa Leka", 1, false},
+        {"Xham Plus", "Durrës", 3 * 24, "besnik@xhamplus.al", "Besnik Hoxha", 2, false},
+        {"Dritare Sh.p.k.", "Tiranë", 2, "ana@dritare.al", "Ana Krasniqi", 5, false},
+    };
+    store.transaction([&] {
+        for (const Company &c : companies) {
+            const QDateTime created = now.addSecs(-3600 * c.ageHours);
+            const std::string owner = account(store, c.ownerEmail, c.ownerName, created, true);
+            const Json company = insertRow(store, QStringLiteral("companies"),
+                                           Json{{"name", c.name},
+                                                {"city", c.city},
+                                                {"status", c.suspended ? "suspended" : "active"},
+                                                {"created_at", at(created)}});
+            insertRow(store, QStringLiteral("memberships"),
+                      Json{{"company_id", company["id"]},
+                           {"user_id", owner},
+                           {"role", "owner"},
+                           {"created_at", at(created)}});
+            for (int q = 0; q < c.quotes; ++q)
+                insertRow(store, QStringLiteral("quotes"),
+                          Json{{"company_id", company["id"]},
+                               {"total", 850.0 + 315.5 * q},
+                               {"created_at", at(created)}});
+            if (c.ageHours == 2) {
+                const std::string sales = account(store, "erion@dritare.al", "Erion Gashi", created, true);
+                insertRow(store, QStringLiteral("memberships"),
+                          Json{{"company_id", company["id"]}, {"user_id", sales}, {"role", "sales"}});
+            }
+        }
+        account(store, "north-west-office@mail.com", "", now.addDays(-8), false, 2, now.addDays(-1));
+        account(store, "gent_b@yahoo.com", "Gent Bajrami", now.addDays(-2), true, 1, now.addSecs(-5 * 3600));
+        account(store, "klaudia.m@gmail.com", "Klaudia Marku", now.addSecs(-3 * 3600), false);
+        insertRow(store, QStringLiteral("site_contacts"),
+                  Json{{"name", "Arben Dervishi"},
+                       {"company", "PVC Arbeni"},
+                       {"email", "arben@pvc-arbeni.al"},
+                       {"phone", "+355 69 555 0101"},
+                       {"kind", "demo"},
+                       {"message", "Dua një prezantim të programit."},
+                       {"created_at", at(now.addDays(-1))}});
+        insertRow(store, QStringLiteral("site_contacts"),
+                  Json{{"name", "Mira Shala"},
+                       {"email", "mira@shala.com"},
+                       {"kind", "question"},
+                       {"message", "A punon programi edhe pa internet?"},
+                       {"created_at", at(now.addDays(-4))}});
+        insertRow(store, QStringLiteral("sent_messages"),
+                  Json{{"channel", "push"},
+                       {"subject", "Mirëmbajtje sonte nga ora 23:00"},
+                       {"audience", "Të gjitha kompanitë"},
+                       {"recipients", 5},
+                       {"created_at", at(now.addSecs(-26 * 3600))}});
+        insertRow(store, QStringLiteral("sent_messages"),
+                  Json{{"channel", "email"},
+                       {"subject", "Versioni i ri i Mirovel"},
+                       {"audience", "filter:all:30d"},
+                       {"recipients", 3},
+                       {"created_at", at(now.addDays(-6))}});
+    });
+}
+
+} // namespace mirovel::backend

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+namespace mirovel::features::admin {
+
+/** A person's or company's initials in a rounded square of one of seven colours, picked by a stable
+ *  hash of the text: the letters of the first two parts of the text split at blanks, "@", ".", "_"
+ *  and "-", or "?" when there is none. */
+class AdminAvatar : public QWidget
+{
+    Q_OBJECT
+public:
+    AdminAvatar(const QString &text, int size, QWidget *parent = nullptr);
+
+    QString letters() const { return m_letters; }
+    QColor color() const { return m_color; }
+    /** The letters and colour a text gets. */
+    static QString lettersOf(const QString &text);
+    static QColor colorOf(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_letters;
+    QColor m_color;
+};
+
+} // namespace mirovel::features::admin

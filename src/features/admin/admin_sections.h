@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/json.h"
+
+namespace mirovel::features::admin {
+
+class AdminPage;
+class AdminSectionView;
+
+/** Writing to all companies by e-mail or push, to typed addresses, and the log of what was sent.
+ *  Object names: messagesAllCaption, messagesAllEmail, messagesAllPush, messagesWrite, messagesEmpty,
+ *  messagesLog. */
+AdminSectionView *messagesSection(AdminPage &page, const Json &data);
+
+/** Every company, narrowed by a search and the time of registration, ticked one by one for a
+ *  message to some. Object names: companiesFilters, companiesCaption, companiesEmail, companiesPush,
+ *  companiesClear, companiesTable. */
+AdminSectionView *companiesSection(AdminPage &page, const Json &data);
+
+/** Sign-ups that stopped before a company: filters, bulk mails, confirmation without the code,
+ *  correction of the address and deletion. Object names: stuckFilters, stuckEmailUnconfirmed,
+ *  stuckConfirmAll, stuckEmailNoCompany, stuckTable, stuckEmpty. */
+AdminSectionView *stuckSection(AdminPage &page, const Json &data);
+
+/** The sections that come later: a note that says so. */
+AdminSectionView *laterSection();
+
+} // namespace mirovel::features::admin

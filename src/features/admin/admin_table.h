@@ -1,0 +1,57 @@
+#pragma once
+
+#include "shared/m_table.h"
+
+#include <QList>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace mirovel::features::admin {
+
+/** A back office list: an MTable from 700 logical pixels of width, a column of cards below that.
+ *  A card's first line holds the unlabelled cells before the main column, the main cell and the
+ *  unlabelled cells after it; under it, each labelled column's name in small capitals over its
+ *  cell. The main column is the first without a fixed width, else the first with a label, else the
+ *  first. Button cells are buttons in both forms (their tap is their own); a row's tap anywhere else
+ *  reports rowTapped when the list is tappable.
+ *
+ *  Object names: adminTable (the MTable), adminCards, adminCard_<row>, adminCell_<row>_<column>. */
+class AdminTable : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kCardsBelow = 700;
+
+    explicit AdminTable(QList<shared::MCol> columns, QWidget *parent = nullptr);
+
+    void setRows(QList<QList<shared::MCell>> rows);
+    void setTappable(bool tappable);
+    bool showsCards() const { return m_cards != nullptr; }
+    shared::MTable *table() const { return m_table; }
+    int rowCount() const { return int(m_rows.size()); }
+    /** The column that leads a card. */
+    static int mainColumn(const QList<shared::MCol> &columns);
+
+signals:
+    void rowTapped(int row);
+    void buttonTapped(int row, int column);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    QWidget *card(int row);
+
+    QList<shared::MCol> m_columns;
+    QList<QList<shared::MCell>> m_rows;
+    bool m_tappable = false;
+    QVBoxLayout *m_layout;
+    shared::MTable *m_table = nullptr;
+    shared::MTableModel *m_model = nullptr;
+    QWidget *m_cards = nullptr;
+};
+
+} // namespace mirovel::features::admin

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "features/admin/admin_page.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace mirovel::shared {
+class MLabel;
+class ScrollColumn;
+} // namespace mirovel::shared
+
+namespace mirovel::features::admin {
+
+/** A section's content: built from the loaded data; refresh() shows a change of the page's state
+ *  (a tick, a search, a filter) without building the section anew. */
+class AdminSectionView : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void refresh() {}
+};
+
+/** The back office's rail: the product's mark, the sections in two groups with their counts, and
+ *  the operator's address with the sign-out. It keeps one dark look in both themes. */
+class AdminRail : public QWidget
+{
+    Q_OBJECT
+public:
+    AdminRail(AdminSection selected, const QHash<AdminSection, int> &counts, const QString &email,
+              std::function<void(AdminSection)> select, std::function<void()> signOut,
+              QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+/** What the page shows once its data is loaded: the rail (or, narrow, the drawer that holds it), the
+ *  top bar and the chosen section in a scroll area. */
+class AdminView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kNarrowBelow = 900;
+    static constexpr int kRailWidth = 248;
+    static constexpr int kDrawerWidth = 264;
+
+    AdminView(AdminPage &page, Json data, QWidget *parent = nullptr);
+
+    const Json &data() const { return m_data; }
+    /** The counts of the rail's badges: companies, users, stuck sign-ups and contacts. */
+    static QHash<AdminSection, int> counts(const Json &data);
+    bool isNarrow() const { return m_narrow; }
+    void showSection();
+    void refreshSection();
+    void openDrawer();
+    void closeDrawer();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void build();
+    QWidget *topBar();
+    AdminSectionView *section();
+
+    AdminPage &m_page;
+    Json m_data;
+    QHash<AdminSection, int> m_counts;
+    bool m_narrow = false;
+    bool m_built = false;
+    QHBoxLayout *m_layout;
+    QWidget *m_rail = nullptr;
+    QWidget *m_main = nullptr;
+    QVBoxLayout *m_mainLayout = nullptr;
+    QWidget *m_bar = nullptr;
+    shared::ScrollColumn *m_scroll = nullptr;
+    AdminSectionView *m_section = nullptr;
+    QWidget *m_drawer = nullptr;
+};
+
+} // namespace mirovel::features::admin

@@ -1,0 +1,131 @@
+#include "features/admin/admin_avatar.h"
+#include "features/admin/admin_values.h"
+#include "l10n/strings.h"
+
+#include <gtest/gtest.h>
+
+namespace mirovel::features::admin {
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 7), QTime(14, 30), Qt::LocalTime);
+
+Json at(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
+TEST(AdminValuesTest, NumbersAreReadTowardsZeroAndAnythingElseIsZero)
+{
+    EXPECT_EQ(adminInt(2.9), 2);
+    EXPECT_EQ(adminInt(-2.9), -2);
+    EXPECT_EQ(adminInt(7), 7);
+    for (const Json &odd : {Json(), Json("12"), Json::array(), Json::object(), Json(true)}) {
+        EXPECT_EQ(adminInt(odd), 0) << odd.dump();
+        EXPECT_EQ(adminReal(odd), 0.0) << odd.dump();
+    }
+    EXPECT_EQ(adminReal(2.5), 2.5);
+    EXPECT_EQ(adminInt(adminField(Json::object(), "missing")), 0);
+    EXPECT_EQ(adminInt(adminField(Json::array({1}), "emails")), 0);
+}
+
+TEST(AdminValuesTest, MalformedListsRowsAndTimesReadAsEmptySkippedOrNone)
+{
+    EXPECT_TRUE(adminList(Json()).isEmpty());
+    EXPECT_TRUE(adminList(Json("rows")).isEmpty());
+    EXPECT_TRUE(adminList(Json::object({{"a", 1}})).isEmpty());
+    const QList<Json> rows =
+        adminList(Json::array({Json{{"id", "a"}}, 5, "x", Json::array(), Json{{"id", "b"}}}));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1]["id"], "b");
+    for (const Json &odd : {Json(), Json("yesterday"), Json(5), Json("2026-13-45T99:00:00Z")})
+        EXPECT_FALSE(adminTime(odd).has_value()) << odd.dump();
+    const l10n::S s(l10n::Lang::en);
+    EXPECT_EQ(adminAgo(s, adminTime(Json("not a time")), kNow), QStringLiteral("–"));
+    EXPECT_EQ(adminStamp(adminTime(Json(12)), kNow), QStringLiteral("–"));
+    EXPECT_EQ(adminText(Json(12)), QString());
+}
+
+TEST(AdminValuesTest, AgesInTheOperatorsLanguage)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 secondsAgo;
+        l10n::Lang lang;
+        const char *text;
+    };
+    const std::vector<Case> cases{
+        {"59_min_en", 59 * 60, l10n::Lang::en, "now"},    {"59_min_sq", 59 * 60, l10n::Lang::sq, "tani"},
+        {"future", -3600, l10n::Lang::en, "now"},         {"61_min", 61 * 60, l10n::Lang::en, "1 h"},
+        {"25_h_en", 25 * 3600, l10n::Lang::en, "1 d"},    {"25_h_sq", 25 * 3600, l10n::Lang::sq, "1 ditë"},
+        {"25_h_sr", 25 * 3600, l10n::Lang::sr, "1 dana"}, {"23_h", 23 * 3600 + 3599, l10n::Lang::en, "23 h"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(adminAgo(l10n::S(c.lang), kNow.addSecs(-c.secondsAgo), kNow), QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(adminAgo(l10n::S(l10n::Lang::en), std::nullopt, kNow), QStringLiteral("–"));
+}
+
+TEST(AdminValuesTest, StampsDatesAndClocks)
+{
+    EXPECT_EQ(adminStamp(QDateTime(kNow.date(), QTime(9, 5)), kNow), QStringLiteral("sot 09:05"));
+    EXPECT_EQ(adminStamp(QDateTime(kNow.date().addDays(-1), QTime(23, 59)), kNow),
+              QStringLiteral("dje 23:59"));
+    EXPECT_EQ(adminStamp(QDateTime(QDate(2026, 3, 5), QTime(14, 7)), kNow), QStringLiteral("05.03.26 14:07"));
+    EXPECT_EQ(adminStamp(std::nullopt, kNow), QStringLiteral("–"));
+    EXPECT_EQ(adminDate(QDateTime(QDate(2026, 3, 5), QTime(1, 0))), QStringLiteral("05.03.2026"));
+    EXPECT_EQ(adminDate(std::nullopt), QStringLiteral("–"));
+    EXPECT_EQ(adminClock(QDateTime(kNow.date(), QTime(7, 3))), QStringLiteral("07:03"));
+}
+
+TEST(AdminValuesTest, WithinADayIsTheCalendarDayAndWithinNDaysCountsWholeDays)
+{
+    struct Case
+    {
+        const char *name;
+        Json value;
+        std::optional<int> days;
+        bool within;
+    };
+    const QDateTime lastMinuteOfYesterday(kNow.date().addDays(-1), QTime(23, 59));
+    const std::vector<Case> cases{
+        {"null_with_limit", Json(), 7, false},
+        {"null_without_limit", Json(), std::nullopt, true},
+        {"unparsable_with_limit", Json("soon"), 7, false},
+        {"six_days_23_hours", at(kNow.addSecs(-(6 * 24 + 23) * 3600)), 7, true},
+        {"exactly_seven_days", at(kNow.addDays(-7)), 7, false},
+        {"future", at(kNow.addDays(2)), 7, true},
+        {"today", at(QDateTime(kNow.date(), QTime(0, 1))), 1, true},
+        {"23_59_yesterday", at(lastMinuteOfYesterday), 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(adminWithin(c.value, c.days, kNow), c.within);
+    }
+}
+
+TEST(AdminValuesTest, MailedCountsAndAges)
+{
+    const l10n::S s(l10n::Lang::en);
+    EXPECT_EQ(adminMailed(s, Json{{"emails", 0}}, kNow), QStringLiteral("—"));
+    EXPECT_EQ(adminMailed(s, Json{{"emails", nullptr}}, kNow), QStringLiteral("—"));
+    EXPECT_EQ(adminMailed(s, Json{{"emails", 1}}, kNow), QStringLiteral("–"));
+    EXPECT_EQ(adminMailed(s, Json{{"emails", 4}, {"emailed_at", at(kNow.addSecs(-2 * 3600))}}, kNow),
+              QStringLiteral("4× · 2 h"));
+    EXPECT_EQ(adminMailed(s, Json{{"emails", "4"}, {"emailed_at", at(kNow)}}, kNow), QStringLiteral("—"));
+}
+
+TEST(AdminValuesTest, AvatarLettersSplitAtBlanksAndAddressMarksWithAStableColour)
+{
+    EXPECT_EQ(AdminAvatar::lettersOf(QStringLiteral("north-west-office")), QStringLiteral("NW"));
+    EXPECT_EQ(AdminAvatar::lettersOf(QStringLiteral("ana.krasniqi@dritare.al")), QStringLiteral("AK"));
+    EXPECT_EQ(AdminAvatar::lettersOf(QStringLiteral("gent_b")), QStringLiteral("GB"));
+    EXPECT_EQ(AdminAvatar::lettersOf(QStringLiteral("  Besa  ")), QStringLiteral("B"));
+    EXPECT_EQ(AdminAvatar::lettersOf(QStringLiteral("   ")), QStringLiteral("?"));
+    EXPECT_EQ(AdminAvatar::colorOf(QStringLiteral("ana@dritare.al")),
+              AdminAvatar::colorOf(QStringLiteral(" ana@dritare.al ")));
+}
+
+} // namespace
+} // namespace mirovel::features::admin
