@@ -298,6 +298,9 @@ void MirovelApp::route()
     if (company.role == engine::roles::Field && m_company) {
         if (m_screen != Screen::fieldHome) {
             auto *home = new features::field::FieldWorkerHome(*m_run, *m_company, this);
+            connect(home, &features::field::FieldWorkerHome::languagePicked, this, &MirovelApp::setLanguage);
+            connect(home, &features::field::FieldWorkerHome::deleteAccountRequested, this,
+                    &MirovelApp::deleteAccount);
             show(Screen::fieldHome, home);
         }
         return;

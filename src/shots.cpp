@@ -28,6 +28,11 @@
 #include "features/configurator/top_bar.h"
 #include "features/configurator/window_3d.h"
 #include "features/field/field_page.h"
+#include "features/field/field_worker_home.h"
+#include "features/field/measure_editor.h"
+#include "features/field/measure_line.h"
+#include "features/field/measure_line_card.h"
+#include "features/field/measures_page.h"
 #include "features/quotes/draft_card.h"
 #include "features/quotes/glass_import.h"
 #include "features/quotes/glass_position.h"
@@ -47,6 +52,7 @@
 #include "modules.h"
 #include "shared/customer_choice.h"
 #include "shared/m_dialog.h"
+#include "shared/page_cover.h"
 #include "shared/text_fit.h"
 #include "shared/update_banner.h"
 #include "shared/window_thumb.h"
@@ -761,6 +767,125 @@ QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
     }
 }
 
+/** Site measurements: the office's list with drawings and every state, a measurement in its editor
+ *  (editable and read-only) with the preview of a line, and the field worker's home. */
+QCoro::Task<> visitMeasurements(ShotsRun &run, QWidget *window, data::Repo &repo,
+                                const QStringList &customers)
+{
+    using features::field::MeasureLine;
+    MirovelApp &root = *run.root;
+    features::shell::CompanyServices *company = root.companyServices();
+    const auto lines = [](std::initializer_list<MeasureLine> measured) {
+        Json list = Json::array();
+        for (const MeasureLine &line : measured)
+            list.push_back(line.toJson());
+        return list;
+    };
+    const QString sentAt = QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODateWithMs);
+    const Json many = lines(
+        {MeasureLine{
+             .room = QStringLiteral("Kuzhina"), .width = 1200, .height = 1500, .qty = 2, .shutter = true},
+         MeasureLine{.room = QStringLiteral("Dhoma e gjumit"),
+                     .kind = QStringLiteral("window1"),
+                     .width = 800,
+                     .height = 1400},
+         MeasureLine{.room = QStringLiteral("Sallon"),
+                     .kind = QStringLiteral("sliding"),
+                     .width = 2400,
+                     .height = 2200},
+         MeasureLine{
+             .room = QStringLiteral("Hyrja"), .kind = QStringLiteral("door"), .width = 1000, .height = 2100},
+         MeasureLine{
+             .room = QStringLiteral("Banjo"), .kind = QStringLiteral("fixed"), .width = 600, .height = 600},
+         MeasureLine{.room = QStringLiteral("Ballkoni"),
+                     .kind = QStringLiteral("balcony"),
+                     .width = 900,
+                     .height = 2200},
+         MeasureLine{.kind = QStringLiteral("shutter"), .width = 1000, .height = 1600}});
+    const QList<Json> measured{
+        Json{{"contact_name", "Arben Krasniqi"},
+             {"contact_phone", "044 123 456"},
+             {"address", "Rr. Nëna Terezë 22, Prishtinë"},
+             {"measurements", many},
+             {"notes", "Kati i tretë, pa ashensor. Ngjyra antracit jashtë."},
+             {"sent_at", sentAt.toStdString()}},
+        Json{{"contact_name", "Vjosa Berisha"},
+             {"address", "Ferizaj"},
+             {"sent_at", sentAt.toStdString()},
+             {"measurements", lines({MeasureLine{.width = 1400, .height = 1400}, MeasureLine{.qty = 2}})}},
+        Json{{"contact_name", ""},
+             {"address", "Lagjja Dardania"},
+             {"measurements", lines({MeasureLine{.room = QStringLiteral("Kuzhina"), .width = 1200}})}},
+    };
+    Json rows = Json::array();
+    for (Json row : measured) {
+        row["kind"] = "measurement";
+        row["status"] = row.contains("sent_at") ? "done" : "in_progress";
+        const QString table = QStringLiteral("visits");
+        rows.push_back(co_await repo.insert(table, row));
+    }
+    Q_UNUSED(customers);
+
+    const std::function<QCoro::Task<>()> openList = [&root]() -> QCoro::Task<> {
+        root.goTo(features::shell::Module::field, 1);
+        co_return;
+    };
+    co_await everyLook(run, window, QStringLiteral("field-measurements"), openList);
+    window->resize(690, 800);
+    co_await everyLook(run, window, QStringLiteral("field-measurements-narrow"), openList);
+    window->resize(1440, 900);
+
+    // A page over the window, made anew for each look.
+    auto cover = std::make_shared<QPointer<QWidget>>();
+    const auto show = [window, cover](QWidget *page) {
+        delete cover->data();
+        *cover = page;
+        shared::coverWindow(window, page);
+    };
+    const std::function<QCoro::Task<>()> openEditor = [&repo, rows, show]() -> QCoro::Task<> {
+        closeDialogs();
+        Json draft = rows[2];
+        show(new features::field::MeasureEditor(repo, draft, false));
+        co_return;
+    };
+    co_await everyLook(run, window, QStringLiteral("measure-editor"), openEditor);
+    window->resize(690, 900);
+    co_await everyLook(run, window, QStringLiteral("measure-editor-narrow"), openEditor);
+    window->resize(1440, 900);
+    const std::function<QCoro::Task<>()> openSent = [&repo, rows, show]() -> QCoro::Task<> {
+        closeDialogs();
+        show(new features::field::MeasureEditor(repo, rows[0], true));
+        co_return;
+    };
+    co_await everyLook(run, window, QStringLiteral("measure-editor-read-only"), openSent);
+    const std::function<QCoro::Task<>()> openPreview = [&repo, rows, show, cover]() -> QCoro::Task<> {
+        closeDialogs();
+        show(new features::field::MeasureEditor(repo, rows[0], true));
+        co_await QCoro::sleepFor(50ms);
+        if (*cover)
+            if (auto *card =
+                    (*cover)->findChild<features::field::MeasureLineCard *>(QStringLiteral("line_0")))
+                card->preview();
+    };
+    co_await everyLook(run, window, QStringLiteral("measure-preview"), openPreview);
+    closeDialogs();
+    if (company) {
+        const std::function<QCoro::Task<>()> openHome = [&root, company, show]() -> QCoro::Task<> {
+            auto *home = new features::field::FieldWorkerHome(root.run(), *company);
+            QObject::connect(home, &features::field::FieldWorkerHome::languagePicked, &root,
+                             &MirovelApp::setLanguage);
+            show(home);
+            co_return;
+        };
+        co_await everyLook(run, window, QStringLiteral("field-worker-home"), openHome);
+        window->resize(420, 800);
+        co_await everyLook(run, window, QStringLiteral("field-worker-home-narrow"), openHome);
+        window->resize(1440, 900);
+    }
+    delete cover->data();
+    co_await settle();
+}
+
 /** The customer register wide and narrow with its dialog for a business, and the field agenda
  *  over visits on several days with its visit form. */
 QCoro::Task<> visitCustomersAndField(ShotsRun &run, QWidget *window)
@@ -870,6 +995,7 @@ QCoro::Task<> visitCustomersAndField(ShotsRun &run, QWidget *window)
         co_await everyLook(run, window, QStringLiteral("field-visit-form"), openVisit);
         closeDialogs();
         co_await settle();
+        co_await visitMeasurements(run, window, repo, ids);
         root.goTo(features::shell::Module::dashboard);
     } catch (const std::exception &error) {
         run.failures << QStringLiteral("customers: ") + QString::fromUtf8(error.what());

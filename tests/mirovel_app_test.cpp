@@ -18,6 +18,9 @@
 #include "features/admin/admin_page.h"
 #include "features/auth/sign_in_page.h"
 #include "features/configurator/configurator_page.h"
+#include "features/field/field_hub.h"
+#include "features/field/field_worker_home.h"
+#include "features/field/measures_page.h"
 #include "features/quotes/quote_editor_page.h"
 #include "features/quotes/quotes_page.h"
 #include "features/shell/app_shell.h"
@@ -40,6 +43,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTableView>
@@ -355,6 +359,53 @@ TEST_F(RootTest, FieldRoleGetsItsHomeAndNoCatalogue)
     ASSERT_TRUE(waitFor(Screen::fieldHome));
     QTest::qWait(100);
     EXPECT_EQ(m_catalogLoads, 0);
+
+    // The home: the company's name, its language and account menus and the user's own measurements.
+    auto *home = m_window->findChild<features::field::FieldWorkerHome *>(QStringLiteral("fieldWorkerHome"));
+    ASSERT_TRUE(home);
+    auto *lang = home->findChild<QAbstractButton *>(QStringLiteral("fieldHomeLang"));
+    ASSERT_TRUE(lang);
+    EXPECT_EQ(lang->text(), QStringLiteral("EN"));
+    ASSERT_TRUE(home->measures());
+    auto *heading = home->findChild<QLabel *>(QStringLiteral("measuresHeading"));
+    EXPECT_EQ(heading->text(), QStringLiteral("My measurements"));
+    home->languageMenu()->findChild<QAction *>(QStringLiteral("lang_sq"))->trigger();
+    EXPECT_EQ(lang->text(), QStringLiteral("SQ"));
+    EXPECT_EQ(heading->text(), QStringLiteral("Matjet e mia"));
+    home->languageMenu()->findChild<QAction *>(QStringLiteral("lang_en"))->trigger();
+    EXPECT_EQ(lang->text(), QStringLiteral("EN"));
+    EXPECT_EQ(heading->text(), QStringLiteral("My measurements"));
+    QAction *signOut = home->accountMenu()->findChild<QAction *>(QStringLiteral("fieldHomeSignOut"));
+    EXPECT_EQ(signOut->text(), QStringLiteral("Sign out"));
+    EXPECT_EQ(home->accountMenu()->findChild<QAction *>(QStringLiteral("fieldHomeDelete"))->text(),
+              QStringLiteral("Delete account"));
+    signOut->trigger();
+    EXPECT_TRUE(waitFor(Screen::signIn));
+}
+
+TEST_F(RootTest, AMeasurementSentNotificationOpensTheFieldModuleOnItsMeasurements)
+{
+    account(QStringLiteral("ana@example.com"));
+    company();
+    start();
+    ASSERT_TRUE(waitFor(Screen::shell));
+    app::AppNotification sent;
+    sent.kind = QStringLiteral("measurement_sent");
+    m_root->openNotification(sent);
+    EXPECT_EQ(m_root->module(), Module::field);
+    auto *hub = m_window->findChild<features::field::FieldHub *>(QStringLiteral("fieldHub"));
+    ASSERT_TRUE(hub);
+    EXPECT_EQ(hub->tab(), 1);
+    ASSERT_TRUE(hub->measures());
+    // From the shell the module opens on the agenda.
+    m_root->goTo(Module::dashboard);
+    m_root->goTo(Module::field);
+    // The page shown before goes once the event loop turns.
+    EXPECT_TRUE(QTest::qWaitFor([this, &hub] {
+        hub = m_window->findChild<features::field::FieldHub *>(QStringLiteral("fieldHub"));
+        return hub && hub->tab() == 0;
+    }));
+    EXPECT_TRUE(hub && hub->agenda());
 }
 
 TEST_F(RootTest, OperatorGetsTheBackOfficeEvenWithAStoredPin)

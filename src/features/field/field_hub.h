@@ -4,36 +4,54 @@
 #include <QWidget>
 #include <functional>
 
-namespace mirovel::data {
-class Repo;
-}
-
-namespace mirovel::app {
-struct Company;
-}
-
 namespace mirovel::features::shell {
+class CompanyServices;
 class Navigator;
+} // namespace mirovel::features::shell
+
+namespace mirovel::shared {
+class MSegmented;
 }
 
 namespace mirovel::features::field {
 
 class FieldPage;
+class MeasuresPage;
 
-/** The field module's page: the agenda of visits (tab 0); the site measurements (tab 1) join it
- *  later, until then every tab shows the agenda. Object names: fieldHub, and the agenda's own. */
+/** The field module's page: the agenda of visits (tab 0) or the site measurements sent from the
+ *  field (tab 1), switched by a segmented control. The page of a segment is made anew on every
+ *  switch, so the measurements are read again each time they are chosen; a quote made or opened
+ *  there opens in the quotes module.
+ *
+ *  Object names: fieldHub, fieldHubTabs, and the pages' own (fieldPage, measuresPage). */
 class FieldHub : public QWidget
 {
     Q_OBJECT
 public:
     /** `now`: the local time now (tests hand in a fixed one). */
-    FieldHub(int tab, data::Repo &repo, const app::Company &company, shell::Navigator &navigator,
+    FieldHub(int tab, shell::CompanyServices &company, shell::Navigator &navigator,
              std::function<QDateTime()> now, QWidget *parent = nullptr);
 
-    FieldPage *agenda() const { return m_agenda; }
+    int tab() const { return m_tab; }
+    void setTab(int tab);
+    /** The agenda while it is shown, else null. */
+    FieldPage *agenda() const;
+    /** The measurements while they are shown, else null. */
+    MeasuresPage *measures() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    FieldPage *m_agenda;
+    void setTexts();
+    void showTab();
+
+    shell::CompanyServices &m_company;
+    shell::Navigator &m_navigator;
+    std::function<QDateTime()> m_now;
+    int m_tab;
+    shared::MSegmented *m_tabs;
+    QWidget *m_page = nullptr;
 };
 
 } // namespace mirovel::features::field

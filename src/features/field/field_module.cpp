@@ -14,9 +14,9 @@ void registerModule(shell::ModuleRegistry &modules)
                                                      .title = [](const l10n::S &s) { return s.mField(); },
                                                      .icon = QStringLiteral("route")},
                                    [](const shell::PageContext &context) -> QWidget * {
-                                       return new FieldHub(context.request.tab, context.company.repo(),
-                                                           context.company.company(), context.run.navigator,
-                                                           context.run.now, context.parent);
+                                       return new FieldHub(context.request.tab, context.company,
+                                                           context.run.navigator, context.run.now,
+                                                           context.parent);
                                    }));
 }
 

@@ -1,43 +1,70 @@
 #include "features/field/field_worker_home.h"
 
 #include "app/session.h"
-#include "core/theme.h"
+#include "features/field/measure_icons.h"
+#include "features/field/measure_texts.h"
+#include "features/field/measures_page.h"
 #include "features/shell/services.h"
-#include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
-#include "shared/m_label.h"
+#include "shared/page.h"
 #include "shared/page_background.h"
 
+#include <QActionGroup>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace mirovel::features::field {
-
-using core::ColorRole;
-using core::MText;
 
 FieldWorkerHome::FieldWorkerHome(shell::RunServices &run, shell::CompanyServices &company, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("fieldWorkerHome"));
     setAutoFillBackground(true);
-    auto *name = new shared::MLabel(company.company().name, MText::headingM(), ColorRole::ink, this);
-    name->setObjectName(QStringLiteral("fieldHomeCompany"));
-    name->setAlignment(Qt::AlignCenter);
-    m_body = new shared::MLabel(MText::body(), ColorRole::ink3, this);
-    m_body->setAlignment(Qt::AlignCenter);
-    m_signOut = new shared::MButton(QString(), shared::MButtonKind::secondary, this);
-    m_signOut->setObjectName(QStringLiteral("fieldHomeSignOut"));
+    m_header = new shared::PageHeader(company.company().name, this);
+    m_header->setObjectName(QStringLiteral("fieldHomeHeader"));
+
+    m_lang = new shared::MButton(QString(), shared::MButtonKind::ghost);
+    m_lang->setObjectName(QStringLiteral("fieldHomeLang"));
+    m_langMenu = new QMenu(this);
+    m_langMenu->setObjectName(QStringLiteral("fieldHomeLangMenu"));
+    auto *langs = new QActionGroup(m_langMenu);
+    for (const l10n::Lang lang : {l10n::Lang::sq, l10n::Lang::en, l10n::Lang::sr}) {
+        QAction *action = m_langMenu->addAction(lang.label());
+        action->setObjectName(QStringLiteral("lang_") + lang.code());
+        action->setCheckable(true);
+        langs->addAction(action);
+        connect(action, &QAction::triggered, this, [this, lang] { emit languagePicked(lang); });
+    }
+    connect(m_lang, &QAbstractButton::clicked, this,
+            [this] { m_langMenu->popup(m_lang->mapToGlobal(QPoint(0, m_lang->height()))); });
+    m_header->addAction(m_lang);
+
+    m_account = new shared::MButton(QString(), shared::MButtonKind::ghost);
+    m_account->setObjectName(QStringLiteral("fieldHomeAccount"));
+    m_account->setIcon(measureIcon(MeasureIcon::dots));
+    m_accountMenu = new QMenu(this);
+    m_accountMenu->setObjectName(QStringLiteral("fieldHomeAccountMenu"));
+    QAction *signOut = m_accountMenu->addAction(QString());
+    signOut->setObjectName(QStringLiteral("fieldHomeSignOut"));
+    QAction *remove = m_accountMenu->addAction(QString());
+    remove->setObjectName(QStringLiteral("fieldHomeDelete"));
     app::AppSession *session = &run.session;
-    connect(m_signOut, &QAbstractButton::clicked, this, [session] { session->signOut(); });
+    connect(signOut, &QAction::triggered, this, [session] { session->signOut(); });
+    connect(remove, &QAction::triggered, this, &FieldWorkerHome::deleteAccountRequested);
+    connect(m_account, &QAbstractButton::clicked, this,
+            [this] { m_accountMenu->popup(m_account->mapToGlobal(QPoint(0, m_account->height()))); });
+    m_header->addAction(m_account);
+
+    MeasuresOptions options;
+    options.office = false;
+    m_measures = new MeasuresPage(company.repo(), std::move(options), this);
+
     auto *layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addWidget(name);
-    layout->addSpacing(8);
-    layout->addWidget(m_body);
-    layout->addSpacing(20);
-    layout->addWidget(m_signOut, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(m_measures, 1);
     shared::usePageBackground(this);
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &FieldWorkerHome::setTexts);
     setTexts();
@@ -46,8 +73,11 @@ FieldWorkerHome::FieldWorkerHome(shell::RunServices &run, shell::CompanyServices
 void FieldWorkerHome::setTexts()
 {
     const l10n::S &s = l10n::currentS();
-    m_body->setText(shell::texts::moduleLater(s));
-    m_signOut->setText(s.signOut());
+    m_lang->setText(s.lang().code().toUpper());
+    for (QAction *action : m_langMenu->actions())
+        action->setChecked(action->objectName() == QStringLiteral("lang_") + s.lang().code());
+    m_accountMenu->actions().at(0)->setText(s.signOut());
+    m_accountMenu->actions().at(1)->setText(measure_texts::deleteAccount(s));
 }
 
 } // namespace mirovel::features::field

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "l10n/lang.h"
+
 #include <QWidget>
+
+class QMenu;
 
 namespace mirovel::shared {
 class MButton;
-class MLabel;
+class PageHeader;
 } // namespace mirovel::shared
 
 namespace mirovel::features::shell {
@@ -14,20 +18,37 @@ struct RunServices;
 
 namespace mirovel::features::field {
 
-/** The whole program for field staff: the company's name, the user's own site measurements and
- *  sign-out; it needs no catalogue. Until the module is built it says that the rest comes later.
- *  Object names: fieldWorkerHome, fieldHomeCompany, fieldHomeSignOut. */
+class MeasuresPage;
+
+/** The whole program for field staff: the company's name, a language menu, an account menu and the
+ *  user's own site measurements, with new ones started there. It needs no catalogue.
+ *
+ *  Object names: fieldWorkerHome, fieldHomeHeader, fieldHomeLang (its menu fieldHomeLangMenu with
+ *  lang_sq, lang_en, lang_sr), fieldHomeAccount (its menu fieldHomeAccountMenu with
+ *  fieldHomeSignOut, fieldHomeDelete), and the list's own (measuresPage). */
 class FieldWorkerHome : public QWidget
 {
     Q_OBJECT
 public:
     FieldWorkerHome(shell::RunServices &run, shell::CompanyServices &company, QWidget *parent = nullptr);
 
+    MeasuresPage *measures() const { return m_measures; }
+    QMenu *languageMenu() const { return m_langMenu; }
+    QMenu *accountMenu() const { return m_accountMenu; }
+
+signals:
+    void languagePicked(mirovel::l10n::Lang lang);
+    void deleteAccountRequested();
+
 private:
     void setTexts();
 
-    shared::MLabel *m_body;
-    shared::MButton *m_signOut;
+    shared::PageHeader *m_header;
+    shared::MButton *m_lang;
+    QMenu *m_langMenu;
+    shared::MButton *m_account;
+    QMenu *m_accountMenu;
+    MeasuresPage *m_measures;
 };
 
 } // namespace mirovel::features::field

@@ -90,6 +90,11 @@ QIcon measureIcon(MeasureIcon icon)
             p.drawPolyline(QPolygonF({QPointF(15.5, 5), QPointF(15.5, 3.5), QPointF(3.5, 3.5),
                                       QPointF(3.5, 15.5), QPointF(5, 15.5)}));
         });
+    case MeasureIcon::dots:
+        return shared::strokeIcon([](QPainter &p) {
+            for (qreal y : {6.0, 12.0, 18.0})
+                p.drawEllipse(QPointF(12, y), 0.9, 0.9);
+        });
     }
     return {};
 }

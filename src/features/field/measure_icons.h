@@ -10,7 +10,7 @@ namespace mirovel::features::field {
 QIcon measureKindIcon(MeasureKindIcon icon);
 
 /** The line icons of the measurement screens that the kit and the shell do not draw. */
-enum class MeasureIcon { send, phone, place, note, copy };
+enum class MeasureIcon { send, phone, place, note, copy, dots };
 QIcon measureIcon(MeasureIcon icon);
 
 } // namespace mirovel::features::field

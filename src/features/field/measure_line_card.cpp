@@ -61,14 +61,16 @@ protected:
         p.drawRoundedRect(box, 8, 8);
         const QString name = MeasureLine::kindShort(l10n::currentS(), m_kind);
         const core::MTextStyle &style = MText::label();
-        const qreal room = width() - 12 - 16 - 4;
+        constexpr qreal icon = 14;
+        constexpr qreal gap = 3;
+        const qreal room = width() - 8 - icon - gap;
         const QString shown = QFontMetricsF(style.font()).elidedText(name, Qt::ElideRight, room);
         const qreal advance = std::min(room, shared::textAdvance(style, shown));
-        const qreal left = (width() - 16 - 4 - advance) / 2;
-        p.drawPixmap(
-            QPointF(left, (height() - 16) / 2.0),
-            shared::tintedIcon(measureKindIcon(MeasureLine::kindIcon(m_kind)), 16, ink, devicePixelRatioF()));
-        shared::drawStyledText(p, QRectF(left + 20, 0, advance + 1, height()),
+        const qreal left = (width() - icon - gap - advance) / 2;
+        p.drawPixmap(QPointF(left, (height() - icon) / 2.0),
+                     shared::tintedIcon(measureKindIcon(MeasureLine::kindIcon(m_kind)), int(icon), ink,
+                                        devicePixelRatioF()));
+        shared::drawStyledText(p, QRectF(left + icon + gap, 0, advance + 1, height()),
                                Qt::AlignLeft | Qt::AlignVCenter, shown, style, ink);
     }
 
@@ -261,6 +263,9 @@ MeasureLineCard::MeasureLineCard(int index, const MeasureLine &line, bool readOn
     auto *room = new QLineEdit(line.room, this);
     room->setObjectName(QStringLiteral("lineRoom"));
     room->setFrame(false);
+    // The room sits in the card's header as its title: no box of its own.
+    room->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    room->setFont(MText::weight(MText::body(), 500).font());
     room->setPlaceholderText(texts::roomHint(s));
     room->setReadOnly(readOnly);
     room->setInputMethodHints(Qt::ImhNoPredictiveText);

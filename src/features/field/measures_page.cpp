@@ -138,6 +138,11 @@ MeasuresModel *MeasuresPage::model() const
     return view ? qobject_cast<MeasuresModel *>(view->model()) : nullptr;
 }
 
+MeasureEditor *MeasuresPage::editor() const
+{
+    return m_editor;
+}
+
 void MeasuresPage::reload()
 {
     m_loader->reload();

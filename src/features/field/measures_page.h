@@ -64,7 +64,7 @@ public:
     MeasuresModel *model() const;
     MeasuresDelegate *delegate() const { return m_delegate; }
     /** The editor open over the window, null when none. */
-    MeasureEditor *editor() const { return m_editor; }
+    MeasureEditor *editor() const;
 
     void reload();
     /** Opens the editor on a row, or on a new measurement. */
