@@ -4,8 +4,9 @@
 //   HTTP (MIROVEL_BENCH_DB, else a private server started here): the call's round trip, the PDF's
 //   base64 both ways, the checks, the day's slot, the SMTP dialogue and the writes after it;
 // - the editor's e-mail action on a quote of 50 windows, from the form's answer to the toast: the
-//   company data read, the quote PDF built off the UI thread, the call, the reload, with the widest
-//   pause of the UI thread's event loop meanwhile (a 1 ms timer ticks on it; ui_max_gap_ms).
+//   company data read, the quote PDF, its base64 and the call's body made off the UI thread, the call,
+//   the reload and its paint, with the widest pause of the UI thread's event loop meanwhile (a 1 ms
+//   timer ticks on it; ui_max_gap_ms).
 
 #include "../tests/backend/fake_smtp_server.h"
 #include "../tests/support/wait_for.h"
@@ -16,6 +17,7 @@
 #include "data/offline.h"
 #include "data/repo.h"
 #include "embedded_company.h"
+#include "features/quotes/quote_actions.h"
 #include "features/quotes/quote_editor_page.h"
 #include "loopback_server.h"
 #include "shared/dialog_seam.h"
@@ -24,7 +26,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -68,14 +72,14 @@ void sendMails(benchmark::State &state, data::Repo &repo)
     const QString quoteId = test::waitFor(repo.createQuote(std::nullopt));
     const QByteArray pdf = largePdf();
     for (auto _ : state) {
-        // As the editor makes them: the PDF in base64, moved into the call's parameters.
-        Json params{{"p_quote", quoteId.toStdString()},
-                    {"p_to", "ana@example.com"},
-                    {"p_message", "Përshëndetje, oferta në shtojcë."},
-                    {"p_pdf", nullptr},
-                    {"p_lang", "sq"}};
-        params["p_pdf"] = pdf.toBase64().toStdString();
-        const Json answer = test::waitFor(repo.rpc(QStringLiteral("send_quote_email"), std::move(params)));
+        // As the editor makes them: the parameters with the PDF in base64, made and written off the
+        // UI thread.
+        const std::function<Json()> params = [&] {
+            return features::quotes::quoteMailParams(quoteId, QStringLiteral("ana@example.com"),
+                                                     QString::fromUtf8("Përshëndetje, oferta në shtojcë."),
+                                                     pdf, QStringLiteral("sq"));
+        };
+        const Json answer = test::waitFor(repo.rpcOffThread(QStringLiteral("send_quote_email"), params));
         if (answer != Json{{"ok", true}})
             throw std::runtime_error("the mail was not sent: " + answer.dump());
     }
@@ -135,6 +139,7 @@ void BM_EmailActionOf50PositionsUiGap(benchmark::State &state)
     page->resize(1440, 900);
     window->show();
     bench::waitUntil([page] { return !page->isLoading() && !page->isBusy() && page->items().size() == 50; });
+    QTest::qWait(300); // laid out and painted, its late reads in: the page's opening is not the action
     const auto mails = [&] {
         return QDir(mailDir.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size();
     };
@@ -146,9 +151,14 @@ void BM_EmailActionOf50PositionsUiGap(benchmark::State &state)
         shared::DialogSeam::answerNext(values);
         bench::UiGapMeter gap;
         const qsizetype before = mails();
-        page->email();
-        bench::waitUntil([&] { return mails() > before && !page->isBusy(); });
+        // To the action's end and the paint of what it showed last. The folder is looked at only
+        // then: reading it meanwhile would be work of the UI thread counted in its pauses.
+        auto sending = page->email();
+        test::waitFor(sending);
+        QCoreApplication::processEvents();
         worstGapMs = std::max(worstGapMs, gap.stop());
+        if (mails() != before + 1 || page->isBusy())
+            throw std::runtime_error("the quote was not mailed");
     }
     state.counters["ui_max_gap_ms"] = worstGapMs;
 }

@@ -362,26 +362,29 @@ Query Client::from(const QString &table)
 
 QCoro::Task<Json> Client::rpc(QString name, Json params, std::optional<std::chrono::milliseconds> limit)
 {
+    return rpcText(std::move(name), wire::callBody(params), limit);
+}
+
+QCoro::Task<Json> Client::rpcText(QString name, QByteArray params,
+                                  std::optional<std::chrono::milliseconds> limit)
+{
     return post(QStringLiteral("/rest/v1/rpc/") + name, std::move(params),
                 limit.value_or(m_options.defaultLimit));
 }
 
 QCoro::Task<Json> Client::invoke(QString function, Json body, std::optional<std::chrono::milliseconds> limit)
 {
-    return post(QStringLiteral("/functions/v1/") + function, std::move(body),
+    return post(QStringLiteral("/functions/v1/") + function, wire::callBody(body),
                 limit.value_or(m_options.defaultLimit));
 }
 
-QCoro::Task<Json> Client::post(QString path, Json body, std::chrono::milliseconds limit)
+QCoro::Task<Json> Client::post(QString path, QByteArray body, std::chrono::milliseconds limit)
 {
     backend::Request request;
     request.method = "POST";
     request.path = std::move(path);
     request.headers.insert("content-type", "application/json");
-    // Written from the body itself, never from a copy: it can hold a whole PDF in base64.
-    if (body.is_null())
-        body = Json::object();
-    request.body = wire::bodyText(body);
+    request.body = std::move(body);
     const backend::Response response = co_await send(std::move(request), limit);
     co_return wire::bodyOf(response);
 }

@@ -95,6 +95,10 @@ public:
     /** Calls a remote procedure with its p_ parameters; the answer is any JSON value. */
     QCoro::Task<Json> rpc(QString name, Json params = Json::object(),
                           std::optional<std::chrono::milliseconds> limit = std::nullopt);
+    /** As rpc(), with the parameters already written as the text of a JSON object (wire::bodyText):
+     *  parameters of megabytes (a PDF in base64) are made and written off the caller's thread. */
+    QCoro::Task<Json> rpcText(QString name, QByteArray params,
+                              std::optional<std::chrono::milliseconds> limit = std::nullopt);
     /** Calls a function with a JSON object body. */
     QCoro::Task<Json> invoke(QString function, Json body = Json::object(),
                              std::optional<std::chrono::milliseconds> limit = std::nullopt);
@@ -133,8 +137,8 @@ private:
     void keepSignupTicket(const QString &email, const Json &holder);
     /** The ticket kept for the address, or nothing. */
     std::optional<std::string> signupTicket(const QString &email) const;
-    /** A procedure or function call: a JSON object body, a JSON answer. */
-    QCoro::Task<Json> post(QString path, Json body, std::chrono::milliseconds limit);
+    /** A procedure or function call: the text of a JSON object as its body, a JSON answer. */
+    QCoro::Task<Json> post(QString path, QByteArray body, std::chrono::milliseconds limit);
     void addHeaders(backend::Request &request) const;
     void setSession(Session session, AuthEvent event);
     void endSession();

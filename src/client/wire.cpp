@@ -38,6 +38,11 @@ QByteArray bodyText(const Json &body)
     return text;
 }
 
+QByteArray callBody(const Json &params)
+{
+    return params.is_null() ? bodyText(Json::object()) : bodyText(params);
+}
+
 QString quoted(const QString &value)
 {
     QString text;

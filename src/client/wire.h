@@ -37,6 +37,10 @@ std::optional<qint64> contentRangeTotal(const QByteArray &contentRange);
 /** A request's JSON body as text; long base64 members (PDFs, photos) are copied whole. */
 QByteArray bodyText(const Json &body);
 
+/** The body of a procedure or function call: its parameters as bodyText, `{}` when there are none
+ *  (null). Written from the value itself, never from a copy: it can hold a whole PDF in base64. */
+QByteArray callBody(const Json &params);
+
 /** The error a non-2xx response stands for. A body that is not the error object still gives an
  *  error: code "http_<status>" and the body's text (or the status) as message. */
 BackendError errorOf(const backend::Response &response);

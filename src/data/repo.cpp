@@ -2,10 +2,12 @@
 
 #include "backend/crypto.h"
 #include "client/client.h"
+#include "client/wire.h"
 #include "data/cache_writes.h"
 #include "data/offline.h"
 #include "data/outbox_sender.h"
 #include "data/row_reading.h"
+#include "data/run_off_thread.h"
 
 #include <algorithm>
 
@@ -92,6 +94,15 @@ QCoro::Task<Json> Repo::rpc(QString name, Json params)
 {
     const InFlight inFlight(m_inFlight);
     Json answer = co_await m_client.rpc(std::move(name), std::move(params));
+    co_return answer;
+}
+
+QCoro::Task<Json> Repo::rpcOffThread(QString name, std::function<Json()> params)
+{
+    const InFlight inFlight(m_inFlight);
+    auto write = [params = std::move(params)] { return client::wire::callBody(params()); };
+    QByteArray body = co_await runOffThread(std::move(write));
+    Json answer = co_await m_client.rpcText(std::move(name), std::move(body));
     co_return answer;
 }
 

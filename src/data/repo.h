@@ -131,6 +131,9 @@ public:
     QCoro::Task<void> remove(QString table, QString id);
     /** A remote procedure with its p_ parameters; the answer as the service gave it. */
     QCoro::Task<Json> rpc(QString name, Json params);
+    /** As rpc(), for parameters heavy to make (a PDF in base64): `params` makes them, and they are
+     *  written into the call's body, off the UI thread; it gets copies of what it needs. */
+    QCoro::Task<Json> rpcOffThread(QString name, std::function<Json()> params);
     /** A function of the service with its JSON object body, waiting at most `limit`; the answer's
      *  body as the function gave it. */
     QCoro::Task<Json> invoke(QString function, Json body, std::chrono::milliseconds limit);

@@ -2,6 +2,9 @@
 #include "repo_fixture.h"
 
 #include <QRegularExpression>
+#include <QThread>
+#include <functional>
+#include <string>
 
 namespace mirovel::data::test {
 namespace {
@@ -337,6 +340,42 @@ TEST_F(RepoTest, ItemCostsAskNothingForNoIdsAndReportFailures)
     faulty.setOffline(false);
     faulty.refuse(403, QStringLiteral("42501"), 1, QStringLiteral("quote_item_costs"));
     EXPECT_THROW(mirovel::test::waitFor(repo->itemCosts({Repo::newId()})), client::BackendError);
+}
+
+// Parameters heavy to make (a PDF in base64) are made and written off the UI thread, and the call
+// carries exactly the body rpc() writes: p_ names, nulls and long texts as they are, none as {}.
+TEST_F(RepoTest, ACallWhoseParametersAreMadeOffTheUiThreadSendsWhatRpcSends)
+{
+    const std::string longText(300'000, 'Q');
+    const Json params{{"p_quote", "2026-0001"}, {"p_message", nullptr}, {"p_pdf", longText}};
+    const QString procedure = QStringLiteral("send_quote_email");
+    faulty.clearRequests();
+    faulty.answer(200, Json{{"ok", true}}, 3, procedure);
+    const Json direct = mirovel::test::waitFor(repo->rpc(procedure, params));
+    QThread *madeOn = nullptr;
+    const std::function<Json()> make = [params, &madeOn] {
+        madeOn = QThread::currentThread();
+        return params;
+    };
+    EXPECT_EQ(direct, (Json{{"ok", true}}));
+    EXPECT_EQ(mirovel::test::waitFor(repo->rpcOffThread(procedure, make)), direct);
+    EXPECT_NE(madeOn, nullptr);
+    EXPECT_NE(madeOn, QThread::currentThread());
+    const std::function<Json()> none = [] { return Json(); };
+    mirovel::test::waitFor(repo->rpcOffThread(procedure, none));
+    ASSERT_EQ(faulty.requests().size(), 3);
+    EXPECT_EQ(faulty.requests()[1].path, faulty.requests()[0].path);
+    EXPECT_EQ(faulty.requests()[1].body, faulty.requests()[0].body);
+    EXPECT_EQ(faulty.requests()[1].header("content-type"), "application/json");
+    EXPECT_EQ(faulty.requests()[2].body, "{}");
+    EXPECT_TRUE(repo->idle());
+
+    // The service's refusal and a lost connection pass unchanged.
+    faulty.refuse(403, QStringLiteral("42501"), 1, procedure);
+    EXPECT_THROW(mirovel::test::waitFor(repo->rpcOffThread(procedure, make)), client::BackendError);
+    faulty.setOffline(true);
+    EXPECT_THROW(mirovel::test::waitFor(repo->rpcOffThread(procedure, make)), client::NetworkError);
+    faulty.setOffline(false);
 }
 
 TEST_F(RepoTest, SketchReads)

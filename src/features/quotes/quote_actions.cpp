@@ -179,6 +179,21 @@ std::optional<QString> emailProblem(const l10n::S &s, const shared::FormValues &
     return std::nullopt;
 }
 
+Json quoteMailParams(const QString &quoteId, const QString &to, const QString &message, const QByteArray &pdf,
+                     const QString &language)
+{
+    Json params{{"p_quote", quoteId.toStdString()},
+                {"p_to", to.toStdString()},
+                {"p_message", nullptr},
+                {"p_pdf", nullptr},
+                {"p_lang", language.toStdString()}};
+    if (!message.isEmpty())
+        params["p_message"] = message.toStdString();
+    // Moved in, never copied: it can be megabytes.
+    params["p_pdf"] = pdf.toBase64().toStdString();
+    return params;
+}
+
 EmailOutcome emailOutcome(const l10n::S &s, const Json &reply, const QString &address)
 {
     if (reply.is_object() && reply.value("ok", Json()) == true)
@@ -294,15 +309,14 @@ QCoro::Task<> QuoteEditorPage::email()
     QString failure;
     try {
         const QByteArray pdf = co_await buildQuotePdf(*repo, input);
-        Json params{{"p_quote", m_quoteId.toStdString()},
-                    {"p_to", to.toStdString()},
-                    {"p_message", nullptr},
-                    {"p_pdf", pdf.toBase64().toStdString()},
-                    {"p_lang", input.quote.language.toStdString()}};
-        if (!message.isEmpty())
-            params["p_message"] = message.toStdString();
+        // The PDF's base64 and the call's body are made off the UI thread: with photos in it a
+        // quote's PDF runs to megabytes.
+        const std::function<Json()> params = [quoteId = m_quoteId, to, message, pdf,
+                                              language = input.quote.language] {
+            return quoteMailParams(quoteId, to, message, pdf, language);
+        };
         const QString procedure = QStringLiteral("send_quote_email");
-        reply = co_await repo->rpc(procedure, std::move(params));
+        reply = co_await repo->rpcOffThread(procedure, params);
         if (!self)
             co_return;
         // Reloaded after every answer: a draft that went out shows as sent.

@@ -65,6 +65,12 @@ QList<shared::F> emailFields(const l10n::S &s);
 /** The form's own check after the required one: the trimmed "to" must look like an address. */
 std::optional<QString> emailProblem(const l10n::S &s, const shared::FormValues &values);
 
+/** The parameters of the service's `send_quote_email`: the address as given, the message or null
+ *  when it is empty, the PDF in base64 and the language. Heavy for a PDF of megabytes: made off the
+ *  UI thread (Repo::rpcOffThread). */
+Json quoteMailParams(const QString &quoteId, const QString &to, const QString &message, const QByteArray &pdf,
+                     const QString &language);
+
 /** How the editor reports the service's answer to a quote mail. */
 struct EmailOutcome
 {

@@ -24,6 +24,7 @@
 #include "shared/error_text.h"
 #include "shared/flow_layout.h"
 #include "shared/formats.h"
+#include "shared/keep_place.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_button.h"
@@ -367,6 +368,8 @@ void QuoteEditorPage::build()
     page->addWidget(m_header);
     m_busyBar = new BusyBar(m_content);
     m_busyBar->setObjectName(QStringLiteral("editorBusy"));
+    // Its track stays when it hides: coming and going with every change, it never moves the page.
+    shared::keepPlaceWhenHidden(m_busyBar);
     m_busyBar->hide();
     page->addWidget(m_busyBar);
     auto *scroll = new shared::ScrollColumn(m_content);

@@ -9,6 +9,7 @@
 #include "l10n/strings_scope.h"
 #include "shared/flow_layout.h"
 #include "shared/formats.h"
+#include "shared/keep_place.h"
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
 #include "shared/m_card.h"
@@ -73,6 +74,9 @@ ServicesBlock::ServicesBlock(QWidget *parent) : QWidget(parent)
     m_buttons = new QWidget;
     auto *flow = new shared::FlowLayout(8, 8, false, m_buttons);
     flow->setRightAligned(true);
+    // The lock comes and goes with every change of the quote: the buttons keep their place
+    // meanwhile, so the page below never moves.
+    shared::keepPlaceWhenHidden(m_buttons);
     m_caption->setTrailing(m_buttons);
     column->addWidget(m_caption);
     m_hint = new shared::MLabel(MText::bodyS(), ColorRole::ink3, this);
@@ -93,12 +97,29 @@ ServicesBlock::ServicesBlock(QWidget *parent) : QWidget(parent)
 
 void ServicesBlock::setLines(std::vector<data::QuoteService> lines, int pieces, bool locked)
 {
-    if (m_built && lines == m_lines && pieces == m_pieces && locked == m_locked)
+    if (m_built && lines == m_lines && pieces == m_pieces) {
+        // Only the lock changed, as at the start and end of every change of the quote: the controls
+        // follow it where they are. Built anew, each new button would lay the whole page out again.
+        if (locked != m_locked) {
+            m_locked = locked;
+            applyLock();
+        }
         return;
+    }
     m_lines = std::move(lines);
     m_pieces = pieces;
     m_locked = locked;
     rebuild();
+}
+
+void ServicesBlock::applyLock()
+{
+    m_buttons->setVisible(!m_locked);
+    for (const LineControls &line : m_lineControls) {
+        line.name->editor()->setReadOnly(m_locked);
+        line.unit->setEnabled(!m_locked);
+        line.remove->setVisible(!m_locked);
+    }
 }
 
 void ServicesBlock::change(int index, const data::QuoteService &line)
@@ -116,32 +137,31 @@ void ServicesBlock::rebuild()
     const l10n::S &s = l10n::currentS();
     m_caption->setText(texts::services(s));
 
+    // Every control is built whether locked or not; applyLock() shows or hides what the lock takes.
     clear(m_buttons->layout());
-    m_buttons->setVisible(!m_locked);
-    if (!m_locked) {
-        for (const QString &kind : {QStringLiteral("transport"), QStringLiteral("demontim"),
-                                    QStringLiteral("montim"), QStringLiteral("other")}) {
-            const bool other = kind == u"other";
-            if (!other && std::any_of(m_lines.begin(), m_lines.end(),
-                                      [&](const data::QuoteService &line) { return line.kind == kind; }))
-                continue;
-            auto *add = new shared::MButton(
-                other ? texts::otherService(s) : texts::serviceButton(s, kind),
-                other ? shared::MButtonKind::ghost : shared::MButtonKind::secondary, m_buttons);
-            add->setObjectName(QStringLiteral("addService_") + kind);
-            add->setIcon(shared::kitIcon(shared::KitIcon::plus));
-            connect(add, &QAbstractButton::clicked, this, [this, kind] {
-                if (!m_locked)
-                    emit changed(withService(m_lines, kind, m_pieces, l10n::currentS()));
-            });
-            m_buttons->layout()->addWidget(add);
-        }
+    for (const QString &kind : {QStringLiteral("transport"), QStringLiteral("demontim"),
+                                QStringLiteral("montim"), QStringLiteral("other")}) {
+        const bool other = kind == u"other";
+        if (!other && std::any_of(m_lines.begin(), m_lines.end(),
+                                  [&](const data::QuoteService &line) { return line.kind == kind; }))
+            continue;
+        auto *add = new shared::MButton(other ? texts::otherService(s) : texts::serviceButton(s, kind),
+                                        other ? shared::MButtonKind::ghost : shared::MButtonKind::secondary,
+                                        m_buttons);
+        add->setObjectName(QStringLiteral("addService_") + kind);
+        add->setIcon(shared::kitIcon(shared::KitIcon::plus));
+        connect(add, &QAbstractButton::clicked, this, [this, kind] {
+            if (!m_locked)
+                emit changed(withService(m_lines, kind, m_pieces, l10n::currentS()));
+        });
+        m_buttons->layout()->addWidget(add);
     }
 
     m_hint->setText(texts::servicesHint(s));
     m_hint->setVisible(m_lines.empty());
     m_box->setVisible(!m_lines.empty());
     clear(m_rows);
+    m_lineControls.clear();
     for (int i = 0; i < int(m_lines.size()); ++i) {
         const data::QuoteService &line = m_lines[std::size_t(i)];
         const QString n = QString::number(i);
@@ -153,7 +173,6 @@ void ServicesBlock::rebuild()
         auto *name = new CommitText(QStringLiteral("serviceName_") + n, line.name, texts::description(s),
                                     false, 1, row);
         name->setFixedWidth(260);
-        name->editor()->setReadOnly(m_locked);
         connect(name, &CommitText::committed, this,
                 [this, i, line](const QString &text) { change(i, line.copyWith(text)); });
         flow->addWidget(name);
@@ -175,7 +194,6 @@ void ServicesBlock::rebuild()
         for (const QString &stored : kUnits)
             unit->addItem(l10n::serviceUnit(stored, s), stored);
         unit->setCurrentIndex(std::max<qsizetype>(0, kUnits.indexOf(line.unit)));
-        unit->setEnabled(!m_locked);
         connect(unit, &QComboBox::activated, this, [this, i, line, unit](int index) {
             const QString chosen = unit->itemData(index).toString();
             if (chosen != line.unit)
@@ -203,22 +221,23 @@ void ServicesBlock::rebuild()
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         flow->addWidget(amount);
 
-        if (!m_locked) {
-            auto *remove = new shared::MButton(QString(), shared::MButtonKind::ghost, row);
-            remove->setObjectName(QStringLiteral("serviceDelete_") + n);
-            remove->setIcon(shared::kitIcon(shared::KitIcon::close));
-            remove->setToolTip(texts::deleteEntry(s));
-            connect(remove, &QAbstractButton::clicked, this, [this, i] {
-                if (m_locked || i >= int(m_lines.size()))
-                    return;
-                std::vector<data::QuoteService> lines = m_lines;
-                lines.erase(lines.begin() + i);
-                emit changed(std::move(lines));
-            });
-            flow->addWidget(remove);
-        }
+        auto *remove = new shared::MButton(QString(), shared::MButtonKind::ghost, row);
+        remove->setObjectName(QStringLiteral("serviceDelete_") + n);
+        remove->setIcon(shared::kitIcon(shared::KitIcon::close));
+        remove->setToolTip(texts::deleteEntry(s));
+        shared::keepPlaceWhenHidden(remove);
+        connect(remove, &QAbstractButton::clicked, this, [this, i] {
+            if (m_locked || i >= int(m_lines.size()))
+                return;
+            std::vector<data::QuoteService> lines = m_lines;
+            lines.erase(lines.begin() + i);
+            emit changed(std::move(lines));
+        });
+        flow->addWidget(remove);
         m_rows->addWidget(row);
+        m_lineControls.push_back({name, unit, remove});
     }
+    applyLock();
 }
 
 } // namespace mirovel::features::quotes

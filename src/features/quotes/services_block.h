@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <vector>
 
+class QComboBox;
 class QVBoxLayout;
 
 namespace mirovel::l10n {
@@ -17,6 +18,8 @@ class Overline;
 } // namespace mirovel::shared
 
 namespace mirovel::features::quotes {
+
+class CommitText;
 
 /** `lines` with a new line of `kind` at the end: named after the kind in the language of `s`,
  *  price 0; transport once as a lump sum, every other kind per piece, as many as the quote has
@@ -50,7 +53,17 @@ signals:
 
 private:
     void rebuild();
+    /** Shows, hides, enables and disables the built controls as the lock asks. */
+    void applyLock();
     void change(int index, const data::QuoteService &line);
+
+    /** The controls of a line that the lock changes. */
+    struct LineControls
+    {
+        CommitText *name;
+        QComboBox *unit;
+        QWidget *remove;
+    };
 
     std::vector<data::QuoteService> m_lines;
     int m_pieces = 0;
@@ -62,6 +75,7 @@ private:
     shared::MLabel *m_hint;
     QWidget *m_box;
     QVBoxLayout *m_rows;
+    std::vector<LineControls> m_lineControls;
 };
 
 } // namespace mirovel::features::quotes

@@ -11,7 +11,11 @@
 #include "shared/m_label.h"
 #include "shared/window_thumb.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace mirovel::features::quotes {
@@ -202,6 +206,66 @@ TEST(Services, NewLinesTakeTheKindsNameUnitAndPieces)
     EXPECT_EQ(
         serviceAmount(data::QuoteService{QStringLiteral("other"), QString(), 2.5, QStringLiteral("m"), 40}),
         100);
+}
+
+// The lock comes and goes with every change of the quote: it hides adding and deleting and stops the
+// line's controls where they are, built once, and nothing in the block or below it moves.
+TEST(Services, TheLockStopsTheControlsInPlaceWithoutMovingAnything)
+{
+    const l10n::S s(l10n::Lang::en);
+    std::vector<data::QuoteService> lines = withService({}, QStringLiteral("transport"), 3, s);
+    lines = withService(lines, QStringLiteral("other"), 3, s);
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *block = new ServicesBlock(&window);
+    column->addWidget(block);
+    auto *below = new QLabel(QStringLiteral("below"), &window);
+    column->addWidget(below);
+    column->addStretch(1);
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto child = [block](const char *name) {
+        return block->findChild<QWidget *>(QString::fromLatin1(name));
+    };
+    const auto settle = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    block->setLines(lines, 3, false);
+    settle();
+    QWidget *add = child("addService_montim");
+    QWidget *remove = child("serviceDelete_1");
+    ASSERT_TRUE(add && remove);
+    EXPECT_FALSE(child("addService_transport")) << "a kind that is there is not offered again";
+    const int height = block->height();
+    const QRect belowAt = below->geometry();
+    const QRect lineAt = child("serviceRow_1")->geometry();
+
+    for (const bool locked : {true, false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "free");
+        block->setLines(lines, 3, locked);
+        settle();
+        EXPECT_EQ(child("addService_montim"), add) << "the same controls, not built anew";
+        EXPECT_EQ(child("serviceDelete_1"), remove);
+        EXPECT_EQ(add->isVisible(), !locked);
+        EXPECT_EQ(remove->isVisible(), !locked);
+        EXPECT_EQ(block->findChild<QPlainTextEdit *>(QStringLiteral("serviceName_0Edit"))->isReadOnly(),
+                  locked);
+        EXPECT_EQ(child("serviceUnit_0")->isEnabled(), !locked);
+        EXPECT_EQ(block->height(), height);
+        EXPECT_EQ(below->geometry(), belowAt);
+        EXPECT_EQ(child("serviceRow_1")->geometry(), lineAt);
+    }
+
+    // Locked from the start, as a converted quote is: the same block without adding or deleting.
+    ServicesBlock converted;
+    converted.setLines(lines, 3, true);
+    converted.show();
+    settle();
+    EXPECT_FALSE(converted.findChild<QWidget *>(QStringLiteral("addService_other"))->isVisible());
+    EXPECT_FALSE(converted.findChild<QWidget *>(QStringLiteral("serviceDelete_0"))->isVisible());
+    EXPECT_FALSE(converted.findChild<QWidget *>(QStringLiteral("serviceUnit_1"))->isEnabled());
 }
 
 TEST(GlassForm, ReadsCentimetresIntoWholeMillimetres)

@@ -287,6 +287,37 @@ TEST_F(QuoteActionsTest, TheMailFormRefusesABadAddressAndSendsTheTrimmedOne)
     EXPECT_TRUE(text.contains(QStringLiteral("Angebot Nr. ") + page->quote()->number)) << text.toStdString();
 }
 
+// While the mail goes out the progress line shows under the header, on its own track: neither it
+// nor the services' lock moves the page, whose layout would otherwise be made anew twice a change.
+TEST_F(QuoteActionsTest, TheProgressLineComesAndGoesWithoutMovingThePage)
+{
+    QuoteEditorPage *page = open(quoteWithGlass());
+    auto *busy = find<QWidget>("editorBusy");
+    auto *positions = find<QWidget>("positionsCard");
+    auto *services = find<QWidget>("servicesBlock");
+    const auto at = [this](QWidget *widget) {
+        return QRect(widget->mapTo(m_window, QPoint()), widget->size());
+    };
+    const QRect positionsAt = at(positions);
+    const QRect servicesAt = at(services);
+    EXPECT_FALSE(busy->isVisible());
+    m_net.delayNext(std::chrono::milliseconds(400), 1, QStringLiteral("send_quote_email"));
+    DialogSeam::answerNext(emailValues(QStringLiteral("ana@example.com")));
+    click("emailButton");
+    EXPECT_TRUE(waitUntil([busy] { return busy->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(at(positions), positionsAt);
+    EXPECT_EQ(at(services), servicesAt);
+    EXPECT_FALSE(find<QWidget>("addService_transport")->isVisible());
+    EXPECT_TRUE(waitUntil([this] { return !toast().isEmpty(); }, 20000));
+    settle(page);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_TRUE(find<QWidget>("addService_transport")->isVisible());
+    EXPECT_EQ(at(positions), positionsAt);
+    EXPECT_EQ(at(services), servicesAt);
+}
+
 TEST_F(QuoteActionsTest, TheServicesAnswerToAMailIsShownAfterAReload)
 {
     struct Case
