@@ -5,7 +5,13 @@
 // skipped (error() says why) when there is neither or the server does not start.
 
 #include "../tests/support/postgres_cluster.h"
+#include "../tests/support/wait_for.h"
 #include "backend/settings.h"
+#include "client/client.h"
+#include "client/http_transport.h"
+#include "data/key_value_store.h"
+#include "data/offline.h"
+#include "data/repo.h"
 #include "server/server.h"
 
 #include <QMetaObject>
@@ -82,6 +88,29 @@ private:
     server::AccessLog m_log{[](const QByteArray &) {}};
     std::unique_ptr<server::Server> m_server;
     quint16 m_port = 0;
+};
+
+/** A signed-up owner of a new company talking to a LoopbackServer over HTTP, with the company's Repo. */
+struct ServerCompany
+{
+    QTemporaryDir dir;
+    client::HttpTransport transport;
+    client::Client client;
+    std::unique_ptr<data::KeyValueStore> store;
+    std::unique_ptr<data::Offline> offline;
+    std::unique_ptr<data::Repo> repo;
+
+    explicit ServerCompany(const LoopbackServer &server)
+        : transport(server.url(), QString()), client(transport, nullptr),
+          store(data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")))),
+          offline(std::make_unique<data::Offline>(*store))
+    {
+        test::waitFor(client.signUp(QStringLiteral("owner@mirovel.test"), QStringLiteral("password-123")));
+        const Json id = test::waitFor(
+            client.rpc(QStringLiteral("create_company"),
+                       Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}));
+        repo = std::make_unique<data::Repo>(client, *offline, QString::fromStdString(id.get<std::string>()));
+    }
 };
 
 } // namespace mirovel::bench

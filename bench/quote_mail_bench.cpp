@@ -101,17 +101,8 @@ void BM_SendQuoteEmail5MbServerPostgres(benchmark::State &state)
         state.SkipWithError(qPrintable(server.error()));
         return;
     }
-    QTemporaryDir dir;
-    client::HttpTransport transport(server.url(), QString());
-    client::Client client(transport, nullptr);
-    auto store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
-    data::Offline offline(*store);
-    test::waitFor(client.signUp(QStringLiteral("owner@mirovel.test"), QStringLiteral("password-123")));
-    const Json id =
-        test::waitFor(client.rpc(QStringLiteral("create_company"),
-                                 Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}));
-    data::Repo repo(client, offline, QString::fromStdString(id.get<std::string>()));
-    sendMails(state, repo);
+    bench::ServerCompany app(server);
+    sendMails(state, *app.repo);
 }
 BENCHMARK(BM_SendQuoteEmail5MbServerPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

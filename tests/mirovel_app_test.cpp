@@ -375,6 +375,15 @@ TEST_F(RootTest, FieldRoleGetsItsHomeAndNoCatalogue)
     home->languageMenu()->findChild<QAction *>(QStringLiteral("lang_en"))->trigger();
     EXPECT_EQ(lang->text(), QStringLiteral("EN"));
     EXPECT_EQ(heading->text(), QStringLiteral("My measurements"));
+    // Deleting the account asks for the typed word first; a dismissed question deletes nothing.
+    shared::DialogSeam::reset();
+    shared::DialogSeam::dismissNext();
+    home->accountMenu()->findChild<QAction *>(QStringLiteral("fieldHomeDelete"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !shared::DialogSeam::hasAnswers(); }));
+    EXPECT_EQ(shared::DialogSeam::asked().size(), 1);
+    shared::DialogSeam::reset();
+    QTest::qWait(50);
+    EXPECT_EQ(m_root->screen(), Screen::fieldHome);
     QAction *signOut = home->accountMenu()->findChild<QAction *>(QStringLiteral("fieldHomeSignOut"));
     EXPECT_EQ(signOut->text(), QStringLiteral("Sign out"));
     EXPECT_EQ(home->accountMenu()->findChild<QAction *>(QStringLiteral("fieldHomeDelete"))->text(),

@@ -327,3 +327,32 @@ TEST_F(QuoteFromMeasurementTest, ASellerWithoutCostRightsGetsCostsFromTheBillOfM
     ASSERT_EQ(made.status, 200) << made.body.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM quote_item_costs WHERE unit_cost = 0")), 1);
 }
+
+namespace {
+
+/** The same on a database that several services open at once, as the threads of a server do. */
+class SharedQuoteFromMeasurementTest : public QuoteFromMeasurementTest
+{
+protected:
+    void adjust(Settings &settings) override { settings.db = Settings::forTests(m_dir.path()).db; }
+};
+
+} // namespace
+
+TEST_F(SharedQuoteFromMeasurementTest, TwoConversionsOfOneMeasurementAtOnceMakeOneQuote)
+{
+    const Json params{{"p_visit", visit.toStdString()},
+                      {"p_quote", uuid(1)},
+                      {"p_title", "Measurement"},
+                      {"p_items", Json::array({item(1)})}};
+    std::vector<std::string> answers;
+    for (const Response &answer :
+         callTogether(2, QStringLiteral("/rest/v1/rpc/quote_from_measurement"), params, owner.accessToken,
+                      QStringLiteral("quote_from_measurement:customer"), 500))
+        answers.push_back(std::to_string(answer.status) + " " + answer.body.toStdString());
+    const std::string made = "200 \"" + uuid(1) + "\"";
+    EXPECT_EQ(answers, (std::vector<std::string>{made, made}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM quotes")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM quote_items")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM customers")), 1);
+}
