@@ -14,6 +14,7 @@
 #include "data/repo.h"
 #include "documents/production_pdf.h"
 #include "documents/quote_pdf.h"
+#include "documents/sample_invoice.h"
 #include "documents/sample_quote.h"
 #include "drawing/door_panels.h"
 #include "drawing/drawing_samples.h"
@@ -33,6 +34,7 @@
 #include "features/field/measure_line.h"
 #include "features/field/measure_line_card.h"
 #include "features/field/measures_page.h"
+#include "features/finance/finance_page.h"
 #include "features/quotes/draft_card.h"
 #include "features/quotes/glass_import.h"
 #include "features/quotes/glass_position.h"
@@ -52,6 +54,7 @@
 #include "modules.h"
 #include "shared/customer_choice.h"
 #include "shared/m_dialog.h"
+#include "shared/m_segmented.h"
 #include "shared/page_cover.h"
 #include "shared/text_fit.h"
 #include "shared/update_banner.h"
@@ -1002,6 +1005,164 @@ QCoro::Task<> visitCustomersAndField(ShotsRun &run, QWidget *window)
     }
 }
 
+/** The first visible dialog's child of that name. */
+template <typename T> T *inDialogs(const char *name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
+            if (T *found = dialog->findChild<T *>(QString::fromLatin1(name)))
+                return found;
+    return nullptr;
+}
+
+/** The parameters of a free invoice. */
+Json freeInvoice(const data::Repo &repo, Json customer, Json lines, double vatRate, int days)
+{
+    return Json{{"p_company", repo.companyId().toStdString()},
+                {"p_customer", std::move(customer)},
+                {"p_lines", std::move(lines)},
+                {"p_vat_rate", vatRate},
+                {"p_due_days", days},
+                {"p_notes", ""}};
+}
+
+/** A payment row of today. */
+Json payment(const QString &invoiceId, double amount, const char *kind, const char *method)
+{
+    return Json{{"invoice_id", invoiceId.toStdString()},
+                {"amount", amount},
+                {"method", method},
+                {"kind", kind},
+                {"paid_at", QDate::currentDate().toString(Qt::ISODate).toStdString()}};
+}
+
+/** The finance module over invoices in every state: the list, an invoice with its payments, the
+ *  payment form, the debts, and the new-invoice dialog from a quote and as free lines. */
+QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
+{
+    MirovelApp &root = *run.root;
+    features::shell::CompanyServices *company = root.companyServices();
+    if (!company) {
+        run.failures << QStringLiteral("finance: no company");
+        co_return;
+    }
+    data::Repo &repo = company->repo();
+    try {
+        const std::vector<data::Customer> customers = co_await repo.customers();
+        const auto customerNamed = [&customers](const char *name) {
+            for (const data::Customer &customer : customers)
+                if (customer.name == QString::fromUtf8(name))
+                    return Json(customer.id.toStdString());
+            return Json();
+        };
+        // Named first: GCC 12 cannot take literals or braced lists inside a co_await expression.
+        const std::vector<data::QuoteRow> quotes = co_await repo.quotes();
+        QString accepted;
+        for (const data::QuoteRow &quote : quotes)
+            if (accepted.isEmpty() && quote.status == u"accepted")
+                accepted = quote.id;
+        if (accepted.isEmpty())
+            throw std::runtime_error("no accepted quote to invoice");
+        const Json fromQuoteParams{
+            {"p_quote", accepted.toStdString()}, {"p_due_days", 15}, {"p_vat_rate", 18}};
+        const QString procedure = QStringLiteral("invoice_from_quote");
+        const Json fromQuoteId = co_await repo.rpc(procedure, fromQuoteParams);
+        const QString fromQuote = QString::fromStdString(fromQuoteId.get<std::string>());
+        const Json deposit = payment(fromQuote, 150, "deposit", "bank");
+        const Json later = payment(fromQuote, 80, "payment", "cash");
+        const QString payments = QStringLiteral("payments");
+        co_await repo.insert(payments, deposit);
+        co_await repo.insert(payments, later);
+
+        const Json hotel = freeInvoice(
+            repo, customerNamed("Hotel Drini Sh.p.k."),
+            Json::array({Json{{"description", "Montim i dritareve"}, {"qty", 4}, {"unit_price", 35}},
+                         Json{{"description", "Transport"}, {"qty", 1}, {"unit_price", 40}},
+                         Json{{"description", "Silikon dhe shkumë"}, {"qty", 12}, {"unit_price", 6.5}}}),
+            18, 30);
+        const Json vjosa = freeInvoice(
+            repo, customerNamed("Vjosa Berisha"),
+            Json::array({Json{{"description", "Dritare PVC 1200 × 1400"}, {"qty", 1}, {"unit_price", 420}}}),
+            18, 15);
+        const Json repair = freeInvoice(
+            repo, Json(),
+            Json::array({Json{{"description", "Riparim dorezash"}, {"qty", 2}, {"unit_price", 15}}}), 0, 0);
+        const Json arta = freeInvoice(
+            repo, customerNamed("Arta Krasniqi"),
+            Json::array({Json{{"description", "Derë hyrëse alumini"}, {"qty", 1}, {"unit_price", 1180}}}), 18,
+            10);
+        const QString create = QStringLiteral("create_invoice");
+        co_await repo.rpc(create, hotel);
+        const QString vjosaId = QString::fromStdString((co_await repo.rpc(create, vjosa)).get<std::string>());
+        const QString repairId =
+            QString::fromStdString((co_await repo.rpc(create, repair)).get<std::string>());
+        const QString artaId = QString::fromStdString((co_await repo.rpc(create, arta)).get<std::string>());
+        const Json paidInFull = payment(vjosaId, 495.6, "payment", "card");
+        const Json artaDeposit = payment(artaId, 300, "deposit", "cash");
+        co_await repo.insert(payments, paidInFull);
+        co_await repo.insert(payments, artaDeposit);
+        const Json cancelled{{"status", "cancelled"}};
+        const QString invoices = QStringLiteral("invoices");
+        co_await repo.update(invoices, repairId, cancelled);
+
+        const auto page = [window] { return window->findChild<features::finance::FinancePage *>(); };
+        const std::function<QCoro::Task<>()> openList = [&root, page]() -> QCoro::Task<> {
+            closeDialogs();
+            root.goTo(features::shell::Module::finance);
+            co_await until([page] { return page() != nullptr; });
+            page()->setTab(features::finance::FinancePage::invoicesTab);
+            co_await until([window = page()] { return find<QWidget>(window, "invoicesTable") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("finance-invoices"), openList);
+        const std::function<QCoro::Task<>()> openDetail = [&root, page, fromQuote]() -> QCoro::Task<> {
+            closeDialogs();
+            root.goTo(features::shell::Module::finance);
+            co_await until([page] { return page() != nullptr; });
+            page()->showInvoice(fromQuote);
+            co_await until([page] { return page() && find<QWidget>(page(), "invoicePay") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("finance-invoice-detail"), openDetail);
+        const std::function<QCoro::Task<>()> openPayment = [&openDetail, page]() -> QCoro::Task<> {
+            co_await openDetail();
+            click(page(), "invoicePay");
+            co_await until([] { return inDialogs<QWidget>("field_amount") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("finance-payment-form"), openPayment);
+        closeDialogs();
+        const std::function<QCoro::Task<>()> openDebts = [&root, page]() -> QCoro::Task<> {
+            closeDialogs();
+            root.goTo(features::shell::Module::finance);
+            co_await until([page] { return page() != nullptr; });
+            page()->setTab(features::finance::FinancePage::debtsTab);
+            co_await until([window = page()] { return find<QWidget>(window, "debtsTable") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("finance-debts"), openDebts);
+        const std::function<QCoro::Task<>()> openNewFromQuote = [&openList, page]() -> QCoro::Task<> {
+            co_await openList();
+            page()->newInvoice();
+            co_await until([] { return inDialogs<QWidget>("newInvoice") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("finance-new-invoice-quote"), openNewFromQuote);
+        const std::function<QCoro::Task<>()> openNewFree = [&openNewFromQuote]() -> QCoro::Task<> {
+            co_await openNewFromQuote();
+            if (auto *mode = inDialogs<shared::MSegmented>("invoiceMode"))
+                emit mode->changed(false);
+            if (auto *description = inDialogs<QLineEdit>("lineDescription"))
+                description->setText(QStringLiteral("Montim i dritareve"));
+            if (auto *qty = inDialogs<QLineEdit>("lineQty"))
+                qty->setText(QStringLiteral("4"));
+            if (auto *price = inDialogs<QLineEdit>("linePrice"))
+                price->setText(QStringLiteral("35"));
+        };
+        co_await everyLook(run, window, QStringLiteral("finance-new-invoice-free"), openNewFree);
+        closeDialogs();
+        co_await settle();
+        root.goTo(features::shell::Module::dashboard);
+    } catch (const std::exception &error) {
+        run.failures << QStringLiteral("finance: ") + QString::fromUtf8(error.what());
+    }
+}
+
 QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
 {
     MirovelApp &root = *run.root;
@@ -1112,6 +1273,7 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
     co_await until([&root] { return !root.isPaletteOpen(); });
     co_await visitQuotes(run, window);
     co_await visitCustomersAndField(run, window);
+    co_await visitFinance(run, window);
 
     // Screens the demo user does not meet on the way: shown on their own in the window's place.
     const QString userId = root.session().userId();
@@ -1212,8 +1374,8 @@ QCoro::Task<> visitUpdateCard(ShotsRun &run, QWidget *window)
 }
 
 /** Writes `pdf` as DIR/documents/<name>.pdf and its first page, rasterised as the preview does, as
- *  <name>.png beside it. */
-void writeDocument(ShotsRun &run, const QString &name, const QByteArray &pdf)
+ *  <name>.png beside it; with `lastPage` also its last page as <name>-last.png. */
+void writeDocument(ShotsRun &run, const QString &name, const QByteArray &pdf, bool lastPage = false)
 {
     const QDir folder(run.folder + QStringLiteral("/documents"));
     const QString path = folder.filePath(name + QStringLiteral(".pdf"));
@@ -1233,6 +1395,15 @@ void writeDocument(ShotsRun &run, const QString &name, const QByteArray &pdf)
     if (page.isNull() || !writePng(page, folder.filePath(name + QStringLiteral(".png")))) {
         run.failures << QStringLiteral("cannot rasterise %1").arg(path);
         return;
+    }
+    if (lastPage) {
+        const int last = document.pageCount() - 1;
+        const QImage lastImage =
+            document.render(last, (document.pagePointSize(last) * dotsPerPoint).toSize());
+        if (lastImage.isNull() || !writePng(lastImage, folder.filePath(name + QStringLiteral("-last.png")))) {
+            run.failures << QStringLiteral("cannot rasterise the last page of %1").arg(path);
+            return;
+        }
     }
     ++run.written;
 }
@@ -1274,6 +1445,8 @@ void writeSampleDocuments(ShotsRun &run)
                                                         sample.s));
         writeDocument(run, QStringLiteral("labels"),
                       documents::ProductionPdf::labels(sample.company.name, order.items, order.order));
+        writeDocument(run, QStringLiteral("invoice"),
+                      documents::invoicePdf(documents::sampleInvoice(l10n::Lang::en)), true);
     } catch (const std::exception &error) {
         run.failures << QStringLiteral("sample documents: %1").arg(QString::fromUtf8(error.what()));
     }

@@ -175,9 +175,10 @@ void MDialog::keyPressEvent(QKeyEvent *event)
 
 void MDialog::mousePressEvent(QMouseEvent *event)
 {
-    if (!m_card->geometry().contains(event->position().toPoint()))
-        reject();
-    else
+    if (!m_card->geometry().contains(event->position().toPoint())) {
+        if (m_scrimDismisses)
+            reject();
+    } else
         QDialog::mousePressEvent(event);
 }
 

@@ -53,6 +53,9 @@ public:
      *  tables. */
     void setCardWidth(int width);
     QWidget *body() const { return m_body; }
+    /** Whether a click on the scrim dismisses the dialog (it does unless a body says otherwise: a
+     *  dialog holding much typed work closes through its own buttons and Escape alone). */
+    void setScrimDismisses(bool dismisses) { m_scrimDismisses = dismisses; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -75,6 +78,7 @@ private:
     QWidget *m_actions = nullptr;
     int m_actionsGap = 0; // between the body and the actions
     int m_cardWidth;
+    bool m_scrimDismisses = true;
     std::optional<std::any> m_pending;
     std::shared_ptr<Outcome> m_outcome = std::make_shared<Outcome>();
 };

@@ -14,8 +14,9 @@ void registerModule(shell::ModuleRegistry &modules)
                                                      .title = [](const l10n::S &s) { return s.mFinance(); },
                                                      .icon = QStringLiteral("wallet")},
                                    [](const shell::PageContext &context) -> QWidget * {
-                                       return new FinancePage(context.company.repo(),
-                                                              context.company.company(), context.parent);
+                                       return new FinancePage(
+                                           context.company.repo(), context.company.company(),
+                                           [] { return QDateTime::currentDateTime(); }, context.parent);
                                    }));
 }
 

@@ -1,20 +1,351 @@
 #include "features/finance/finance_page.h"
 
+#include "data/repo.h"
+#include "data/run_off_thread.h"
+#include "documents/invoice_pdf.h"
+#include "features/finance/finance_texts.h"
+#include "features/finance/invoice_detail.h"
+#include "features/finance/invoice_lists.h"
+#include "features/finance/new_invoice_dialog.h"
 #include "l10n/strings_scope.h"
+#include "shared/form.h"
+#include "shared/kit_icons.h"
+#include "shared/m_button.h"
+#include "shared/m_label.h"
+#include "shared/m_tabs.h"
+#include "shared/page.h"
+#include "shared/run_action.h"
+#include "shared/save_file_io.h"
+#include "shared/scroll_column.h"
+#include "shared/toast.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QVBoxLayout>
 
 namespace mirovel::features::finance {
 
-FinancePage::FinancePage(data::Repo &repo, const app::Company &company, QWidget *parent)
-    : ComingLaterPage(
-          QStringLiteral("financePage"),
-          [] {
-              const l10n::S &s = l10n::currentS();
-              return s.mFinance();
-          },
-          parent)
+namespace {
+
+using l10n::currentS;
+
+/** Below this page width the content keeps 16 of margin instead of 24. */
+constexpr int kPageNarrowBelow = 700;
+/** Quote ids asked for in one read of their invoices. */
+constexpr qsizetype kIdsPerRead = 100;
+
+/** An invoice with all of its customer and its payments, oldest first. */
+struct InvoiceWithPayments
 {
-    Q_UNUSED(repo);
-    Q_UNUSED(company);
+    Json invoice;
+    Json payments;
+};
+
+QCoro::Task<InvoiceWithPayments> readInvoice(data::Repo &repo, QString id)
+{
+    data::Repo::RowsQuery invoiceQuery;
+    invoiceQuery.select = QStringLiteral("*, customers(*)");
+    invoiceQuery.eq["id"] = id.toStdString();
+    invoiceQuery.limit = 1;
+    const QString invoices = QStringLiteral("invoices");
+    const Json found = co_await repo.rows(invoices, invoiceQuery);
+    if (!found.is_array() || found.empty())
+        throw std::runtime_error("The invoice is no longer there.");
+    data::Repo::RowsQuery paymentQuery;
+    paymentQuery.eq["invoice_id"] = id.toStdString();
+    paymentQuery.order = QStringLiteral("paid_at");
+    paymentQuery.ascending = true;
+    const QString payments = QStringLiteral("payments");
+    Json paid = co_await repo.rows(payments, paymentQuery);
+    co_return InvoiceWithPayments{found.front(), std::move(paid)};
+}
+
+/** The invoices of exactly these quotes, asked for a hundred ids at a time. */
+QCoro::Task<Json> invoicesOfQuotes(data::Repo &repo, QStringList quoteIds)
+{
+    Json all = Json::array();
+    for (qsizetype first = 0; first < quoteIds.size(); first += kIdsPerRead) {
+        data::Repo::RowsQuery query;
+        query.select = QStringLiteral("id, quote_id, status");
+        Json ids = Json::array();
+        for (const QString &id : quoteIds.mid(first, kIdsPerRead))
+            ids.push_back(id.toStdString());
+        query.in["quote_id"] = std::move(ids);
+        const QString table = QStringLiteral("invoices");
+        const Json rows = co_await repo.rows(table, query);
+        for (const Json &row : rows)
+            all.push_back(row);
+    }
+    co_return all;
+}
+
+} // namespace
+
+FinancePage::FinancePage(data::Repo &repo, const app::Company &company, std::function<QDateTime()> now,
+                         QWidget *parent)
+    : QWidget(parent), m_repo(repo), m_company(company), m_now(std::move(now))
+{
+    setObjectName(QStringLiteral("financePage"));
+    m_header = new shared::PageHeader(QString(), this);
+    m_header->setObjectName(QStringLiteral("financeHeader"));
+    m_new = new shared::MButton(QString(), shared::MButtonKind::primary);
+    m_new->setObjectName(QStringLiteral("financeNew"));
+    m_new->setIcon(shared::kitIcon(shared::KitIcon::plus));
+    m_header->addAction(m_new);
+    m_tabs = new shared::MTabs({}, 0, this);
+    m_tabs->setObjectName(QStringLiteral("financeTabs"));
+    m_scroll = new shared::ScrollColumn(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_scroll, 1);
+
+    connect(m_new, &QAbstractButton::clicked, this, [this] { newInvoice(); });
+    connect(m_tabs, &shared::MTabs::changed, this, &FinancePage::setTab);
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] {
+        setTexts();
+        rebuild();
+    });
+    setTexts();
+    rebuild();
+}
+
+bool FinancePage::seesCosts() const
+{
+    return (m_company.role & engine::roles::COST) != 0;
+}
+
+void FinancePage::setTab(int tab)
+{
+    const int last = seesCosts() ? profitTab : debtsTab;
+    if (tab < summaryTab || tab > last)
+        return;
+    m_tabs->setIndex(tab);
+    m_tab = tab;
+    m_openInvoice.clear();
+    rebuild();
+}
+
+void FinancePage::showInvoice(const QString &id)
+{
+    m_tab = invoicesTab;
+    m_tabs->setIndex(m_tab);
+    m_openInvoice = id;
+    rebuild();
+}
+
+void FinancePage::setTexts()
+{
+    const l10n::S &s = currentS();
+    m_header->setTitle(s.mFinance());
+    m_new->setText(texts::newInvoice(s));
+    QStringList labels{texts::summary(s), texts::invoicesTab(s), texts::debts(s)};
+    if (seesCosts())
+        labels << texts::expenses(s) << texts::profitPerJob(s);
+    m_tabs->setLabels(labels);
+    m_tabs->setIndex(m_tab);
+}
+
+void FinancePage::updateMargins()
+{
+    const int margin = width() >= kPageNarrowBelow ? 24 : 16;
+    m_scroll->column()->setContentsMargins(margin, margin, margin, margin);
+}
+
+void FinancePage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateMargins();
+}
+
+void FinancePage::rebuild()
+{
+    // The shown tab is made afresh for every tab, open invoice and reload: nothing is kept between
+    // loads.
+    m_new->setVisible(m_tab == invoicesTab && m_openInvoice.isEmpty());
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    QWidget *parent = m_scroll->content();
+    const QPointer<FinancePage> self(this);
+    switch (m_tab) {
+    case invoicesTab:
+        if (!m_openInvoice.isEmpty()) {
+            m_content = detail(parent);
+        } else {
+            auto *list = makeInvoiceList(
+                m_repo, m_now,
+                [self] {
+                    if (self)
+                        self->newInvoice();
+                },
+                parent);
+            connect(list, &shared::TablePageView::activated, this, &FinancePage::showInvoice);
+            m_content = list;
+        }
+        break;
+    case debtsTab:
+        m_content = new DebtsTab(
+            m_repo, m_now,
+            [self](const QString &id) {
+                if (self)
+                    self->showInvoice(id);
+            },
+            parent);
+        break;
+    default:
+        m_content = later(parent);
+        break;
+    }
+    m_content->setObjectName(QStringLiteral("financeContent"));
+    m_scroll->column()->insertWidget(0, m_content, 1);
+    m_content->show();
+}
+
+QWidget *FinancePage::later(QWidget *parent)
+{
+    auto *text =
+        new shared::MLabel(texts::comesLater(currentS()), core::MText::body(), core::ColorRole::ink3, parent);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->addStretch(1);
+    text->setParent(box);
+    text->setObjectName(QStringLiteral("financeLater"));
+    column->addWidget(text);
+    column->addStretch(1);
+    return box;
+}
+
+QWidget *FinancePage::detail(QWidget *parent)
+{
+    data::Repo *repo = &m_repo;
+    const QString id = m_openInvoice;
+    const QPointer<FinancePage> self(this);
+    auto *loader = new shared::Loader<InvoiceWithPayments>(
+        [repo, id] { return readInvoice(*repo, id); },
+        [self](const InvoiceWithPayments &loaded, auto) -> QWidget * {
+            InvoiceDetailActions actions;
+            actions.back = [self] {
+                if (self)
+                    self->setTab(invoicesTab);
+            };
+            actions.recordPayment = [self, loaded] {
+                if (self)
+                    self->recordPayment(loaded.invoice, loaded.payments);
+            };
+            actions.pdf = [self, invoice = loaded.invoice] {
+                if (self)
+                    self->savePdf(invoice);
+            };
+            return invoiceDetail(loaded.invoice, loaded.payments,
+                                 self ? self->m_now() : QDateTime::currentDateTime(), actions);
+        },
+        parent);
+    loader->setObjectName(QStringLiteral("invoiceLoader"));
+    return loader;
+}
+
+QCoro::Task<bool> FinancePage::run(std::function<QCoro::Task<>()> write, QString done)
+{
+    const QPointer<FinancePage> self(this);
+    const shared::ActionWork work = [write](shared::ActionScope &) -> QCoro::Task<> { co_await write(); };
+    shared::ActionOptions options{.success = done.isEmpty() ? currentS().saved() : done,
+                                  .failureText = shared::genericFailure,
+                                  .done = [self] {
+                                      if (!self)
+                                          return;
+                                      ++self->m_reloads;
+                                      self->rebuild();
+                                  }};
+    co_return co_await shared::runAction(this, work, std::move(options));
+}
+
+QCoro::Task<> FinancePage::newInvoice()
+{
+    const QPointer<FinancePage> self(this);
+    data::Repo *repo = &m_repo;
+    std::vector<data::QuoteRow> offered;
+    double vatRate = 0;
+    bool read = false;
+    try {
+        const std::vector<data::QuoteRow> candidates = invoiceableQuotes(co_await repo->quotes());
+        QStringList ids;
+        for (const data::QuoteRow &quote : candidates)
+            ids << quote.id;
+        // The invoices of exactly these quotes: a read of the newest invoices would leave out an
+        // invoice made long ago, and its quote would be offered again.
+        const Json invoices = co_await invoicesOfQuotes(*repo, ids);
+        offered = withoutInvoice(candidates, invoices);
+        vatRate = (co_await repo->company()).vatRate;
+        read = true;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("INVOICE_ERROR: ") + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (!read) {
+        shared::showMToast(this, currentS().somethingWrong(), true);
+        co_return;
+    }
+    const std::optional<QString> id = co_await showNewInvoice(this, std::move(offered), *repo, vatRate);
+    if (!self || !id)
+        co_return;
+    ++m_reloads;
+    showInvoice(*id);
+}
+
+QCoro::Task<> FinancePage::recordPayment(Json invoice, Json payments)
+{
+    const QPointer<FinancePage> self(this);
+    const l10n::S s = currentS();
+    shared::FormOptions options;
+    options.initial = paymentInitial(invoice, payments, m_now().date());
+    options.validate = [s](const shared::FormValues &values) { return paymentProblem(values, s); };
+    const std::optional<shared::FormValues> values =
+        co_await shared::showForm(this, paymentFields(s), texts::recordPayment(s), options);
+    if (!self || !values)
+        co_return;
+    const Json row = paymentRow(*values, invoice, m_repo.userId());
+    data::Repo *repo = &m_repo;
+    const std::function<QCoro::Task<>()> write = [repo, row]() -> QCoro::Task<> {
+        const QString table = QStringLiteral("payments");
+        const Json stored = co_await repo->insert(table, row);
+        Q_UNUSED(stored);
+    };
+    co_await run(write, texts::paymentRecorded(s));
+}
+
+QCoro::Task<> FinancePage::savePdf(Json invoice)
+{
+    const QPointer<FinancePage> self(this);
+    data::Repo *repo = &m_repo;
+    const l10n::S s = currentS();
+    bool failed = false;
+    try {
+        documents::InvoiceDocument document;
+        document.company = co_await repo->company();
+        document.images = co_await repo->assets();
+        document.invoice = invoice;
+        document.lines = documents::invoiceLines(invoice.value("lines", Json()));
+        document.s = s;
+        auto work = [document = std::move(document)] { return documents::invoicePdf(document); };
+        QByteArray bytes = co_await data::runOffThread(std::move(work));
+        if (self)
+            co_await shared::saveFile(
+                std::move(bytes),
+                documents::invoiceFileName(QString::fromStdString(invoice.value("number", ""))), this);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("PDF_ERROR: ") + QString::fromUtf8(error.what());
+        failed = true;
+    }
+    if (self && failed)
+        shared::showMToast(this, s.somethingWrong(), true);
 }
 
 } // namespace mirovel::features::finance

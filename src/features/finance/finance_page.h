@@ -1,24 +1,93 @@
 #pragma once
 
-#include "features/shell/frame_screens.h"
+#include "app/company.h"
+#include "engine/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+#include <functional>
 
 namespace mirovel::data {
 class Repo;
 }
 
-namespace mirovel::app {
-struct Company;
-}
+namespace mirovel::shared {
+class MButton;
+class MTabs;
+class PageHeader;
+class ScrollColumn;
+} // namespace mirovel::shared
 
 namespace mirovel::features::finance {
 
-/** Summaries, invoices, debts, payments, expenses and profit per job. Until the module is built it says
- * plainly that it comes later. Object names: financePage. */
-class FinancePage : public shell::ComingLaterPage
+/** The company's money: Summary, Invoices (or the open invoice's detail), Debts, and for members
+ *  who may see costs Expenses and Profit per job. The page writes payments only (invoices are the
+ *  service's); every action runs without a busy flag, reloads the shown tab and says "Saved" or
+ *  the given text, or the shared failure text. Summary, Expenses and Profit per job say they come
+ *  in a later version.
+ *
+ *  Object names: financePage, financeHeader, financeNew, financeTabs, financeContent (the shown
+ *  tab's widget; its children are the tab's own: invoices…, debts…, invoiceDetail…,
+ *  financeLater). */
+class FinancePage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit FinancePage(data::Repo &repo, const app::Company &company, QWidget *parent = nullptr);
+    enum Tab { summaryTab = 0, invoicesTab = 1, debtsTab = 2, expensesTab = 3, profitTab = 4 };
+
+    /** `now`: the local time now (tests hand in a fixed one). */
+    FinancePage(
+        data::Repo &repo, const app::Company &company,
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); },
+        QWidget *parent = nullptr);
+
+    /** Members with the role owner, admin or accountant see expenses and profits. */
+    bool seesCosts() const;
+    int tab() const { return m_tab; }
+    /** Shows a tab and closes the open invoice. */
+    void setTab(int tab);
+    /** The invoice whose detail the Invoices tab shows; empty for the list. */
+    QString openInvoice() const { return m_openInvoice; }
+    /** Shows the detail of an invoice in the Invoices tab. */
+    void showInvoice(const QString &id);
+    /** Grows after each successful action; every change shows the tab afresh. */
+    int reloads() const { return m_reloads; }
+    QWidget *content() const { return m_content; }
+
+    /** Reads the quotes that may still be invoiced and opens the new-invoice dialog; a created
+     *  invoice opens in the Invoices tab. A failed read says so. */
+    QCoro::Task<> newInvoice();
+    /** Asks for a payment of `invoice` (its row; `payments` its payments) and records it. */
+    QCoro::Task<> recordPayment(Json invoice, Json payments);
+    /** Saves `invoice` (with its customer) as "fatura-<number>.pdf", built off the UI thread. */
+    QCoro::Task<> savePdf(Json invoice);
+    /** Runs one write; on success the tab reloads and `done` (or "Saved") shows. Whether it
+     *  succeeded. */
+    QCoro::Task<bool> run(std::function<QCoro::Task<>()> write, QString done = {});
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setTexts();
+    void rebuild();
+    void updateMargins();
+    QWidget *later(QWidget *parent);
+    QWidget *detail(QWidget *parent);
+
+    data::Repo &m_repo;
+    app::Company m_company;
+    std::function<QDateTime()> m_now;
+    int m_tab = summaryTab;
+    QString m_openInvoice;
+    int m_reloads = 0;
+    shared::PageHeader *m_header;
+    shared::MButton *m_new;
+    shared::MTabs *m_tabs;
+    shared::ScrollColumn *m_scroll;
+    QWidget *m_content = nullptr;
 };
 
 } // namespace mirovel::features::finance

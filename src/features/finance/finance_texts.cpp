@@ -1,0 +1,219 @@
+#include "features/finance/finance_texts.h"
+
+#include "l10n/strings.h"
+
+namespace mirovel::features::finance::texts {
+
+namespace {
+
+QString t(const l10n::S &s, const char *sq, const char *en, const char *sr)
+{
+    return s.t(QString::fromUtf8(sq), QString::fromUtf8(en), QString::fromUtf8(sr));
+}
+
+} // namespace
+
+QString summary(const l10n::S &s)
+{
+    return t(s, "Përmbledhje", "Summary", "Pregled");
+}
+QString invoicesTab(const l10n::S &s)
+{
+    return t(s, "Faturat", "Invoices", "Fakture");
+}
+QString debts(const l10n::S &s)
+{
+    return t(s, "Borxhet", "Debts", "Dugovi");
+}
+QString expenses(const l10n::S &s)
+{
+    return t(s, "Shpenzimet", "Expenses", "Troškovi");
+}
+QString profitPerJob(const l10n::S &s)
+{
+    return t(s, "Fitimi për punë", "Profit per job", "Dobit po poslu");
+}
+QString newInvoice(const l10n::S &s)
+{
+    return t(s, "Faturë e re", "New invoice", "Nova faktura");
+}
+QString comesLater(const l10n::S &s)
+{
+    return t(s, "Kjo pjesë vjen së shpejti.", "This part comes in a later version.",
+             "Ovaj deo stiže uskoro.");
+}
+
+QString noInvoices(const l10n::S &s)
+{
+    return t(s, "Ende pa fatura", "No invoices yet", "Još nema faktura");
+}
+QString noInvoicesBody(const l10n::S &s)
+{
+    return t(s, "Lëshoni faturë nga një ofertë ose shkruajeni vetë, me ose pa TVSH.",
+             "Issue an invoice from a quote or write your own, with or without VAT.",
+             "Izdajte fakturu iz ponude ili je napišite sami, sa ili bez PDV-a.");
+}
+QString nobodyOwes(const l10n::S &s)
+{
+    return t(s, "Askush nuk ju ka borxh", "Nobody owes you", "Niko vam ne duguje");
+}
+QString totalOutstanding(const l10n::S &s)
+{
+    return t(s, "Gjithsej për t'u arkëtuar", "Total outstanding", "Ukupno za naplatu");
+}
+QString invoicesColumn(const l10n::S &s)
+{
+    return t(s, "Fatura", "Invoices", "Fakture");
+}
+QString oldestDue(const l10n::S &s)
+{
+    return t(s, "Afati më i vjetër", "Oldest due", "Najstariji rok");
+}
+QString owed(const l10n::S &s)
+{
+    return t(s, "Borxhi", "Owed", "Dug");
+}
+QString paid(const l10n::S &s)
+{
+    return t(s, "Paguar", "Paid", "Plaćeno");
+}
+QString cancelled(const l10n::S &s)
+{
+    return t(s, "Anuluar", "Cancelled", "Otkazano");
+}
+QString overdue(const l10n::S &s)
+{
+    return t(s, "Me vonesë", "Overdue", "Kasni");
+}
+QString partlyPaid(const l10n::S &s)
+{
+    return t(s, "Pjesërisht", "Partly paid", "Delimično");
+}
+QString unpaid(const l10n::S &s)
+{
+    return t(s, "E papaguar", "Unpaid", "Neplaćeno");
+}
+
+QString invoice(const l10n::S &s)
+{
+    return t(s, "Fatura", "Invoice", "Faktura");
+}
+QString due(const l10n::S &s)
+{
+    return t(s, "afati", "due", "rok");
+}
+QString recordPayment(const l10n::S &s)
+{
+    return t(s, "Regjistro pagesë", "Record payment", "Evidentiraj uplatu");
+}
+QString net(const l10n::S &s)
+{
+    return t(s, "Baza", "Net", "Osnovica");
+}
+QString withoutVat(const l10n::S &s)
+{
+    return t(s, "Pa TVSH", "Without VAT", "Bez PDV");
+}
+QString leftToPay(const l10n::S &s)
+{
+    return t(s, "Mbetet për pagesë", "Left to pay", "Preostalo");
+}
+QString amount(const l10n::S &s)
+{
+    return t(s, "Shuma", "Amount", "Iznos");
+}
+QString method(const l10n::S &s)
+{
+    return t(s, "Mënyra", "Method", "Način");
+}
+QString type(const l10n::S &s)
+{
+    return t(s, "Lloji", "Type", "Vrsta");
+}
+QString paymentRecorded(const l10n::S &s)
+{
+    return t(s, "Pagesa u regjistrua.", "Payment recorded.", "Uplata evidentirana.");
+}
+QString amountAboveZero(const l10n::S &s)
+{
+    return t(s, "Shuma duhet të jetë mbi zero.", "Amount must be above zero.",
+             "Iznos mora biti veći od nule.");
+}
+QString methodLabel(const l10n::S &s, const QString &method)
+{
+    if (method == u"cash")
+        return t(s, "Para në dorë", "Cash", "Gotovina");
+    if (method == u"bank")
+        return t(s, "Bankë", "Bank", "Banka");
+    if (method == u"card")
+        return t(s, "Kartelë", "Card", "Kartica");
+    if (method == u"other")
+        return t(s, "Tjetër", "Other", "Ostalo");
+    return QString();
+}
+QString deposit(const l10n::S &s)
+{
+    return t(s, "Paradhënie", "Deposit", "Avans");
+}
+QString payment(const l10n::S &s)
+{
+    return t(s, "Pagesë", "Payment", "Uplata");
+}
+
+QString fromQuote(const l10n::S &s)
+{
+    return t(s, "Nga oferta", "From a quote", "Iz ponude");
+}
+QString freeInvoice(const l10n::S &s)
+{
+    return t(s, "E lirë", "Free invoice", "Slobodna");
+}
+QString noQuoteToInvoice(const l10n::S &s)
+{
+    return t(s,
+             "Nuk ka ofertë të dërguar ose të aprovuar pa faturë. Zgjidhni \"E lirë\" për të shkruar faturën "
+             "vetë.",
+             "No sent or approved quote without an invoice. Choose \"Free invoice\" to write one yourself.",
+             "Nema poslate ili odobrene ponude bez fakture. Izaberite \"Slobodna\" da je sami napišete.");
+}
+QString lines(const l10n::S &s)
+{
+    return t(s, "RRESHTAT", "LINES", "STAVKE");
+}
+QString lineHint(const l10n::S &s)
+{
+    return t(s, "p.sh. Montim, transport, dritare PVC", "e.g. Installation, transport, PVC window",
+             "npr. Montaža, prevoz, PVC prozor");
+}
+QString addLine(const l10n::S &s)
+{
+    return t(s, "Shto rresht", "Add line", "Dodaj red");
+}
+QString withVat(const l10n::S &s, int rate)
+{
+    return t(s, "Me TVSH ", "With VAT ", "Sa PDV ") + QString::number(rate) + QLatin1Char('%');
+}
+QString paymentTerm(const l10n::S &s)
+{
+    return t(s, "Afati i pagesës", "Payment term", "Rok plaćanja");
+}
+QString days(const l10n::S &s)
+{
+    return t(s, "ditë", "days", "dana");
+}
+QString noteOptional(const l10n::S &s)
+{
+    return t(s, "Shënim në faturë (jo i detyrueshëm)", "Note on the invoice (optional)",
+             "Napomena na fakturi (nije obavezno)");
+}
+QString issueInvoice(const l10n::S &s)
+{
+    return t(s, "Lësho faturën", "Issue invoice", "Izdaj fakturu");
+}
+QString addDescribedLine(const l10n::S &s)
+{
+    return t(s, "Shtoni të paktën një rresht me përshkrim.", "Add at least one line with a description.",
+             "Dodajte bar jedan red sa opisom.");
+}
+
+} // namespace mirovel::features::finance::texts
