@@ -54,6 +54,16 @@ protected:
         return shown;
     }
 
+    /** The row that shows `name`: customers made in the same millisecond are listed in either order. */
+    static int rowOf(CustomersPage *page, const QString &name)
+    {
+        const auto rows = page->list()->shownRows();
+        for (int row = 0; row < int(rows.size()); ++row)
+            if (rows[row].name == name)
+                return row;
+        return -1;
+    }
+
     QLineEdit *searchField() { return find<QLineEdit>(QStringLiteral("customersSearch")); }
 
     /** Types `text` into an emptied search and waits until the list shows `expected` (sorted). */
@@ -225,7 +235,7 @@ TEST_F(CustomersPageTest, DeleteReloadsWithoutTheCustomerAndCancelChangesNothing
 
     // Cancel: nothing comes back, nothing is read again.
     const int reads = customerReads();
-    tapRow(page, 0);
+    tapRow(page, rowOf(page, QStringLiteral("Besa")));
     shared::MDialog *dialog = openDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("customerName"))->text(), "Besa");
@@ -239,7 +249,7 @@ TEST_F(CustomersPageTest, DeleteReloadsWithoutTheCustomerAndCancelChangesNothing
     EXPECT_EQ(customerReads(), reads);
 
     // Delete: at once, and the register is read again without her.
-    tapRow(page, 0);
+    tapRow(page, rowOf(page, QStringLiteral("Besa")));
     dialog = openDialog();
     ASSERT_TRUE(dialog);
     tap(dialog, "customerDelete");
