@@ -88,6 +88,7 @@ protected:
 TEST_F(CustomerChoiceTest, DismissalNoCustomerAndATappedRowAreThreeDifferentAnswers)
 {
     const data::Customer ana = customer(Json{{"name", "Ana"}, {"phone", "044 111 222"}, {"city", "Pejë"}});
+    QTest::qWait(2); // times are kept to the millisecond: Besa is the newer one
     customer(Json{{"name", "Besa"}});
 
     MDialog *dialog = open();
