@@ -1,4 +1,5 @@
 #include "catalog/catalog.h"
+#include "client/client.h"
 #include "client/errors.h"
 #include "engine/json_read.h"
 #include "engine/pricing.h"
@@ -157,18 +158,30 @@ TEST_F(MeasureQuoteTest, MakesTheQuoteOfASentMeasurementAndLinksIt)
     EXPECT_EQ(m_offline.pendingCount(), 0);
 }
 
-TEST_F(MeasureQuoteTest, ARepeatGivesTheQuoteAlreadyMade)
+TEST_F(MeasureQuoteTest, AnAnswerLostAfterTheCommitIsRepeatedIntoTheSameQuote)
 {
-    // The repeat of a conversion whose answer never came (carried out, then the connection dropped)
-    // brings a new quote id; the service answers the quote it made the first time.
+    // A client that gives up on an answer after half a second, as the app does after its limit.
+    client::ClientOptions options;
+    options.defaultLimit = std::chrono::milliseconds(500);
+    client::Client impatient(m_net, nullptr, options);
+    mirovel::test::waitFor(
+        impatient.signInWithPassword(QStringLiteral("owner@example.com"), QString::fromLatin1(kPassword)));
+    data::Repo repo(impatient, m_offline, m_company.id);
     const Json row = visit(lines({MeasureLine{.width = 1200, .height = 1500}}));
-    const QString first = convert(row);
+    const l10n::S en(l10n::Lang::en);
+
+    // The service carries the conversion out; its answer never arrives.
+    m_net.stallNext();
+    EXPECT_THROW(mirovel::test::waitFor(quoteFromMeasurement(repo, smallCatalog(), row, en)),
+                 client::NetworkError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM quotes"), 1);
     m_net.clearRequests();
-    const QString again = convert(row);
-    EXPECT_EQ(again, first);
+    // The repeat brings a new quote id; the service answers the quote it made the first time.
+    const QString again = mirovel::test::waitFor(quoteFromMeasurement(repo, smallCatalog(), row, en));
     ASSERT_EQ(m_net.requests().size(), 1);
-    EXPECT_NE(m_net.requests()[0].body.indexOf("p_quote"), -1);
-    EXPECT_EQ(m_net.requests()[0].body.indexOf(first.toUtf8()), -1);
+    EXPECT_EQ(m_net.requests()[0].body.indexOf(again.toUtf8()), -1);
+    EXPECT_EQ(visitRow(QString::fromStdString(row["id"].get<std::string>()))["quote_id"],
+              again.toStdString());
     EXPECT_EQ(count("SELECT COUNT(*) FROM quotes"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM quote_items"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM customers"), 1);
