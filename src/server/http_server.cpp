@@ -45,6 +45,10 @@ HttpServer::~HttpServer() = default;
 
 bool HttpServer::listen()
 {
+    // Connections the system has completed wait here until this thread takes them. At Qt's default of
+    // 50, a burst of connections (a few thousand slow heads opened at once) filled the queue, and a
+    // newcomer's connection attempt was dropped and tried again by its system only a second later.
+    m_tcp->setListenBacklogSize(maxConnections);
     return m_tcp->listen(m_settings.address, m_settings.port);
 }
 

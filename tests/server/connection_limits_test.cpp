@@ -6,7 +6,13 @@
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
+#include <arpa/inet.h>
+#include <chrono>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace mirovel;
@@ -133,4 +139,52 @@ TEST_F(ConnectionLimitsTest, SlowHeadsFromManyAddressesLeaveRoomForNewcomers)
     EXPECT_TRUE(closedWithin(*slow.front(), 2000)) << "the oldest head kept its slot";
     EXPECT_EQ(slow.back()->state(), QAbstractSocket::ConnectedState) << "the youngest head lost its slot";
     EXPECT_LE(m_server->http().connectionCount(), places);
+}
+
+TEST_F(ConnectionLimitsTest, ABurstOfConnectionsIsQueuedWhileTheServerIsBusy)
+{
+    // While the server's thread is busy (here: the test holds it), the system completes connections
+    // and queues them for it. At Qt's default queue of 50, the attempts past it were dropped and tried
+    // again by the client's system only a second later, so a newcomer in a burst of slow heads waited
+    // that long.
+    constexpr int burst = 300;
+    std::vector<int> sockets;
+    for (int i = 0; i < burst; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        sockets.push_back(fd);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    }
+    // Connected: writable without an error. Half a second is far below the client's one-second retry.
+    std::vector<pollfd> waiting;
+    for (const int fd : sockets)
+        waiting.push_back({fd, POLLOUT, 0});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    int connected = 0;
+    while (!waiting.empty() && std::chrono::steady_clock::now() < end) {
+        ::poll(waiting.data(), waiting.size(), 50);
+        std::vector<pollfd> still;
+        for (const pollfd &entry : waiting) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            ::getsockopt(entry.fd, SOL_SOCKET, SO_ERROR, &error, &size);
+            if ((entry.revents & POLLOUT) && error == 0)
+                ++connected;
+            else
+                still.push_back({entry.fd, POLLOUT, 0});
+        }
+        waiting = std::move(still);
+    }
+    EXPECT_EQ(connected, burst);
+    for (const int fd : sockets)
+        ::close(fd);
+    // And the server is still serving once its thread is free again.
+    auto newcomer = connectFrom("127.0.0.2", port());
+    newcomer->write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return newcomer->bytesAvailable() > 0; }, 5000));
+    EXPECT_TRUE(newcomer->readAll().startsWith("HTTP/1.1 200"));
 }
