@@ -34,7 +34,7 @@ HttpServer::HttpServer(ServerSettings settings, ServicePool &pool, const AccessL
     // clients would hold every other client off until their handshakes time out.
     m_tcp->setMaxPendingConnections(maxConnections);
     // Not newConnection: a TLS server signals that at the TCP accept, before the handshake.
-    connect(m_tcp.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpServer::accept);
+    connect(m_tcp.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpServer::acceptSoon);
     connect(&m_pool, &ServicePool::finished, this, &HttpServer::answer);
     m_portal = std::make_unique<PortalFront>(m_pool);
     if (m_authPool)
@@ -109,9 +109,26 @@ void HttpServer::makeRoomForNewcomer()
         waiting[size_t(i)]->abort();
 }
 
+void HttpServer::acceptSoon()
+{
+    // Qt takes every connection the system has queued in one go and signals each one; they are taken
+    // from its list on later turns of the event loop, a few per turn (see accept()).
+    if (!std::exchange(m_acceptQueued, true))
+        QMetaObject::invokeMethod(this, &HttpServer::accept, Qt::QueuedConnection);
+}
+
 void HttpServer::accept()
 {
-    while (QTcpSocket *socket = m_tcp->nextPendingConnection()) {
+    m_acceptQueued = false;
+    // A few per turn of the event loop, fewer than the heads awaited that makeRoomForNewcomer() keeps:
+    // what the ones just taken have sent is read before more are taken. Taken all at once, a burst of
+    // thousands of slow heads made a newcomer whose request had already arrived one of the oldest heads
+    // awaited, and it was closed unread.
+    const int perTurn = std::clamp(m_maxConnections / 2 - 1, 1, 64);
+    for (int taken = 0; taken < perTurn; ++taken) {
+        QTcpSocket *socket = m_tcp->nextPendingConnection();
+        if (!socket)
+            return;
         // One address may not take every slot: the others keep theirs whatever it opens.
         const QString address = HttpConnection::addressOf(*socket);
         const bool addressFull = !m_settings.service.trustProxy &&
@@ -158,6 +175,8 @@ void HttpServer::accept()
             m_upgrade(socket, peer);
         });
     }
+    if (m_tcp->hasPendingConnections())
+        acceptSoon();
 }
 
 QString HttpServer::clientAddress(HttpConnection *connection, const HttpRequest &request) const

@@ -82,6 +82,7 @@ private:
         QByteArray origin;
     };
 
+    void acceptSoon();
     void accept();
     /** Gives back the slot a connection (or the realtime socket it became) held. */
     void release(const QString &address);
@@ -109,6 +110,7 @@ private:
     QList<QPointer<HttpConnection>> m_httpConnections; // the open ones not handed over to realtime
     std::optional<std::array<std::chrono::milliseconds, 3>> m_connectionTimes;
     bool m_stopping = false;
+    bool m_acceptQueued = false; // accept() is due on the event loop's next turn
     std::function<void(QTcpSocket *, const QString &)> m_upgrade;
     std::unique_ptr<PortalFront> m_portal; // the customer page's routes
 };

@@ -31,6 +31,48 @@ std::unique_ptr<QTcpSocket> connectFrom(const char *address, quint16 port)
     return socket;
 }
 
+/** Starts a connection attempt from a chosen loopback address without waiting for it (the server's
+ *  thread may be held by the test meanwhile); the socket's descriptor. */
+int startConnecting(const char *from, quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    return fd;
+}
+
+/** How many of the attempts have connected within the time, without the server's thread running. */
+int connectedWithin(const std::vector<int> &sockets, std::chrono::milliseconds time)
+{
+    std::vector<pollfd> waiting;
+    for (const int fd : sockets)
+        waiting.push_back({fd, POLLOUT, 0});
+    const auto end = std::chrono::steady_clock::now() + time;
+    int connected = 0;
+    while (!waiting.empty() && std::chrono::steady_clock::now() < end) {
+        ::poll(waiting.data(), waiting.size(), 50);
+        std::vector<pollfd> still;
+        for (const pollfd &entry : waiting) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            ::getsockopt(entry.fd, SOL_SOCKET, SO_ERROR, &error, &size);
+            if ((entry.revents & POLLOUT) && error == 0)
+                ++connected;
+            else
+                still.push_back({entry.fd, POLLOUT, 0});
+        }
+        waiting = std::move(still);
+    }
+    return connected;
+}
+
 /** True when the server has closed the socket within the bound. */
 bool closedWithin(QTcpSocket &socket, int timeoutMs)
 {
@@ -149,37 +191,10 @@ TEST_F(ConnectionLimitsTest, ABurstOfConnectionsIsQueuedWhileTheServerIsBusy)
     // that long.
     constexpr int burst = 300;
     std::vector<int> sockets;
-    for (int i = 0; i < burst; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ASSERT_GE(fd, 0);
-        sockets.push_back(fd);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port());
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    }
-    // Connected: writable without an error. Half a second is far below the client's one-second retry.
-    std::vector<pollfd> waiting;
-    for (const int fd : sockets)
-        waiting.push_back({fd, POLLOUT, 0});
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    int connected = 0;
-    while (!waiting.empty() && std::chrono::steady_clock::now() < end) {
-        ::poll(waiting.data(), waiting.size(), 50);
-        std::vector<pollfd> still;
-        for (const pollfd &entry : waiting) {
-            int error = 0;
-            socklen_t size = sizeof error;
-            ::getsockopt(entry.fd, SOL_SOCKET, SO_ERROR, &error, &size);
-            if ((entry.revents & POLLOUT) && error == 0)
-                ++connected;
-            else
-                still.push_back({entry.fd, POLLOUT, 0});
-        }
-        waiting = std::move(still);
-    }
-    EXPECT_EQ(connected, burst);
+    for (int i = 0; i < burst; ++i)
+        sockets.push_back(startConnecting("127.0.0.1", port()));
+    // Half a second is far below the client's one-second retry.
+    EXPECT_EQ(connectedWithin(sockets, std::chrono::milliseconds(500)), burst);
     for (const int fd : sockets)
         ::close(fd);
     // And the server is still serving once its thread is free again.
@@ -187,4 +202,45 @@ TEST_F(ConnectionLimitsTest, ABurstOfConnectionsIsQueuedWhileTheServerIsBusy)
     newcomer->write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return newcomer->bytesAvailable() > 0; }, 5000));
     EXPECT_TRUE(newcomer->readAll().startsWith("HTTP/1.1 200"));
+}
+
+TEST_F(ConnectionLimitsTest, ANewcomerInsideABurstOfSlowHeadsIsServed)
+{
+    // Slow heads queued before and after a newcomer whose request is whole, far more than the slots
+    // kept for awaited heads, all waiting for the server's thread at once.
+    constexpr int places = 8;
+    m_server->http().setMaxConnections(places);
+    std::vector<int> slow;
+    const auto slowHeads = [&](int count) {
+        std::vector<int> opened;
+        for (int i = 0; i < count; ++i)
+            opened.push_back(startConnecting(
+                qPrintable(QStringLiteral("127.0.3.%1").arg(slow.size() + opened.size() + 1)), port()));
+        ASSERT_EQ(connectedWithin(opened, std::chrono::milliseconds(2000)), count);
+        for (const int fd : opened)
+            ::send(fd, "GET /health HTTP/1.1\r\nX-Slow: ", 30, MSG_NOSIGNAL);
+        slow.insert(slow.end(), opened.begin(), opened.end());
+    };
+    slowHeads(40);
+    const int newcomer = startConnecting("127.0.4.1", port());
+    ASSERT_EQ(connectedWithin({newcomer}, std::chrono::milliseconds(2000)), 1);
+    const QByteArray request = "GET /health HTTP/1.1\r\nHost: t\r\n\r\n";
+    ::send(newcomer, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+    slowHeads(40);
+
+    QByteArray answer;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            char bytes[512];
+            const ssize_t read = ::recv(newcomer, bytes, sizeof bytes, MSG_DONTWAIT);
+            if (read > 0)
+                answer.append(bytes, qsizetype(read));
+            return read == 0 || answer.contains("\r\n\r\n");
+        },
+        5000));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << "the newcomer was closed unread";
+    EXPECT_LE(m_server->http().connectionCount(), places);
+    ::close(newcomer);
+    for (const int fd : slow)
+        ::close(fd);
 }
