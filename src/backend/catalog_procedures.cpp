@@ -206,13 +206,13 @@ std::optional<QString> importText(const Json &row, const char *key)
 }
 
 /** A number field of an import row: none when absent or null; false in `ok` when it is something
- *  other than a finite number. */
-std::optional<double> importNumber(const Json &row, const char *key, bool &ok)
+ *  other than a number the column it goes to takes (money is finite and within its bound). */
+std::optional<double> importNumber(const Json &row, const char *key, const Column &column, bool &ok)
 {
     const Json value = row.value(key, Json());
     if (value.is_null())
         return std::nullopt;
-    if (!value.is_number() || !std::isfinite(value.get<double>())) {
+    if (!value.is_number() || !column.admits(value.get<double>())) {
         ok = false;
         return std::nullopt;
     }
@@ -301,6 +301,10 @@ Json Procedures::importArticles(Context &context)
             costed.insert(found.value(0).toString());
     }
 
+    const Column &priceColumn =
+        *Schema::instance().find(QStringLiteral("articles"))->column(QStringLiteral("sell_price"));
+    const Column &costColumn =
+        *Schema::instance().find(QStringLiteral("article_costs"))->column(QStringLiteral("cost_price"));
     const std::string company = companyId.toStdString();
     QList<Json> newArticles;
     QList<Json> newCosts;
@@ -329,8 +333,8 @@ Json Procedures::importArticles(Context &context)
         const QString kind = importText(row, "kind").value_or(QString());
         const QString unit = importText(row, "unit").value_or(QString());
         bool numbersOk = true;
-        const std::optional<double> price = importNumber(row, "price", numbersOk);
-        const std::optional<double> cost = importNumber(row, "cost", numbersOk);
+        const std::optional<double> price = importNumber(row, "price", priceColumn, numbersOk);
+        const std::optional<double> cost = importNumber(row, "cost", costColumn, numbersOk);
         if (!code || code->isEmpty()) {
             refuse("missing_code");
             continue;

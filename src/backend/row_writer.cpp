@@ -9,7 +9,6 @@
 #include "backend/store.h"
 
 #include <QSet>
-#include <cmath>
 
 namespace mirovel::backend {
 
@@ -125,16 +124,8 @@ void RowWriter::validate(const Json &row) const
             allowed = column.oneOf.contains(textOf(value));
         if (column.nonBlank && textOf(value).trimmed().isEmpty())
             allowed = false;
-        if (value.is_number()) {
-            const double number = value.get<double>();
-            if (column.minimum &&
-                (column.exclusiveMinimum ? number <= *column.minimum : number < *column.minimum))
-                allowed = false;
-            if (column.maximum && number > *column.maximum)
-                allowed = false;
-            if (!std::isfinite(number))
-                allowed = false;
-        }
+        if (value.is_number() && !column.admits(value.get<double>()))
+            allowed = false;
         if (!allowed)
             throw ApiError::checkViolation(m_table.name, checkName(m_table, column));
     }

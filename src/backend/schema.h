@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <deque>
 #include <optional>
 
@@ -56,6 +57,14 @@ struct Column
     bool exclusiveMinimum = false;
     bool nextWhenAbsent = false;        // integer: one more than the company's highest when not sent
     std::optional<qsizetype> maxLength; // text and JSON: a bound of its own instead of the kind's
+
+    /** True for a number the column takes: finite and within its minimum and maximum. */
+    bool admits(double number) const
+    {
+        if (!std::isfinite(number) || (maximum && number > *maximum))
+            return false;
+        return !minimum || (exclusiveMinimum ? number > *minimum : number >= *minimum);
+    }
 
     /** The longest text or JSON text the column takes (see bounds). */
     qsizetype lengthBound() const

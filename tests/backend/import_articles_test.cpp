@@ -225,6 +225,33 @@ TEST_F(ImportArticlesTest, AFailureHalfWayLeavesNothingWritten)
     }
 }
 
+TEST_F(ImportArticlesTest, PricesAndCostsPastTheMoneyBoundAreRefusedRowByRow)
+{
+    // The same bound as every other write of money; before, 1e308 went in as a price.
+    const Json rows =
+        Json::array({row("N-1", "Huge price", 1e308), row("N-2", "Past the bound", 1.5e9),
+                     row("N-3", "Cost below", 1.0, -2e9), row("P-1", "Known", 2e9, 1.0),
+                     row("P-1", "Known again", 1e9, -1e9), row("N-4", "At the bound", -1e9, 1e9)});
+    const Response response = import(rows, owner);
+    ASSERT_EQ(response.status, 200) << response.body.toStdString();
+    const Json answer = response.bodyJson();
+    const std::vector<const char *> statuses{"refused", "refused", "refused",
+                                             "refused", "updated", "inserted"};
+    ASSERT_EQ(answer["results"].size(), statuses.size());
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answer["results"][i]["status"], statuses[i]);
+        if (std::string_view(statuses[i]) == "refused") {
+            EXPECT_EQ(answer["results"][i]["reason"], "bad_number");
+        }
+    }
+    for (const char *code : {"N-1", "N-2", "N-3"})
+        EXPECT_EQ(articleByCode(code), Json()) << code;
+    EXPECT_EQ(articleByCode("P-1")["sell_price"], 1e9);
+    EXPECT_EQ(costOf(known), -1e9);
+    EXPECT_EQ(articleByCode("N-4")["sell_price"], -1e9);
+}
+
 TEST_F(ImportArticlesTest, ATextWithANulCharacterRefusesTheImportOnEveryStore)
 {
     const std::string withNul("Na\0me", 5);
