@@ -35,6 +35,7 @@
 #include "features/field/measure_line_card.h"
 #include "features/field/measures_page.h"
 #include "features/finance/finance_page.h"
+#include "features/production/order_page.h"
 #include "features/quotes/draft_card.h"
 #include "features/quotes/glass_import.h"
 #include "features/quotes/glass_position.h"
@@ -1163,6 +1164,102 @@ QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
     }
 }
 
+/** An order made as the app makes one: a quote of `items`, sent, handed to production, its units
+ *  moved to `stage`. */
+QCoro::Task<QString> orderFromQuote(data::Repo &repo, std::vector<catalog::ConfiguredItem> items,
+                                    QString stage)
+{
+    const std::optional<QString> noCustomer;
+    const QString quoteId = co_await repo.createQuote(noCustomer, std::optional<QString>());
+    for (const catalog::ConfiguredItem &item : items)
+        co_await repo.saveItem(features::quotes::positionInput(item, quoteId, std::nullopt, true));
+    const QString sent = QString::fromLatin1("sent");
+    co_await repo.setQuoteStatus(quoteId, sent);
+    const QString orderId = co_await repo.quoteToOrder(quoteId);
+    const QString procedure = QString::fromLatin1("move_order");
+    const Json params{{"p_order", orderId.toStdString()}, {"p_status", stage.toStdString()}};
+    if (stage != QLatin1String("new"))
+        co_await repo.rpc(procedure, params);
+    co_return orderId;
+}
+
+/** Production: orders in several stages, the list wide and narrow, and one order whose frame is too
+ *  long for a bar and whose material is short, on its three tabs and with its shortage dialog. */
+QCoro::Task<> visitProduction(ShotsRun &run, QWidget *window)
+{
+    MirovelApp &root = *run.root;
+    features::shell::CompanyServices *company = root.companyServices();
+    if (!company) {
+        run.failures << QStringLiteral("production: no company");
+        co_return;
+    }
+    data::Repo &repo = company->repo();
+    const std::shared_ptr<const catalog::Catalog> catalog = company->catalog();
+    try {
+        using engine::Opening;
+        // Built before the awaits: GCC 12 cannot hold string literals of a braced list in a co_await.
+        const QString windowKind = QStringLiteral("window");
+        const std::vector<catalog::ConfiguredItem> longItems{
+            pricedPosition(catalog, engine::Design::single(7000, 1500, Opening::fixed), windowKind,
+                           QStringLiteral("Vitrina"), 1),
+            pricedPosition(
+                catalog, engine::Design::columns({Opening::tiltTurnLeft, Opening::tiltTurnRight}, 1400, 1400),
+                windowKind, QStringLiteral("Dhoma e ndenjes"), 3)};
+        const std::vector<catalog::ConfiguredItem> kitchen{pricedPosition(
+            catalog, engine::Design::single(900, 1200), windowKind, QStringLiteral("Kuzhina"), 2)};
+        const std::vector<catalog::ConfiguredItem> bath{pricedPosition(
+            catalog, engine::Design::single(1000, 1000), windowKind, QStringLiteral("Banjo"), 1)};
+        const QString materials = QStringLiteral("materials");
+        const QString welding = QStringLiteral("welding");
+        const QString done = QStringLiteral("done");
+        const QString longOrder = co_await orderFromQuote(repo, longItems, materials);
+        co_await orderFromQuote(repo, kitchen, welding);
+        co_await orderFromQuote(repo, bath, done);
+
+        const std::function<QCoro::Task<>()> openList = [&root]() -> QCoro::Task<> {
+            root.goTo(features::shell::Module::dashboard);
+            root.goTo(features::shell::Module::production);
+            co_return;
+        };
+        co_await everyLook(run, window, QStringLiteral("production-list"), openList);
+        window->resize(690, 800);
+        co_await everyLook(run, window, QStringLiteral("production-list-narrow"), openList);
+        window->resize(1440, 900);
+
+        const auto openTab = [&root, window, longOrder](int tab) {
+            return [&root, window, longOrder, tab]() -> QCoro::Task<> {
+                closeDialogs();
+                root.openOrder(longOrder);
+                const auto ready = [window] {
+                    auto *page = find<features::production::OrderPage>(window, "orderPage");
+                    return page && page->order() && !page->isBusy() && !page->shortages().empty();
+                };
+                co_await until(ready);
+                if (auto *page = find<features::production::OrderPage>(window, "orderPage"))
+                    page->setTab(tab);
+            };
+        };
+        const std::function<QCoro::Task<>()> positions = openTab(0);
+        co_await everyLook(run, window, QStringLiteral("order-positions"), positions);
+        const std::function<QCoro::Task<>()> cuts = openTab(1);
+        co_await everyLook(run, window, QStringLiteral("order-cutting"), cuts);
+        const std::function<QCoro::Task<>()> glass = openTab(2);
+        co_await everyLook(run, window, QStringLiteral("order-glass"), glass);
+        const std::function<QCoro::Task<>()> shortage = [window, positions]() -> QCoro::Task<> {
+            co_await positions();
+            if (auto *page = find<features::production::OrderPage>(window, "orderPage"))
+                page->confirmShort();
+        };
+        co_await everyLook(run, window, QStringLiteral("order-shortage"), shortage);
+        closeDialogs();
+        co_await settle();
+        root.closeOrder();
+        root.goTo(features::shell::Module::dashboard);
+    } catch (const std::exception &error) {
+        run.failures << QStringLiteral("production: ") + QString::fromUtf8(error.what());
+    }
+}
+
 QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
 {
     MirovelApp &root = *run.root;
@@ -1274,6 +1371,7 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
     co_await visitQuotes(run, window);
     co_await visitCustomersAndField(run, window);
     co_await visitFinance(run, window);
+    co_await visitProduction(run, window);
 
     // Screens the demo user does not meet on the way: shown on their own in the window's place.
     const QString userId = root.session().userId();

@@ -85,6 +85,8 @@ void declareProductionTables(Schema &schema)
         t.primaryKey = {QStringLiteral("article_id")};
         t.viewSql = QStringLiteral("SELECT company_id, article_id, SUM(qty) AS on_hand FROM stock_moves "
                                    "GROUP BY company_id, article_id");
+        // One row per article: a stock check or a stock list cut short would show stock as missing.
+        t.uncapped = true;
         t.access = {.scope = Scope::Company, .select = OFF, .insert = None, .update = {}, .remove = None};
     }
     {

@@ -85,7 +85,7 @@ Response Rest::handle(const Request &request, const Caller &caller)
     if (request.method == "GET" || request.method == "HEAD") {
         permissions.requireTable(*table, Permissions::Operation::Select);
         const bool count = prefer.contains("count=exact");
-        const RowReader::Result result = reader.read(query, count, m_settings.maxRows);
+        const RowReader::Result result = reader.read(query, count, table->uncapped ? 0 : m_settings.maxRows);
         Response response = rowsResponse(200, result.rows, single);
         if (count) {
             const qint64 shown = qint64(result.rows.size());

@@ -206,6 +206,7 @@ struct Table
     bool companyScoped = false; // has company_id, the row's owner
     QString ownerColumn;        // the column naming the row's company (Company scope) or user (Own scope)
     QString viewSql;            // set for a view: the SELECT it stands for
+    bool uncapped = false;      // reads are never cut by the max_rows setting: figures must be whole
 
     bool isView() const { return !viewSql.isEmpty(); }
     const Column *column(const QString &name) const;

@@ -38,6 +38,22 @@ Json Repo::stamped(Json values) const
 QCoro::Task<Json> Repo::rows(QString table, RowsQuery options)
 {
     const InFlight inFlight(m_inFlight);
+    client::Query query = filteredQuery(table, options);
+    query.limit(std::clamp(options.limit, 0, 1000));
+    Json result = co_await query.get();
+    co_return result;
+}
+
+QCoro::Task<Json> Repo::everyRow(QString table, RowsQuery options)
+{
+    const InFlight inFlight(m_inFlight);
+    client::Query query = filteredQuery(table, options);
+    Json result = co_await query.get();
+    co_return result;
+}
+
+client::Query Repo::filteredQuery(const QString &table, const RowsQuery &options) const
+{
     client::Query query = companyQuery(table);
     query.select(options.select);
     for (const auto &[column, value] : options.eq.items())
@@ -48,9 +64,8 @@ QCoro::Task<Json> Repo::rows(QString table, RowsQuery options)
         query.isNot(column, nullptr);
     if (options.orderFirst)
         query.order(*options.orderFirst, false);
-    query.order(options.order, options.ascending).limit(std::clamp(options.limit, 0, 1000));
-    Json result = co_await query.get();
-    co_return result;
+    query.order(options.order, options.ascending);
+    return query;
 }
 
 QCoro::Task<Json> Repo::insert(QString table, Json values)
@@ -63,6 +78,17 @@ QCoro::Task<Json> Repo::insert(QString table, Json values)
     if (!row.is_object())
         throw RowError("the service returned no inserted row");
     co_return row;
+}
+
+QCoro::Task<void> Repo::insertAll(QString table, Json rows)
+{
+    const InFlight inFlight(m_inFlight);
+    Json stampedRows = Json::array();
+    for (Json &row : rows)
+        stampedRows.push_back(stamped(std::move(row)));
+    client::Query query = m_client.from(table);
+    query.minimal();
+    co_await query.insert(stampedRows);
 }
 
 QCoro::Task<void> Repo::update(QString table, QString id, Json values)

@@ -123,8 +123,15 @@ public:
     /** The company's rows of `table`, empties last in either direction, at most 1000. */
     QCoro::Task<Json> rows(QString table, RowsQuery query);
     QCoro::Task<Json> rows(QString table) { return rows(std::move(table), RowsQuery{}); }
+    /** Every row of `table` the query matches, without the cap of rows(): for the reads whose figures
+     *  must be whole (stock on hand, one row per article), on tables the service never cuts. `limit`
+     *  is not used. */
+    QCoro::Task<Json> everyRow(QString table, RowsQuery query);
     /** Inserts with this company's id (replacing any given) and answers the stored row. */
     QCoro::Task<Json> insert(QString table, Json values);
+    /** Inserts an array of rows, each with this company's id, in one request: the service stores
+     *  them all or none (a refused row refuses the whole array). */
+    QCoro::Task<void> insertAll(QString table, Json rows);
     QCoro::Task<void> update(QString table, QString id, Json values);
     /** Inserts, or replaces the row with the same key, with this company's id. */
     QCoro::Task<void> upsert(QString table, Json values);
@@ -237,6 +244,8 @@ private:
         std::shared_ptr<int> m_count;
     };
 
+    /** The company's rows of `table` with the filters and order of `options`, no limit yet. */
+    client::Query filteredQuery(const QString &table, const RowsQuery &options) const;
     /** A query on `table` limited to this company's rows: the one company filter. */
     client::Query companyQuery(const QString &table) const;
     /** `values` with this company's id, replacing any given: the one row stamp. */

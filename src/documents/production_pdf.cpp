@@ -144,19 +144,13 @@ BlockPtr barBlock(int number, const engine::CutBar &bar, double width, const l10
                BoxStyle{});
 }
 
-QString tooLongWords(const l10n::S &s)
-{
-    return s.t("Më e gjatë se shufra:", "Too long for a bar:", "Duže od šipke:");
-}
-
 /** The article's title box: name, code and its figures. */
 BlockPtr articleTitle(const catalog::ArticlePlan &article, const l10n::S &s)
 {
-    const QString figures = QString::number(article.plan.newBars().size()) + QStringLiteral(" × ") +
-                            QString::number(article.barLength()) + QStringLiteral(" mm · ") +
-                            s.t("Shfrytëzimi", "Yield", "Iskorišćenost") + QLatin1Char(' ') +
-                            QString::fromStdString(l10n::fixedMagnitude(article.yieldPercent(), 1)) +
-                            QLatin1Char('%');
+    const QString figures =
+        QString::number(article.plan.newBars().size()) + QStringLiteral(" × ") +
+        QString::number(article.barLength()) + QStringLiteral(" mm · ") + s.yield() + QLatin1Char(' ') +
+        QString::fromStdString(l10n::fixedMagnitude(article.yieldPercent(), 1)) + QLatin1Char('%');
     BoxStyle frame;
     frame.padding = QMarginsF(8, 8, 8, 8);
     frame.border = QMarginsF(3, 0, 0, 0);
@@ -180,7 +174,7 @@ BlockPtr tooLong(const engine::CutPlan &plan, const l10n::S &s)
 {
     if (plan.unplaced.empty())
         return nullptr;
-    std::vector<BlockPtr> lines{text(tooLongWords(s), style(Face::sans, 8, kAccent))};
+    std::vector<BlockPtr> lines{text(s.tooLongForBar(), style(Face::sans, 8, kAccent))};
     for (const engine::CutRequest &cut : plan.unplaced)
         lines.push_back(text(mm(cut.length) + QStringLiteral(" mm · ") + QString::fromStdString(cut.label),
                              style(Face::mono, 8)));

@@ -169,6 +169,10 @@ public:
     QString bars() const;
     QString waste() const;
     QString offcut() const;
+    /** The share of a bar's length that is cut into pieces. */
+    QString yield() const;
+    /** The heading of the pieces longer than a stock bar, with its colon. */
+    QString tooLongForBar() const;
 
     // Sign-in and company
     QString signIn() const;

@@ -74,6 +74,16 @@ QString S::offcut() const
     return t("Copë e mbetur", "Offcut", "Ostatak");
 }
 
+QString S::yield() const
+{
+    return t("Shfrytëzimi", "Yield", "Iskorišćenost");
+}
+
+QString S::tooLongForBar() const
+{
+    return t("Më e gjatë se shufra:", "Too long for a bar:", "Duže od šipke:");
+}
+
 QString S::pieces(int n) const
 {
     const QString count = QString::number(n);

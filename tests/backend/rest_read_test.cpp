@@ -243,6 +243,21 @@ TEST_F(RestReadTest, MaxRowsSettingCapsTheAnswer)
     settings.maxRows = 2;
     EXPECT_EQ(get(QStringLiteral("quotes?select=id"), owner).size(), 2u);
     EXPECT_EQ(get(QStringLiteral("quotes?select=id&limit=1"), owner).size(), 1u);
+
+    // Stock on hand is never cut: one row per article, every article counts.
+    for (const char *article : {"a1", "a2", "a3"}) {
+        insert("articles", {{"id", article},
+                            {"company_id", "c1"},
+                            {"code", article},
+                            {"name", article},
+                            {"kind", "frame"},
+                            {"unit", "m"}});
+        insert("stock_moves",
+               {{"company_id", "c1"}, {"article_id", article}, {"kind", "purchase"}, {"qty", 2}});
+    }
+    EXPECT_EQ(get(QStringLiteral("stock_levels?select=article_id,on_hand&order=article_id"), owner).size(),
+              3u);
+    EXPECT_EQ(get(QStringLiteral("stock_levels?select=article_id&limit=1"), owner).size(), 1u);
 }
 
 struct RefusalCase

@@ -1,5 +1,6 @@
 #include "features/production/production_module.h"
 
+#include "features/production/order_page.h"
 #include "features/production/orders_page.h"
 #include "features/shell/module_registry.h"
 #include "features/shell/services.h"
@@ -15,6 +16,11 @@ void registerModule(shell::ModuleRegistry &modules)
                           .title = [](const l10n::S &s) { return s.mProduction(); },
                           .icon = QStringLiteral("machine")},
         [](const shell::PageContext &context) -> QWidget * {
+            // A request with an order's id opens that order (from the list or a quote sent to production).
+            if (!context.request.recordId.isEmpty())
+                return new OrderPage(context.company.repo(), context.company.company(),
+                                     context.company.catalog(), context.run.navigator,
+                                     context.request.recordId, context.parent);
             return new OrdersPage(context.company.repo(), context.run.navigator, context.parent);
         }));
 }

@@ -1,0 +1,289 @@
+#include "features/production/order_widgets.h"
+
+#include "catalog/catalog.h"
+#include "core/text_styles.h"
+#include "core/theme.h"
+#include "engine/construction.h"
+#include "engine/order_status.h"
+#include "engine/rounding.h"
+#include "features/production/order_chip.h"
+#include "l10n/strings_scope.h"
+#include "shared/flow_layout.h"
+#include "shared/kit_icons.h"
+#include "shared/m_chip.h"
+#include "shared/m_label.h"
+#include "shared/window_thumb.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace mirovel::features::production {
+
+namespace {
+
+constexpr int kConnector = 24;
+constexpr int kDot = 10;
+
+const catalog::CatalogSystem *systemOf(const catalog::Catalog &catalog, const QString &id)
+{
+    if (catalog.catalogSystems().empty())
+        return nullptr;
+    for (const catalog::CatalogSystem &system : catalog.catalogSystems())
+        if (system.id == id.toStdString())
+            return &system;
+    return &catalog.catalogSystems().front();
+}
+
+} // namespace
+
+ShortageBanner::ShortageBanner(QWidget *parent) : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("shortageBanner"));
+    setCursor(Qt::PointingHandCursor);
+    m_text = new shared::MLabel(core::MText::body(), core::ColorRole::danger, this);
+    m_text->setObjectName(QStringLiteral("shortageText"));
+    m_text->setWordWrap(true);
+    m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_view = new shared::MLabel(core::MText::label(), core::ColorRole::danger, this);
+    m_view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(48, 10, 24, 10);
+    row->setSpacing(12);
+    row->addWidget(m_text, 1);
+    row->addWidget(m_view);
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void ShortageBanner::setTexts(const QString &text, const QString &view)
+{
+    // At most two lines: the rest is cut with an ellipsis.
+    const QFontMetrics metrics(m_text->font());
+    const int room = std::max(width() - 48 - 24 - 12 - m_view->sizeHint().width(), 200);
+    m_text->setText(metrics.elidedText(text, Qt::ElideRight, room * 2 - metrics.averageCharWidth() * 4));
+    m_text->setToolTip(text);
+    m_view->setText(view);
+}
+
+QString ShortageBanner::text() const
+{
+    return m_text->text();
+}
+
+QSize ShortageBanner::sizeHint() const
+{
+    return QSize(400, layout()->sizeHint().height());
+}
+
+void ShortageBanner::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const core::MColors &c = core::Theme::colors();
+    p.fillRect(rect(), c.dangerSoft);
+    const QRect iconBox(20, (height() - 18) / 2, 18, 18);
+    const QIcon icon = shared::kitIcon(shared::KitIcon::alert);
+    QPixmap pixmap = icon.pixmap(iconBox.size(), devicePixelRatioF());
+    QPainter tint(&pixmap);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(pixmap.rect(), c.danger);
+    tint.end();
+    p.drawPixmap(iconBox, pixmap);
+}
+
+StageDot::StageDot(QString stage, bool first, QWidget *parent)
+    : QAbstractButton(parent), m_stage(std::move(stage)), m_first(first)
+{
+    setObjectName(QStringLiteral("stage_") + m_stage);
+    setCursor(Qt::PointingHandCursor);
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    setTexts();
+}
+
+void StageDot::setStanding(Standing standing)
+{
+    m_standing = standing;
+    update();
+}
+
+void StageDot::setTexts()
+{
+    const QString label = l10n::currentS().orderStatus(m_stage);
+    setText(label);
+    setToolTip(label);
+    updateGeometry();
+}
+
+QSize StageDot::sizeHint() const
+{
+    const QFont font = core::MText::weight(core::MText::bodyS(), 600).font();
+    const int label = QFontMetrics(font).horizontalAdvance(text());
+    return {(m_first ? 0 : kConnector + 8) + kDot + 8 + label + 2, 32};
+}
+
+void StageDot::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const core::MColors &c = core::Theme::colors();
+    const double middle = height() / 2.0;
+    double x = 0;
+    if (!m_first) {
+        p.fillRect(QRectF(0, middle - 0.75, kConnector, 1.5),
+                   m_standing == Standing::ahead ? c.line : c.accent);
+        x = kConnector + 8;
+    }
+    const QRectF dot(x, middle - kDot / 2.0, kDot, kDot);
+    switch (m_standing) {
+    case Standing::passed:
+        p.setPen(QPen(c.accent, 1.5));
+        p.setBrush(c.accent);
+        p.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
+        break;
+    case Standing::current:
+        p.setPen(QPen(c.accent, 3));
+        p.setBrush(c.surface);
+        p.drawEllipse(dot.adjusted(1.5, 1.5, -1.5, -1.5));
+        break;
+    case Standing::ahead:
+        p.setPen(QPen(c.lineStrong, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
+        break;
+    }
+    core::MTextStyle style = core::MText::bodyS();
+    if (m_standing == Standing::current)
+        style = core::MText::weight(style, 600);
+    p.setFont(style.font());
+    p.setPen(m_standing == Standing::ahead ? c.ink3 : c.ink);
+    p.drawText(QRectF(x + kDot + 8, 0, width() - x - kDot - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               text());
+}
+
+StageTrack::StageTrack(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("stageTrack"));
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *row = new QWidget;
+    row->setAutoFillBackground(false);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    bool first = true;
+    for (engine::OrderStage stage : engine::kOrderStages) {
+        auto *dot = new StageDot(QString::fromLatin1(engine::name(stage)), first, row);
+        first = false;
+        m_dots.push_back(dot);
+        layout->addWidget(dot);
+        connect(dot, &QAbstractButton::clicked, this, [this, dot] { emit tapped(dot->stage()); });
+    }
+    layout->addStretch(1);
+    scroll->setWidget(row);
+    scroll->setFixedHeight(row->sizeHint().height() + 12);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 8, 24, 4);
+    outer->addWidget(scroll);
+}
+
+void StageTrack::setStatus(const QString &status)
+{
+    const auto stage = engine::orderStageFromName(status.toStdString());
+    const auto index = stage ? engine::stageIndex(*stage) : std::nullopt;
+    for (std::size_t k = 0; k < m_dots.size(); ++k) {
+        StageDot::Standing standing = StageDot::Standing::ahead;
+        if (index && k < *index)
+            standing = StageDot::Standing::passed;
+        else if (index && k == *index)
+            standing = StageDot::Standing::current;
+        m_dots[k]->setStanding(standing);
+    }
+}
+
+void StageTrack::setTexts()
+{
+    for (StageDot *dot : m_dots)
+        dot->setTexts();
+}
+
+StageDot *StageTrack::dot(const QString &stage) const
+{
+    for (StageDot *dot : m_dots)
+        if (dot->stage() == stage)
+            return dot;
+    return nullptr;
+}
+
+QString UnitCard::sizeLine(const data::OrderItem &item, const catalog::Catalog &catalog)
+{
+    const engine::Design &design = item.design;
+    QString line =
+        QString::number(qint64(engine::roundMm(design.width() + design.extLeft() + design.extRight()))) +
+        QStringLiteral(" × ") + QString::number(qint64(engine::roundMm(design.totalHeight()))) +
+        QStringLiteral(" mm · ") + l10n::currentS().pieces(item.qty);
+    if (!design.shutterOnly()) {
+        if (const catalog::CatalogSystem *system = systemOf(catalog, item.meta.system))
+            line += QStringLiteral(" · ") + QString::fromStdString(system->name);
+    }
+    return line;
+}
+
+UnitCard::UnitCard(const data::OrderItem &item, const catalog::Catalog &catalog, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("unitCard"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(12);
+    auto *position = new shared::MLabel(item.position, core::MText::numM());
+    position->setFixedWidth(34);
+    row->addWidget(position, 0, Qt::AlignTop);
+    if (const catalog::CatalogSystem *system = systemOf(catalog, item.meta.system)) {
+        auto construction = std::make_shared<const engine::Construction>(
+            engine::Construction::of(item.design, system->geometry));
+        row->addWidget(new shared::WindowThumb(construction, 72, this), 0, Qt::AlignTop);
+    }
+    auto *column = new QVBoxLayout;
+    column->setSpacing(6);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(10);
+    nameRow->addWidget(new shared::MLabel(item.name, core::MText::weight(core::MText::body(), 500)));
+    nameRow->addWidget(orderChip(item.status));
+    nameRow->addStretch(1);
+    column->addLayout(nameRow);
+    auto *size = new shared::MLabel(sizeLine(item, catalog), core::MText::numS(), core::ColorRole::ink2);
+    size->setObjectName(QStringLiteral("unitSize"));
+    column->addWidget(size);
+    auto *chips = new QWidget;
+    auto *flow = new shared::FlowLayout(6, 6, false, chips);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const l10n::S &s = l10n::currentS();
+    for (const data::OrderItem::Unit &unit : item.units) {
+        const shared::ChipColors colors = orderChipColors(unit.status);
+        auto *chip = new shared::MChip(QStringLiteral("%1/%2 · %3 · %4")
+                                           .arg(unit.serial)
+                                           .arg(item.qty)
+                                           .arg(unit.code, s.orderStatus(unit.status)),
+                                       colors.color, colors.background, chips);
+        chip->setObjectName(QStringLiteral("unitChip"));
+        flow->addWidget(chip);
+    }
+    column->addWidget(chips);
+    row->addLayout(column, 1);
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void UnitCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const core::MColors &c = core::Theme::colors();
+    p.setPen(QPen(c.line, 1));
+    p.setBrush(c.surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+} // namespace mirovel::features::production

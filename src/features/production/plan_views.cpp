@@ -1,0 +1,263 @@
+#include "features/production/plan_views.h"
+
+#include "core/text_styles.h"
+#include "core/theme.h"
+#include "features/production/production_texts.h"
+#include "l10n/formats.h"
+#include "l10n/strings_scope.h"
+#include "shared/m_label.h"
+#include "shared/m_table.h"
+
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace mirovel::features::production {
+
+namespace {
+
+constexpr int kLabelColumn = 72;
+constexpr int kStripHeight = 34;
+constexpr double kOffcutFrom = 500;
+
+QString mm(double length)
+{
+    return QString::number(std::llround(length));
+}
+
+QString decimals(double value, int places)
+{
+    return QString::fromStdString(l10n::fixedMagnitude(value, places));
+}
+
+/** `text` drawn centred in `box` in `style`, scaled down until it fits the box's width. */
+void drawFitted(QPainter &p, const QRectF &box, const QString &text, const core::MTextStyle &style)
+{
+    QFont font = style.font();
+    const double natural = QFontMetricsF(font).horizontalAdvance(text);
+    const double room = std::max(box.width() - 4, 1.0);
+    if (natural > room)
+        font.setPixelSize(std::max(int(style.size * room / natural), 5));
+    p.setFont(font);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
+} // namespace
+
+BarView::BarView(int number, engine::CutBar bar, QWidget *parent)
+    : QWidget(parent), m_number(number), m_bar(std::move(bar))
+{
+    setObjectName(QStringLiteral("barView"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMouseTracking(true);
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+QSize BarView::sizeHint() const
+{
+    return {kLabelColumn + 400, kStripHeight};
+}
+
+QSize BarView::minimumSizeHint() const
+{
+    return {kLabelColumn + 120, kStripHeight};
+}
+
+QStringList BarView::cellTexts() const
+{
+    QStringList texts;
+    for (const engine::CutRequest &cut : m_bar.cuts)
+        texts << mm(cut.length);
+    texts << mm(m_bar.remaining());
+    return texts;
+}
+
+bool BarView::remainderIsOffcut() const
+{
+    return m_bar.remaining() >= kOffcutFrom;
+}
+
+QRectF BarView::stripRect() const
+{
+    return QRectF(kLabelColumn, 0, std::max(width() - kLabelColumn, 1), kStripHeight)
+        .adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
+std::vector<QRectF> BarView::cellRects() const
+{
+    const QRectF strip = stripRect();
+    const double stock = m_bar.stock.length > 0 ? m_bar.stock.length : 1;
+    std::vector<QRectF> cells;
+    double x = strip.left();
+    for (const engine::CutRequest &cut : m_bar.cuts) {
+        const double w = strip.width() * cut.length / stock;
+        cells.emplace_back(x, strip.top(), w, strip.height());
+        x += w;
+    }
+    const double left = std::min(x, strip.right());
+    cells.emplace_back(left, strip.top(), strip.right() - left, strip.height());
+    return cells;
+}
+
+void BarView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const core::MColors &c = core::Theme::colors();
+    const l10n::S &s = l10n::currentS();
+    p.setPen(c.ink3);
+    p.setFont(core::MText::bodyS().font());
+    p.drawText(QRectF(0, 0, kLabelColumn - 8, kStripHeight), Qt::AlignVCenter | Qt::AlignLeft,
+               s.bars() + QLatin1Char(' ') + QString::number(m_number));
+
+    const std::vector<QRectF> cells = cellRects();
+    const QColor line = core::withOpacity(c.ink, 0.7);
+    const QRectF rest = cells.back();
+    const bool offcut = remainderIsOffcut();
+    p.fillRect(rest, offcut ? c.accentSoft : c.sunken);
+    for (std::size_t i = 0; i + 1 < cells.size(); ++i) {
+        p.fillRect(cells[i], core::mixColors(c.surface, c.ink, 0.06));
+        p.setPen(c.ink);
+        drawFitted(p, cells[i], mm(m_bar.cuts[i].length), core::MText::numS());
+        p.setPen(QPen(line, 1));
+        p.drawLine(QPointF(cells[i].right(), cells[i].top()), QPointF(cells[i].right(), cells[i].bottom()));
+    }
+    if (rest.width() > 1) {
+        p.setPen(offcut ? c.accentInk : c.ink3);
+        drawFitted(p, rest, mm(m_bar.remaining()), core::MText::numS().withSize(10));
+    }
+    p.setPen(QPen(line, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(stripRect());
+}
+
+bool BarView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const std::vector<QRectF> cells = cellRects();
+        for (std::size_t i = 0; i + 1 < cells.size(); ++i) {
+            if (cells[i].contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), QString::fromStdString(m_bar.cuts[i].label), this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+QString CutSection::figures(const catalog::ArticlePlan &plan)
+{
+    const l10n::S &s = l10n::currentS();
+    QStringList offcuts;
+    for (double length : plan.plan.newOffcuts())
+        offcuts << mm(length);
+    return QString::number(plan.plan.newBars().size()) + QStringLiteral(" × ") +
+           QString::number(plan.barLength()) + QStringLiteral(" mm · ") + s.yield() + QLatin1Char(' ') +
+           decimals(plan.yieldPercent(), 1) + QStringLiteral("% · ") + s.offcut() + QLatin1Char(' ') +
+           offcuts.join(QStringLiteral(", ")) + QStringLiteral(" · ") + s.waste() + QLatin1Char(' ') +
+           decimals(plan.plan.waste() / 1000.0, 2) + QStringLiteral(" m");
+}
+
+CutSection::CutSection(const catalog::ArticlePlan &plan, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("cutSection"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    auto *mark = new QWidget;
+    mark->setFixedSize(3, 18);
+    mark->setObjectName(QStringLiteral("cutMark"));
+    mark->setAutoFillBackground(false);
+    mark->setAttribute(Qt::WA_StyledBackground, false);
+    titleRow->addWidget(mark);
+    auto *title = new shared::MLabel(QString::fromStdString(plan.article.name), core::MText::headingS());
+    title->setObjectName(QStringLiteral("cutTitle"));
+    titleRow->addWidget(title, 1);
+    auto *code = new shared::MLabel(QString::fromStdString(plan.article.code), core::MText::numS(),
+                                    core::ColorRole::ink3);
+    titleRow->addWidget(code);
+    column->addLayout(titleRow);
+
+    auto *figuresLine = new shared::MLabel(figures(plan), core::MText::numS(), core::ColorRole::ink2);
+    figuresLine->setObjectName(QStringLiteral("cutFigures"));
+    figuresLine->setWordWrap(true);
+    column->addWidget(figuresLine);
+    for (std::size_t i = 0; i < plan.plan.bars.size(); ++i)
+        column->addWidget(new BarView(int(i + 1), plan.plan.bars[i], this));
+    if (!plan.plan.unplaced.empty()) {
+        QStringList lines{l10n::currentS().tooLongForBar()};
+        for (const engine::CutRequest &cut : plan.plan.unplaced)
+            lines << mm(cut.length) + QStringLiteral(" mm · ") + QString::fromStdString(cut.label);
+        auto *tooLong =
+            new shared::MLabel(lines.join(QLatin1Char('\n')), core::MText::bodyS(), core::ColorRole::danger);
+        tooLong->setObjectName(QStringLiteral("cutTooLong"));
+        tooLong->setWordWrap(true);
+        column->addWidget(tooLong);
+    }
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void CutSection::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const core::MColors &c = core::Theme::colors();
+    p.setPen(QPen(c.line, 1));
+    p.setBrush(c.surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    if (const QWidget *mark = findChild<QWidget *>(QStringLiteral("cutMark")))
+        p.fillRect(QRectF(mark->mapTo(this, QPoint(0, 0)), mark->size()), c.accent);
+}
+
+GlassTable::GlassTable(const std::vector<catalog::GlassLine> &lines, QWidget *parent) : QWidget(parent)
+{
+    using shared::MCell;
+    using shared::MCol;
+    const l10n::S &s = l10n::currentS();
+    m_table = new shared::MTable(this);
+    m_table->setObjectName(QStringLiteral("glassTable"));
+    m_model = new shared::MTableModel(m_table);
+    const QList<MCol> columns{{s.pos(), 1, 70, false},
+                              {s.glass(), 3, std::nullopt, false},
+                              {s.dimensions(), 2, std::nullopt, true},
+                              {s.quantity(), 1, 90, true},
+                              {QStringLiteral("m²"), 1, 80, true}};
+    QList<QList<MCell>> rows;
+    double total = 0;
+    for (const catalog::GlassLine &line : lines) {
+        const double area = line.area();
+        total += area;
+        rows.append({MCell::plain(line.position + QStringLiteral("·") + line.pane),
+                     line.name ? MCell::plain(*line.name)
+                               : MCell::plain(texts::unknownGlass(s), core::ColorRole::danger),
+                     MCell::number(line.width * line.height,
+                                   mm(line.width) + QStringLiteral(" × ") + mm(line.height)),
+                     MCell::number(line.qty, QString::number(line.qty)),
+                     MCell::number(area, decimals(area, 2))});
+    }
+    m_table->setColumns(columns);
+    m_model->setColumns(columns);
+    m_model->setRows(rows);
+    m_table->setModel(m_model);
+    m_total = new shared::MLabel(
+        s.total() + QStringLiteral(": ") + decimals(total, 2) + QStringLiteral(" m²"), core::MText::numM());
+    m_total->setObjectName(QStringLiteral("glassTotal"));
+    m_total->setAlignment(Qt::AlignRight);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(m_table);
+    column->addWidget(m_total);
+}
+
+} // namespace mirovel::features::production

@@ -1,0 +1,87 @@
+#include "features/production/stock_check.h"
+
+#include "catalog/catalog.h"
+#include "features/production/production_texts.h"
+#include "l10n/formats.h"
+#include "l10n/strings.h"
+
+#include <QHash>
+#include <QStringList>
+#include <cmath>
+#include <unordered_map>
+
+namespace mirovel::features::production {
+
+Need orderNeed(const std::vector<data::OrderItem> &items, const catalog::Catalog &catalog)
+{
+    Need need;
+    std::unordered_map<std::string, std::size_t> index;
+    for (const data::OrderItem &item : items) {
+        for (const data::OrderItem::BomLine &line : item.bom) {
+            const std::string id = line.articleId.toStdString();
+            if (!catalog.article(id))
+                continue;
+            const auto [at, added] = index.try_emplace(id, need.size());
+            if (added)
+                need.emplace_back(line.articleId, 0.0);
+            need[at->second].second += line.qty * item.qty;
+        }
+    }
+    return need;
+}
+
+std::vector<Shortage> shortagesOf(const Need &need, const Json &levels, const catalog::Catalog &catalog)
+{
+    QHash<QString, double> onHand;
+    if (levels.is_array()) {
+        for (const Json &row : levels) {
+            if (!row.is_object() || !row.value("article_id", Json()).is_string())
+                continue;
+            const Json have = row.value("on_hand", Json());
+            onHand[QString::fromStdString(row["article_id"].get<std::string>())] +=
+                have.is_number() ? have.get<double>() : 0.0;
+        }
+    }
+    std::vector<Shortage> shortages;
+    for (const auto &[articleId, quantity] : need) {
+        const double have = onHand.value(articleId, 0.0);
+        if (quantity - have <= 0.005)
+            continue;
+        const catalog::CatalogArticle *article = catalog.article(articleId.toStdString());
+        if (!article || article->kind == "other")
+            continue;
+        shortages.push_back(Shortage{have, QString::fromStdString(article->name), quantity,
+                                     QString::fromStdString(article->unit)});
+    }
+    return shortages;
+}
+
+Json consumeRows(const Need &need, const QString &orderId, const QString &orderNumber)
+{
+    Json rows = Json::array();
+    for (const auto &[articleId, quantity] : need)
+        rows.push_back(Json{{"article_id", articleId.toStdString()},
+                            {"kind", "consume"},
+                            {"qty", -std::round(quantity * 1000.0) / 1000.0},
+                            {"order_id", orderId.toStdString()},
+                            {"note", orderNumber.toStdString()}});
+    return rows;
+}
+
+QString bannerText(const l10n::S &s, const std::vector<Shortage> &shortages)
+{
+    QStringList names;
+    for (std::size_t i = 0; i < shortages.size() && i < 3; ++i)
+        names << shortages[i].name;
+    QString text = names.join(QStringLiteral(", "));
+    if (shortages.size() > 3)
+        text += QStringLiteral("…");
+    return texts::shortBanner(s, int(shortages.size()), text);
+}
+
+QString shortageQuantity(double value, const l10n::S &s)
+{
+    return l10n::quantityText(std::round(value * 100.0) / 100.0, s.lang(), l10n::Minus::hyphen);
+}
+
+} // namespace mirovel::features::production
