@@ -41,6 +41,16 @@ public:
     }
 };
 
+/** Signs up the owner ("owner@mirovel.test") over `client` and creates the company "Dritare"; its id. */
+inline QString signUpOwnerWithCompany(client::Client &client)
+{
+    test::waitFor(client.signUp(QStringLiteral("owner@mirovel.test"), QStringLiteral("password-123")));
+    const Json id =
+        test::waitFor(client.rpc(QStringLiteral("create_company"),
+                                 Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}));
+    return QString::fromStdString(id.get<std::string>());
+}
+
 /** The embedded service on a SQLite file and a signed-in owner's Repo of one company. */
 struct EmbeddedCompany
 {
@@ -64,12 +74,8 @@ struct EmbeddedCompany
         client = std::make_unique<client::Client>(*transport, nullptr);
         store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
         offline = std::make_unique<data::Offline>(*store);
-        test::waitFor(client->signUp(QStringLiteral("owner@mirovel.test"), QStringLiteral("password-123")));
-        const Json id = test::waitFor(
-            client->rpc(QStringLiteral("create_company"),
-                        Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}));
-        company = app::Company{QString::fromStdString(id.get<std::string>()), QStringLiteral("Dritare"),
-                               engine::roles::Owner};
+        company =
+            app::Company{signUpOwnerWithCompany(*client), QStringLiteral("Dritare"), engine::roles::Owner};
         repo = std::make_unique<data::Repo>(*client, *offline, company.id);
     }
 };

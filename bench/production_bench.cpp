@@ -149,11 +149,7 @@ struct ServerCompany
         client = std::make_unique<client::Client>(*transport, nullptr);
         store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
         offline = std::make_unique<data::Offline>(*store);
-        test::waitFor(client->signUp(QStringLiteral("owner@mirovel.test"), QStringLiteral("password-123")));
-        const Json id = test::waitFor(
-            client->rpc(QStringLiteral("create_company"),
-                        Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}));
-        repo = std::make_unique<data::Repo>(*client, *offline, QString::fromStdString(id.get<std::string>()));
+        repo = std::make_unique<data::Repo>(*client, *offline, bench::signUpOwnerWithCompany(*client));
     }
 };
 

@@ -1,10 +1,10 @@
 #include "features/production/order_page.h"
 
 #include "catalog/catalog.h"
-#include "client/errors.h"
 #include "core/text_styles.h"
 #include "data/repo.h"
 #include "data/run_off_thread.h"
+#include "data/service_error.h"
 #include "documents/production_pdf.h"
 #include "documents/quote_pdf.h"
 #include "engine/document_names.h"
@@ -73,10 +73,10 @@ data::Repo::RowsQuery consumedQuery(const QString &orderId)
     return query;
 }
 
+/** The service's refusal of a second consumption of an order: its key on (order, article). */
 bool isDuplicate(const std::exception &error)
 {
-    const auto *backend = dynamic_cast<const client::BackendError *>(&error);
-    return backend && backend->code() == QLatin1String("23505");
+    return data::refusalCode(error) == QLatin1String("23505");
 }
 
 } // namespace
@@ -441,7 +441,7 @@ QCoro::Task<> OrderPage::consume()
         if (!need.empty()) {
             try {
                 co_await scope.wait(repo->insertAll(table, rows));
-            } catch (const client::BackendError &error) {
+            } catch (const std::exception &error) {
                 if (!isDuplicate(error))
                     throw;
                 duplicate = true;

@@ -232,9 +232,10 @@ QString UnitCard::sizeLine(const data::OrderItem &item, const catalog::Catalog &
 }
 
 UnitCard::UnitCard(const data::OrderItem &item, const catalog::Catalog &catalog, QWidget *parent)
-    : QWidget(parent)
+    : shared::MCard(parent)
 {
     setObjectName(QStringLiteral("unitCard"));
+    setRadius(10);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
@@ -273,17 +274,6 @@ UnitCard::UnitCard(const data::OrderItem &item, const catalog::Catalog &catalog,
     }
     column->addWidget(chips);
     row->addLayout(column, 1);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
-}
-
-void UnitCard::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &c = core::Theme::colors();
-    p.setPen(QPen(c.line, 1));
-    p.setBrush(c.surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
 } // namespace mirovel::features::production

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/order_item.h"
+#include "shared/m_card.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -86,7 +87,7 @@ private:
 /** One position of the order with its units: label, drawing, name and status, size line and a chip
  *  per unit. Without a profile system in the catalogue the card has no drawing. Object names:
  *  unitCard, unitSize, unitChip. */
-class UnitCard : public QWidget
+class UnitCard : public shared::MCard
 {
     Q_OBJECT
 public:
@@ -94,9 +95,6 @@ public:
 
     /** "1200 × 1450 mm · 2 pcs · PVC 70", the system left out for a shutter alone. */
     static QString sizeLine(const data::OrderItem &item, const catalog::Catalog &catalog);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace mirovel::features::production

@@ -165,9 +165,10 @@ QString CutSection::figures(const catalog::ArticlePlan &plan)
            decimals(plan.plan.waste() / 1000.0, 2) + QStringLiteral(" m");
 }
 
-CutSection::CutSection(const catalog::ArticlePlan &plan, QWidget *parent) : QWidget(parent)
+CutSection::CutSection(const catalog::ArticlePlan &plan, QWidget *parent) : shared::MCard(parent)
 {
     setObjectName(QStringLiteral("cutSection"));
+    setRadius(10);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
@@ -204,17 +205,13 @@ CutSection::CutSection(const catalog::ArticlePlan &plan, QWidget *parent) : QWid
         tooLong->setWordWrap(true);
         column->addWidget(tooLong);
     }
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-void CutSection::paintEvent(QPaintEvent *)
+void CutSection::paintEvent(QPaintEvent *event)
 {
+    shared::MCard::paintEvent(event);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const core::MColors &c = core::Theme::colors();
-    p.setPen(QPen(c.line, 1));
-    p.setBrush(c.surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     if (const QWidget *mark = findChild<QWidget *>(QStringLiteral("cutMark")))
         p.fillRect(QRectF(mark->mapTo(this, QPoint(0, 0)), mark->size()), c.accent);
 }

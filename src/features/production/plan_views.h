@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/production_plan.h"
+#include "shared/m_card.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -47,7 +48,7 @@ private:
 /** The cut view of one profile article: its name and code, the figures (new bars × bar length,
  *  yield, offcuts, waste), one BarView per bar, and the pieces too long for a bar under them.
  *  Object names: cutSection, cutTitle, cutFigures, cutTooLong. */
-class CutSection : public QWidget
+class CutSection : public shared::MCard
 {
     Q_OBJECT
 public:
