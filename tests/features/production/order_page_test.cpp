@@ -1,3 +1,4 @@
+#include "../../documents/pdf_reader.h"
 #include "backend/rows.h"
 #include "features/production/order_page.h"
 #include "features/production/order_widgets.h"
@@ -371,6 +372,40 @@ TEST_F(OrderPageTest, PrintsAreSavedUnderTheOrdersNumberAndAnOrderWithoutUnitsPr
     settle(page);
     EXPECT_EQ(DialogSeam::asked(), QStringList{"prerja-202607A.pdf"});
     EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(OrderPageTest, ACancelledOrderStandsAheadOfEveryStageAndATapMovesItThere)
+{
+    useArticles(0);
+    const QString id = newOrder("cancelled", {{"P1", 2}});
+    OrderPage *page = open(id);
+    EXPECT_FALSE(button("orderMove")->isVisible());
+    const auto *track = find<StageTrack>(QStringLiteral("stageTrack"));
+    for (const char *stage : {"new", "cutting", "done"})
+        EXPECT_EQ(track->dot(QLatin1String(stage))->standing(), StageDot::Standing::ahead) << stage;
+    click(find<StageDot>(QStringLiteral("stage_assembly")));
+    settle(page);
+    EXPECT_EQ(standing(id), "assembly | assembly assembly");
+    EXPECT_EQ(track->dot(QStringLiteral("assembly"))->standing(), StageDot::Standing::current);
+}
+
+TEST_F(OrderPageTest, TheOrderSheetPrintsThePositionsWithoutAQuote)
+{
+    useArticles(0);
+    const QString id = newOrder("new", {{"P1", 2}, {"P2", 1}});
+    OrderPage *page = open(id);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    DialogSeam::answerNext(path);
+    click(button("orderSheet"));
+    settle(page);
+    EXPECT_EQ(DialogSeam::asked(), QStringList{"porosia-2026-0007.pdf"});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = mirovel::test::PdfReader(file.readAll()).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Order sheet"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("2026-0007")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Arben Krasniqi")));
 }
 
 } // namespace
