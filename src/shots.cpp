@@ -1,6 +1,7 @@
 #include "shots.h"
 
 #include "app/app_backend.h"
+#include "app/back_office_sample.h"
 #include "app/backend_settings.h"
 #include "app/pin_lock.h"
 #include "app/push.h"
@@ -56,6 +57,7 @@
 #include "shared/customer_choice.h"
 #include "shared/m_dialog.h"
 #include "shared/m_segmented.h"
+#include "shared/page.h"
 #include "shared/page_cover.h"
 #include "shared/text_fit.h"
 #include "shared/update_banner.h"
@@ -1550,6 +1552,61 @@ void writeSampleDocuments(ShotsRun &run)
     }
 }
 
+/** The back office, signed in as the operator of the sample data set: the page wide and narrow,
+ *  the companies, messages and stuck sign-ups sections, and the e-mail form. */
+QCoro::Task<> visitBackOffice(ShotsRun &run, QWidget *window)
+{
+    MirovelApp &root = *run.root;
+    try {
+        if (!co_await app::seedBackOfficeSample(*run.backend, QDateTime::currentDateTime())) {
+            run.failures << QStringLiteral("back office: the sample data set was not written");
+            co_return;
+        }
+        co_await root.session().signOut();
+        co_await until([&root] { return root.screen() == MirovelApp::Screen::signIn; });
+        co_await root.session().signUp(QStringLiteral("operator@mirovel.test"), QStringLiteral("sq"),
+                                       QStringLiteral("Bora Operatore"),
+                                       QStringLiteral("operator password 1"));
+        const bool shown = co_await until([window] {
+            auto *page = window->findChild<features::admin::AdminPage *>();
+            return page && page->loader()->state() == shared::LoaderView::State::loaded;
+        });
+        if (!shown) {
+            run.failures << QStringLiteral("back office: the page never loaded");
+            co_return;
+        }
+        auto *page = window->findChild<features::admin::AdminPage *>();
+        using features::admin::AdminSection;
+        const auto look = [&](QString name, AdminSection section) -> QCoro::Task<> {
+            const std::function<QCoro::Task<>()> show = [page, section]() -> QCoro::Task<> {
+                page->select(section); // again in each language: the ages' words are the operator's
+                co_return;
+            };
+            co_await everyLook(run, window, std::move(name), show);
+        };
+        co_await look(QStringLiteral("back-office"), AdminSection::overview);
+        co_await look(QStringLiteral("back-office-companies"), AdminSection::companies);
+        co_await look(QStringLiteral("back-office-messages"), AdminSection::messages);
+        co_await look(QStringLiteral("back-office-stuck"), AdminSection::stuck);
+        const std::function<QCoro::Task<>()> mailForm = [page]() -> QCoro::Task<> {
+            closeDialogs();
+            co_await QCoro::sleepFor(50ms);
+            page->select(AdminSection::stuck);
+            if (auto *button = page->findChild<QAbstractButton *>(QStringLiteral("stuckEmailUnconfirmed")))
+                button->click();
+        };
+        co_await everyLook(run, window, QStringLiteral("back-office-email"), mailForm);
+        closeDialogs();
+        window->resize(760, 900);
+        co_await look(QStringLiteral("back-office-narrow"), AdminSection::companies);
+        co_await look(QStringLiteral("back-office-stuck-narrow"), AdminSection::stuck);
+        window->resize(1440, 900);
+        co_await settle();
+    } catch (const std::exception &error) {
+        run.failures << QStringLiteral("back office: ") + QString::fromUtf8(error.what());
+    }
+}
+
 QCoro::Task<> runShots(ShotsRun *run, QPointer<QWidget> window)
 {
     co_await QCoro::sleepFor(100ms); // the host shows the window first
@@ -1558,6 +1615,8 @@ QCoro::Task<> runShots(ShotsRun *run, QPointer<QWidget> window)
         co_await visitAll(*run, window);
     if (window && run->root)
         co_await visitUpdateCard(*run, window);
+    if (window && run->root)
+        co_await visitBackOffice(*run, window);
     for (const QString &failure : run->failures)
         std::fprintf(stderr, "mirovel --shots: %s\n", qPrintable(failure));
     std::fprintf(stderr, "mirovel --shots: %d pictures in %s\n", run->written, qPrintable(run->folder));
@@ -1583,6 +1642,7 @@ void startShots(QWidget *window, const QString &folder)
     settings.embedded = backend::Settings::embeddedIn(run->dir.path());
     settings.embedded.db = QStringLiteral("sqlite::memory:");
     settings.embedded.autoconfirm = true;
+    settings.embedded.operators = QStringLiteral("operator@mirovel.test");
     run->store = data::KeyValueStore::open(run->dir.filePath(QStringLiteral("store.sqlite")));
     run->offline = std::make_unique<data::Offline>(*run->store);
     run->push = std::make_unique<app::Push>();

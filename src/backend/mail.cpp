@@ -163,6 +163,9 @@ public:
             if (!m_socket.waitForConnected(remaining()))
                 throw MailError("mail server unreachable");
         }
+        // The dialogue is short lines each way: without this, the end of the data waits for the
+        // server's delayed acknowledgement of the data before it (tens of milliseconds a mail).
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         expect(reply(), 220, "greeting");
         QByteArray capabilities = ehlo();
         if (m_account.security == SmtpAccount::Security::StartTls) {

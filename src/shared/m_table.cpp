@@ -62,7 +62,8 @@ core::MTextStyle buttonStyle()
  *  the content), centred on the row, at the start of the cell. */
 QRect buttonRect(const QRect &content, const QString &text, bool withIcon)
 {
-    const int natural = 2 * kButtonPadX + (withIcon ? kButtonIcon + kButtonIconGap : 0) +
+    const int natural = 2 * kButtonPadX +
+                        (withIcon ? kButtonIcon + (text.isEmpty() ? 0 : kButtonIconGap) : 0) +
                         int(std::ceil(textAdvance(buttonStyle(), text)));
     const int width = std::min(content.width(), natural);
     return QRect(content.left(), content.center().y() - kButtonHeight / 2 + 1, width, kButtonHeight);
@@ -186,10 +187,11 @@ public:
         const QRect content = contentRect(cell, visual, columns).adjusted(0, kRowPadY, 0, -kRowPadY);
         const Qt::Alignment align = (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (text.isEmpty())
-            return;
         const QVariant kindValue = index.data(MTableRole::kind);
         const auto kind = kindValue.isValid() ? static_cast<MCellKind>(kindValue.toInt()) : MCellKind::text;
+        // A button cell may show its icon alone; any other empty cell shows nothing.
+        if (text.isEmpty() && !(kind == MCellKind::button && index.data(MTableRole::icon).isValid()))
+            return;
         const QVariant colorValue = index.data(MTableRole::color);
         const QColor color =
             colorValue.isValid() ? c.role(static_cast<core::ColorRole>(colorValue.toInt())) : c.ink;
@@ -469,7 +471,7 @@ MTable::MTable(QWidget *parent)
                                       .adjusted(0, kRowPadY, 0, -kRowPadY);
             const QString text = index.data(Qt::DisplayRole).toString();
             const bool withIcon = index.data(MTableRole::icon).isValid();
-            if (!text.isEmpty() && buttonRect(content, text, withIcon).contains(m_releasedAt)) {
+            if ((!text.isEmpty() || withIcon) && buttonRect(content, text, withIcon).contains(m_releasedAt)) {
                 QTimer::singleShot(0, this, [this, row = sourceRow(index.row()), column = index.column()] {
                     emit buttonTapped(row, column);
                 });

@@ -32,7 +32,8 @@ enum class MCellKind {
     text,   // body style
     number, // mono figures
     chip,   // a status chip: mark and text in `color` on `background`
-    button, // a small ghost button: `icon` and the text; its tap is its own, not the row's
+    button, // a small ghost button: `icon` and the text (or the icon alone); its tap is its own, not the
+            // row's
 };
 
 /** One cell of MTableModel: what is shown and the raw value it sorts by. */

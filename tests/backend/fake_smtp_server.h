@@ -68,6 +68,8 @@ private:
             socket->write(line + "\r\n");
             socket->waitForBytesWritten(5000);
         };
+        // Replies go out at once, as a mail server's do, not held back for the client's acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (m_conversations == 0)
             m_heard.resize(0); // keeps the buffer's room for the next mail
         say("220 fake ready");

@@ -39,7 +39,10 @@ int AdminTable::mainColumn(const QList<MCol> &columns)
 void AdminTable::setRows(QList<QList<MCell>> rows)
 {
     m_rows = std::move(rows);
-    build();
+    // Before its first layout the list has no width yet: it is built when it gets one, so a long
+    // list is never made as cards on the way to a wide table.
+    if (m_table || m_cards || testAttribute(Qt::WA_Resized))
+        build();
 }
 
 void AdminTable::setTappable(bool tappable)
@@ -52,7 +55,7 @@ void AdminTable::setTappable(bool tappable)
 void AdminTable::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if ((width() < kCardsBelow) != showsCards())
+    if ((!m_table && !m_cards) || (width() < kCardsBelow) != showsCards())
         build();
 }
 

@@ -78,7 +78,7 @@ protected:
             tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
             tint.fillRect(glyph.rect(), ink);
         }
-        painter.drawPixmap(QRect(12, (height() - 18) / 2, 18, 18), glyph);
+        painter.drawPixmap(QRect(10, (height() - 18) / 2, 18, 18), glyph);
         int right = width() - 10;
         if (showsCount()) {
             const QString number = QString::number(*m_count);
@@ -97,7 +97,7 @@ protected:
         const core::MTextStyle style = MText::weight(MText::body(), m_selected ? 600 : 400);
         painter.setFont(style.font());
         painter.setPen(ink);
-        const QRect textBox(40, 0, right - 40, height());
+        const QRect textBox(36, 0, right - 36, height());
         painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width()));
     }
@@ -174,7 +174,7 @@ AdminRail::AdminRail(AdminSection selected, const QHash<AdminSection, int> &coun
 {
     setObjectName(QStringLiteral("adminRail"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 18, 14, 14);
+    column->setContentsMargins(10, 18, 10, 12);
     column->setSpacing(2);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
@@ -288,13 +288,6 @@ void AdminView::build()
         m_mainLayout->addWidget(m_scroll, 1);
         m_layout->addWidget(m_main, 1);
     }
-    if (!m_narrow) {
-        m_rail = new AdminRail(
-            m_page.state().section, m_counts, m_page.email(), [this](AdminSection s) { m_page.select(s); },
-            m_page.m_onSignOut, this);
-        m_rail->setFixedWidth(kRailWidth);
-        m_layout->insertWidget(0, m_rail);
-    }
     m_scroll->column()->setContentsMargins(m_narrow ? 14 : 24, 8, m_narrow ? 14 : 24, 24);
     showSection();
 }
@@ -305,9 +298,9 @@ void AdminView::openDrawer()
         return;
     auto *rail = new AdminRail(
         m_page.state().section, m_counts, m_page.email(),
-        [this](AdminSection s) {
+        [this, chosen = choose()](AdminSection s) {
             closeDrawer();
-            m_page.select(s);
+            chosen(s);
         },
         m_page.m_onSignOut);
     m_drawer = new AdminDrawer(this, rail);
@@ -401,8 +394,31 @@ AdminSectionView *AdminView::section()
     return view;
 }
 
+std::function<void(AdminSection)> AdminView::choose()
+{
+    // The rail that reports the choice is built anew by it: the page takes it once the tap is over.
+    AdminPage *page = &m_page;
+    return [page](AdminSection section) {
+        QMetaObject::invokeMethod(
+            page, [page, section] { page->select(section); }, Qt::QueuedConnection);
+    };
+}
+
+void AdminView::placeRail()
+{
+    delete m_rail;
+    m_rail = nullptr;
+    if (m_narrow)
+        return;
+    m_rail =
+        new AdminRail(m_page.state().section, m_counts, m_page.email(), choose(), m_page.m_onSignOut, this);
+    m_rail->setFixedWidth(kRailWidth);
+    m_layout->insertWidget(0, m_rail);
+}
+
 void AdminView::showSection()
 {
+    placeRail();
     // The top bar is built anew with every section: its time is the time of this build.
     delete m_bar;
     m_bar = topBar();

@@ -65,6 +65,10 @@ protected:
 
 private:
     void build();
+    /** The rail beside the content, built anew for the chosen section; none in the narrow layout. */
+    void placeRail();
+    /** What a rail's entry does: select its section. */
+    std::function<void(AdminSection)> choose();
     QWidget *topBar();
     AdminSectionView *section();
 
