@@ -177,6 +177,8 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("dashboard_figures", {"p_company"}, &Procedures::dashboardFigures);
     add("scan_unit", {"p_code", "p_status"}, &Procedures::scanUnit);
     add("move_order", {"p_order", "p_status"}, &Procedures::moveOrder);
+    add("create_purchase_order", {"p_company", "p_supplier"}, &Procedures::createPurchaseOrder);
+    add("receive_purchase_order", {"p_po"}, &Procedures::receivePurchaseOrder);
     add("admin_overview", {}, &Procedures::adminOverview);
     add("admin_insights", {}, &Procedures::adminInsights);
     add("admin_send_email", {"p_emails", "p_subject", "p_body", "p_button", "p_link", "p_audience"},
@@ -271,16 +273,8 @@ void Procedures::logActivity(const Caller &caller, const QString &companyId, con
 
 QString Procedures::nextNumber(const QString &companyId, const QString &counter, int year)
 {
-    m_store.exec(
-        QStringLiteral(
-            "INSERT INTO counters (company_id, name, year, value, created_at) VALUES (?, ?, ?, 1, ?) "
-            "ON CONFLICT (company_id, name, year) DO UPDATE SET value = counters.value + 1"),
-        {companyId, counter, year, Store::timestampText(m_store.now())});
-    StoreQuery value = m_store.exec(
-        QStringLiteral("SELECT value FROM counters WHERE company_id = ? AND name = ? AND year = ?"),
-        {companyId, counter, year});
-    value.next();
-    return QStringLiteral("%1-%2").arg(year).arg(value.value(0).toLongLong(), 4, 10, QLatin1Char('0'));
+    return QStringLiteral("%1-%2").arg(year).arg(nextCounter(m_store, companyId, counter, year), 4, 10,
+                                                 QLatin1Char('0'));
 }
 
 QString Procedures::companyParam(const Context &context)

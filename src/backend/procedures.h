@@ -183,6 +183,12 @@ private:
     QString deriveItemStage(const QString &itemId);
     QString deriveOrderStage(const QString &orderId);
 
+    // Purchasing (purchase_procedures.cpp).
+    /** A numbered draft purchase order of a company for one of its suppliers; its id. */
+    Json createPurchaseOrder(Context &context);
+    /** Books what is outstanding on every line of a purchase order into stock, once. */
+    Json receivePurchaseOrder(Context &context);
+
     // The customer page (portal_procedures.cpp).
     /** The quote of a portal token, locked for the decision on PostgreSQL, expired on the way when its
      *  validity ended; none for a malformed or unknown token, which is counted for `peer`. */

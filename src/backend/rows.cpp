@@ -279,4 +279,17 @@ int updateRows(Store &store, const QString &tableName, const Json &values, const
     return query.numRowsAffected();
 }
 
+qint64 nextCounter(Store &store, const QString &companyId, const QString &name, int year)
+{
+    store.exec(QStringLiteral(
+                   "INSERT INTO counters (company_id, name, year, value, created_at) VALUES (?, ?, ?, 1, ?) "
+                   "ON CONFLICT (company_id, name, year) DO UPDATE SET value = counters.value + 1"),
+               {companyId, name, year, Store::timestampText(store.now())});
+    StoreQuery value = store.exec(
+        QStringLiteral("SELECT value FROM counters WHERE company_id = ? AND name = ? AND year = ?"),
+        {companyId, name, year});
+    value.next();
+    return value.value(0).toLongLong();
+}
+
 } // namespace mirovel::backend

@@ -59,4 +59,9 @@ void runPrepared(Store &store, const QList<PreparedInsert> &statements);
 int updateRows(Store &store, const QString &table, const Json &values, const QString &whereSql,
                const QVariantList &binds);
 
+/** The next value of a company's named counter for a year (1 first), drawn inside the caller's
+ *  transaction: concurrent draws wait for each other on the counter's row, so no value is given twice.
+ *  A counter that does not run by year uses year 0. */
+qint64 nextCounter(Store &store, const QString &companyId, const QString &name, int year);
+
 } // namespace mirovel::backend

@@ -388,6 +388,10 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
     } else if (is(table, "offcuts")) {
         if (!isNull(row, "used_at"))
             row["used_at"] = context.now.toStdString();
+        // The code printed on the piece: the company's next offcut number, never one given before.
+        const qint64 number =
+            nextCounter(context.store, textOf(row, "company_id"), QStringLiteral("offcut"), 0);
+        row["code"] = QStringLiteral("M-%1").arg(number, 4, 10, QLatin1Char('0')).toStdString();
     } else if (is(table, "purchase_order_lines")) {
         checkPurchaseOrderOpen(context, textOf(row, "po_id"));
     } else if (is(table, "visits")) {

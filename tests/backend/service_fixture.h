@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/procedures.h"
+#include "backend/rows.h"
 #include "backend/service.h"
 #include "backend/store.h"
 #include "backend/user_rate_limit.h"
@@ -185,6 +186,18 @@ protected:
                 Json{{"p_name", name.toStdString()}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, owner);
         EXPECT_EQ(created.status, 200) << created.body.toStdString();
         return QString::fromStdString(created.bodyJson().get<std::string>());
+    }
+
+    /** A new signed-in user with an active (or inactive) membership of `role` in `companyId`. */
+    TestUser memberIn(const QString &companyId, const QString &email, const QString &role, bool active = true)
+    {
+        const TestUser user = confirmedUser(email);
+        insertRow(service().store(), QStringLiteral("memberships"),
+                  Json{{"company_id", companyId.toStdString()},
+                       {"user_id", user.id.toStdString()},
+                       {"role", role.toStdString()},
+                       {"is_active", active}});
+        return user;
     }
 
     QTemporaryDir m_dir;
