@@ -1,6 +1,6 @@
 // Production orders:
-// - the production plan of 50 positions of quantity 4 (two-leaf windows on the demonstration catalogue:
-//   about 4,000 cuts), as the order page works it out at every load;
+// - the production plan of 50 positions of quantity 4 (two-leaf windows in both systems of the
+//   demonstration catalogue), as the order page works it out at every load;
 // - the cutting list of a plan of 500 bars and the labels of 500 units, with their sizes;
 // - an order of 200 units moved with one move_order call, and the same units moved by 200 scan_unit
 //   calls one after another, on the embedded service (in-process, a SQLite file) and over
@@ -42,8 +42,9 @@ data::OrderItem twoLeafWindow(int index, int qty, const engine::SystemRef &syste
 std::vector<data::OrderItem> positions(int count, int qty, const catalog::Catalog &catalog)
 {
     std::vector<data::OrderItem> items;
+    // Alternately in the catalogue's systems, so that the plan cuts the articles of each.
     for (int i = 0; i < count; ++i)
-        items.push_back(twoLeafWindow(i, qty, catalog.systems().front()));
+        items.push_back(twoLeafWindow(i, qty, catalog.systems()[std::size_t(i) % catalog.systems().size()]));
     return items;
 }
 
