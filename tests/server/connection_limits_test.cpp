@@ -189,7 +189,7 @@ TEST_F(ConnectionLimitsTest, ABurstOfConnectionsIsQueuedWhileTheServerIsBusy)
     // and queues them for it. At Qt's default queue of 50, the attempts past it were dropped and tried
     // again by the client's system only a second later, so a newcomer in a burst of slow heads waited
     // that long.
-    constexpr int burst = 300;
+    constexpr int burst = 120; // past Qt's 50, within the queue of older systems (128)
     std::vector<int> sockets;
     for (int i = 0; i < burst; ++i)
         sockets.push_back(startConnecting("127.0.0.1", port()));
