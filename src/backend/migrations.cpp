@@ -115,6 +115,17 @@ void mailQueueSender(Store &store)
         QStringLiteral("CREATE INDEX IF NOT EXISTS mail_queue_due ON mail_queue (status, next_attempt_at)"));
 }
 
+/** Indexes for the finance figures counted over all of a company's rows: invoices of a period by
+ *  their issue day, and the consumption of material per order (the payments and expenses of a
+ *  period walk the list indexes of step 3). */
+void financeFigureIndexes(Store &store)
+{
+    store.execAll({QStringLiteral("CREATE INDEX IF NOT EXISTS invoices_company_issue_idx "
+                                  "ON invoices (company_id, issue_date)"),
+                   QStringLiteral("CREATE INDEX IF NOT EXISTS stock_moves_company_consume_idx "
+                                  "ON stock_moves (company_id, order_id) WHERE kind = 'consume'")});
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -125,6 +136,7 @@ const QList<Migration> &migrations()
         {2, QStringLiteral("pending sign-ups with tickets"), pendingSignups},
         {3, QStringLiteral("indexes for the list reads"), createListIndexes},
         {4, QStringLiteral("the operators' mail queue and its sender"), mailQueueSender},
+        {5, QStringLiteral("indexes for the finance figures"), financeFigureIndexes},
     };
     return steps;
 }

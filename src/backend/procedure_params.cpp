@@ -29,4 +29,17 @@ QString requiredText(const Json &params, const char *name)
     return value;
 }
 
+QDate dateParam(const Json &params, const char *name)
+{
+    const Json &value = params[name];
+    if (!value.is_string())
+        throw wrongKind(name, "date YYYY-MM-DD");
+    // Exactly ten characters: QDate's ISO reading would also take a time or a sign after the day.
+    const QString text = textOf(value);
+    const QDate day = text.size() == 10 ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
+    if (!day.isValid())
+        throw wrongKind(name, "date YYYY-MM-DD");
+    return day;
+}
+
 } // namespace mirovel::backend

@@ -3,6 +3,7 @@
 #include "backend/api_error.h"
 #include "engine/json.h"
 
+#include <QDate>
 #include <QString>
 
 namespace mirovel::backend {
@@ -18,5 +19,8 @@ QString textParam(const Json &params, const char *name);
 
 /** A text parameter that must not be empty (400 bad_parameters). */
 QString requiredText(const Json &params, const char *name);
+
+/** A calendar day written YYYY-MM-DD, else 400 22P02. */
+QDate dateParam(const Json &params, const char *name);
 
 } // namespace mirovel::backend

@@ -189,6 +189,8 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("invoice_from_quote", {"p_quote", "p_due_days", "p_vat_rate"}, &Procedures::invoiceFromQuote);
     add("create_invoice", {"p_company", "p_customer", "p_lines", "p_vat_rate", "p_due_days", "p_notes"},
         &Procedures::createInvoice);
+    add("finance_summary", {"p_company", "p_from", "p_to", "p_today"}, &Procedures::financeSummary);
+    add("job_profits", {"p_company"}, &Procedures::jobProfits);
 }
 
 Json Procedures::call(const QString &name, const Json &params, const Caller &caller, const Request &request)

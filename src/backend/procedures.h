@@ -167,6 +167,10 @@ private:
      *  the new id. */
     Json insertInvoice(Context &context, const QString &companyId, Json invoice, double net, double rate,
                        int days);
+    /** The finance summary of a period, counted by the store over every row (finance_procedures.cpp). */
+    Json financeSummary(Context &context);
+    /** Sale, planned and real cost of every job, counted by the store (finance_procedures.cpp). */
+    Json jobProfits(Context &context);
     /** The dashboard's figures of one company, counted by the store (dashboard_procedures.cpp). */
     Json dashboardFigures(Context &context);
 

@@ -1,0 +1,203 @@
+#include "backend/api_error.h"
+#include "backend/procedure_params.h"
+#include "backend/procedures.h"
+#include "backend/roles.h"
+#include "backend/store.h"
+#include "engine/invoice_money.h"
+#include "engine/rounding.h"
+
+#include <QHash>
+
+namespace mirovel::backend {
+
+namespace {
+
+using engine::round2;
+
+constexpr int kChartMonths = 6;
+
+std::string isoDay(const QDate &date)
+{
+    return date.toString(Qt::ISODate).toStdString();
+}
+
+QString isoDayText(const QDate &date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+/** What a payment adds to the money collected: a refund takes its amount off whatever sign it was
+ *  stored with, every other kind adds its amount. One expression for the period and the chart, so
+ *  that a refund lowers both. */
+const QString kCollectedAmount =
+    QStringLiteral("CASE WHEN kind = 'refund' THEN -ABS(COALESCE(amount, 0)) ELSE COALESCE(amount, 0) END");
+
+/** An invoice still owed: not cancelled and more than the tolerance left to pay (the rule of
+ *  engine::isInvoiceOpen, written for the store so that it counts and lists every open one). */
+const QString kOpenInvoice =
+    QStringLiteral("i.status <> 'cancelled' AND COALESCE(i.total, 0) - COALESCE(i.paid, 0) > ?");
+
+} // namespace
+
+/** finance_summary(p_company, p_from, p_to, p_today): the finance page's summary counted over every
+ *  row of the company where the rows are, so a company past any page of rows still sees its money.
+ *  The period is [p_from, p_to); p_today is the caller's own day (the chart's last month and what
+ *  is overdue), not the service's. Expense figures go to the roles that see costs only: for the
+ *  others the key is absent and the expenses are not read. Sums are rounded to the cent at the end. */
+Json Procedures::financeSummary(Context &context)
+{
+    const QString companyId = companyParam(context);
+    const QDate from = dateParam(context.params, "p_from");
+    const QDate to = dateParam(context.params, "p_to");
+    const QDate todayThere = dateParam(context.params, "p_today");
+    const QString role =
+        requireRole(context.caller, companyId, roles::BILL, QStringLiteral("finance_summary"));
+
+    StoreQuery collectedQuery = m_store.exec(QStringLiteral("SELECT SUM(") + kCollectedAmount +
+                                                 QStringLiteral(") FROM payments WHERE company_id = ? "
+                                                                "AND paid_at >= ? AND paid_at < ?"),
+                                             {companyId, isoDayText(from), isoDayText(to)});
+    const double collected = collectedQuery.next() ? collectedQuery.value(0).toDouble() : 0.0;
+
+    StoreQuery invoicedQuery =
+        m_store.exec(QStringLiteral("SELECT SUM(COALESCE(total, 0)) FROM invoices WHERE company_id = ? "
+                                    "AND status <> 'cancelled' AND issue_date >= ? AND issue_date < ?"),
+                     {companyId, isoDayText(from), isoDayText(to)});
+    const double invoiced = invoicedQuery.next() ? invoicedQuery.value(0).toDouble() : 0.0;
+
+    StoreQuery openQuery = m_store.exec(
+        QStringLiteral("SELECT SUM(COALESCE(i.total, 0) - COALESCE(i.paid, 0)), COUNT(*) FROM invoices i "
+                       "WHERE i.company_id = ? AND ") +
+            kOpenInvoice,
+        {companyId, engine::kInvoiceTolerance});
+    double outstanding = 0.0;
+    qint64 openCount = 0;
+    if (openQuery.next()) {
+        outstanding = openQuery.value(0).toDouble();
+        openCount = openQuery.value(1).toLongLong();
+    }
+
+    // The chart: day sums of the six months, put into their months here (one statement on both stores,
+    // without a dialect's month function).
+    const QDate firstMonth = QDate(todayThere.year(), todayThere.month(), 1).addMonths(1 - kChartMonths);
+    const QDate pastLastMonth = QDate(todayThere.year(), todayThere.month(), 1).addMonths(1);
+    double monthSums[kChartMonths] = {};
+    StoreQuery daysQuery = m_store.exec(QStringLiteral("SELECT paid_at, SUM(") + kCollectedAmount +
+                                            QStringLiteral(") FROM payments WHERE company_id = ? AND "
+                                                           "paid_at >= ? AND paid_at < ? GROUP BY paid_at"),
+                                        {companyId, isoDayText(firstMonth), isoDayText(pastLastMonth)});
+    while (daysQuery.next()) {
+        const QDate paid = daysQuery.value(0).toDate();
+        const int index = (paid.year() - firstMonth.year()) * 12 + paid.month() - firstMonth.month();
+        if (index >= 0 && index < kChartMonths)
+            monthSums[index] += daysQuery.value(1).toDouble();
+    }
+    Json months = Json::array();
+    for (int index = 0; index < kChartMonths; ++index)
+        months.push_back(
+            Json{{"month", firstMonth.addMonths(index).toString(QStringLiteral("yyyy-MM")).toStdString()},
+                 {"collected", round2(monthSums[index])}});
+
+    Json overdue = Json::array();
+    StoreQuery overdueQuery = m_store.exec(
+        QStringLiteral(
+            "SELECT i.id, i.number, c.name, i.due_date, COALESCE(i.total, 0) - COALESCE(i.paid, 0) "
+            "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
+            "WHERE i.company_id = ? AND ") +
+            kOpenInvoice +
+            QStringLiteral(" AND i.due_date IS NOT NULL AND i.due_date < ? "
+                           "ORDER BY i.created_at DESC, i.id DESC"),
+        {companyId, engine::kInvoiceTolerance, isoDayText(todayThere)});
+    while (overdueQuery.next()) {
+        const QVariant name = overdueQuery.value(2);
+        overdue.push_back(
+            Json{{"id", overdueQuery.value(0).toString().toStdString()},
+                 {"number", overdueQuery.value(1).toString().toStdString()},
+                 {"customer_name", name.isNull() ? Json(nullptr) : Json(name.toString().toStdString())},
+                 {"due_date", isoDay(overdueQuery.value(3).toDate())},
+                 {"owed", round2(overdueQuery.value(4).toDouble())}});
+    }
+
+    Json reply{{"collected", round2(collected)},     {"invoiced", round2(invoiced)},
+               {"outstanding", round2(outstanding)}, {"open_count", openCount},
+               {"months", std::move(months)},        {"overdue", std::move(overdue)}};
+    if (roles::fromName(role) & roles::COST) {
+        StoreQuery expenses =
+            m_store.exec(QStringLiteral("SELECT SUM(COALESCE(amount, 0)) FROM expenses "
+                                        "WHERE company_id = ? AND spent_at >= ? AND spent_at < ?"),
+                         {companyId, isoDayText(from), isoDayText(to)});
+        reply["expenses"] = round2(expenses.next() ? expenses.value(0).toDouble() : 0.0);
+    }
+    return reply;
+}
+
+/** job_profits(p_company): every order of the company that came from a quote and is not cancelled,
+ *  newest first, with what it was sold for, what it was planned to cost (the cost rows of its quote's
+ *  positions), the material taken from stock for it at the articles' purchase prices and the expenses
+ *  linked to it. Each figure is one grouped statement over all of the company's rows, joined here by
+ *  id; the figures are not rounded (the screen rounds what it shows). Costs: COST roles only. */
+Json Procedures::jobProfits(Context &context)
+{
+    const QString companyId = companyParam(context);
+    requireRole(context.caller, companyId, roles::COST, QStringLiteral("job_profits"));
+
+    QHash<QString, double> plannedByQuote;
+    StoreQuery planned = m_store.exec(
+        QStringLiteral("SELECT i.quote_id, SUM(COALESCE(k.unit_cost, 0) * COALESCE(i.qty, 0)) "
+                       "FROM quote_items i JOIN quote_item_costs k ON k.item_id = i.id "
+                       "WHERE i.company_id = ? AND i.quote_id IN "
+                       "(SELECT quote_id FROM orders WHERE company_id = ? AND quote_id IS NOT NULL) "
+                       "GROUP BY i.quote_id"),
+        {companyId, companyId});
+    while (planned.next())
+        plannedByQuote.insert(planned.value(0).toString(), planned.value(1).toDouble());
+
+    // An order with a consumption move has a real cost even when the move is worth nothing.
+    QHash<QString, double> materialByOrder;
+    StoreQuery material = m_store.exec(
+        QStringLiteral("SELECT m.order_id, SUM(ABS(COALESCE(m.qty, 0)) * COALESCE(a.cost_price, 0)) "
+                       "FROM stock_moves m LEFT JOIN article_costs a "
+                       "ON a.article_id = m.article_id AND a.company_id = m.company_id "
+                       "WHERE m.company_id = ? AND m.kind = 'consume' AND m.order_id IS NOT NULL "
+                       "GROUP BY m.order_id"),
+        {companyId});
+    while (material.next())
+        materialByOrder.insert(material.value(0).toString(), material.value(1).toDouble());
+
+    QHash<QString, double> expensesByOrder;
+    StoreQuery expenses =
+        m_store.exec(QStringLiteral("SELECT order_id, SUM(COALESCE(amount, 0)) FROM expenses "
+                                    "WHERE company_id = ? AND order_id IS NOT NULL "
+                                    "GROUP BY order_id"),
+                     {companyId});
+    while (expenses.next())
+        expensesByOrder.insert(expenses.value(0).toString(), expenses.value(1).toDouble());
+
+    Json jobs = Json::array();
+    StoreQuery orders =
+        m_store.exec(QStringLiteral("SELECT o.id, o.number, c.name, q.subtotal, q.discount, o.quote_id "
+                                    "FROM orders o JOIN quotes q ON q.id = o.quote_id "
+                                    "LEFT JOIN customers c ON c.id = o.customer_id "
+                                    "WHERE o.company_id = ? AND o.status <> 'cancelled' "
+                                    "ORDER BY o.created_at DESC, o.id DESC"),
+                     {companyId});
+    while (orders.next()) {
+        const QString orderId = orders.value(0).toString();
+        const QVariant name = orders.value(2);
+        const auto materialCost = materialByOrder.constFind(orderId);
+        const auto linked = expensesByOrder.constFind(orderId);
+        jobs.push_back(
+            Json{{"order_id", orderId.toStdString()},
+                 {"number", orders.value(1).toString().toStdString()},
+                 {"customer_name", name.isNull() ? Json(nullptr) : Json(name.toString().toStdString())},
+                 {"sale", orders.value(3).toDouble() - orders.value(4).toDouble()},
+                 {"planned_cost", plannedByQuote.value(orders.value(5).toString(), 0.0)},
+                 {"material_cost", materialCost != materialByOrder.constEnd() ? *materialCost : 0.0},
+                 {"expenses", linked != expensesByOrder.constEnd() ? *linked : 0.0},
+                 {"has_real_cost",
+                  materialCost != materialByOrder.constEnd() || linked != expensesByOrder.constEnd()}});
+    }
+    return jobs;
+}
+
+} // namespace mirovel::backend
