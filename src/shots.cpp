@@ -51,6 +51,7 @@
 #include "features/shell/pin_screen.h"
 #include "features/shell/services.h"
 #include "features/shell/shell_drawer.h"
+#include "features/stock/stock_page.h"
 #include "l10n/strings_scope.h"
 #include "mirovel_app.h"
 #include "modules.h"
@@ -1166,6 +1167,58 @@ QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
     }
 }
 
+/** The stock module: the suppliers and a supplier's form. */
+QCoro::Task<> visitStock(ShotsRun &run, QWidget *window)
+{
+    MirovelApp &root = *run.root;
+    features::shell::CompanyServices *company = root.companyServices();
+    if (!company) {
+        run.failures << QStringLiteral("stock: no company");
+        co_return;
+    }
+    data::Repo &repo = company->repo();
+    try {
+        // Built before the awaits: GCC 12 cannot hold string literals of a braced list in a co_await.
+        const std::vector<Json> suppliers{
+            Json{{"name", "Alumil Albania"},
+                 {"contact_person", "Ilir Hoxha"},
+                 {"phone", "+355 69 201 4455"},
+                 {"email", "porosi@alumil.al"}},
+            Json{{"name", "Profine Kosova"}, {"contact_person", "Besa Gashi"}, {"phone", "+383 44 310 220"}},
+            Json{{"name", "Xhami Cacaj"}, {"email", "shitje@xhamicacaj.com"}},
+        };
+        const QString table = QStringLiteral("suppliers");
+        for (const Json &supplier : suppliers)
+            co_await repo.insert(table, supplier);
+
+        const auto page = [window] { return window->findChild<features::stock::StockPage *>(); };
+        const std::function<QCoro::Task<>()> openSuppliers = [&root, page]() -> QCoro::Task<> {
+            closeDialogs();
+            root.goTo(features::shell::Module::stock);
+            co_await until([page] { return page() != nullptr; });
+            page()->setTab(features::stock::StockPage::suppliersTab);
+            co_await until([window = page()] { return find<QWidget>(window, "suppliersTable") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("stock-suppliers"), openSuppliers);
+        const std::function<QCoro::Task<>()> openForm = [&openSuppliers, page]() -> QCoro::Task<> {
+            co_await openSuppliers();
+            page()->editSupplier(Json{{"id", ""},
+                                      {"name", "Alumil Albania"},
+                                      {"contact_person", "Ilir Hoxha"},
+                                      {"phone", "+355 69 201 4455"},
+                                      {"email", "porosi@alumil.al"},
+                                      {"address", "Rruga e Durrësit, Tiranë"}});
+            co_await until([] { return inDialogs<QWidget>("field_name") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("stock-supplier-form"), openForm);
+        closeDialogs();
+        co_await settle();
+        root.goTo(features::shell::Module::dashboard);
+    } catch (const std::exception &error) {
+        run.failures << QStringLiteral("stock: ") + QString::fromUtf8(error.what());
+    }
+}
+
 /** An order made as the app makes one: a quote of `items`, sent, handed to production, its units
  *  moved to `stage`. */
 QCoro::Task<QString> orderFromQuote(data::Repo &repo, std::vector<catalog::ConfiguredItem> items,
@@ -1373,6 +1426,7 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
     co_await visitQuotes(run, window);
     co_await visitCustomersAndField(run, window);
     co_await visitFinance(run, window);
+    co_await visitStock(run, window);
     co_await visitProduction(run, window);
 
     // Screens the demo user does not meet on the way: shown on their own in the window's place.

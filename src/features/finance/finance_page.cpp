@@ -29,8 +29,6 @@ namespace {
 
 using l10n::currentS;
 
-/** Below this page width the content keeps 16 of margin instead of 24. */
-constexpr int kPageNarrowBelow = 700;
 /** Quote ids asked for in one read of their invoices. */
 constexpr qsizetype kIdsPerRead = 100;
 
@@ -83,28 +81,11 @@ QCoro::Task<Json> invoicesOfQuotes(data::Repo &repo, QStringList quoteIds)
 
 FinancePage::FinancePage(data::Repo &repo, const app::Company &company, std::function<QDateTime()> now,
                          QWidget *parent)
-    : QWidget(parent), m_repo(repo), m_company(company), m_now(std::move(now))
+    : TabbedPage(QStringLiteral("finance"), QStringLiteral("financeNew"), parent), m_repo(repo),
+      m_company(company), m_now(std::move(now))
 {
-    setObjectName(QStringLiteral("financePage"));
-    m_header = new shared::PageHeader(QString(), this);
-    m_header->setObjectName(QStringLiteral("financeHeader"));
-    m_new = new shared::MButton(QString(), shared::MButtonKind::primary);
-    m_new->setObjectName(QStringLiteral("financeNew"));
-    m_new->setIcon(shared::kitIcon(shared::KitIcon::plus));
-    m_header->addAction(m_new);
-    m_tabs = new shared::MTabs({}, 0, this);
-    m_tabs->setObjectName(QStringLiteral("financeTabs"));
-    m_scroll = new shared::ScrollColumn(this);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_header);
-    layout->addWidget(m_tabs);
-    layout->addWidget(m_scroll, 1);
-
-    connect(m_new, &QAbstractButton::clicked, this, [this] { newInvoice(); });
-    connect(m_tabs, &shared::MTabs::changed, this, &FinancePage::setTab);
+    connect(action(), &QAbstractButton::clicked, this, [this] { newInvoice(); });
+    connect(tabs(), &shared::MTabs::changed, this, &FinancePage::setTab);
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] {
         setTexts();
         rebuild();
@@ -123,7 +104,7 @@ void FinancePage::setTab(int tab)
     const int last = seesCosts() ? profitTab : debtsTab;
     if (tab < summaryTab || tab > last)
         return;
-    m_tabs->setIndex(tab);
+    tabs()->setIndex(tab);
     m_tab = tab;
     m_openInvoice.clear();
     rebuild();
@@ -132,7 +113,7 @@ void FinancePage::setTab(int tab)
 void FinancePage::showInvoice(const QString &id)
 {
     m_tab = invoicesTab;
-    m_tabs->setIndex(m_tab);
+    tabs()->setIndex(m_tab);
     m_openInvoice = id;
     rebuild();
 }
@@ -140,43 +121,26 @@ void FinancePage::showInvoice(const QString &id)
 void FinancePage::setTexts()
 {
     const l10n::S &s = currentS();
-    m_header->setTitle(s.mFinance());
-    m_new->setText(texts::newInvoice(s));
+    header()->setTitle(s.mFinance());
+    action()->setText(texts::newInvoice(s));
     QStringList labels{texts::summary(s), texts::invoicesTab(s), texts::debts(s)};
     if (seesCosts())
         labels << texts::expenses(s) << texts::profitPerJob(s);
-    m_tabs->setLabels(labels);
-    m_tabs->setIndex(m_tab);
+    tabs()->setLabels(labels);
+    tabs()->setIndex(m_tab);
 }
 
-void FinancePage::updateMargins()
-{
-    const int margin = width() >= kPageNarrowBelow ? 24 : 16;
-    m_scroll->column()->setContentsMargins(margin, margin, margin, margin);
-}
-
-void FinancePage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    updateMargins();
-}
-
-void FinancePage::rebuild()
+QWidget *FinancePage::build(QWidget *parent)
 {
     // The shown tab is made afresh for every tab, open invoice and reload: nothing is kept between
     // loads.
-    m_new->setVisible(m_tab == invoicesTab && m_openInvoice.isEmpty());
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    QWidget *parent = m_scroll->content();
+    action()->setVisible(m_tab == invoicesTab && m_openInvoice.isEmpty());
     const QPointer<FinancePage> self(this);
     switch (m_tab) {
     case invoicesTab:
-        if (!m_openInvoice.isEmpty()) {
-            m_content = detail(parent);
-        } else {
+        if (!m_openInvoice.isEmpty())
+            return detail(parent);
+        {
             auto *list = makeInvoiceList(
                 m_repo, m_now,
                 [self] {
@@ -185,25 +149,19 @@ void FinancePage::rebuild()
                 },
                 parent);
             connect(list, &shared::TablePageView::activated, this, &FinancePage::showInvoice);
-            m_content = list;
+            return list;
         }
-        break;
     case debtsTab:
-        m_content = new DebtsTab(
+        return new DebtsTab(
             m_repo, m_now,
             [self](const QString &id) {
                 if (self)
                     self->showInvoice(id);
             },
             parent);
-        break;
     default:
-        m_content = later(parent);
-        break;
+        return later(parent);
     }
-    m_content->setObjectName(QStringLiteral("financeContent"));
-    m_scroll->column()->insertWidget(0, m_content, 1);
-    m_content->show();
 }
 
 QWidget *FinancePage::later(QWidget *parent)
@@ -251,21 +209,6 @@ QWidget *FinancePage::detail(QWidget *parent)
     return loader;
 }
 
-QCoro::Task<bool> FinancePage::run(std::function<QCoro::Task<>()> write, QString done)
-{
-    const QPointer<FinancePage> self(this);
-    const shared::ActionWork work = [write](shared::ActionScope &) -> QCoro::Task<> { co_await write(); };
-    shared::ActionOptions options{.success = done.isEmpty() ? currentS().saved() : done,
-                                  .failureText = shared::genericFailure,
-                                  .done = [self] {
-                                      if (!self)
-                                          return;
-                                      ++self->m_reloads;
-                                      self->rebuild();
-                                  }};
-    co_return co_await shared::runAction(this, work, std::move(options));
-}
-
 QCoro::Task<> FinancePage::newInvoice()
 {
     const QPointer<FinancePage> self(this);
@@ -296,7 +239,7 @@ QCoro::Task<> FinancePage::newInvoice()
     const std::optional<QString> id = co_await showNewInvoice(this, std::move(offered), *repo, vatRate);
     if (!self || !id)
         co_return;
-    ++m_reloads;
+    countReload();
     showInvoice(*id);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/company.h"
 #include "engine/json.h"
+#include "features/shell/tabbed_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -12,13 +13,6 @@
 namespace mirovel::data {
 class Repo;
 }
-
-namespace mirovel::shared {
-class MButton;
-class MTabs;
-class PageHeader;
-class ScrollColumn;
-} // namespace mirovel::shared
 
 namespace mirovel::features::finance {
 
@@ -31,7 +25,7 @@ namespace mirovel::features::finance {
  *  Object names: financePage, financeHeader, financeNew, financeTabs, financeContent (the shown
  *  tab's widget; its children are the tab's own: invoices…, debts…, invoiceDetail…,
  *  financeLater). */
-class FinancePage : public QWidget
+class FinancePage : public shell::TabbedPage
 {
     Q_OBJECT
 public:
@@ -52,9 +46,6 @@ public:
     QString openInvoice() const { return m_openInvoice; }
     /** Shows the detail of an invoice in the Invoices tab. */
     void showInvoice(const QString &id);
-    /** Grows after each successful action; every change shows the tab afresh. */
-    int reloads() const { return m_reloads; }
-    QWidget *content() const { return m_content; }
 
     /** Reads the quotes that may still be invoiced and opens the new-invoice dialog; a created
      *  invoice opens in the Invoices tab. A failed read says so. */
@@ -63,17 +54,12 @@ public:
     QCoro::Task<> recordPayment(Json invoice, Json payments);
     /** Saves `invoice` (with its customer) as "fatura-<number>.pdf", built off the UI thread. */
     QCoro::Task<> savePdf(Json invoice);
-    /** Runs one write; on success the tab reloads and `done` (or "Saved") shows. Whether it
-     *  succeeded. */
-    QCoro::Task<bool> run(std::function<QCoro::Task<>()> write, QString done = {});
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    QWidget *build(QWidget *parent) override;
 
 private:
     void setTexts();
-    void rebuild();
-    void updateMargins();
     QWidget *later(QWidget *parent);
     QWidget *detail(QWidget *parent);
 
@@ -82,12 +68,6 @@ private:
     std::function<QDateTime()> m_now;
     int m_tab = summaryTab;
     QString m_openInvoice;
-    int m_reloads = 0;
-    shared::PageHeader *m_header;
-    shared::MButton *m_new;
-    shared::MTabs *m_tabs;
-    shared::ScrollColumn *m_scroll;
-    QWidget *m_content = nullptr;
 };
 
 } // namespace mirovel::features::finance

@@ -15,7 +15,7 @@ void registerModule(shell::ModuleRegistry &modules)
                                                      .icon = QStringLiteral("box")},
                                    [](const shell::PageContext &context) -> QWidget * {
                                        return new StockPage(context.company.repo(), context.company.company(),
-                                                            context.parent);
+                                                            context.company.catalog(), context.parent);
                                    }));
 }
 

@@ -1,20 +1,227 @@
 #include "features/stock/stock_page.h"
 
+#include "catalog/catalog.h"
+#include "data/repo.h"
+#include "features/shell/frame_screens.h"
+#include "features/stock/stock_queries.h"
+#include "features/stock/stock_texts.h"
+#include "features/stock/suppliers_tab.h"
 #include "l10n/strings_scope.h"
+#include "shared/form.h"
+#include "shared/m_button.h"
+#include "shared/m_tabs.h"
+#include "shared/toast.h"
+
+#include <QDebug>
+#include <QPointer>
 
 namespace mirovel::features::stock {
 
-StockPage::StockPage(data::Repo &repo, const app::Company &company, QWidget *parent)
-    : ComingLaterPage(
-          QStringLiteral("stockPage"),
-          [] {
-              const l10n::S &s = l10n::currentS();
-              return s.mStock();
-          },
-          parent)
+using l10n::currentS;
+
+StockPage::StockPage(data::Repo &repo, const app::Company &company,
+                     std::shared_ptr<const catalog::Catalog> catalog, QWidget *parent)
+    : TabbedPage(QStringLiteral("stock"), QStringLiteral("stockAction"), parent), m_repo(repo),
+      m_company(company), m_catalog(std::move(catalog))
 {
-    Q_UNUSED(repo);
-    Q_UNUSED(company);
+    connect(action(), &QAbstractButton::clicked, this, &StockPage::headerAction);
+    connect(tabs(), &shared::MTabs::changed, this, &StockPage::setTab);
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] {
+        setTexts();
+        rebuild();
+    });
+    setTexts();
+    rebuild();
+}
+
+bool StockPage::canMove() const
+{
+    return (m_company.role & engine::roles::MAKE) != 0;
+}
+
+bool StockPage::seesCosts() const
+{
+    return (m_company.role & engine::roles::COST) != 0;
+}
+
+void StockPage::setTab(int tab)
+{
+    const int last = seesCosts() ? suppliersTab : offcutsTab;
+    if (tab < stockTab || tab > last)
+        return;
+    tabs()->setIndex(tab);
+    m_tab = tab;
+    m_openOrder.clear();
+    rebuild();
+}
+
+void StockPage::showOrder(const QString &id)
+{
+    if (!seesCosts())
+        return;
+    m_tab = ordersTab;
+    tabs()->setIndex(m_tab);
+    m_openOrder = id;
+    rebuild();
+}
+
+void StockPage::setTexts()
+{
+    const l10n::S &s = currentS();
+    header()->setTitle(s.mStock());
+    QStringList labels{texts::stockTab(s), texts::offcuts(s)};
+    if (seesCosts())
+        labels << texts::purchaseOrders(s) << texts::suppliers(s);
+    tabs()->setLabels(labels);
+    tabs()->setIndex(m_tab);
+}
+
+void StockPage::headerAction()
+{
+    switch (m_tab) {
+    case ordersTab:
+        newPurchaseOrder();
+        break;
+    case suppliersTab:
+        editSupplier();
+        break;
+    default:
+        break;
+    }
+}
+
+QWidget *StockPage::build(QWidget *parent)
+{
+    const l10n::S &s = currentS();
+    QString label;
+    if (m_tab == ordersTab && m_openOrder.isEmpty())
+        label = texts::newOrder(s);
+    else if (m_tab == suppliersTab)
+        label = texts::newSupplier(s);
+    action()->setText(label);
+    action()->setVisible(!label.isEmpty());
+    switch (m_tab) {
+    case suppliersTab:
+        return suppliers(parent);
+    case ordersTab:
+        return later(texts::purchaseOrders(s), parent);
+    case offcutsTab:
+        return later(texts::offcuts(s), parent);
+    default:
+        return later(texts::stockTab(s), parent);
+    }
+}
+
+QWidget *StockPage::later(const QString &title, QWidget *parent)
+{
+    auto *page = new shell::ComingLaterPage(
+        QStringLiteral("stockLater"), [title] { return title; }, parent);
+    return page;
+}
+
+QWidget *StockPage::suppliers(QWidget *parent)
+{
+    const QPointer<StockPage> self(this);
+    auto *list = makeSupplierList(
+        m_repo,
+        [self] {
+            if (self)
+                self->editSupplier();
+        },
+        parent);
+    connect(list, &shared::TablePageView::activated, this, [self, list](const QString &id) {
+        if (!self)
+            return;
+        for (const Json &row : list->rows())
+            if (row.value("id", "") == id.toStdString()) {
+                self->editSupplier(row);
+                return;
+            }
+    });
+    return list;
+}
+
+QCoro::Task<> StockPage::editSupplier(std::optional<Json> supplier)
+{
+    const QPointer<StockPage> self(this);
+    const l10n::S s = currentS();
+    shared::FormOptions options;
+    options.canDelete = supplier.has_value();
+    std::optional<QString> id;
+    QString title = texts::newSupplier(s);
+    if (supplier) {
+        options.initial = supplierInitial(*supplier);
+        id = QString::fromStdString(supplier->value("id", ""));
+        title = QString::fromStdString(supplier->value("name", ""));
+    }
+    const std::optional<shared::FormValues> values =
+        co_await shared::showForm(this, supplierFields(s), title, options);
+    if (!self || !values)
+        co_return;
+    data::Repo *repo = &m_repo;
+    std::function<QCoro::Task<>()> write;
+    if (values->isDelete())
+        write = [repo, removed = id.value_or(QString())]() { return removeSupplier(*repo, removed); };
+    else
+        write = [repo, id, row = supplierRow(*values)]() { return saveSupplier(*repo, id, row); };
+    co_await run(write);
+}
+
+QCoro::Task<> StockPage::newPurchaseOrder()
+{
+    const QPointer<StockPage> self(this);
+    data::Repo *repo = &m_repo;
+    const l10n::S s = currentS();
+    std::vector<Json> offered;
+    bool read = false;
+    try {
+        offered = co_await readSuppliers(*repo);
+        read = true;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("STOCK_ERROR: ") + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (!read) {
+        // No order is made without knowing the company's suppliers.
+        shared::showMToast(this, s.somethingWrong(), true);
+        co_return;
+    }
+    if (offered.empty()) {
+        shared::showMToast(this, texts::addSupplierFirst(s), true);
+        setTab(suppliersTab);
+        co_return;
+    }
+    QList<std::pair<QString, QString>> options;
+    for (const Json &row : offered)
+        options.append(
+            {QString::fromStdString(row.value("id", "")), QString::fromStdString(row.value("name", ""))});
+    shared::FormOptions form;
+    form.saveLabel = s.continueLabel();
+    const QList<shared::F> fields{shared::F{.key = QStringLiteral("supplier_id"),
+                                            .label = texts::supplier(s),
+                                            .kind = shared::FKind::select,
+                                            .options = options,
+                                            .required = true}};
+    const std::optional<shared::FormValues> values =
+        co_await shared::showForm(this, fields, texts::newPurchaseOrder(s), form);
+    if (!self || !values)
+        co_return;
+    QString created;
+    try {
+        created =
+            co_await createPurchaseOrder(*repo, values->value(QStringLiteral("supplier_id")).toString());
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("STOCK_ERROR: ") + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (created.isEmpty()) {
+        shared::showMToast(this, s.somethingWrong(), true);
+        co_return;
+    }
+    countReload();
+    showOrder(created);
 }
 
 } // namespace mirovel::features::stock

@@ -1,24 +1,72 @@
 #pragma once
 
-#include "features/shell/frame_screens.h"
+#include "app/company.h"
+#include "engine/json.h"
+#include "features/shell/tabbed_page.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mirovel::catalog {
+class Catalog;
+}
 
 namespace mirovel::data {
 class Repo;
 }
 
-namespace mirovel::app {
-struct Company;
-}
-
 namespace mirovel::features::stock {
 
-/** Stock levels, offcuts, purchase orders and suppliers. Until the module is built it says plainly that it
- * comes later. Object names: stockPage. */
-class StockPage : public shell::ComingLaterPage
+/** The company's stock and purchasing: Stock and Offcuts for everyone the module shows to, and for
+ *  members who may see costs Purchase orders and Suppliers. Every write runs without a busy flag,
+ *  reloads the shown tab and says "Saved" or the given text, or the shared failure text.
+ *
+ *  Object names: stockPage, stockHeader, stockAction (the tab's header button), stockTabs,
+ *  stockContent (the shown tab's widget; its children are the tab's own: suppliers…,
+ *  modulePlaceholder… for a tab still to come). */
+class StockPage : public shell::TabbedPage
 {
     Q_OBJECT
 public:
-    explicit StockPage(data::Repo &repo, const app::Company &company, QWidget *parent = nullptr);
+    enum Tab { stockTab = 0, offcutsTab = 1, ordersTab = 2, suppliersTab = 3 };
+
+    StockPage(data::Repo &repo, const app::Company &company, std::shared_ptr<const catalog::Catalog> catalog,
+              QWidget *parent = nullptr);
+
+    /** Owners, admins, production and sales move stock and keep offcuts. */
+    bool canMove() const;
+    /** Owners, admins and accountants see purchase prices, orders and suppliers. */
+    bool seesCosts() const;
+    int tab() const { return m_tab; }
+    /** Shows a tab (one the member has) and closes the open purchase order. */
+    void setTab(int tab);
+    /** The purchase order the Purchase orders tab shows; empty for the list. */
+    QString openOrder() const { return m_openOrder; }
+    void showOrder(const QString &id);
+    /** The supplier form: a new supplier without a row, else that supplier with its delete button. */
+    QCoro::Task<> editSupplier(std::optional<Json> supplier = std::nullopt);
+    /** Asks for the supplier of a new purchase order and opens the order the service makes; without
+     *  suppliers says to add one first and shows the Suppliers tab. */
+    QCoro::Task<> newPurchaseOrder();
+
+protected:
+    QWidget *build(QWidget *parent) override;
+
+private:
+    void setTexts();
+    void headerAction();
+    QWidget *suppliers(QWidget *parent);
+    QWidget *later(const QString &title, QWidget *parent);
+
+    data::Repo &m_repo;
+    app::Company m_company;
+    std::shared_ptr<const catalog::Catalog> m_catalog;
+    int m_tab = stockTab;
+    QString m_openOrder;
 };
 
 } // namespace mirovel::features::stock

@@ -97,32 +97,6 @@ protected:
                                                  {"total", subtotal - discount}});
         return id;
     }
-
-    /** The dialog shown over the test's window, once it is visible. */
-    shared::MDialog *openDialog()
-    {
-        shared::MDialog *dialog = nullptr;
-        (void)QTest::qWaitFor([&] {
-            for (shared::MDialog *candidate : m_window->findChildren<shared::MDialog *>())
-                if (candidate->isVisible())
-                    dialog = candidate;
-            return dialog != nullptr;
-        });
-        return dialog;
-    }
-
-    template <typename T> T *inDialog(const char *name)
-    {
-        shared::MDialog *dialog = openDialog();
-        return dialog ? dialog->findChild<T *>(QString::fromLatin1(name)) : nullptr;
-    }
-
-    static void type(QLineEdit *edit, const QString &text)
-    {
-        ASSERT_TRUE(edit);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
 };
 
 } // namespace mirovel::features::finance::test

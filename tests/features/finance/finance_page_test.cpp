@@ -34,18 +34,7 @@ protected:
     }
 
     /** The model of the shown tab's table, once its rows are loaded. */
-    shared::MTableModel *tableOf(FinancePage *page, const char *name)
-    {
-        shared::MTable *table = nullptr;
-        const QString loaderName =
-            QString::fromLatin1(name).replace(QStringLiteral("Table"), QStringLiteral("Loader"));
-        (void)waitUntil([&] {
-            table = page->findChild<shared::MTable *>(QString::fromLatin1(name));
-            auto *loader = page->findChild<LoaderView *>(loaderName);
-            return table && table->isVisible() && loader && loader->state() == LoaderView::State::loaded;
-        });
-        return table ? qobject_cast<shared::MTableModel *>(table->model()) : nullptr;
-    }
+    shared::MTableModel *tableOf(FinancePage *page, const char *name) { return loadedTable(page, name); }
 
     /** The detail of the page's open invoice, once loaded. */
     QWidget *detailOf(FinancePage *page)

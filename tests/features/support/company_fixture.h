@@ -14,9 +14,14 @@
 #include "data/repo.h"
 #include "l10n/strings_scope.h"
 #include "recording_navigator.h"
+#include "shared/m_dialog.h"
+#include "shared/m_table.h"
+#include "shared/page.h"
 #include "shared/toast.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -91,6 +96,48 @@ protected:
     }
 
     template <typename T> T *find(const QString &name) const { return m_window->findChild<T *>(name); }
+
+    /** The dialog shown over the test's window, once it is visible. */
+    shared::MDialog *openDialog()
+    {
+        shared::MDialog *dialog = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (shared::MDialog *candidate : m_window->findChildren<shared::MDialog *>())
+                if (candidate->isVisible())
+                    dialog = candidate;
+            return dialog != nullptr;
+        });
+        return dialog;
+    }
+
+    template <typename T> T *inDialog(const char *name)
+    {
+        shared::MDialog *dialog = openDialog();
+        return dialog ? dialog->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+    }
+
+    static void type(QLineEdit *edit, const QString &text)
+    {
+        ASSERT_TRUE(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    /** The model of the table `name` in `page`, once its loader (the same name with "Loader" for
+     *  "Table") has loaded and the table shows. */
+    shared::MTableModel *loadedTable(QWidget *page, const char *name)
+    {
+        shared::MTable *table = nullptr;
+        const QString loaderName =
+            QString::fromLatin1(name).replace(QStringLiteral("Table"), QStringLiteral("Loader"));
+        (void)waitUntil([&] {
+            table = page->findChild<shared::MTable *>(QString::fromLatin1(name));
+            auto *loader = page->findChild<shared::LoaderView *>(loaderName);
+            return table && table->isVisible() && loader &&
+                   loader->state() == shared::LoaderView::State::loaded;
+        });
+        return table ? qobject_cast<shared::MTableModel *>(table->model()) : nullptr;
+    }
 
     /** How many reads of `table` the app has sent so far. */
     int tableReads(const QString &table) const

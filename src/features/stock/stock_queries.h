@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace mirovel::data {
+class Repo;
+}
+
+/** The stock page's reads and writes, on the Repo's generic row calls and the service's procedures. */
+namespace mirovel::features::stock {
+
+/** The company's suppliers by name, A to Z. */
+QCoro::Task<std::vector<Json>> readSuppliers(data::Repo &repo);
+/** Inserts a supplier (no id) or updates one; `row` holds the form's six columns. */
+QCoro::Task<> saveSupplier(data::Repo &repo, std::optional<QString> id, Json row);
+QCoro::Task<> removeSupplier(data::Repo &repo, QString id);
+/** A new draft purchase order for one of the company's suppliers, numbered by the service; its id. */
+QCoro::Task<QString> createPurchaseOrder(data::Repo &repo, QString supplierId);
+
+} // namespace mirovel::features::stock

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace mirovel::l10n {
+class S;
+}
+
+/** Words of the stock page, its suppliers, purchase orders and offcuts that the shared text table
+ *  does not hold. */
+namespace mirovel::features::stock::texts {
+
+QString stockTab(const l10n::S &s);
+QString offcuts(const l10n::S &s);
+QString purchaseOrders(const l10n::S &s);
+QString suppliers(const l10n::S &s);
+QString addOffcut(const l10n::S &s);
+QString newOrder(const l10n::S &s);
+QString newSupplier(const l10n::S &s);
+
+QString noSuppliers(const l10n::S &s);
+QString noSuppliersBody(const l10n::S &s);
+QString contact(const l10n::S &s);
+QString contactPerson(const l10n::S &s);
+
+QString addSupplierFirst(const l10n::S &s);
+QString newPurchaseOrder(const l10n::S &s);
+QString supplier(const l10n::S &s);
+
+} // namespace mirovel::features::stock::texts
