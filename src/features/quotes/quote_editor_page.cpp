@@ -768,6 +768,7 @@ QCoro::Task<> QuoteEditorPage::loadCosts(quint64 generation, QStringList ids)
         co_return;
     m_costs = std::move(costs);
     m_costsFailure = std::move(failure);
+    m_costsRead = true;
     refreshCost();
 }
 
@@ -1130,7 +1131,7 @@ void QuoteEditorPage::refreshServices()
 
 void QuoteEditorPage::refreshCost()
 {
-    m_costLine->setVisible(m_quote && m_company.canSeeCosts() && !m_items.empty());
+    m_costLine->setVisible(m_quote && m_company.canSeeCosts() && m_costsRead && !m_items.empty());
     if (m_costLine->isVisible())
         m_costLine->setCost(quoteCost());
 }

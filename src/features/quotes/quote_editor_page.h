@@ -272,6 +272,8 @@ private:
     std::map<QString, Json> m_costs;
     /** The cost rows could not be read: the shared failure text. */
     std::optional<QString> m_costsFailure;
+    /** The cost rows have been read once: until then the line would show every cost as 0. */
+    bool m_costsRead = false;
     std::map<QString, BuiltRow> m_rows;
     int m_rowsBuilt = 0;
     quint64 m_nextTicket = 0;

@@ -440,8 +440,11 @@ TEST_F(QuotePositionsTest, ASalesUsersGlassSendsNoCostAndTheOwnerSeesTheServices
 TEST_F(QuotePositionsTest, TheCostLineShowsProfitAndMarginOrTheFailure)
 {
     addWindow(2, 100, 40); // 200 € sale, 80 € cost
+    m_net.delayNext(std::chrono::milliseconds(400), 1, QStringLiteral("quote_item_costs"));
     QuoteEditorPage *page = open();
     auto *line = find<QuoteCostLine>(QStringLiteral("costLine"));
+    // Until the cost rows are read the line shows nothing, rather than every cost as 0.
+    EXPECT_FALSE(line->isVisible());
     ASSERT_TRUE(waitUntil([line] { return line->isVisible() && !line->marginText().isEmpty(); }));
     EXPECT_EQ(line->text(), "Cost 80,00 € · Profit 120,00 €");
     EXPECT_EQ(line->marginText(), "60%");
