@@ -1031,17 +1031,26 @@ Json freeInvoice(const data::Repo &repo, Json customer, Json lines, double vatRa
 }
 
 /** A payment row of today. */
-Json payment(const QString &invoiceId, double amount, const char *kind, const char *method)
+Json payment(const QString &invoiceId, double amount, const char *kind, const char *method, int monthsAgo = 0)
 {
     return Json{{"invoice_id", invoiceId.toStdString()},
                 {"amount", amount},
                 {"method", method},
                 {"kind", kind},
-                {"paid_at", QDate::currentDate().toString(Qt::ISODate).toStdString()}};
+                {"paid_at", QDate::currentDate().addMonths(-monthsAgo).toString(Qt::ISODate).toStdString()}};
 }
 
-/** The finance module over invoices in every state: the list, an invoice with its payments, the
- *  payment form, the debts, and the new-invoice dialog from a quote and as free lines. */
+Json expense(const char *category, double amount, const char *notes, int monthsAgo = 0)
+{
+    return Json{{"category", category},
+                {"amount", amount},
+                {"notes", notes},
+                {"spent_at", QDate::currentDate().addMonths(-monthsAgo).toString(Qt::ISODate).toStdString()}};
+}
+
+/** The finance module over invoices in every state, payments over six months and expenses: the
+ *  summary, the list, an invoice with its payments, the payment form, the debts, and the
+ *  new-invoice dialog from a quote and as free lines. */
 QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
 {
     MirovelApp &root = *run.root;
@@ -1105,11 +1114,31 @@ QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
         const Json artaDeposit = payment(artaId, 300, "deposit", "cash");
         co_await repo.insert(payments, paidInFull);
         co_await repo.insert(payments, artaDeposit);
+        // Earlier months of collections for the summary's chart, a refund among them.
+        const Json earlier[] = {
+            payment(artaId, 220, "payment", "bank", 1), payment(artaId, 140, "payment", "cash", 2),
+            payment(artaId, 60, "refund", "cash", 2), payment(artaId, 310, "payment", "bank", 4)};
+        for (const Json &row : earlier)
+            co_await repo.insert(payments, row);
+        const QString expenses = QStringLiteral("expenses");
+        const Json spent[] = {expense("rent", 450, "Qiraja e punëtorisë"), expense("fuel", 86.4, "Karburant"),
+                              expense("materials", 1240, "Profile PVC", 1),
+                              expense("salaries", 1800, "Pagat e shkurtit", 2)};
+        for (const Json &row : spent)
+            co_await repo.insert(expenses, row);
         const Json cancelled{{"status", "cancelled"}};
         const QString invoices = QStringLiteral("invoices");
         co_await repo.update(invoices, repairId, cancelled);
 
         const auto page = [window] { return window->findChild<features::finance::FinancePage *>(); };
+        const std::function<QCoro::Task<>()> openSummary = [&root, page]() -> QCoro::Task<> {
+            closeDialogs();
+            root.goTo(features::shell::Module::finance);
+            co_await until([page] { return page() != nullptr; });
+            page()->setTab(features::finance::FinancePage::summaryTab);
+            co_await until([window = page()] { return find<QWidget>(window, "summaryChart") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("finance-summary"), openSummary);
         const std::function<QCoro::Task<>()> openList = [&root, page]() -> QCoro::Task<> {
             closeDialogs();
             root.goTo(features::shell::Module::finance);

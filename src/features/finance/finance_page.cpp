@@ -7,6 +7,7 @@
 #include "features/finance/invoice_detail.h"
 #include "features/finance/invoice_lists.h"
 #include "features/finance/new_invoice_dialog.h"
+#include "features/finance/summary_tab.h"
 #include "l10n/strings_scope.h"
 #include "shared/form.h"
 #include "shared/kit_icons.h"
@@ -110,6 +111,14 @@ void FinancePage::setTab(int tab)
     rebuild();
 }
 
+void FinancePage::setSummaryRange(int range)
+{
+    if (range < int(SummaryRange::thisMonth) || range > int(SummaryRange::allTime))
+        return;
+    m_range = range;
+    rebuild();
+}
+
 void FinancePage::showInvoice(const QString &id)
 {
     m_tab = invoicesTab;
@@ -137,6 +146,18 @@ QWidget *FinancePage::build(QWidget *parent)
     action()->setVisible(m_tab == invoicesTab && m_openInvoice.isEmpty());
     const QPointer<FinancePage> self(this);
     switch (m_tab) {
+    case summaryTab:
+        return new SummaryTab(
+            m_repo, m_company, SummaryRange(m_range), m_now(),
+            [self](SummaryRange range) {
+                if (self)
+                    self->setSummaryRange(int(range));
+            },
+            [self](const QString &id) {
+                if (self)
+                    self->showInvoice(id);
+            },
+            parent);
     case invoicesTab:
         if (!m_openInvoice.isEmpty())
             return detail(parent);

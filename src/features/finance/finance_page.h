@@ -19,12 +19,12 @@ namespace mirovel::features::finance {
 /** The company's money: Summary, Invoices (or the open invoice's detail), Debts, and for members
  *  who may see costs Expenses and Profit per job. The page writes payments only (invoices are the
  *  service's); every action runs without a busy flag, reloads the shown tab and says "Saved" or
- *  the given text, or the shared failure text. Summary, Expenses and Profit per job say they come
- *  in a later version.
+ *  the given text, or the shared failure text. The summary's figures are the service's, counted over
+ *  every row. Expenses and Profit per job say they come in a later version.
  *
  *  Object names: financePage, financeHeader, financeNew, financeTabs, financeContent (the shown
- *  tab's widget; its children are the tab's own: invoices…, debts…, invoiceDetail…,
- *  financeLater). */
+ *  tab's widget; its children are the tab's own: summary…, invoices…, debts…,
+ *  invoiceDetail…, financeLater). */
 class FinancePage : public shell::TabbedPage
 {
     Q_OBJECT
@@ -46,6 +46,9 @@ public:
     QString openInvoice() const { return m_openInvoice; }
     /** Shows the detail of an invoice in the Invoices tab. */
     void showInvoice(const QString &id);
+    /** The summary's period (SummaryRange); a change shows the summary afresh. */
+    int summaryRange() const { return m_range; }
+    void setSummaryRange(int range);
 
     /** Reads the quotes that may still be invoiced and opens the new-invoice dialog; a created
      *  invoice opens in the Invoices tab. A failed read says so. */
@@ -67,6 +70,7 @@ private:
     app::Company m_company;
     std::function<QDateTime()> m_now;
     int m_tab = summaryTab;
+    int m_range = 0;
     QString m_openInvoice;
 };
 

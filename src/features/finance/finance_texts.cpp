@@ -216,4 +216,57 @@ QString addDescribedLine(const l10n::S &s)
              "Dodajte bar jedan red sa opisom.");
 }
 
+QString thisMonth(const l10n::S &s)
+{
+    return t(s, "Ky muaj", "This month", "Ovaj mesec");
+}
+QString lastMonth(const l10n::S &s)
+{
+    return t(s, "Muaji i kaluar", "Last month", "Prošli mesec");
+}
+QString thisYear(const l10n::S &s)
+{
+    return t(s, "Ky vit", "This year", "Ova godina");
+}
+QString allTime(const l10n::S &s)
+{
+    return t(s, "Krejt", "All time", "Sve");
+}
+QString collected(const l10n::S &s)
+{
+    return t(s, "Të arkëtuara", "Collected", "Naplaćeno");
+}
+QString invoiced(const l10n::S &s)
+{
+    return t(s, "Të faturuara", "Invoiced", "Fakturisano");
+}
+QString outstanding(const l10n::S &s)
+{
+    return t(s, "Për t'u arkëtuar", "Outstanding", "Za naplatu");
+}
+QString invoiceCount(const l10n::S &s, qint64 count)
+{
+    return QString::number(count) + t(s, " fatura", " invoices", " faktura");
+}
+QString collectedLessExpenses(const l10n::S &s)
+{
+    return t(s, "Arkëtime − shpenzime", "Collected − expenses", "Naplata − troškovi");
+}
+QString collectedSixMonths(const l10n::S &s)
+{
+    return t(s, "Arkëtimet, 6 muajt e fundit", "Collected, last 6 months", "Naplata, poslednjih 6 meseci");
+}
+QString needsAttention(const l10n::S &s)
+{
+    return t(s, "Kërkojnë vëmendje", "Needs attention", "Zahteva pažnju");
+}
+QString dueColumn(const l10n::S &s)
+{
+    return t(s, "Afati", "Due", "Rok");
+}
+QString noOverdue(const l10n::S &s)
+{
+    return t(s, "Asnjë faturë me vonesë.", "No overdue invoices.", "Nema faktura koje kasne.");
+}
+
 } // namespace mirovel::features::finance::texts

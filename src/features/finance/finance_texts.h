@@ -62,4 +62,20 @@ QString noteOptional(const l10n::S &s);
 QString issueInvoice(const l10n::S &s);
 QString addDescribedLine(const l10n::S &s);
 
+QString thisMonth(const l10n::S &s);
+QString lastMonth(const l10n::S &s);
+QString thisYear(const l10n::S &s);
+QString allTime(const l10n::S &s);
+QString collected(const l10n::S &s);
+QString invoiced(const l10n::S &s);
+QString outstanding(const l10n::S &s);
+/** The count of open invoices under Outstanding: "3 invoices", the same ending for every count. */
+QString invoiceCount(const l10n::S &s, qint64 count);
+QString collectedLessExpenses(const l10n::S &s);
+QString collectedSixMonths(const l10n::S &s);
+QString needsAttention(const l10n::S &s);
+/** The column of a due day. */
+QString dueColumn(const l10n::S &s);
+QString noOverdue(const l10n::S &s);
+
 } // namespace mirovel::features::finance::texts
