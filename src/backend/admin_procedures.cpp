@@ -10,6 +10,7 @@
 #include "backend/rows.h"
 #include "backend/settings.h"
 #include "backend/store.h"
+#include "backend/stored_values.h"
 #include "engine/rounding.h"
 
 #include <QHash>
@@ -22,22 +23,6 @@ namespace {
 std::string adminText(const QString &value)
 {
     return value.toStdString();
-}
-
-/** A stored time as the wire writes it, null when there is none. */
-Json storedStamp(const Store &store, const QVariant &value)
-{
-    static const Column timestamp = [] {
-        Column column;
-        column.kind = ColumnKind::Timestamp;
-        return column;
-    }();
-    return store.fromSql(timestamp, value);
-}
-
-Json storedTextOrNull(const QVariant &value)
-{
-    return value.isNull() ? Json() : Json(adminText(value.toString()));
 }
 
 /** The operator addresses of the settings, lower-cased. */
@@ -142,9 +127,9 @@ Json Procedures::adminOverview(Context &context)
         companies.push_back(Json{
             {"id", adminText(id)},
             {"name", adminText(rows.value(1).toString())},
-            {"city", storedTextOrNull(rows.value(2))},
-            {"phone", storedTextOrNull(rows.value(3))},
-            {"created_at", storedStamp(m_store, rows.value(4))},
+            {"city", storedText(rows.value(2))},
+            {"phone", storedText(rows.value(3))},
+            {"created_at", storedTime(m_store, rows.value(4))},
             {"status", adminText(rows.value(5).toString())},
             {"owner_email", owner == ownerEmail.constEnd() ? Json() : Json(adminText(*owner))},
             {"members", members.value(id)},
@@ -154,8 +139,8 @@ Json Procedures::adminOverview(Context &context)
             {"customers", customers.value(id)},
             {"quoted", engine::round2(quoted.second)},
             {"revenue", engine::round2(revenue.value(id))},
-            {"last_activity", storedStamp(m_store, lastActivity.value(id))},
-            {"last_sign_in", storedStamp(m_store, lastSignIn.value(id))},
+            {"last_activity", storedTime(m_store, lastActivity.value(id))},
+            {"last_sign_in", storedTime(m_store, lastSignIn.value(id))},
         });
     }
 
@@ -180,10 +165,10 @@ Json Procedures::adminOverview(Context &context)
         stuck.push_back(Json{{"id", adminText(accounts.value(0).toString())},
                              {"name", name.isEmpty() ? Json() : Json(adminText(name))},
                              {"email", adminText(accounts.value(2).toString())},
-                             {"created_at", storedStamp(m_store, accounts.value(3))},
+                             {"created_at", storedTime(m_store, accounts.value(3))},
                              {"confirmed", !accounts.value(4).isNull()},
                              {"emails", accounts.value(5).toLongLong()},
-                             {"emailed_at", storedStamp(m_store, accounts.value(6))}});
+                             {"emailed_at", storedTime(m_store, accounts.value(6))}});
     }
 
     Json contacts = Json::array();
@@ -248,18 +233,15 @@ Json Procedures::adminInsights(Context &context)
             {"ai_cost", std::round(usage.second * 10000.0) / 10000.0},
             {"ai_calls", usage.first},
             {"emails", accounts.value(5).toLongLong()},
-            {"emailed_at", storedStamp(m_store, accounts.value(6))},
-            {"created_at", storedStamp(m_store, accounts.value(3))},
-            {"last_seen", storedStamp(m_store, accounts.value(7))},
+            {"emailed_at", storedTime(m_store, accounts.value(6))},
+            {"created_at", storedTime(m_store, accounts.value(3))},
+            {"last_seen", storedTime(m_store, accounts.value(7))},
             {"confirmed", !accounts.value(4).isNull()},
         });
     }
-    return Json{{"people", std::move(people)},
-                {"opens", Json::array()},
-                {"signups", Json::array()},
-                {"ai_month", 0},
-                {"ai_total", Json{{"calls", 0}, {"cost", 0}, {"input", 0}, {"output", 0}}},
-                {"ai_by_company", Json::array()}};
+    Json insights = insightTotals();
+    insights["people"] = std::move(people);
+    return insights;
 }
 
 Json Procedures::adminSendPush(Context &context)

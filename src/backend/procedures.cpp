@@ -186,6 +186,10 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("admin_send_push", {"p_companies", "p_title", "p_body", "p_audience"}, &Procedures::adminSendPush);
     add("admin_confirm_signup", {"p_user", "p_email"}, &Procedures::adminConfirmSignup);
     add("admin_delete_signup", {"p_user"}, &Procedures::adminDeleteSignup);
+    add("admin_company_detail", {"p_company"}, &Procedures::adminCompanyDetail);
+    add("admin_update_company", {"p_company", "p_status", "p_trade?"}, &Procedures::adminUpdateCompany);
+    add("admin_leads", {}, &Procedures::adminLeads);
+    add("admin_leads_mark", {"p_uins"}, &Procedures::adminLeadsMark);
     add("invoice_from_quote", {"p_quote", "p_due_days", "p_vat_rate"}, &Procedures::invoiceFromQuote);
     add("create_invoice", {"p_company", "p_customer", "p_lines", "p_vat_rate", "p_due_days", "p_notes"},
         &Procedures::createInvoice);
@@ -204,13 +208,15 @@ Json Procedures::call(const QString &name, const Json &params, const Caller &cal
     if (!args.is_object())
         throw ApiError::badRequest(QStringLiteral("bad_parameters"),
                                    QStringLiteral("Parameters must be a JSON object"));
+    // A name ending in "?" is a parameter that may be left out.
     for (const auto &[key, value] : args.items())
-        if (!found->params.contains(QString::fromStdString(key)))
+        if (!found->params.contains(QString::fromStdString(key)) &&
+            !found->params.contains(QString::fromStdString(key) + QLatin1Char('?')))
             throw ApiError::badRequest(
                 QStringLiteral("bad_parameters"),
                 QStringLiteral("Unknown parameter %1").arg(QString::fromStdString(key)));
     for (const QString &param : found->params)
-        if (!args.contains(s(param)))
+        if (!param.endsWith(QLatin1Char('?')) && !args.contains(s(param)))
             throw ApiError::badRequest(QStringLiteral("bad_parameters"),
                                        QStringLiteral("Missing parameter %1").arg(param));
 

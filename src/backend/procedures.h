@@ -223,6 +223,17 @@ private:
     Json adminConfirmSignup(Context &context);
     /** Deletes an account that belongs to no company, so that the person can sign up again. */
     Json adminDeleteSignup(Context &context);
+    /** The insights besides the people: the latest openings, 30 day rows ending today in the
+     *  service's time zone, and the model costs (admin_insights.cpp). */
+    Json insightTotals();
+    /** One company's members, openings, live sessions, model readings and activity, each newest first. */
+    Json adminCompanyDetail(Context &context);
+    /** Suspends or reactivates a company, and sets its trade when given; an activity entry. */
+    Json adminUpdateCompany(Context &context);
+    /** The market leads with the name of the company whose business number is theirs. */
+    Json adminLeads(Context &context);
+    /** Marks leads as written to now. */
+    Json adminLeadsMark(Context &context);
     /** The sent messages log's row of one sending ("email" or "push"). */
     void logSentMessage(const Context &context, const char *channel, const QString &subject,
                         const QString &audience, qsizetype recipients);

@@ -7,6 +7,7 @@
 #include "backend/json_input.h"
 #include "backend/mail.h"
 #include "backend/mail_queue.h"
+#include "backend/presence.h"
 #include "backend/procedures.h"
 #include "backend/realtime.h"
 #include "backend/request_deadline.h"
@@ -56,6 +57,7 @@ Service::Service(Settings settings, std::shared_ptr<UserRateLimit> requestLimit)
       m_requestTimeLimit(RequestDeadline::limit)
 {
     m_store->migrate(migrations());
+    m_presence = std::make_unique<Presence>(m_settings.timeZone);
     m_mail = makeMailTransport(m_settings);
     m_realtime =
         std::make_unique<Realtime>([this](const QString &token) { return m_auth->realtimeGrant(token); },
@@ -226,6 +228,12 @@ Response Service::route(const Request &request)
     const WriteGate::Writer byUser(QStringLiteral("user ") + caller.userId);
     if (m_requestLimit)
         m_requestLimit->admit(*m_store, caller.userId);
+    try {
+        m_presence->seen(*m_store, caller.userId);
+    } catch (const std::exception &error) {
+        // Presence is bookkeeping: the request goes on without it.
+        qCWarning(lcService) << "cannot note presence:" << error.what();
+    }
     if (request.path.startsWith(rpcPrefix))
         return callProcedure(request, caller);
     if (request.path.startsWith(functionsPrefix))

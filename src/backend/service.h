@@ -10,6 +10,7 @@
 namespace mirovel::backend {
 
 class Auth;
+class Presence;
 class MailTransport;
 class Procedures;
 class Realtime;
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<Auth> m_auth;
     std::unique_ptr<Procedures> m_procedures;
     std::shared_ptr<UserRateLimit> m_requestLimit;
+    std::unique_ptr<Presence> m_presence;
     std::chrono::milliseconds m_requestTimeLimit;
 };
 

@@ -259,8 +259,9 @@ TEST_F(AdminProceduresTest, OverviewGivesEachCompanyItsFiguresAndListsOnlyAccoun
     EXPECT_EQ(rowWith(insights["people"], "email", "sales@b.co")["role"], "sales");
     EXPECT_TRUE(rowWith(insights["people"], "email", "gone@b.co")["company"].is_null());
     EXPECT_EQ(rowWith(insights["people"], "email", "new@b.co")["confirmed"], false);
-    for (const char *key : {"opens", "signups", "ai_by_company"})
+    for (const char *key : {"opens", "ai_by_company"})
         EXPECT_EQ(insights[key], Json::array()) << key;
+    EXPECT_EQ(insights["signups"].size(), 30u);
     EXPECT_EQ(insights["ai_total"]["calls"], 0);
 }
 
