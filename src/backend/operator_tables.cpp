@@ -101,10 +101,17 @@ void declareOperatorTables(Schema &schema)
         t.json(QStringLiteral("stickers")).req().def(Json::array());
         texts(t, {"fb_state", "ig_state", "fb_url", "ig_url", "fb_error", "ig_error"});
         timestamps(t, {"li_done_at", "published_at", "edited_at"});
+        // The operator moves a post in the calendar, edits its two captions and channels and marks it;
+        // the channel states, addresses and errors are the publisher's own (status: table_rules.cpp).
         t.access = {.scope = Scope::Operator,
                     .select = ALL,
                     .insert = None,
-                    .update = {{.roles = ALL, .columns = {}}},
+                    .update = {{.roles = ALL,
+                                .columns = {QStringLiteral("status"), QStringLiteral("published_at"),
+                                            QStringLiteral("li_done_at"), QStringLiteral("due_at"),
+                                            QStringLiteral("caption_fb"), QStringLiteral("caption_ig"),
+                                            QStringLiteral("to_fb"), QStringLiteral("to_ig"),
+                                            QStringLiteral("edited_at")}}},
                     .remove = None};
     }
     {

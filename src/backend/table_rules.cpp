@@ -498,6 +498,12 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
     } else if (is(table, "invoices")) {
         if (changed("status") && textOf(row, "status") != QLatin1String("cancelled"))
             throw ApiError::permissionDenied(table.name);
+    } else if (is(table, "social_posts")) {
+        // "publishing" and "failed" are the publisher's alone.
+        static const QStringList written{QStringLiteral("planned"), QStringLiteral("published"),
+                                         QStringLiteral("skipped")};
+        if (patch.contains("status") && !written.contains(textOf(row, "status")))
+            throw ApiError::checkViolation(table.name, QStringLiteral("social_posts_status_check"));
     }
 }
 

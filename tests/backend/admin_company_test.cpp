@@ -1,3 +1,4 @@
+#include "backend/json_text.h"
 #include "backend/rows.h"
 #include "service_fixture.h"
 
@@ -251,6 +252,42 @@ TEST_F(AdminCompanyTest, PresenceIsNotedOncePerDayAndLastSeenAtMostEveryFiveMinu
     owner = fromSession(renewed.bodyJson());
     request();
     EXPECT_EQ(days(), 2);
+}
+
+TEST_F(AdminCompanyTest, OperatorsWriteOnlyThePublishersColumnsOfAPost)
+{
+    const Json post = insertRow(store(), QStringLiteral("social_posts"),
+                                Json{{"due_at", at(-3600)}, {"status", "failed"}, {"fb_state", "failed"}});
+    const QString path = QStringLiteral("/rest/v1/social_posts");
+    const QList<std::pair<QString, QString>> one{
+        {QStringLiteral("id"), QStringLiteral("eq.") + textOf(post, "id")}};
+    struct Case
+    {
+        const char *name;
+        Json patch;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"captions_and_channels",
+         Json{{"caption_fb", "Dritare të reja"}, {"to_fb", true}, {"due_at", at(-7200)}}, 204},
+        {"marked_published", Json{{"status", "published"}, {"published_at", at(0)}}, 204},
+        {"back_to_planned", Json{{"status", "planned"}}, 204},
+        {"publishing_is_the_publishers", Json{{"status", "publishing"}}, 400},
+        {"failed_is_the_publishers", Json{{"status", "failed"}}, 400},
+        {"channel_state", Json{{"fb_state", "done"}}, 403},
+        {"channel_address", Json{{"fb_url", "https://x.co/p/1"}}, 403},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(call("PATCH", path, c.patch, boss.accessToken, one).status, c.status);
+    }
+    EXPECT_EQ(call("PATCH", path, Json{{"caption_fb", "x"}}, owner.accessToken, one).status, 403);
+    const Json stored =
+        selectRow(store(), QStringLiteral("social_posts"), QStringLiteral("id = ?"), {textOf(post, "id")})
+            .value();
+    EXPECT_EQ(stored["status"], "planned");
+    EXPECT_EQ(stored["fb_state"], "failed");
+    EXPECT_EQ(stored["caption_fb"], "Dritare të reja");
 }
 
 } // namespace
