@@ -1139,6 +1139,17 @@ QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
             co_await until([window = page()] { return find<QWidget>(window, "summaryChart") != nullptr; });
         };
         co_await everyLook(run, window, QStringLiteral("finance-summary"), openSummary);
+        const std::function<QCoro::Task<>()> openProfit = [&root, page]() -> QCoro::Task<> {
+            closeDialogs();
+            root.goTo(features::shell::Module::finance);
+            co_await until([page] { return page() != nullptr; });
+            page()->setTab(features::finance::FinancePage::profitTab);
+            co_await until([window = page()] {
+                return find<QWidget>(window, "profitTable") != nullptr ||
+                       find<QWidget>(window, "profitEmpty") != nullptr;
+            });
+        };
+        co_await everyLook(run, window, QStringLiteral("finance-profit"), openProfit);
         const std::function<QCoro::Task<>()> openList = [&root, page]() -> QCoro::Task<> {
             closeDialogs();
             root.goTo(features::shell::Module::finance);

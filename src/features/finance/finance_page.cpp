@@ -7,6 +7,7 @@
 #include "features/finance/invoice_detail.h"
 #include "features/finance/invoice_lists.h"
 #include "features/finance/new_invoice_dialog.h"
+#include "features/finance/profit_tab.h"
 #include "features/finance/summary_tab.h"
 #include "l10n/strings_scope.h"
 #include "shared/form.h"
@@ -180,6 +181,8 @@ QWidget *FinancePage::build(QWidget *parent)
                     self->showInvoice(id);
             },
             parent);
+    case profitTab:
+        return new ProfitTab(m_repo, m_company, parent);
     default:
         return later(parent);
     }

@@ -20,10 +20,10 @@ namespace mirovel::features::finance {
  *  who may see costs Expenses and Profit per job. The page writes payments only (invoices are the
  *  service's); every action runs without a busy flag, reloads the shown tab and says "Saved" or
  *  the given text, or the shared failure text. The summary's figures are the service's, counted over
- *  every row. Expenses and Profit per job say they come in a later version.
+ *  every row, and so are the profits of the jobs. Expenses say they come in a later version.
  *
  *  Object names: financePage, financeHeader, financeNew, financeTabs, financeContent (the shown
- *  tab's widget; its children are the tab's own: summary…, invoices…, debts…,
+ *  tab's widget; its children are the tab's own: summary…, invoices…, debts…, profit…,
  *  invoiceDetail…, financeLater). */
 class FinancePage : public shell::TabbedPage
 {

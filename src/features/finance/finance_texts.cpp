@@ -269,4 +269,72 @@ QString noOverdue(const l10n::S &s)
     return t(s, "Asnjë faturë me vonesë.", "No overdue invoices.", "Nema faktura koje kasne.");
 }
 
+QString noJobs(const l10n::S &s)
+{
+    return t(s, "Ende pa punë për të matur", "No jobs to measure yet", "Još nema poslova za merenje");
+}
+QString noJobsBody(const l10n::S &s)
+{
+    return t(s,
+             "Kur një ofertë kalon në prodhim, këtu shihni fitimin e planifikuar dhe atë të vërtetë për "
+             "secilën punë.",
+             "When a quote goes to production, you see the planned and the real profit of each job here.",
+             "Kada ponuda pređe u proizvodnju, ovde vidite planiranu i stvarnu dobit svakog posla.");
+}
+QString salesNet(const l10n::S &s)
+{
+    return t(s, "Shitje pa TVSH", "Sales net of VAT", "Prodaja bez PDV");
+}
+QString jobs(const l10n::S &s)
+{
+    return t(s, "punë", "jobs", "poslova");
+}
+QString plannedProfit(const l10n::S &s)
+{
+    return t(s, "Fitimi i planifikuar", "Planned profit", "Planirana dobit");
+}
+QString realProfit(const l10n::S &s)
+{
+    return t(s, "Fitimi i vërtetë", "Real profit", "Stvarna dobit");
+}
+QString takeMaterial(const l10n::S &s)
+{
+    return t(s, "zbritni materialin te porosia", "take material from stock on the order",
+             "skinite materijal na nalogu");
+}
+QString orderColumn(const l10n::S &s)
+{
+    return t(s, "Porosia", "Order", "Nalog");
+}
+QString sale(const l10n::S &s)
+{
+    return t(s, "Shitja", "Sale", "Prodaja");
+}
+QString plannedCost(const l10n::S &s)
+{
+    return t(s, "Kosto plan", "Planned cost", "Plan trošak");
+}
+QString realCost(const l10n::S &s)
+{
+    return t(s, "Kosto reale", "Real cost", "Stvarni trošak");
+}
+QString profit(const l10n::S &s)
+{
+    return t(s, "Fitimi", "Profit", "Dobit");
+}
+QString margin(const l10n::S &s)
+{
+    return t(s, "Marzha", "Margin", "Marža");
+}
+QString profitNote(const l10n::S &s)
+{
+    return t(s,
+             "Kosto plan vjen nga normativa e ofertës. Kosto reale është materiali i zbritur nga stoku për "
+             "porosinë, plus shpenzimet e lidhura me të.",
+             "Planned cost comes from the quote's bill of materials. Real cost is the material taken from "
+             "stock for the order, plus expenses linked to it.",
+             "Planirani trošak dolazi iz normativa ponude. Stvarni trošak je materijal skinut sa zaliha za "
+             "nalog, plus troškovi vezani za njega.");
+}
+
 } // namespace mirovel::features::finance::texts

@@ -78,4 +78,19 @@ QString needsAttention(const l10n::S &s);
 QString dueColumn(const l10n::S &s);
 QString noOverdue(const l10n::S &s);
 
+QString noJobs(const l10n::S &s);
+QString noJobsBody(const l10n::S &s);
+QString salesNet(const l10n::S &s);
+QString jobs(const l10n::S &s);
+QString plannedProfit(const l10n::S &s);
+QString realProfit(const l10n::S &s);
+QString takeMaterial(const l10n::S &s);
+QString orderColumn(const l10n::S &s);
+QString sale(const l10n::S &s);
+QString plannedCost(const l10n::S &s);
+QString realCost(const l10n::S &s);
+QString profit(const l10n::S &s);
+QString margin(const l10n::S &s);
+QString profitNote(const l10n::S &s);
+
 } // namespace mirovel::features::finance::texts
