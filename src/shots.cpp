@@ -51,6 +51,7 @@
 #include "features/shell/pin_screen.h"
 #include "features/shell/services.h"
 #include "features/shell/shell_drawer.h"
+#include "features/stock/stock_levels.h"
 #include "features/stock/stock_page.h"
 #include "l10n/strings_scope.h"
 #include "mirovel_app.h"
@@ -1207,7 +1208,8 @@ QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
     }
 }
 
-/** The stock module: the suppliers and a supplier's form. */
+/** The stock module: the levels (all and the low ones), the movement form, the suppliers and a
+ *  supplier's form. */
 QCoro::Task<> visitStock(ShotsRun &run, QWidget *window)
 {
     MirovelApp &root = *run.root;
@@ -1230,8 +1232,51 @@ QCoro::Task<> visitStock(ShotsRun &run, QWidget *window)
         const QString table = QStringLiteral("suppliers");
         for (const Json &supplier : suppliers)
             co_await repo.insert(table, supplier);
+        // Stock for the first articles: some plenty, some short, one gone below nothing.
+        std::vector<Json> moves;
+        const std::shared_ptr<const catalog::Catalog> catalog = company->catalog();
+        const double amounts[] = {84, 12.5, 3, 240, 0, 46, 1.5, 18, -2, 600, 35, 7};
+        std::size_t booked = 0;
+        for (const catalog::CatalogArticle &article :
+             catalog ? catalog->articles() : std::vector<catalog::CatalogArticle>{}) {
+            if (booked == std::size(amounts))
+                break;
+            if (article.kind != "other" && amounts[booked] != 0)
+                moves.push_back(
+                    Json{{"article_id", article.id}, {"kind", "adjust"}, {"qty", amounts[booked]}});
+            ++booked;
+        }
+        const QString stockMoves = QStringLiteral("stock_moves");
+        for (const Json &move : moves)
+            co_await repo.insert(stockMoves, move);
 
         const auto page = [window] { return window->findChild<features::stock::StockPage *>(); };
+        const std::function<QCoro::Task<>()> openStock = [&root, page]() -> QCoro::Task<> {
+            closeDialogs();
+            root.goTo(features::shell::Module::stock);
+            co_await until([page] { return page() != nullptr; });
+            page()->setTab(features::stock::StockPage::stockTab);
+            co_await until([window = page()] { return find<QWidget>(window, "stockTable") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("stock-levels"), openStock);
+        const std::function<QCoro::Task<>()> openLow = [&openStock, page]() -> QCoro::Task<> {
+            co_await openStock();
+            page()->setLowOnly(true);
+            co_await until([window = page()] { return find<QWidget>(window, "stockTable") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("stock-levels-low"), openLow);
+        const std::function<QCoro::Task<>()> openMove = [&openStock, page, catalog]() -> QCoro::Task<> {
+            co_await openStock();
+            page()->setLowOnly(false);
+            if (catalog && !catalog->articles().empty()) {
+                const catalog::CatalogArticle &article = catalog->articles().front();
+                page()->moveStock(article.id, QString::fromStdString(article.name),
+                                  features::stock::unitText(article.unit), 84);
+            }
+            co_await until([] { return inDialogs<QWidget>("field_qty") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("stock-movement-form"), openMove);
+        closeDialogs();
         const std::function<QCoro::Task<>()> openSuppliers = [&root, page]() -> QCoro::Task<> {
             closeDialogs();
             root.goTo(features::shell::Module::stock);

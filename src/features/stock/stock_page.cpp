@@ -3,11 +3,14 @@
 #include "catalog/catalog.h"
 #include "data/repo.h"
 #include "features/shell/frame_screens.h"
+#include "features/stock/stock_levels.h"
 #include "features/stock/stock_queries.h"
+#include "features/stock/stock_tab.h"
 #include "features/stock/stock_texts.h"
 #include "features/stock/suppliers_tab.h"
 #include "l10n/strings_scope.h"
 #include "shared/form.h"
+#include "shared/formats.h"
 #include "shared/m_button.h"
 #include "shared/m_tabs.h"
 #include "shared/toast.h"
@@ -18,6 +21,25 @@
 namespace mirovel::features::stock {
 
 using l10n::currentS;
+
+namespace {
+
+/** Awaits what an action needs before it goes on; a failure is logged and told with the shared
+ *  failure text while the page is shown, and gives nothing. */
+template <typename T> QCoro::Task<std::optional<T>> readFor(QWidget *shown, QCoro::Task<T> read)
+{
+    const QPointer<QWidget> page(shown);
+    try {
+        co_return co_await std::move(read);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("STOCK_ERROR: ") + QString::fromUtf8(error.what());
+    }
+    if (page)
+        shared::showMToast(page, currentS().somethingWrong(), true);
+    co_return std::nullopt;
+}
+
+} // namespace
 
 StockPage::StockPage(data::Repo &repo, const app::Company &company,
                      std::shared_ptr<const catalog::Catalog> catalog, QWidget *parent)
@@ -108,8 +130,33 @@ QWidget *StockPage::build(QWidget *parent)
     case offcutsTab:
         return later(texts::offcuts(s), parent);
     default:
-        return later(texts::stockTab(s), parent);
+        return levels(parent);
     }
+}
+
+QWidget *StockPage::levels(QWidget *parent)
+{
+    const QPointer<StockPage> self(this);
+    std::function<void(const StockLine &)> open;
+    if (canMove())
+        open = [self](const StockLine &line) {
+            if (self)
+                self->moveStock(line.article->id, QString::fromStdString(line.article->name),
+                                unitText(line.article->unit), line.onHand);
+        };
+    return new StockTab(
+        m_repo, m_catalog, m_lowOnly, seesCosts(),
+        [self](bool lowOnly) {
+            if (self)
+                self->setLowOnly(lowOnly);
+        },
+        open, parent);
+}
+
+void StockPage::setLowOnly(bool lowOnly)
+{
+    m_lowOnly = lowOnly;
+    rebuild();
 }
 
 QWidget *StockPage::later(const QString &title, QWidget *parent)
@@ -167,26 +214,68 @@ QCoro::Task<> StockPage::editSupplier(std::optional<Json> supplier)
     co_await run(write);
 }
 
+QCoro::Task<> StockPage::moveStock(std::string articleId, QString name, QString unit, double onHand)
+{
+    const QPointer<StockPage> self(this);
+    const l10n::S s = currentS();
+    const QList<shared::F> fields{
+        shared::F{.key = QStringLiteral("kind"),
+                  .label = texts::movement(s),
+                  .kind = shared::FKind::select,
+                  .options = {{QStringLiteral("in"), texts::stockIn(s)},
+                              {QStringLiteral("out"), texts::stockOut(s)},
+                              {QStringLiteral("set"), texts::countNow(s)}}},
+        shared::F{.key = QStringLiteral("qty"),
+                  .label = s.quantity() + QStringLiteral(" (") + unit + QStringLiteral(")"),
+                  .kind = shared::FKind::number,
+                  .required = true,
+                  .hint = texts::inStockNow(s) + QStringLiteral(": ") + shared::qtyText(onHand)},
+        shared::F{.key = QStringLiteral("note"), .label = s.notes()},
+    };
+    shared::FormOptions options;
+    options.initial.insert(QStringLiteral("kind"), QStringLiteral("in"));
+    options.saveLabel = texts::record(s);
+    options.validate = [s](const shared::FormValues &values) -> std::optional<QString> {
+        if (values.value(QStringLiteral("qty")).toDouble() < 0)
+            return texts::quantityNegative(s);
+        return std::nullopt;
+    };
+    const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, name, options);
+    if (!self || !values)
+        co_return;
+    const QString kind = values->value(QStringLiteral("kind")).toString();
+    const Movement movement = kind == QLatin1String("out")   ? Movement::out
+                              : kind == QLatin1String("set") ? Movement::count
+                                                             : Movement::in;
+    const double qty = values->value(QStringLiteral("qty")).toDouble();
+    const QString note = values->value(QStringLiteral("note")).toString();
+    data::Repo *repo = &m_repo;
+    // A count books the difference to the stock as it is just before the write, not as it was shown:
+    // a move booked by someone else meanwhile is then not undone by the count.
+    double base = onHand;
+    if (movement == Movement::count) {
+        const std::optional<double> now = co_await readFor(this, readOnHandOf(*repo, articleId));
+        if (!self || !now)
+            co_return;
+        base = *now;
+    }
+    const std::optional<Json> move = movementRow(movement, qty, base, articleId, note);
+    if (!move)
+        co_return; // nothing to book, and nothing to say
+    const std::function<QCoro::Task<>()> write = [repo, row = *move]() { return insertMove(*repo, row); };
+    co_await run(write);
+}
+
 QCoro::Task<> StockPage::newPurchaseOrder()
 {
     const QPointer<StockPage> self(this);
     data::Repo *repo = &m_repo;
     const l10n::S s = currentS();
-    std::vector<Json> offered;
-    bool read = false;
-    try {
-        offered = co_await readSuppliers(*repo);
-        read = true;
-    } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("STOCK_ERROR: ") + QString::fromUtf8(error.what());
-    }
-    if (!self)
+    // No order is made without knowing the company's suppliers.
+    const std::optional<std::vector<Json>> read = co_await readFor(this, readSuppliers(*repo));
+    if (!self || !read)
         co_return;
-    if (!read) {
-        // No order is made without knowing the company's suppliers.
-        shared::showMToast(this, s.somethingWrong(), true);
-        co_return;
-    }
+    const std::vector<Json> &offered = *read;
     if (offered.empty()) {
         shared::showMToast(this, texts::addSupplierFirst(s), true);
         setTab(suppliersTab);
@@ -207,21 +296,12 @@ QCoro::Task<> StockPage::newPurchaseOrder()
         co_await shared::showForm(this, fields, texts::newPurchaseOrder(s), form);
     if (!self || !values)
         co_return;
-    QString created;
-    try {
-        created =
-            co_await createPurchaseOrder(*repo, values->value(QStringLiteral("supplier_id")).toString());
-    } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("STOCK_ERROR: ") + QString::fromUtf8(error.what());
-    }
-    if (!self)
+    const std::optional<QString> created = co_await readFor(
+        this, createPurchaseOrder(*repo, values->value(QStringLiteral("supplier_id")).toString()));
+    if (!self || !created)
         co_return;
-    if (created.isEmpty()) {
-        shared::showMToast(this, s.somethingWrong(), true);
-        co_return;
-    }
     countReload();
-    showOrder(created);
+    showOrder(*created);
 }
 
 } // namespace mirovel::features::stock

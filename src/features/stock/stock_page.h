@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace mirovel::catalog {
 class Catalog;
@@ -49,6 +50,12 @@ public:
     void showOrder(const QString &id);
     /** The supplier form: a new supplier without a row, else that supplier with its delete button. */
     QCoro::Task<> editSupplier(std::optional<Json> supplier = std::nullopt);
+    /** Whether the Stock tab shows the articles below their minimum alone. */
+    bool lowOnly() const { return m_lowOnly; }
+    void setLowOnly(bool lowOnly);
+    /** The movement form of one article, given the stock its row shows: stock in, stock out, or a count
+     *  that books the difference to the stock read again just before writing. */
+    QCoro::Task<> moveStock(std::string articleId, QString name, QString unit, double onHand);
     /** Asks for the supplier of a new purchase order and opens the order the service makes; without
      *  suppliers says to add one first and shows the Suppliers tab. */
     QCoro::Task<> newPurchaseOrder();
@@ -59,6 +66,7 @@ protected:
 private:
     void setTexts();
     void headerAction();
+    QWidget *levels(QWidget *parent);
     QWidget *suppliers(QWidget *parent);
     QWidget *later(const QString &title, QWidget *parent);
 
@@ -67,6 +75,7 @@ private:
     std::shared_ptr<const catalog::Catalog> m_catalog;
     int m_tab = stockTab;
     QString m_openOrder;
+    bool m_lowOnly = false;
 };
 
 } // namespace mirovel::features::stock

@@ -1,10 +1,49 @@
 #include "features/stock/stock_queries.h"
 
 #include "data/repo.h"
+#include "features/stock/stock_levels.h"
 
 #include <stdexcept>
 
 namespace mirovel::features::stock {
+
+namespace {
+
+data::Repo::RowsQuery levelsQuery()
+{
+    data::Repo::RowsQuery query;
+    query.select = QStringLiteral("article_id, on_hand");
+    query.order = QStringLiteral("article_id");
+    query.ascending = true;
+    return query;
+}
+
+} // namespace
+
+QCoro::Task<std::map<std::string, double>> readOnHand(data::Repo &repo)
+{
+    const QString table = QStringLiteral("stock_levels");
+    const Json levels = co_await repo.everyRow(table, levelsQuery());
+    co_return onHandByArticle(levels);
+}
+
+QCoro::Task<double> readOnHandOf(data::Repo &repo, std::string articleId)
+{
+    const QString table = QStringLiteral("stock_levels");
+    data::Repo::RowsQuery query = levelsQuery();
+    query.eq["article_id"] = articleId;
+    const Json levels = co_await repo.everyRow(table, query);
+    const std::map<std::string, double> onHand = onHandByArticle(levels);
+    const auto found = onHand.find(articleId);
+    co_return found == onHand.end() ? 0.0 : found->second;
+}
+
+QCoro::Task<> insertMove(data::Repo &repo, Json move)
+{
+    const QString table = QStringLiteral("stock_moves");
+    const Json stored = co_await repo.insert(table, std::move(move));
+    Q_UNUSED(stored);
+}
 
 QCoro::Task<std::vector<Json>> readSuppliers(data::Repo &repo)
 {

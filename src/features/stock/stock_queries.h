@@ -4,7 +4,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace mirovel::data {
@@ -13,6 +15,13 @@ class Repo;
 
 /** The stock page's reads and writes, on the Repo's generic row calls and the service's procedures. */
 namespace mirovel::features::stock {
+
+/** On hand per article id over every level row of the company (never cut at a page of rows). */
+QCoro::Task<std::map<std::string, double>> readOnHand(data::Repo &repo);
+/** On hand of one article as the service has it now. */
+QCoro::Task<double> readOnHandOf(data::Repo &repo, std::string articleId);
+/** Books one stock move of the company. */
+QCoro::Task<> insertMove(data::Repo &repo, Json move);
 
 /** The company's suppliers by name, A to Z. */
 QCoro::Task<std::vector<Json>> readSuppliers(data::Repo &repo);

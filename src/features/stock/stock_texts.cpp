@@ -71,5 +71,74 @@ QString supplier(const l10n::S &s)
 {
     return t(s, "Furnitori", "Supplier", "Dobavljač");
 }
+QString articles(const l10n::S &s)
+{
+    return t(s, "Artikuj", "Articles", "Artikli");
+}
+QString belowMinimum(const l10n::S &s)
+{
+    return t(s, "Nën minimum", "Below minimum", "Ispod minimuma");
+}
+QString stockValue(const l10n::S &s)
+{
+    return t(s, "Vlera e stokut", "Stock value", "Vrednost zaliha");
+}
+QString code(const l10n::S &s)
+{
+    return t(s, "Kodi", "Code", "Šifra");
+}
+QString inStock(const l10n::S &s)
+{
+    return t(s, "Në stok", "In stock", "Na stanju");
+}
+QString minimum(const l10n::S &s)
+{
+    return t(s, "Minimumi", "Minimum", "Minimum");
+}
+QString out(const l10n::S &s)
+{
+    return t(s, "Mungon", "Out", "Nema");
+}
+QString low(const l10n::S &s)
+{
+    return t(s, "I ulët", "Low", "Nisko");
+}
+QString ok(const l10n::S &s)
+{
+    return t(s, "Në rregull", "OK", "U redu");
+}
+QString nothingBelowMinimum(const l10n::S &s)
+{
+    return t(s, "Asgjë nën minimum", "Nothing below minimum", "Ništa ispod minimuma");
+}
+QString record(const l10n::S &s)
+{
+    return t(s, "Regjistro", "Record", "Evidentiraj");
+}
+QString movement(const l10n::S &s)
+{
+    return t(s, "Lëvizja", "Movement", "Promena");
+}
+QString stockIn(const l10n::S &s)
+{
+    return t(s, "Hyrje në stok", "Stock in", "Ulaz");
+}
+QString stockOut(const l10n::S &s)
+{
+    return t(s, "Dalje nga stoku", "Stock out", "Izlaz");
+}
+QString countNow(const l10n::S &s)
+{
+    return t(s, "Numërim: sasia e saktë tani", "Count: exact quantity now", "Popis: tačna količina sada");
+}
+QString inStockNow(const l10n::S &s)
+{
+    return t(s, "Tani në stok", "In stock now", "Trenutno");
+}
+QString quantityNegative(const l10n::S &s)
+{
+    return t(s, "Sasia nuk mund të jetë negative.", "Quantity cannot be negative.",
+             "Količina ne može biti negativna.");
+}
 
 } // namespace mirovel::features::stock::texts

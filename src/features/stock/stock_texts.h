@@ -27,4 +27,22 @@ QString addSupplierFirst(const l10n::S &s);
 QString newPurchaseOrder(const l10n::S &s);
 QString supplier(const l10n::S &s);
 
+QString articles(const l10n::S &s);
+QString belowMinimum(const l10n::S &s);
+QString stockValue(const l10n::S &s);
+QString code(const l10n::S &s);
+QString inStock(const l10n::S &s);
+QString minimum(const l10n::S &s);
+QString out(const l10n::S &s);
+QString low(const l10n::S &s);
+QString ok(const l10n::S &s);
+QString nothingBelowMinimum(const l10n::S &s);
+QString record(const l10n::S &s);
+QString movement(const l10n::S &s);
+QString stockIn(const l10n::S &s);
+QString stockOut(const l10n::S &s);
+QString countNow(const l10n::S &s);
+QString inStockNow(const l10n::S &s);
+QString quantityNegative(const l10n::S &s);
+
 } // namespace mirovel::features::stock::texts

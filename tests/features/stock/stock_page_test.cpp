@@ -1,5 +1,6 @@
 #include "../support/company_fixture.h"
 #include "backend/crypto.h"
+#include "catalog/catalog.h"
 #include "features/stock/stock_page.h"
 #include "shared/m_button.h"
 #include "shared/m_table.h"
@@ -22,8 +23,79 @@ protected:
     {
         app::Company company = m_company;
         company.role = role;
-        return showPage(new StockPage(*m_repo, company, nullptr), width, 900);
+        auto catalog = std::make_shared<const catalog::Catalog>(
+            m_articles, catalog::Catalog::ColorValues{}, std::vector<engine::ColorRef>{},
+            std::vector<engine::GlassRef>{}, std::vector<catalog::CatalogNorm>{},
+            std::vector<catalog::CatalogSystem>{});
+        return showPage(new StockPage(*m_repo, company, catalog), width, 900);
     }
+
+    /** An article of the company's catalogue, stored too so that moves may name it; its id. */
+    std::string article(const char *code, std::optional<double> minimum = std::nullopt,
+                        const char *kind = "frame", const char *unit = "m", double cost = 2)
+    {
+        catalog::CatalogArticle article;
+        article.id = backend::crypto::uuidV4().toStdString();
+        article.code = code;
+        article.name = std::string("Article ") + code;
+        article.kind = kind;
+        article.unit = unit;
+        article.minStock = minimum;
+        article.cost = cost;
+        insertRow(
+            QStringLiteral("articles"),
+            Json{{"id", article.id}, {"code", code}, {"name", article.name}, {"kind", kind}, {"unit", unit}});
+        m_articles.push_back(article);
+        return article.id;
+    }
+
+    void book(const std::string &articleId, double qty, const char *kind = "adjust")
+    {
+        insertRow(QStringLiteral("stock_moves"),
+                  Json{{"article_id", articleId}, {"kind", kind}, {"qty", qty}});
+    }
+
+    /** "code stock minimum status" of each row of the Stock tab. */
+    QStringList stockRows(StockPage *page)
+    {
+        QStringList rows;
+        shared::MTableModel *model = tableOf(page, "stockTable");
+        for (int row = 0; model && row < model->rowCount(); ++row)
+            rows << QStringList{model->cell(row, 0)->text, model->cell(row, 2)->text,
+                                model->cell(row, 3)->text, model->cell(row, 4)->text}
+                        .join(QLatin1Char('|'));
+        return rows;
+    }
+
+    QString tile(StockPage *page, const char *name)
+    {
+        auto *label = page->findChild<QLabel *>(QString::fromLatin1(name) + QStringLiteral("Value"));
+        return label ? label->text() : QStringLiteral("(none)");
+    }
+
+    /** The moves of an article as "kind qty", oldest first. */
+    QStringList moves(const std::string &articleId)
+    {
+        const Json rows = onStore([articleId](backend::Store &store) {
+            return Json(
+                backend::selectRows(store, QStringLiteral("stock_moves"), QStringLiteral("article_id = ?"),
+                                    {QString::fromStdString(articleId)}, QStringLiteral("created_at, id")));
+        });
+        QStringList text;
+        for (const Json &row : rows)
+            text << QString::fromStdString(row["kind"].get<std::string>() + " " + row["qty"].dump());
+        return text;
+    }
+
+    bool dialogShown() const
+    {
+        for (shared::MDialog *dialog : m_window->findChildren<shared::MDialog *>())
+            if (dialog->isVisible())
+                return true;
+        return false;
+    }
+
+    std::vector<catalog::CatalogArticle> m_articles;
 
     /** The model of the shown tab's table, once its rows are loaded. */
     shared::MTableModel *tableOf(StockPage *page, const char *name) { return loadedTable(page, name); }
@@ -184,6 +256,179 @@ TEST_F(StockPageTest, SuppliersAreAddedEditedAndDeletedInNameOrder)
     QTest::mouseClick(inDialog<shared::MButton>("formDelete"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return page->reloads() == 3; }));
     EXPECT_EQ(supplierNames(page, 1), QStringList{QStringLiteral("Profilet")});
+}
+
+TEST_F(StockPageTest, TheStockTabShowsEveryStockedArticleWithItsStateAndTheFigures)
+{
+    const std::string summed = article("A", std::nullopt, "frame", "m2");
+    book(summed, 4);
+    book(summed, 2.5);
+    article("B", std::nullopt, "hardware", "pcs");
+    book(article("C", 10.0), 10);
+    book(article("D", 10.0), 9.99);
+    book(article("E"), -2);
+    book(article("F", 0.0), -2);
+    book(article("X", 5.0, "other"), 1);
+    StockPage *page = open();
+    EXPECT_EQ(stockRows(page),
+              (QStringList{QStringLiteral("A|6,50 m²|–|OK"), QStringLiteral("B|0 copë|–|Out"),
+                           QStringLiteral("C|10 m|10|OK"), QStringLiteral("D|9,99 m|10|Low"),
+                           QStringLiteral("E|-2 m|–|Out"), QStringLiteral("F|-2 m|0|Out")}));
+    EXPECT_EQ(tile(page, "stockArticles"), QStringLiteral("6"));
+    EXPECT_EQ(tile(page, "stockLow"), QStringLiteral("2")); // D, and F below its minimum of 0
+    // 6.5 + 10 + 9.99 − 2 − 2 at 2 € each.
+    EXPECT_EQ(tile(page, "stockValue"), QStringLiteral("45 €"));
+
+    // Below minimum alone, and back.
+    QTest::mouseClick(find<QWidget>(QStringLiteral("stockLow")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->lowOnly(); }));
+    EXPECT_EQ(stockRows(page),
+              (QStringList{QStringLiteral("D|9,99 m|10|Low"), QStringLiteral("F|-2 m|0|Out")}));
+    EXPECT_EQ(tile(page, "stockArticles"), QStringLiteral("6"));
+    QTest::mouseClick(find<QWidget>(QStringLiteral("stockLow")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !page->lowOnly(); }));
+    EXPECT_EQ(stockRows(page).size(), 6);
+}
+
+TEST_F(StockPageTest, NothingLowSaysSoAndCostsStayWithCostRoles)
+{
+    book(article("C", 10.0), 12);
+    StockPage *page = open(engine::roles::Production);
+    EXPECT_EQ(stockRows(page).size(), 1);
+    EXPECT_EQ(tile(page, "stockValue"), QStringLiteral("(none)"));
+    QTest::mouseClick(find<QWidget>(QStringLiteral("stockLow")), Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([&] { return page->findChild<shared::EmptyState *>(QStringLiteral("stockEmpty")); }));
+    bool said = false;
+    for (QLabel *label :
+         page->findChild<shared::EmptyState *>(QStringLiteral("stockEmpty"))->findChildren<QLabel *>())
+        said = said || label->text() == QStringLiteral("Nothing below minimum");
+    EXPECT_TRUE(said);
+}
+
+TEST_F(StockPageTest, AThousandAndOneStockedArticlesAreAllListedAndCounted)
+{
+    QList<Json> articles;
+    QList<Json> moves;
+    for (int i = 0; i < 1001; ++i) {
+        catalog::CatalogArticle line;
+        line.id = backend::crypto::uuidV4().toStdString();
+        line.code = QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0')).toStdString();
+        line.name = line.code;
+        line.kind = "frame";
+        line.unit = "m";
+        line.minStock = 5;
+        m_articles.push_back(line);
+        articles.append(Json{{"id", line.id},
+                             {"company_id", m_company.id.toStdString()},
+                             {"code", line.code},
+                             {"name", line.name},
+                             {"kind", "frame"},
+                             {"unit", "m"}});
+        moves.append(Json{{"company_id", m_company.id.toStdString()},
+                          {"article_id", line.id},
+                          {"kind", "adjust"},
+                          {"qty", 1},
+                          {"actor", m_userId.toStdString()}});
+    }
+    onStore([articles, moves](backend::Store &store) {
+        backend::insertRows(store, QStringLiteral("articles"), articles);
+        backend::insertRows(store, QStringLiteral("stock_moves"), moves);
+        return Json();
+    });
+    StockPage *page = open();
+    const QStringList rows = stockRows(page);
+    ASSERT_EQ(rows.size(), 1001);
+    EXPECT_EQ(rows.back(), QStringLiteral("A1000|1 m|5|Low"));
+    EXPECT_EQ(tile(page, "stockLow"), QStringLiteral("1001"));
+}
+
+TEST_F(StockPageTest, TheMovementFormBooksInOutAndCountsAgainstTheStockAsItIsNow)
+{
+    struct Case
+    {
+        const char *name;
+        const char *kind;
+        const char *qty;
+        double otherBooking; // booked by someone else after the row was shown
+        QStringList written;
+        double ends;
+    };
+    const std::vector<Case> cases{
+        {"count as shown", "set", "12", 0, {}, 12},
+        {"count below", "set", "10", 0, {QStringLiteral("adjust -2.0")}, 10},
+        {"count after another booking", "set", "10", 3, {QStringLiteral("adjust -5.0")}, 10},
+        {"stock out", "out", "3", 0, {QStringLiteral("consume -3.0")}, 9},
+        {"stock in", "in", "2,5", 0, {QStringLiteral("purchase 2.5")}, 14.5},
+        {"stock in of nothing", "in", "0", 0, {}, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = article(c.name);
+        book(id, 12);
+        StockPage *page = open(engine::roles::Sales);
+        ASSERT_EQ(stockRows(page).size(), m_articles.size());
+        if (c.otherBooking != 0)
+            book(id, c.otherBooking);
+        tapRow(page, "stockTable", int(m_articles.size()) - 1);
+        auto *kind = inDialog<QComboBox>("field_kind");
+        ASSERT_TRUE(kind);
+        kind->setCurrentIndex(kind->findData(QString::fromLatin1(c.kind)));
+        emit kind->activated(kind->currentIndex());
+        EXPECT_EQ(inDialog<QLineEdit>("field_qty")->placeholderText(), QStringLiteral("In stock now: 12"));
+        type(inDialog<QLineEdit>("field_qty"), QString::fromLatin1(c.qty));
+        save();
+        ASSERT_TRUE(waitUntil([&] { return !dialogShown(); }));
+        if (!c.written.isEmpty())
+            ASSERT_TRUE(waitUntil([&] { return page->reloads() == 1; }));
+        QTest::qWait(50);
+        QStringList written = moves(id);
+        written.removeFirst();
+        if (c.otherBooking != 0)
+            written.removeFirst();
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(page->reloads(), c.written.isEmpty() ? 0 : 1);
+        const Json level = onStore([id](backend::Store &store) {
+            return backend::selectRowBy(store, QStringLiteral("stock_levels"), QStringLiteral("article_id"),
+                                        id);
+        });
+        EXPECT_DOUBLE_EQ(level["on_hand"].get<double>(), c.ends);
+    }
+}
+
+TEST_F(StockPageTest, ANegativeQuantityIsRefusedAndTheCallerIsTheActor)
+{
+    const std::string id = article("A");
+    StockPage *page = open();
+    ASSERT_EQ(stockRows(page).size(), 1);
+    tapRow(page, "stockTable", 0);
+    type(inDialog<QLineEdit>("field_qty"), QStringLiteral("-1"));
+    save();
+    EXPECT_EQ(inDialog<QLabel>("formError")->text(), QStringLiteral("Quantity cannot be negative."));
+    QTest::mouseClick(inDialog<shared::MButton>("formCancel"), Qt::LeftButton);
+    // The service fills in who booked a move, whatever the client says.
+    const Json stored = mirovel::test::waitFor(
+        m_repo->insert(QStringLiteral("stock_moves"),
+                       Json{{"article_id", id}, {"kind", "adjust"}, {"qty", 1}, {"actor", "someone"}}));
+    EXPECT_EQ(stored["actor"], m_userId.toStdString());
+}
+
+TEST_F(StockPageTest, OnlyMembersWhoMoveStockTapItsRows)
+{
+    article("A");
+    for (const auto &[role, taps] :
+         {std::pair{engine::roles::Production, true}, std::pair{engine::roles::Sales, true},
+          std::pair{engine::roles::Accountant, false}, std::pair{engine::roles::Owner, true},
+          std::pair{engine::roles::Admin, true}}) {
+        SCOPED_TRACE(std::string(engine::roles::name(role)));
+        StockPage *page = open(role);
+        ASSERT_EQ(stockRows(page).size(), 1);
+        tapRow(page, "stockTable", 0);
+        EXPECT_EQ(waitUntil([&] { return dialogShown(); }, taps ? 5000 : 300), taps);
+        if (taps)
+            QTest::mouseClick(inDialog<shared::MButton>("formCancel"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !dialogShown(); }));
+    }
 }
 
 } // namespace
