@@ -1727,6 +1727,8 @@ QCoro::Task<> visitBackOffice(ShotsRun &run, QWidget *window)
         co_await look(QStringLiteral("back-office-companies"), AdminSection::companies);
         co_await look(QStringLiteral("back-office-messages"), AdminSection::messages);
         co_await look(QStringLiteral("back-office-stuck"), AdminSection::stuck);
+        co_await look(QStringLiteral("back-office-ai"), AdminSection::aiCosts);
+        co_await look(QStringLiteral("back-office-logins"), AdminSection::logins);
         const std::function<QCoro::Task<>()> mailForm = [page]() -> QCoro::Task<> {
             closeDialogs();
             co_await QCoro::sleepFor(50ms);

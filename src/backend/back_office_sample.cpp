@@ -74,6 +74,32 @@ void seedBackOfficeSample(Store &store, const QDateTime &now)
                           Json{{"company_id", company["id"]},
                                {"total", 850.0 + 315.5 * q},
                                {"created_at", at(created)}});
+            // Openings and sketch readings of the owner in the company, spread over the last days.
+            const char *agents[] = {
+                "Mirovel",
+                "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Chrome/120.0 "
+                "Safari/537.36",
+                "Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) Version/17.0 Safari/604.1"};
+            const char *platforms[] = {"windows", "web", "web"};
+            for (int o = 0; o < 3 && !c.suspended; ++o)
+                insertRow(store, QStringLiteral("app_opens"),
+                          Json{{"user_id", owner},
+                               {"company_id", company["id"]},
+                               {"platform", platforms[o]},
+                               {"version", "1.0.1"},
+                               {"user_agent", agents[o]},
+                               {"created_at", at(now.addSecs(-3600 * (o * 7 + c.ageHours % 5 + 1)))}});
+            for (int r = 0; r < c.quotes / 2; ++r)
+                insertRow(store, QStringLiteral("ai_usage"),
+                          Json{{"user_id", owner},
+                               {"company_id", company["id"]},
+                               {"feature", r % 2 ? "glass" : "sketch"},
+                               {"model", "claude-haiku"},
+                               {"input_tokens", 2400 + 130 * r},
+                               {"output_tokens", 610 + 40 * r},
+                               {"cost_usd", 0.0042 + 0.0007 * r},
+                               {"ok", true},
+                               {"created_at", at(now.addSecs(-3600 * (r * 11 + 3)))}});
             if (c.ageHours == 2) {
                 const std::string sales = account(store, "erion@dritare.al", "Erion Gashi", created, true);
                 insertRow(store, QStringLiteral("memberships"),

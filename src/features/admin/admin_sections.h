@@ -2,6 +2,8 @@
 
 #include "engine/json.h"
 
+#include <QString>
+
 namespace mirovel::features::admin {
 
 class AdminPage;
@@ -21,6 +23,18 @@ AdminSectionView *companiesSection(AdminPage &page, const Json &data);
  *  correction of the address and deletion. Object names: stuckFilters, stuckEmailUnconfirmed,
  *  stuckConfirmAll, stuckEmailNoCompany, stuckTable, stuckEmpty. */
 AdminSectionView *stuckSection(AdminPage &page, const Json &data);
+
+/** What the reading of sketches cost: four figure tiles, by company and by user. Object names:
+ *  aiMonth, aiTotal, aiTokens, aiAverage (tiles), aiByCompany, aiByUser. */
+AdminSectionView *aiSection(AdminPage &page, const Json &insights);
+
+/** The latest openings of the app with who, where, on which device and when. Object name: loginsList. */
+AdminSectionView *loginsSection(AdminPage &page, const Json &insights);
+
+/** The average cost of a reading in US cents with two decimals and " ¢"; "—" without readings. */
+QString adminAverageCents(double cost, qint64 calls);
+/** Tokens in thousands rounded to the nearest, with "k". */
+QString adminThousands(qint64 tokens);
 
 /** The sections that come later: a note that says so. */
 AdminSectionView *laterSection();

@@ -386,6 +386,12 @@ AdminSectionView *AdminView::section()
     case AdminSection::messages:
         view = messagesSection(m_page, m_data);
         break;
+    case AdminSection::aiCosts:
+        view = aiSection(m_page, adminField(m_data, "insights"));
+        break;
+    case AdminSection::logins:
+        view = loginsSection(m_page, adminField(m_data, "insights"));
+        break;
     default:
         view = laterSection();
         break;

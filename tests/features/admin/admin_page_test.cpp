@@ -519,5 +519,36 @@ TEST_F(AdminPageTest, MessagesWriteToAllCompaniesAndToTypedAddresses)
     EXPECT_EQ(mails[0]["p_audience"], "custom");
 }
 
+TEST_F(AdminPageTest, AiCostsAndLoginsShowWhatTheInsightsHold)
+{
+    m_net.answer(
+        QStringLiteral("admin_insights"),
+        Json{{"ai_month", 0.4},
+             {"ai_total", {{"calls", 300}, {"cost", 1.5}, {"input", 1500}, {"output", 1499}}},
+             {"ai_by_company", Json::array({Json{{"name", "Dritare"}, {"calls", 3}, {"cost", 0.061}}})},
+             {"people", Json::array({Json{{"email", "a@x.co"}, {"ai_calls", 0}, {"ai_cost", 0.5}},
+                                     Json{{"email", "b@x.co"}, {"ai_calls", 2}, {"ai_cost", 0.2}}})},
+             {"opens", Json::array({Json{{"email", "a@x.co"},
+                                         {"platform", "windows"},
+                                         {"user_agent", "Mirovel"},
+                                         {"created_at", "not a time"}}})}},
+        -1);
+    AdminPage *page = open(1200, AdminSection::aiCosts);
+    auto value = [this](const char *tile) {
+        auto *kpi = find<QWidget>(QLatin1String(tile));
+        return kpi ? kpi->findChild<shared::MLabel *>(QStringLiteral("kpiValue"))->text() : QString();
+    };
+    EXPECT_EQ(value("aiMonth"), QStringLiteral("$0.40"));
+    EXPECT_EQ(value("aiTotal"), QStringLiteral("$1.50"));
+    EXPECT_EQ(value("aiTokens"), QStringLiteral("2k / 1k"));
+    EXPECT_EQ(value("aiAverage"), QStringLiteral("0.50 ¢"));
+    EXPECT_EQ(find<AdminTable>(QStringLiteral("aiByCompany"))->rowCount(), 1);
+    // Only people who read something.
+    EXPECT_EQ(find<AdminTable>(QStringLiteral("aiByUser"))->rowCount(), 1);
+    page->select(AdminSection::logins);
+    ASSERT_TRUE(waitUntil([this] { return find<AdminTable>(QStringLiteral("loginsList")) != nullptr; }));
+    EXPECT_EQ(find<AdminTable>(QStringLiteral("loginsList"))->rowCount(), 1);
+}
+
 } // namespace
 } // namespace mirovel::features::admin

@@ -1,4 +1,6 @@
 #include "features/admin/admin_avatar.h"
+#include "features/admin/admin_device.h"
+#include "features/admin/admin_sections.h"
 #include "features/admin/admin_values.h"
 #include "l10n/strings.h"
 
@@ -125,6 +127,52 @@ TEST(AdminValuesTest, AvatarLettersSplitAtBlanksAndAddressMarksWithAStableColour
     EXPECT_EQ(AdminAvatar::lettersOf(QStringLiteral("   ")), QStringLiteral("?"));
     EXPECT_EQ(AdminAvatar::colorOf(QStringLiteral("ana@dritare.al")),
               AdminAvatar::colorOf(QStringLiteral(" ana@dritare.al ")));
+}
+
+TEST(AdminValuesTest, DevicesAreReadFromThePlatformAndTheUserAgent)
+{
+    struct Case
+    {
+        const char *name;
+        const char *platform;
+        const char *agent;
+        const char *device;
+        DeviceKind kind;
+    };
+    const std::vector<Case> cases{
+        {"chrome_windows", "web",
+         "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 "
+         "Safari/537.36",
+         "Web · Windows · Chrome", DeviceKind::web},
+        {"edge_windows", "web",
+         "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Chrome/120.0 Safari/537.36 Edg/120.0",
+         "Web · Windows · Edge", DeviceKind::web},
+        {"iphone_safari", "web",
+         "Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 Version/17.0 Mobile "
+         "Safari/604.1",
+         "Web · iPhone · Safari", DeviceKind::iphone},
+        {"ipad_web", "web", "Mozilla/5.0 (iPad; CPU OS 17_0 like Mac OS X) Safari/604.1",
+         "Web · iPad · Safari", DeviceKind::iphone},
+        {"windows_app_bare", "windows", "", "App Windows", DeviceKind::desktop},
+        {"windows_app_own_client", "windows", "Mirovel", "App Windows · App", DeviceKind::desktop},
+        {"android_app", "android", "okhttp", "App Android", DeviceKind::android},
+        {"nothing", "", "", "–", DeviceKind::web},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(adminDevice(QString::fromUtf8(c.platform), QString::fromUtf8(c.agent)),
+                  QString::fromUtf8(c.device));
+        EXPECT_EQ(adminDeviceKind(QString::fromUtf8(c.platform), QString::fromUtf8(c.agent)), c.kind);
+    }
+}
+
+TEST(AdminValuesTest, ModelCostFiguresPerReadingAndInThousandsOfTokens)
+{
+    EXPECT_EQ(adminAverageCents(1.5, 300), QStringLiteral("0.50 ¢"));
+    EXPECT_EQ(adminAverageCents(0.0, 0), QStringLiteral("—"));
+    EXPECT_EQ(adminThousands(1499), QStringLiteral("1k"));
+    EXPECT_EQ(adminThousands(1500), QStringLiteral("2k"));
+    EXPECT_EQ(adminThousands(0), QStringLiteral("0k"));
 }
 
 } // namespace

@@ -1,0 +1,198 @@
+#include "core/text_styles.h"
+#include "features/admin/admin_device.h"
+#include "features/admin/admin_page.h"
+#include "features/admin/admin_sections.h"
+#include "features/admin/admin_table.h"
+#include "features/admin/admin_tiles.h"
+#include "features/admin/admin_values.h"
+#include "features/admin/admin_view.h"
+#include "features/shell/shell_icons.h"
+#include "l10n/strings_scope.h"
+#include "shared/flow_layout.h"
+#include "shared/kit_icons.h"
+#include "shared/m_label.h"
+
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace mirovel::features::admin {
+
+using core::ColorRole;
+using core::MText;
+
+QString adminAverageCents(double cost, qint64 calls)
+{
+    return calls > 0 ? QString::number(cost / double(calls) * 100.0, 'f', 2) + QStringLiteral(" ¢")
+                     : QStringLiteral("—");
+}
+
+QString adminThousands(qint64 tokens)
+{
+    return QString::number(double(tokens) / 1000.0, 'f', 0) + QLatin1Char('k');
+}
+
+namespace {
+
+QString dollars(double value, int decimals)
+{
+    return QLatin1Char('$') + QString::number(value, 'f', decimals);
+}
+
+shared::MLabel *muted(const QString &text, QWidget *parent)
+{
+    auto *label = new shared::MLabel(text, MText::body(), ColorRole::ink3, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+class AiSection : public AdminSectionView
+{
+public:
+    AiSection(AdminPage &page, const Json &insights)
+    {
+        const Json &totals = adminField(insights, "ai_total");
+        const QList<Json> companies = adminList(adminField(insights, "ai_by_company"));
+        QList<Json> users;
+        for (const Json &person : adminList(adminField(insights, "people")))
+            if (adminInt(adminField(person, "ai_calls")) > 0)
+                users << person;
+        std::stable_sort(users.begin(), users.end(), [](const Json &a, const Json &b) {
+            return adminReal(adminField(a, "ai_cost")) > adminReal(adminField(b, "ai_cost"));
+        });
+        const qint64 calls = adminInt(adminField(totals, "calls"));
+        const double cost = adminReal(adminField(totals, "cost"));
+
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        auto *tiles = new QWidget(this);
+        auto *flow = new shared::FlowLayout(16, 16, false, tiles);
+        flow->setContentsMargins(0, 0, 0, 0);
+        const auto tile = [&](const char *name, const QIcon &icon, const QString &label, const QString &value,
+                              const QString &caption) {
+            auto *kpi = new AdminKpi(230, icon, label, value, caption, tiles);
+            kpi->setObjectName(QLatin1String(name));
+            flow->addWidget(kpi);
+        };
+        tile("aiMonth", shell::shellIcon(QStringLiteral("wallet")), QStringLiteral("Këtë muaj"),
+             dollars(adminReal(adminField(insights, "ai_month")), 2), QStringLiteral("Claude Haiku 5.5"));
+        tile("aiTotal", shell::shellIcon(QStringLiteral("dashboard")), QStringLiteral("Gjithsej"),
+             dollars(cost, 2), QStringLiteral("%1 lexime skicash").arg(calls));
+        tile("aiTokens", shared::kitIcon(shared::KitIcon::document), QStringLiteral("Tokena"),
+             adminThousands(adminInt(adminField(totals, "input"))) + QStringLiteral(" / ") +
+                 adminThousands(adminInt(adminField(totals, "output"))),
+             QStringLiteral("hyrje / dalje"));
+        tile("aiAverage", shared::kitIcon(shared::KitIcon::window), QStringLiteral("Mesatarja"),
+             adminAverageCents(cost, calls), QStringLiteral("për një foto"));
+        column->addWidget(tiles);
+
+        const l10n::S &s = l10n::currentS();
+        QWidget *byCompany = nullptr;
+        if (companies.isEmpty()) {
+            byCompany = muted(QStringLiteral("Ende asnjë lexim me AI pas regjistrimit të kostove."), this);
+        } else {
+            auto *table = new AdminTable({{QStringLiteral("Kompania"), 3},
+                                          {QStringLiteral("Lexime"), 1, 90, true},
+                                          {QStringLiteral("Kosto"), 1, 110, true},
+                                          {QStringLiteral("E fundit"), 1, 110, true}});
+            QList<QList<shared::MCell>> rows;
+            for (const Json &row : companies) {
+                const qint64 n = adminInt(adminField(row, "calls"));
+                const double c = adminReal(adminField(row, "cost"));
+                rows.append(
+                    {shared::MCell::plain(adminText(adminField(row, "name"))),
+                     shared::MCell::number(double(n), QString::number(n)),
+                     shared::MCell::number(c, dollars(c, 3)),
+                     shared::MCell::plain(adminAgo(s, adminTime(adminField(row, "last")), page.now()))});
+            }
+            table->setRows(rows);
+            byCompany = table;
+        }
+        byCompany->setObjectName(QStringLiteral("aiByCompany"));
+        column->addWidget(new AdminPanel(QStringLiteral("Sipas kompanisë"), byCompany, this));
+
+        QWidget *byUser = nullptr;
+        if (users.isEmpty()) {
+            byUser = muted(QStringLiteral("—"), this);
+        } else {
+            auto *table = new AdminTable({{QStringLiteral("Përdoruesi"), 3},
+                                          {QStringLiteral("Kompania"), 2},
+                                          {QStringLiteral("Lexime"), 1, 90, true},
+                                          {QStringLiteral("Kosto"), 1, 110, true}});
+            QList<QList<shared::MCell>> rows;
+            for (const Json &row : users) {
+                shared::MCell who = shared::MCell::plain(adminText(adminField(row, "name")));
+                who.stacked = true;
+                who.detail = adminText(adminField(row, "email"));
+                if (who.text.trimmed().isEmpty()) {
+                    who.text = who.detail;
+                    who.detail.clear();
+                }
+                const QString company = adminText(adminField(row, "company"));
+                const qint64 n = adminInt(adminField(row, "ai_calls"));
+                const double c = adminReal(adminField(row, "ai_cost"));
+                rows.append(
+                    {who,
+                     shared::MCell::plain(company.isEmpty() ? QStringLiteral("—") : company, ColorRole::ink2),
+                     shared::MCell::number(double(n), QString::number(n)),
+                     shared::MCell::number(c, dollars(c, 3))});
+            }
+            table->setRows(rows);
+            byUser = table;
+        }
+        byUser->setObjectName(QStringLiteral("aiByUser"));
+        column->addWidget(new AdminPanel(QStringLiteral("Sipas përdoruesit"), byUser, this));
+    }
+};
+
+class LoginsSection : public AdminSectionView
+{
+public:
+    LoginsSection(AdminPage &page, const Json &insights)
+    {
+        const QList<Json> opens = adminList(adminField(insights, "opens"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        QWidget *list = nullptr;
+        if (opens.isEmpty()) {
+            list = muted(QStringLiteral("Ende asnjë kyçje e regjistruar (fillon nga ky version)."), this);
+        } else {
+            auto *table = new AdminTable({{QString(), 1, 36},
+                                          {QStringLiteral("Përdoruesi"), 3},
+                                          {QStringLiteral("Kompania"), 2},
+                                          {QStringLiteral("Pajisja"), 2},
+                                          {QStringLiteral("Kur"), 1, 120, true}});
+            QList<QList<shared::MCell>> rows;
+            for (const Json &row : opens) {
+                const QString platform = adminText(adminField(row, "platform"));
+                const QString agent = adminText(adminField(row, "user_agent"));
+                rows.append(
+                    {shared::MCell::button(QString(), adminDeviceIcon(adminDeviceKind(platform, agent))),
+                     shared::MCell::plain(adminText(adminField(row, "email"))),
+                     shared::MCell::plain(adminText(adminField(row, "company")), ColorRole::ink2),
+                     shared::MCell::plain(adminDevice(platform, agent), ColorRole::ink3),
+                     shared::MCell::plain(adminStamp(adminTime(adminField(row, "created_at")), page.now()),
+                                          ColorRole::ink2)});
+            }
+            table->setRows(rows);
+            list = table;
+        }
+        list->setObjectName(QStringLiteral("loginsList"));
+        column->addWidget(
+            new AdminPanel(QStringLiteral("Çdo hapje e aplikacionit · 200 të fundit"), list, this));
+    }
+};
+
+} // namespace
+
+AdminSectionView *aiSection(AdminPage &page, const Json &insights)
+{
+    return new AiSection(page, insights);
+}
+
+AdminSectionView *loginsSection(AdminPage &page, const Json &insights)
+{
+    return new LoginsSection(page, insights);
+}
+
+} // namespace mirovel::features::admin
