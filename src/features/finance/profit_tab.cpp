@@ -25,6 +25,8 @@ using shared::MCell;
 using shared::MCol;
 
 constexpr int kCardWidth = 250;
+// The real cost column is 130 wide, not 110 as its neighbours: its title is the longest of them
+// ("STVARNI TROŠAK").
 /** Real cost above planned cost by more than this share shows in the danger colour. */
 constexpr double kOverrun = 1.05;
 
@@ -175,7 +177,7 @@ QWidget *profitContent(const Json &rows)
     auto *model = new shared::MTableModel(table);
     const QList<MCol> columns{{texts::orderColumn(s), 1, 120, false}, {s.customer(), 3, std::nullopt, false},
                               {texts::sale(s), 1, 110, true},         {texts::plannedCost(s), 1, 110, true},
-                              {texts::realCost(s), 1, 110, true},     {texts::profit(s), 1, 110, true},
+                              {texts::realCost(s), 1, 130, true},     {texts::profit(s), 1, 110, true},
                               {texts::margin(s), 1, 90, true}};
     QList<QList<MCell>> cells;
     for (const Job &job : jobs)
