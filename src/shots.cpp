@@ -1151,6 +1151,21 @@ QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
             });
         };
         co_await everyLook(run, window, QStringLiteral("finance-profit"), openProfit);
+        const std::function<QCoro::Task<>()> openExpenses = [&root, page]() -> QCoro::Task<> {
+            closeDialogs();
+            root.goTo(features::shell::Module::finance);
+            co_await until([page] { return page() != nullptr; });
+            page()->setTab(features::finance::FinancePage::expensesTab);
+            co_await until([window = page()] { return find<QWidget>(window, "expensesTable") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("finance-expenses"), openExpenses);
+        const std::function<QCoro::Task<>()> openExpenseForm = [&openExpenses, page]() -> QCoro::Task<> {
+            co_await openExpenses();
+            page()->editExpense();
+            co_await until([] { return inDialogs<QWidget>("field_order_id") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("finance-expense-form"), openExpenseForm);
+        closeDialogs();
         const std::function<QCoro::Task<>()> openList = [&root, page]() -> QCoro::Task<> {
             closeDialogs();
             root.goTo(features::shell::Module::finance);

@@ -3,9 +3,11 @@
 #include "data/repo.h"
 #include "data/run_off_thread.h"
 #include "documents/invoice_pdf.h"
+#include "features/finance/expenses_tab.h"
 #include "features/finance/finance_texts.h"
 #include "features/finance/invoice_detail.h"
 #include "features/finance/invoice_lists.h"
+#include "features/finance/invoice_status.h"
 #include "features/finance/new_invoice_dialog.h"
 #include "features/finance/profit_tab.h"
 #include "features/finance/summary_tab.h"
@@ -86,7 +88,12 @@ FinancePage::FinancePage(data::Repo &repo, const app::Company &company, std::fun
     : TabbedPage(QStringLiteral("finance"), QStringLiteral("financeNew"), parent), m_repo(repo),
       m_company(company), m_now(std::move(now))
 {
-    connect(action(), &QAbstractButton::clicked, this, [this] { newInvoice(); });
+    connect(action(), &QAbstractButton::clicked, this, [this] {
+        if (m_tab == expensesTab)
+            editExpense();
+        else
+            newInvoice();
+    });
     connect(tabs(), &shared::MTabs::changed, this, &FinancePage::setTab);
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] {
         setTexts();
@@ -144,7 +151,8 @@ QWidget *FinancePage::build(QWidget *parent)
 {
     // The shown tab is made afresh for every tab, open invoice and reload: nothing is kept between
     // loads.
-    action()->setVisible(m_tab == invoicesTab && m_openInvoice.isEmpty());
+    action()->setText(m_tab == expensesTab ? texts::newExpense(currentS()) : texts::newInvoice(currentS()));
+    action()->setVisible((m_tab == invoicesTab && m_openInvoice.isEmpty()) || m_tab == expensesTab);
     const QPointer<FinancePage> self(this);
     switch (m_tab) {
     case summaryTab:
@@ -181,6 +189,20 @@ QWidget *FinancePage::build(QWidget *parent)
                     self->showInvoice(id);
             },
             parent);
+    case expensesTab: {
+        auto *list = makeExpenseList(
+            m_repo,
+            [self] {
+                if (self)
+                    self->editExpense();
+            },
+            parent);
+        connect(list, &shared::TablePageView::activated, this, [self, list](const QString &id) {
+            if (const Json *row = list->row(id); self && row)
+                self->editExpense(*row);
+        });
+        return list;
+    }
     case profitTab:
         return new ProfitTab(m_repo, m_company, parent);
     default:
@@ -313,6 +335,38 @@ QCoro::Task<> FinancePage::savePdf(Json invoice)
     }
     if (self && failed)
         shared::showMToast(this, s.somethingWrong(), true);
+}
+
+QCoro::Task<> FinancePage::editExpense(Json row)
+{
+    const QPointer<FinancePage> self(this);
+    data::Repo *repo = &m_repo;
+    const l10n::S s = currentS();
+    const QString id = row.is_object() ? rowString(row, "id") : QString();
+    const QString storedOrder = row.is_object() ? rowString(row, "order_id") : QString();
+    const auto [orders, keptLabel] = co_await expenseOrders(*repo, storedOrder);
+    if (!self)
+        co_return;
+    ExpenseForm form = expenseForm(row, orders, keptLabel, m_now().date(), s);
+    const std::optional<shared::FormValues> values =
+        co_await shared::showForm(this, form.fields, form.title, form.options);
+    if (!self || !values)
+        co_return;
+    const QString table = QStringLiteral("expenses");
+    std::function<QCoro::Task<>()> write;
+    if (values->isDelete()) {
+        write = [repo, table, id]() -> QCoro::Task<> { co_await repo->remove(table, id); };
+    } else if (id.isEmpty()) {
+        const Json inserted = expenseRow(*values, repo->userId().value_or(QString()));
+        write = [repo, table, inserted]() -> QCoro::Task<> {
+            const Json stored = co_await repo->insert(table, inserted);
+            Q_UNUSED(stored);
+        };
+    } else {
+        const Json changed = expenseRow(*values, QString());
+        write = [repo, table, id, changed]() -> QCoro::Task<> { co_await repo->update(table, id, changed); };
+    }
+    co_await run(write);
 }
 
 } // namespace mirovel::features::finance

@@ -20,10 +20,10 @@ namespace mirovel::features::finance {
  *  who may see costs Expenses and Profit per job. The page writes payments only (invoices are the
  *  service's); every action runs without a busy flag, reloads the shown tab and says "Saved" or
  *  the given text, or the shared failure text. The summary's figures are the service's, counted over
- *  every row, and so are the profits of the jobs. Expenses say they come in a later version.
+ *  every row, and so are the profits of the jobs; expenses are the one table it writes besides payments.
  *
  *  Object names: financePage, financeHeader, financeNew, financeTabs, financeContent (the shown
- *  tab's widget; its children are the tab's own: summary…, invoices…, debts…, profit…,
+ *  tab's widget; its children are the tab's own: summary…, invoices…, debts…, expenses…, profit…,
  *  invoiceDetail…, financeLater). */
 class FinancePage : public shell::TabbedPage
 {
@@ -57,6 +57,9 @@ public:
     QCoro::Task<> recordPayment(Json invoice, Json payments);
     /** Saves `invoice` (with its customer) as "fatura-<number>.pdf", built off the UI thread. */
     QCoro::Task<> savePdf(Json invoice);
+    /** Opens the expense form for `row` (null for a new expense) and writes what it gives: the row
+     *  inserted or updated, or deleted at once without a further question. */
+    QCoro::Task<> editExpense(Json row = nullptr);
 
 protected:
     QWidget *build(QWidget *parent) override;

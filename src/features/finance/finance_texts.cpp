@@ -337,4 +337,68 @@ QString profitNote(const l10n::S &s)
              "nalog, plus troškovi vezani za njega.");
 }
 
+QString categoryName(const l10n::S &s, const QString &key)
+{
+    if (key == QLatin1String("materials"))
+        return t(s, "Material", "Materials", "Materijal");
+    if (key == QLatin1String("salaries"))
+        return t(s, "Paga", "Salaries", "Plate");
+    if (key == QLatin1String("rent"))
+        return t(s, "Qira", "Rent", "Kirija");
+    if (key == QLatin1String("fuel"))
+        return t(s, "Karburant dhe transport", "Fuel and transport", "Gorivo i transport");
+    if (key == QLatin1String("utilities"))
+        return t(s, "Rrymë, ujë, internet", "Utilities", "Struja, voda, internet");
+    if (key == QLatin1String("tools"))
+        return t(s, "Vegla dhe makina", "Tools and machines", "Alati i mašine");
+    if (key == QLatin1String("tax"))
+        return t(s, "Tatime dhe kontribute", "Taxes", "Porezi i doprinosi");
+    if (key == QLatin1String("other"))
+        return t(s, "Tjetër", "Other", "Ostalo");
+    return {};
+}
+QString noExpenses(const l10n::S &s)
+{
+    return t(s, "Ende pa shpenzime", "No expenses yet", "Još nema troškova");
+}
+QString noExpensesBody(const l10n::S &s)
+{
+    return t(s, "Shënoni pagat, qiranë, karburantin dhe blerjet, që të shihni fitimin e vërtetë.",
+             "Record salaries, rent, fuel and purchases to see your real profit.",
+             "Unesite plate, kiriju, gorivo i nabavke da vidite stvarnu dobit.");
+}
+QString newExpense(const l10n::S &s)
+{
+    return t(s, "Shpenzim i ri", "New expense", "Novi trošak");
+}
+QString category(const l10n::S &s)
+{
+    return t(s, "Kategoria", "Category", "Kategorija");
+}
+QString repeats(const l10n::S &s)
+{
+    return t(s, "Përsëritet", "Repeats", "Ponavlja se");
+}
+QString no(const l10n::S &s)
+{
+    return t(s, "Jo", "No", "Ne");
+}
+QString monthly(const l10n::S &s)
+{
+    return t(s, "Çdo muaj", "Monthly", "Mesečno");
+}
+QString yearly(const l10n::S &s)
+{
+    return t(s, "Çdo vit", "Yearly", "Godišnje");
+}
+QString linkOrder(const l10n::S &s)
+{
+    return t(s, "Lidhe me porosinë (për fitimin e punës)", "Link to an order (for job profit)",
+             "Poveži sa nalogom (za dobit posla)");
+}
+QString noOrder(const l10n::S &s)
+{
+    return t(s, "Pa porosi", "No order", "Bez naloga");
+}
+
 } // namespace mirovel::features::finance::texts

@@ -93,4 +93,17 @@ QString profit(const l10n::S &s);
 QString margin(const l10n::S &s);
 QString profitNote(const l10n::S &s);
 
+/** An expense category's label by its key; empty for another key. */
+QString categoryName(const l10n::S &s, const QString &key);
+QString noExpenses(const l10n::S &s);
+QString noExpensesBody(const l10n::S &s);
+QString newExpense(const l10n::S &s);
+QString category(const l10n::S &s);
+QString repeats(const l10n::S &s);
+QString no(const l10n::S &s);
+QString monthly(const l10n::S &s);
+QString yearly(const l10n::S &s);
+QString linkOrder(const l10n::S &s);
+QString noOrder(const l10n::S &s);
+
 } // namespace mirovel::features::finance::texts
