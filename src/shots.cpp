@@ -1124,7 +1124,7 @@ QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
         const QString expenses = QStringLiteral("expenses");
         const Json spent[] = {expense("rent", 450, "Qiraja e punëtorisë"), expense("fuel", 86.4, "Karburant"),
                               expense("materials", 1240, "Profile PVC", 1),
-                              expense("salaries", 1800, "Pagat e shkurtit", 2)};
+                              expense("salaries", 1800, "Pagat e muajit", 2)};
         for (const Json &row : spent)
             co_await repo.insert(expenses, row);
         const Json cancelled{{"status", "cancelled"}};
