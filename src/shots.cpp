@@ -1223,7 +1223,8 @@ QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
     }
 }
 
-/** The stock module: the levels (all and the low ones), the movement form, the suppliers and a
+/** The stock module: the levels (all and the low ones), the movement form, the offcuts (none and
+ *  some), the suppliers and a
  *  supplier's form. */
 QCoro::Task<> visitStock(ShotsRun &run, QWidget *window)
 {
@@ -1292,6 +1293,34 @@ QCoro::Task<> visitStock(ShotsRun &run, QWidget *window)
         };
         co_await everyLook(run, window, QStringLiteral("stock-movement-form"), openMove);
         closeDialogs();
+        const std::function<QCoro::Task<>()> openOffcuts = [&root, page]() -> QCoro::Task<> {
+            closeDialogs();
+            root.goTo(features::shell::Module::stock);
+            co_await until([page] { return page() != nullptr; });
+            page()->setTab(features::stock::StockPage::offcutsTab);
+            co_await until([window = page()] {
+                return find<QWidget>(window, "offcutsTable") != nullptr ||
+                       find<QWidget>(window, "offcutsEmpty") != nullptr;
+            });
+        };
+        co_await everyLook(run, window, QStringLiteral("stock-offcuts-empty"), openOffcuts);
+        std::vector<Json> pieces;
+        const char *racks[] = {"Rafti A2", "Rafti A2", nullptr, "Rafti B1"};
+        const int lengths[] = {2350, 1480, 920, 640};
+        std::size_t piece = 0;
+        for (const catalog::CatalogArticle &article :
+             catalog ? catalog->articles() : std::vector<catalog::CatalogArticle>{}) {
+            if (!article.barLengthMm || piece == std::size(lengths))
+                continue;
+            pieces.push_back(Json{{"article_id", article.id},
+                                  {"length_mm", lengths[piece]},
+                                  {"location", racks[piece] ? Json(racks[piece]) : Json()}});
+            ++piece;
+        }
+        const QString offcutsTable = QStringLiteral("offcuts");
+        for (const Json &offcut : pieces)
+            co_await repo.insert(offcutsTable, offcut);
+        co_await everyLook(run, window, QStringLiteral("stock-offcuts"), openOffcuts);
         const std::function<QCoro::Task<>()> openSuppliers = [&root, page]() -> QCoro::Task<> {
             closeDialogs();
             root.goTo(features::shell::Module::stock);

@@ -62,6 +62,8 @@ client::Query Repo::filteredQuery(const QString &table, const RowsQuery &options
         query.in(qstr(column), values);
     for (const QString &column : std::as_const(options.notNull))
         query.isNot(column, nullptr);
+    for (const QString &column : std::as_const(options.isNull))
+        query.is(column, nullptr);
     if (options.orderFirst)
         query.order(*options.orderFirst, false);
     query.order(options.order, options.ascending);

@@ -65,6 +65,8 @@ public:
         Json in = Json::object();
         /** Columns that must hold a value. */
         QStringList notNull = {};
+        /** Columns that must be empty (null). */
+        QStringList isNull = {};
         QString order = QStringLiteral("created_at");
         bool ascending = false;
         /** Ordered by first, descending, before `order`. */

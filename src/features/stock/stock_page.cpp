@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "data/repo.h"
 #include "features/shell/frame_screens.h"
+#include "features/stock/offcuts_tab.h"
 #include "features/stock/stock_levels.h"
 #include "features/stock/stock_queries.h"
 #include "features/stock/stock_tab.h"
@@ -101,6 +102,9 @@ void StockPage::setTexts()
 void StockPage::headerAction()
 {
     switch (m_tab) {
+    case offcutsTab:
+        addOffcut();
+        break;
     case ordersTab:
         newPurchaseOrder();
         break;
@@ -116,7 +120,9 @@ QWidget *StockPage::build(QWidget *parent)
 {
     const l10n::S &s = currentS();
     QString label;
-    if (m_tab == ordersTab && m_openOrder.isEmpty())
+    if (m_tab == offcutsTab && canMove())
+        label = texts::addOffcut(s);
+    else if (m_tab == ordersTab && m_openOrder.isEmpty())
         label = texts::newOrder(s);
     else if (m_tab == suppliersTab)
         label = texts::newSupplier(s);
@@ -128,7 +134,7 @@ QWidget *StockPage::build(QWidget *parent)
     case ordersTab:
         return later(texts::purchaseOrders(s), parent);
     case offcutsTab:
-        return later(texts::offcuts(s), parent);
+        return offcuts(parent);
     default:
         return levels(parent);
     }
@@ -151,6 +157,47 @@ QWidget *StockPage::levels(QWidget *parent)
                 self->setLowOnly(lowOnly);
         },
         open, parent);
+}
+
+QWidget *StockPage::offcuts(QWidget *parent)
+{
+    const QPointer<StockPage> self(this);
+    return new OffcutsTab(
+        m_repo, m_catalog, canMove(),
+        [self] {
+            if (self)
+                self->addOffcut();
+        },
+        [self](const QString &id) {
+            if (self)
+                self->markUsed(id);
+        },
+        parent);
+}
+
+QCoro::Task<> StockPage::addOffcut()
+{
+    const QPointer<StockPage> self(this);
+    const l10n::S s = currentS();
+    shared::FormOptions options;
+    options.validate = [s](const shared::FormValues &values) { return offcutProblem(values, s); };
+    const QList<shared::F> fields = offcutFields(m_catalog.get(), s);
+    const std::optional<shared::FormValues> values =
+        co_await shared::showForm(this, fields, texts::newOffcut(s), options);
+    if (!self || !values)
+        co_return;
+    data::Repo *repo = &m_repo;
+    const std::function<QCoro::Task<>()> write = [repo, row = offcutRow(*values)]() {
+        return insertOffcut(*repo, row);
+    };
+    co_await run(write);
+}
+
+QCoro::Task<> StockPage::markUsed(QString id)
+{
+    data::Repo *repo = &m_repo;
+    const std::function<QCoro::Task<>()> write = [repo, id]() { return markOffcutUsed(*repo, id); };
+    co_await run(write);
 }
 
 void StockPage::setLowOnly(bool lowOnly)

@@ -56,6 +56,10 @@ public:
     /** The movement form of one article, given the stock its row shows: stock in, stock out, or a count
      *  that books the difference to the stock read again just before writing. */
     QCoro::Task<> moveStock(std::string articleId, QString name, QString unit, double onHand);
+    /** The form of a new offcut; the service gives it its code. */
+    QCoro::Task<> addOffcut();
+    /** Marks a piece used (the service stamps the time). */
+    QCoro::Task<> markUsed(QString id);
     /** Asks for the supplier of a new purchase order and opens the order the service makes; without
      *  suppliers says to add one first and shows the Suppliers tab. */
     QCoro::Task<> newPurchaseOrder();
@@ -67,6 +71,7 @@ private:
     void setTexts();
     void headerAction();
     QWidget *levels(QWidget *parent);
+    QWidget *offcuts(QWidget *parent);
     QWidget *suppliers(QWidget *parent);
     QWidget *later(const QString &title, QWidget *parent);
 

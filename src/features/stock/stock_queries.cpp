@@ -3,6 +3,7 @@
 #include "data/repo.h"
 #include "features/stock/stock_levels.h"
 
+#include <QDateTime>
 #include <stdexcept>
 
 namespace mirovel::features::stock {
@@ -43,6 +44,30 @@ QCoro::Task<> insertMove(data::Repo &repo, Json move)
     const QString table = QStringLiteral("stock_moves");
     const Json stored = co_await repo.insert(table, std::move(move));
     Q_UNUSED(stored);
+}
+
+QCoro::Task<std::vector<Json>> readOffcuts(data::Repo &repo)
+{
+    data::Repo::RowsQuery query;
+    query.order = QStringLiteral("length_mm");
+    query.isNull = {QStringLiteral("used_at")};
+    const QString table = QStringLiteral("offcuts");
+    const Json rows = co_await repo.rows(table, query);
+    co_return std::vector<Json>(rows.begin(), rows.end());
+}
+
+QCoro::Task<> insertOffcut(data::Repo &repo, Json offcut)
+{
+    const QString table = QStringLiteral("offcuts");
+    const Json stored = co_await repo.insert(table, std::move(offcut));
+    Q_UNUSED(stored);
+}
+
+QCoro::Task<> markOffcutUsed(data::Repo &repo, QString id)
+{
+    const QString table = QStringLiteral("offcuts");
+    const Json used{{"used_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
+    co_await repo.update(table, id, used);
 }
 
 QCoro::Task<std::vector<Json>> readSuppliers(data::Repo &repo)

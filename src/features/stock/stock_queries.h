@@ -23,6 +23,12 @@ QCoro::Task<double> readOnHandOf(data::Repo &repo, std::string articleId);
 /** Books one stock move of the company. */
 QCoro::Task<> insertMove(data::Repo &repo, Json move);
 
+/** The pieces not used yet, longest first (the service leaves the used ones out). */
+QCoro::Task<std::vector<Json>> readOffcuts(data::Repo &repo);
+QCoro::Task<> insertOffcut(data::Repo &repo, Json offcut);
+/** Marks a piece used; the service stamps the time. */
+QCoro::Task<> markOffcutUsed(data::Repo &repo, QString id);
+
 /** The company's suppliers by name, A to Z. */
 QCoro::Task<std::vector<Json>> readSuppliers(data::Repo &repo);
 /** Inserts a supplier (no id) or updates one; `row` holds the form's six columns. */

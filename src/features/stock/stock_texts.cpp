@@ -140,5 +140,48 @@ QString quantityNegative(const l10n::S &s)
     return t(s, "Sasia nuk mund të jetë negative.", "Quantity cannot be negative.",
              "Količina ne može biti negativna.");
 }
+QString noOffcuts(const l10n::S &s)
+{
+    return t(s, "Ende pa mbetje", "No offcuts yet", "Još nema ostataka");
+}
+QString noOffcutsBody(const l10n::S &s)
+{
+    return t(s, "Ruani copat mbi 500 mm që mbesin nga prerja, dhe ku ndodhen.",
+             "Keep pieces over 500 mm left from cutting, and where they lie.",
+             "Čuvajte komade preko 500 mm koji ostanu od sečenja, i gde se nalaze.");
+}
+QString pieces(const l10n::S &s)
+{
+    return t(s, "copë", "pieces", "komada");
+}
+QString profile(const l10n::S &s)
+{
+    return t(s, "Profili", "Profile", "Profil");
+}
+QString length(const l10n::S &s)
+{
+    return t(s, "Gjatësia", "Length", "Dužina");
+}
+QString location(const l10n::S &s)
+{
+    return t(s, "Vendi", "Location", "Mesto");
+}
+QString used(const l10n::S &s)
+{
+    return t(s, "U përdor", "Used", "Iskorišćen");
+}
+QString newOffcut(const l10n::S &s)
+{
+    return t(s, "Mbetje e re", "New offcut", "Novi ostatak");
+}
+QString locationRack(const l10n::S &s)
+{
+    return t(s, "Vendi (rafti)", "Location (rack)", "Mesto (polica)");
+}
+QString lengthAtLeast(const l10n::S &s)
+{
+    return t(s, "Gjatësia duhet të jetë së paku 100 mm.", "Length must be at least 100 mm.",
+             "Dužina mora biti najmanje 100 mm.");
+}
 
 } // namespace mirovel::features::stock::texts

@@ -45,4 +45,15 @@ QString countNow(const l10n::S &s);
 QString inStockNow(const l10n::S &s);
 QString quantityNegative(const l10n::S &s);
 
+QString noOffcuts(const l10n::S &s);
+QString noOffcutsBody(const l10n::S &s);
+QString pieces(const l10n::S &s);
+QString profile(const l10n::S &s);
+QString length(const l10n::S &s);
+QString location(const l10n::S &s);
+QString used(const l10n::S &s);
+QString newOffcut(const l10n::S &s);
+QString locationRack(const l10n::S &s);
+QString lengthAtLeast(const l10n::S &s);
+
 } // namespace mirovel::features::stock::texts

@@ -431,5 +431,93 @@ TEST_F(StockPageTest, OnlyMembersWhoMoveStockTapItsRows)
     }
 }
 
+TEST_F(StockPageTest, OffcutsAreKeptRoundedToTheMillimetreAndMarkedUsed)
+{
+    const std::string profile = article("P70", std::nullopt, "frame", "m");
+    m_articles.back().barLengthMm = 6500;
+    article("G4", std::nullopt, "glass", "m2"); // no bar length: not offered
+    StockPage *page = open(engine::roles::Production);
+    page->setTab(StockPage::offcutsTab);
+    ASSERT_TRUE(
+        waitUntil([&] { return page->findChild<shared::EmptyState *>(QStringLiteral("offcutsEmpty")); }));
+    struct Case
+    {
+        const char *typed;
+        const char *problem; // empty: stored
+    };
+    for (const Case &c : {Case{"99.6", "Length must be at least 100 mm."}, Case{"100.4", ""},
+                          Case{"2500,5", ""}, Case{"1200", ""}}) {
+        SCOPED_TRACE(c.typed);
+        const int before = page->reloads();
+        QTest::mouseClick(find<shared::MButton>(QStringLiteral("stockAction")), Qt::LeftButton);
+        auto *profiles = inDialog<QComboBox>("field_article_id");
+        ASSERT_TRUE(profiles);
+        ASSERT_EQ(profiles->count(), 1);
+        EXPECT_EQ(profiles->itemText(0), QStringLiteral("P70 · Article P70"));
+        profiles->setCurrentIndex(0);
+        emit profiles->activated(0);
+        type(inDialog<QLineEdit>("field_length_mm"), QString::fromLatin1(c.typed));
+        save();
+        if (*c.problem) {
+            EXPECT_EQ(inDialog<QLabel>("formError")->text(), QString::fromUtf8(c.problem));
+            QTest::mouseClick(inDialog<shared::MButton>("formCancel"), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return !dialogShown(); }));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return page->reloads() == before + 1; }));
+        }
+    }
+    shared::MTableModel *model = tableOf(page, "offcutsTable");
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->rowCount(), 3);
+    // Longest first, each with the company's next code.
+    EXPECT_EQ(model->cell(0, 0)->text, QStringLiteral("M-0002"));
+    EXPECT_EQ(model->cell(0, 2)->text, QStringLiteral("2501 mm"));
+    EXPECT_EQ(model->cell(1, 2)->text, QStringLiteral("1200 mm"));
+    EXPECT_EQ(model->cell(2, 0)->text, QStringLiteral("M-0001"));
+    EXPECT_EQ(model->cell(2, 2)->text, QStringLiteral("100 mm"));
+    EXPECT_EQ(model->cell(2, 3)->text, QStringLiteral("–"));
+    EXPECT_EQ(model->cell(2, 1)->text, QStringLiteral("Article P70"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("offcutsSummary"))->text(), QStringLiteral("3 pieces · 3.8 m"));
+
+    // "Used" drops the piece; the service keeps its own time of use.
+    const Json first = onStore([](backend::Store &store) {
+        return backend::selectRowBy(store, QStringLiteral("offcuts"), QStringLiteral("code"), "M-0001");
+    });
+    page->markUsed(QString::fromStdString(first["id"].get<std::string>()));
+    ASSERT_TRUE(waitUntil([&] { return page->reloads() == 4; }));
+    EXPECT_EQ(tableOf(page, "offcutsTable")->rowCount(), 2);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("offcutsSummary"))->text(), QStringLiteral("2 pieces · 3.7 m"));
+    Q_UNUSED(profile);
+}
+
+TEST_F(StockPageTest, AvailableOffcutsAreFoundAmongAThousandUsedOnesAndAccountantsOnlyLook)
+{
+    const std::string profile = article("P70");
+    QList<Json> rows;
+    for (int i = 0; i < 1001; ++i)
+        rows.append(Json{{"company_id", m_company.id.toStdString()},
+                         {"article_id", profile},
+                         {"code", "U-" + std::to_string(i)},
+                         {"length_mm", 5000},
+                         {"used_at", "2026-01-01T00:00:00.000Z"}});
+    rows.append(Json{{"company_id", m_company.id.toStdString()},
+                     {"article_id", profile},
+                     {"code", "M-0001"},
+                     {"length_mm", 700},
+                     {"location", "Rafti 3"}});
+    onStore([rows](backend::Store &store) {
+        backend::insertRows(store, QStringLiteral("offcuts"), rows);
+        return Json();
+    });
+    StockPage *page = open(engine::roles::Accountant);
+    page->setTab(StockPage::offcutsTab);
+    shared::MTableModel *model = tableOf(page, "offcutsTable");
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->cell(0, 3)->text, QStringLiteral("Rafti 3"));
+    EXPECT_EQ(model->columnCount(), 4); // no "Used"
+    EXPECT_TRUE(actionShows(page, {}));
+}
+
 } // namespace
 } // namespace mirovel::features::stock
