@@ -1773,6 +1773,7 @@ QCoro::Task<> visitBackOffice(ShotsRun &run, QWidget *window)
         co_await look(QStringLiteral("back-office-stuck"), AdminSection::stuck);
         co_await look(QStringLiteral("back-office-ai"), AdminSection::aiCosts);
         co_await look(QStringLiteral("back-office-logins"), AdminSection::logins);
+        co_await look(QStringLiteral("back-office-contacts"), AdminSection::contacts);
         const std::function<QCoro::Task<>()> mailForm = [page]() -> QCoro::Task<> {
             closeDialogs();
             co_await QCoro::sleepFor(50ms);

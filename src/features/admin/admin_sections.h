@@ -36,6 +36,10 @@ QString adminAverageCents(double cost, qint64 calls);
 /** Tokens in thousands rounded to the nearest, with "k". */
 QString adminThousands(qint64 tokens);
 
+/** The website's enquiries, each with its answer by e-mail. Object names: contactsEmpty, contact_<n>,
+ *  contactMessage, contactAnswer. */
+AdminSectionView *contactsSection(AdminPage &page, const Json &data);
+
 /** The sections that come later: a note that says so. */
 AdminSectionView *laterSection();
 

@@ -386,6 +386,9 @@ AdminSectionView *AdminView::section()
     case AdminSection::messages:
         view = messagesSection(m_page, m_data);
         break;
+    case AdminSection::contacts:
+        view = contactsSection(m_page, m_data);
+        break;
     case AdminSection::aiCosts:
         view = aiSection(m_page, adminField(m_data, "insights"));
         break;

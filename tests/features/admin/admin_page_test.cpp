@@ -550,5 +550,23 @@ TEST_F(AdminPageTest, AiCostsAndLoginsShowWhatTheInsightsHold)
     EXPECT_EQ(find<AdminTable>(QStringLiteral("loginsList"))->rowCount(), 1);
 }
 
+TEST_F(AdminPageTest, ContactsAreAnsweredOneByOne)
+{
+    open(1200, AdminSection::contacts);
+    ASSERT_NE(find<QWidget>(QStringLiteral("contact_1")), nullptr);
+    EXPECT_EQ(find<QWidget>(QStringLiteral("contact_2")), nullptr);
+    m_net.clearRequests();
+    DialogSeam::answerNext(mailForm(QStringLiteral("Mirovel · kërkesa juaj")));
+    find<QWidget>(QStringLiteral("contact_0"))
+        ->findChild<shared::MButton *>(QStringLiteral("contactAnswer"))
+        ->click();
+    ASSERT_TRUE(toasted());
+    EXPECT_EQ(DialogSeam::asked(), QStringList{QStringLiteral("E-mail · 1 marrës")});
+    const QList<Json> mails = calls(QStringLiteral("admin_send_email"));
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0]["p_emails"], Json::array({"arben@pvc-arbeni.al"}));
+    EXPECT_EQ(mails[0]["p_audience"], "contact");
+}
+
 } // namespace
 } // namespace mirovel::features::admin
