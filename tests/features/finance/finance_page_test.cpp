@@ -131,8 +131,12 @@ TEST_F(FinancePageTest, TheListShowsEachInvoiceWithItsStatus)
     EXPECT_EQ(model->cell(2, 1)->text, QStringLiteral("Arben Krasniqi"));
     EXPECT_EQ(model->cell(2, 3)->text, QStringLiteral("Unpaid"));
     EXPECT_EQ(model->cell(2, 4)->text, QStringLiteral("100,00 €"));
-    EXPECT_EQ(model->cell(2, 2)->text, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-    Q_UNUSED(unpaid);
+    // The issue day is the service's, in its own time zone: near midnight it is not the machine's.
+    const QDate issued =
+        QDate::fromString(QString::fromStdString(
+                              storedRow(QStringLiteral("invoices"), unpaid)["issue_date"].get<std::string>()),
+                          Qt::ISODate);
+    EXPECT_EQ(model->cell(2, 2)->text, issued.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 TEST_F(FinancePageTest, DebtsGroupOpenInvoicesByCustomerAndOpenTheNewestOne)
