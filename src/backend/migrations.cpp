@@ -126,6 +126,18 @@ void financeFigureIndexes(Store &store)
                                   "ON stock_moves (company_id, order_id) WHERE kind = 'consume'")});
 }
 
+/** The sums of a period read from the index alone: what a payment adds and what an expense costs sit
+ *  next to their day, so a year of a large company is summed without visiting its rows. */
+void financeSumIndexes(Store &store)
+{
+    store.execAll({QStringLiteral("CREATE INDEX IF NOT EXISTS payments_company_paid_sum_idx "
+                                  "ON payments (company_id, paid_at, kind, amount)"),
+                   QStringLiteral("CREATE INDEX IF NOT EXISTS expenses_company_spent_sum_idx "
+                                  "ON expenses (company_id, spent_at, amount)"),
+                   QStringLiteral("CREATE INDEX IF NOT EXISTS invoices_company_open_idx "
+                                  "ON invoices (company_id, status, total, paid, issue_date)")});
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -137,6 +149,7 @@ const QList<Migration> &migrations()
         {3, QStringLiteral("indexes for the list reads"), createListIndexes},
         {4, QStringLiteral("the operators' mail queue and its sender"), mailQueueSender},
         {5, QStringLiteral("indexes for the finance figures"), financeFigureIndexes},
+        {6, QStringLiteral("index-only sums of the finance figures"), financeSumIndexes},
     };
     return steps;
 }
