@@ -121,8 +121,14 @@ TEST_F(FinancePageTest, TheListShowsEachInvoiceWithItsStatus)
     shared::MTableModel *model = tableOf(page, "invoicesTable");
     ASSERT_TRUE(model);
     ASSERT_EQ(model->rowCount(), 3);
+    // The issue day is the service's, in its own time zone: near midnight it is not the machine's
+    // (and on the last evening of the year neither is the year of the numbers).
+    const QDate issued =
+        QDate::fromString(QString::fromStdString(
+                              storedRow(QStringLiteral("invoices"), unpaid)["issue_date"].get<std::string>()),
+                          Qt::ISODate);
     // Newest first.
-    const int year = QDate::currentDate().year();
+    const int year = issued.year();
     EXPECT_EQ(model->cell(0, 0)->text, QStringLiteral("F-%1-0003").arg(year));
     EXPECT_EQ(model->cell(0, 3)->text, QStringLiteral("Cancelled"));
     EXPECT_EQ(model->cell(1, 1)->text, QStringLiteral("–"));
@@ -131,11 +137,6 @@ TEST_F(FinancePageTest, TheListShowsEachInvoiceWithItsStatus)
     EXPECT_EQ(model->cell(2, 1)->text, QStringLiteral("Arben Krasniqi"));
     EXPECT_EQ(model->cell(2, 3)->text, QStringLiteral("Unpaid"));
     EXPECT_EQ(model->cell(2, 4)->text, QStringLiteral("100,00 €"));
-    // The issue day is the service's, in its own time zone: near midnight it is not the machine's.
-    const QDate issued =
-        QDate::fromString(QString::fromStdString(
-                              storedRow(QStringLiteral("invoices"), unpaid)["issue_date"].get<std::string>()),
-                          Qt::ISODate);
     EXPECT_EQ(model->cell(2, 2)->text, issued.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
