@@ -1,6 +1,7 @@
 #include "features/stock/offcuts_tab.h"
 
 #include "catalog/catalog.h"
+#include "data/row_reading.h"
 #include "features/shell/shell_icons.h"
 #include "features/stock/stock_queries.h"
 #include "features/stock/stock_texts.h"
@@ -93,7 +94,7 @@ OffcutsTab::OffcutsTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog>
     data::Repo *repoPtr = &repo;
     m_list = new shared::TablePage<Json>(
         QStringLiteral("offcuts"), [repoPtr] { return readOffcuts(*repoPtr); }, this);
-    m_list->setRowId([](const Json &row) { return offcutText(row, "id"); });
+    m_list->setRowId([](const Json &row) { return data::rowId(row); });
     auto *empty = new shared::EmptyState(shell::shellIcon(QStringLiteral("ruler")), texts::noOffcuts(s));
     empty->setBody(texts::noOffcutsBody(s));
     if (canMove) {
@@ -139,7 +140,7 @@ OffcutsTab::OffcutsTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog>
                                 return MCell::button(texts::used(l10n::currentS()),
                                                      shared::kitIcon(shared::KitIcon::check));
                             },
-                        .onButton = [onUsed](const Json &row) { onUsed(offcutText(row, "id")); }});
+                        .onButton = [onUsed](const Json &row) { onUsed(data::rowId(row)); }});
     m_list->setColumns(columns);
 
     auto *column = new QVBoxLayout(this);

@@ -226,11 +226,8 @@ QWidget *StockPage::suppliers(QWidget *parent)
     connect(list, &shared::TablePageView::activated, this, [self, list](const QString &id) {
         if (!self)
             return;
-        for (const Json &row : list->rows())
-            if (row.value("id", "") == id.toStdString()) {
-                self->editSupplier(row);
-                return;
-            }
+        if (const Json *row = list->row(id))
+            self->editSupplier(*row);
     });
     return list;
 }

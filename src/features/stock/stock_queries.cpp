@@ -1,9 +1,9 @@
 #include "features/stock/stock_queries.h"
 
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "features/stock/stock_levels.h"
 
-#include <QDateTime>
 #include <stdexcept>
 
 namespace mirovel::features::stock {
@@ -66,7 +66,7 @@ QCoro::Task<> insertOffcut(data::Repo &repo, Json offcut)
 QCoro::Task<> markOffcutUsed(data::Repo &repo, QString id)
 {
     const QString table = QStringLiteral("offcuts");
-    const Json used{{"used_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
+    const Json used{{"used_at", data::str(data::utcNow())}};
     co_await repo.update(table, id, used);
 }
 

@@ -64,7 +64,7 @@ MCell quantityCell(double qty, const QString &suffix)
 StockTab::StockTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog> catalog, bool lowOnly,
                    bool costs, std::function<void(bool lowOnly)> lowOnlyChanged,
                    std::function<void(const StockLine &line)> open, QWidget *parent)
-    : QWidget(parent), m_figures(std::make_shared<StockFigures>()), m_costs(costs)
+    : QWidget(parent), m_figures(std::make_shared<StockFigures>())
 {
     const l10n::S &s = l10n::currentS();
     auto *tiles = new QWidget(this);
@@ -75,7 +75,6 @@ StockTab::StockTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog> cat
         QStringLiteral("stockLow"), texts::belowMinimum(s),
         [lowOnly, lowOnlyChanged] { lowOnlyChanged(!lowOnly); }, tiles);
     m_low = low->value;
-    m_lowTile = low;
     if (lowOnly)
         low->setBorder(ColorRole::accent, 1.5);
     flow->addWidget(articles);
@@ -158,11 +157,8 @@ StockTab::StockTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog> cat
     connect(m_list, &shared::TablePageView::loaded, this, &StockTab::showFigures);
     if (open)
         connect(m_list, &shared::TablePageView::activated, this, [this, open](const QString &id) {
-            for (const StockLine &line : m_list->rows())
-                if (line.article->id == id.toStdString()) {
-                    open(line);
-                    return;
-                }
+            if (const StockLine *line = m_list->row(id))
+                open(*line);
         });
 }
 

@@ -16,9 +16,8 @@ class Repo;
 }
 
 namespace mirovel::shared {
-class MCard;
 class MLabel;
-} // namespace mirovel::shared
+}
 
 namespace mirovel::features::stock {
 
@@ -44,8 +43,6 @@ private:
     void showFigures();
 
     std::shared_ptr<StockFigures> m_figures;
-    bool m_costs;
-    shared::MCard *m_lowTile;
     shared::MLabel *m_articles;
     shared::MLabel *m_low;
     shared::MLabel *m_value = nullptr;

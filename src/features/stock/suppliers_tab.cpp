@@ -1,5 +1,6 @@
 #include "features/stock/suppliers_tab.h"
 
+#include "data/row_reading.h"
 #include "features/shell/shell_icons.h"
 #include "features/stock/stock_queries.h"
 #include "features/stock/stock_texts.h"
@@ -72,7 +73,7 @@ shared::TablePage<Json> *makeSupplierList(data::Repo &repo, std::function<void()
     data::Repo *repoPtr = &repo;
     auto *list = new shared::TablePage<Json>(
         QStringLiteral("suppliers"), [repoPtr] { return readSuppliers(*repoPtr); }, parent);
-    list->setRowId([](const Json &row) { return textOf(row, "id"); });
+    list->setRowId([](const Json &row) { return data::rowId(row); });
     list->setActivatable(true);
     const l10n::S &s = l10n::currentS();
 
