@@ -48,13 +48,18 @@ public:
     CompaniesSection(AdminPage &page, const Json &data)
         : m_page(page), m_companies(adminList(adminField(data, "companies")))
     {
-        // The text each company is searched in, made once per load.
-        for (const Json &company : m_companies)
+        // The text each company is searched in and its times, read once per load: a keystroke of the
+        // search parses no time.
+        for (const Json &company : m_companies) {
             m_haystacks << QStringList{adminText(adminField(company, "name")),
                                        adminText(adminField(company, "owner_email")),
                                        adminText(adminField(company, "city"))}
                                .join(QLatin1Char(' '))
                                .toLower();
+            m_created << adminTime(adminField(company, "created_at"));
+            std::optional<QDateTime> active = adminTime(adminField(company, "last_activity"));
+            m_active << (active ? active : adminTime(adminField(company, "last_sign_in")));
+        }
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
@@ -125,7 +130,7 @@ public:
         const QString needle = state.search.trimmed().toLower();
         m_shown.clear();
         for (int i = 0; i < m_companies.size(); ++i) {
-            if (!adminWithin(adminField(m_companies[i], "created_at"), state.companyDays, now))
+            if (!adminWithin(m_created[i], state.companyDays, now))
                 continue;
             if (!needle.isEmpty() && !m_haystacks[i].contains(needle))
                 continue;
@@ -133,8 +138,8 @@ public:
         }
         auto passing = [&](std::optional<int> days) {
             qint64 n = 0;
-            for (const Json &company : m_companies)
-                n += adminWithin(adminField(company, "created_at"), days, now) ? 1 : 0;
+            for (const std::optional<QDateTime> &created : m_created)
+                n += adminWithin(created, days, now) ? 1 : 0;
             return n;
         };
         AdminPage *page = &m_page;
@@ -176,16 +181,13 @@ public:
                 owner = QStringLiteral("–");
             const QString city = adminText(adminField(company, "city"));
             name.detail = city.isEmpty() ? owner : owner + QStringLiteral(" · ") + city;
-            std::optional<QDateTime> active = adminTime(adminField(company, "last_activity"));
-            if (!active)
-                active = adminTime(adminField(company, "last_sign_in"));
             const qint64 quotes = adminInt(adminField(company, "quotes"));
             const qint64 members = adminInt(adminField(company, "members"));
             rows.append({shared::MCell::button(QString(), isTicked ? tickedIcon() : untickedIcon()), name,
-                         shared::MCell::plain(adminAgo(s, adminTime(adminField(company, "created_at")), now)),
+                         shared::MCell::plain(adminAgo(s, m_created[index], now)),
                          shared::MCell::number(double(quotes), QString::number(quotes)),
                          shared::MCell::number(double(members), QString::number(members)),
-                         shared::MCell::plain(adminAgo(s, active, now))});
+                         shared::MCell::plain(adminAgo(s, m_active[index], now))});
         }
         m_table->setRows(rows);
     }
@@ -233,6 +235,9 @@ private:
     AdminPage &m_page;
     QList<Json> m_companies;
     QStringList m_haystacks;
+    /** Each company's registration and its last activity (or sign-in), by index. */
+    QList<std::optional<QDateTime>> m_created;
+    QList<std::optional<QDateTime>> m_active;
     QList<int> m_shown;
     AdminFilters *m_filters;
     shared::MLabel *m_caption;

@@ -102,9 +102,13 @@ QString adminStamp(const std::optional<QDateTime> &time, const QDateTime &now)
 
 bool adminWithin(const Json &value, std::optional<int> days, const QDateTime &now)
 {
+    return !days || adminWithin(adminTime(value), days, now);
+}
+
+bool adminWithin(const std::optional<QDateTime> &time, std::optional<int> days, const QDateTime &now)
+{
     if (!days)
         return true;
-    const std::optional<QDateTime> time = adminTime(value);
     if (!time)
         return false;
     if (*days == 1)
