@@ -196,6 +196,7 @@ void OrderPage::showData(OrderData data)
     m_items = std::move(data.items);
     m_plan = std::move(data.plan);
     refresh();
+    fillList();
     checkStock();
 }
 
@@ -235,6 +236,8 @@ void OrderPage::setTexts()
     m_tabs->setValue(m_tab);
     m_track->setTexts();
     refresh();
+    // The cards take their texts when made: a new language makes them anew.
+    fillList();
 }
 
 void OrderPage::refresh()
@@ -262,7 +265,6 @@ void OrderPage::refresh()
     m_banner->setVisible(!m_shortages.empty());
     if (!m_shortages.empty())
         m_banner->setTexts(bannerText(s, m_shortages), texts::view(s));
-    fillList();
 }
 
 void OrderPage::fillList()

@@ -102,7 +102,10 @@ private:
     /** How the page's actions run: the page's busy state, every failure in the one generic text. */
     shared::ActionOptions actionOptions();
     void setTexts();
+    /** The header, buttons, track and banner; the list stays as it is, since being busy or a stock
+     *  check changes nothing in it. */
     void refresh();
+    /** The cards of the tab shown, made anew from the loaded order. */
     void fillList();
     QCoro::Task<> print(std::function<QCoro::Task<QByteArray>()> build, QString fileName);
 
