@@ -82,12 +82,6 @@ QString percentText(double pct)
     return QString::number(tenths / 10, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-double numberOf(const Json &row, const char *key)
-{
-    const auto it = row.find(key);
-    return it != row.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
 /** The printed line of one quote position: its name, or its kind and size when it has none. */
 Json positionLine(const Json &item)
 {

@@ -154,4 +154,10 @@ QString textOf(const Json &object, const char *key)
     return it == object.end() ? QString() : textOf(*it);
 }
 
+double numberOf(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
 } // namespace mirovel::backend

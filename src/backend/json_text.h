@@ -19,4 +19,7 @@ QString textOf(const Json &value);
  *  `object` is not an object. */
 QString textOf(const Json &object, const char *key);
 
+/** The number under `key` of an object; 0 when there is no such key or the value is not a number. */
+double numberOf(const Json &object, const char *key);
+
 } // namespace mirovel::backend

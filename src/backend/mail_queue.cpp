@@ -17,11 +17,6 @@ std::string queueText(const QString &value)
     return value.toStdString();
 }
 
-QString queueStamp(const QDateTime &time)
-{
-    return Store::timestampText(time);
-}
-
 } // namespace
 
 bool MailQueue::isSuppressed(Store &store, const QString &email)
@@ -32,7 +27,7 @@ bool MailQueue::isSuppressed(Store &store, const QString &email)
 
 void MailQueue::enqueue(Store &store, const QList<MailMessage> &messages)
 {
-    const std::string due = queueText(queueStamp(store.now()));
+    const std::string due = queueText(Store::timestampText(store.now()));
     QList<Json> rows;
     rows.reserve(messages.size());
     for (const MailMessage &message : messages)
@@ -54,9 +49,9 @@ QList<MailQueue::Claimed> MailQueue::claim(Store &store, int batch)
         // A claim whose sender stopped before it settled the row goes back to the queue.
         store.exec(QStringLiteral("UPDATE mail_queue SET status = 'pending', claimed_at = NULL "
                                   "WHERE status = 'sending' AND claimed_at <= ?"),
-                   {queueStamp(now.addSecs(-60 * kStaleClaimMinutes))});
+                   {Store::timestampText(now.addSecs(-60 * kStaleClaimMinutes))});
         store.exec(QStringLiteral("DELETE FROM mail_queue WHERE status = 'sent' AND sent_at <= ?"),
-                   {queueStamp(now.addDays(-kKeepSentDays))});
+                   {Store::timestampText(now.addDays(-kKeepSentDays))});
         // One statement takes the rows: on PostgreSQL rows another sender holds are skipped, and
         // the outer condition is checked again on the row as that sender left it; SQLite has one
         // writer at a time.
@@ -69,7 +64,7 @@ QList<MailQueue::Claimed> MailQueue::claim(Store &store, int batch)
                 "ORDER BY next_attempt_at, id LIMIT ?%1) "
                 "RETURNING id, to_address, reply_to, subject, body_text, body_html, attempts")
                 .arg(postgres ? QStringLiteral(" FOR UPDATE SKIP LOCKED") : QString()),
-            {queueStamp(now), queueStamp(now), batch});
+            {Store::timestampText(now), Store::timestampText(now), batch});
         QList<Claimed> claimed;
         while (taken.next()) {
             Claimed mail;
@@ -130,7 +125,7 @@ void MailQueue::settle(Store &store, const Claimed &mail, const QString &error, 
     if (error.isEmpty()) {
         store.exec(QStringLiteral("UPDATE mail_queue SET status = 'sent', sent_at = ?, claimed_at = NULL, "
                                   "last_error = NULL WHERE id = ?"),
-                   {queueStamp(now), mail.id});
+                   {Store::timestampText(now), mail.id});
         ++round.sent;
     } else if (mail.attempts >= kAttempts) {
         store.exec(QStringLiteral("UPDATE mail_queue SET status = 'failed', claimed_at = NULL, "
@@ -144,7 +139,7 @@ void MailQueue::settle(Store &store, const Claimed &mail, const QString &error, 
         const int pause = kRetryMinutes[std::min(mail.attempts, kAttempts - 1) - 1];
         store.exec(QStringLiteral("UPDATE mail_queue SET status = 'pending', claimed_at = NULL, "
                                   "next_attempt_at = ?, last_error = ? WHERE id = ?"),
-                   {queueStamp(now.addSecs(60 * pause)), error.left(500), mail.id});
+                   {Store::timestampText(now.addSecs(60 * pause)), error.left(500), mail.id});
         ++round.retried;
     }
 }

@@ -12,16 +12,6 @@
 
 namespace mirovel::backend {
 
-namespace {
-
-double lineQuantity(const Json &row, const char *key)
-{
-    const auto it = row.find(key);
-    return it != row.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-} // namespace
-
 /** create_purchase_order(p_company, p_supplier) → the new order's id.
  *
  *  A draft order of the company for one of its own suppliers (409 23503 for any other), numbered
@@ -83,7 +73,7 @@ Json Procedures::receivePurchaseOrder(Context &context)
     for (const Json &line :
          selectRows(m_store, QStringLiteral("purchase_order_lines"), QStringLiteral("po_id = ?"), {poId},
                     QStringLiteral("created_at, id"))) {
-        const double outstanding = lineQuantity(line, "qty") - lineQuantity(line, "received_qty");
+        const double outstanding = numberOf(line, "qty") - numberOf(line, "received_qty");
         if (textOf(line, "article_id").isEmpty() || outstanding <= 0)
             continue;
         RowWriter(write, moves)
