@@ -81,6 +81,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -777,8 +778,7 @@ QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
 
 /** Site measurements: the office's list with drawings and every state, a measurement in its editor
  *  (editable and read-only) with the preview of a line, and the field worker's home. */
-QCoro::Task<> visitMeasurements(ShotsRun &run, QWidget *window, data::Repo &repo,
-                                const QStringList &customers)
+QCoro::Task<> visitMeasurements(ShotsRun &run, QWidget *window, data::Repo &repo)
 {
     using features::field::MeasureLine;
     MirovelApp &root = *run.root;
@@ -832,7 +832,6 @@ QCoro::Task<> visitMeasurements(ShotsRun &run, QWidget *window, data::Repo &repo
         const QString table = QStringLiteral("visits");
         rows.push_back(co_await repo.insert(table, row));
     }
-    Q_UNUSED(customers);
 
     const std::function<QCoro::Task<>()> openList = [&root]() -> QCoro::Task<> {
         root.goTo(features::shell::Module::field, 1);
@@ -1003,7 +1002,7 @@ QCoro::Task<> visitCustomersAndField(ShotsRun &run, QWidget *window)
         co_await everyLook(run, window, QStringLiteral("field-visit-form"), openVisit);
         closeDialogs();
         co_await settle();
-        co_await visitMeasurements(run, window, repo, ids);
+        co_await visitMeasurements(run, window, repo);
         root.goTo(features::shell::Module::dashboard);
     } catch (const std::exception &error) {
         run.failures << QStringLiteral("customers: ") + QString::fromUtf8(error.what());
@@ -1018,6 +1017,25 @@ template <typename T> T *inDialogs(const char *name)
             if (T *found = dialog->findChild<T *>(QString::fromLatin1(name)))
                 return found;
     return nullptr;
+}
+
+/** Opens `module` on `tab` of its page of type `Page`, then waits until the tab shows one of the
+ *  children named in `shown`. */
+template <typename Page>
+std::function<QCoro::Task<>()> tabOpener(MirovelApp &root, QWidget *window, features::shell::Module module,
+                                         int tab, std::vector<const char *> shown)
+{
+    return [&root, window, module, tab, shown = std::move(shown)]() -> QCoro::Task<> {
+        const auto page = [window] { return window->findChild<Page *>(); };
+        closeDialogs();
+        root.goTo(module);
+        co_await until([page] { return page() != nullptr; });
+        page()->setTab(tab);
+        co_await until([onPage = page(), &shown] {
+            return std::any_of(shown.begin(), shown.end(),
+                               [onPage](const char *name) { return find<QWidget>(onPage, name) != nullptr; });
+        });
+    };
 }
 
 /** The parameters of a free invoice. */
@@ -1131,33 +1149,17 @@ QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
         const QString invoices = QStringLiteral("invoices");
         co_await repo.update(invoices, repairId, cancelled);
 
-        const auto page = [window] { return window->findChild<features::finance::FinancePage *>(); };
-        const std::function<QCoro::Task<>()> openSummary = [&root, page]() -> QCoro::Task<> {
-            closeDialogs();
-            root.goTo(features::shell::Module::finance);
-            co_await until([page] { return page() != nullptr; });
-            page()->setTab(features::finance::FinancePage::summaryTab);
-            co_await until([window = page()] { return find<QWidget>(window, "summaryChart") != nullptr; });
-        };
+        using features::finance::FinancePage;
+        const auto page = [window] { return window->findChild<FinancePage *>(); };
+        const std::function<QCoro::Task<>()> openSummary = tabOpener<FinancePage>(
+            root, window, features::shell::Module::finance, FinancePage::summaryTab, {"summaryChart"});
         co_await everyLook(run, window, QStringLiteral("finance-summary"), openSummary);
-        const std::function<QCoro::Task<>()> openProfit = [&root, page]() -> QCoro::Task<> {
-            closeDialogs();
-            root.goTo(features::shell::Module::finance);
-            co_await until([page] { return page() != nullptr; });
-            page()->setTab(features::finance::FinancePage::profitTab);
-            co_await until([window = page()] {
-                return find<QWidget>(window, "profitTable") != nullptr ||
-                       find<QWidget>(window, "profitEmpty") != nullptr;
-            });
-        };
+        const std::function<QCoro::Task<>()> openProfit =
+            tabOpener<FinancePage>(root, window, features::shell::Module::finance, FinancePage::profitTab,
+                                   {"profitTable", "profitEmpty"});
         co_await everyLook(run, window, QStringLiteral("finance-profit"), openProfit);
-        const std::function<QCoro::Task<>()> openExpenses = [&root, page]() -> QCoro::Task<> {
-            closeDialogs();
-            root.goTo(features::shell::Module::finance);
-            co_await until([page] { return page() != nullptr; });
-            page()->setTab(features::finance::FinancePage::expensesTab);
-            co_await until([window = page()] { return find<QWidget>(window, "expensesTable") != nullptr; });
-        };
+        const std::function<QCoro::Task<>()> openExpenses = tabOpener<FinancePage>(
+            root, window, features::shell::Module::finance, FinancePage::expensesTab, {"expensesTable"});
         co_await everyLook(run, window, QStringLiteral("finance-expenses"), openExpenses);
         const std::function<QCoro::Task<>()> openExpenseForm = [&openExpenses, page]() -> QCoro::Task<> {
             co_await openExpenses();
@@ -1166,13 +1168,8 @@ QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
         };
         co_await everyLook(run, window, QStringLiteral("finance-expense-form"), openExpenseForm);
         closeDialogs();
-        const std::function<QCoro::Task<>()> openList = [&root, page]() -> QCoro::Task<> {
-            closeDialogs();
-            root.goTo(features::shell::Module::finance);
-            co_await until([page] { return page() != nullptr; });
-            page()->setTab(features::finance::FinancePage::invoicesTab);
-            co_await until([window = page()] { return find<QWidget>(window, "invoicesTable") != nullptr; });
-        };
+        const std::function<QCoro::Task<>()> openList = tabOpener<FinancePage>(
+            root, window, features::shell::Module::finance, FinancePage::invoicesTab, {"invoicesTable"});
         co_await everyLook(run, window, QStringLiteral("finance-invoices"), openList);
         const std::function<QCoro::Task<>()> openDetail = [&root, page, fromQuote]() -> QCoro::Task<> {
             closeDialogs();
@@ -1189,13 +1186,8 @@ QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
         };
         co_await everyLook(run, window, QStringLiteral("finance-payment-form"), openPayment);
         closeDialogs();
-        const std::function<QCoro::Task<>()> openDebts = [&root, page]() -> QCoro::Task<> {
-            closeDialogs();
-            root.goTo(features::shell::Module::finance);
-            co_await until([page] { return page() != nullptr; });
-            page()->setTab(features::finance::FinancePage::debtsTab);
-            co_await until([window = page()] { return find<QWidget>(window, "debtsTable") != nullptr; });
-        };
+        const std::function<QCoro::Task<>()> openDebts = tabOpener<FinancePage>(
+            root, window, features::shell::Module::finance, FinancePage::debtsTab, {"debtsTable"});
         co_await everyLook(run, window, QStringLiteral("finance-debts"), openDebts);
         const std::function<QCoro::Task<>()> openNewFromQuote = [&openList, page]() -> QCoro::Task<> {
             co_await openList();
@@ -1266,14 +1258,10 @@ QCoro::Task<> visitStock(ShotsRun &run, QWidget *window)
         for (const Json &move : moves)
             co_await repo.insert(stockMoves, move);
 
-        const auto page = [window] { return window->findChild<features::stock::StockPage *>(); };
-        const std::function<QCoro::Task<>()> openStock = [&root, page]() -> QCoro::Task<> {
-            closeDialogs();
-            root.goTo(features::shell::Module::stock);
-            co_await until([page] { return page() != nullptr; });
-            page()->setTab(features::stock::StockPage::stockTab);
-            co_await until([window = page()] { return find<QWidget>(window, "stockTable") != nullptr; });
-        };
+        using features::stock::StockPage;
+        const auto page = [window] { return window->findChild<StockPage *>(); };
+        const std::function<QCoro::Task<>()> openStock = tabOpener<StockPage>(
+            root, window, features::shell::Module::stock, StockPage::stockTab, {"stockTable"});
         co_await everyLook(run, window, QStringLiteral("stock-levels"), openStock);
         const std::function<QCoro::Task<>()> openLow = [&openStock, page]() -> QCoro::Task<> {
             co_await openStock();
@@ -1293,16 +1281,9 @@ QCoro::Task<> visitStock(ShotsRun &run, QWidget *window)
         };
         co_await everyLook(run, window, QStringLiteral("stock-movement-form"), openMove);
         closeDialogs();
-        const std::function<QCoro::Task<>()> openOffcuts = [&root, page]() -> QCoro::Task<> {
-            closeDialogs();
-            root.goTo(features::shell::Module::stock);
-            co_await until([page] { return page() != nullptr; });
-            page()->setTab(features::stock::StockPage::offcutsTab);
-            co_await until([window = page()] {
-                return find<QWidget>(window, "offcutsTable") != nullptr ||
-                       find<QWidget>(window, "offcutsEmpty") != nullptr;
-            });
-        };
+        const std::function<QCoro::Task<>()> openOffcuts =
+            tabOpener<StockPage>(root, window, features::shell::Module::stock, StockPage::offcutsTab,
+                                 {"offcutsTable", "offcutsEmpty"});
         co_await everyLook(run, window, QStringLiteral("stock-offcuts-empty"), openOffcuts);
         std::vector<Json> pieces;
         const char *racks[] = {"Rafti A2", "Rafti A2", nullptr, "Rafti B1"};
@@ -1321,13 +1302,8 @@ QCoro::Task<> visitStock(ShotsRun &run, QWidget *window)
         for (const Json &offcut : pieces)
             co_await repo.insert(offcutsTable, offcut);
         co_await everyLook(run, window, QStringLiteral("stock-offcuts"), openOffcuts);
-        const std::function<QCoro::Task<>()> openSuppliers = [&root, page]() -> QCoro::Task<> {
-            closeDialogs();
-            root.goTo(features::shell::Module::stock);
-            co_await until([page] { return page() != nullptr; });
-            page()->setTab(features::stock::StockPage::suppliersTab);
-            co_await until([window = page()] { return find<QWidget>(window, "suppliersTable") != nullptr; });
-        };
+        const std::function<QCoro::Task<>()> openSuppliers = tabOpener<StockPage>(
+            root, window, features::shell::Module::stock, StockPage::suppliersTab, {"suppliersTable"});
         co_await everyLook(run, window, QStringLiteral("stock-suppliers"), openSuppliers);
         const std::function<QCoro::Task<>()> openForm = [&openSuppliers, page]() -> QCoro::Task<> {
             co_await openSuppliers();
