@@ -108,20 +108,18 @@ Json Procedures::insertInvoice(Context &context, const QString &companyId, Json 
                                double rate, int days)
 {
     const QDate day = today();
-    const double subtotal = round2(net);
-    const double vat = engine::invoiceVat(subtotal, rate);
-    const double total = round2(subtotal + vat);
-    if (std::abs(total) > bounds::money)
+    const engine::InvoiceTotals figures = engine::invoiceTotals(net, rate);
+    if (std::abs(figures.total) > bounds::money)
         throw ApiError::checkViolation(QStringLiteral("invoices"), QStringLiteral("invoices_total_check"));
     invoice["company_id"] = s(companyId);
     invoice["number"] = "F-" + s(nextNumber(companyId, QStringLiteral("invoice"), day.year()));
     invoice["status"] = "open";
     invoice["issue_date"] = s(day.toString(Qt::ISODate));
     invoice["due_date"] = s(day.addDays(days).toString(Qt::ISODate));
-    invoice["subtotal"] = subtotal;
+    invoice["subtotal"] = figures.subtotal;
     invoice["vat_rate"] = rate;
-    invoice["vat"] = vat;
-    invoice["total"] = total;
+    invoice["vat"] = figures.vat;
+    invoice["total"] = figures.total;
     invoice["paid"] = 0;
     invoice["created_by"] = s(context.caller.userId);
     step(QStringLiteral("invoice:insert"));

@@ -29,17 +29,15 @@ InvoiceDocument sampleInvoice(l10n::Lang lang, int lineCount)
                              {"unit_price", unitPrice},
                              {"total", total}});
     }
-    const double subtotal = engine::round2(net);
-    const double vat = engine::invoiceVat(subtotal, 18);
-    const double total = engine::round2(subtotal + vat);
+    const engine::InvoiceTotals figures = engine::invoiceTotals(net, 18);
     document.invoice = Json{{"number", "F-2026-0042"},
                             {"status", "partial"},
                             {"issue_date", "2026-03-14"},
                             {"due_date", "2026-03-29"},
-                            {"subtotal", subtotal},
+                            {"subtotal", figures.subtotal},
                             {"vat_rate", 18},
-                            {"vat", vat},
-                            {"total", total},
+                            {"vat", figures.vat},
+                            {"total", figures.total},
                             {"paid", 2500},
                             {"notes", "Pagesa me transfertë bankare. Ju lutemi shënoni numrin e faturës."},
                             {"lines", lines},

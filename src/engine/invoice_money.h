@@ -25,6 +25,23 @@ inline double invoiceVat(double net, double ratePercent)
     return std::round(net * ratePercent) / 100.0;
 }
 
+/** An invoice's figures from the sum of its line amounts. */
+struct InvoiceTotals
+{
+    double subtotal = 0;
+    double vat = 0;
+    double total = 0;
+};
+
+/** The net to the cent, the VAT on that net, and their sum to the cent: the VAT is taken from the
+ *  rounded net, so that a sum of lines a hair under a half cent cannot move it. */
+inline InvoiceTotals invoiceTotals(double net, double ratePercent)
+{
+    const double subtotal = round2(net);
+    const double vat = invoiceVat(subtotal, ratePercent);
+    return {subtotal, vat, round2(subtotal + vat)};
+}
+
 /** What is left to pay; negative when overpaid. */
 inline double invoiceLeft(double total, double paid)
 {
