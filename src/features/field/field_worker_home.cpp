@@ -2,9 +2,9 @@
 
 #include "app/session.h"
 #include "features/field/measure_icons.h"
-#include "features/field/measure_texts.h"
 #include "features/field/measures_page.h"
 #include "features/shell/services.h"
+#include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
 #include "shared/page.h"
@@ -77,7 +77,7 @@ void FieldWorkerHome::setTexts()
     for (QAction *action : m_langMenu->actions())
         action->setChecked(action->objectName() == QStringLiteral("lang_") + s.lang().code());
     m_accountMenu->actions().at(0)->setText(s.signOut());
-    m_accountMenu->actions().at(1)->setText(measure_texts::deleteAccount(s));
+    m_accountMenu->actions().at(1)->setText(shell::texts::deleteAccount(s));
 }
 
 } // namespace mirovel::features::field

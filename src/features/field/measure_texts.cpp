@@ -214,9 +214,4 @@ QString siteMeasurements(const l10n::S &s)
     return t(s, "Matjet nga terreni", "Site measurements", "Merenja sa terena");
 }
 
-QString deleteAccount(const l10n::S &s)
-{
-    return t(s, "Fshi llogarinë", "Delete account", "Obriši nalog");
-}
-
 } // namespace mirovel::features::field::measure_texts

@@ -52,6 +52,5 @@ QString quoteCreated(const l10n::S &s);
 // The hub and the field worker's home.
 QString agenda(const l10n::S &s);
 QString siteMeasurements(const l10n::S &s);
-QString deleteAccount(const l10n::S &s);
 
 } // namespace mirovel::features::field::measure_texts
