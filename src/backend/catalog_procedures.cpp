@@ -282,8 +282,7 @@ Json Procedures::importArticles(Context &context)
     if (rows.size() > kMaxImportRows)
         throw ApiError::validationFailed(QStringLiteral("at most %1 rows per import").arg(kMaxImportRows));
     // Two imports of one company run one after the other, so both see each other's new codes.
-    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
-        m_store.exec(QStringLiteral("SELECT id FROM companies WHERE id = ? FOR UPDATE"), {companyId});
+    lockRow(m_store, QStringLiteral("companies"), QStringLiteral("id"), companyId);
 
     QHash<QString, QString> idByCode; // ASCII-lower-cased code of an active article → its id
     {
@@ -410,8 +409,7 @@ Json Procedures::seedCatalog(Context &context)
     requireRole(context.caller, companyId, roles::MGR, QStringLiteral("seed_catalog"));
     // Concurrent calls for one company queue here until the first commits, and then find its
     // rows. SQLite's write transaction already excludes every other writer.
-    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
-        m_store.exec(QStringLiteral("SELECT id FROM companies WHERE id = ? FOR UPDATE"), {companyId});
+    lockRow(m_store, QStringLiteral("companies"), QStringLiteral("id"), companyId);
 
     StarterWriter writer(m_store, companyId);
     if (!writer.hasActiveSystem()) {

@@ -140,10 +140,8 @@ Json Procedures::invoiceFromQuote(Context &context)
     requireRole(context.caller, companyId, roles::BILL, QStringLiteral("invoice_from_quote"));
     // Two invoices of one quote at once: the second waits here for the first and then finds it
     // (SQLite's write transaction already excludes every other writer).
-    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres) {
-        m_store.exec(QStringLiteral("SELECT 1 FROM quotes WHERE id = ? FOR UPDATE"), {quoteId});
+    if (lockRow(m_store, QStringLiteral("quotes"), QStringLiteral("id"), quoteId))
         quoteRow = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
-    }
     const Json &quote = *quoteRow;
 
     const auto status = engine::quoteStatusFromName(textOf(quote, "status").toStdString());

@@ -93,8 +93,7 @@ Json Procedures::quoteFromMeasurement(Context &context)
         throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("p_visit is required"));
     // Two conversions of one visit at once: the second waits here for the first and then answers its
     // quote (SQLite's write transaction already excludes every other writer).
-    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
-        m_store.exec(QStringLiteral("SELECT 1 FROM visits WHERE id = ? FOR UPDATE"), {visitId});
+    lockRow(m_store, QStringLiteral("visits"), QStringLiteral("id"), visitId);
     const auto visit = selectRow(m_store, QStringLiteral("visits"), QStringLiteral("id = ?"), {visitId});
     const Permissions permissions(m_store, context.caller);
     // Another company's visit is as absent as a missing one: its existence is not told.

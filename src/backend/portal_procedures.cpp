@@ -259,8 +259,8 @@ std::optional<Json> Procedures::portalQuoteRow(const QString &token, const QStri
         QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
     // Two decisions at once: the second waits here for the first to commit, then sees its status.
     // SQLite's write transaction already holds every other writer off.
-    if (lock && m_store.dialect().kind() == SqlDialect::Kind::Postgres)
-        m_store.exec(QStringLiteral("SELECT 1 FROM quotes WHERE public_token_hash = ? FOR UPDATE"), {hash});
+    if (lock)
+        lockRow(m_store, QStringLiteral("quotes"), QStringLiteral("public_token_hash"), hash);
     const auto quote =
         selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("public_token_hash = ?"), {hash});
     if (!quote)

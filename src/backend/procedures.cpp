@@ -762,8 +762,7 @@ Json Procedures::saveQuoteTexts(Context &context)
     // Only this language's entry changes: the row is read and written in one transaction, locked
     // on PostgreSQL (SQLite's write transaction already excludes every other writer), so another
     // member saving another language at the same time keeps theirs.
-    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
-        m_store.exec(QStringLiteral("SELECT id FROM companies WHERE id = ? FOR UPDATE"), {companyId});
+    lockRow(m_store, QStringLiteral("companies"), QStringLiteral("id"), companyId);
     const auto company =
         selectRow(m_store, QStringLiteral("companies"), QStringLiteral("id = ?"), {companyId});
     if (!company)
@@ -858,9 +857,7 @@ Json Procedures::quoteToOrder(Context &context)
 {
     // Two conversions of one quote at once: the second waits here until the first commits, and then
     // finds its order (SQLite's write transaction already excludes every other writer).
-    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
-        m_store.exec(QStringLiteral("SELECT 1 FROM quotes WHERE id = ? FOR UPDATE"),
-                     {requiredText(context.params, "p_quote")});
+    lockRow(m_store, QStringLiteral("quotes"), QStringLiteral("id"), requiredText(context.params, "p_quote"));
     const Json quote = convertibleQuote(context);
     const QString quoteId = textOf(quote["id"]);
     const QString companyId = textOf(quote["company_id"]);

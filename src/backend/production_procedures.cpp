@@ -54,8 +54,7 @@ void Procedures::lockOrder(const QString &orderId)
 {
     // Two moves of one order's units at once would each derive the order's stage from what it saw
     // before the other committed; the order row's lock makes the second wait and see the first.
-    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
-        m_store.exec(QStringLiteral("SELECT 1 FROM orders WHERE id = ? FOR UPDATE"), {orderId});
+    lockRow(m_store, QStringLiteral("orders"), QStringLiteral("id"), orderId);
 }
 
 QString Procedures::deriveItemStage(const QString &itemId)

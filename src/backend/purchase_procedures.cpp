@@ -57,8 +57,7 @@ Json Procedures::receivePurchaseOrder(Context &context)
     requireRole(context.caller, companyId, roles::COST, QStringLiteral("receive_purchase_order"));
 
     step(QStringLiteral("receive_purchase_order:found"));
-    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
-        m_store.exec(QStringLiteral("SELECT 1 FROM purchase_orders WHERE id = ? FOR UPDATE"), {poId});
+    lockRow(m_store, QStringLiteral("purchase_orders"), QStringLiteral("id"), poId);
     const Json order =
         selectRowBy(m_store, QStringLiteral("purchase_orders"), QStringLiteral("id"), poId.toStdString());
     const auto status = engine::purchaseOrderStatusFromName(textOf(order, "status").toStdString());

@@ -4,6 +4,7 @@
 #include "backend/crypto.h"
 #include "backend/request_deadline.h"
 #include "backend/schema.h"
+#include "backend/sql_dialect.h"
 #include "backend/store.h"
 
 #include <QSqlQuery>
@@ -277,6 +278,14 @@ int updateRows(Store &store, const QString &tableName, const Json &values, const
                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + whereSql,
                    all);
     return query.numRowsAffected();
+}
+
+bool lockRow(Store &store, const QString &table, const QString &column, const QVariant &value)
+{
+    if (store.dialect().kind() != SqlDialect::Kind::Postgres)
+        return false;
+    store.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? FOR UPDATE").arg(table, column), {value});
+    return true;
 }
 
 qint64 nextCounter(Store &store, const QString &companyId, const QString &name, int year)

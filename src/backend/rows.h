@@ -59,6 +59,12 @@ void runPrepared(Store &store, const QList<PreparedInsert> &statements);
 int updateRows(Store &store, const QString &table, const Json &values, const QString &whereSql,
                const QVariantList &binds);
 
+/** Makes concurrent writers of one row take turns for the rest of the caller's transaction: a second
+ *  caller waits here until the first commits, then reads what it wrote. A row lock on PostgreSQL;
+ *  SQLite's write transaction already excludes every other writer, so there nothing is run. True
+ *  when a lock was taken (a row read before may have changed meanwhile). */
+bool lockRow(Store &store, const QString &table, const QString &column, const QVariant &value);
+
 /** The next value of a company's named counter for a year (1 first), drawn inside the caller's
  *  transaction: concurrent draws wait for each other on the counter's row, so no value is given twice.
  *  A counter that does not run by year uses year 0. */

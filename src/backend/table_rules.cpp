@@ -74,8 +74,7 @@ void checkRoomForPosition(const WriteContext &context, const QString &quoteId)
     Store &store = context.store;
     // Positions added to one quote at once are counted one after the other (SQLite's write
     // transaction already excludes every other writer).
-    if (store.dialect().kind() == SqlDialect::Kind::Postgres)
-        store.exec(QStringLiteral("SELECT 1 FROM quotes WHERE id = ? FOR UPDATE"), {quoteId});
+    lockRow(store, QStringLiteral("quotes"), QStringLiteral("id"), quoteId);
     StoreQuery count =
         store.exec(QStringLiteral("SELECT COUNT(*) FROM quote_items WHERE quote_id = ?"), {quoteId});
     if (count.next() && count.value(0).toLongLong() >= maxPositionsPerQuote)
@@ -410,9 +409,7 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
         // The invoice row is locked before it is read: two payments at once then sum each other's
         // amounts in afterWrite, and a cancellation committed meanwhile is seen here (SQLite's write
         // transaction already excludes every other writer).
-        if (context.store.dialect().kind() == SqlDialect::Kind::Postgres)
-            context.store.exec(QStringLiteral("SELECT 1 FROM invoices WHERE id = ? FOR UPDATE"),
-                               {textOf(row, "invoice_id")});
+        lockRow(context.store, QStringLiteral("invoices"), QStringLiteral("id"), textOf(row, "invoice_id"));
         const Json invoice =
             selectRowBy(context.store, QStringLiteral("invoices"), QStringLiteral("id"), row["invoice_id"]);
         if (!invoice.is_null()) {
