@@ -30,6 +30,11 @@ public:
               const std::optional<QString> &de = std::nullopt,
               const std::optional<QString> &it = std::nullopt,
               const std::optional<QString> &fr = std::nullopt) const;
+    /** The same from UTF-8 literals written side by side, as the modules' text tables give them. */
+    QString t(const char *sq, const char *en, const char *sr) const
+    {
+        return t(QString::fromUtf8(sq), QString::fromUtf8(en), QString::fromUtf8(sr));
+    }
 
     // Actions and common words
     QString save() const;

@@ -4,214 +4,205 @@
 
 namespace mirovel::features::field::measure_texts {
 
-namespace {
-
-QString t(const l10n::S &s, const char *sq, const char *en, const char *sr)
-{
-    return s.t(QString::fromUtf8(sq), QString::fromUtf8(en), QString::fromUtf8(sr));
-}
-
-} // namespace
-
 QString measurement(const l10n::S &s)
 {
-    return t(s, "Matje", "Measurement", "Merenje");
+    return s.t("Matje", "Measurement", "Merenje");
 }
 
 QString measurements(const l10n::S &s)
 {
-    return t(s, "Matjet", "Measurements", "Merenja");
+    return s.t("Matjet", "Measurements", "Merenja");
 }
 
 QString customer(const l10n::S &s)
 {
-    return t(s, "Klienti", "Customer", "Kupac");
+    return s.t("Klienti", "Customer", "Kupac");
 }
 
 QString fullName(const l10n::S &s)
 {
-    return t(s, "Emri dhe mbiemri", "Full name", "Ime i prezime");
+    return s.t("Emri dhe mbiemri", "Full name", "Ime i prezime");
 }
 
 QString phone(const l10n::S &s)
 {
-    return t(s, "Telefoni", "Phone", "Telefon");
+    return s.t("Telefoni", "Phone", "Telefon");
 }
 
 QString address(const l10n::S &s)
 {
-    return t(s, "Adresa", "Address", "Adresa");
+    return s.t("Adresa", "Address", "Adresa");
 }
 
 QString sizes(const l10n::S &s)
 {
-    return t(s, "Masat", "Sizes", "Mere");
+    return s.t("Masat", "Sizes", "Mere");
 }
 
 QString addSize(const l10n::S &s)
 {
-    return t(s, "Shto masë", "Add size", "Dodaj meru");
+    return s.t("Shto masë", "Add size", "Dodaj meru");
 }
 
 QString notesForOffice(const l10n::S &s)
 {
-    return t(s, "Shënime për zyrën (ngjyra, xhami, kati, qasja…)",
-             "Notes for the office (colour, glass, floor, access…)", "Napomene za kancelariju");
+    return s.t("Shënime për zyrën (ngjyra, xhami, kati, qasja…)",
+               "Notes for the office (colour, glass, floor, access…)", "Napomene za kancelariju");
 }
 
 QString sendToOffice(const l10n::S &s)
 {
-    return t(s, "Dërgo në zyrë", "Send to office", "Pošalji");
+    return s.t("Dërgo në zyrë", "Send to office", "Pošalji");
 }
 
 QString sentToOffice(const l10n::S &s)
 {
-    return t(s, "Matjet u dërguan në zyrë.", "Measurements sent to the office.", "Merenja su poslata.");
+    return s.t("Matjet u dërguan në zyrë.", "Measurements sent to the office.", "Merenja su poslata.");
 }
 
 QString enterOneSize(const l10n::S &s)
 {
-    return t(s, "Shkruani të paktën një masë (gjerësia dhe lartësia, min. 300 mm).",
-             "Enter at least one size (width and height, min. 300 mm).",
-             "Upišite bar jednu meru (širina i visina, min. 300 mm).");
+    return s.t("Shkruani të paktën një masë (gjerësia dhe lartësia, min. 300 mm).",
+               "Enter at least one size (width and height, min. 300 mm).",
+               "Upišite bar jednu meru (širina i visina, min. 300 mm).");
 }
 
 QString roomHint(const l10n::S &s)
 {
-    return t(s, "Vendi (p.sh. Kuzhina)", "Room (e.g. Kitchen)", "Prostorija");
+    return s.t("Vendi (p.sh. Kuzhina)", "Room (e.g. Kitchen)", "Prostorija");
 }
 
 QString copy(const l10n::S &s)
 {
-    return t(s, "Kopjo", "Copy", "Kopiraj");
+    return s.t("Kopjo", "Copy", "Kopiraj");
 }
 
 QString pieces(const l10n::S &s)
 {
-    return t(s, "Copë", "Pieces", "Komada");
+    return s.t("Copë", "Pieces", "Komada");
 }
 
 QString enterSizes(const l10n::S &s)
 {
-    return t(s, "Shkruani masat", "Enter sizes", "Unesite mere");
+    return s.t("Shkruani masat", "Enter sizes", "Unesite mere");
 }
 
 QString view(const l10n::S &s)
 {
-    return t(s, "Shiko", "View", "Prikaži");
+    return s.t("Shiko", "View", "Prikaži");
 }
 
 QString withShutter(const l10n::S &s)
 {
-    return t(s, "Me roletë", "With shutter", "Sa roletnom");
+    return s.t("Me roletë", "With shutter", "Sa roletnom");
 }
 
 QString noteHint(const l10n::S &s)
 {
-    return t(s, "Shënim (hapja, shtesa poshtë, ngjyra…)", "Note (opening, extension below, colour…)",
-             "Napomena (otvaranje, proširenje, boja…)");
+    return s.t("Shënim (hapja, shtesa poshtë, ngjyra…)", "Note (opening, extension below, colour…)",
+               "Napomena (otvaranje, proširenje, boja…)");
 }
 
 QString pcs(const l10n::S &s)
 {
-    return t(s, "copë", "pcs", "kom");
+    return s.t("copë", "pcs", "kom");
 }
 
 QString withShutterLower(const l10n::S &s)
 {
-    return t(s, "me roletë", "with shutter", "sa roletnom");
+    return s.t("me roletë", "with shutter", "sa roletnom");
 }
 
 QString previewNote(const l10n::S &s)
 {
-    return t(s, "Parapamje: pamje nga brenda. Hapjet, xhamin dhe ngjyrën i zgjedh zyra në ofertë.",
-             "Preview, seen from inside. The office sets openings, glass and colour on the quote.",
-             "Pregled iznutra. Kancelarija bira otvaranja, staklo i boju.");
+    return s.t("Parapamje: pamje nga brenda. Hapjet, xhamin dhe ngjyrën i zgjedh zyra në ofertë.",
+               "Preview, seen from inside. The office sets openings, glass and colour on the quote.",
+               "Pregled iznutra. Kancelarija bira otvaranja, staklo i boju.");
 }
 
 QString myMeasurements(const l10n::S &s)
 {
-    return t(s, "Matjet e mia", "My measurements", "Moja merenja");
+    return s.t("Matjet e mia", "My measurements", "Moja merenja");
 }
 
 QString myMeasurementsBody(const l10n::S &s)
 {
-    return t(s, "Shkruani masat te klienti dhe dërgojini në zyrë. Zyra e bën ofertën.",
-             "Take the sizes at the customer and send them to the office. The office makes the quote.",
-             "Upišite mere kod kupca i pošaljite ih u kancelariju. Kancelarija pravi ponudu.");
+    return s.t("Shkruani masat te klienti dhe dërgojini në zyrë. Zyra e bën ofertën.",
+               "Take the sizes at the customer and send them to the office. The office makes the quote.",
+               "Upišite mere kod kupca i pošaljite ih u kancelariju. Kancelarija pravi ponudu.");
 }
 
 QString noneSentYet(const l10n::S &s)
 {
-    return t(s,
-             "Ende nuk ka matje të dërguara nga terreni. Shtoni një punëtor me rolin \"Terren\" te Cilësimet "
-             "→ Ekipi.",
-             "No measurements sent from the field yet. Add a team member with the \"Field\" role in Settings "
-             "→ Team.",
-             "Još nema merenja sa terena. Dodajte člana tima sa ulogom \"Teren\".");
+    return s.t(
+        "Ende nuk ka matje të dërguara nga terreni. Shtoni një punëtor me rolin \"Terren\" te Cilësimet "
+        "→ Ekipi.",
+        "No measurements sent from the field yet. Add a team member with the \"Field\" role in Settings "
+        "→ Team.",
+        "Još nema merenja sa terena. Dodajte člana tima sa ulogom \"Teren\".");
 }
 
 QString noneYet(const l10n::S &s)
 {
-    return t(s, "Asnjë matje ende. Shtypni \"Matje e re\".", "No measurements yet. Tap \"New measurement\".",
-             "Još nema merenja. Pritisnite \"Novo merenje\".");
+    return s.t("Asnjë matje ende. Shtypni \"Matje e re\".", "No measurements yet. Tap \"New measurement\".",
+               "Još nema merenja. Pritisnite \"Novo merenje\".");
 }
 
 QString newMeasurement(const l10n::S &s)
 {
-    return t(s, "Matje e re", "New measurement", "Novo merenje");
+    return s.t("Matje e re", "New measurement", "Novo merenje");
 }
 
 QString quoted(const l10n::S &s)
 {
-    return t(s, "Ofertë e bërë", "Quoted", "Ponuda urađena");
+    return s.t("Ofertë e bërë", "Quoted", "Ponuda urađena");
 }
 
 QString draft(const l10n::S &s)
 {
-    return t(s, "Draft", "Draft", "Nacrt");
+    return s.t("Draft", "Draft", "Nacrt");
 }
 
 QString sentStatus(const l10n::S &s)
 {
-    return t(s, "Dërguar në zyrë", "Sent to office", "Poslato");
+    return s.t("Dërguar në zyrë", "Sent to office", "Poslato");
 }
 
 QString noName(const l10n::S &s)
 {
-    return t(s, "Pa emër", "No name", "Bez imena");
+    return s.t("Pa emër", "No name", "Bez imena");
 }
 
 QString positions(const l10n::S &s)
 {
-    return t(s, "pozicione", "positions", "pozicija");
+    return s.t("pozicione", "positions", "pozicija");
 }
 
 QString createQuote(const l10n::S &s)
 {
-    return t(s, "Krijo ofertë", "Create quote", "Napravi ponudu");
+    return s.t("Krijo ofertë", "Create quote", "Napravi ponudu");
 }
 
 QString openQuote(const l10n::S &s)
 {
-    return t(s, "Hap ofertën", "Open quote", "Otvori ponudu");
+    return s.t("Hap ofertën", "Open quote", "Otvori ponudu");
 }
 
 QString quoteCreated(const l10n::S &s)
 {
-    return t(s, "Oferta u krijua nga matjet. Kontrolloni hapjet dhe çmimet.",
-             "Quote created from the measurements. Check openings and prices.",
-             "Ponuda je napravljena iz merenja. Proverite otvaranja i cene.");
+    return s.t("Oferta u krijua nga matjet. Kontrolloni hapjet dhe çmimet.",
+               "Quote created from the measurements. Check openings and prices.",
+               "Ponuda je napravljena iz merenja. Proverite otvaranja i cene.");
 }
 
 QString agenda(const l10n::S &s)
 {
-    return t(s, "Agjenda", "Agenda", "Agenda");
+    return s.t("Agjenda", "Agenda", "Agenda");
 }
 
 QString siteMeasurements(const l10n::S &s)
 {
-    return t(s, "Matjet nga terreni", "Site measurements", "Merenja sa terena");
+    return s.t("Matjet nga terreni", "Site measurements", "Merenja sa terena");
 }
 
 } // namespace mirovel::features::field::measure_texts

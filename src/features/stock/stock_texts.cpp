@@ -4,184 +4,175 @@
 
 namespace mirovel::features::stock::texts {
 
-namespace {
-
-QString t(const l10n::S &s, const char *sq, const char *en, const char *sr)
-{
-    return s.t(QString::fromUtf8(sq), QString::fromUtf8(en), QString::fromUtf8(sr));
-}
-
-} // namespace
-
 QString stockTab(const l10n::S &s)
 {
-    return t(s, "Stoku", "Stock", "Zalihe");
+    return s.t("Stoku", "Stock", "Zalihe");
 }
 QString offcuts(const l10n::S &s)
 {
-    return t(s, "Mbetjet", "Offcuts", "Ostaci");
+    return s.t("Mbetjet", "Offcuts", "Ostaci");
 }
 QString purchaseOrders(const l10n::S &s)
 {
-    return t(s, "Porositë e blerjes", "Purchase orders", "Narudžbenice");
+    return s.t("Porositë e blerjes", "Purchase orders", "Narudžbenice");
 }
 QString suppliers(const l10n::S &s)
 {
-    return t(s, "Furnitorët", "Suppliers", "Dobavljači");
+    return s.t("Furnitorët", "Suppliers", "Dobavljači");
 }
 QString addOffcut(const l10n::S &s)
 {
-    return t(s, "Shto mbetje", "Add offcut", "Dodaj ostatak");
+    return s.t("Shto mbetje", "Add offcut", "Dodaj ostatak");
 }
 QString newOrder(const l10n::S &s)
 {
-    return t(s, "Porosi e re", "New order", "Nova narudžbenica");
+    return s.t("Porosi e re", "New order", "Nova narudžbenica");
 }
 QString newSupplier(const l10n::S &s)
 {
-    return t(s, "Furnitor i ri", "New supplier", "Novi dobavljač");
+    return s.t("Furnitor i ri", "New supplier", "Novi dobavljač");
 }
 QString noSuppliers(const l10n::S &s)
 {
-    return t(s, "Ende pa furnitorë", "No suppliers yet", "Još nema dobavljača");
+    return s.t("Ende pa furnitorë", "No suppliers yet", "Još nema dobavljača");
 }
 QString noSuppliersBody(const l10n::S &s)
 {
-    return t(s, "Shtoni furnitorët e profileve, xhamit dhe mekanizmave.",
-             "Add your profile, glass and hardware suppliers.",
-             "Dodajte dobavljače profila, stakla i okova.");
+    return s.t("Shtoni furnitorët e profileve, xhamit dhe mekanizmave.",
+               "Add your profile, glass and hardware suppliers.",
+               "Dodajte dobavljače profila, stakla i okova.");
 }
 QString contact(const l10n::S &s)
 {
-    return t(s, "Kontakti", "Contact", "Kontakt");
+    return s.t("Kontakti", "Contact", "Kontakt");
 }
 QString contactPerson(const l10n::S &s)
 {
-    return t(s, "Personi kontaktues", "Contact person", "Kontakt osoba");
+    return s.t("Personi kontaktues", "Contact person", "Kontakt osoba");
 }
 QString addSupplierFirst(const l10n::S &s)
 {
-    return t(s, "Shtoni së pari një furnitor.", "Add a supplier first.", "Prvo dodajte dobavljača.");
+    return s.t("Shtoni së pari një furnitor.", "Add a supplier first.", "Prvo dodajte dobavljača.");
 }
 QString newPurchaseOrder(const l10n::S &s)
 {
-    return t(s, "Porosi e re blerjeje", "New purchase order", "Nova narudžbenica");
+    return s.t("Porosi e re blerjeje", "New purchase order", "Nova narudžbenica");
 }
 QString supplier(const l10n::S &s)
 {
-    return t(s, "Furnitori", "Supplier", "Dobavljač");
+    return s.t("Furnitori", "Supplier", "Dobavljač");
 }
 QString articles(const l10n::S &s)
 {
-    return t(s, "Artikuj", "Articles", "Artikli");
+    return s.t("Artikuj", "Articles", "Artikli");
 }
 QString belowMinimum(const l10n::S &s)
 {
-    return t(s, "Nën minimum", "Below minimum", "Ispod minimuma");
+    return s.t("Nën minimum", "Below minimum", "Ispod minimuma");
 }
 QString stockValue(const l10n::S &s)
 {
-    return t(s, "Vlera e stokut", "Stock value", "Vrednost zaliha");
+    return s.t("Vlera e stokut", "Stock value", "Vrednost zaliha");
 }
 QString code(const l10n::S &s)
 {
-    return t(s, "Kodi", "Code", "Šifra");
+    return s.t("Kodi", "Code", "Šifra");
 }
 QString inStock(const l10n::S &s)
 {
-    return t(s, "Në stok", "In stock", "Na stanju");
+    return s.t("Në stok", "In stock", "Na stanju");
 }
 QString minimum(const l10n::S &s)
 {
-    return t(s, "Minimumi", "Minimum", "Minimum");
+    return s.t("Minimumi", "Minimum", "Minimum");
 }
 QString out(const l10n::S &s)
 {
-    return t(s, "Mungon", "Out", "Nema");
+    return s.t("Mungon", "Out", "Nema");
 }
 QString low(const l10n::S &s)
 {
-    return t(s, "I ulët", "Low", "Nisko");
+    return s.t("I ulët", "Low", "Nisko");
 }
 QString ok(const l10n::S &s)
 {
-    return t(s, "Në rregull", "OK", "U redu");
+    return s.t("Në rregull", "OK", "U redu");
 }
 QString nothingBelowMinimum(const l10n::S &s)
 {
-    return t(s, "Asgjë nën minimum", "Nothing below minimum", "Ništa ispod minimuma");
+    return s.t("Asgjë nën minimum", "Nothing below minimum", "Ništa ispod minimuma");
 }
 QString record(const l10n::S &s)
 {
-    return t(s, "Regjistro", "Record", "Evidentiraj");
+    return s.t("Regjistro", "Record", "Evidentiraj");
 }
 QString movement(const l10n::S &s)
 {
-    return t(s, "Lëvizja", "Movement", "Promena");
+    return s.t("Lëvizja", "Movement", "Promena");
 }
 QString stockIn(const l10n::S &s)
 {
-    return t(s, "Hyrje në stok", "Stock in", "Ulaz");
+    return s.t("Hyrje në stok", "Stock in", "Ulaz");
 }
 QString stockOut(const l10n::S &s)
 {
-    return t(s, "Dalje nga stoku", "Stock out", "Izlaz");
+    return s.t("Dalje nga stoku", "Stock out", "Izlaz");
 }
 QString countNow(const l10n::S &s)
 {
-    return t(s, "Numërim: sasia e saktë tani", "Count: exact quantity now", "Popis: tačna količina sada");
+    return s.t("Numërim: sasia e saktë tani", "Count: exact quantity now", "Popis: tačna količina sada");
 }
 QString inStockNow(const l10n::S &s)
 {
-    return t(s, "Tani në stok", "In stock now", "Trenutno");
+    return s.t("Tani në stok", "In stock now", "Trenutno");
 }
 QString quantityNegative(const l10n::S &s)
 {
-    return t(s, "Sasia nuk mund të jetë negative.", "Quantity cannot be negative.",
-             "Količina ne može biti negativna.");
+    return s.t("Sasia nuk mund të jetë negative.", "Quantity cannot be negative.",
+               "Količina ne može biti negativna.");
 }
 QString noOffcuts(const l10n::S &s)
 {
-    return t(s, "Ende pa mbetje", "No offcuts yet", "Još nema ostataka");
+    return s.t("Ende pa mbetje", "No offcuts yet", "Još nema ostataka");
 }
 QString noOffcutsBody(const l10n::S &s)
 {
-    return t(s, "Ruani copat mbi 500 mm që mbesin nga prerja, dhe ku ndodhen.",
-             "Keep pieces over 500 mm left from cutting, and where they lie.",
-             "Čuvajte komade preko 500 mm koji ostanu od sečenja, i gde se nalaze.");
+    return s.t("Ruani copat mbi 500 mm që mbesin nga prerja, dhe ku ndodhen.",
+               "Keep pieces over 500 mm left from cutting, and where they lie.",
+               "Čuvajte komade preko 500 mm koji ostanu od sečenja, i gde se nalaze.");
 }
 QString pieces(const l10n::S &s)
 {
-    return t(s, "copë", "pieces", "komada");
+    return s.t("copë", "pieces", "komada");
 }
 QString profile(const l10n::S &s)
 {
-    return t(s, "Profili", "Profile", "Profil");
+    return s.t("Profili", "Profile", "Profil");
 }
 QString length(const l10n::S &s)
 {
-    return t(s, "Gjatësia", "Length", "Dužina");
+    return s.t("Gjatësia", "Length", "Dužina");
 }
 QString location(const l10n::S &s)
 {
-    return t(s, "Vendi", "Location", "Mesto");
+    return s.t("Vendi", "Location", "Mesto");
 }
 QString used(const l10n::S &s)
 {
-    return t(s, "U përdor", "Used", "Iskorišćen");
+    return s.t("U përdor", "Used", "Iskorišćen");
 }
 QString newOffcut(const l10n::S &s)
 {
-    return t(s, "Mbetje e re", "New offcut", "Novi ostatak");
+    return s.t("Mbetje e re", "New offcut", "Novi ostatak");
 }
 QString locationRack(const l10n::S &s)
 {
-    return t(s, "Vendi (rafti)", "Location (rack)", "Mesto (polica)");
+    return s.t("Vendi (rafti)", "Location (rack)", "Mesto (polica)");
 }
 QString lengthAtLeast(const l10n::S &s)
 {
-    return t(s, "Gjatësia duhet të jetë së paku 100 mm.", "Length must be at least 100 mm.",
-             "Dužina mora biti najmanje 100 mm.");
+    return s.t("Gjatësia duhet të jetë së paku 100 mm.", "Length must be at least 100 mm.",
+               "Dužina mora biti najmanje 100 mm.");
 }
 
 } // namespace mirovel::features::stock::texts
