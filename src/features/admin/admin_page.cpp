@@ -71,6 +71,16 @@ QString AdminPage::webAppUrl()
     return QStringLiteral(MIROVEL_WEB_APP_URL);
 }
 
+QString AdminPage::websiteUrl()
+{
+    return QStringLiteral(MIROVEL_WEBSITE_URL);
+}
+
+bool AdminPage::isNarrow() const
+{
+    return width() < AdminView::kNarrowBelow;
+}
+
 QCoro::Task<Json> AdminPage::load()
 {
     // Both at once; the page is built only when both have answered. Without the insights the page
