@@ -25,7 +25,6 @@ enum class KitIcon {
     undo,
     redo,
     pencil,
-    mail,
 };
 
 QIcon kitIcon(KitIcon icon);

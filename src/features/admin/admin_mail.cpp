@@ -4,6 +4,7 @@
 #include "features/admin/admin_page.h"
 #include "features/admin/admin_values.h"
 #include "l10n/strings_scope.h"
+#include "shared/form.h"
 #include "shared/run_action.h"
 #include "shared/toast.h"
 
@@ -30,34 +31,85 @@ Json OperatorMail::params(const QStringList &batch) const
                 {"p_link", textOrNull(link)},    {"p_audience", audience.toStdString()}};
 }
 
+QCoro::Task<std::optional<OperatorMail>> askMail(QWidget *context, qsizetype recipients, QString bodyLabel,
+                                                 QString body, MailTexts texts, QString linkHint)
+{
+    shared::FormOptions options;
+    options.initial = {{QStringLiteral("subject"), texts.subject},
+                       {QStringLiteral("body"), body},
+                       {QStringLiteral("button"), texts.button},
+                       {QStringLiteral("link"), texts.link}};
+    options.saveLabel = QStringLiteral("Dërgo");
+    const QList<shared::F> fields{
+        shared::F{.key = QStringLiteral("subject"), .label = QStringLiteral("Tema"), .required = true},
+        shared::F{.key = QStringLiteral("body"),
+                  .label = bodyLabel,
+                  .kind = shared::FKind::multiline,
+                  .required = true},
+        shared::F{
+            .key = QStringLiteral("button"), .label = QStringLiteral("Butoni (opsional)"), .half = true},
+        shared::F{.key = QStringLiteral("link"),
+                  .label = QStringLiteral("Lidhja e butonit"),
+                  .hint = linkHint,
+                  .half = true},
+    };
+    const QString title = QStringLiteral("E-mail · %1 marrës").arg(recipients);
+    const std::optional<shared::FormValues> values =
+        co_await shared::showForm(context, fields, title, options);
+    if (!values)
+        co_return std::nullopt;
+    OperatorMail mail;
+    mail.subject = values->value(QStringLiteral("subject")).toString();
+    mail.body = values->value(QStringLiteral("body")).toString();
+    mail.button = values->value(QStringLiteral("button")).toString();
+    mail.link = values->value(QStringLiteral("link")).toString();
+    co_return mail;
+}
+
 QString adminFailure(const std::exception &error)
 {
     return l10n::currentS().somethingWrong() + QStringLiteral(" (") + QString::fromUtf8(error.what()) +
            QLatin1Char(')');
 }
 
-QCoro::Task<qint64> sendInBatches(shared::ActionScope &scope, data::OperatorCalls &calls,
-                                  QStringList recipients, OperatorMail mail)
+QCoro::Task<qint64> sendInBatches(shared::ActionScope &scope, MailCall send, QStringList recipients,
+                                  OperatorMail mail, BatchAccepted accepted)
 {
     qint64 queued = 0;
     for (qsizetype from = 0; from < recipients.size(); from += kMailBatch) {
-        const Json params = mail.params(recipients.mid(from, kMailBatch));
-        Json reply;
+        const QStringList batch = recipients.mid(from, kMailBatch);
+        bool sent = false;
         QString failure;
+        QString error;
         try {
-            reply = co_await scope.wait(calls.call(QStringLiteral("admin_send_email"), params));
+            const Json reply = co_await scope.wait(send(mail.params(batch)));
+            sent = true;
+            queued += adminInt(adminField(reply, "queued"));
+            if (accepted)
+                co_await scope.wait(accepted(batch));
         } catch (const shared::PageGone &) {
             throw;
-        } catch (const std::exception &error) {
-            if (from == 0)
+        } catch (const std::exception &caught) {
+            // Nothing went out yet: the failure is the whole sending's.
+            if (from == 0 && !sent)
                 throw;
-            failure = adminFailure(error);
+            failure = adminFailure(caught);
+            error = QString::fromUtf8(caught.what());
         }
         if (!failure.isEmpty())
-            throw PartlySent(queued, failure);
-        queued += adminInt(adminField(reply, "queued"));
+            throw PartlySent(queued, failure, error);
     }
     co_return queued;
+}
+
+QCoro::Task<qint64> sendInBatches(shared::ActionScope &scope, data::OperatorCalls &calls,
+                                  QStringList recipients, OperatorMail mail)
+{
+    data::OperatorCalls *procedures = &calls;
+    const MailCall send = [procedures](Json params) {
+        return procedures->call(QStringLiteral("admin_send_email"), std::move(params));
+    };
+    co_return co_await sendInBatches(scope, send, std::move(recipients), std::move(mail));
 }
 
 QString partlySentText(const PartlySent &sent)

@@ -76,11 +76,6 @@ QString AdminPage::websiteUrl()
     return QStringLiteral(MIROVEL_WEBSITE_URL);
 }
 
-bool AdminPage::isNarrow() const
-{
-    return width() < AdminView::kNarrowBelow;
-}
-
 QCoro::Task<Json> AdminPage::load()
 {
     // Both at once; the page is built only when both have answered. Without the insights the page
@@ -149,36 +144,12 @@ void AdminPage::email(const QStringList &addresses, const QString &audience, con
 QCoro::Task<> AdminPage::sendEmail(QStringList kept, QString audience, QString body, MailTexts texts)
 {
     QPointer<AdminPage> self(this);
-    shared::FormOptions options;
-    options.initial = {{QStringLiteral("subject"), texts.subject},
-                       {QStringLiteral("body"), body},
-                       {QStringLiteral("button"), texts.button},
-                       {QStringLiteral("link"), texts.link}};
-    options.saveLabel = QStringLiteral("Dërgo");
-    const QList<shared::F> fields{
-        shared::F{.key = QStringLiteral("subject"), .label = QStringLiteral("Tema"), .required = true},
-        shared::F{.key = QStringLiteral("body"),
-                  .label = QStringLiteral("Teksti ({name} = emri i marrësit)"),
-                  .kind = shared::FKind::multiline,
-                  .required = true},
-        shared::F{
-            .key = QStringLiteral("button"), .label = QStringLiteral("Butoni (opsional)"), .half = true},
-        shared::F{.key = QStringLiteral("link"),
-                  .label = QStringLiteral("Lidhja e butonit"),
-                  .hint = webAppUrl(),
-                  .half = true},
-    };
-    const QString title = QStringLiteral("E-mail · %1 marrës").arg(kept.size());
-    const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
-    if (!self || !values)
+    std::optional<OperatorMail> mail = co_await askMail(
+        this, kept.size(), QStringLiteral("Teksti ({name} = emri i marrësit)"), body, texts, webAppUrl());
+    if (!self || !mail)
         co_return;
-    OperatorMail mail;
-    mail.subject = values->value(QStringLiteral("subject")).toString();
-    mail.body = values->value(QStringLiteral("body")).toString();
-    mail.button = values->value(QStringLiteral("button")).toString();
-    mail.link = values->value(QStringLiteral("link")).toString();
-    mail.audience = audience;
-    runMail(*this, kept, mail,
+    mail->audience = audience;
+    runMail(*this, kept, *mail,
             [](qint64 queued) { return QStringLiteral("E-maili u dërgua te %1 marrës").arg(queued); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/operator_calls.h"
 #include "engine/json.h"
+#include "features/admin/admin_mail.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -66,14 +67,6 @@ struct AdminState
     std::optional<int> stuckDays;
 };
 
-/** Texts a mail form opens with. */
-struct MailTexts
-{
-    QString subject = {};
-    QString button = {};
-    QString link = {};
-};
-
 /** The operator's back office: a rail of ten sections, a top bar with the time of its last build and
  *  a reload, and the chosen section, over the service-wide figures of admin_overview and
  *  admin_insights. Every write of its sections runs through run(): on success the page reloads and
@@ -100,8 +93,6 @@ public:
     static QString webAppUrl();
     /** The product's public web site (a build setting); empty when none is set. */
     static QString websiteUrl();
-    /** Whether the page lays out for a narrow window (the rail in a drawer). */
-    bool isNarrow() const;
 
     /** Shows another section (the drawer closes first in the narrow layout). */
     void select(AdminSection section);

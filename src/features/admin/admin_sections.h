@@ -2,15 +2,14 @@
 
 #include "engine/json.h"
 
-#include <QList>
 #include <QString>
-
-class QWidget;
+#include <memory>
 
 namespace mirovel::features::admin {
 
 class AdminPage;
 class AdminSectionView;
+class LeadsBackend;
 
 /** Writing to all companies by e-mail or push, to typed addresses, and the log of what was sent.
  *  Object names: messagesAllCaption, messagesAllEmail, messagesAllPush, messagesWrite, messagesEmpty,
@@ -34,16 +33,6 @@ AdminSectionView *aiSection(AdminPage &page, const Json &insights);
 /** The latest openings of the app with who, where, on which device and when. Object name: loginsList. */
 AdminSectionView *loginsSection(AdminPage &page, const Json &insights);
 
-/** The openings of the app, one line each with the device's icon, who, the company, the device and
- *  when; a note when there are none. Object name: loginsList. */
-QWidget *opensList(AdminPage &page, const QList<Json> &opens);
-
-/** The service at a glance: five figure tiles that lead into the other sections, sign-ups and
- *  active users and the model costs of the last 30 days as bar charts, and the latest 8 openings.
- *  Object names: overviewCompanies, overviewToday, overviewActive, overviewAi, overviewStuck (tiles),
- *  overviewUsersChart, overviewAiChart, overviewLogins, overviewAllLogins. */
-AdminSectionView *overviewSection(AdminPage &page, const Json &data);
-
 /** The average cost of a reading in US cents with two decimals and " ¢"; "—" without readings. */
 QString adminAverageCents(double cost, qint64 calls);
 /** Tokens in thousands rounded to the nearest, with "k". */
@@ -52,6 +41,13 @@ QString adminThousands(qint64 tokens);
 /** The website's enquiries, each with its answer by e-mail. Object names: contactsEmpty, contact_<n>,
  *  contactMessage, contactAnswer. */
 AdminSectionView *contactsSection(AdminPage &page, const Json &data);
+
+/** Market leads from the business registry: a summary, search and filters, the leads with their
+ *  state, each one's detail, and writing to those not written to yet (the mail form's link starts
+ *  as `siteUrl`). It loads its list when made. Object names: leadsProgress, leadsError,
+ *  leadsSummary, leadsFilters, leadsWrite, leadsEmpty, leadsTable; in a lead's dialog leadCompany,
+ *  leadPhone, leadClose, leadWrite. */
+AdminSectionView *leadsSection(std::unique_ptr<LeadsBackend> backend, const QString &siteUrl);
 
 /** The sections that come later: a note that says so. */
 AdminSectionView *laterSection();

@@ -5,6 +5,7 @@
 #include "features/admin/admin_avatar.h"
 #include "features/admin/admin_sections.h"
 #include "features/admin/admin_values.h"
+#include "features/admin/leads_backend.h"
 #include "features/shell/shell_icons.h"
 #include "l10n/strings_scope.h"
 #include "shared/kit_icons.h"
@@ -377,9 +378,6 @@ AdminSectionView *AdminView::section()
     const AdminSection chosen = m_page.state().section;
     AdminSectionView *view = nullptr;
     switch (chosen) {
-    case AdminSection::overview:
-        view = overviewSection(m_page, m_data);
-        break;
     case AdminSection::companies:
         view = companiesSection(m_page, m_data);
         break;
@@ -397,6 +395,9 @@ AdminSectionView *AdminView::section()
         break;
     case AdminSection::logins:
         view = loginsSection(m_page, adminField(m_data, "insights"));
+        break;
+    case AdminSection::market:
+        view = leadsSection(std::make_unique<ServiceLeads>(m_page.calls()), AdminPage::websiteUrl());
         break;
     default:
         view = laterSection();

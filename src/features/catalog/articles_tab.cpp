@@ -45,6 +45,11 @@ QString marginText(double price, double cost)
            QLatin1Char('%');
 }
 
+QString unitText(const std::string &unit)
+{
+    return unit == "m2" ? QStringLiteral("m²") : data::qstr(unit);
+}
+
 std::optional<double> number(const shared::FormValues &values, const char *key)
 {
     const QVariant value = values.value(QLatin1String(key));
@@ -134,7 +139,7 @@ void CatalogPage::refreshArticles()
             shared::MCell::plain(data::qstr(article.name)),
             shared::MCell::plain(texts::kindLabel(texts, data::qstr(article.kind)), core::ColorRole::ink2),
             shared::MCell::number(article.sellPrice, shared::euro(article.sellPrice) + QStringLiteral(" / ") +
-                                                         shared::unitText(article.unit)),
+                                                         unitText(article.unit)),
         };
         if (costs) {
             const double cost = article.cost.value_or(0);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QIcon>
+
+namespace mirovel::features::admin {
+
+/** Line icons of the back office's mail and social publishing, beyond the kit's own. */
+enum class PublishIcon { send, film, carousel, stories, image, play, openNew, copy, sync, calendar };
+
+QIcon publishIcon(PublishIcon icon);
+
+} // namespace mirovel::features::admin
