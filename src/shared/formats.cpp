@@ -29,6 +29,11 @@ QString pct(double x)
     return l10n::percentText(x, screenLang(), l10n::Minus::hyphen);
 }
 
+QString unitText(const std::string &unit)
+{
+    return unit == "m2" ? QStringLiteral("m²") : QString::fromStdString(unit);
+}
+
 QString fixedText(double x, int decimals)
 {
     return l10n::decimalText(x, decimals, screenLang(), l10n::Minus::hyphen);

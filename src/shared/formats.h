@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 namespace mirovel::shared {
 
@@ -23,5 +24,8 @@ QString pct(double x);
 /** A number with exactly `decimals` digits after a comma and no grouping ("0,80"), with a
  *  hyphen before a negative one. */
 QString fixedText(double x, int decimals);
+
+/** An article's unit as the screens show it: "m2" written "m²", other units as they are stored. */
+QString unitText(const std::string &unit);
 
 } // namespace mirovel::shared

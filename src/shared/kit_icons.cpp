@@ -172,6 +172,10 @@ void drawKitIcon(KitIcon icon, QPainter &p)
         p.drawPath(path);
         p.drawLine(QPointF(13.5, 7.5), QPointF(16.5, 10.5));
         break;
+    case KitIcon::mail:
+        p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+        p.drawPolyline(QPolygonF({QPointF(3.5, 6.5), QPointF(12, 13), QPointF(20.5, 6.5)}));
+        break;
     }
 }
 

@@ -25,6 +25,7 @@ enum class KitIcon {
     undo,
     redo,
     pencil,
+    mail,
 };
 
 QIcon kitIcon(KitIcon icon);

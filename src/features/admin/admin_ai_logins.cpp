@@ -1,5 +1,6 @@
 #include "core/text_styles.h"
 #include "features/admin/admin_device.h"
+#include "features/admin/admin_icons.h"
 #include "features/admin/admin_page.h"
 #include "features/admin/admin_sections.h"
 #include "features/admin/admin_table.h"
@@ -74,7 +75,7 @@ public:
             kpi->setObjectName(QLatin1String(name));
             flow->addWidget(kpi);
         };
-        tile("aiMonth", shell::shellIcon(QStringLiteral("wallet")), QStringLiteral("Këtë muaj"),
+        tile("aiMonth", adminIcon(AdminIcon::sparkle), QStringLiteral("Këtë muaj"),
              dollars(adminReal(adminField(insights, "ai_month")), 2), QStringLiteral("Claude Haiku 5.5"));
         tile("aiTotal", shell::shellIcon(QStringLiteral("dashboard")), QStringLiteral("Gjithsej"),
              dollars(cost, 2), QStringLiteral("%1 lexime skicash").arg(calls));
@@ -150,36 +151,10 @@ class LoginsSection : public AdminSectionView
 public:
     LoginsSection(AdminPage &page, const Json &insights)
     {
-        const QList<Json> opens = adminList(adminField(insights, "opens"));
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        QWidget *list = nullptr;
-        if (opens.isEmpty()) {
-            list = muted(QStringLiteral("Ende asnjë kyçje e regjistruar (fillon nga ky version)."), this);
-        } else {
-            auto *table = new AdminTable({{QString(), 1, 36},
-                                          {QStringLiteral("Përdoruesi"), 3},
-                                          {QStringLiteral("Kompania"), 2},
-                                          {QStringLiteral("Pajisja"), 2},
-                                          {QStringLiteral("Kur"), 1, 120, true}});
-            QList<QList<shared::MCell>> rows;
-            for (const Json &row : opens) {
-                const QString platform = adminText(adminField(row, "platform"));
-                const QString agent = adminText(adminField(row, "user_agent"));
-                rows.append(
-                    {shared::MCell::button(QString(), adminDeviceIcon(adminDeviceKind(platform, agent))),
-                     shared::MCell::plain(adminText(adminField(row, "email"))),
-                     shared::MCell::plain(adminText(adminField(row, "company")), ColorRole::ink2),
-                     shared::MCell::plain(adminDevice(platform, agent), ColorRole::ink3),
-                     shared::MCell::plain(adminStamp(adminTime(adminField(row, "created_at")), page.now()),
-                                          ColorRole::ink2)});
-            }
-            table->setRows(rows);
-            list = table;
-        }
-        list->setObjectName(QStringLiteral("loginsList"));
-        column->addWidget(
-            new AdminPanel(QStringLiteral("Çdo hapje e aplikacionit · 200 të fundit"), list, this));
+        column->addWidget(new AdminPanel(QStringLiteral("Çdo hapje e aplikacionit · 200 të fundit"),
+                                         opensList(page, adminList(adminField(insights, "opens"))), this));
     }
 };
 
@@ -188,6 +163,36 @@ public:
 AdminSectionView *aiSection(AdminPage &page, const Json &insights)
 {
     return new AiSection(page, insights);
+}
+
+QWidget *opensList(AdminPage &page, const QList<Json> &opens)
+{
+    QWidget *list = nullptr;
+    if (opens.isEmpty()) {
+        list = muted(QStringLiteral("Ende asnjë kyçje e regjistruar (fillon nga ky version)."), nullptr);
+    } else {
+        auto *table = new AdminTable({{QString(), 1, 36},
+                                      {QStringLiteral("Përdoruesi"), 3},
+                                      {QStringLiteral("Kompania"), 2},
+                                      {QStringLiteral("Pajisja"), 2},
+                                      {QStringLiteral("Kur"), 1, 120, true}});
+        QList<QList<shared::MCell>> rows;
+        for (const Json &row : opens) {
+            const QString platform = adminText(adminField(row, "platform"));
+            const QString agent = adminText(adminField(row, "user_agent"));
+            rows.append(
+                {shared::MCell::button(QString(), adminDeviceIcon(adminDeviceKind(platform, agent))),
+                 shared::MCell::plain(adminText(adminField(row, "email"))),
+                 shared::MCell::plain(adminText(adminField(row, "company")), ColorRole::ink2),
+                 shared::MCell::plain(adminDevice(platform, agent), ColorRole::ink3),
+                 shared::MCell::plain(adminStamp(adminTime(adminField(row, "created_at")), page.now()),
+                                      ColorRole::ink2)});
+        }
+        table->setRows(rows);
+        list = table;
+    }
+    list->setObjectName(QStringLiteral("loginsList"));
+    return list;
 }
 
 AdminSectionView *loginsSection(AdminPage &page, const Json &insights)

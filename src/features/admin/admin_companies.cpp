@@ -82,7 +82,7 @@ public:
         line->addWidget(m_caption, 1);
         m_email = new shared::MButton(QString(), shared::MButtonKind::secondary, this);
         m_email->setObjectName(QStringLiteral("companiesEmail"));
-        m_email->setIcon(shared::kitIcon(shared::KitIcon::document));
+        m_email->setIcon(shared::kitIcon(shared::KitIcon::mail));
         m_push = new shared::MButton(QString(), shared::MButtonKind::secondary, this);
         m_push->setObjectName(QStringLiteral("companiesPush"));
         m_push->setIcon(shell::shellIcon(QStringLiteral("bell")));

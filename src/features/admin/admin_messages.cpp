@@ -82,7 +82,7 @@ public:
                                            MText::weight(MText::body(), 500));
         caption->setObjectName(QStringLiteral("messagesAllCaption"));
         shared::MButton *mail =
-            button("messagesAllEmail", QStringLiteral("E-mail"), shared::kitIcon(shared::KitIcon::document));
+            button("messagesAllEmail", QStringLiteral("E-mail"), shared::kitIcon(shared::KitIcon::mail));
         shared::MButton *push =
             button("messagesAllPush", QStringLiteral("Push"), shell::shellIcon(QStringLiteral("bell")));
         mail->setEnabled(!companies.isEmpty());

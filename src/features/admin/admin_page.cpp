@@ -76,6 +76,11 @@ QString AdminPage::websiteUrl()
     return QStringLiteral(MIROVEL_WEBSITE_URL);
 }
 
+bool AdminPage::isNarrow() const
+{
+    return width() < AdminView::kNarrowBelow;
+}
+
 QCoro::Task<Json> AdminPage::load()
 {
     // Both at once; the page is built only when both have answered. Without the insights the page

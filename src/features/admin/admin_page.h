@@ -93,6 +93,8 @@ public:
     static QString webAppUrl();
     /** The product's public web site (a build setting); empty when none is set. */
     static QString websiteUrl();
+    /** Whether the page lays out for a narrow window (the rail in a drawer). */
+    bool isNarrow() const;
 
     /** Shows another section (the drawer closes first in the narrow layout). */
     void select(AdminSection section);

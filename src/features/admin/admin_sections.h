@@ -2,8 +2,11 @@
 
 #include "engine/json.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
+
+class QWidget;
 
 namespace mirovel::features::admin {
 
@@ -32,6 +35,16 @@ AdminSectionView *aiSection(AdminPage &page, const Json &insights);
 
 /** The latest openings of the app with who, where, on which device and when. Object name: loginsList. */
 AdminSectionView *loginsSection(AdminPage &page, const Json &insights);
+
+/** The openings of the app, one line each with the device's icon, who, the company, the device and
+ *  when; a note when there are none. Object name: loginsList. */
+QWidget *opensList(AdminPage &page, const QList<Json> &opens);
+
+/** The service at a glance: five figure tiles that lead into the other sections, sign-ups and
+ *  active users and the model costs of the last 30 days as bar charts, and the latest 8 openings.
+ *  Object names: overviewCompanies, overviewToday, overviewActive, overviewAi, overviewStuck (tiles),
+ *  overviewUsersChart, overviewAiChart, overviewLogins, overviewAllLogins. */
+AdminSectionView *overviewSection(AdminPage &page, const Json &data);
 
 /** The average cost of a reading in US cents with two decimals and " ¢"; "—" without readings. */
 QString adminAverageCents(double cost, qint64 calls);

@@ -378,6 +378,9 @@ AdminSectionView *AdminView::section()
     const AdminSection chosen = m_page.state().section;
     AdminSectionView *view = nullptr;
     switch (chosen) {
+    case AdminSection::overview:
+        view = overviewSection(m_page, m_data);
+        break;
     case AdminSection::companies:
         view = companiesSection(m_page, m_data);
         break;

@@ -45,11 +45,6 @@ QString marginText(double price, double cost)
            QLatin1Char('%');
 }
 
-QString unitText(const std::string &unit)
-{
-    return unit == "m2" ? QStringLiteral("m²") : data::qstr(unit);
-}
-
 std::optional<double> number(const shared::FormValues &values, const char *key)
 {
     const QVariant value = values.value(QLatin1String(key));
@@ -139,7 +134,7 @@ void CatalogPage::refreshArticles()
             shared::MCell::plain(data::qstr(article.name)),
             shared::MCell::plain(texts::kindLabel(texts, data::qstr(article.kind)), core::ColorRole::ink2),
             shared::MCell::number(article.sellPrice, shared::euro(article.sellPrice) + QStringLiteral(" / ") +
-                                                         unitText(article.unit)),
+                                                         shared::unitText(article.unit)),
         };
         if (costs) {
             const double cost = article.cost.value_or(0);

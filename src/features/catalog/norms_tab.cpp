@@ -8,6 +8,7 @@
 #include "features/catalog/norm_example.h"
 #include "l10n/strings_scope.h"
 #include "shared/form.h"
+#include "shared/formats.h"
 #include "shared/m_table.h"
 #include "shared/run_action.h"
 
@@ -21,11 +22,6 @@ namespace {
 using l10n::currentS;
 
 using mirovel::catalog::CatalogNorm;
-
-QString unitText(const std::string &unit)
-{
-    return unit == "m2" ? QStringLiteral("m²") : data::qstr(unit);
-}
 
 /** The label of a rule's family: "Every product" without one, nothing for a family not offered. */
 QString familyLabel(const QList<std::pair<QString, QString>> &openings,
@@ -84,7 +80,7 @@ QWidget *CatalogPage::normsTab()
         shared::MCell formula = shared::MCell::plain(data::qstr(rule.qtyFormula), core::ColorRole::ink2);
         formula.kind = shared::MCellKind::number;
         const QString example =
-            normExample(rule) + QLatin1Char(' ') + (article ? unitText(article->unit) : QString());
+            normExample(rule) + QLatin1Char(' ') + (article ? shared::unitText(article->unit) : QString());
         rows.append({shared::MCell::plain(article ? data::qstr(article->name) : QStringLiteral("–")), formula,
                      shared::MCell::plain(when, core::ColorRole::ink2), shared::MCell::plain(example)});
         rows.back()[3].kind = shared::MCellKind::number;

@@ -200,14 +200,9 @@ Design withOpening(const Design &design, const std::string &leafId, Opening open
     return changed;
 }
 
-QString unitText(const std::string &unit)
-{
-    return unit == "m2" ? QStringLiteral("m²") : QString::fromStdString(unit);
-}
-
 QString addOnQuantityText(const catalog::CatalogArticle &article, double qty)
 {
-    return shared::qtyText(qty) + QLatin1Char(' ') + unitText(article.unit) + QStringLiteral(" · ") +
+    return shared::qtyText(qty) + QLatin1Char(' ') + shared::unitText(article.unit) + QStringLiteral(" · ") +
            shared::euro(qty * article.sellPrice);
 }
 

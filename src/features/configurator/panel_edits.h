@@ -78,7 +78,5 @@ engine::Design withOpening(const engine::Design &design, const std::string &leaf
 
 /** "1,82 m² · 43,68 €": the add-on quantity, its unit and its amount. */
 QString addOnQuantityText(const catalog::CatalogArticle &article, double qty);
-/** "m2" written "m²"; other units as they are. */
-QString unitText(const std::string &unit);
 
 } // namespace mirovel::features::configurator

@@ -135,7 +135,7 @@ void ShutterBlock::setState(const PanelState &state)
     m_article->setLabel(texts::shutterType(s));
     m_article->setItems(shutters, [](const catalog::CatalogArticle *a) {
         return QString::fromStdString(a->name) + QStringLiteral(" · ") + shared::euro(a->sellPrice) +
-               QLatin1Char('/') + unitText(a->unit);
+               QLatin1Char('/') + shared::unitText(a->unit);
     });
     const bool known = shutter.articleId() &&
                        std::any_of(shutters.begin(), shutters.end(), [&](const catalog::CatalogArticle *a) {

@@ -114,10 +114,7 @@ QIcon quoteActionIcon(QuoteControl control)
             p.drawEllipse(QPointF(12, 12), 3, 3);
         });
     case QuoteControl::email:
-        return shared::strokeIcon([](QPainter &p) {
-            p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
-            p.drawPolyline(QPolygonF({QPointF(3.5, 6.5), QPointF(12, 13), QPointF(20.5, 6.5)}));
-        });
+        return shared::kitIcon(shared::KitIcon::mail);
     case QuoteControl::customerLink:
         return shared::strokeIcon([](QPainter &p) {
             p.drawRoundedRect(QRectF(2.5, 8.5, 11, 7), 3.5, 3.5);

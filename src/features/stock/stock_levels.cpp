@@ -1,6 +1,7 @@
 #include "features/stock/stock_levels.h"
 
 #include "catalog/catalog.h"
+#include "shared/formats.h"
 
 #include <cmath>
 
@@ -60,11 +61,8 @@ StockFigures stockFigures(const std::vector<StockLine> &lines)
 
 QString unitText(const std::string &unit)
 {
-    if (unit == "m2")
-        return QStringLiteral("m²");
-    if (unit == "pcs")
-        return QStringLiteral("copë");
-    return QString::fromStdString(unit);
+    // Pieces keep their Albanian word in every language, as the stock lists print it.
+    return unit == "pcs" ? QStringLiteral("copë") : shared::unitText(unit);
 }
 
 std::optional<Json> movementRow(Movement movement, double qty, double onHand, const std::string &articleId,
