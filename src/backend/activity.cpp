@@ -1,18 +1,10 @@
 #include "backend/activity.h"
 
 #include "backend/caller.h"
+#include "backend/json_text.h"
 #include "backend/rows.h"
 
 namespace mirovel::backend {
-
-namespace {
-
-Json textOrNull(const QString &text)
-{
-    return text.isEmpty() ? Json() : Json(text.toStdString());
-}
-
-} // namespace
 
 void logActivity(Store &store, const Caller &caller, const QString &companyId, const char *entity,
                  const char *action, const QString &entityId)

@@ -154,6 +154,11 @@ QString textOf(const Json &object, const char *key)
     return it == object.end() ? QString() : textOf(*it);
 }
 
+Json textOrNull(const QString &text)
+{
+    return text.isEmpty() ? Json() : Json(text.toStdString());
+}
+
 double numberOf(const Json &object, const char *key)
 {
     const auto it = object.find(key);

@@ -19,6 +19,9 @@ QString textOf(const Json &value);
  *  `object` is not an object. */
 QString textOf(const Json &object, const char *key);
 
+/** A text as a JSON value, null when empty (a nullable text column). */
+Json textOrNull(const QString &text);
+
 /** The number under `key` of an object; 0 when there is no such key or the value is not a number. */
 double numberOf(const Json &object, const char *key);
 

@@ -1,12 +1,12 @@
 #include "backend/mail.h"
 
 #include "backend/crypto.h"
+#include "backend/outbound_http.h"
 #include "backend/settings.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QHostAddress>
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
@@ -132,14 +132,6 @@ QByteArray boundary()
     return "=_mirovel_" + crypto::randomBytes(12).toHex();
 }
 
-bool isLoopback(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 /** One SMTP conversation under a single deadline. Errors name the step and the
  *  server's reply code, never the address or the content. */
 class SmtpDialogue
@@ -151,7 +143,7 @@ public:
     {
         if (m_account.host.isEmpty())
             throw MailError("no mail server is set");
-        if (m_account.security == SmtpAccount::Security::None && !isLoopback(m_account.host))
+        if (m_account.security == SmtpAccount::Security::None && !isLoopbackHost(m_account.host))
             throw MailError("unencrypted SMTP is allowed only towards this machine");
 
         if (m_account.security == SmtpAccount::Security::Tls) {

@@ -138,6 +138,31 @@ void financeSumIndexes(Store &store)
                                   "ON invoices (company_id, status, total, paid, issue_date)")});
 }
 
+bool hasColumn(Store &store, const QString &table, const QString &column)
+{
+    StoreQuery found = store.exec(
+        store.dialect().kind() == SqlDialect::Kind::Postgres
+            ? QStringLiteral("SELECT COUNT(*) FROM information_schema.columns "
+                             "WHERE table_schema = current_schema() AND table_name = ? AND column_name = ?")
+            : QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?"),
+        {table, column});
+    return found.next() && found.value(0).toInt() > 0;
+}
+
+/** The social publisher's claim time and its pending video container on each post, and the one
+ *  account row, so that the operator's switch has a row to change before the first connection check. */
+void socialPublisher(Store &store)
+{
+    const Table *posts = Schema::instance().find(QStringLiteral("social_posts"));
+    for (const char *name : {"publishing_since", "ig_container"}) {
+        // A database whose first step ran after the columns were declared has them already.
+        if (!hasColumn(store, posts->name, QLatin1String(name)))
+            store.exec(store.dialect().addColumn(*posts, *posts->column(QLatin1String(name))));
+    }
+    if (!selectRow(store, QStringLiteral("social_account"), QStringLiteral("id = ?"), {sqlBool(store, true)}))
+        insertRow(store, QStringLiteral("social_account"), Json{{"id", true}});
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -150,6 +175,7 @@ const QList<Migration> &migrations()
         {4, QStringLiteral("the operators' mail queue and its sender"), mailQueueSender},
         {5, QStringLiteral("indexes for the finance figures"), financeFigureIndexes},
         {6, QStringLiteral("index-only sums of the finance figures"), financeSumIndexes},
+        {7, QStringLiteral("the social publisher's claims and account row"), socialPublisher},
     };
     return steps;
 }

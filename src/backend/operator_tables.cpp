@@ -101,6 +101,10 @@ void declareOperatorTables(Schema &schema)
         t.json(QStringLiteral("stickers")).req().def(Json::array());
         texts(t, {"fb_state", "ig_state", "fb_url", "ig_url", "fb_error", "ig_error"});
         timestamps(t, {"li_done_at", "published_at", "edited_at"});
+        // When the publisher claimed the post: a claim left by a stopped service is found by its age.
+        t.timestamp(QStringLiteral("publishing_since")).srv();
+        // The Instagram container of a video still processing; the poll that takes it publishes it.
+        t.text(QStringLiteral("ig_container")).srv().hide();
         // The operator moves a post in the calendar, edits its two captions and channels and marks it;
         // the channel states, addresses and errors are the publisher's own (status: table_rules.cpp).
         t.access = {.scope = Scope::Operator,

@@ -1,6 +1,7 @@
 #include "backend/outbound_http.h"
 
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -10,7 +11,15 @@
 
 namespace mirovel::backend {
 
-OutboundReply postOutbound(const QUrl &url, const QList<std::pair<QByteArray, QByteArray>> &headers,
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+OutboundReply sendOutbound(const QByteArray &method, const QUrl &url, const OutboundHeaders &headers,
                            const QByteArray &body, std::chrono::milliseconds limit)
 {
     OutboundReply reply;
@@ -22,7 +31,8 @@ OutboundReply postOutbound(const QUrl &url, const QList<std::pair<QByteArray, QB
         // An answer that stops half way is a time-out too, not a wait for ever.
         request.setTransferTimeout(int(limit.count()));
         QEventLoop loop;
-        QNetworkReply *answer = manager.post(request, body);
+        QNetworkReply *answer =
+            method == "GET" ? manager.get(request) : manager.sendCustomRequest(request, method, body);
         QObject::connect(answer, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer limitTimer;
         limitTimer.setSingleShot(true);
@@ -44,6 +54,12 @@ OutboundReply postOutbound(const QUrl &url, const QList<std::pair<QByteArray, QB
     thread->start();
     thread->wait();
     return reply;
+}
+
+OutboundReply postOutbound(const QUrl &url, const OutboundHeaders &headers, const QByteArray &body,
+                           std::chrono::milliseconds limit)
+{
+    return sendOutbound(QByteArrayLiteral("POST"), url, headers, body, limit);
 }
 
 } // namespace mirovel::backend

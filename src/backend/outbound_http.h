@@ -19,11 +19,21 @@ struct OutboundReply
     bool timedOut = false;
 };
 
-/** Posts `body` to an outside service (a language model, a push gateway) and waits for its answer at
- *  most `limit`. The call runs on a thread of its own with its own event loop, so the calling thread
- *  (a service thread) processes nothing else meanwhile. Headers go as given; none of them, nor the
- *  body, is ever logged. Never throws. */
-OutboundReply postOutbound(const QUrl &url, const QList<std::pair<QByteArray, QByteArray>> &headers,
+/** Whether the host name or address is this machine ("localhost" or a loopback address). */
+bool isLoopbackHost(const QString &host);
+
+using OutboundHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+/** Sends a request (`method` "GET" or "POST") to an outside service (a language model, the social
+ *  network's graph API, a push gateway) and waits for its answer at most `limit`. The call runs on a
+ *  thread of its own with its own event loop, so the calling thread (a service thread) processes
+ *  nothing else meanwhile. Headers go as given; none of them, nor the address or the body, is ever
+ *  logged. Never throws. */
+OutboundReply sendOutbound(const QByteArray &method, const QUrl &url, const OutboundHeaders &headers,
                            const QByteArray &body, std::chrono::milliseconds limit);
+
+/** sendOutbound() with POST. */
+OutboundReply postOutbound(const QUrl &url, const OutboundHeaders &headers, const QByteArray &body,
+                           std::chrono::milliseconds limit);
 
 } // namespace mirovel::backend

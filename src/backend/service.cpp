@@ -14,6 +14,7 @@
 #include "backend/rest.h"
 #include "backend/rows.h"
 #include "backend/sketch_reader.h"
+#include "backend/social_publisher.h"
 #include "backend/store.h"
 #include "backend/user_rate_limit.h"
 #include "backend/write_gate.h"
@@ -133,6 +134,21 @@ int Service::deliverQueuedMail()
     }
 }
 
+bool Service::publishesSocialPosts() const
+{
+    return SocialPublisher::isConfigured(m_settings);
+}
+
+void Service::runSocialRound()
+{
+    try {
+        SocialPublisher(*m_store, m_settings).runRound();
+    } catch (const std::exception &error) {
+        qCWarning(lcService) << "cannot run the social publisher:" << error.what();
+        settleConnection(*m_store);
+    }
+}
+
 Store &Service::store()
 {
     return *m_store;
@@ -246,6 +262,8 @@ Response Service::callFunction(const Request &request, const Caller &caller)
     const QString name = request.path.mid(functionsPrefix.size());
     if (request.method == "POST" && name == QLatin1String("read-sketch"))
         return SketchReader(*m_store, m_settings).read(request, caller);
+    if (request.method == "POST" && name == QLatin1String("social"))
+        return SocialPublisher(*m_store, m_settings).call(request, caller);
     throw ApiError::notFound(QStringLiteral("Unknown function"));
 }
 

@@ -48,6 +48,12 @@ public:
      *  service calls it every few seconds. Never throws; how many mails were handled. */
     int deliverQueuedMail();
 
+    /** Whether the settings hold what the social publisher needs; whoever hosts the service then calls
+     *  runSocialRound() every 60 s. */
+    bool publishesSocialPosts() const;
+    /** One round of the social publisher's task (SocialPublisher::runRound); never throws. */
+    void runSocialRound();
+
     Store &store();
     const Settings &settings() const;
     /** The realtime hub; its connections live on this service's thread. */

@@ -117,6 +117,12 @@ QString SqlDialect::columnDefinition(const Column &column) const
     return sql;
 }
 
+QString SqlDialect::addColumn(const Table &table, const Column &column) const
+{
+    return QStringLiteral("ALTER TABLE ") + quote(table.name) + QStringLiteral(" ADD COLUMN ") +
+           columnDefinition(column);
+}
+
 QStringList SqlDialect::createTable(const Table &table) const
 {
     if (table.isView())

@@ -28,6 +28,8 @@ public:
     /** An index serving the list read of an owner's rows (a company's, a user's) in the order of one
      *  column, empties last, with the primary key breaking ties as every read does. */
     QString listIndex(const Table &table, const QString &column, bool ascending) const;
+    /** The statement that adds a declared column to an existing table. */
+    QString addColumn(const Table &table, const Column &column) const;
     /** The references of a table where the store adds them after every table exists (none on SQLite). */
     QStringList addReferences(const Table &table) const;
     /** Statements run once on every new connection. */

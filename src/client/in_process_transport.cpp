@@ -43,6 +43,13 @@ public:
         sender->setInterval(std::chrono::seconds(3));
         connect(sender, &QTimer::timeout, this, [this] { m_service->deliverQueuedMail(); });
         sender->start();
+        // The social publisher's round, while the app runs with the social settings.
+        if (m_service->publishesSocialPosts()) {
+            auto *publisher = new QTimer(this);
+            publisher->setInterval(std::chrono::seconds(60));
+            connect(publisher, &QTimer::timeout, this, [this] { m_service->runSocialRound(); });
+            publisher->start();
+        }
     }
 
     backend::Service *service() { return m_service.get(); }

@@ -2,6 +2,7 @@
 
 #include "backend/procedures.h"
 #include "backend/service.h"
+#include "backend/social_publisher.h"
 #include "backend/user_rate_limit.h"
 #include "server/http_server.h"
 #include "server/realtime_front.h"
@@ -66,6 +67,22 @@ Server::Server(const ServerSettings &settings, const AccessLog &log, QObject *pa
         });
     });
     m_mailSender->start();
+    // The social publisher's round: other servers on the database run theirs too; the claim of each
+    // post keeps them from publishing it twice.
+    if (backend::SocialPublisher::isConfigured(settings.service)) {
+        m_social = new QTimer(this);
+        m_social->setInterval(std::chrono::seconds(60));
+        auto publishing = std::make_shared<std::atomic_bool>(false);
+        connect(m_social, &QTimer::timeout, this, [this, publishing] {
+            if (publishing->exchange(true))
+                return;
+            m_pool->run([publishing](backend::Service &service) {
+                service.runSocialRound();
+                *publishing = false;
+            });
+        });
+        m_social->start();
+    }
 }
 
 // The fronts go before the services they hand work to, and the auth pool, which hands notifications

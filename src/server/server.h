@@ -50,6 +50,7 @@ private:
     std::unique_ptr<HttpServer> m_http;
     QTimer *m_expiry = nullptr;     // the hourly expiry of offers past their validity
     QTimer *m_mailSender = nullptr; // the operators' queued mail, every few seconds
+    QTimer *m_social = nullptr;     // the social publisher's round, every minute, when configured
 };
 
 } // namespace mirovel::server

@@ -1,6 +1,7 @@
 #include "backend/pdf_pages.h"
 #include "backend/sketch_reader.h"
 #include "fake_model.h"
+#include "log_capture.h"
 #include "service_fixture.h"
 
 #include <QBuffer>
@@ -44,20 +45,6 @@ QByteArray pdfOf(int pages, QSizeF pageMm = {210, 297})
     painter.end();
     return bytes;
 }
-
-/** Every log line written while it lives. */
-class LogCapture
-{
-public:
-    LogCapture() { s_lines.clear(), m_previous = qInstallMessageHandler(&LogCapture::keep); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static QStringList lines() { return s_lines; }
-
-private:
-    static void keep(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 class ReadSketchTest : public ServiceFixture
 {

@@ -33,7 +33,8 @@ TEST(StoreTest, MigrationsCreateEveryDeclaredTableAndRecordTheVersion)
     EXPECT_EQ(store->version(), migrations().last().version);
     for (const Table &table : Schema::instance().tables()) {
         SCOPED_TRACE(table.name.toStdString());
-        EXPECT_EQ(countRows(*store, table.name), 0);
+        // The social publisher's account has its one row from the start.
+        EXPECT_EQ(countRows(*store, table.name), table.name == QLatin1String("social_account") ? 1 : 0);
     }
     // A second run finds nothing to do.
     store->migrate(migrations());
@@ -341,4 +342,23 @@ TEST(StoreTest, ListReadsOfAnOwnersRowsWalkAnIndexInsteadOfSorting)
         EXPECT_FALSE(text.contains(postgres ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE")))
             << text.toStdString();
     }
+}
+
+TEST(StoreTest, ADatabaseFromBeforeTheSocialClaimsGainsTheirColumnsAndTheAccountRow)
+{
+    auto store = Store::open(QStringLiteral("sqlite::memory:"));
+    store->migrate(migrations().mid(0, 6));
+    // The layout of that time: the posts without the publisher's two columns, no account row.
+    store->exec(QStringLiteral("ALTER TABLE social_posts DROP COLUMN publishing_since"));
+    store->exec(QStringLiteral("ALTER TABLE social_posts DROP COLUMN ig_container"));
+    store->exec(QStringLiteral("INSERT INTO social_posts (id, due_at, created_at) VALUES ('p1', ?, ?)"),
+                {QStringLiteral("2026-03-07T09:00:00.000Z"), QStringLiteral("2026-03-01T09:00:00.000Z")});
+    store->migrate(migrations());
+    EXPECT_EQ(store->version(), migrations().last().version);
+    StoreQuery post =
+        store->exec(QStringLiteral("SELECT status, publishing_since, ig_container FROM social_posts"));
+    ASSERT_TRUE(post.next());
+    EXPECT_EQ(post.value(0).toString(), QStringLiteral("planned"));
+    EXPECT_TRUE(post.value(1).isNull());
+    EXPECT_EQ(countRows(*store, QStringLiteral("social_account")), 1);
 }
