@@ -50,4 +50,13 @@ Json parseJsonInput(const QByteArray &text)
     return engine::parseJson(std::string_view(begin, size_t(end - begin)));
 }
 
+Json parseFunctionBody(const QByteArray &body)
+{
+    const Json parsed = body.trimmed().isEmpty() ? Json() : parseJsonInput(body);
+    if (!parsed.is_object())
+        throw ApiError::badRequest(QStringLiteral("bad_parameters"),
+                                   QStringLiteral("The body must be a JSON object"));
+    return parsed;
+}
+
 } // namespace mirovel::backend

@@ -20,4 +20,7 @@ bool jsonDepthWithin(const char *begin, const char *end, int limit = maxJsonDept
  *  throws 400 22P02 before any value is built. */
 Json parseJsonInput(const QByteArray &text);
 
+/** The body of a function call: a JSON object, else 400 bad_parameters. */
+Json parseFunctionBody(const QByteArray &body);
+
 } // namespace mirovel::backend

@@ -420,12 +420,7 @@ std::optional<Json> SketchReader::cleanResult(const QByteArray &content, bool gl
 
 Response SketchReader::read(const Request &request, const Caller &caller)
 {
-    Json body;
-    if (!request.body.trimmed().isEmpty())
-        body = parseJsonInput(request.body);
-    if (!body.is_object())
-        throw ApiError::badRequest(QStringLiteral("bad_parameters"),
-                                   QStringLiteral("The body must be a JSON object"));
+    const Json body = parseFunctionBody(request.body);
     // Rights come from the caller's membership in the named company, never from the request.
     const QString companyId = bodyText(body, "company_id");
     const Permissions permissions(m_store, caller);

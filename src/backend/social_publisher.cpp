@@ -253,12 +253,7 @@ Response SocialPublisher::call(const Request &request, const Caller &caller)
 {
     if (!caller.isOperator)
         throw ApiError::notOperator();
-    Json body;
-    if (!request.body.trimmed().isEmpty())
-        body = parseJsonInput(request.body);
-    if (!body.is_object())
-        throw ApiError::badRequest(QStringLiteral("bad_parameters"),
-                                   QStringLiteral("The body must be a JSON object"));
+    const Json body = parseFunctionBody(request.body);
     const QString action = textOf(body, "action");
     if (action != u"status" && action != u"publish")
         return Response::json(200, socialFailure("unknown_action"));

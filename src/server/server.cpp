@@ -53,36 +53,32 @@ Server::Server(const ServerSettings &settings, const AccessLog &log, QObject *pa
     connect(m_expiry, &QTimer::timeout, this,
             [this] { m_pool->run([](backend::Service &service) { sweepExpiredQuotes(service); }); });
     m_expiry->start();
-    // The operators' queued mail goes out from one service thread at a time; a round still running
-    // when the next is due lets that one pass. Other servers on the database claim their own rows.
-    m_mailSender = new QTimer(this);
-    m_mailSender->setInterval(std::chrono::seconds(3));
-    auto sending = std::make_shared<std::atomic_bool>(false);
-    connect(m_mailSender, &QTimer::timeout, this, [this, sending] {
-        if (sending->exchange(true))
-            return;
-        m_pool->run([sending](backend::Service &service) {
-            service.deliverQueuedMail();
-            *sending = false;
-        });
-    });
-    m_mailSender->start();
+    // The operators' queued mail goes out from one service thread at a time. Other servers on the
+    // database claim their own rows.
+    m_mailSender = everyInterval(std::chrono::seconds(3),
+                                 [](backend::Service &service) { service.deliverQueuedMail(); });
     // The social publisher's round: other servers on the database run theirs too; the claim of each
     // post keeps them from publishing it twice.
-    if (backend::SocialPublisher::isConfigured(settings.service)) {
-        m_social = new QTimer(this);
-        m_social->setInterval(std::chrono::seconds(60));
-        auto publishing = std::make_shared<std::atomic_bool>(false);
-        connect(m_social, &QTimer::timeout, this, [this, publishing] {
-            if (publishing->exchange(true))
-                return;
-            m_pool->run([publishing](backend::Service &service) {
-                service.runSocialRound();
-                *publishing = false;
-            });
+    if (backend::SocialPublisher::isConfigured(settings.service))
+        m_social = everyInterval(std::chrono::seconds(60),
+                                 [](backend::Service &service) { service.runSocialRound(); });
+}
+
+QTimer *Server::everyInterval(std::chrono::seconds interval, std::function<void(backend::Service &)> work)
+{
+    auto *timer = new QTimer(this);
+    timer->setInterval(interval);
+    auto running = std::make_shared<std::atomic_bool>(false);
+    connect(timer, &QTimer::timeout, this, [this, running, work = std::move(work)] {
+        if (running->exchange(true))
+            return;
+        m_pool->run([running, work](backend::Service &service) {
+            work(service);
+            *running = false;
         });
-        m_social->start();
-    }
+    });
+    timer->start();
+    return timer;
 }
 
 // The fronts go before the services they hand work to, and the auth pool, which hands notifications

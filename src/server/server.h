@@ -5,7 +5,13 @@
 
 #include <QObject>
 #include <QTimer>
+#include <chrono>
+#include <functional>
 #include <memory>
+
+namespace mirovel::backend {
+class Service;
+}
 
 namespace mirovel::server {
 
@@ -48,6 +54,10 @@ private:
     std::unique_ptr<ServicePool> m_authPool;
     std::unique_ptr<RealtimeFront> m_realtime;
     std::unique_ptr<HttpServer> m_http;
+    /** Starts a timer that runs `work` on one service thread every `interval`; a round still running
+     *  when the next is due lets that one pass. */
+    QTimer *everyInterval(std::chrono::seconds interval, std::function<void(backend::Service &)> work);
+
     QTimer *m_expiry = nullptr;     // the hourly expiry of offers past their validity
     QTimer *m_mailSender = nullptr; // the operators' queued mail, every few seconds
     QTimer *m_social = nullptr;     // the social publisher's round, every minute, when configured

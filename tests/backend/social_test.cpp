@@ -200,6 +200,18 @@ protected:
         return socialOk(Json{{"action", "publish"}, {"id", id.toStdString()}, {"force", force}});
     }
 
+    /** The operator's request to publish the post, for a test that runs its steps itself. */
+    Request publishRequest(const QString &id) const
+    {
+        Request request;
+        request.method = "POST";
+        request.path = kSocialPath;
+        request.body =
+            QByteArray::fromStdString(Json{{"action", "publish"}, {"id", id.toStdString()}}.dump());
+        request.headers.insert("authorization", "Bearer " + boss.accessToken.toUtf8());
+        return request;
+    }
+
     /** The reply's one post (null when it holds none). */
     static Json replied(const Json &reply)
     {
@@ -398,12 +410,7 @@ TEST_F(SocialTest, APostIsClaimedOnceAndRefusedWhenItCannotGo)
 {
     // A second request while the first waits on the graph API: answered at once, nothing sent twice.
     const QString id = addPost();
-    Request first;
-    first.method = "POST";
-    first.path = kSocialPath;
-    first.body = QByteArray::fromStdString(Json{{"action", "publish"}, {"id", id.toStdString()}}.dump());
-    first.headers.insert("authorization", "Bearer " + boss.accessToken.toUtf8());
-    Response waiting = service().begin(first);
+    Response waiting = service().begin(publishRequest(id));
     ASSERT_TRUE(waiting.outside);
     EXPECT_EQ(post(id)["status"], "publishing");
     EXPECT_EQ(publish(id), (Json{{"ok", true}, {"posts", Json::array()}}));
@@ -486,12 +493,7 @@ TEST_F(SocialTest, ClaimsLeftByAStoppedServiceAndEndlessVideosEndFailed)
 {
     // A publish whose service stopped after the claim, before the graph API was called.
     const QString cut = addPost();
-    Request request;
-    request.method = "POST";
-    request.path = kSocialPath;
-    request.body = QByteArray::fromStdString(Json{{"action", "publish"}, {"id", cut.toStdString()}}.dump());
-    request.headers.insert("authorization", "Bearer " + boss.accessToken.toUtf8());
-    ASSERT_TRUE(service().begin(request).outside);
+    ASSERT_TRUE(service().begin(publishRequest(cut)).outside);
 
     // A video that never finishes, and one claimed more recently.
     m_graph.setVideoStatus("IN_PROGRESS");
