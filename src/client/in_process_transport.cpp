@@ -53,6 +53,16 @@ public:
     }
 
     backend::Service *service() { return m_service.get(); }
+
+    /** Completes an answer whose caller no longer waits for it: only what it writes counts. */
+    void completeUnwatched(const std::function<backend::Response()> &finish)
+    {
+        if (!m_service)
+            return;
+        backend::Response response = m_service->complete(finish);
+        if (const auto afterAnswer = std::exchange(response.afterAnswer, {}))
+            afterAnswer();
+    }
     const QString &startError() const { return m_startError; }
 
     /** The hub's connections of the in-process sockets, by socket id; only touched on this thread. */
@@ -185,7 +195,12 @@ QCoro::Task<backend::Response> InProcessTransport::send(backend::Request request
     // thread, which serves the app's other requests meanwhile; only its completion goes back there.
     while (auto outside = std::exchange(outcome.response.outside, {})) {
         std::function<backend::Response()> finish =
-            co_await waitOutside(std::move(outside), remainingOf(deadline, limit));
+            co_await waitOutside(std::move(outside), remainingOf(deadline, limit), m_host);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            QMetaObject::invokeMethod(
+                m_host, [host = m_host, finish] { host->completeUnwatched(finish); }, Qt::QueuedConnection);
+            throw TimeoutError(limit);
+        }
         std::function<Outcome(ServiceHost &)> completion = [finish = std::move(finish)](ServiceHost &host) {
             Outcome result;
             if (backend::Service *service = host.service())
@@ -211,7 +226,7 @@ std::chrono::milliseconds InProcessTransport::remainingOf(std::chrono::steady_cl
 
 QCoro::Task<std::function<backend::Response()>>
 InProcessTransport::waitOutside(std::function<std::function<backend::Response()>()> outside,
-                                std::chrono::milliseconds limit)
+                                std::chrono::milliseconds limit, ServiceHost *host)
 {
     using Finish = std::function<backend::Response()>;
     auto promise = std::make_shared<QPromise<Finish>>();
@@ -225,8 +240,10 @@ InProcessTransport::waitOutside(std::function<std::function<backend::Response()>
         QFutureWatcher<Finish> watcher;
         watcher.setFuture(future);
         const auto signalled = co_await qCoro(&watcher, &QFutureWatcherBase::finished, limit);
-        if (!signalled && !future.isFinished())
+        if (!signalled && !future.isFinished()) {
+            future.then(host, [host](const Finish &finish) { host->completeUnwatched(finish); });
             throw TimeoutError(limit);
+        }
     }
     co_return future.result();
 }

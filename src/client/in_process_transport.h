@@ -51,9 +51,12 @@ public:
     void socketClosed(quint64 id, const QString &reason);
 
 private:
-    /** Runs an answer's outside step on a pool thread; the step that completes the answer. */
+    /** Runs an answer's outside step on a pool thread; the step that completes the answer. When the
+     *  caller stops waiting first, that step still runs on the host's thread once the outside step
+     *  ends, so what it writes (a post's published channels, a reading's cost) is not lost. */
     static QCoro::Task<std::function<backend::Response()>>
-    waitOutside(std::function<std::function<backend::Response()>()> outside, std::chrono::milliseconds limit);
+    waitOutside(std::function<std::function<backend::Response()>()> outside, std::chrono::milliseconds limit,
+                ServiceHost *host);
     /** What is left of a call's time; TimeoutError when nothing is. */
     static std::chrono::milliseconds remainingOf(std::chrono::steady_clock::time_point deadline,
                                                  std::chrono::milliseconds limit);

@@ -1,6 +1,7 @@
 #include "../backend/fake_model.h"
 #include "../support/wait_for.h"
 #include "backend/service.h"
+#include "backend/store.h"
 #include "client/client.h"
 #include "client/errors.h"
 #include "client/in_process_transport.h"
@@ -157,6 +158,18 @@ TEST(InProcessOutsideTest, TheServiceAnswersOtherRequestsWhileAReadingWaitsForTh
     const Json reply = test::waitFor(reading);
     EXPECT_EQ(reply.value("ok", false), true) << reply.dump();
     EXPECT_GE(clock.elapsed(), 1400);
+
+    // A caller that stops waiting before the model answers: the reading is still counted and costed.
+    QCoro::Task<Json> abandoned = client.invoke(QStringLiteral("read-sketch"), body, 300ms);
+    EXPECT_THROW(test::waitFor(std::move(abandoned)), TimeoutError);
+    auto readings = [&transport] {
+        return test::waitFor(transport.onServiceThread([](backend::Service &service) {
+            backend::StoreQuery counted =
+                service.store().exec(QStringLiteral("SELECT COUNT(*) FROM ai_usage"));
+            return Json(counted.next() ? counted.value(0).toInt() : -1);
+        }));
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readings() == 2; }, 5000)) << readings().dump();
 }
 
 } // namespace
