@@ -236,6 +236,16 @@ void EmptyState::setAction(MButton *action)
     }
 }
 
+MButton *EmptyState::setAddAction(const QString &label, const QString &name, std::function<void()> onTap)
+{
+    auto *button = new MButton(label, MButtonKind::primary);
+    button->setObjectName(name);
+    button->setIcon(kitIcon(KitIcon::plus));
+    connect(button, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+    setAction(button);
+    return button;
+}
+
 void EmptyState::setIcon(const QIcon &icon)
 {
     m_iconBox->icon = icon;

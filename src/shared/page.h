@@ -77,6 +77,9 @@ public:
     void setBody(const QString &body);
     /** The action button under the text (owned from now on). */
     void setAction(MButton *action);
+    /** The usual action of an empty list: a primary button with the add icon, named `name`, that runs
+     *  `onTap`; it becomes the action. */
+    MButton *setAddAction(const QString &label, const QString &name, std::function<void()> onTap);
     void setIcon(const QIcon &icon);
 
     /** Narrow enough for any page: the texts take their width from the block's own at each resize,

@@ -301,13 +301,8 @@ QWidget *FieldPage::build(const Agenda &agenda)
                                              texts::nothingPlanned(s), content);
         empty->setObjectName(QStringLiteral("fieldEmpty"));
         empty->setBody(texts::nothingPlannedBody(s));
-        if (canEdit()) {
-            auto *button = new shared::MButton(texts::newVisit(s), shared::MButtonKind::primary);
-            button->setObjectName(QStringLiteral("fieldEmptyNew"));
-            button->setIcon(shared::kitIcon(shared::KitIcon::plus));
-            connect(button, &QAbstractButton::clicked, this, [this] { edit(); });
-            empty->setAction(button);
-        }
+        if (canEdit())
+            empty->setAddAction(texts::newVisit(s), QStringLiteral("fieldEmptyNew"), [this] { edit(); });
         // The block takes the whole height: its wrapped body measures itself at the width it gets.
         column->addWidget(empty, 1);
         return content;

@@ -8,8 +8,6 @@
 #include "l10n/formats.h"
 #include "l10n/strings_scope.h"
 #include "shared/formats.h"
-#include "shared/kit_icons.h"
-#include "shared/m_button.h"
 
 namespace mirovel::features::finance {
 
@@ -64,11 +62,7 @@ shared::TablePage<Json> *makeExpenseList(data::Repo &repo, std::function<void()>
     const l10n::S &s = l10n::currentS();
     auto *empty = new shared::EmptyState(shell::shellIcon(QStringLiteral("wallet")), texts::noExpenses(s));
     empty->setBody(texts::noExpensesBody(s));
-    auto *button = new shared::MButton(texts::newExpense(s), shared::MButtonKind::primary);
-    button->setObjectName(QStringLiteral("expensesEmptyNew"));
-    button->setIcon(shared::kitIcon(shared::KitIcon::plus));
-    QObject::connect(button, &QAbstractButton::clicked, list, [onNew] { onNew(); });
-    empty->setAction(button);
+    empty->setAddAction(texts::newExpense(s), QStringLiteral("expensesEmptyNew"), std::move(onNew));
     list->setEmptyState(empty);
     list->setColumns({
         {.col = {s.date(), 1, 110, false},

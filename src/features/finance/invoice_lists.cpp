@@ -7,7 +7,6 @@
 #include "l10n/strings_scope.h"
 #include "shared/formats.h"
 #include "shared/kit_icons.h"
-#include "shared/m_button.h"
 #include "shared/m_label.h"
 
 #include <QVBoxLayout>
@@ -78,11 +77,7 @@ shared::TablePage<Json> *makeInvoiceList(data::Repo &repo, std::function<QDateTi
 
     auto *empty = new shared::EmptyState(shell::shellIcon(QStringLiteral("wallet")), texts::noInvoices(s));
     empty->setBody(texts::noInvoicesBody(s));
-    auto *button = new shared::MButton(texts::newInvoice(s), shared::MButtonKind::primary);
-    button->setObjectName(QStringLiteral("invoicesEmptyNew"));
-    button->setIcon(shared::kitIcon(shared::KitIcon::plus));
-    QObject::connect(button, &QAbstractButton::clicked, list, [onNew] { onNew(); });
-    empty->setAction(button);
+    empty->setAddAction(texts::newInvoice(s), QStringLiteral("invoicesEmptyNew"), std::move(onNew));
     list->setEmptyState(empty);
 
     list->setColumns({

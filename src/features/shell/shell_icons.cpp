@@ -272,6 +272,51 @@ const QHash<QString, Draw> &drawings()
              path.lineTo(17.5, 6.5);
              p.drawPath(path);
          }},
+        {QStringLiteral("cart"),
+         [](QPainter &p) {
+             QPainterPath path;
+             path.moveTo(3, 4.5);
+             path.lineTo(5.5, 4.5);
+             path.lineTo(8, 15.5);
+             path.lineTo(18, 15.5);
+             path.lineTo(20, 8);
+             path.lineTo(6.3, 8);
+             p.drawPath(path);
+             p.drawEllipse(QPointF(9, 19), 1.5, 1.5);
+             p.drawEllipse(QPointF(17, 19), 1.5, 1.5);
+         }},
+        {QStringLiteral("sparkle"),
+         [](QPainter &p) {
+             QPainterPath path;
+             path.moveTo(10, 3.5);
+             path.cubicTo(10.8, 8.5, 11.5, 9.2, 16.5, 10);
+             path.cubicTo(11.5, 10.8, 10.8, 11.5, 10, 16.5);
+             path.cubicTo(9.2, 11.5, 8.5, 10.8, 3.5, 10);
+             path.cubicTo(8.5, 9.2, 9.2, 8.5, 10, 3.5);
+             p.drawPath(path);
+             p.drawLine(QPointF(18, 15), QPointF(18, 20));
+             p.drawLine(QPointF(15.5, 17.5), QPointF(20.5, 17.5));
+         }},
+        {QStringLiteral("send"),
+         [](QPainter &p) {
+             QPainterPath path;
+             path.moveTo(20.5, 3.5);
+             path.lineTo(3.5, 10.5);
+             path.lineTo(10.5, 13.5);
+             path.lineTo(13.5, 20.5);
+             path.closeSubpath();
+             path.moveTo(10.5, 13.5);
+             path.lineTo(20.5, 3.5);
+             p.drawPath(path);
+         }},
+        {QStringLiteral("listAdd"),
+         [](QPainter &p) {
+             p.drawLine(QPointF(4, 6), QPointF(16, 6));
+             p.drawLine(QPointF(4, 11), QPointF(16, 11));
+             p.drawLine(QPointF(4, 16), QPointF(11, 16));
+             p.drawLine(QPointF(17, 13.5), QPointF(17, 20.5));
+             p.drawLine(QPointF(13.5, 17), QPointF(20.5, 17));
+         }},
         {QStringLiteral("key"),
          [](QPainter &p) {
              p.drawEllipse(QPointF(8, 14), 4, 4);

@@ -61,11 +61,12 @@ void TabbedPage::rebuild()
     m_content->show();
 }
 
-QCoro::Task<bool> TabbedPage::run(std::function<QCoro::Task<>()> write, QString done)
+QCoro::Task<bool> TabbedPage::run(std::function<QCoro::Task<>()> write, QString done, shared::MButton *button)
 {
     const QPointer<TabbedPage> self(this);
     const shared::ActionWork work = [write](shared::ActionScope &) -> QCoro::Task<> { co_await write(); };
-    shared::ActionOptions options{.success = done.isEmpty() ? l10n::currentS().saved() : done,
+    shared::ActionOptions options{.button = button,
+                                  .success = done.isEmpty() ? l10n::currentS().saved() : done,
                                   .failureText = shared::genericFailure,
                                   .done = [self] {
                                       if (!self)

@@ -30,8 +30,10 @@ public:
     QWidget *content() const { return m_content; }
 
     /** Runs one write; on success the tab reloads and `done` (or "Saved") shows, otherwise the shared
-     *  failure text. Whether it succeeded. */
-    QCoro::Task<bool> run(std::function<QCoro::Task<>()> write, QString done = {});
+     *  failure text. A `button` that started it is busy meanwhile, and a tap on it while busy starts
+     *  nothing. Whether it succeeded. */
+    QCoro::Task<bool> run(std::function<QCoro::Task<>()> write, QString done = {},
+                          shared::MButton *button = nullptr);
 
 protected:
     TabbedPage(const QString &name, const QString &actionName, QWidget *parent);

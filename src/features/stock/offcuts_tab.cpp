@@ -7,7 +7,6 @@
 #include "features/stock/stock_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/kit_icons.h"
-#include "shared/m_button.h"
 #include "shared/m_label.h"
 
 #include <QVBoxLayout>
@@ -19,12 +18,6 @@ namespace {
 
 using core::ColorRole;
 using shared::MCell;
-
-QString offcutText(const Json &row, const char *key)
-{
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
 
 double offcutLength(const Json &row)
 {
@@ -97,22 +90,17 @@ OffcutsTab::OffcutsTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog>
     m_list->setRowId([](const Json &row) { return data::rowId(row); });
     auto *empty = new shared::EmptyState(shell::shellIcon(QStringLiteral("ruler")), texts::noOffcuts(s));
     empty->setBody(texts::noOffcutsBody(s));
-    if (canMove) {
-        auto *button = new shared::MButton(texts::addOffcut(s), shared::MButtonKind::primary);
-        button->setObjectName(QStringLiteral("offcutsEmptyAdd"));
-        button->setIcon(shared::kitIcon(shared::KitIcon::plus));
-        QObject::connect(button, &QAbstractButton::clicked, this, [onAdd] { onAdd(); });
-        empty->setAction(button);
-    }
+    if (canMove)
+        empty->setAddAction(texts::addOffcut(s), QStringLiteral("offcutsEmptyAdd"), std::move(onAdd));
     m_list->setEmptyState(empty);
     QList<shared::TableColumn<Json>> columns{
         {.col = {QStringLiteral("QR"), 1, 110, false},
-         .cell = [](const Json &row) { return MCell::plain(offcutText(row, "code"), ColorRole::ink2); }},
+         .cell = [](const Json &row) { return MCell::plain(rowText(row, "code"), ColorRole::ink2); }},
         {.col = {texts::profile(s), 3, std::nullopt, false},
          .cell =
              [catalog](const Json &row) {
                  const catalog::CatalogArticle *article =
-                     catalog ? catalog->article(offcutText(row, "article_id").toStdString()) : nullptr;
+                     catalog ? catalog->article(rowText(row, "article_id").toStdString()) : nullptr;
                  if (!article)
                      return MCell::plain(QStringLiteral("–"), ColorRole::ink3);
                  MCell cell = MCell::plain(QString::fromStdString(article->name));
@@ -128,7 +116,7 @@ OffcutsTab::OffcutsTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog>
         {.col = {texts::location(s), 1, std::nullopt, false},
          .cell =
              [](const Json &row) {
-                 const QString location = offcutText(row, "location");
+                 const QString location = rowText(row, "location");
                  return location.isEmpty() ? MCell::plain(QStringLiteral("–"), ColorRole::ink3)
                                            : MCell::plain(location, ColorRole::ink2);
              }},

@@ -2,8 +2,10 @@
 
 #include "catalog/catalog.h"
 #include "data/repo.h"
-#include "features/shell/frame_screens.h"
+#include "data/row_reading.h"
 #include "features/stock/offcuts_tab.h"
+#include "features/stock/purchase_lines.h"
+#include "features/stock/purchase_orders_tab.h"
 #include "features/stock/stock_levels.h"
 #include "features/stock/stock_queries.h"
 #include "features/stock/stock_tab.h"
@@ -14,6 +16,7 @@
 #include "shared/formats.h"
 #include "shared/m_button.h"
 #include "shared/m_tabs.h"
+#include "shared/page.h"
 #include "shared/toast.h"
 
 #include <QDebug>
@@ -132,7 +135,7 @@ QWidget *StockPage::build(QWidget *parent)
     case suppliersTab:
         return suppliers(parent);
     case ordersTab:
-        return later(texts::purchaseOrders(s), parent);
+        return m_openOrder.isEmpty() ? orders(parent) : orderDetail(parent);
     case offcutsTab:
         return offcuts(parent);
     default:
@@ -204,13 +207,6 @@ void StockPage::setLowOnly(bool lowOnly)
 {
     m_lowOnly = lowOnly;
     rebuild();
-}
-
-QWidget *StockPage::later(const QString &title, QWidget *parent)
-{
-    auto *page = new shell::ComingLaterPage(
-        QStringLiteral("stockLater"), [title] { return title; }, parent);
-    return page;
 }
 
 QWidget *StockPage::suppliers(QWidget *parent)
@@ -346,6 +342,139 @@ QCoro::Task<> StockPage::newPurchaseOrder()
         co_return;
     countReload();
     showOrder(*created);
+}
+
+QWidget *StockPage::orders(QWidget *parent)
+{
+    const QPointer<StockPage> self(this);
+    auto *list = makePurchaseOrderList(
+        m_repo,
+        [self] {
+            if (self)
+                self->newPurchaseOrder();
+        },
+        parent);
+    connect(list, &shared::TablePageView::activated, this, &StockPage::showOrder);
+    return list;
+}
+
+QWidget *StockPage::orderDetail(QWidget *parent)
+{
+    data::Repo *repo = &m_repo;
+    const QString id = m_openOrder;
+    const QPointer<StockPage> self(this);
+    auto *loader = new shared::Loader<PurchaseOrder>(
+        [repo, id] { return readPurchaseOrder(*repo, id); },
+        [self](const PurchaseOrder &loaded, auto) -> QWidget * {
+            PurchaseOrderActions actions;
+            actions.back = [self] {
+                if (self)
+                    self->setTab(ordersTab);
+            };
+            actions.editLine = [self](const Json *line) {
+                if (self)
+                    self->editLine(line ? std::optional<Json>(*line) : std::nullopt);
+            };
+            actions.addLow = [self, loaded] {
+                if (self)
+                    self->addWhatIsLow(loaded);
+            };
+            actions.markSent = [self] {
+                if (self)
+                    self->markSent();
+            };
+            actions.receive = [self](shared::MButton *button) {
+                if (self)
+                    self->receiveGoods(button);
+            };
+            return purchaseOrderDetail(loaded, actions);
+        },
+        parent);
+    return loader;
+}
+
+QCoro::Task<> StockPage::editLine(std::optional<Json> line)
+{
+    const QPointer<StockPage> self(this);
+    const l10n::S s = currentS();
+    const QString poId = m_openOrder;
+    if (poId.isEmpty())
+        co_return;
+    shared::FormOptions options;
+    options.canDelete = line.has_value();
+    QString title = texts::addArticle(s);
+    std::optional<QString> id;
+    if (line) {
+        options.initial = lineInitial(*line);
+        id = data::rowId(*line);
+        title = QString::fromStdString(line->value("description", ""));
+    }
+    const std::optional<shared::FormValues> values =
+        co_await shared::showForm(this, lineFields(m_catalog.get(), s), title, options);
+    if (!self || !values)
+        co_return;
+    data::Repo *repo = &m_repo;
+    std::function<QCoro::Task<>()> write;
+    if (values->isDelete()) {
+        write = [repo, poId, removed = id.value_or(QString())]() {
+            return removePurchaseLine(*repo, poId, removed);
+        };
+    } else {
+        const catalog::CatalogArticle *article =
+            m_catalog
+                ? m_catalog->article(values->value(QStringLiteral("article_id")).toString().toStdString())
+                : nullptr;
+        if (!article)
+            co_return;
+        const QVariant price = values->value(QStringLiteral("unit_cost"));
+        Json row = lineRow(*article, poId, values->value(QStringLiteral("qty")).toDouble(),
+                           price.isValid() ? std::optional<double>(price.toDouble()) : std::nullopt);
+        // An edited line keeps what was received of it.
+        if (id)
+            row.erase("po_id");
+        write = [repo, poId, id, row]() { return savePurchaseLine(*repo, poId, id, row); };
+    }
+    co_await run(write);
+}
+
+void StockPage::addWhatIsLow(const PurchaseOrder &loaded)
+{
+    const QString poId = m_openOrder;
+    if (poId.isEmpty() || !m_catalog)
+        return;
+    std::vector<Json> lines = lowLines(*m_catalog, loaded.lines, loaded.onHand, poId);
+    // Nothing low is an answer, not a failure: nothing is written and the order stays as it is.
+    if (lines.empty()) {
+        shared::showMToast(this, texts::nothingBelowMinimum(currentS()));
+        return;
+    }
+    data::Repo *repo = &m_repo;
+    const std::function<QCoro::Task<>()> write = [repo, poId, lines = std::move(lines)]() {
+        return addPurchaseLines(*repo, poId, lines);
+    };
+    run(write, texts::lowAdded(currentS()));
+}
+
+void StockPage::markSent()
+{
+    const QString poId = m_openOrder;
+    if (poId.isEmpty())
+        return;
+    data::Repo *repo = &m_repo;
+    const std::function<QCoro::Task<>()> write = [repo, poId]() {
+        return markPurchaseOrderSent(*repo, poId);
+    };
+    run(write);
+}
+
+void StockPage::receiveGoods(shared::MButton *button)
+{
+    const QString poId = m_openOrder;
+    if (poId.isEmpty())
+        return;
+    data::Repo *repo = &m_repo;
+    const std::function<QCoro::Task<>()> write = [repo, poId]() { return receivePurchaseOrder(*repo, poId); };
+    run(write, texts::goodsReceived(currentS()), button);
 }
 
 } // namespace mirovel::features::stock

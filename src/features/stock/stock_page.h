@@ -20,15 +20,21 @@ namespace mirovel::data {
 class Repo;
 }
 
+namespace mirovel::shared {
+class MButton;
+}
+
 namespace mirovel::features::stock {
+
+struct PurchaseOrder;
 
 /** The company's stock and purchasing: Stock and Offcuts for everyone the module shows to, and for
  *  members who may see costs Purchase orders and Suppliers. Every write runs without a busy flag,
  *  reloads the shown tab and says "Saved" or the given text, or the shared failure text.
  *
  *  Object names: stockPage, stockHeader, stockAction (the tab's header button), stockTabs,
- *  stockContent (the shown tab's widget; its children are the tab's own: suppliers…,
- *  modulePlaceholder… for a tab still to come). */
+ *  stockContent (the shown tab's widget; its children are the tab's own: stock…, offcuts…,
+ *  purchaseOrders… for the list, po… for an open order, suppliers…). */
 class StockPage : public shell::TabbedPage
 {
     Q_OBJECT
@@ -63,6 +69,17 @@ public:
     /** Asks for the supplier of a new purchase order and opens the order the service makes; without
      *  suppliers says to add one first and shows the Suppliers tab. */
     QCoro::Task<> newPurchaseOrder();
+    /** The line form of the open order: a new line, or `line` with its delete button. The line and
+     *  the order's total are written together. */
+    QCoro::Task<> editLine(std::optional<Json> line = std::nullopt);
+    /** Adds, in one insert, a line for every article below its minimum that `loaded` does not order
+     *  yet; with none, says "Nothing below minimum" and writes nothing. */
+    void addWhatIsLow(const PurchaseOrder &loaded);
+    /** Marks the open order sent to its supplier. */
+    void markSent();
+    /** Books the open order's outstanding goods into stock in one call of the service; `button`
+     *  stays busy until it answers. */
+    void receiveGoods(shared::MButton *button = nullptr);
 
 protected:
     QWidget *build(QWidget *parent) override;
@@ -73,7 +90,8 @@ private:
     QWidget *levels(QWidget *parent);
     QWidget *offcuts(QWidget *parent);
     QWidget *suppliers(QWidget *parent);
-    QWidget *later(const QString &title, QWidget *parent);
+    QWidget *orders(QWidget *parent);
+    QWidget *orderDetail(QWidget *parent);
 
     data::Repo &m_repo;
     app::Company m_company;

@@ -2,6 +2,8 @@
 
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "engine/order_status.h"
+#include "features/stock/purchase_lines.h"
 #include "features/stock/stock_levels.h"
 
 #include <stdexcept>
@@ -19,7 +21,35 @@ data::Repo::RowsQuery levelsQuery()
     return query;
 }
 
+QCoro::Task<std::vector<Json>> readLines(data::Repo &repo, QString poId)
+{
+    data::Repo::RowsQuery query;
+    query.eq["po_id"] = poId.toStdString();
+    query.order = QStringLiteral("description");
+    query.ascending = true;
+    const QString table = QStringLiteral("purchase_order_lines");
+    const Json rows = co_await repo.rows(table, query);
+    co_return std::vector<Json>(rows.begin(), rows.end());
+}
+
+/** The order's total from its lines as they are stored now. */
+QCoro::Task<> syncTotal(data::Repo &repo, QString poId)
+{
+    const std::vector<Json> lines = co_await readLines(repo, poId);
+    const QString table = QStringLiteral("purchase_orders");
+    const Json total{{"total", linesTotal(lines)}};
+    co_await repo.update(table, poId, total);
+}
+
 } // namespace
+
+QString rowText(const Json &row, const char *key)
+{
+    if (!row.is_object())
+        return {};
+    const auto it = row.find(key);
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
 
 QCoro::Task<std::map<std::string, double>> readOnHand(data::Repo &repo)
 {
@@ -95,6 +125,72 @@ QCoro::Task<> removeSupplier(data::Repo &repo, QString id)
 {
     const QString table = QStringLiteral("suppliers");
     co_await repo.remove(table, id);
+}
+
+QCoro::Task<std::vector<Json>> readPurchaseOrders(data::Repo &repo)
+{
+    data::Repo::RowsQuery query;
+    query.select = QStringLiteral("*, suppliers(name)");
+    const QString table = QStringLiteral("purchase_orders");
+    const Json rows = co_await repo.rows(table, query);
+    co_return std::vector<Json>(rows.begin(), rows.end());
+}
+
+QCoro::Task<PurchaseOrder> readPurchaseOrder(data::Repo &repo, QString id)
+{
+    data::Repo::RowsQuery query;
+    query.select = QStringLiteral("*, suppliers(name, email, phone)");
+    query.eq["id"] = id.toStdString();
+    const QString table = QStringLiteral("purchase_orders");
+    const Json found = co_await repo.rows(table, query);
+    if (!found.is_array() || found.empty())
+        throw std::runtime_error("No such purchase order.");
+    PurchaseOrder order;
+    order.order = found.front();
+    order.lines = co_await readLines(repo, id);
+    order.onHand = co_await readOnHand(repo);
+    co_return order;
+}
+
+QCoro::Task<> savePurchaseLine(data::Repo &repo, QString poId, std::optional<QString> id, Json line)
+{
+    const QString table = QStringLiteral("purchase_order_lines");
+    if (id) {
+        co_await repo.update(table, *id, std::move(line));
+    } else {
+        const Json stored = co_await repo.insert(table, std::move(line));
+        Q_UNUSED(stored);
+    }
+    co_await syncTotal(repo, poId);
+}
+
+QCoro::Task<> removePurchaseLine(data::Repo &repo, QString poId, QString id)
+{
+    const QString table = QStringLiteral("purchase_order_lines");
+    co_await repo.remove(table, id);
+    co_await syncTotal(repo, poId);
+}
+
+QCoro::Task<> addPurchaseLines(data::Repo &repo, QString poId, std::vector<Json> lines)
+{
+    const QString table = QStringLiteral("purchase_order_lines");
+    co_await repo.insertAll(table, Json(std::move(lines)));
+    co_await syncTotal(repo, poId);
+}
+
+QCoro::Task<> markPurchaseOrderSent(data::Repo &repo, QString id)
+{
+    const QString table = QStringLiteral("purchase_orders");
+    const Json sent{{"status", engine::name(engine::PurchaseOrderStatus::sent)}};
+    co_await repo.update(table, id, sent);
+}
+
+QCoro::Task<> receivePurchaseOrder(data::Repo &repo, QString id)
+{
+    const QString procedure = QStringLiteral("receive_purchase_order");
+    const Json params{{"p_po", id.toStdString()}};
+    const Json booked = co_await repo.rpc(procedure, params);
+    Q_UNUSED(booked);
 }
 
 QCoro::Task<QString> createPurchaseOrder(data::Repo &repo, QString supplierId)

@@ -62,6 +62,85 @@ QString supplier(const l10n::S &s)
 {
     return s.t("Furnitori", "Supplier", "Dobavljač");
 }
+QString noPurchaseOrders(const l10n::S &s)
+{
+    return s.t("Ende pa porosi blerjeje", "No purchase orders yet", "Još nema narudžbenica");
+}
+QString noPurchaseOrdersBody(const l10n::S &s)
+{
+    return s.t("Porositni profile, xham dhe mekanizma. Kur pranohet malli, stoku rritet vetë.",
+               "Order profiles, glass and hardware. When goods arrive, stock goes up by itself.",
+               "Naručite profile, staklo i okove. Kada roba stigne, zalihe rastu same.");
+}
+QString poSent(const l10n::S &s)
+{
+    return s.t("Dërguar", "Sent", "Poslato");
+}
+QString poPartial(const l10n::S &s)
+{
+    return s.t("Pjesërisht", "Partial", "Delimično");
+}
+QString poCancelled(const l10n::S &s)
+{
+    return s.t("Anuluar", "Cancelled", "Otkazano");
+}
+QString poDraft(const l10n::S &s)
+{
+    return s.t("Draft", "Draft", "Nacrt");
+}
+QString addArticle(const l10n::S &s)
+{
+    return s.t("Shto artikull", "Add article", "Dodaj artikal");
+}
+QString addWhatIsLow(const l10n::S &s)
+{
+    return s.t("Shto çka mungon", "Add what is low", "Dodaj šta nedostaje");
+}
+QString markSent(const l10n::S &s)
+{
+    return s.t("Shëno si e dërguar", "Mark as sent", "Označi kao poslato");
+}
+QString receiveGoods(const l10n::S &s)
+{
+    return s.t("Prano mallin", "Receive goods", "Primi robu");
+}
+QString orderEmpty(const l10n::S &s)
+{
+    return s.t("Porosia është bosh", "The order is empty", "Narudžbenica je prazna");
+}
+QString orderEmptyBody(const l10n::S &s)
+{
+    return s.t("Shtoni artikuj, ose shtypni \"Shto çka mungon\" për krejt artikujt nën minimum.",
+               "Add articles, or press \"Add what is low\" for everything below minimum.",
+               "Dodajte artikle ili pritisnite \"Dodaj šta nedostaje\".");
+}
+QString article(const l10n::S &s)
+{
+    return s.t("Artikulli", "Article", "Artikal");
+}
+QString price(const l10n::S &s)
+{
+    return s.t("Çmimi", "Price", "Cena");
+}
+QString received(const l10n::S &s)
+{
+    return s.t("Pranuar", "Received", "Primljeno");
+}
+QString purchasePrice(const l10n::S &s)
+{
+    return s.t("Çmimi i blerjes (bosh = nga katalogu)", "Purchase price (empty = from catalogue)",
+               "Nabavna cena (prazno = iz kataloga)");
+}
+QString lowAdded(const l10n::S &s)
+{
+    return s.t("U shtuan artikujt nën minimum.", "Articles below minimum were added.",
+               "Dodati su artikli ispod minimuma.");
+}
+QString goodsReceived(const l10n::S &s)
+{
+    return s.t("Malli u pranua dhe stoku u rrit.", "Goods received and stock increased.",
+               "Roba primljena, zalihe povećane.");
+}
 QString articles(const l10n::S &s)
 {
     return s.t("Artikuj", "Articles", "Artikli");

@@ -27,6 +27,25 @@ QString addSupplierFirst(const l10n::S &s);
 QString newPurchaseOrder(const l10n::S &s);
 QString supplier(const l10n::S &s);
 
+QString noPurchaseOrders(const l10n::S &s);
+QString noPurchaseOrdersBody(const l10n::S &s);
+QString poSent(const l10n::S &s);
+QString poPartial(const l10n::S &s);
+QString poCancelled(const l10n::S &s);
+QString poDraft(const l10n::S &s);
+QString addArticle(const l10n::S &s);
+QString addWhatIsLow(const l10n::S &s);
+QString markSent(const l10n::S &s);
+QString receiveGoods(const l10n::S &s);
+QString orderEmpty(const l10n::S &s);
+QString orderEmptyBody(const l10n::S &s);
+QString article(const l10n::S &s);
+QString price(const l10n::S &s);
+QString received(const l10n::S &s);
+QString purchasePrice(const l10n::S &s);
+QString lowAdded(const l10n::S &s);
+QString goodsReceived(const l10n::S &s);
+
 QString articles(const l10n::S &s);
 QString belowMinimum(const l10n::S &s);
 QString stockValue(const l10n::S &s);

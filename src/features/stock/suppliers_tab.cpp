@@ -5,8 +5,6 @@
 #include "features/stock/stock_queries.h"
 #include "features/stock/stock_texts.h"
 #include "l10n/strings_scope.h"
-#include "shared/kit_icons.h"
-#include "shared/m_button.h"
 
 namespace mirovel::features::stock {
 
@@ -17,16 +15,10 @@ using shared::MCell;
 
 const char *const kSupplierColumns[] = {"name", "contact_person", "phone", "email", "address", "notes"};
 
-QString textOf(const Json &row, const char *key)
-{
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 /** A muted cell of an optional text, "–" when there is none. */
 MCell optionalCell(const Json &row, const char *key)
 {
-    const QString text = textOf(row, key);
+    const QString text = rowText(row, key);
     return text.isEmpty() ? MCell::plain(QStringLiteral("–"), ColorRole::ink3)
                           : MCell::plain(text, ColorRole::ink2);
 }
@@ -51,7 +43,7 @@ QVariantMap supplierInitial(const Json &supplier)
 {
     QVariantMap initial;
     for (const char *key : kSupplierColumns) {
-        const QString text = textOf(supplier, key);
+        const QString text = rowText(supplier, key);
         if (!text.isEmpty())
             initial.insert(QLatin1String(key), text);
     }
@@ -79,18 +71,14 @@ shared::TablePage<Json> *makeSupplierList(data::Repo &repo, std::function<void()
 
     auto *empty = new shared::EmptyState(shell::shellIcon(QStringLiteral("people")), texts::noSuppliers(s));
     empty->setBody(texts::noSuppliersBody(s));
-    auto *button = new shared::MButton(texts::newSupplier(s), shared::MButtonKind::primary);
-    button->setObjectName(QStringLiteral("suppliersEmptyNew"));
-    button->setIcon(shared::kitIcon(shared::KitIcon::plus));
-    QObject::connect(button, &QAbstractButton::clicked, list, [onNew] { onNew(); });
-    empty->setAction(button);
+    empty->setAddAction(texts::newSupplier(s), QStringLiteral("suppliersEmptyNew"), std::move(onNew));
     list->setEmptyState(empty);
 
     list->setColumns({
         {.col = {s.name(), 3, std::nullopt, false},
          .cell =
              [](const Json &row) {
-                 MCell cell = MCell::plain(textOf(row, "name"));
+                 MCell cell = MCell::plain(rowText(row, "name"));
                  cell.stacked = true;
                  return cell;
              }},

@@ -1,0 +1,223 @@
+#include "features/stock/purchase_orders_tab.h"
+
+#include "data/row_reading.h"
+#include "features/shell/shell_icons.h"
+#include "features/stock/purchase_lines.h"
+#include "features/stock/stock_levels.h"
+#include "features/stock/stock_queries.h"
+#include "features/stock/stock_texts.h"
+#include "l10n/formats.h"
+#include "l10n/strings_scope.h"
+#include "shared/flow_layout.h"
+#include "shared/formats.h"
+#include "shared/kit_icons.h"
+#include "shared/m_button.h"
+#include "shared/m_chip.h"
+#include "shared/m_label.h"
+#include "shared/m_table.h"
+#include "shared/page.h"
+
+#include <QVBoxLayout>
+
+namespace mirovel::features::stock {
+
+namespace {
+
+using core::ColorRole;
+using core::MText;
+using shared::MCell;
+using shared::MCol;
+
+/** A text in the figures' style (an order number). */
+MCell figureText(const QString &text, ColorRole color = ColorRole::ink)
+{
+    MCell cell = MCell::plain(text, color);
+    cell.kind = shared::MCellKind::number;
+    return cell;
+}
+
+MCell chipCell(const Json &order)
+{
+    const PoChip chip = poChip(rowText(order, "status"), l10n::currentS());
+    return MCell::chip(chip.text, chip.color, chip.background);
+}
+
+MCell moneyCell(double value, ColorRole color = ColorRole::ink)
+{
+    MCell cell = MCell::number(value, shared::euro(value));
+    cell.color = color;
+    return cell;
+}
+
+shared::MButton *headButton(const QString &name, const QString &label, const QIcon &icon,
+                            shared::MButtonKind kind, QWidget *parent)
+{
+    auto *button = new shared::MButton(label, kind, parent);
+    button->setObjectName(name);
+    button->setIcon(icon);
+    button->setButtonHeight(36);
+    return button;
+}
+
+QWidget *linesTable(const std::vector<Json> &lines, bool editable, const PurchaseOrderActions &actions,
+                    QWidget *parent)
+{
+    const l10n::S &s = l10n::currentS();
+    const QList<MCol> columns{{texts::article(s), 4, std::nullopt, false},
+                              {s.quantity(), 1, 120, true},
+                              {texts::price(s), 1, 110, true},
+                              {s.amount(), 1, 120, true},
+                              {texts::received(s), 1, 100, true}};
+    QList<QList<MCell>> rows;
+    for (const Json &line : lines) {
+        const double qty = data::realOr(line, "qty");
+        const double received = data::realOr(line, "received_qty");
+        MCell article = MCell::plain(rowText(line, "description"));
+        article.stacked = true;
+        MCell price = moneyCell(data::realOr(line, "unit_cost"), ColorRole::ink2);
+        MCell got = MCell::number(received, shared::qtyText(received));
+        got.color = received >= qty ? ColorRole::success : ColorRole::ink3;
+        rows.append({article,
+                     MCell::number(qty, shared::qtyText(qty) + QLatin1Char(' ') +
+                                            unitText(rowText(line, "unit").toStdString())),
+                     price, moneyCell(lineAmount(line)), got});
+    }
+    auto *table = new shared::MTable(parent);
+    table->setObjectName(QStringLiteral("poLines"));
+    auto *model = new shared::MTableModel(table);
+    model->setColumns(columns);
+    model->setRows(rows);
+    table->setColumns(columns);
+    table->setModel(model);
+    table->setTappable(editable);
+    if (editable)
+        QObject::connect(table, &shared::MTable::rowTapped, table, [lines, actions](int row) {
+            if (row >= 0 && row < int(lines.size()))
+                actions.editLine(&lines[std::size_t(row)]);
+        });
+    return table;
+}
+
+} // namespace
+
+shared::TablePage<Json> *makePurchaseOrderList(data::Repo &repo, std::function<void()> onNew, QWidget *parent)
+{
+    data::Repo *repoPtr = &repo;
+    auto *list = new shared::TablePage<Json>(
+        QStringLiteral("purchaseOrders"), [repoPtr] { return readPurchaseOrders(*repoPtr); }, parent);
+    list->setRowId([](const Json &row) { return data::rowId(row); });
+    list->setActivatable(true);
+    const l10n::S &s = l10n::currentS();
+
+    auto *empty =
+        new shared::EmptyState(shell::shellIcon(QStringLiteral("cart")), texts::noPurchaseOrders(s));
+    empty->setBody(texts::noPurchaseOrdersBody(s));
+    empty->setAddAction(texts::newOrder(s), QStringLiteral("purchaseOrdersEmptyNew"), std::move(onNew));
+    list->setEmptyState(empty);
+
+    list->setColumns({
+        {.col = {s.number(), 1, 130, false},
+         .cell = [](const Json &row) { return figureText(rowText(row, "number")); }},
+        {.col = {texts::supplier(s), 3, std::nullopt, false},
+         .cell =
+             [](const Json &row) {
+                 const QString name = rowText(row.value("suppliers", Json()), "name");
+                 if (name.isEmpty())
+                     return MCell::plain(QStringLiteral("–"), ColorRole::ink3);
+                 MCell cell = MCell::plain(name);
+                 cell.stacked = true;
+                 return cell;
+             }},
+        {.col = {s.date(), 1, 110, false},
+         .cell =
+             [](const Json &row) {
+                 const std::optional<QDateTime> created = data::optionalTime(row, "created_at");
+                 MCell cell = figureText(created ? l10n::dateText(*created, l10n::currentS().lang())
+                                                 : QStringLiteral("–"),
+                                         ColorRole::ink2);
+                 cell.sortValue = created ? QVariant(*created) : QVariant();
+                 return cell;
+             }},
+        {.col = {s.status(), 1, 130, false}, .cell = chipCell},
+        {.col = {s.total(), 1, 130, true},
+         .cell = [](const Json &row) { return moneyCell(data::realOr(row, "total")); }},
+    });
+    return list;
+}
+
+QWidget *purchaseOrderDetail(const PurchaseOrder &loaded, const PurchaseOrderActions &actions)
+{
+    const l10n::S &s = l10n::currentS();
+    const Json &order = loaded.order;
+    const bool editable = isEditable(order);
+    const bool hasLines = !loaded.lines.empty();
+    auto *detail = new QWidget;
+    detail->setObjectName(QStringLiteral("poDetail"));
+    auto *column = new QVBoxLayout(detail);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    auto *head = new QWidget(detail);
+    auto *flow = new shared::FlowLayout(8, 8, false, head);
+    auto *back = new shared::MButton(QString(), shared::MButtonKind::ghost, head);
+    back->setObjectName(QStringLiteral("poBack"));
+    back->setIcon(shared::kitIcon(shared::KitIcon::back));
+    back->setToolTip(s.back());
+    QObject::connect(back, &QAbstractButton::clicked, detail, [actions] { actions.back(); });
+    flow->addWidget(back);
+    auto *title = new shared::MLabel(rowText(order, "number") + QStringLiteral(" · ") +
+                                         rowText(order.value("suppliers", Json()), "name"),
+                                     MText::headingS(), ColorRole::ink, head);
+    title->setObjectName(QStringLiteral("poTitle"));
+    flow->addWidget(title);
+    const PoChip look = poChip(rowText(order, "status"), s);
+    auto *chip = new shared::MChip(look.text, look.color, look.background, head);
+    chip->setObjectName(QStringLiteral("poChip"));
+    flow->addWidget(chip);
+    if (editable) {
+        auto *add = headButton(QStringLiteral("poAddLine"), texts::addArticle(s),
+                               shared::kitIcon(shared::KitIcon::plus), shared::MButtonKind::secondary, head);
+        QObject::connect(add, &QAbstractButton::clicked, detail, [actions] { actions.editLine(nullptr); });
+        flow->addWidget(add);
+        auto *low =
+            headButton(QStringLiteral("poAddLow"), texts::addWhatIsLow(s),
+                       shell::shellIcon(QStringLiteral("sparkle")), shared::MButtonKind::secondary, head);
+        QObject::connect(low, &QAbstractButton::clicked, detail, [actions] { actions.addLow(); });
+        flow->addWidget(low);
+    }
+    if (canMarkSent(order, hasLines)) {
+        auto *sent =
+            headButton(QStringLiteral("poMarkSent"), texts::markSent(s),
+                       shell::shellIcon(QStringLiteral("send")), shared::MButtonKind::secondary, head);
+        QObject::connect(sent, &QAbstractButton::clicked, detail, [actions] { actions.markSent(); });
+        flow->addWidget(sent);
+    }
+    if (editable && hasLines) {
+        auto *receive =
+            headButton(QStringLiteral("poReceive"), texts::receiveGoods(s),
+                       shell::shellIcon(QStringLiteral("box")), shared::MButtonKind::accent, head);
+        QObject::connect(receive, &QAbstractButton::clicked, detail,
+                         [actions, receive] { actions.receive(receive); });
+        flow->addWidget(receive);
+    }
+    column->addWidget(head);
+
+    if (!hasLines) {
+        auto *empty =
+            new shared::EmptyState(shell::shellIcon(QStringLiteral("listAdd")), texts::orderEmpty(s), detail);
+        empty->setObjectName(QStringLiteral("poEmpty"));
+        empty->setBody(texts::orderEmptyBody(s));
+        column->addWidget(empty);
+    } else {
+        column->addWidget(linesTable(loaded.lines, editable, actions, detail));
+        auto *total =
+            new shared::MLabel(s.total() + QStringLiteral(": ") + shared::euro(linesTotal(loaded.lines)),
+                               MText::numM(), ColorRole::ink, detail);
+        total->setObjectName(QStringLiteral("poTotal"));
+        column->addWidget(total, 0, Qt::AlignRight);
+    }
+    column->addStretch(1);
+    return detail;
+}
+
+} // namespace mirovel::features::stock
