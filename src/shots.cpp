@@ -13,6 +13,7 @@
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "documents/production_pdf.h"
 #include "documents/quote_pdf.h"
 #include "documents/sample_invoice.h"
@@ -51,8 +52,10 @@
 #include "features/shell/pin_screen.h"
 #include "features/shell/services.h"
 #include "features/shell/shell_drawer.h"
+#include "features/stock/purchase_lines.h"
 #include "features/stock/stock_levels.h"
 #include "features/stock/stock_page.h"
+#include "features/stock/stock_queries.h"
 #include "l10n/strings_scope.h"
 #include "mirovel_app.h"
 #include "modules.h"
@@ -1216,8 +1219,8 @@ QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
 }
 
 /** The stock module: the levels (all and the low ones), the movement form, the offcuts (none and
- *  some), the suppliers and a
- *  supplier's form. */
+ *  some), the purchase orders (none and some), an order with its lines and the line form, the
+ *  suppliers and a supplier's form. */
 QCoro::Task<> visitStock(ShotsRun &run, QWidget *window)
 {
     MirovelApp &root = *run.root;
@@ -1238,8 +1241,11 @@ QCoro::Task<> visitStock(ShotsRun &run, QWidget *window)
             Json{{"name", "Xhami Cacaj"}, {"email", "shitje@xhamicacaj.com"}},
         };
         const QString table = QStringLiteral("suppliers");
-        for (const Json &supplier : suppliers)
-            co_await repo.insert(table, supplier);
+        std::vector<QString> supplierIds;
+        for (const Json &supplier : suppliers) {
+            const Json stored = co_await repo.insert(table, supplier);
+            supplierIds.push_back(data::rowId(stored));
+        }
         // Stock for the first articles: some plenty, some short, one gone below nothing.
         std::vector<Json> moves;
         const std::shared_ptr<const catalog::Catalog> catalog = company->catalog();
@@ -1302,6 +1308,56 @@ QCoro::Task<> visitStock(ShotsRun &run, QWidget *window)
         for (const Json &offcut : pieces)
             co_await repo.insert(offcutsTable, offcut);
         co_await everyLook(run, window, QStringLiteral("stock-offcuts"), openOffcuts);
+        const std::function<QCoro::Task<>()> openOrders =
+            tabOpener<StockPage>(root, window, features::shell::Module::stock, StockPage::ordersTab,
+                                 {"purchaseOrdersTable", "purchaseOrdersEmpty"});
+        co_await everyLook(run, window, QStringLiteral("stock-purchase-orders-empty"), openOrders);
+        // Three orders as the page makes them: one received, one sent, and a draft of what is low.
+        std::vector<QString> orders;
+        for (const QString &supplier : supplierIds)
+            orders.push_back(co_await features::stock::createPurchaseOrder(repo, supplier));
+        std::vector<Json> lines;
+        const double ordered[] = {120, 36, 8, 250, 14};
+        std::size_t line = 0;
+        for (const catalog::CatalogArticle &article :
+             catalog ? catalog->articles() : std::vector<catalog::CatalogArticle>{}) {
+            if (line == std::size(ordered) || article.kind == "other")
+                continue;
+            lines.push_back(features::stock::lineRow(article, orders[line % 2], ordered[line],
+                                                     article.cost.value_or(0) * 0.9));
+            ++line;
+        }
+        for (std::size_t i = 0; i < 2; ++i) {
+            std::vector<Json> ofOrder;
+            for (const Json &row : lines)
+                if (row["po_id"] == orders[i].toStdString())
+                    ofOrder.push_back(row);
+            co_await features::stock::addPurchaseLines(repo, orders[i], ofOrder);
+        }
+        co_await features::stock::receivePurchaseOrder(repo, orders[0]);
+        co_await features::stock::markPurchaseOrderSent(repo, orders[1]);
+        if (catalog) {
+            const std::map<std::string, double> onHand = co_await features::stock::readOnHand(repo);
+            std::vector<Json> low = features::stock::lowLines(*catalog, {}, onHand, orders[2]);
+            if (!low.empty())
+                co_await features::stock::addPurchaseLines(repo, orders[2], std::move(low));
+        }
+        co_await everyLook(run, window, QStringLiteral("stock-purchase-orders"), openOrders);
+        // The draft of what is low: every button of an open order over its lines.
+        const std::function<QCoro::Task<>()> openOrder = [&openOrders, page,
+                                                          order = orders[2]]() -> QCoro::Task<> {
+            co_await openOrders();
+            page()->showOrder(order);
+            co_await until([page] { return page() && find<QWidget>(page(), "poLines") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("stock-purchase-order"), openOrder);
+        const std::function<QCoro::Task<>()> openLine = [&openOrder, page]() -> QCoro::Task<> {
+            co_await openOrder();
+            page()->editLine();
+            co_await until([] { return inDialogs<QWidget>("field_unit_cost") != nullptr; });
+        };
+        co_await everyLook(run, window, QStringLiteral("stock-purchase-line-form"), openLine);
+        closeDialogs();
         const std::function<QCoro::Task<>()> openSuppliers = tabOpener<StockPage>(
             root, window, features::shell::Module::stock, StockPage::suppliersTab, {"suppliersTable"});
         co_await everyLook(run, window, QStringLiteral("stock-suppliers"), openSuppliers);
