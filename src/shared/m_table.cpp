@@ -310,6 +310,15 @@ MCell MCell::plain(const QString &text, core::ColorRole color)
     return cell;
 }
 
+MCell MCell::name(const QString &text)
+{
+    if (text.isEmpty())
+        return plain(QStringLiteral("–"), core::ColorRole::ink3);
+    MCell cell = plain(text);
+    cell.stacked = true;
+    return cell;
+}
+
 MCell MCell::number(double value, const QString &shown)
 {
     MCell cell;

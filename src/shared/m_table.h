@@ -59,6 +59,8 @@ struct MCell
     QIcon icon = {};
 
     static MCell plain(const QString &text, core::ColorRole color = core::ColorRole::ink);
+    /** A row's name at weight 500 (stacked, without a second line); a faint "–" when it is empty. */
+    static MCell name(const QString &text);
     static MCell number(double value, const QString &shown);
     static MCell chip(const QString &text, core::ColorRole color, core::ColorRole background,
                       const QVariant &sortValue = {});

@@ -85,14 +85,7 @@ shared::TablePage<Json> *makeInvoiceList(data::Repo &repo, std::function<QDateTi
          .cell = [](const Json &row) { return MCell::plain(rowString(row, "number")); }},
         {.col = {s.customer(), 3, std::nullopt, false},
          .cell =
-             [](const Json &row) {
-                 const QString name = rowString(row.value("customers", Json()), "name");
-                 if (name.isEmpty())
-                     return MCell::plain(QStringLiteral("–"), ColorRole::ink3);
-                 MCell cell = MCell::plain(name);
-                 cell.stacked = true;
-                 return cell;
-             }},
+             [](const Json &row) { return MCell::name(rowString(row.value("customers", Json()), "name")); }},
         {.col = {s.date(), 1, 110, false},
          .cell = [](const Json &row) { return dayCell(rowDay(row, "issue_date")); }},
         {.col = {s.status(), 1, 130, false},

@@ -101,11 +101,7 @@ OffcutsTab::OffcutsTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog>
              [catalog](const Json &row) {
                  const catalog::CatalogArticle *article =
                      catalog ? catalog->article(rowText(row, "article_id").toStdString()) : nullptr;
-                 if (!article)
-                     return MCell::plain(QStringLiteral("–"), ColorRole::ink3);
-                 MCell cell = MCell::plain(QString::fromStdString(article->name));
-                 cell.stacked = true;
-                 return cell;
+                 return MCell::name(article ? QString::fromStdString(article->name) : QString());
              }},
         {.col = {texts::length(s), 1, 120, true},
          .cell =

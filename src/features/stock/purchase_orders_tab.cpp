@@ -120,14 +120,7 @@ shared::TablePage<Json> *makePurchaseOrderList(data::Repo &repo, std::function<v
          .cell = [](const Json &row) { return figureText(rowText(row, "number")); }},
         {.col = {texts::supplier(s), 3, std::nullopt, false},
          .cell =
-             [](const Json &row) {
-                 const QString name = rowText(row.value("suppliers", Json()), "name");
-                 if (name.isEmpty())
-                     return MCell::plain(QStringLiteral("–"), ColorRole::ink3);
-                 MCell cell = MCell::plain(name);
-                 cell.stacked = true;
-                 return cell;
-             }},
+             [](const Json &row) { return MCell::name(rowText(row.value("suppliers", Json()), "name")); }},
         {.col = {s.date(), 1, 110, false},
          .cell =
              [](const Json &row) {
