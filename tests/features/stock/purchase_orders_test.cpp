@@ -126,6 +126,15 @@ protected:
         return count;
     }
 
+    /** The year in the order's number: the service's, which on the year's last evening is not the
+     *  machine's. */
+    QString serviceYear(const QString &po)
+    {
+        return QString::fromStdString(
+                   storedRow(QStringLiteral("purchase_orders"), po)["number"].get<std::string>())
+            .section(QLatin1Char('-'), 1, 1);
+    }
+
     bool toastIsError() const { return shared::ToastOverlay::of(m_window)->currentIsError(); }
 };
 
@@ -164,7 +173,7 @@ TEST_F(PurchaseOrdersTest, TheListShowsTheOrdersNewestFirstAndOpensOne)
     shared::MTableModel *model = tableOf(page, "purchaseOrdersTable");
     ASSERT_TRUE(model);
     ASSERT_EQ(model->rowCount(), 2);
-    const int year = QDate::currentDate().year();
+    const QString year = serviceYear(older);
     const auto row = [&](int index) {
         QStringList cells;
         for (int column = 0; column < model->columnCount(); ++column)
@@ -258,7 +267,7 @@ TEST_F(PurchaseOrdersTest, TheDetailOfAnOrderWhoseSupplierIsGoneEndsWithTheDot)
     const QString po = purchaseOrder(gone);
     setRow(QStringLiteral("purchase_orders"), po, Json{{"supplier_id", nullptr}});
     StockPage *page = openOrder(po);
-    EXPECT_EQ(text(page, "poTitle"), QStringLiteral("PO-%1-0001 · ").arg(QDate::currentDate().year()));
+    EXPECT_EQ(text(page, "poTitle"), QStringLiteral("PO-%1-0001 · ").arg(serviceYear(po)));
 }
 
 TEST_F(PurchaseOrdersTest, TheLineFormAddsChangesAndDeletesLinesAndKeepsTheTotal)

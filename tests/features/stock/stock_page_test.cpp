@@ -1,5 +1,7 @@
 #include "stock_fixture.h"
 
+#include <QTimeZone>
+
 namespace mirovel::features::stock {
 namespace {
 
@@ -67,7 +69,12 @@ TEST_F(StockPageTest, ANewOrderForAChosenSupplierOpensTheOrderTheServiceNumbered
     ASSERT_TRUE(waitUntil([&] { return !page->openOrder().isEmpty(); }));
     const Json order = storedRow(QStringLiteral("purchase_orders"), page->openOrder());
     EXPECT_EQ(order["supplier_id"], chosen.toStdString());
-    EXPECT_EQ(order["number"], QStringLiteral("PO-%1-0001").arg(QDate::currentDate().year()).toStdString());
+    // The year of the service's day, which on the year's last evening is not the machine's.
+    const int year = mirovel::test::waitFor(m_transport.onServiceThread([](backend::Service &service) {
+                         const QTimeZone zone(service.settings().timeZone.toUtf8());
+                         return Json(service.store().now().toTimeZone(zone).date().year());
+                     })).get<int>();
+    EXPECT_EQ(order["number"], QStringLiteral("PO-%1-0001").arg(year).toStdString());
     EXPECT_EQ(page->tab(), StockPage::ordersTab);
     EXPECT_TRUE(actionShows(page, {}));
 }
