@@ -163,6 +163,22 @@ void socialPublisher(Store &store)
         insertRow(store, QStringLiteral("social_account"), Json{{"id", true}});
 }
 
+/** The sums of every job's profit read from indexes alone: each position's quantity beside its quote,
+ *  each consumption's quantity and article beside its order, each article's purchase price and each
+ *  linked expense's amount beside its order. The consumption index of step 5 is one of their prefixes. */
+void jobProfitIndexes(Store &store)
+{
+    store.execAll({QStringLiteral("CREATE INDEX IF NOT EXISTS quote_items_company_quote_qty_idx "
+                                  "ON quote_items (company_id, quote_id, id, qty)"),
+                   QStringLiteral("CREATE INDEX IF NOT EXISTS stock_moves_company_kind_order_idx "
+                                  "ON stock_moves (company_id, kind, order_id, article_id, qty)"),
+                   QStringLiteral("DROP INDEX IF EXISTS stock_moves_company_consume_idx"),
+                   QStringLiteral("CREATE INDEX IF NOT EXISTS article_costs_article_price_idx "
+                                  "ON article_costs (article_id, company_id, cost_price)"),
+                   QStringLiteral("CREATE INDEX IF NOT EXISTS expenses_company_order_sum_idx "
+                                  "ON expenses (company_id, order_id, amount) WHERE order_id IS NOT NULL")});
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -176,6 +192,7 @@ const QList<Migration> &migrations()
         {5, QStringLiteral("indexes for the finance figures"), financeFigureIndexes},
         {6, QStringLiteral("index-only sums of the finance figures"), financeSumIndexes},
         {7, QStringLiteral("the social publisher's claims and account row"), socialPublisher},
+        {8, QStringLiteral("index-only sums of the job profits"), jobProfitIndexes},
     };
     return steps;
 }
