@@ -1,11 +1,21 @@
-// The finance page's money figures counted by the service over every row, through the router on a
-// SQLite file: finance_summary (This year) and job_profits for a company with 10k and 100k rows in
-// each of payments, invoices, expenses, costed quote positions and consumption moves (orders a tenth
-// of that). Run by hand: build/bin/finance_figures_bench
+// The finance page's money figures counted by the service over every row, for a company with 10k and
+// 100k rows in each of payments, invoices (2 % of them open, most of those overdue), expenses, costed
+// quote positions and consumption moves (orders a tenth of that):
+// - finance_summary (This year) and job_profits to the answer through the router: in process on a
+//   SQLite file, and over mirovel-server on PostgreSQL over loopback HTTP (MIROVEL_BENCH_DB, else a
+//   private server started here), the reply read by the app's client;
+// - each tab from that answer to its first frame (laid out and painted at 1440 × 900): Summary and
+//   Profit per job on the answers above, Expenses on its list of the newest 1,000.
+// Run by hand: build/bin/finance_figures_bench
 
 #include "backend/rows.h"
 #include "backend/service.h"
 #include "backend/store.h"
+#include "client/test_transport.h"
+#include "embedded_company.h"
+#include "features/finance/finance_page.h"
+#include "loopback_server.h"
+#include "shared/m_table.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -18,16 +28,7 @@ using namespace mirovel::backend;
 
 namespace {
 
-Response post(Service &service, const QString &path, const Json &body, const QString &token = {})
-{
-    Request request;
-    request.method = "POST";
-    request.path = path;
-    request.body = QByteArray::fromStdString(body.dump());
-    if (!token.isEmpty())
-        request.headers.insert("authorization", "Bearer " + token.toUtf8());
-    return service.handle(request);
-}
+const Json kSummaryPeriod{{"p_from", "2026-01-01"}, {"p_to", "2027-01-01"}, {"p_today", "2026-06-15"}};
 
 std::string uuid(int kind, int i)
 {
@@ -36,154 +37,372 @@ std::string uuid(int kind, int i)
     return text;
 }
 
-/** A signed-in owner of one company with `rows` rows in each money table, on a SQLite file. */
-struct Company
+/** Fills the company with `rows` rows in each money table, on any store. */
+void seed(Store &db, const std::string &company, int rows)
 {
-    QTemporaryDir dir;
-    std::unique_ptr<Service> service;
-    QString token;
-    std::string company;
+    const int orders = rows / 10;
+    const int articles = 10;
+    const QDate first(2025, 1, 1);
+    const auto day = [&](int i) { return first.addDays(i % 700).toString(Qt::ISODate).toStdString(); };
+    db.transaction([&] {
+        QList<Json> batch;
+        // In slices, as the app writes them: one statement of 100k rows is past PostgreSQL's 65,535
+        // parameters.
+        const auto flush = [&](const char *table) {
+            for (qsizetype from = 0; from < batch.size(); from += 1000)
+                insertRows(db, QString::fromLatin1(table), batch.mid(from, 1000));
+            batch.clear();
+        };
+        for (int a = 0; a < articles; ++a)
+            batch.append(Json{{"id", uuid(1, a)},
+                              {"company_id", company},
+                              {"code", "A" + std::to_string(a)},
+                              {"name", "Profil"},
+                              {"kind", "profile"},
+                              {"unit", "m"}});
+        flush("articles");
+        for (int a = 0; a < articles; ++a)
+            batch.append(Json{{"article_id", uuid(1, a)}, {"company_id", company}, {"cost_price", 2.5 + a}});
+        flush("article_costs");
+        for (int o = 0; o < orders; ++o)
+            batch.append(Json{{"id", uuid(2, o)},
+                              {"company_id", company},
+                              {"subtotal", 1000.0 + o % 900},
+                              {"discount", 10},
+                              {"status", "converted"}});
+        flush("quotes");
+        for (int o = 0; o < orders; ++o)
+            batch.append(Json{{"id", uuid(3, o)},
+                              {"company_id", company},
+                              {"quote_id", uuid(2, o)},
+                              {"number", "P-" + std::to_string(o)},
+                              {"status", "new"}});
+        flush("orders");
+        for (int i = 0; i < rows; ++i)
+            batch.append(Json{{"id", uuid(4, i)},
+                              {"company_id", company},
+                              {"quote_id", uuid(2, i % orders)},
+                              {"kind", "window"},
+                              {"design", Json::object()},
+                              {"position", "P"},
+                              {"qty", 1 + i % 3},
+                              {"sort", i / orders}});
+        flush("quote_items");
+        for (int i = 0; i < rows; ++i)
+            batch.append(
+                Json{{"item_id", uuid(4, i)}, {"company_id", company}, {"unit_cost", 80.125 + i % 50}});
+        flush("quote_item_costs");
+        for (int i = 0; i < rows; ++i)
+            batch.append(Json{{"company_id", company},
+                              {"article_id", uuid(1, i % articles)},
+                              {"order_id", uuid(3, i / articles)},
+                              {"kind", "consume"},
+                              {"qty", -1.5}});
+        flush("stock_moves");
+        for (int i = 0; i < rows; ++i) {
+            const double total = 100 + i % 4000;
+            batch.append(Json{{"id", uuid(5, i)},
+                              {"company_id", company},
+                              {"number", "F-" + std::to_string(i)},
+                              {"status", i % 10 == 0 ? "cancelled" : "open"},
+                              {"issue_date", day(i)},
+                              {"due_date", day(i + 15)},
+                              {"total", total},
+                              {"paid", i % 50 == 1 ? total / 2 : total}});
+        }
+        flush("invoices");
+        for (int i = 0; i < rows; ++i)
+            batch.append(Json{{"company_id", company},
+                              {"invoice_id", uuid(5, i)},
+                              {"amount", 50.005 + i % 700},
+                              {"method", "bank"},
+                              {"kind", i % 20 == 0 ? "refund" : "payment"},
+                              {"paid_at", day(i)}});
+        flush("payments");
+        for (int i = 0; i < rows; ++i) {
+            Json expense{{"company_id", company},
+                         {"category", "materials"},
+                         {"amount", 12.345 + i % 300},
+                         {"spent_at", day(i)}};
+            expense["order_id"] = i % 3 == 0 ? Json(uuid(3, i % orders)) : Json(nullptr);
+            batch.append(expense);
+        }
+        flush("expenses");
+        return 0;
+    });
+}
 
-    explicit Company(int rows)
-    {
-        service = std::make_unique<Service>(Settings::forTests(dir.path()));
-        const Json session = post(*service, QStringLiteral("/auth/v1/signup"),
-                                  Json{{"email", "bench@mirovel.test"}, {"password", "bench-password"}})
-                                 .bodyJson();
-        token = QString::fromStdString(session["access_token"].get<std::string>());
-        company = post(*service, QStringLiteral("/rest/v1/rpc/create_company"),
-                       Json{{"p_name", "Bench"}, {"p_city", nullptr}, {"p_phone", nullptr}}, token)
-                      .bodyJson()
-                      .get<std::string>();
-        Store &db = service->store();
-        const int orders = rows / 10;
-        const int articles = 10;
-        const QDate first(2025, 1, 1);
-        const auto day = [&](int i) { return first.addDays(i % 700).toString(Qt::ISODate).toStdString(); };
-        db.transaction([&] {
-            QList<Json> batch;
-            const auto flush = [&](const char *table) {
-                insertRows(db, QString::fromLatin1(table), batch);
-                batch.clear();
-            };
-            for (int a = 0; a < articles; ++a)
-                batch.append(Json{{"id", uuid(1, a)},
-                                  {"company_id", company},
-                                  {"code", "A" + std::to_string(a)},
-                                  {"name", "Profil"},
-                                  {"kind", "profile"},
-                                  {"unit", "m"}});
-            flush("articles");
-            for (int a = 0; a < articles; ++a)
-                batch.append(
-                    Json{{"article_id", uuid(1, a)}, {"company_id", company}, {"cost_price", 2.5 + a}});
-            flush("article_costs");
-            for (int o = 0; o < orders; ++o)
-                batch.append(Json{{"id", uuid(2, o)},
-                                  {"company_id", company},
-                                  {"subtotal", 1000.0 + o % 900},
-                                  {"discount", 10},
-                                  {"status", "converted"}});
-            flush("quotes");
-            for (int o = 0; o < orders; ++o)
-                batch.append(Json{{"id", uuid(3, o)},
-                                  {"company_id", company},
-                                  {"quote_id", uuid(2, o)},
-                                  {"number", "P-" + std::to_string(o)},
-                                  {"status", "new"}});
-            flush("orders");
-            for (int i = 0; i < rows; ++i)
-                batch.append(Json{{"id", uuid(4, i)},
-                                  {"company_id", company},
-                                  {"quote_id", uuid(2, i % orders)},
-                                  {"kind", "window"},
-                                  {"design", Json::object()},
-                                  {"position", "P"},
-                                  {"qty", 1 + i % 3},
-                                  {"sort", i / orders}});
-            flush("quote_items");
-            for (int i = 0; i < rows; ++i)
-                batch.append(
-                    Json{{"item_id", uuid(4, i)}, {"company_id", company}, {"unit_cost", 80.125 + i % 50}});
-            flush("quote_item_costs");
-            for (int i = 0; i < rows; ++i)
-                batch.append(Json{{"company_id", company},
-                                  {"article_id", uuid(1, i % articles)},
-                                  {"order_id", uuid(3, i / articles)},
-                                  {"kind", "consume"},
-                                  {"qty", -1.5}});
-            flush("stock_moves");
-            for (int i = 0; i < rows; ++i) {
-                const double total = 100 + i % 4000;
-                batch.append(Json{{"id", uuid(5, i)},
-                                  {"company_id", company},
-                                  {"number", "F-" + std::to_string(i)},
-                                  {"status", i % 10 == 0 ? "cancelled" : "open"},
-                                  {"issue_date", day(i)},
-                                  {"due_date", day(i + 15)},
-                                  {"total", total},
-                                  {"paid", i % 50 == 0 ? total / 2 : total}});
-            }
-            flush("invoices");
-            for (int i = 0; i < rows; ++i)
-                batch.append(Json{{"company_id", company},
-                                  {"invoice_id", uuid(5, i)},
-                                  {"amount", 50.005 + i % 700},
-                                  {"method", "bank"},
-                                  {"kind", i % 20 == 0 ? "refund" : "payment"},
-                                  {"paid_at", day(i)}});
-            flush("payments");
-            for (int i = 0; i < rows; ++i) {
-                Json expense{{"company_id", company},
-                             {"category", "materials"},
-                             {"amount", 12.345 + i % 300},
-                             {"spent_at", day(i)}};
-                expense["order_id"] = i % 3 == 0 ? Json(uuid(3, i % orders)) : Json(nullptr);
-                batch.append(expense);
-            }
-            flush("expenses");
-            return 0;
-        });
-    }
+/** A signed-in owner's company of seeded rows whose procedures are answered through the router. */
+class Company
+{
+public:
+    virtual ~Company() = default;
+    /** Why the company cannot be used; empty when it can. */
+    QString error;
+    std::string id;
+    /** The procedure's answer; throws on a refusal. */
+    virtual Json call(const QString &procedure, Json params) = 0;
 };
 
-Company &companyOf(int rows)
+/** The service in process on a SQLite file, called through its router as the app's embedded
+ *  transport calls it (the reply's text is the answer, not read back). */
+class SqliteCompany : public Company
 {
-    static std::map<int, std::unique_ptr<Company>> companies;
-    auto &made = companies[rows];
-    if (!made)
-        made = std::make_unique<Company>(rows);
+public:
+    explicit SqliteCompany(int rows)
+    {
+        m_service = std::make_unique<Service>(Settings::forTests(m_dir.path()));
+        const Json session = post(QStringLiteral("/auth/v1/signup"),
+                                  Json{{"email", "bench@mirovel.test"}, {"password", "bench-password"}})
+                                 .bodyJson();
+        m_token = QString::fromStdString(session["access_token"].get<std::string>());
+        id = post(QStringLiteral("/rest/v1/rpc/create_company"),
+                  Json{{"p_name", "Bench"}, {"p_city", nullptr}, {"p_phone", nullptr}})
+                 .bodyJson()
+                 .get<std::string>();
+        seed(m_service->store(), id, rows);
+    }
+
+    Response post(const QString &path, const Json &body)
+    {
+        Request request;
+        request.method = "POST";
+        request.path = path;
+        request.body = QByteArray::fromStdString(body.dump());
+        if (!m_token.isEmpty())
+            request.headers.insert("authorization", "Bearer " + m_token.toUtf8());
+        return m_service->handle(request);
+    }
+
+    /** The reply's status and size only. */
+    qsizetype answer(const QString &procedure, const Json &params)
+    {
+        const Response reply = post(QStringLiteral("/rest/v1/rpc/") + procedure, params);
+        if (reply.status != 200)
+            throw std::runtime_error(procedure.toStdString() + " failed: " + reply.body.toStdString());
+        return reply.body.size();
+    }
+
+    Json call(const QString &procedure, Json params) override
+    {
+        const Response reply = post(QStringLiteral("/rest/v1/rpc/") + procedure, params);
+        if (reply.status != 200)
+            throw std::runtime_error(procedure.toStdString() + " failed: " + reply.body.toStdString());
+        return reply.bodyJson();
+    }
+
+    /** The company's newest 1,000 expenses as the Expenses tab reads them. */
+    Json expenses()
+    {
+        Request request;
+        request.method = "GET";
+        request.path = QStringLiteral("/rest/v1/expenses");
+        request.query = {{QStringLiteral("select"), QStringLiteral("*")},
+                         {QStringLiteral("company_id"), QStringLiteral("eq.") + QString::fromStdString(id)},
+                         {QStringLiteral("order"), QStringLiteral("spent_at.desc")},
+                         {QStringLiteral("limit"), QStringLiteral("1000")}};
+        request.headers.insert("authorization", "Bearer " + m_token.toUtf8());
+        return m_service->handle(request).bodyJson();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Service> m_service;
+    QString m_token;
+};
+
+/** mirovel-server on PostgreSQL over loopback HTTP, called through the app's client. */
+class PostgresCompany : public Company
+{
+public:
+    explicit PostgresCompany(int rows)
+    {
+        if (!m_server.error().isEmpty()) {
+            error = m_server.error();
+            return;
+        }
+        m_transport = std::make_unique<client::HttpTransport>(m_server.url(), QString());
+        m_client = std::make_unique<client::Client>(*m_transport, nullptr);
+        id = bench::signUpOwnerWithCompany(*m_client).toStdString();
+        std::unique_ptr<Store> store = Store::open(m_server.database());
+        seed(*store, id, rows);
+        // The planner's figures of a database that has held its rows for a while.
+        store->exec(QStringLiteral("ANALYZE"));
+    }
+
+    Json call(const QString &procedure, Json params) override
+    {
+        return test::waitFor(m_client->rpc(procedure, std::move(params)));
+    }
+
+private:
+    bench::LoopbackServer m_server;
+    std::unique_ptr<client::HttpTransport> m_transport;
+    std::unique_ptr<client::Client> m_client;
+};
+
+template <typename C> std::map<int, std::unique_ptr<C>> &companies()
+{
+    static std::map<int, std::unique_ptr<C>> made;
+    return made;
+}
+
+/** The company of `rows` rows, seeded once for every benchmark that uses it. Its server and service
+ *  end with the application (not after it, when their threads and the private PostgreSQL are gone). */
+template <typename C> C &companyOf(int rows)
+{
+    auto &made = companies<C>()[rows];
+    if (!made) {
+        if (companies<C>().size() == 1)
+            qAddPostRoutine([] { companies<C>().clear(); });
+        made = std::make_unique<C>(rows);
+    }
     return *made;
 }
 
-void BM_FinanceSummary(benchmark::State &state)
+Json summaryParams(const Company &company)
 {
-    Company &c = companyOf(int(state.range(0)));
-    const Json params{{"p_company", c.company},
-                      {"p_from", "2026-01-01"},
-                      {"p_to", "2027-01-01"},
-                      {"p_today", "2026-06-15"}};
-    for (auto _ : state) {
-        const Response answer =
-            post(*c.service, QStringLiteral("/rest/v1/rpc/finance_summary"), params, c.token);
-        if (answer.status != 200)
-            state.SkipWithError("finance_summary failed");
-        benchmark::DoNotOptimize(answer.body.size());
-    }
+    Json params = kSummaryPeriod;
+    params["p_company"] = company.id;
+    return params;
 }
-BENCHMARK(BM_FinanceSummary)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-void BM_JobProfits(benchmark::State &state)
+void BM_FinanceSummarySqlite(benchmark::State &state)
 {
-    Company &c = companyOf(int(state.range(0)));
-    const Json params{{"p_company", c.company}};
+    SqliteCompany &company = companyOf<SqliteCompany>(int(state.range(0)));
+    const Json params = summaryParams(company);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(company.answer(QStringLiteral("finance_summary"), params));
+}
+BENCHMARK(BM_FinanceSummarySqlite)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_JobProfitsSqlite(benchmark::State &state)
+{
+    SqliteCompany &company = companyOf<SqliteCompany>(int(state.range(0)));
+    const Json params{{"p_company", company.id}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(company.answer(QStringLiteral("job_profits"), params));
+}
+BENCHMARK(BM_JobProfitsSqlite)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_FinanceSummaryPostgres(benchmark::State &state)
+{
+    PostgresCompany &company = companyOf<PostgresCompany>(int(state.range(0)));
+    if (!company.error.isEmpty()) {
+        state.SkipWithError(qPrintable(company.error));
+        return;
+    }
+    const Json params = summaryParams(company);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(company.call(QStringLiteral("finance_summary"), params));
+}
+BENCHMARK(BM_FinanceSummaryPostgres)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_JobProfitsPostgres(benchmark::State &state)
+{
+    PostgresCompany &company = companyOf<PostgresCompany>(int(state.range(0)));
+    if (!company.error.isEmpty()) {
+        state.SkipWithError(qPrintable(company.error));
+        return;
+    }
+    const Json params{{"p_company", company.id}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(company.call(QStringLiteral("job_profits"), params));
+}
+BENCHMARK(BM_JobProfitsPostgres)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/** An owner's finance page whose service answers the tab's read at once with a given answer: what is
+ *  timed is the app's part, from the answer to the tab's first frame. */
+struct AnsweredPage
+{
+    QTemporaryDir dir;
+    std::unique_ptr<client::InProcessTransport> service;
+    std::unique_ptr<client::TestTransport> transport;
+    std::unique_ptr<client::Client> client;
+    std::unique_ptr<data::KeyValueStore> store;
+    std::unique_ptr<data::Offline> offline;
+    std::unique_ptr<data::Repo> repo;
+    app::Company company;
+
+    AnsweredPage(const QString &path, const Json &answer)
+    {
+        backend::Settings settings = backend::Settings::forTests();
+        settings.autoconfirm = true;
+        settings.db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("mirovel.db"));
+        service = std::make_unique<client::InProcessTransport>(settings);
+        transport = std::make_unique<client::TestTransport>(*service);
+        client = std::make_unique<client::Client>(*transport, nullptr);
+        store = data::KeyValueStore::open(dir.filePath(QStringLiteral("store.sqlite")));
+        offline = std::make_unique<data::Offline>(*store);
+        company = app::Company{bench::signUpOwnerWithCompany(*client), QStringLiteral("Dritare"),
+                               engine::roles::Owner};
+        repo = std::make_unique<data::Repo>(*client, *offline, company.id);
+        transport->answer(path, answer, -1);
+    }
+};
+
+/** Shows the tab on a new page until `ready` finds its content, then lays out and paints it. */
+template <typename Ready>
+void firstFrame(benchmark::State &state, const QString &path, const Json &answer,
+                features::finance::FinancePage::Tab tab, Ready ready)
+{
+    AnsweredPage app(path, answer);
+    const auto now = [] { return QDateTime(QDate(2026, 6, 15), QTime(10, 0)); };
     for (auto _ : state) {
-        const Response answer = post(*c.service, QStringLiteral("/rest/v1/rpc/job_profits"), params, c.token);
-        if (answer.status != 200)
-            state.SkipWithError("job_profits failed");
-        benchmark::DoNotOptimize(answer.body.size());
+        auto *page = new features::finance::FinancePage(*app.repo, app.company, now);
+        page->resize(1440, 900);
+        page->setTab(tab);
+        page->show();
+        bench::waitUntil([page, &ready] { return ready(page); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        benchmark::DoNotOptimize(page->grab());
+        state.PauseTiming();
+        delete page;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_JobProfits)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+bool has(QWidget *page, const char *name)
+{
+    return page->findChild<QWidget *>(QString::fromLatin1(name)) != nullptr;
+}
+
+void BM_SummaryTabFromAnswer(benchmark::State &state)
+{
+    SqliteCompany &company = companyOf<SqliteCompany>(int(state.range(0)));
+    const Json answer = company.call(QStringLiteral("finance_summary"), summaryParams(company));
+    state.counters["overdue"] = double(answer["overdue"].size());
+    firstFrame(state, QStringLiteral("rpc/finance_summary"), answer,
+               features::finance::FinancePage::summaryTab,
+               [](QWidget *page) { return has(page, "summaryTiles") && has(page, "summaryChart"); });
+}
+BENCHMARK(BM_SummaryTabFromAnswer)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProfitTabFromAnswer(benchmark::State &state)
+{
+    SqliteCompany &company = companyOf<SqliteCompany>(int(state.range(0)));
+    const Json answer = company.call(QStringLiteral("job_profits"), Json{{"p_company", company.id}});
+    state.counters["jobs"] = double(answer.size());
+    firstFrame(state, QStringLiteral("rpc/job_profits"), answer, features::finance::FinancePage::profitTab,
+               [rows = int(answer.size())](QWidget *page) {
+                   auto *table = page->findChild<shared::MTable *>(QStringLiteral("profitTable"));
+                   return table && table->model() && table->model()->rowCount() == rows;
+               });
+}
+BENCHMARK(BM_ProfitTabFromAnswer)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExpensesTabFromAnswer(benchmark::State &state)
+{
+    SqliteCompany &company = companyOf<SqliteCompany>(int(state.range(0)));
+    const Json answer = company.expenses();
+    state.counters["rows"] = double(answer.size());
+    firstFrame(state, QStringLiteral("rest/v1/expenses"), answer, features::finance::FinancePage::expensesTab,
+               [rows = int(answer.size())](QWidget *page) {
+                   auto *table = page->findChild<shared::MTable *>(QStringLiteral("expensesTable"));
+                   return table && table->model() && table->model()->rowCount() == rows;
+               });
+}
+BENCHMARK(BM_ExpensesTabFromAnswer)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
