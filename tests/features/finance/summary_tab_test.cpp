@@ -1,3 +1,4 @@
+#include "backend/settings.h"
 #include "features/finance/figure_card.h"
 #include "features/finance/finance_page.h"
 #include "features/finance/summary_tab.h"
@@ -7,6 +8,7 @@
 #include "shared/page.h"
 
 #include <QTableView>
+#include <QTimeZone>
 
 namespace mirovel::features::finance {
 namespace {
@@ -67,8 +69,7 @@ protected:
     {
         app::Company company = m_company;
         company.role = role;
-        return showPage(new FinancePage(*m_repo, company, [] { return QDateTime::currentDateTime(); }), 1200,
-                        900);
+        return showPage(new FinancePage(*m_repo, company, [] { return serviceNow(); }), 1200, 900);
     }
 
     /** The summary's content once loaded. */
@@ -82,7 +83,16 @@ protected:
         return loader ? loader->content() : nullptr;
     }
 
-    static QString day(int offset) { return QDate::currentDate().addDays(offset).toString(Qt::ISODate); }
+    /** The time now in the service's own zone. The invoices it issues carry its day, so the page's
+     *  clock and the days the test writes follow that zone too: near midnight the machine's day is
+     *  another, and on a month's last evening This month would leave the invoice out. */
+    static QDateTime serviceNow()
+    {
+        return QDateTime::currentDateTime().toTimeZone(
+            QTimeZone(backend::Settings::forTests().timeZone.toUtf8()));
+    }
+    static QDate today() { return serviceNow().date(); }
+    static QString day(int offset) { return today().addDays(offset).toString(Qt::ISODate); }
 };
 
 TEST_F(SummaryTabTest, TilesFollowTheRoleAndTheFiguresAreTheServices)
@@ -114,8 +124,7 @@ TEST_F(SummaryTabTest, TilesFollowTheRoleAndTheFiguresAreTheServices)
         auto *chart = content->findChild<MonthChart *>(QStringLiteral("summaryChart"));
         ASSERT_TRUE(chart);
         ASSERT_EQ(chart->months().size(), 6);
-        EXPECT_EQ(chart->months().last().month,
-                  QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+        EXPECT_EQ(chart->months().last().month, QDate(today().year(), today().month(), 1));
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(chart->barHeight(i), 4);
             EXPECT_TRUE(chart->valueText(i).isEmpty());
@@ -178,8 +187,7 @@ TEST_F(SummaryTabTest, ATapInNeedsAttentionOpensThatInvoice)
     auto *model = qobject_cast<shared::MTableModel *>(table->model());
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->cell(0, 1)->text, QStringLiteral("–"));
-    EXPECT_EQ(model->cell(0, 2)->text,
-              QDate::currentDate().addDays(-1).toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(model->cell(0, 2)->text, today().addDays(-1).toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_EQ(model->cell(0, 3)->text, QStringLiteral("80,00 €"));
     EXPECT_EQ(model->cell(0, 3)->color, core::ColorRole::danger);
 
