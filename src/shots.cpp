@@ -3,6 +3,7 @@
 #include "app/app_backend.h"
 #include "app/back_office_sample.h"
 #include "app/backend_settings.h"
+#include "app/invoice_sample.h"
 #include "app/pin_lock.h"
 #include "app/push.h"
 #include "app/session.h"
@@ -1127,7 +1128,7 @@ QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
             Json::array({Json{{"description", "Derë hyrëse alumini"}, {"qty", 1}, {"unit_price", 1180}}}), 18,
             10);
         const QString create = QStringLiteral("create_invoice");
-        co_await repo.rpc(create, hotel);
+        const QString hotelId = QString::fromStdString((co_await repo.rpc(create, hotel)).get<std::string>());
         const QString vjosaId = QString::fromStdString((co_await repo.rpc(create, vjosa)).get<std::string>());
         const QString repairId =
             QString::fromStdString((co_await repo.rpc(create, repair)).get<std::string>());
@@ -1151,12 +1152,37 @@ QCoro::Task<> visitFinance(ShotsRun &run, QWidget *window)
         const Json cancelled{{"status", "cancelled"}};
         const QString invoices = QStringLiteral("invoices");
         co_await repo.update(invoices, repairId, cancelled);
+        // Two of them issued weeks ago and past their due day, for Needs attention and the lists.
+        const QDate today = QDate::currentDate();
+        const QList<app::SampleInvoiceDays> backdated{{hotelId, today.addDays(-45), today.addDays(-15)},
+                                                      {artaId, today.addDays(-24), today.addDays(-4)}};
+        if (!co_await app::dateSampleInvoices(*run.backend, backdated))
+            throw std::runtime_error("the sample invoices could not be dated back");
 
         using features::finance::FinancePage;
         const auto page = [window] { return window->findChild<FinancePage *>(); };
         const std::function<QCoro::Task<>()> openSummary = tabOpener<FinancePage>(
             root, window, features::shell::Module::finance, FinancePage::summaryTab, {"summaryChart"});
         co_await everyLook(run, window, QStringLiteral("finance-summary"), openSummary);
+        // The summary as a sales member sees it (three tabs, no expense figure), over the window.
+        app::Company salesMember = company->company();
+        salesMember.role = engine::roles::Sales;
+        auto salesPage = std::make_shared<QPointer<QWidget>>();
+        const std::function<QCoro::Task<>()> openSalesSummary = [&repo, salesMember, window,
+                                                                 salesPage]() -> QCoro::Task<> {
+            closeDialogs();
+            delete salesPage->data();
+            *salesPage = new FinancePage(repo, salesMember);
+            shared::coverWindow(window, *salesPage);
+            // Named first: GCC 12 destroys a temporary inside a co_await expression twice, and this
+            // one holds a share of salesPage.
+            const std::function<bool()> shown = [salesPage] {
+                return *salesPage && find<QWidget>(*salesPage, "summaryChart");
+            };
+            co_await until(shown);
+        };
+        co_await everyLook(run, window, QStringLiteral("finance-summary-sales"), openSalesSummary);
+        delete salesPage->data();
         const std::function<QCoro::Task<>()> openProfit =
             tabOpener<FinancePage>(root, window, features::shell::Module::finance, FinancePage::profitTab,
                                    {"profitTable", "profitEmpty"});
