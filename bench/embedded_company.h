@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -91,6 +93,18 @@ template <typename Condition> void waitUntil(Condition condition)
             throw std::runtime_error("the page did not become ready");
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
+}
+
+/** Lays out and paints the whole page as the screen would (its first frame), then deletes it with the
+ *  benchmark's clock stopped. */
+inline void paintThenDelete(benchmark::State &state, QWidget *page)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    benchmark::DoNotOptimize(page->grab());
+    state.PauseTiming();
+    delete page;
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
 }
 
 } // namespace mirovel::bench

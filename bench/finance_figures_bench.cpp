@@ -354,12 +354,7 @@ void firstFrame(benchmark::State &state, const QString &path, const Json &answer
         page->setTab(tab);
         page->show();
         bench::waitUntil([page, &ready] { return ready(page); });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        benchmark::DoNotOptimize(page->grab());
-        state.PauseTiming();
-        delete page;
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        bench::paintThenDelete(state, page);
     }
 }
 

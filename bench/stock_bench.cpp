@@ -90,12 +90,7 @@ void stockTabReady(benchmark::State &state, data::Repo &repo)
             auto *table = page->findChild<shared::MTable *>(QStringLiteral("stockTable"));
             return table && table->isVisible() && table->model() && table->model()->rowCount() == kArticles;
         });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        benchmark::DoNotOptimize(page->grab());
-        state.PauseTiming();
-        delete page;
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        bench::paintThenDelete(state, page);
     }
     state.counters["articles"] = kArticles;
     state.counters["moves"] = kArticles * kMovesPerArticle;
