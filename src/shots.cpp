@@ -76,6 +76,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
@@ -424,6 +425,21 @@ void click(QWidget *root, const char *name)
 {
     if (auto *button = find<QAbstractButton>(root, name))
         button->click();
+}
+
+/** A tap on a widget that acts on the mouse's release (a list row), at its centre. */
+void tap(QWidget *widget)
+{
+    if (!widget)
+        return;
+    const QPointF centre = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
 }
 
 void closeDialogs()
@@ -1840,6 +1856,54 @@ QCoro::Task<> visitBackOffice(ShotsRun &run, QWidget *window)
                 button->click();
         };
         co_await everyLook(run, window, QStringLiteral("back-office-email"), mailForm);
+        closeDialogs();
+        // The publisher and the leads load their own data once shown.
+        const auto loaded = [&](QString name, AdminSection section, const char *shown) -> QCoro::Task<> {
+            const std::function<QCoro::Task<>()> show = [page, section, shown]() -> QCoro::Task<> {
+                closeDialogs();
+                page->select(section);
+                co_await until([page, shown] { return find<QWidget>(page, shown) != nullptr; });
+            };
+            co_await everyLook(run, window, std::move(name), show);
+        };
+        co_await loaded(QStringLiteral("back-office-social"), AdminSection::social, "socialConnection");
+        co_await loaded(QStringLiteral("back-office-leads"), AdminSection::market, "leadsTable");
+        // A post by hand, with its stickers, and the edit dialog of a planned one.
+        const auto post = [&](QString name, const char *row, bool edit) -> QCoro::Task<> {
+            const std::function<QCoro::Task<>()> open = [page, row, edit]() -> QCoro::Task<> {
+                closeDialogs();
+                // The closed dialogs go once the event loop turns: none of their buttons is taken.
+                co_await until([] {
+                    for (QWidget *top : QApplication::topLevelWidgets())
+                        if (find<QWidget>(top, "socialDetail"))
+                            return false;
+                    return true;
+                });
+                page->select(AdminSection::social);
+                co_await until([page, row] { return find<QWidget>(page, row) != nullptr; });
+                tap(find<QWidget>(page, row));
+                if (!edit)
+                    co_return;
+                const auto editButton = [] {
+                    for (QWidget *top : QApplication::topLevelWidgets())
+                        if (auto *button = find<QAbstractButton>(top, "socialEdit"))
+                            return button;
+                    return static_cast<QAbstractButton *>(nullptr);
+                };
+                co_await until([editButton] { return editButton() != nullptr; });
+                if (QAbstractButton *button = editButton())
+                    button->click();
+                co_await until([] {
+                    for (QWidget *top : QApplication::topLevelWidgets())
+                        if (find<QWidget>(top, "socialEditor"))
+                            return true;
+                    return false;
+                });
+            };
+            co_await everyLook(run, window, std::move(name), open);
+        };
+        co_await post(QStringLiteral("back-office-social-post"), "social-sample-post-5", false);
+        co_await post(QStringLiteral("back-office-social-edit"), "social-sample-post-6", true);
         closeDialogs();
         window->resize(760, 900);
         co_await look(QStringLiteral("back-office-narrow"), AdminSection::companies);

@@ -1,5 +1,6 @@
 #include "backend/back_office_sample.h"
 
+#include "backend/back_office_market_sample.h"
 #include "backend/crypto.h"
 #include "backend/rows.h"
 #include "backend/store.h"
@@ -136,6 +137,7 @@ void seedBackOfficeSample(Store &store, const QDateTime &now)
                        {"recipients", 3},
                        {"created_at", at(now.addDays(-6))}});
     });
+    seedBackOfficeMarketSample(store, now);
 }
 
 } // namespace mirovel::backend

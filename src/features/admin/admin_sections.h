@@ -2,8 +2,10 @@
 
 #include "engine/json.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -13,6 +15,7 @@ namespace mirovel::features::admin {
 class AdminPage;
 class AdminSectionView;
 class LeadsBackend;
+class SocialBackend;
 
 /** Writing to all companies by e-mail or push, to typed addresses, and the log of what was sent.
  *  Object names: messagesAllCaption, messagesAllEmail, messagesAllPush, messagesWrite, messagesEmpty,
@@ -61,6 +64,21 @@ AdminSectionView *contactsSection(AdminPage &page, const Json &data);
  *  leadsSummary, leadsFilters, leadsWrite, leadsEmpty, leadsTable; in a lead's dialog leadCompany,
  *  leadPhone, leadClose, leadWrite. */
 AdminSectionView *leadsSection(std::unique_ptr<LeadsBackend> backend, const QString &siteUrl);
+
+/** The social publisher: the Meta connection with the automatic switch, the calendar of posts by
+ *  day in six views, each post's detail with its actions, and the edit dialog. While it is shown,
+ *  a timer looks again every 20 seconds as long as a post is being published. Object names:
+ *  socialProgress, socialError, socialTimer, socialConnection, socialCheck, socialFact_<n>,
+ *  socialNeverChecked, socialAccountError, socialLiveHint, socialAuto, socialAutoText,
+ *  socialFilters, socialEmpty, socialDay_<date>, social-<post id> (a row, with socialTitle,
+ *  socialMeta, socialStand or socialBusy); in the detail socialDetail, socialDetailWhen,
+ *  socialDetailTitle, socialMedia, socialPlay, socialByHand, socialNote, socialResult_<fb|ig>,
+ *  socialOpen_<fb|ig>, socialCaption_<channel>, socialCopy_<channel>, socialLinkedInDone,
+ *  socialLinkedInPosted, socialMarkPosted, socialPublish, socialRetry, socialEdit, socialSkip,
+ *  socialReplan, socialClose; in the edit dialog socialEditor, socialDate, socialTime, socialToFb,
+ *  socialToIg, socialCaptionIg, socialCaptionFb, socialEditMessage, socialEditCancel,
+ *  socialEditSave. */
+AdminSectionView *socialSection(std::unique_ptr<SocialBackend> backend, std::function<QDateTime()> now);
 
 /** The sections that come later: a note that says so. */
 AdminSectionView *laterSection();

@@ -6,6 +6,7 @@
 #include "features/admin/admin_sections.h"
 #include "features/admin/admin_values.h"
 #include "features/admin/leads_backend.h"
+#include "features/admin/social_backend.h"
 #include "features/shell/shell_icons.h"
 #include "l10n/strings_scope.h"
 #include "shared/kit_icons.h"
@@ -399,6 +400,11 @@ AdminSectionView *AdminView::section()
     case AdminSection::logins:
         view = loginsSection(m_page, adminField(m_data, "insights"));
         break;
+    case AdminSection::social: {
+        AdminPage *page = &m_page;
+        view = socialSection(std::make_unique<ServiceSocial>(m_page.calls()), [page] { return page->now(); });
+        break;
+    }
     case AdminSection::market:
         view = leadsSection(std::make_unique<ServiceLeads>(m_page.calls()), AdminPage::websiteUrl());
         break;

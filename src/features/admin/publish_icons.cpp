@@ -57,12 +57,6 @@ void draw(PublishIcon icon, QPainter &p)
         p.drawPolyline(QPolygonF({QPointF(19, 3.5), QPointF(19, 8), QPointF(14.5, 8)}));
         p.drawPolyline(QPolygonF({QPointF(5, 20.5), QPointF(5, 16), QPointF(9.5, 16)}));
         break;
-    case PublishIcon::calendar:
-        p.drawRoundedRect(QRectF(3, 5, 18, 16), 2, 2);
-        p.drawLine(QPointF(3, 10), QPointF(21, 10));
-        p.drawLine(QPointF(8, 3), QPointF(8, 7));
-        p.drawLine(QPointF(16, 3), QPointF(16, 7));
-        break;
     }
 }
 

@@ -467,14 +467,36 @@ TEST_F(AdminPageTest, MarketLeadsComeFromTheServiceWithThoseOnMirovelFirst)
         return Json();
     });
     open(1200, AdminSection::market);
+    // The sample's five leads and these two; the company's lead first.
     ASSERT_TRUE(waitUntil([this] {
         auto *table = find<AdminTable>(QStringLiteral("leadsTable"));
-        return table && table->rowCount() == 2;
+        return table && table->rowCount() == 7;
     }));
-    auto *table = find<AdminTable>(QStringLiteral("leadsTable"));
-    EXPECT_EQ(table->table()->model()->index(0, 0).data().toString(), QStringLiteral("Zeka Alumin"));
-    EXPECT_EQ(table->table()->model()->index(0, 5).data().toString(), QStringLiteral("Në Mirovel"));
-    EXPECT_EQ(table->table()->model()->index(1, 2).data().toString(), QStringLiteral("–"));
+    QAbstractItemModel *model = find<AdminTable>(QStringLiteral("leadsTable"))->table()->model();
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("Zeka Alumin"));
+    EXPECT_EQ(model->index(0, 5).data().toString(), QStringLiteral("Në Mirovel"));
+    EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("Alu Dardania"));
+    EXPECT_EQ(model->index(1, 5).data().toString(), QStringLiteral("I shkruar"));
+    EXPECT_EQ(model->index(2, 0).data().toString(), QStringLiteral("Ariani PVC"));
+    EXPECT_EQ(model->index(2, 2).data().toString(), QStringLiteral("–"));
+}
+
+TEST_F(AdminPageTest, TheSocialPublisherReadsTheServiceAndItsTimerEndsWithTheSection)
+{
+    onStore([this](backend::Store &store) {
+        backend::insertRow(
+            store, QStringLiteral("social_posts"),
+            Json{{"id", "p-1"},
+                 {"title", "Dritare për dimër"},
+                 {"due_at", backend::Store::timestampText(m_now.addDays(1).toUTC()).toStdString()},
+                 {"to_fb", true}});
+        return Json();
+    });
+    AdminPage *page = open(1200, AdminSection::social);
+    ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("social-p-1")) != nullptr; }));
+    EXPECT_NE(find<QTimer>(QStringLiteral("socialTimer")), nullptr);
+    page->select(AdminSection::overview);
+    EXPECT_TRUE(waitUntil([this] { return find<QTimer>(QStringLiteral("socialTimer")) == nullptr; }));
 }
 
 } // namespace
