@@ -1,4 +1,8 @@
 #include "admin_page_fixture.h"
+#include "shared/m_switch.h"
+
+#include <QApplication>
+#include <QScrollArea>
 
 namespace mirovel::features::admin {
 namespace {
@@ -495,6 +499,44 @@ TEST_F(AdminPageTest, TheSocialPublisherReadsTheServiceAndItsTimerEndsWithTheSec
     AdminPage *page = open(1200, AdminSection::social);
     ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("social-p-1")) != nullptr; }));
     EXPECT_NE(find<QTimer>(QStringLiteral("socialTimer")), nullptr);
+
+    // The operator's writes go through the service's rules for the publisher's columns.
+    DialogSeam::answerNext(true);
+    QTest::mouseClick(find<QWidget>(QStringLiteral("adminSection_social"))
+                          ->findChild<shared::MSwitch *>(QStringLiteral("socialAuto")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(toasted());
+    EXPECT_EQ(toast(), QStringLiteral("Postimi automatik u ndez."));
+    ASSERT_TRUE(waitUntil([this] {
+        return text(QStringLiteral("socialAutoText")).startsWith(QStringLiteral("Postimet dalin"));
+    }));
+    // The row may lie below the fold.
+    QWidget *row = find<QWidget>(QStringLiteral("social-p-1"));
+    for (QWidget *up = row; up; up = up->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+            scroll->ensureWidgetVisible(row);
+            break;
+        }
+    QTest::qWait(50);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(300, 10));
+    QAbstractButton *skip = nullptr;
+    ASSERT_TRUE(waitUntil([&skip] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if ((skip = top->findChild<QAbstractButton *>(QStringLiteral("socialSkip"))))
+                return true;
+        return false;
+    }));
+    skip->click();
+    const auto stored = [this] {
+        return onStore([](backend::Store &store) {
+            return Json{{"status", backend::selectRowBy(store, QStringLiteral("social_posts"),
+                                                        QStringLiteral("id"), "p-1")["status"]},
+                        {"auto", backend::selectRows(store, QStringLiteral("social_account"),
+                                                     QStringLiteral("1 = 1"))[0]["auto_publish"]}};
+        });
+    };
+    EXPECT_TRUE(waitUntil([&stored] { return stored()["status"] == "skipped"; }));
+    EXPECT_EQ(stored()["auto"], true);
     page->select(AdminSection::overview);
     EXPECT_TRUE(waitUntil([this] { return find<QTimer>(QStringLiteral("socialTimer")) == nullptr; }));
 }
