@@ -40,6 +40,8 @@ std::string uuid(int kind, int i)
 /** Fills the company with `rows` rows in each money table, on any store. */
 void seed(Store &db, const std::string &company, int rows)
 {
+    // Keys of their own per company size: MIROVEL_BENCH_DB may hold both companies.
+    const auto key = [rows](int kind, int i) { return uuid(rows * 10 + kind, i); };
     const int orders = rows / 10;
     const int articles = 10;
     const QDate first(2025, 1, 1);
@@ -54,7 +56,7 @@ void seed(Store &db, const std::string &company, int rows)
             batch.clear();
         };
         for (int a = 0; a < articles; ++a)
-            batch.append(Json{{"id", uuid(1, a)},
+            batch.append(Json{{"id", key(1, a)},
                               {"company_id", company},
                               {"code", "A" + std::to_string(a)},
                               {"name", "Profil"},
@@ -62,26 +64,26 @@ void seed(Store &db, const std::string &company, int rows)
                               {"unit", "m"}});
         flush("articles");
         for (int a = 0; a < articles; ++a)
-            batch.append(Json{{"article_id", uuid(1, a)}, {"company_id", company}, {"cost_price", 2.5 + a}});
+            batch.append(Json{{"article_id", key(1, a)}, {"company_id", company}, {"cost_price", 2.5 + a}});
         flush("article_costs");
         for (int o = 0; o < orders; ++o)
-            batch.append(Json{{"id", uuid(2, o)},
+            batch.append(Json{{"id", key(2, o)},
                               {"company_id", company},
                               {"subtotal", 1000.0 + o % 900},
                               {"discount", 10},
                               {"status", "converted"}});
         flush("quotes");
         for (int o = 0; o < orders; ++o)
-            batch.append(Json{{"id", uuid(3, o)},
+            batch.append(Json{{"id", key(3, o)},
                               {"company_id", company},
-                              {"quote_id", uuid(2, o)},
+                              {"quote_id", key(2, o)},
                               {"number", "P-" + std::to_string(o)},
                               {"status", "new"}});
         flush("orders");
         for (int i = 0; i < rows; ++i)
-            batch.append(Json{{"id", uuid(4, i)},
+            batch.append(Json{{"id", key(4, i)},
                               {"company_id", company},
-                              {"quote_id", uuid(2, i % orders)},
+                              {"quote_id", key(2, i % orders)},
                               {"kind", "window"},
                               {"design", Json::object()},
                               {"position", "P"},
@@ -90,18 +92,18 @@ void seed(Store &db, const std::string &company, int rows)
         flush("quote_items");
         for (int i = 0; i < rows; ++i)
             batch.append(
-                Json{{"item_id", uuid(4, i)}, {"company_id", company}, {"unit_cost", 80.125 + i % 50}});
+                Json{{"item_id", key(4, i)}, {"company_id", company}, {"unit_cost", 80.125 + i % 50}});
         flush("quote_item_costs");
         for (int i = 0; i < rows; ++i)
             batch.append(Json{{"company_id", company},
-                              {"article_id", uuid(1, i % articles)},
-                              {"order_id", uuid(3, i / articles)},
+                              {"article_id", key(1, i % articles)},
+                              {"order_id", key(3, i / articles)},
                               {"kind", "consume"},
                               {"qty", -1.5}});
         flush("stock_moves");
         for (int i = 0; i < rows; ++i) {
             const double total = 100 + i % 4000;
-            batch.append(Json{{"id", uuid(5, i)},
+            batch.append(Json{{"id", key(5, i)},
                               {"company_id", company},
                               {"number", "F-" + std::to_string(i)},
                               {"status", i % 10 == 0 ? "cancelled" : "open"},
@@ -113,7 +115,7 @@ void seed(Store &db, const std::string &company, int rows)
         flush("invoices");
         for (int i = 0; i < rows; ++i)
             batch.append(Json{{"company_id", company},
-                              {"invoice_id", uuid(5, i)},
+                              {"invoice_id", key(5, i)},
                               {"amount", 50.005 + i % 700},
                               {"method", "bank"},
                               {"kind", i % 20 == 0 ? "refund" : "payment"},
@@ -124,7 +126,7 @@ void seed(Store &db, const std::string &company, int rows)
                          {"category", "materials"},
                          {"amount", 12.345 + i % 300},
                          {"spent_at", day(i)}};
-            expense["order_id"] = i % 3 == 0 ? Json(uuid(3, i % orders)) : Json(nullptr);
+            expense["order_id"] = i % 3 == 0 ? Json(key(3, i % orders)) : Json(nullptr);
             batch.append(expense);
         }
         flush("expenses");
@@ -223,7 +225,13 @@ public:
         }
         m_transport = std::make_unique<client::HttpTransport>(m_server.url(), QString());
         m_client = std::make_unique<client::Client>(*m_transport, nullptr);
-        id = bench::signUpOwnerWithCompany(*m_client).toStdString();
+        // An owner of its own for each company: MIROVEL_BENCH_DB holds both.
+        test::waitFor(m_client->signUp(QStringLiteral("owner-%1@mirovel.test").arg(rows),
+                                       QStringLiteral("password-123")));
+        id =
+            test::waitFor(m_client->rpc(QStringLiteral("create_company"),
+                                        Json{{"p_name", "Bench"}, {"p_city", nullptr}, {"p_phone", nullptr}}))
+                .get<std::string>();
         std::unique_ptr<Store> store = Store::open(m_server.database());
         seed(*store, id, rows);
         // The planner's figures of a database that has held its rows for a while.

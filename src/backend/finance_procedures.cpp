@@ -1,9 +1,9 @@
 #include "backend/api_error.h"
+#include "backend/open_invoice.h"
 #include "backend/procedure_params.h"
 #include "backend/procedures.h"
 #include "backend/roles.h"
 #include "backend/store.h"
-#include "engine/invoice_money.h"
 #include "engine/rounding.h"
 
 namespace mirovel::backend {
@@ -30,10 +30,8 @@ QString isoDayText(const QDate &date)
 const QString kCollectedAmount =
     QStringLiteral("CASE WHEN kind = 'refund' THEN -ABS(COALESCE(amount, 0)) ELSE COALESCE(amount, 0) END");
 
-/** An invoice still owed: not cancelled and more than the tolerance left to pay (the rule of
- *  engine::isInvoiceOpen, written for the store so that it counts and lists every open one). */
-const QString kOpenInvoice =
-    QStringLiteral("i.status <> 'cancelled' AND COALESCE(i.total, 0) - COALESCE(i.paid, 0) > ?");
+/** An invoice still owed (the open invoices' own index serves it). */
+const QString kOpenInvoice = openInvoiceSql(QStringLiteral("i."));
 
 } // namespace
 
@@ -67,7 +65,7 @@ Json Procedures::financeSummary(Context &context)
         QStringLiteral("SELECT SUM(COALESCE(i.total, 0) - COALESCE(i.paid, 0)), COUNT(*) FROM invoices i "
                        "WHERE i.company_id = ? AND ") +
             kOpenInvoice,
-        {companyId, engine::kInvoiceTolerance});
+        {companyId});
     double outstanding = 0.0;
     qint64 openCount = 0;
     if (openQuery.next()) {
@@ -105,7 +103,7 @@ Json Procedures::financeSummary(Context &context)
             kOpenInvoice +
             QStringLiteral(" AND i.due_date IS NOT NULL AND i.due_date < ? "
                            "ORDER BY i.created_at DESC, i.id DESC"),
-        {companyId, engine::kInvoiceTolerance, isoDayText(todayThere)});
+        {companyId, isoDayText(todayThere)});
     while (overdueQuery.next()) {
         const QVariant name = overdueQuery.value(2);
         overdue.push_back(

@@ -1,4 +1,5 @@
 #include "backend/crypto.h"
+#include "backend/open_invoice.h"
 #include "backend/rows.h"
 #include "backend/store.h"
 
@@ -179,6 +180,19 @@ void jobProfitIndexes(Store &store)
                                   "ON expenses (company_id, order_id, amount) WHERE order_id IS NOT NULL")});
 }
 
+/** The invoices of a period read from one range of an index with what they add up, and the open
+ *  invoices (a few among many) from an index of their own by their due day, with what they owe. The
+ *  issue-day index of step 5 is a prefix of the first. */
+void invoiceFigureIndexes(Store &store)
+{
+    store.execAll({QStringLiteral("CREATE INDEX IF NOT EXISTS invoices_company_issue_total_idx "
+                                  "ON invoices (company_id, issue_date, status, total)"),
+                   QStringLiteral("DROP INDEX IF EXISTS invoices_company_issue_idx"),
+                   QStringLiteral("CREATE INDEX IF NOT EXISTS invoices_open_due_idx "
+                                  "ON invoices (company_id, due_date, status, total, paid) WHERE ") +
+                       openInvoiceSql()});
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -193,6 +207,7 @@ const QList<Migration> &migrations()
         {6, QStringLiteral("index-only sums of the finance figures"), financeSumIndexes},
         {7, QStringLiteral("the social publisher's claims and account row"), socialPublisher},
         {8, QStringLiteral("index-only sums of the job profits"), jobProfitIndexes},
+        {9, QStringLiteral("the invoices of a period and the open ones"), invoiceFigureIndexes},
     };
     return steps;
 }
