@@ -22,7 +22,10 @@
 #include "drawing/door_panels.h"
 #include "drawing/drawing_samples.h"
 #include "drawing/image_bytes.h"
+#include "features/admin/admin_company_dialog.h"
 #include "features/admin/admin_page.h"
+#include "features/admin/admin_values.h"
+#include "features/admin/admin_view.h"
 #include "features/configurator/canvas.h"
 #include "features/configurator/configurator_page.h"
 #include "features/configurator/configurator_state.h"
@@ -1843,11 +1846,35 @@ QCoro::Task<> visitBackOffice(ShotsRun &run, QWidget *window)
         };
         co_await look(QStringLiteral("back-office"), AdminSection::overview);
         co_await look(QStringLiteral("back-office-companies"), AdminSection::companies);
+        co_await look(QStringLiteral("back-office-users"), AdminSection::users);
         co_await look(QStringLiteral("back-office-messages"), AdminSection::messages);
         co_await look(QStringLiteral("back-office-stuck"), AdminSection::stuck);
         co_await look(QStringLiteral("back-office-ai"), AdminSection::aiCosts);
         co_await look(QStringLiteral("back-office-logins"), AdminSection::logins);
         co_await look(QStringLiteral("back-office-contacts"), AdminSection::contacts);
+        const auto companyTab = [page](int tab) -> std::function<QCoro::Task<>()> {
+            return [page, tab]() -> QCoro::Task<> {
+                using namespace features::admin;
+                closeDialogs();
+                co_await QCoro::sleepFor(50ms);
+                page->select(AdminSection::companies);
+                const auto *view = page->findChild<AdminView *>();
+                for (const Json &row : adminList(adminField(view ? view->data() : Json(), "companies")))
+                    if (adminText(adminField(row, "name")) == QStringLiteral("Dritare Sh.p.k."))
+                        page->openCompany(row);
+                QWidget *window = page->window();
+                co_await until([window] {
+                    auto *detail = window->findChild<CompanyDetail *>();
+                    return detail && !detail->findChild<QWidget *>(QStringLiteral("tabSpinner_1"));
+                });
+                if (auto *detail = window->findChild<CompanyDetail *>())
+                    detail->showTab(tab);
+            };
+        };
+        co_await everyLook(run, window, QStringLiteral("back-office-company"), companyTab(0));
+        co_await everyLook(run, window, QStringLiteral("back-office-company-people"), companyTab(1));
+        co_await everyLook(run, window, QStringLiteral("back-office-company-activity"), companyTab(4));
+        closeDialogs();
         const std::function<QCoro::Task<>()> mailForm = [page]() -> QCoro::Task<> {
             closeDialogs();
             co_await QCoro::sleepFor(50ms);
@@ -1908,6 +1935,7 @@ QCoro::Task<> visitBackOffice(ShotsRun &run, QWidget *window)
         window->resize(760, 900);
         co_await look(QStringLiteral("back-office-narrow"), AdminSection::companies);
         co_await look(QStringLiteral("back-office-stuck-narrow"), AdminSection::stuck);
+        co_await look(QStringLiteral("back-office-users-narrow"), AdminSection::users);
         window->resize(1440, 900);
         co_await settle();
     } catch (const std::exception &error) {

@@ -56,10 +56,12 @@ void seedBackOfficeSample(Store &store, const QDateTime &now)
         {"Xham Plus", "Durrës", 3 * 24, "besnik@xhamplus.al", "Besnik Hoxha", 2, false},
         {"Dritare Sh.p.k.", "Tiranë", 2, "ana@dritare.al", "Ana Krasniqi", 5, false},
     };
+    QStringList people;
     store.transaction([&] {
         for (const Company &c : companies) {
             const QDateTime created = now.addSecs(-3600 * c.ageHours);
             const std::string owner = account(store, c.ownerEmail, c.ownerName, created, true);
+            people << QString::fromStdString(owner);
             const Json company = insertRow(store, QStringLiteral("companies"),
                                            Json{{"name", c.name},
                                                 {"city", c.city},
@@ -103,10 +105,37 @@ void seedBackOfficeSample(Store &store, const QDateTime &now)
                                {"created_at", at(now.addSecs(-3600 * (r * 11 + 3)))}});
             if (c.ageHours == 2) {
                 const std::string sales = account(store, "erion@dritare.al", "Erion Gashi", created, true);
+                people << QString::fromStdString(sales);
                 insertRow(store, QStringLiteral("memberships"),
                           Json{{"company_id", company["id"]}, {"user_id", sales}, {"role", "sales"}});
+                // What the company's people did lately, newest last.
+                const std::pair<const char *, const char *> changes[] = {
+                    {"customer", "created"}, {"quote", "created"},   {"quote", "sent"},
+                    {"invoice", "created"},  {"payment", "created"}, {"quote", "updated"}};
+                for (int a = 0; a < int(std::size(changes)); ++a)
+                    insertRow(store, QStringLiteral("activity_log"),
+                              Json{{"company_id", company["id"]},
+                                   {"user_id", a % 2 ? sales : owner},
+                                   {"email", a % 2 ? "erion@dritare.al" : c.ownerEmail},
+                                   {"entity", changes[a].first},
+                                   {"action", changes[a].second},
+                                   {"created_at", at(now.addSecs(-60 * (95 - 15 * a)))}});
             }
         }
+        // Thirty days of activity: who used the service on which day (by the service's calendar
+        // day, taken here as the day of `now`), and when each was last seen.
+        for (int d = 0; d < 30; ++d) {
+            const QDate day = now.date().addDays(-d);
+            for (int p = 0; p < people.size(); ++p)
+                if ((d * 7 + p * 3) % 5 < 3 - (d > 20 ? 1 : 0))
+                    insertRow(store, QStringLiteral("user_days"),
+                              Json{{"user_id", people[p].toStdString()},
+                                   {"day", day.toString(Qt::ISODate).toStdString()}});
+        }
+        const qint64 seenHoursAgo[] = {20 * 24, 30, 3, 1, 6 * 24};
+        for (int p = 0; p < people.size() && p < int(std::size(seenHoursAgo)); ++p)
+            store.exec(QStringLiteral("UPDATE profiles SET last_seen = ? WHERE id = ?"),
+                       {Store::timestampText(now.addSecs(-3600 * seenHoursAgo[p])), people[p]});
         account(store, "north-west-office@mail.com", "", now.addDays(-8), false, 2, now.addDays(-1));
         account(store, "gent_b@yahoo.com", "Gent Bajrami", now.addDays(-2), true, 1, now.addSecs(-5 * 3600));
         account(store, "klaudia.m@gmail.com", "Klaudia Marku", now.addSecs(-3 * 3600), false);

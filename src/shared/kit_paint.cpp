@@ -70,6 +70,24 @@ constexpr qreal kChipGap = 6;
 
 } // namespace
 
+void paintAvatar(QPainter &painter, const QRectF &box, const QString &letters, const QColor &color, bool dark)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor ground = color;
+    ground.setAlphaF(dark ? 0.28 : 0.14);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ground);
+    painter.drawRoundedRect(box, 0.3 * box.width(), 0.3 * box.width());
+    QFont font = core::MText::body().font();
+    font.setPixelSize(qMax(8, int(0.36 * box.width())));
+    font.setWeight(QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, letters);
+    painter.restore();
+}
+
 qreal chipWidth(const QString &text)
 {
     return 2 * kChipPadding + kChipMark + kChipGap + textAdvance(MText::label(), text);

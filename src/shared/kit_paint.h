@@ -30,6 +30,11 @@ QPixmap tintedIcon(const QIcon &icon, int size, const QColor &color, qreal devic
  *  turned by `angle` degrees. */
 void paintSpinner(QPainter &painter, const QRectF &rect, qreal stroke, const QColor &color, qreal angle);
 
+/** A person's or company's avatar in `box`: a rounded square (radius 0.3 × its width) of `color` at
+ *  28 % in the dark theme and 14 % in the light one, with the letters bold in `color`. */
+void paintAvatar(QPainter &painter, const QRectF &box, const QString &letters, const QColor &color,
+                 bool dark);
+
 /** Width of a status chip showing `text`; chips are 22 high. */
 qreal chipWidth(const QString &text);
 

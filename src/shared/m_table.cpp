@@ -226,13 +226,18 @@ public:
         if (!badge.isEmpty()) {
             const QRectF square(content.left(), content.center().y() + 0.5 - kBadgeSize / 2.0, kBadgeSize,
                                 kBadgeSize);
-            p->save();
-            p->setRenderHint(QPainter::Antialiasing);
-            p->setPen(Qt::NoPen);
-            p->setBrush(c.sunken);
-            p->drawRoundedRect(square, 7, 7);
-            p->restore();
-            drawStyledText(*p, square, Qt::AlignCenter, badge, MText::label(), c.ink2);
+            const QVariant avatar = index.data(MTableRole::badgeColor);
+            if (avatar.isValid())
+                paintAvatar(*p, square, badge, avatar.value<QColor>(), c.dark);
+            else {
+                p->save();
+                p->setRenderHint(QPainter::Antialiasing);
+                p->setPen(Qt::NoPen);
+                p->setBrush(c.sunken);
+                p->drawRoundedRect(square, 7, 7);
+                p->restore();
+                drawStyledText(*p, square, Qt::AlignCenter, badge, MText::label(), c.ink2);
+            }
             textRect.setLeft(content.left() + kBadgeSize + kBadgeGap);
         }
         if (kind == MCellKind::chip) {
@@ -268,6 +273,7 @@ public:
         constexpr qreal chipGap = 4;
         constexpr qreal chipHeight = 22;
         const QString detail = index.data(MTableRole::detail).toString();
+        const QVariant detailColor = index.data(MTableRole::detailColor);
         const QString chip = index.data(MTableRole::chip).toString();
         const qreal height =
             textLine + (detail.isEmpty() ? 0 : detailLine) + (chip.isEmpty() ? 0 : chipGap + chipHeight);
@@ -280,7 +286,9 @@ public:
         if (!detail.isEmpty()) {
             drawStyledText(p, QRectF(content.left(), y, width, detailLine), Qt::AlignLeft | Qt::AlignVCenter,
                            QFontMetricsF(MText::bodyS().font()).elidedText(detail, Qt::ElideRight, width),
-                           MText::bodyS(), c.ink3);
+                           MText::bodyS(),
+                           detailColor.isValid() ? c.role(static_cast<core::ColorRole>(detailColor.toInt()))
+                                                 : c.ink3);
             y += detailLine;
         }
         if (!chip.isEmpty()) {
@@ -415,6 +423,10 @@ QVariant MTableModel::data(const QModelIndex &index, int role) const
         return c->badge;
     case MTableRole::icon:
         return c->icon.isNull() ? QVariant() : QVariant::fromValue(c->icon);
+    case MTableRole::badgeColor:
+        return c->badgeColor.isValid() ? QVariant(c->badgeColor) : QVariant();
+    case MTableRole::detailColor:
+        return static_cast<int>(c->detailColor);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(
             (m_columns[index.column()].numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));

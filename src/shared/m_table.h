@@ -53,8 +53,12 @@ struct MCell
     core::ColorRole underChipColor = core::ColorRole::ink2;
     core::ColorRole underChipBackground = core::ColorRole::sunken;
     /** Text cells: a short text (a letter) in a 28 × 28 rounded square before the text; left out
-     *  when empty. */
+     *  when empty. With `badgeColor` set the square is a person's avatar: tinted in that colour
+     *  with the letters in it. */
     QString badge = {};
+    QColor badgeColor = {};
+    /** Stacked text cells: the colour of the detail line. */
+    core::ColorRole detailColor = core::ColorRole::ink3;
     /** Button cells: the icon before the text. */
     QIcon icon = {};
 
@@ -79,8 +83,10 @@ inline constexpr int detail = Qt::UserRole + 6;     // the second line of a stac
 inline constexpr int chip = Qt::UserRole + 7;       // the chip text under a stacked cell
 inline constexpr int chipColor = Qt::UserRole + 8;  // int(core::ColorRole)
 inline constexpr int chipBackground = Qt::UserRole + 9;
-inline constexpr int badge = Qt::UserRole + 10; // the letter of a text cell's square
-inline constexpr int icon = Qt::UserRole + 11;  // QIcon of a button cell
+inline constexpr int badge = Qt::UserRole + 10;       // the letter of a text cell's square
+inline constexpr int icon = Qt::UserRole + 11;        // QIcon of a button cell
+inline constexpr int badgeColor = Qt::UserRole + 12;  // QColor of an avatar square
+inline constexpr int detailColor = Qt::UserRole + 13; // int(core::ColorRole) of a detail line
 } // namespace MTableRole
 
 /** Rows of MCell values under a list of MCol: the ordinary model of a list page. */

@@ -1,4 +1,5 @@
 #include "core/text_styles.h"
+#include "features/admin/admin_avatar.h"
 #include "features/admin/admin_device.h"
 #include "features/admin/admin_icons.h"
 #include "features/admin/admin_page.h"
@@ -33,11 +34,6 @@ QString adminThousands(qint64 tokens)
 }
 
 namespace {
-
-QString dollars(double value, int decimals)
-{
-    return QLatin1Char('$') + QString::number(value, 'f', decimals);
-}
 
 shared::MLabel *muted(const QString &text, QWidget *parent)
 {
@@ -76,9 +72,10 @@ public:
             flow->addWidget(kpi);
         };
         tile("aiMonth", adminIcon(AdminIcon::sparkle), QStringLiteral("Këtë muaj"),
-             dollars(adminReal(adminField(insights, "ai_month")), 2), QStringLiteral("Claude Haiku 5.5"));
+             adminDollars(adminReal(adminField(insights, "ai_month")), 2),
+             QStringLiteral("Claude Haiku 5.5"));
         tile("aiTotal", shell::shellIcon(QStringLiteral("dashboard")), QStringLiteral("Gjithsej"),
-             dollars(cost, 2), QStringLiteral("%1 lexime skicash").arg(calls));
+             adminDollars(cost, 2), QStringLiteral("%1 lexime skicash").arg(calls));
         tile("aiTokens", shared::kitIcon(shared::KitIcon::document), QStringLiteral("Tokena"),
              adminThousands(adminInt(adminField(totals, "input"))) + QStringLiteral(" / ") +
                  adminThousands(adminInt(adminField(totals, "output"))),
@@ -103,7 +100,7 @@ public:
                 rows.append(
                     {shared::MCell::plain(adminText(adminField(row, "name"))),
                      shared::MCell::number(double(n), QString::number(n)),
-                     shared::MCell::number(c, dollars(c, 3)),
+                     shared::MCell::number(c, adminDollars(c, 3)),
                      shared::MCell::plain(adminAgo(s, adminTime(adminField(row, "last")), page.now()))});
             }
             table->setRows(rows);
@@ -122,13 +119,8 @@ public:
                                           {QStringLiteral("Kosto"), 1, 110, true}});
             QList<QList<shared::MCell>> rows;
             for (const Json &row : users) {
-                shared::MCell who = shared::MCell::plain(adminText(adminField(row, "name")));
-                who.stacked = true;
-                who.detail = adminText(adminField(row, "email"));
-                if (who.text.trimmed().isEmpty()) {
-                    who.text = who.detail;
-                    who.detail.clear();
-                }
+                const shared::MCell who =
+                    adminWho(adminText(adminField(row, "name")), adminText(adminField(row, "email")), true);
                 const QString company = adminText(adminField(row, "company"));
                 const qint64 n = adminInt(adminField(row, "ai_calls"));
                 const double c = adminReal(adminField(row, "ai_cost"));
@@ -136,7 +128,7 @@ public:
                     {who,
                      shared::MCell::plain(company.isEmpty() ? QStringLiteral("—") : company, ColorRole::ink2),
                      shared::MCell::number(double(n), QString::number(n)),
-                     shared::MCell::number(c, dollars(c, 3))});
+                     shared::MCell::number(c, adminDollars(c, 3))});
             }
             table->setRows(rows);
             byUser = table;

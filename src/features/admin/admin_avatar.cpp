@@ -3,6 +3,7 @@
 #include "core/text_styles.h"
 #include "core/theme.h"
 #include "shared/initials.h"
+#include "shared/kit_paint.h"
 
 #include <QPainter>
 #include <array>
@@ -38,18 +39,23 @@ QColor AdminAvatar::colorOf(const QString &text)
 void AdminAvatar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor ground = m_color;
-    ground.setAlphaF(core::Theme::instance().isDark() ? 0.28 : 0.14);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ground);
-    painter.drawRoundedRect(QRectF(rect()), 0.3 * width(), 0.3 * width());
-    QFont font = core::MText::body().font();
-    font.setPixelSize(qMax(8, int(0.36 * width())));
-    font.setWeight(QFont::Bold);
-    painter.setFont(font);
-    painter.setPen(m_color);
-    painter.drawText(rect(), Qt::AlignCenter, m_letters);
+    shared::paintAvatar(painter, QRectF(rect()), m_letters, m_color, core::Theme::instance().isDark());
+}
+
+shared::MCell adminWho(const QString &name, const QString &email, bool confirmed)
+{
+    const bool named = !name.trimmed().isEmpty();
+    const QString shown = named ? name.trimmed() : email;
+    shared::MCell cell = shared::MCell::plain(shown);
+    cell.stacked = true;
+    cell.badge = AdminAvatar::lettersOf(shown);
+    cell.badgeColor = AdminAvatar::colorOf(shown);
+    if (named)
+        cell.detail = confirmed ? email : email + QStringLiteral(" · pa konfirmuar");
+    else if (!confirmed)
+        cell.detail = QStringLiteral("pa konfirmuar");
+    cell.detailColor = confirmed ? core::ColorRole::ink3 : core::ColorRole::danger;
+    return cell;
 }
 
 } // namespace mirovel::features::admin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/m_table.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -28,5 +30,9 @@ private:
     QString m_letters;
     QColor m_color;
 };
+
+/** A person as a list shows them: the avatar of the name (or, without one, of the address), the
+ *  name over the address, and "pa konfirmuar" in the danger colour for an unconfirmed address. */
+shared::MCell adminWho(const QString &name, const QString &email, bool confirmed);
 
 } // namespace mirovel::features::admin

@@ -63,15 +63,8 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        m_filters = new AdminFilters(
-            QStringLiteral("Kërko kompani, e-mail, qytet"),
-            [this](const QString &text) {
-                m_page.state().search = text;
-                m_page.refreshSection();
-            },
-            this);
+        m_filters = adminSearchBar(page, QStringLiteral("Kërko kompani, e-mail, qytet"), this);
         m_filters->setObjectName(QStringLiteral("companiesFilters"));
-        m_filters->setSearchText(page.state().search);
         column->addWidget(m_filters);
 
         auto *line = new QHBoxLayout;
@@ -119,6 +112,11 @@ public:
                                  this);
         m_table->setObjectName(QStringLiteral("companiesTable"));
         connect(m_table, &AdminTable::buttonTapped, this, [this](int row, int) { toggle(row); });
+        m_table->setTappable(true);
+        connect(m_table, &AdminTable::rowTapped, this, [this](int row) {
+            if (row >= 0 && row < m_shown.size())
+                m_page.openCompany(m_companies[m_shown[row]]);
+        });
         column->addWidget(m_table);
         refresh();
     }

@@ -1,6 +1,7 @@
 #include "features/admin/admin_page.h"
 
 #include "data/operator_calls.h"
+#include "features/admin/admin_company_dialog.h"
 #include "features/admin/admin_mail.h"
 #include "features/admin/admin_values.h"
 #include "features/admin/admin_view.h"
@@ -192,6 +193,22 @@ QCoro::Task<> AdminPage::sendPush(QStringList ids, QString audience)
     run([calls,
          params]() -> QCoro::Task<> { co_await calls->call(QStringLiteral("admin_send_push"), params); },
         QStringLiteral("Njoftimi u dërgua"));
+}
+
+void AdminPage::openCompany(const Json &company)
+{
+    showCompanyDetail(*this, company);
+}
+
+void AdminPage::setCompanyStatus(const Json &company, const QString &status)
+{
+    const Json params{{"p_company", adminText(adminField(company, "id")).toStdString()},
+                      {"p_status", status.toStdString()}};
+    const QString name = adminText(adminField(company, "name"));
+    data::OperatorCalls *calls = &m_calls;
+    run([calls,
+         params]() -> QCoro::Task<> { co_await calls->call(QStringLiteral("admin_update_company"), params); },
+        name + (status == u"suspended" ? QStringLiteral(" u pezullua") : QStringLiteral(" u aktivizua")));
 }
 
 } // namespace mirovel::features::admin

@@ -55,6 +55,10 @@ struct AdminSectionInfo
 const QList<AdminSectionInfo> &adminSections();
 const AdminSectionInfo &adminSectionInfo(AdminSection section);
 
+/** Which people the users section shows; each value's name is its part of the mail's audience
+ *  ("users:quiet"). */
+enum class AdminPeopleFilter { all, activeToday, active7, newToday, new7, noCompany, unconfirmed, quiet };
+
 /** What the operator chose on the page; it lives as long as the page and survives reloads. */
 struct AdminState
 {
@@ -65,6 +69,7 @@ struct AdminState
     std::optional<int> companyDays;
     QString stuckMailed = QStringLiteral("all");
     std::optional<int> stuckDays;
+    AdminPeopleFilter people = AdminPeopleFilter::all;
 };
 
 /** The operator's back office: a rail of ten sections, a top bar with the time of its last build and
@@ -113,6 +118,12 @@ public:
                const MailTexts &texts = {});
     /** Sends one push to the members of the companies after the operator confirmed the form. */
     void push(const QStringList &companyIds, const QString &audience);
+
+    /** Opens the detail dialog of a company row; its detail is asked once per opening. */
+    void openCompany(const Json &company);
+    /** Suspends ("suspended") or reactivates ("active") a company without asking: on success the
+     *  page reloads and toasts "<name> u pezullua" or "<name> u aktivizua". */
+    void setCompanyStatus(const Json &company, const QString &status);
 
     data::OperatorCalls &calls() { return m_calls; }
 

@@ -13,6 +13,7 @@ class QWidget;
 namespace mirovel::features::admin {
 
 class AdminPage;
+enum class AdminPeopleFilter;
 class AdminSectionView;
 class LeadsBackend;
 class SocialBackend;
@@ -48,6 +49,17 @@ QWidget *opensList(AdminPage &page, const QList<Json> &opens);
  *  Object names: overviewCompanies, overviewToday, overviewActive, overviewAi, overviewStuck (tiles),
  *  overviewUsersChart, overviewAiChart, overviewLogins, overviewAllLogins. */
 AdminSectionView *overviewSection(AdminPage &page, const Json &data);
+
+/** Every person with an account: filters of activity, newness and unfinished set-up with their
+ *  counts, the page's search, a mail to everyone shown and one to a person by a tap on the row.
+ *  Object names: usersFilters, usersCaption, usersEmail, usersTable. */
+AdminSectionView *usersSection(AdminPage &page, const Json &insights);
+
+/** Whether a person's row passes the users filter of that name ("all", "activeToday", "active7",
+ *  "quiet", "newToday", "new7", "noCompany", "unconfirmed"); an unknown name passes everyone. */
+bool adminPersonMatches(const Json &row, const QString &filterName, const QDateTime &now);
+/** A filter's name, as the mail's audience names it. */
+QString adminPeopleFilterName(AdminPeopleFilter filter);
 
 /** The average cost of a reading in US cents with two decimals and " ¢"; "—" without readings. */
 QString adminAverageCents(double cost, qint64 calls);

@@ -1,7 +1,9 @@
 #include "features/admin/admin_table.h"
 
 #include "core/text_styles.h"
+#include "core/theme.h"
 #include "shared/flow_layout.h"
+#include "shared/kit_paint.h"
 #include "shared/m_button.h"
 #include "shared/m_card.h"
 #include "shared/m_label.h"
@@ -9,7 +11,9 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace mirovel::features::admin {
 
@@ -36,6 +40,14 @@ int AdminTable::mainColumn(const QList<MCol> &columns)
     return 0;
 }
 
+int AdminTable::cardsBelow(const QList<MCol> &columns)
+{
+    int needed = 0;
+    for (const MCol &column : columns)
+        needed += column.width ? *column.width : kFlexUnit * column.flex;
+    return std::max(int(kCardsBelow), needed);
+}
+
 void AdminTable::setRows(QList<QList<MCell>> rows)
 {
     m_rows = std::move(rows);
@@ -55,13 +67,13 @@ void AdminTable::setTappable(bool tappable)
 void AdminTable::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if ((!m_table && !m_cards) || (width() < kCardsBelow) != showsCards())
+    if ((!m_table && !m_cards) || (width() < cardsBelow(m_columns)) != showsCards())
         build();
 }
 
 void AdminTable::build()
 {
-    const bool cards = width() < kCardsBelow;
+    const bool cards = width() < cardsBelow(m_columns);
     if (!cards && m_table) {
         m_model->setRows(m_rows);
         return;
@@ -97,7 +109,30 @@ void AdminTable::build()
 
 namespace {
 
-/** One cell as a card shows it: a button for button cells, else its text (two lines when stacked). */
+/** A person's avatar square as the table paints it. */
+class AvatarSquare : public QWidget
+{
+public:
+    AvatarSquare(QString letters, QColor color, QWidget *parent)
+        : QWidget(parent), m_letters(std::move(letters)), m_color(color)
+    {
+        setFixedSize(28, 28);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        shared::paintAvatar(painter, QRectF(rect()), m_letters, m_color, core::Theme::colors().dark);
+    }
+
+private:
+    QString m_letters;
+    QColor m_color;
+};
+
+/** One cell as a card shows it: a button for button cells, else its text (two lines when stacked,
+ *  after the avatar of a person). */
 QWidget *cellWidget(const MCell &cell, QWidget *parent)
 {
     if (cell.kind == MCellKind::button) {
@@ -109,15 +144,22 @@ QWidget *cellWidget(const MCell &cell, QWidget *parent)
     const core::MTextStyle &style = cell.kind == MCellKind::number ? MText::num() : MText::body();
     auto *text =
         new shared::MLabel(cell.text, cell.stacked ? MText::weight(style, 500) : style, cell.color, parent);
-    if (!cell.stacked || cell.detail.isEmpty())
+    const bool avatar = !cell.badge.isEmpty() && cell.badgeColor.isValid();
+    if ((!cell.stacked || cell.detail.isEmpty()) && !avatar)
         return text;
     auto *box = new QWidget(parent);
-    auto *lines = new QVBoxLayout(box);
-    lines->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    if (avatar)
+        row->addWidget(new AvatarSquare(cell.badge, cell.badgeColor, box));
+    auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
     text->setParent(box);
     lines->addWidget(text);
-    lines->addWidget(new shared::MLabel(cell.detail, MText::bodyS(), ColorRole::ink3, box));
+    if (cell.stacked && !cell.detail.isEmpty())
+        lines->addWidget(new shared::MLabel(cell.detail, MText::bodyS(), cell.detailColor, box));
+    row->addLayout(lines, 1);
     return box;
 }
 

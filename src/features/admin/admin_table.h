@@ -10,6 +10,7 @@ class QVBoxLayout;
 namespace mirovel::features::admin {
 
 /** A back office list: an MTable from 700 logical pixels of width, a column of cards below that.
+ *  (A table whose columns need more than 700 turns to cards below what they need.)
  *  A card's first line holds the unlabelled cells before the main column, the main cell and the
  *  unlabelled cells after it; under it, each labelled column's name in small capitals over its
  *  cell. The main column is the first without a fixed width, else the first with a label, else the
@@ -22,6 +23,8 @@ class AdminTable : public QWidget
     Q_OBJECT
 public:
     static constexpr int kCardsBelow = 700;
+    /** The least width a share of the free width gets in the table form. */
+    static constexpr int kFlexUnit = 56;
 
     explicit AdminTable(QList<shared::MCol> columns, QWidget *parent = nullptr);
 
@@ -32,6 +35,9 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     /** The column that leads a card. */
     static int mainColumn(const QList<shared::MCol> &columns);
+    /** The width below which the rows are cards: 700, or more when the fixed columns and 56 per
+     *  share of the others need more, so no column of the table is squeezed under its heading. */
+    static int cardsBelow(const QList<shared::MCol> &columns);
 
 signals:
     void rowTapped(int row);

@@ -74,6 +74,11 @@ QString adminAgo(const l10n::S &s, const std::optional<QDateTime> &time, const Q
         .arg(s.t(QStringLiteral("ditë"), QStringLiteral("d"), QStringLiteral("dana")));
 }
 
+QString adminDollars(double value, int decimals)
+{
+    return QLatin1Char('$') + QString::number(value, 'f', decimals);
+}
+
 QString adminDate(const std::optional<QDateTime> &time)
 {
     return time ? time->toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("–");

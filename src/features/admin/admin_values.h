@@ -34,6 +34,8 @@ std::optional<QDateTime> adminTime(const Json &value);
 /** A short age: "–" without a time, "now" under an hour (a future time included), whole hours
  *  under a day ("5 h"), else whole days ("3 d"), in the operator's language. */
 QString adminAgo(const l10n::S &s, const std::optional<QDateTime> &time, const QDateTime &now);
+/** US dollars: "$" and the value with the given decimals ("$0.013"). */
+QString adminDollars(double value, int decimals);
 /** dd.MM.yyyy, or "–". */
 QString adminDate(const std::optional<QDateTime> &time);
 /** HH:mm. */

@@ -3,6 +3,7 @@
 #include "core/text_styles.h"
 #include "core/theme.h"
 #include "features/admin/admin_avatar.h"
+#include "features/admin/admin_filters.h"
 #include "features/admin/admin_sections.h"
 #include "features/admin/admin_values.h"
 #include "features/admin/leads_backend.h"
@@ -170,6 +171,32 @@ private:
 
 } // namespace
 
+QToolButton *adminIconButton(const char *name, const QIcon &icon, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(icon);
+    button->setIconSize(QSize(20, 20));
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+AdminFilters *adminSearchBar(AdminPage &page, const QString &hint, QWidget *parent)
+{
+    AdminPage *target = &page;
+    auto *filters = new AdminFilters(
+        hint,
+        [target](const QString &text) {
+            target->state().search = text;
+            target->refreshSection();
+        },
+        parent);
+    filters->setSearchText(page.state().search);
+    return filters;
+}
+
 AdminRail::AdminRail(AdminSection selected, const QHash<AdminSection, int> &counts, const QString &email,
                      std::function<void(AdminSection)> select, std::function<void()> signOut, QWidget *parent)
     : QWidget(parent)
@@ -328,14 +355,7 @@ QWidget *AdminView::topBar()
     row->setContentsMargins(m_narrow ? 6 : 24, m_narrow ? 8 : 20, m_narrow ? 6 : 24, 8);
     row->setSpacing(8);
     auto iconButton = [bar](const char *name, const QIcon &icon, const QString &tip) {
-        auto *button = new QToolButton(bar);
-        button->setObjectName(QLatin1String(name));
-        button->setIcon(icon);
-        button->setIconSize(QSize(20, 20));
-        button->setAutoRaise(true);
-        button->setToolTip(tip);
-        button->setCursor(Qt::PointingHandCursor);
-        return button;
+        return adminIconButton(name, icon, tip, bar);
     };
     if (m_narrow) {
         QToolButton *menu =
@@ -384,6 +404,9 @@ AdminSectionView *AdminView::section()
         break;
     case AdminSection::companies:
         view = companiesSection(m_page, m_data);
+        break;
+    case AdminSection::users:
+        view = usersSection(m_page, adminField(m_data, "insights"));
         break;
     case AdminSection::stuck:
         view = stuckSection(m_page, m_data);

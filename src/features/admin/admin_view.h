@@ -6,6 +6,8 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QIcon;
+class QToolButton;
 class QVBoxLayout;
 
 namespace mirovel::shared {
@@ -14,6 +16,14 @@ class ScrollColumn;
 } // namespace mirovel::shared
 
 namespace mirovel::features::admin {
+
+class AdminFilters;
+
+/** A 20-point icon button of the back office's bars and dialogs. */
+QToolButton *adminIconButton(const char *name, const QIcon &icon, const QString &tip, QWidget *parent);
+
+/** A filter bar whose search field edits the page's one search text and refreshes the section. */
+AdminFilters *adminSearchBar(AdminPage &page, const QString &hint, QWidget *parent);
 
 /** A section's content: built from the loaded data; refresh() shows a change of the page's state
  *  (a tick, a search, a filter) without building the section anew. */

@@ -4,6 +4,7 @@
 #include "data/repo.h"
 #include "features/shell/shell_icons.h"
 #include "features/team/team_texts.h"
+#include "l10n/role_names.h"
 #include "l10n/strings_scope.h"
 #include "shared/initials.h"
 #include "shared/kit_paint.h"
@@ -149,7 +150,7 @@ public:
         column->setContentsMargins(40, 10, 12, 10);
         column->setSpacing(2);
         auto *label =
-            new shared::MLabel(texts::roleLabel(currentS(), role), MText::label(), ColorRole::ink, this);
+            new shared::MLabel(l10n::roleLabel(currentS(), role), MText::label(), ColorRole::ink, this);
         auto *hint =
             new shared::MLabel(texts::roleHint(currentS(), role), MText::bodyS(), ColorRole::ink2, this);
         hint->setWordWrap(true);
@@ -193,7 +194,7 @@ private:
 /** The roles a dialog offers: every role but the owner. */
 QStringList offeredRoles()
 {
-    QStringList roles = texts::roles();
+    QStringList roles = l10n::roleKeys();
     roles.removeAll(QStringLiteral("owner"));
     return roles;
 }
@@ -370,7 +371,7 @@ QWidget *TeamPage::memberCard(const Json &member, QWidget *parent)
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(10);
-    const QString label = texts::roleLabel(currentS(), role);
+    const QString label = l10n::roleLabel(currentS(), role);
     auto *badge = new RoleBadge(label.isEmpty() ? role : label, owner, editable, card);
     badge->setObjectName(QStringLiteral("memberRole"));
     controls->addWidget(badge);
@@ -420,7 +421,7 @@ QWidget *TeamPage::invitationRow(const Json &invitation, QWidget *parent)
     lines->setSpacing(2);
     lines->addWidget(new shared::MLabel(text(invitation, "email"), MText::label(), ColorRole::ink, card));
     lines->addWidget(new shared::MLabel(texts::waitingLine(currentS()) +
-                                            texts::roleLabel(currentS(), text(invitation, "role")),
+                                            l10n::roleLabel(currentS(), text(invitation, "role")),
                                         MText::bodyS(), ColorRole::ink3, card));
     row->addLayout(lines, 1);
     auto *resend = new shared::MButton(texts::sendAgain(currentS()), shared::MButtonKind::secondary, card);
@@ -453,15 +454,15 @@ QWidget *TeamPage::matrix(QWidget *parent)
     // ("ADMINISTRATOR"), so the table scrolls sideways rather than cut a head.
     constexpr int kRoleColumn = 112;
     QList<shared::MCol> columns{{QString(), 3, std::nullopt, false}};
-    for (const QString &role : texts::roles())
-        columns.append({texts::roleLabel(currentS(), role).section(QLatin1Char(' '), 0, 0).toUpper(), 1,
+    for (const QString &role : l10n::roleKeys())
+        columns.append({l10n::roleLabel(currentS(), role).section(QLatin1Char(' '), 0, 0).toUpper(), 1,
                         kRoleColumn, false});
     model->setColumns(columns);
     table->setColumns(columns);
     QList<QList<shared::MCell>> rows;
     for (const texts::Area &area : texts::areas()) {
         QList<shared::MCell> cells{shared::MCell::plain(texts::areaText(currentS(), area.key))};
-        for (const QString &role : texts::roles())
+        for (const QString &role : l10n::roleKeys())
             cells.append(area.roles.contains(role)
                              ? shared::MCell::plain(QStringLiteral("✓"), ColorRole::success)
                              : shared::MCell::plain(QStringLiteral("–"), ColorRole::ink3));

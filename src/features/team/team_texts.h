@@ -7,13 +7,10 @@ namespace mirovel::l10n {
 class S;
 }
 
-/** Words of the team page: roles with their hints, the rights matrix and the page's texts. */
+/** Words of the team page: the roles' hints (their labels are l10n::roleLabel), the rights matrix and the
+ * page's texts. */
 namespace mirovel::features::team::texts {
 
-/** The roles in the order of the role lists: owner, admin, sales, production, field, accountant, partner. */
-const QStringList &roles();
-/** The role's label; empty for a text that is no role. */
-QString roleLabel(const l10n::S &s, const QString &role);
 /** The role's hint; the partner's for a text that is no role. */
 QString roleHint(const l10n::S &s, const QString &role);
 

@@ -78,6 +78,10 @@ TEST_F(AdminPageTest, ListsBecomeCardsBelow700AndFilterBarsDropdowns)
     table->setGeometry(0, 0, 700, 200);
     EXPECT_TRUE(waitUntil([table] { return !table->showsCards(); }));
     EXPECT_NE(table->findChild<QWidget *>(QStringLiteral("adminTable")), nullptr);
+    // A table whose columns need more than 700 pixels is cards below what they need.
+    const QList<shared::MCol> wide{{QStringLiteral("A"), 3}, {QStringLiteral("B"), 2}, {QString(), 1, 470}};
+    EXPECT_EQ(AdminTable::cardsBelow(wide), 470 + 5 * AdminTable::kFlexUnit);
+    EXPECT_EQ(AdminTable::cardsBelow({{QStringLiteral("A"), 1, 44}}), AdminTable::kCardsBelow);
     // Every column fixed: the first labelled one leads the card.
     EXPECT_EQ(AdminTable::mainColumn({{QString(), 1, 44}, {QStringLiteral("Oferta"), 1, 70}}), 1);
 
