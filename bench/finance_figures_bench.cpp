@@ -234,8 +234,9 @@ public:
                 .get<std::string>();
         std::unique_ptr<Store> store = Store::open(m_server.database());
         seed(*store, id, rows);
-        // The planner's figures of a database that has held its rows for a while.
-        store->exec(QStringLiteral("ANALYZE"));
+        // As a database that has held its rows for a while: the planner's figures made and the pages
+        // known to be visible to all (which index-only scans rely on), as autovacuum leaves them.
+        store->exec(QStringLiteral("VACUUM ANALYZE"));
     }
 
     Json call(const QString &procedure, Json params) override
