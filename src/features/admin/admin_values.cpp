@@ -101,7 +101,7 @@ QString adminStamp(const std::optional<QDateTime> &time, const QDateTime &now)
     return QStringLiteral("%1.%2.%3 %4")
         .arg(local.date().day(), 2, 10, QLatin1Char('0'))
         .arg(local.date().month(), 2, 10, QLatin1Char('0'))
-        .arg(local.date().year() % 100)
+        .arg(local.date().year() % 100, 2, 10, QLatin1Char('0'))
         .arg(adminClock(local));
 }
 

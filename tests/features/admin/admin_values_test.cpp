@@ -71,10 +71,23 @@ TEST(AdminValuesTest, AgesInTheOperatorsLanguage)
 
 TEST(AdminValuesTest, StampsDatesAndClocks)
 {
-    EXPECT_EQ(adminStamp(QDateTime(kNow.date(), QTime(9, 5)), kNow), QStringLiteral("sot 09:05"));
-    EXPECT_EQ(adminStamp(QDateTime(kNow.date().addDays(-1), QTime(23, 59)), kNow),
-              QStringLiteral("dje 23:59"));
-    EXPECT_EQ(adminStamp(QDateTime(QDate(2026, 3, 5), QTime(14, 7)), kNow), QStringLiteral("05.03.26 14:07"));
+    struct Case
+    {
+        const char *name;
+        QDateTime time;
+        const char *stamp;
+    };
+    const std::vector<Case> cases{
+        {"today", QDateTime(kNow.date(), QTime(9, 5)), "sot 09:05"},
+        {"yesterday", QDateTime(kNow.date().addDays(-1), QTime(23, 59)), "dje 23:59"},
+        {"earlier", QDateTime(QDate(2026, 3, 5), QTime(14, 7)), "05.03.26 14:07"},
+        {"a year below ten", QDateTime(QDate(2005, 11, 20), QTime(8, 0)), "20.11.05 08:00"},
+        {"a whole century", QDateTime(QDate(2000, 1, 1), QTime(0, 0)), "01.01.00 00:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(adminStamp(c.time, kNow), QString::fromUtf8(c.stamp));
+    }
     EXPECT_EQ(adminStamp(std::nullopt, kNow), QStringLiteral("–"));
     EXPECT_EQ(adminDate(QDateTime(QDate(2026, 3, 5), QTime(1, 0))), QStringLiteral("05.03.2026"));
     EXPECT_EQ(adminDate(std::nullopt), QStringLiteral("–"));
