@@ -203,8 +203,10 @@ void EmptyState::resizeEvent(QResizeEvent *event)
     m_body->setFixedWidth(std::min(360, inner));
     // Held at the height of their lines at that width, also where the enclosing layout asks for
     // no height for a width.
-    m_title->setMinimumHeight(m_title->heightForWidth(m_title->width()));
-    m_body->setMinimumHeight(m_body->heightForWidth(m_body->width()));
+    // A label that was never given a text (the body before setBody) has no height for a width
+    // (-1), which is no minimum.
+    m_title->setMinimumHeight(std::max(0, m_title->heightForWidth(m_title->width())));
+    m_body->setMinimumHeight(std::max(0, m_body->heightForWidth(m_body->width())));
     QWidget::resizeEvent(event);
 }
 

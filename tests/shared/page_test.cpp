@@ -1,3 +1,4 @@
+#include "../backend/log_capture.h"
 #include "../support/grab_on_failure.h"
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
@@ -158,6 +159,20 @@ TEST(EmptyStateTest, ShowsOnlyIconAndTitleWithoutBodyOrAction)
     EXPECT_LE(body->width(), 360);
     EXPECT_TRUE(action->isVisible());
     EXPECT_GT(action->y(), body->geometry().bottom());
+}
+
+TEST(EmptyStateTest, AWideStateWithoutABodyAsksForNoNegativeSize)
+{
+    // Sized before it is first shown, as a list's empty state is, and never given a body.
+    mirovel::backend::test::LogCapture log;
+    EmptyState empty(kitIcon(KitIcon::inbox), QStringLiteral("Nothing below minimum"));
+    empty.resize(700, 400);
+    empty.show();
+    mirovel::test::GrabOnFailure shot(&empty);
+    QApplication::processEvents();
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Negative sizes")), QStringList());
+    EXPECT_EQ(empty.findChild<QLabel *>(QStringLiteral("emptyBody"))->minimumHeight(), 0);
+    EXPECT_GT(empty.findChild<QLabel *>(QStringLiteral("emptyTitle"))->minimumHeight(), 0);
 }
 
 TEST(EmptyStateTest, ShrinksAgainInANarrowerPageAfterAWideOne)
