@@ -22,9 +22,9 @@ namespace mirovel::features::finance {
  *  the given text, or the shared failure text. The summary's figures are the service's, counted over
  *  every row, and so are the profits of the jobs; expenses are the one table it writes besides payments.
  *
- *  Object names: financePage, financeHeader, financeNew, financeTabs, financeContent (the shown
- *  tab's widget; its children are the tab's own: summary…, invoices…, debts…, expenses…, profit…,
- *  invoiceDetail…, financeLater). */
+ *  Object names: financePage, financeHeader, financeNew, financeTabs, financeContent (the column
+ *  holding the shown tab's widget; its children are the tab's own: summary…, invoices…, debts…,
+ *  expenses…, profit…, invoiceLoader and invoiceDetail…, financeLater). */
 class FinancePage : public shell::TabbedPage
 {
     Q_OBJECT

@@ -20,8 +20,7 @@ constexpr int kTabbedNarrowBelow = 700;
 
 } // namespace
 
-TabbedPage::TabbedPage(const QString &name, const QString &actionName, QWidget *parent)
-    : QWidget(parent), m_name(name)
+TabbedPage::TabbedPage(const QString &name, const QString &actionName, QWidget *parent) : QWidget(parent)
 {
     setObjectName(name + QStringLiteral("Page"));
     m_header = new shared::PageHeader(QString(), this);
@@ -33,6 +32,8 @@ TabbedPage::TabbedPage(const QString &name, const QString &actionName, QWidget *
     m_tabs = new shared::MTabs({}, 0, this);
     m_tabs->setObjectName(name + QStringLiteral("Tabs"));
     m_scroll = new shared::ScrollColumn(this);
+    // The holder is named, not the tab's widget: that keeps the name its tab gave it.
+    m_scroll->content()->setObjectName(name + QStringLiteral("Content"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +57,6 @@ void TabbedPage::rebuild()
         m_content->deleteLater();
     }
     m_content = build(m_scroll->content());
-    m_content->setObjectName(m_name + QStringLiteral("Content"));
     m_scroll->column()->insertWidget(0, m_content, 1);
     m_content->show();
 }

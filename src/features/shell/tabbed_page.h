@@ -20,7 +20,8 @@ namespace mirovel::features::shell {
  *  through run(), without a busy flag.
  *
  *  Object names, from `name`: <name>Page, <name>Header, the button's `actionName`, <name>Tabs and
- *  <name>Content for the shown tab's widget. */
+ *  <name>Content for the column that holds the shown tab's widget (content()), which keeps the
+ *  name its tab gave it. */
 class TabbedPage : public QWidget
 {
     Q_OBJECT
@@ -52,7 +53,6 @@ protected:
     shared::MTabs *tabs() const { return m_tabs; }
 
 private:
-    QString m_name;
     int m_reloads = 0;
     shared::PageHeader *m_header;
     shared::MButton *m_action;

@@ -33,8 +33,8 @@ struct PurchaseOrder;
  *  reloads the shown tab and says "Saved" or the given text, or the shared failure text.
  *
  *  Object names: stockPage, stockHeader, stockAction (the tab's header button), stockTabs,
- *  stockContent (the shown tab's widget; its children are the tab's own: stock…, offcuts…,
- *  purchaseOrders… for the list, po… for an open order, suppliers…). */
+ *  stockContent (the column holding the shown tab's widget; its children are the tab's own: stock…,
+ *  offcuts…, purchaseOrders… for the list, po… for an open order, suppliers…). */
 class StockPage : public shell::TabbedPage
 {
     Q_OBJECT

@@ -88,6 +88,9 @@ TEST_F(FinancePageTest, TabsFollowTheRoleAndEveryTabChangeShowsTheList)
     owner->showInvoice(id);
     ASSERT_TRUE(detailOf(owner));
     EXPECT_FALSE(newButton->isVisibleTo(owner));
+    // The shown tab keeps its own name inside the page's named column.
+    EXPECT_EQ(owner->content(), find<QWidget>(QStringLiteral("invoiceLoader")));
+    EXPECT_EQ(owner->content()->parentWidget(), find<QWidget>(QStringLiteral("financeContent")));
     owner->setTab(FinancePage::debtsTab);
     owner->setTab(FinancePage::invoicesTab);
     EXPECT_TRUE(owner->openInvoice().isEmpty());
