@@ -1,11 +1,13 @@
 #pragma once
 
+#include "data/time_limit.h"
+
 #include <QCoro/QCoroTask>
 #include <QThread>
 #include <exception>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorothread.h>
+#include <qcoro/qcorosignal.h>
 #include <type_traits>
 #include <utility>
 
@@ -36,8 +38,13 @@ template <typename Work> auto runOffThread(Work work) -> QCoro::Task<std::invoke
             *error = std::current_exception();
         }
     }));
+    // The end is heard through a signal of this thread connected before the work starts. QCoro's
+    // wait for a thread looks whether it has finished and connects only after that: a short work
+    // ending in between was never heard of, and its caller waited for ever.
+    LimitSignal ended;
+    QObject::connect(thread.get(), &QThread::finished, &ended, &LimitSignal::settled, Qt::QueuedConnection);
     thread->start();
-    co_await qCoro(thread.get()).waitForFinished();
+    co_await qCoro(&ended, &LimitSignal::settled);
     if (*error)
         std::rethrow_exception(*error);
     if constexpr (!std::is_void_v<T>)

@@ -50,5 +50,20 @@ TEST(RunOffThread, ResultsAndFailuresComeBackToTheCaller)
     EXPECT_THROW(mirovel::test::waitFor(runOffThread([] { throw 42; })), int);
 }
 
+TEST(RunOffThread, AWorkThatEndsAtOnceIsHeardOfEveryTime)
+{
+    // A work this short may end before its caller waits for it; each of these once could be missed,
+    // about one in three thousand on a busy machine, and its caller then waited for ever.
+    int lost = 0;
+    for (int i = 0; i < 5000; ++i) {
+        try {
+            mirovel::test::waitFor(runOffThread([i] { return i; }), 2s);
+        } catch (const std::runtime_error &) {
+            ++lost;
+        }
+    }
+    EXPECT_EQ(lost, 0);
+}
+
 } // namespace
 } // namespace mirovel::data
