@@ -327,9 +327,15 @@ QCoro::Task<> OrderPage::move(QString target)
     // Named first: GCC 12 destroys a lambda made inside a co_await expression twice.
     const shared::ActionOptions options = actionOptions();
     co_await shared::runAction(this, work, options);
-    // After a move and after a refusal alike the page shows where the order stands now.
+    if (!self)
+        co_return;
+    // After a move and after a refusal alike the page shows where the order stands now, and stays
+    // busy until it does: a tap meanwhile would start from the stage shown before, and ask about
+    // shortages (or not) for a move the order is no longer making.
+    setBusy(true);
+    co_await shared::succeeded(reload());
     if (self)
-        co_await shared::succeeded(reload());
+        self->setBusy(false);
 }
 
 QCoro::Task<> OrderPage::checkStock()

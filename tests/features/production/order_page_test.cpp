@@ -141,6 +141,29 @@ TEST_F(OrderPageTest, ADoneOrderHasNoMoveButtonAndATapOnAStageMovesItBack)
     EXPECT_EQ(button("orderMove")->text(), "Move to: Cleaning");
 }
 
+TEST_F(OrderPageTest, AMoveStaysBusyUntilThePageShowsTheNewStage)
+{
+    useArticles(0);
+    const QString id = newOrder("cutting", {{"P1", 1}});
+    OrderPage *page = open(id);
+    // The reload after the move is slow: until it is shown the page still reads "cutting".
+    const int itemReads = tableReads(QStringLiteral("order_items"));
+    m_net.delayNext(std::chrono::milliseconds(1000), 1, QStringLiteral("order_items"));
+    click(button("orderMove"));
+    ASSERT_TRUE(waitUntil([&] { return tableReads(QStringLiteral("order_items")) > itemReads; }));
+    EXPECT_EQ(calls(QStringLiteral("move_order")), 1);
+    EXPECT_EQ(page->order()->status, "cutting");
+    EXPECT_TRUE(page->isBusy());
+    EXPECT_FALSE(find<StageTrack>(QStringLiteral("stageTrack"))->isEnabled());
+    // A second tap on the stale "Move to: Welding" starts nothing.
+    click(button("orderMove"));
+    settle(page);
+    EXPECT_EQ(page->order()->status, "welding");
+    EXPECT_EQ(button("orderMove")->text(), "Move to: Cleaning");
+    EXPECT_EQ(calls(QStringLiteral("move_order")), 1);
+    EXPECT_EQ(standing(id), "welding | welding");
+}
+
 TEST_F(OrderPageTest, ARefusedMoveTellsAndReloadsTheStageAsItIs)
 {
     useArticles(0);
