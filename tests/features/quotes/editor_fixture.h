@@ -85,11 +85,14 @@ protected:
         return page;
     }
 
-    /** Waits until every queued change has been written and loaded again. */
+    /** Waits until every queued change has been written and loaded again, and the reads a load
+     *  starts on its own (costs, sketch readings, the company's standard texts) are in: they change
+     *  what the page shows after it stopped being busy. */
     void settle(QuoteEditorPage *page)
     {
         QTest::qWait(20);
-        EXPECT_TRUE(waitUntil([page] { return !page->isBusy(); }, 10000));
+        EXPECT_TRUE(waitUntil([this, page] { return !page->isBusy() && m_repo->idle(); }, 10000));
+        QCoreApplication::processEvents();
     }
 
     /** Commits `text` in a number field as a user does: typed, then Enter. */
