@@ -357,18 +357,24 @@ TEST_F(QuoteEditorPageTest, AnOlderLoadEndingLastIsDropped)
                                                                    {"p_company", m_company.id.toStdString()},
                                                                    {"p_customer", nullptr},
                                                                    {"p_title", nullptr}}));
+    // The first load's two reads are answered well after the offline store's limit: that load
+    // fails at the limit, while the second one, started meanwhile, has been shown.
     m_offline.setTimeLimits(std::chrono::milliseconds(400), std::chrono::seconds(10));
-    m_net.stallNext(2); // the first load's two reads
+    m_net.delayNext(std::chrono::milliseconds(1500), 2);
+    bool failed = false;
+    const QObject watch;
+    QObject::connect(&m_offline, &data::Offline::changed, &watch,
+                     [this, &failed] { failed = failed || !m_offline.online(); });
     auto *page = showPage(new QuoteEditorPage(*m_repo, m_company, m_catalog, m_navigator, id));
     QTest::qWait(20);
     page->load();
     EXPECT_TRUE(waitUntil([page] { return !page->isLoading(); }));
-    QTest::qWait(800); // the first load has failed meanwhile
+    EXPECT_TRUE(waitUntil([&failed] { return failed; }));
+    // The late answers land where the limit left them, not on the page.
+    EXPECT_TRUE(waitUntil([this] { return m_client->idle(); }));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(find<QWidget>("editorError")->isVisible());
     EXPECT_TRUE(find<QWidget>("editorHeader")->isVisible());
-    // The stalled reads end only at the client's own limit.
-    m_net.reset();
-    EXPECT_TRUE(waitUntil([this] { return m_client->idle(); }, 40000));
 }
 
 TEST_F(QuoteEditorPageTest, AFailedLoadShowsTheSharedTextAndARetry)
