@@ -21,20 +21,26 @@ const QString kNoNumber = QStringLiteral("—");
 QString signedText(double x, int decimals, Minus minus, bool grouped)
 {
     const std::string magnitude = fixedMagnitude(x, decimals);
-    const std::size_t point = magnitude.find('.');
-    const std::string integer = magnitude.substr(0, point);
-
+    const std::size_t point = std::min(magnitude.find('.'), magnitude.size());
+    // The figure is put together as Latin-1 first and made a QString once: a table of thousands of
+    // sums spent its time growing each text character by character.
+    std::string figure;
+    figure.reserve(magnitude.size() + point / 3 + 1);
+    for (std::size_t i = 0; i < point; ++i) {
+        if (grouped && i > 0 && (point - i) % 3 == 0)
+            figure += '.';
+        figure += magnitude[i];
+    }
+    if (point < magnitude.size()) {
+        figure += ',';
+        figure.append(magnitude, point + 1);
+    }
     QString text;
+    text.reserve(qsizetype(figure.size()) + 3);
     // A value that rounds to zero carries no sign: −0.004 is "0,00", as is −0.
     if (x < 0 && magnitude.find_first_not_of("0.") != std::string::npos)
         text += minus == Minus::trueMinus ? QChar(0x2212) : QChar(u'-');
-    for (std::size_t i = 0; i < integer.size(); ++i) {
-        if (grouped && i > 0 && (integer.size() - i) % 3 == 0)
-            text += QLatin1Char('.');
-        text += QLatin1Char(integer[i]);
-    }
-    if (point != std::string::npos)
-        text += QLatin1Char(',') + QString::fromStdString(magnitude.substr(point + 1));
+    text += QLatin1String(figure.data(), qsizetype(figure.size()));
     return text;
 }
 
