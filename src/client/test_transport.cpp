@@ -61,7 +61,8 @@ void TestTransport::delayNext(std::chrono::milliseconds delay, int calls, const 
 
 void TestTransport::answer(const QString &pathPart, Json body, int calls, std::chrono::milliseconds delay)
 {
-    m_answers.append({calls, pathPart, std::move(body), delay});
+    // Written once: an answer given to every call of a page's benchmark is a megabyte of text.
+    m_answers.append({calls, pathPart, backend::Response::json(200, body), delay});
 }
 
 void TestTransport::reset()
@@ -88,11 +89,11 @@ QCoro::Task<backend::Response> TestTransport::send(backend::Request request, std
     for (auto it = m_answers.begin(); it != m_answers.end(); ++it) {
         if (!request.path.contains(it->pathPart))
             continue;
-        Json body = it->body;
+        backend::Response reply = it->reply;
         const std::chrono::milliseconds delay = it->delay;
         if (it->remaining > 0 && --it->remaining == 0)
             m_answers.erase(it);
-        return answered(std::move(body), limit, delay);
+        return answered(std::move(reply), limit, delay);
     }
     for (auto it = m_delays.begin(); it != m_delays.end(); ++it) {
         if (!request.path.contains(it->pathPart))
@@ -118,7 +119,8 @@ QCoro::Task<backend::Response> TestTransport::delayed(backend::Request request,
     co_return answer;
 }
 
-QCoro::Task<backend::Response> TestTransport::answered(Json body, std::chrono::milliseconds limit,
+QCoro::Task<backend::Response> TestTransport::answered(backend::Response reply,
+                                                       std::chrono::milliseconds limit,
                                                        std::chrono::milliseconds delay)
 {
     if (delay >= limit) {
@@ -127,7 +129,7 @@ QCoro::Task<backend::Response> TestTransport::answered(Json body, std::chrono::m
     }
     if (delay.count() > 0)
         co_await QCoro::sleepFor(delay);
-    co_return backend::Response::json(200, body);
+    co_return reply;
 }
 
 QCoro::Task<backend::Response> TestTransport::stalled(backend::Request request,

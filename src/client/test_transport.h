@@ -61,7 +61,7 @@ private:
     {
         int remaining;
         QString pathPart;
-        Json body;
+        backend::Response reply;
         std::chrono::milliseconds delay;
     };
 
@@ -74,7 +74,7 @@ private:
 
     QCoro::Task<backend::Response> delayed(backend::Request request, std::chrono::milliseconds limit,
                                            std::chrono::milliseconds delay);
-    static QCoro::Task<backend::Response> answered(Json body, std::chrono::milliseconds limit,
+    static QCoro::Task<backend::Response> answered(backend::Response reply, std::chrono::milliseconds limit,
                                                    std::chrono::milliseconds delay);
     QCoro::Task<backend::Response> stalled(backend::Request request, std::chrono::milliseconds limit);
 
