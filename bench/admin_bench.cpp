@@ -1,7 +1,10 @@
 // The back office: admin_send_email queueing 500 addresses in the embedded service on a SQLite file
 // and on a private PostgreSQL; the mail queue's sender delivering 1,000 mails to a mail server on
-// loopback (items per second is the rate); and the companies section over 2,000 companies made ready,
-// and one keystroke of its search, through the app's client to the embedded service.
+// loopback (items per second is the rate); the companies section over 2,000 companies made ready,
+// and one keystroke of its search, through the app's client to the embedded service; admin_overview,
+// admin_insights and admin_company_detail (a company of 5,000 quotes and one of 50) through the router
+// over a grown service (2,000 companies, 20,000 people, 50,000 openings, 5,000 model readings, 30 days
+// of activity) on a SQLite file and on PostgreSQL; and the users section of those 20,000 people.
 
 #include "../tests/backend/fake_smtp_server.h"
 #include "../tests/support/postgres_cluster.h"
@@ -162,7 +165,7 @@ struct BackOffice
     std::unique_ptr<client::InProcessTransport> transport;
     std::unique_ptr<client::Client> client;
 
-    BackOffice()
+    explicit BackOffice(void (*seed)(backend::Store &) = seedCompanies)
     {
         backend::Settings settings = backend::Settings::embeddedIn(dir.path());
         settings.autoconfirm = true;
@@ -170,8 +173,8 @@ struct BackOffice
         transport = std::make_unique<client::InProcessTransport>(settings);
         client = std::make_unique<client::Client>(*transport, nullptr);
         test::waitFor(client->signUp(kOperator, QStringLiteral("password-123")));
-        test::waitFor(transport->onServiceThread([](backend::Service &service) {
-            seedCompanies(service.store());
+        test::waitFor(transport->onServiceThread([seed](backend::Service &service) {
+            seed(service.store());
             return Json();
         }));
     }
@@ -179,9 +182,14 @@ struct BackOffice
     /** The page on its companies section in `window`, loaded. */
     features::admin::AdminPage *companies(QWidget &window)
     {
+        return open(window, features::admin::AdminSection::companies);
+    }
+
+    features::admin::AdminPage *open(QWidget &window, features::admin::AdminSection section)
+    {
         window.resize(1440, 900);
         auto *page = new features::admin::AdminPage(*client, {}, kOperator, {}, &window);
-        page->state().section = features::admin::AdminSection::companies;
+        page->state().section = section;
         page->resize(1440, 900);
         window.show();
         if (!QTest::qWaitFor([page] { return page->loader()->state() == shared::LoaderView::State::loaded; },
@@ -220,5 +228,272 @@ void BM_CompaniesSearchKeystroke(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CompaniesSearchKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+/** Deterministic ids, so rows of one kind can name rows of another. */
+std::string rowId(int kind, int i)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%08d-0000-4000-8000-%012d", kind, i);
+    return text;
+}
+
+constexpr int kCompanies = 2000;
+constexpr int kPeople = 20000;
+/** The company with 5,000 quotes (and as many changes in its activity) and one of 50. */
+constexpr int kBigCompany = 0;
+constexpr int kSmallCompany = 1;
+
+/** The service of a grown country: 2,000 companies with about 50 quotes, 10 orders, 10 invoices each
+ *  paid once and 20 customers, 20,000 people (ten to a company), 50,000 openings of the app, 5,000
+ *  model readings, 30 days of who was active, and a change in the activity log per quote; one company
+ *  has 5,000 quotes. Written straight into the store in batches. */
+void seedCountry(backend::Store &store)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto at = [&](qint64 secondsAgo) {
+        return backend::Store::timestampText(now.addSecs(-secondsAgo)).toStdString();
+    };
+    store.transaction([&] {
+        QList<Json> batch;
+        const auto flush = [&](const char *table) {
+            for (qsizetype from = 0; from < batch.size(); from += 1000)
+                backend::insertRows(store, QString::fromLatin1(table), batch.mid(from, 1000));
+            batch.clear();
+        };
+        for (int c = 0; c < kCompanies; ++c)
+            batch.append(Json{{"id", rowId(10, c)},
+                              {"name", "Dritare " + std::to_string(c)},
+                              {"city", c % 3 ? "Tiranë" : "Durrës"},
+                              {"created_at", at(1800LL * c)}});
+        flush("companies");
+        for (int u = 0; u < kPeople; ++u)
+            batch.append(Json{{"id", rowId(11, u)},
+                              {"email", "p" + std::to_string(u) + "@x.co"},
+                              {"email_confirmed_at", u % 10 ? Json(at(300LL * u)) : Json()},
+                              {"last_sign_in_at", at(200LL * u)},
+                              {"created_at", at(300LL * u)}});
+        flush("auth_users");
+        for (int u = 0; u < kPeople; ++u)
+            batch.append(Json{{"id", rowId(11, u)},
+                              {"email", "p" + std::to_string(u) + "@x.co"},
+                              {"full_name", "Person " + std::to_string(u)},
+                              {"last_seen", at(97LL * u)},
+                              {"created_at", at(300LL * u)}});
+        flush("profiles");
+        for (int u = 0; u < kPeople; ++u)
+            batch.append(Json{{"company_id", rowId(10, u % kCompanies)},
+                              {"user_id", rowId(11, u)},
+                              {"role", u < kCompanies ? "owner" : "sales"}});
+        flush("memberships");
+        int quote = 0;
+        for (int c = 0; c < kCompanies; ++c) {
+            const int quotes = c == kBigCompany ? 5000 : 50;
+            for (int q = 0; q < quotes; ++q, ++quote) {
+                batch.append(Json{{"id", rowId(12, quote)},
+                                  {"company_id", rowId(10, c)},
+                                  {"total", 850.0 + q},
+                                  {"created_at", at(600LL * q)}});
+                if (batch.size() == 1000)
+                    flush("quotes");
+            }
+        }
+        flush("quotes");
+        for (int c = 0, q = 0; c < kCompanies; ++c) {
+            const int quotes = c == kBigCompany ? 5000 : 50;
+            for (int a = 0; a < quotes; ++a)
+                batch.append(Json{{"company_id", rowId(10, c)},
+                                  {"user_id", rowId(11, c)},
+                                  {"email", "p" + std::to_string(c) + "@x.co"},
+                                  {"entity", "quote"},
+                                  {"action", "created"},
+                                  {"entity_id", rowId(12, q + a)},
+                                  {"created_at", at(600LL * a)}});
+            q += quotes;
+            if (batch.size() >= 1000)
+                flush("activity_log");
+        }
+        flush("activity_log");
+        for (int c = 0; c < kCompanies; ++c)
+            for (int k = 0; k < 20; ++k)
+                batch.append(Json{{"id", rowId(13, c * 20 + k)},
+                                  {"company_id", rowId(10, c)},
+                                  {"name", "Klient " + std::to_string(k)}});
+        flush("customers");
+        for (int c = 0; c < kCompanies; ++c)
+            for (int o = 0; o < 10; ++o)
+                batch.append(Json{{"company_id", rowId(10, c)},
+                                  {"number", "P-" + std::to_string(o)},
+                                  {"customer_id", rowId(13, c * 20 + o)}});
+        flush("orders");
+        for (int c = 0; c < kCompanies; ++c)
+            for (int i = 0; i < 10; ++i)
+                batch.append(Json{{"id", rowId(14, c * 10 + i)},
+                                  {"company_id", rowId(10, c)},
+                                  {"number", "F-" + std::to_string(i)},
+                                  {"status", "paid"},
+                                  {"issue_date", "2026-11-01"},
+                                  {"total", 500.0 + i},
+                                  {"paid", 500.0 + i}});
+        flush("invoices");
+        for (int c = 0; c < kCompanies; ++c)
+            for (int i = 0; i < 10; ++i)
+                batch.append(Json{{"company_id", rowId(10, c)},
+                                  {"invoice_id", rowId(14, c * 10 + i)},
+                                  {"amount", 500.0 + i},
+                                  {"method", "bank"},
+                                  {"kind", "payment"},
+                                  {"paid_at", "2026-11-02"}});
+        flush("payments");
+        const char *agents[] = {"Mirovel",
+                                "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Chrome/120.0 Safari/537.36"};
+        for (int o = 0; o < 50000; ++o) {
+            const int u = (o * 7) % kPeople;
+            batch.append(Json{{"user_id", rowId(11, u)},
+                              {"company_id", rowId(10, u % kCompanies)},
+                              {"platform", o % 2 ? "web" : "windows"},
+                              {"version", "1.0.1"},
+                              {"user_agent", agents[o % 2]},
+                              {"created_at", at(51LL * o)}});
+            if (batch.size() == 1000)
+                flush("app_opens");
+        }
+        flush("app_opens");
+        for (int r = 0; r < 5000; ++r) {
+            const int u = (r * 13) % kPeople;
+            batch.append(Json{{"user_id", rowId(11, u)},
+                              {"company_id", rowId(10, u % kCompanies)},
+                              {"feature", r % 2 ? "glass" : "sketch"},
+                              {"model", "claude-haiku"},
+                              {"input_tokens", 2400},
+                              {"output_tokens", 610},
+                              {"cost_usd", 0.0042},
+                              {"ok", true},
+                              {"created_at", at(517LL * r)}});
+        }
+        flush("ai_usage");
+        const QDate today = now.date();
+        for (int d = 0; d < 30; ++d)
+            for (int u = d % 4; u < kPeople; u += 4) {
+                batch.append(Json{{"user_id", rowId(11, u)},
+                                  {"day", today.addDays(-d).toString(Qt::ISODate).toStdString()}});
+                if (batch.size() == 1000)
+                    flush("user_days");
+            }
+        flush("user_days");
+    });
+}
+
+/** The grown country on a SQLite file (or on the private PostgreSQL), written once per run and kept
+ *  for every benchmark that reads it; null (and the benchmark skipped) without PostgreSQL. */
+OperatorService *country(benchmark::State &state, bool postgres)
+{
+    static QTemporaryDir dir;
+    static std::unique_ptr<OperatorService> onSqlite;
+    static std::unique_ptr<OperatorService> onPostgres;
+    std::unique_ptr<OperatorService> &kept = postgres ? onPostgres : onSqlite;
+    if (kept)
+        return kept.get();
+    backend::Settings settings = backend::Settings::embeddedIn(dir.path());
+    if (postgres) {
+        test::PostgresCluster *cluster = test::PostgresCluster::shared();
+        if (!cluster) {
+            state.SkipWithError(qPrintable(test::PostgresCluster::unavailableReason()));
+            return nullptr;
+        }
+        settings = backend::Settings();
+        settings.db = cluster->createDatabase();
+    }
+    kept = std::make_unique<OperatorService>(settings);
+    seedCountry(kept->service->store());
+    // The planner's figures as a server has them after its routine statistics run.
+    if (postgres)
+        kept->service->store().exec(QStringLiteral("ANALYZE"));
+    return kept.get();
+}
+
+/** One operator procedure over the grown country, through the router. */
+void countryCalls(benchmark::State &state, bool postgres, const QString &procedure,
+                  Json params = Json::object())
+{
+    OperatorService *operatorService = country(state, postgres);
+    if (!operatorService)
+        return;
+    const QString path = QStringLiteral("/rest/v1/rpc/") + procedure;
+    for (auto _ : state) {
+        const backend::Response reply = operatorService->call("POST", path, params);
+        if (reply.status != 200)
+            throw std::runtime_error(reply.body.toStdString());
+        benchmark::DoNotOptimize(reply.body.size());
+    }
+}
+
+void BM_AdminOverviewSqliteFile(benchmark::State &state)
+{
+    countryCalls(state, false, QStringLiteral("admin_overview"));
+}
+BENCHMARK(BM_AdminOverviewSqliteFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_AdminOverviewPostgres(benchmark::State &state)
+{
+    countryCalls(state, true, QStringLiteral("admin_overview"));
+}
+BENCHMARK(BM_AdminOverviewPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_AdminInsightsSqliteFile(benchmark::State &state)
+{
+    countryCalls(state, false, QStringLiteral("admin_insights"));
+}
+BENCHMARK(BM_AdminInsightsSqliteFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_AdminInsightsPostgres(benchmark::State &state)
+{
+    countryCalls(state, true, QStringLiteral("admin_insights"));
+}
+BENCHMARK(BM_AdminInsightsPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+/** The detail of the company of 5,000 quotes (argument 0) or of one of 50 (argument 1). */
+void BM_AdminCompanyDetailSqliteFile(benchmark::State &state)
+{
+    countryCalls(state, false, QStringLiteral("admin_company_detail"),
+                 Json{{"p_company", rowId(10, int(state.range(0)))}});
+}
+BENCHMARK(BM_AdminCompanyDetailSqliteFile)
+    ->Arg(kBigCompany)
+    ->Arg(kSmallCompany)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+void BM_AdminCompanyDetailPostgres(benchmark::State &state)
+{
+    countryCalls(state, true, QStringLiteral("admin_company_detail"),
+                 Json{{"p_company", rowId(10, int(state.range(0)))}});
+}
+BENCHMARK(BM_AdminCompanyDetailPostgres)
+    ->Arg(kBigCompany)
+    ->Arg(kSmallCompany)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+/** From the loaded page to the users section of 20,000 people built over the loaded list. */
+void BM_UsersSectionReady(benchmark::State &state)
+{
+    BackOffice office(seedCountry);
+    QWidget window;
+    features::admin::AdminPage *page = office.open(window, features::admin::AdminSection::overview);
+    for (auto _ : state) {
+        state.PauseTiming();
+        page->select(features::admin::AdminSection::overview);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        page->select(features::admin::AdminSection::users);
+        QCoreApplication::processEvents();
+        auto *table = page->findChild<features::admin::AdminTable *>(QStringLiteral("usersTable"));
+        if (!table || table->rowCount() < kPeople)
+            throw std::runtime_error("the section is not what was written");
+    }
+}
+BENCHMARK(BM_UsersSectionReady)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace

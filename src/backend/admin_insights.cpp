@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 
 namespace mirovel::backend {
@@ -43,7 +44,20 @@ Json Procedures::insightTotals()
     const QDate monthStart(today.year(), today.month(), 1);
     const QDate from = std::min(first, monthStart);
     const QString since = Store::timestampText(QDateTime(from, QTime(0, 0), local).toUTC());
-    auto dayOf = [&local](const QVariant &value) { return timeOf(value).toTimeZone(local).date(); };
+    // Where each day from `from` to today begins in the service's zone, so a row's day is found by
+    // its instant alone: converting thousands of times into a named zone one by one is slow.
+    QList<qint64> dayStarts;
+    for (QDate day = from; day <= today.addDays(1); day = day.addDays(1))
+        dayStarts << QDateTime(day, QTime(0, 0), local).toMSecsSinceEpoch();
+    auto dayOf = [&](const QVariant &value) {
+        const QDateTime time = timeOf(value);
+        if (!time.isValid())
+            return QDate();
+        const auto next = std::upper_bound(dayStarts.cbegin(), dayStarts.cend(), time.toMSecsSinceEpoch());
+        if (next == dayStarts.cbegin() || next == dayStarts.cend())
+            return QDate();
+        return from.addDays(next - dayStarts.cbegin() - 1);
+    };
 
     // The latest openings with who made them and in which company.
     Json opens = Json::array();

@@ -193,6 +193,30 @@ void invoiceFigureIndexes(Store &store)
                        openInvoiceSql()});
 }
 
+/** The operator's figures over every company: the latest openings, readings and changes, each
+ *  company's and person's own, and the days people were active, read from indexes instead of whole
+ *  tables. */
+void operatorFigureIndexes(Store &store)
+{
+    store.execAll({
+        QStringLiteral("CREATE INDEX IF NOT EXISTS app_opens_created_idx ON app_opens (created_at DESC, id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS app_opens_user_idx ON app_opens (user_id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS app_opens_company_created_idx "
+                       "ON app_opens (company_id, created_at DESC, id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS user_days_day_idx ON user_days (day)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ai_usage_created_idx ON ai_usage (created_at, cost_usd)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ai_usage_company_created_idx "
+                       "ON ai_usage (company_id, created_at DESC, id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS activity_log_company_created_idx "
+                       "ON activity_log (company_id, created_at DESC, id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS quotes_company_total_idx ON quotes (company_id, total)"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS auth_users_created_idx ON auth_users (created_at DESC, id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS memberships_active_created_idx "
+                       "ON memberships (is_active, created_at, company_id)"),
+    });
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -208,6 +232,7 @@ const QList<Migration> &migrations()
         {7, QStringLiteral("the social publisher's claims and account row"), socialPublisher},
         {8, QStringLiteral("index-only sums of the job profits"), jobProfitIndexes},
         {9, QStringLiteral("the invoices of a period and the open ones"), invoiceFigureIndexes},
+        {10, QStringLiteral("indexes for the operator's figures"), operatorFigureIndexes},
     };
     return steps;
 }

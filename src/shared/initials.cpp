@@ -1,18 +1,28 @@
 #include "shared/initials.h"
 
-#include <QRegularExpression>
-
 namespace mirovel::shared {
 
 QString initials(const QString &name, InitialsSplit split)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    static const QRegularExpression blanksAndMarks(QStringLiteral("[\\s@._-]+"));
-    const QStringList pieces =
-        name.split(split == InitialsSplit::blanks ? blanks : blanksAndMarks, Qt::SkipEmptyParts);
+    // One pass over the text (long lists draw an avatar per row): a piece starts at the first
+    // character after a separator.
+    const auto separates = [split](QChar c) {
+        return c.isSpace() ||
+               (split == InitialsSplit::blanksAndMarks && (c == u'@' || c == u'.' || c == u'_' || c == u'-'));
+    };
     QString result;
-    for (qsizetype i = 0; i < pieces.size() && i < 2; ++i)
-        result += pieces[i].left(1).toUpper();
+    int pieces = 0;
+    bool inPiece = false;
+    for (qsizetype i = 0; i < name.size() && pieces < 2; ++i) {
+        const QChar c = name[i];
+        if (separates(c)) {
+            inPiece = false;
+        } else if (!inPiece) {
+            inPiece = true;
+            ++pieces;
+            result += QString(c).toUpper();
+        }
+    }
     return result;
 }
 

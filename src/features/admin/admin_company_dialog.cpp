@@ -71,7 +71,8 @@ QString adminRoleName(const Json &role)
         return QStringLiteral("–");
     const QString key = adminText(role);
     // The back office speaks Albanian whatever the operator's language.
-    const QString label = l10n::roleLabel(l10n::S(l10n::Lang::sq), key);
+    static const l10n::S albanian(l10n::Lang::sq);
+    const QString label = l10n::roleLabel(albanian, key);
     return label.isEmpty() ? key : label;
 }
 

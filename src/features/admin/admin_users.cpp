@@ -45,32 +45,32 @@ const QList<PeopleFilterInfo> &peopleFilters()
     return list;
 }
 
-/** A person's row with its times read once. */
+/** A person's row (in the page's loaded data, which outlives the section) with its times read once. */
 struct Person
 {
-    Json row;
-    std::optional<QDateTime> created;
-    std::optional<QDateTime> seen;
+    const Json *row = nullptr;
+    std::optional<qint64> created;
+    std::optional<qint64> seen;
     bool hasCompany = false;
     bool confirmed = false;
     QString haystack;
 };
 
-bool matches(const Person &person, AdminPeopleFilter filter, const QDateTime &now)
+bool matches(const Person &person, AdminPeopleFilter filter, const AdminNow &now)
 {
     switch (filter) {
     case AdminPeopleFilter::all:
         return true;
     case AdminPeopleFilter::activeToday:
-        return adminWithin(person.seen, 1, now);
+        return now.within(person.seen, 1);
     case AdminPeopleFilter::active7:
-        return adminWithin(person.seen, 7, now);
+        return now.within(person.seen, 7);
     case AdminPeopleFilter::quiet:
-        return !adminWithin(person.seen, 14, now);
+        return !now.within(person.seen, 14);
     case AdminPeopleFilter::newToday:
-        return adminWithin(person.created, 1, now);
+        return now.within(person.created, 1);
     case AdminPeopleFilter::new7:
-        return adminWithin(person.created, 7, now);
+        return now.within(person.created, 7);
     case AdminPeopleFilter::noCompany:
         return !person.hasCompany;
     case AdminPeopleFilter::unconfirmed:
@@ -82,9 +82,9 @@ bool matches(const Person &person, AdminPeopleFilter filter, const QDateTime &no
 Person personOf(const Json &row)
 {
     Person person;
-    person.row = row;
-    person.created = adminTime(adminField(row, "created_at"));
-    person.seen = adminTime(adminField(row, "last_seen"));
+    person.row = &row;
+    person.created = adminInstant(adminField(row, "created_at"));
+    person.seen = adminInstant(adminField(row, "last_seen"));
     // A company present but empty is still a company.
     person.hasCompany = adminField(row, "company").is_string();
     person.confirmed = adminField(row, "confirmed") == Json(true);
@@ -100,12 +100,16 @@ class UsersSection : public AdminSectionView
 public:
     UsersSection(AdminPage &page, const Json &insights) : m_page(page)
     {
-        const QList<Json> rows = adminList(adminField(insights, "people"));
-        m_people.reserve(rows.size());
-        for (const Json &row : rows)
-            m_people << personOf(row);
+        // Read in place: 20,000 rows are not copied.
+        const Json &rows = adminField(insights, "people");
+        if (rows.is_array()) {
+            m_people.reserve(qsizetype(rows.size()));
+            for (const Json &row : rows)
+                if (row.is_object())
+                    m_people << personOf(row);
+        }
         // Each filter's count over the whole list: the search does not change it.
-        const QDateTime now = page.now();
+        const AdminNow now(page.now());
         for (const PeopleFilterInfo &info : peopleFilters()) {
             qint64 n = 0;
             for (const Person &person : m_people)
@@ -135,7 +139,7 @@ public:
             QStringList addresses;
             addresses.reserve(m_shown.size());
             for (int index : std::as_const(m_shown))
-                addresses << adminText(adminField(m_people[index].row, "email"));
+                addresses << adminText(adminField(*m_people[index].row, "email"));
             m_page.email(addresses, QStringLiteral("users:") + adminPeopleFilterName(m_page.state().people),
                          QStringLiteral("Përshëndetje {name},\n\n"));
         });
@@ -152,7 +156,7 @@ public:
         m_table->setTappable(true);
         connect(m_table, &AdminTable::rowTapped, this, [this](int row) {
             if (row >= 0 && row < m_shown.size())
-                m_page.email({adminText(adminField(m_people[m_shown[row]].row, "email"))},
+                m_page.email({adminText(adminField(*m_people[m_shown[row]].row, "email"))},
                              QStringLiteral("user"), QStringLiteral("Përshëndetje {name},\n\n"));
         });
         column->addWidget(m_table);
@@ -162,7 +166,7 @@ public:
     void refresh() override
     {
         const AdminState &state = m_page.state();
-        const QDateTime now = m_page.now();
+        const AdminNow now(m_page.now());
         const QString needle = state.search.trimmed().toLower();
         m_shown.clear();
         for (int i = 0; i < m_people.size(); ++i)
@@ -188,7 +192,7 @@ public:
         rows.reserve(m_shown.size());
         for (int index : std::as_const(m_shown)) {
             const Person &person = m_people[index];
-            const Json &row = person.row;
+            const Json &row = *person.row;
             const QString company = adminText(adminField(row, "company"));
             const qint64 opens = adminInt(adminField(row, "opens"));
             const double cost = adminReal(adminField(row, "ai_cost"));
@@ -203,9 +207,10 @@ public:
                  shared::MCell::number(double(opens), QString::number(opens)),
                  shared::MCell::number(cost, cost != 0 ? QLatin1Char('$') + QString::number(cost, 'f', 3)
                                                        : QStringLiteral("—")),
-                 shared::MCell::plain(adminMailed(s, row, now), mailed ? ColorRole::accent : ColorRole::ink3),
-                 shared::MCell::plain(adminAgo(s, person.created, now), ColorRole::ink2),
-                 shared::MCell::plain(adminAgo(s, person.seen, now), ColorRole::ink2)});
+                 shared::MCell::plain(mailed ? adminMailed(s, row, m_page.now()) : QStringLiteral("—"),
+                                      mailed ? ColorRole::accent : ColorRole::ink3),
+                 shared::MCell::plain(now.ago(s, person.created), ColorRole::ink2),
+                 shared::MCell::plain(now.ago(s, person.seen), ColorRole::ink2)});
         }
         m_table->setRows(rows);
     }
@@ -235,7 +240,7 @@ bool adminPersonMatches(const Json &row, const QString &filterName, const QDateT
 {
     for (const PeopleFilterInfo &info : peopleFilters())
         if (filterName == QLatin1String(info.name))
-            return matches(personOf(row), info.filter, now);
+            return matches(personOf(row), info.filter, AdminNow(now));
     return true;
 }
 

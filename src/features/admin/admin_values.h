@@ -31,6 +31,26 @@ const Json &adminField(const Json &row, const char *key);
 /** An ISO 8601 time in local time; none for anything else. */
 std::optional<QDateTime> adminTime(const Json &value);
 
+/** A stored time as milliseconds since the epoch: the service's own form ("2026-12-13T09:05:00.000Z")
+ *  read directly, any other ISO 8601 text as adminTime() reads it; none for anything else. Long
+ *  lists read their times this way: no time zone is consulted. */
+std::optional<qint64> adminInstant(const Json &value);
+
+/** The moment a section is built, with the bounds of its local calendar day, for the age and
+ *  "within" rules below over many instants. */
+struct AdminNow
+{
+    explicit AdminNow(const QDateTime &now);
+    /** adminWithin() of an instant. */
+    bool within(std::optional<qint64> instant, std::optional<int> days) const;
+    /** adminAgo() of an instant. */
+    QString ago(const l10n::S &s, std::optional<qint64> instant) const;
+
+    qint64 ms;
+    qint64 todayStart;
+    qint64 tomorrowStart;
+};
+
 /** A short age: "–" without a time, "now" under an hour (a future time included), whole hours
  *  under a day ("5 h"), else whole days ("3 d"), in the operator's language. */
 QString adminAgo(const l10n::S &s, const std::optional<QDateTime> &time, const QDateTime &now);

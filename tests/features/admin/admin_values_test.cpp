@@ -114,10 +114,42 @@ TEST(AdminValuesTest, WithinADayIsTheCalendarDayAndWithinNDaysCountsWholeDays)
         {"today", at(QDateTime(kNow.date(), QTime(0, 1))), 1, true},
         {"23_59_yesterday", at(lastMinuteOfYesterday), 1, false},
     };
+    const AdminNow now(kNow);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(adminWithin(c.value, c.days, kNow), c.within);
+        // The same rule over instants, as long lists read their times.
+        EXPECT_EQ(now.within(adminInstant(c.value), c.days), c.within);
     }
+}
+
+TEST(AdminValuesTest, InstantsAreReadFromTheServicesFormAndFromAnyOtherIsoText)
+{
+    struct Case
+    {
+        const char *name;
+        Json value;
+        std::optional<qint64> instant;
+    };
+    const std::vector<Case> cases{
+        {"service", Json("2026-12-13T09:05:07.250Z"),
+         QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7, 250), Qt::UTC).toMSecsSinceEpoch()},
+        {"leap_day", Json("2028-02-29T23:59:59.999Z"),
+         QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch()},
+        {"offset", Json("2026-12-13T10:05:07+01:00"),
+         QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7), Qt::UTC).toMSecsSinceEpoch()},
+        {"month_13", Json("2026-13-13T09:05:07.250Z"), std::nullopt},
+        {"text", Json("soon"), std::nullopt},
+        {"number", Json(5), std::nullopt},
+        {"null", Json(), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(adminInstant(c.value), c.instant);
+    }
+    const l10n::S s(l10n::Lang::sq);
+    EXPECT_EQ(AdminNow(kNow).ago(s, kNow.addSecs(-25 * 3600).toMSecsSinceEpoch()), QStringLiteral("1 ditë"));
+    EXPECT_EQ(AdminNow(kNow).ago(s, std::nullopt), QStringLiteral("–"));
 }
 
 TEST(AdminValuesTest, MailedCountsAndAges)
