@@ -15,6 +15,7 @@
 #include "data/offline.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "data/stock_on_hand.h"
 #include "documents/production_pdf.h"
 #include "documents/quote_pdf.h"
 #include "documents/sample_invoice.h"
@@ -1382,7 +1383,7 @@ QCoro::Task<> visitStock(ShotsRun &run, QWidget *window)
         co_await features::stock::receivePurchaseOrder(repo, orders[0]);
         co_await features::stock::markPurchaseOrderSent(repo, orders[1]);
         if (catalog) {
-            const std::map<std::string, double> onHand = co_await features::stock::readOnHand(repo);
+            const std::map<std::string, double> onHand = co_await data::readOnHand(repo);
             std::vector<Json> low = features::stock::lowLines(*catalog, {}, onHand, orders[2]);
             if (!low.empty())
                 co_await features::stock::addPurchaseLines(repo, orders[2], std::move(low));

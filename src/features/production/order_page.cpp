@@ -5,6 +5,7 @@
 #include "data/repo.h"
 #include "data/run_off_thread.h"
 #include "data/service_error.h"
+#include "data/stock_on_hand.h"
 #include "documents/production_pdf.h"
 #include "documents/quote_pdf.h"
 #include "engine/document_names.h"
@@ -344,12 +345,7 @@ QCoro::Task<> OrderPage::checkStock()
     data::Repo *repo = &m_repo;
     const QString orderId = m_orderId;
     const QString moves = QStringLiteral("stock_moves");
-    const QString levelsTable = QStringLiteral("stock_levels");
     const data::Repo::RowsQuery takenQuery = consumedQuery(orderId);
-    data::Repo::RowsQuery levelsQuery;
-    levelsQuery.select = QStringLiteral("article_id, on_hand");
-    levelsQuery.order = QStringLiteral("article_id");
-    levelsQuery.ascending = true;
     try {
         const Json taken = co_await repo->rows(moves, takenQuery);
         if (!self)
@@ -359,10 +355,10 @@ QCoro::Task<> OrderPage::checkStock()
             self->refresh();
             co_return;
         }
-        const Json levels = co_await repo->everyRow(levelsTable, levelsQuery);
+        const std::map<std::string, double> onHand = co_await data::readOnHand(*repo);
         if (!self)
             co_return;
-        self->m_shortages = shortagesOf(orderNeed(self->m_items, *self->m_catalog), levels, *self->m_catalog);
+        self->m_shortages = shortagesOf(orderNeed(self->m_items, *self->m_catalog), onHand, *self->m_catalog);
         self->refresh();
     } catch (...) {
         // A stock check that fails keeps what it showed: the workshop is not stopped by it.

@@ -5,7 +5,6 @@
 #include "l10n/formats.h"
 #include "l10n/strings.h"
 
-#include <QHash>
 #include <QStringList>
 #include <cmath>
 #include <unordered_map>
@@ -30,24 +29,17 @@ Need orderNeed(const std::vector<data::OrderItem> &items, const catalog::Catalog
     return need;
 }
 
-std::vector<Shortage> shortagesOf(const Need &need, const Json &levels, const catalog::Catalog &catalog)
+std::vector<Shortage> shortagesOf(const Need &need, const std::map<std::string, double> &onHand,
+                                  const catalog::Catalog &catalog)
 {
-    QHash<QString, double> onHand;
-    if (levels.is_array()) {
-        for (const Json &row : levels) {
-            if (!row.is_object() || !row.value("article_id", Json()).is_string())
-                continue;
-            const Json have = row.value("on_hand", Json());
-            onHand[QString::fromStdString(row["article_id"].get<std::string>())] +=
-                have.is_number() ? have.get<double>() : 0.0;
-        }
-    }
     std::vector<Shortage> shortages;
     for (const auto &[articleId, quantity] : need) {
-        const double have = onHand.value(articleId, 0.0);
+        const std::string id = articleId.toStdString();
+        const auto stocked = onHand.find(id);
+        const double have = stocked == onHand.end() ? 0.0 : stocked->second;
         if (quantity - have <= 0.005)
             continue;
-        const catalog::CatalogArticle *article = catalog.article(articleId.toStdString());
+        const catalog::CatalogArticle *article = catalog.article(id);
         if (!article || article->kind == "other")
             continue;
         shortages.push_back(Shortage{have, QString::fromStdString(article->name), quantity,

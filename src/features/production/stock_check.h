@@ -4,6 +4,8 @@
 #include "engine/json.h"
 
 #include <QString>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,9 +37,10 @@ struct Shortage
 Need orderNeed(const std::vector<data::OrderItem> &items, const catalog::Catalog &catalog);
 
 /** The articles short in stock: need − on hand above 0.005 (less is rounding), articles of kind
- *  "other" never. `levels` are `stock_levels` rows {article_id, on_hand}; an article without a row
- *  has nothing on hand, rows of one article add up. */
-std::vector<Shortage> shortagesOf(const Need &need, const Json &levels, const catalog::Catalog &catalog);
+ *  "other" never. `onHand` is per article id (data::onHandByArticle); an article without an entry
+ *  has nothing on hand. */
+std::vector<Shortage> shortagesOf(const Need &need, const std::map<std::string, double> &onHand,
+                                  const catalog::Catalog &catalog);
 
 /** The "consume" moves of an order's need, one per article, all sent in one request: the quantity
  *  is minus the need rounded to three decimals, the note the order's number. */

@@ -7,22 +7,6 @@
 
 namespace mirovel::features::stock {
 
-std::map<std::string, double> onHandByArticle(const Json &levels)
-{
-    std::map<std::string, double> onHand;
-    if (!levels.is_array())
-        return onHand;
-    for (const Json &row : levels) {
-        const auto article = row.find("article_id");
-        if (article == row.end() || !article->is_string())
-            continue;
-        const auto qty = row.find("on_hand");
-        onHand[article->get<std::string>()] +=
-            qty != row.end() && qty->is_number() ? qty->get<double>() : 0.0;
-    }
-    return onHand;
-}
-
 bool isLow(const catalog::CatalogArticle &article, double onHand)
 {
     return article.minStock && onHand < *article.minStock;

@@ -15,9 +15,6 @@ struct CatalogArticle;
 
 namespace mirovel::features::stock {
 
-/** On hand per article id: the `on_hand` of every level row of an article added up (null as 0). */
-std::map<std::string, double> onHandByArticle(const Json &levels);
-
 enum class StockState { out, low, ok };
 
 /** Low: the article has a minimum and less than it on hand. An article without a minimum never is. */

@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "data/stock_on_hand.h"
 #include "features/stock/offcuts_tab.h"
 #include "features/stock/purchase_lines.h"
 #include "features/stock/purchase_orders_tab.h"
@@ -294,7 +295,7 @@ QCoro::Task<> StockPage::moveStock(std::string articleId, QString name, QString 
     // a move booked by someone else meanwhile is then not undone by the count.
     double base = onHand;
     if (movement == Movement::count) {
-        const std::optional<double> now = co_await readFor(this, readOnHandOf(*repo, articleId));
+        const std::optional<double> now = co_await readFor(this, data::readOnHandOf(*repo, articleId));
         if (!self || !now)
             co_return;
         base = *now;

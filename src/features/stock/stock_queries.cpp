@@ -2,24 +2,15 @@
 
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "data/stock_on_hand.h"
 #include "engine/order_status.h"
 #include "features/stock/purchase_lines.h"
-#include "features/stock/stock_levels.h"
 
 #include <stdexcept>
 
 namespace mirovel::features::stock {
 
 namespace {
-
-data::Repo::RowsQuery levelsQuery()
-{
-    data::Repo::RowsQuery query;
-    query.select = QStringLiteral("article_id, on_hand");
-    query.order = QStringLiteral("article_id");
-    query.ascending = true;
-    return query;
-}
 
 QCoro::Task<std::vector<Json>> readLines(data::Repo &repo, QString poId)
 {
@@ -49,24 +40,6 @@ QString rowText(const Json &row, const char *key)
         return {};
     const auto it = row.find(key);
     return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-QCoro::Task<std::map<std::string, double>> readOnHand(data::Repo &repo)
-{
-    const QString table = QStringLiteral("stock_levels");
-    const Json levels = co_await repo.everyRow(table, levelsQuery());
-    co_return onHandByArticle(levels);
-}
-
-QCoro::Task<double> readOnHandOf(data::Repo &repo, std::string articleId)
-{
-    const QString table = QStringLiteral("stock_levels");
-    data::Repo::RowsQuery query = levelsQuery();
-    query.eq["article_id"] = articleId;
-    const Json levels = co_await repo.everyRow(table, query);
-    const std::map<std::string, double> onHand = onHandByArticle(levels);
-    const auto found = onHand.find(articleId);
-    co_return found == onHand.end() ? 0.0 : found->second;
 }
 
 QCoro::Task<> insertMove(data::Repo &repo, Json move)
@@ -148,7 +121,7 @@ QCoro::Task<PurchaseOrder> readPurchaseOrder(data::Repo &repo, QString id)
     PurchaseOrder order;
     order.order = found.front();
     order.lines = co_await readLines(repo, id);
-    order.onHand = co_await readOnHand(repo);
+    order.onHand = co_await data::readOnHand(repo);
     co_return order;
 }
 

@@ -20,10 +20,6 @@ namespace mirovel::features::stock {
  *  (an embedded row that is gone). */
 QString rowText(const Json &row, const char *key);
 
-/** On hand per article id over every level row of the company (never cut at a page of rows). */
-QCoro::Task<std::map<std::string, double>> readOnHand(data::Repo &repo);
-/** On hand of one article as the service has it now. */
-QCoro::Task<double> readOnHandOf(data::Repo &repo, std::string articleId);
 /** Books one stock move of the company. */
 QCoro::Task<> insertMove(data::Repo &repo, Json move);
 

@@ -1,6 +1,7 @@
 #include "features/stock/stock_tab.h"
 
 #include "catalog/catalog.h"
+#include "data/stock_on_hand.h"
 #include "features/shell/shell_icons.h"
 #include "features/stock/stock_queries.h"
 #include "features/stock/stock_texts.h"
@@ -90,7 +91,7 @@ StockTab::StockTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog> cat
     m_list = new shared::TablePage<StockLine>(
         QStringLiteral("stock"),
         [repoPtr, catalog, lowOnly, figures]() -> QCoro::Task<std::vector<StockLine>> {
-            const std::map<std::string, double> onHand = co_await readOnHand(*repoPtr);
+            const std::map<std::string, double> onHand = co_await data::readOnHand(*repoPtr);
             std::vector<StockLine> lines;
             if (catalog)
                 lines = stockLines(*catalog, onHand);

@@ -1,4 +1,5 @@
 #include "../../catalog/catalog_builders.h"
+#include "data/stock_on_hand.h"
 #include "features/production/plan_views.h"
 #include "features/production/stock_check.h"
 #include "l10n/strings.h"
@@ -51,14 +52,15 @@ TEST(StockCheckTest, ShortagesAllowForRoundingAndLeaveOutOtherArticles)
                           Case{"enough", 12, false}}) {
         SCOPED_TRACE(c.name);
         const Json levels = Json::array({{{"article_id", "a1"}, {"on_hand", c.onHand}}});
-        EXPECT_EQ(shortagesOf(Need{{"a1", 10.0}}, levels, *catalog).size(), c.short_ ? 1u : 0u);
+        EXPECT_EQ(shortagesOf(Need{{"a1", 10.0}}, data::onHandByArticle(levels), *catalog).size(),
+                  c.short_ ? 1u : 0u);
     }
     // Rows of one article add up; none counts nothing; "other" articles are never short.
     const Json levels = Json::array({{{"article_id", "a1"}, {"on_hand", 4}},
                                      {{"article_id", "a1"}, {"on_hand", 4}},
                                      {{"article_id", "a2"}, {"on_hand", nullptr}}});
     const std::vector<Shortage> shortages =
-        shortagesOf(Need{{"a1", 10.0}, {"a2", 2.5}, {"a3", 100.0}}, levels, *catalog);
+        shortagesOf(Need{{"a1", 10.0}, {"a2", 2.5}, {"a3", 100.0}}, data::onHandByArticle(levels), *catalog);
     ASSERT_EQ(shortages.size(), 2u);
     EXPECT_EQ(shortages[0].name, "Profile");
     EXPECT_EQ(shortages[0].have, 8);
