@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace mirovel;
@@ -80,6 +81,27 @@ TEST(StoreTest, TheLogOfAFileIsCopiedBackAsItGrows)
     const qint64 logBytes = QFileInfo(path + QStringLiteral("-wal")).size();
     EXPECT_GT(logBytes, 0);
     EXPECT_LT(logBytes, 16 * 1024 * 1024);
+}
+
+TEST(StoreTest, TimestampTextsAreUtcToTheMillisecondWithAZ)
+{
+    const QList<QDateTime> times{
+        QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7, 250), Qt::UTC),
+        QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 1), Qt::UTC),
+        QDateTime(QDate(1600, 3, 1), QTime(12, 0), Qt::UTC),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(2026, 12, 13), QTime(0, 30), QTimeZone("Europe/Tirane")),
+        QDateTime(QDate(2026, 7, 1), QTime(1, 15), QTimeZone(-5 * 3600)),
+    };
+    for (const QDateTime &time : times) {
+        SCOPED_TRACE(time.toString(Qt::ISODateWithMs).toStdString());
+        EXPECT_EQ(Store::timestampText(time),
+                  time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z'));
+    }
+    EXPECT_EQ(Store::timestampText(QDateTime(QDate(2026, 12, 13), QTime(0, 30), QTimeZone("Europe/Tirane"))),
+              QStringLiteral("2026-12-12T23:30:00.000Z"));
 }
 
 TEST(StoreTest, TwoMemoryStoresAreSeparateDatabases)
