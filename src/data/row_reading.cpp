@@ -164,10 +164,17 @@ std::optional<QDate> optionalDate(const Json &row, std::string_view key)
     return date;
 }
 
+QString textOrEmpty(const Json &row, std::string_view key)
+{
+    if (!row.is_object())
+        return QString();
+    const auto it = row.find(std::string(key));
+    return it != row.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
+}
+
 QString rowId(const Json &row)
 {
-    const auto it = row.find("id");
-    return it != row.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
+    return textOrEmpty(row, "id");
 }
 
 engine::Design requiredDesign(const Json &row)

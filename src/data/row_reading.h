@@ -47,6 +47,10 @@ std::optional<QDateTime> optionalTime(const Json &row, std::string_view key);
 /** A year-month-day text (the first ten characters) as that local day. */
 std::optional<QDate> optionalDate(const Json &row, std::string_view key);
 
+/** A text column as it is shown or passed on, never checked: empty when the row is no object, the
+ *  key missing or null, or the value anything but a text (a number too). */
+QString textOrEmpty(const Json &row, std::string_view key);
+
 /** The row's "id" text, or an empty text when it has none. */
 QString rowId(const Json &row);
 

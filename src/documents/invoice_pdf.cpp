@@ -1,5 +1,6 @@
 #include "documents/invoice_pdf.h"
 
+#include "data/row_reading.h"
 #include "documents/company_blocks.h"
 #include "documents/pdf_document.h"
 #include "documents/position_block.h"
@@ -30,14 +31,6 @@ double numberOf(const Json &object, const char *key)
     return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
-QString textOf(const Json &object, const char *key)
-{
-    if (!object.is_object())
-        return QString();
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 /** A position as stored: text as it is, a number as its digits (a whole one without decimals). */
 QString positionText(const Json &value)
 {
@@ -53,7 +46,7 @@ QString positionText(const Json &value)
 /** A stored day ("2026-03-07", or a time stamp whose first ten characters are one). */
 QDate dayOf(const Json &invoice, const char *key)
 {
-    return QDate::fromString(textOf(invoice, key).left(10), Qt::ISODate);
+    return QDate::fromString(data::textOrEmpty(invoice, key).left(10), Qt::ISODate);
 }
 
 TextStyle style(double size, Ink ink = Ink::text, Face face = Face::sans)
@@ -107,7 +100,7 @@ BlockPtr headBlock(const InvoiceDocument &document, const QMap<QString, QByteArr
     std::vector<BlockPtr> right{
         w.caption(w.invoice(), Qt::AlignRight),
         named(QStringLiteral("number"),
-              text(textOf(document.invoice, "number"), atRight(style(20, Ink::text, Face::mono)))),
+              text(data::textOrEmpty(document.invoice, "number"), atRight(style(20, Ink::text, Face::mono)))),
         gap(4),
         text(w.s.date() + QStringLiteral(": ") + w.day(dayOf(document.invoice, "issue_date")), dateStyle)};
     if (const QDate due = dayOf(document.invoice, "due_date"); due.isValid())
@@ -125,19 +118,19 @@ BlockPtr headBlock(const InvoiceDocument &document, const QMap<QString, QByteArr
 BlockPtr billTo(const Json &customer, const Words &w)
 {
     std::vector<BlockPtr> lines{w.caption(w.billTo()), gap(3)};
-    const QString name = textOf(customer, "name");
+    const QString name = data::textOrEmpty(customer, "name");
     lines.push_back(text(name.isEmpty() ? QStringLiteral("-") : name, style(11)));
     QStringList place;
     for (const char *key : {"address", "city"}) {
-        if (const QString part = textOf(customer, key); !part.isEmpty())
+        if (const QString part = data::textOrEmpty(customer, key); !part.isEmpty())
             place << part;
     }
     QStringList rest;
     if (!place.isEmpty())
         rest << place.join(QStringLiteral(", "));
-    if (const QString phone = textOf(customer, "phone"); !phone.isEmpty())
+    if (const QString phone = data::textOrEmpty(customer, "phone"); !phone.isEmpty())
         rest << phone;
-    if (const QString businessNo = textOf(customer, "business_no"); !businessNo.isEmpty())
+    if (const QString businessNo = data::textOrEmpty(customer, "business_no"); !businessNo.isEmpty())
         rest << QStringLiteral("NUI ") + businessNo;
     for (const QString &line : rest)
         lines.push_back(text(line, style(8, Ink::secondary)));
@@ -239,7 +232,7 @@ std::vector<InvoiceLine> invoiceLines(const Json &lines)
         if (!line.is_object())
             continue;
         result.push_back(InvoiceLine{positionText(line.value("position", Json())),
-                                     textOf(line, "description"), numberOf(line, "qty"),
+                                     data::textOrEmpty(line, "description"), numberOf(line, "qty"),
                                      numberOf(line, "unit_price"), numberOf(line, "total")});
     }
     return result;
@@ -250,7 +243,7 @@ QByteArray invoicePdf(const InvoiceDocument &document)
     const Words w{document.s};
     const data::CompanyInfo &company = document.company;
     const QMap<QString, QByteArray> images = company.printAssets(document.images);
-    const QString number = textOf(document.invoice, "number");
+    const QString number = data::textOrEmpty(document.invoice, "number");
 
     PdfDocument pdf(PageSetup{}, DocumentInfo{QStringLiteral("Fatura ") + number, company.name});
     pdf.setFooter([number](int page, int count) {
@@ -266,7 +259,7 @@ QByteArray invoicePdf(const InvoiceDocument &document)
     pdf.add(gap(14));
     pdf.add(totalsBox(document.invoice, w));
     pdf.add(gap(24));
-    if (const QString notes = textOf(document.invoice, "notes").trimmed(); !notes.isEmpty()) {
+    if (const QString notes = data::textOrEmpty(document.invoice, "notes").trimmed(); !notes.isEmpty()) {
         pdf.add(w.caption(w.s.notes()));
         pdf.add(gap(4));
         pdf.add(named(QStringLiteral("notes"), text(notes, style(8.5, Ink::secondary))));

@@ -169,6 +169,33 @@ TEST(RowReadingTest, IntegersAtTheEdgesOfTheirTypes)
     EXPECT_EQ(int32Or(row, "absent", 7), 7);
 }
 
+TEST(RowReadingTest, TextOrEmptyForgivesWhatTheStrictReadsRefuse)
+{
+    const Json row = {{"name", "Door"}, {"none", nullptr}, {"number", 12}, {"list", Json::array({"a"})}};
+    struct Case
+    {
+        const char *name;
+        Json row;
+        const char *key;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a text", row, "name", QStringLiteral("Door")},
+        {"missing", row, "absent", QString()},
+        {"null", row, "none", QString()},
+        {"a number is no text", row, "number", QString()},
+        {"an array is no text", row, "list", QString()},
+        {"a row that is none (an embedded row gone)", Json(nullptr), "name", QString()},
+        {"a row that is no object", Json::array({row}), "name", QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(textOrEmpty(c.row, c.key), c.expected);
+    }
+    EXPECT_EQ(rowId(Json{{"id", "q1"}}), QStringLiteral("q1"));
+    EXPECT_EQ(rowId(Json{{"id", 7}}), QString());
+}
+
 TEST(QuoteItemTest, DefaultsAndMeta)
 {
     QuoteItem item = QuoteItem::fromJson(itemJson());

@@ -1,6 +1,7 @@
 #include "core/text_styles.h"
 #include "data/company_info.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "features/catalog/brand_assets.h"
 #include "features/catalog/catalog_page.h"
 #include "features/catalog/catalog_texts.h"
@@ -26,12 +27,6 @@ namespace {
 
 using l10n::currentS;
 
-QString text(const Json &row, const char *key)
-{
-    const Json value = row.value(key, Json());
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
 /** The print options a company row holds: an object, whatever else the column held. */
 Json printOptions(const Json &row)
 {
@@ -52,7 +47,7 @@ Json bankAccounts(const Json &row)
 
 QString accountPart(const Json &account, const char *key)
 {
-    return account.is_object() ? text(account, key).trimmed() : QString();
+    return account.is_object() ? data::textOrEmpty(account, key).trimmed() : QString();
 }
 
 Json textOrNull(const QVariant &value)
@@ -170,7 +165,7 @@ QCoro::Task<> CatalogPage::editCompany(Json row)
     QVariantMap initial;
     initial[QStringLiteral("name")] = info.name;
     for (const char *key : {"legal_name", "business_no", "vat_no", "address", "city", "email", "quote_terms"})
-        initial[QLatin1String(key)] = text(row, key);
+        initial[QLatin1String(key)] = data::textOrEmpty(row, key);
     if (!phones.isEmpty())
         initial[QStringLiteral("phone")] = phones.at(0);
     if (phones.size() >= 2)
@@ -184,7 +179,7 @@ QCoro::Task<> CatalogPage::editCompany(Json row)
     for (const char *key : {"hide_name", "bank_top", "hide_logo", "hide_signature"})
         initial[QLatin1String(key)] = option(options, key);
     initial[QStringLiteral("vat_rate")] = info.vatRate;
-    const QString storedColor = text(row, "brand_color");
+    const QString storedColor = data::textOrEmpty(row, "brand_color");
     initial[QStringLiteral("brand_color")] = storedColor.isEmpty() ? QStringLiteral("#E4521B") : storedColor;
     initial[QStringLiteral("hide_zero_vat")] = info.hideZeroVat;
 

@@ -2,6 +2,7 @@
 #include "catalog/catalog_repo.h"
 #include "core/text_styles.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "features/catalog/catalog_page.h"
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/catalog_widgets.h"
@@ -22,12 +23,6 @@ namespace mirovel::features::catalog {
 namespace {
 
 using l10n::currentS;
-
-QString text(const Json &row, const char *key)
-{
-    const Json value = row.value(key, Json());
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
 
 std::optional<double> real(const Json &row, const char *key)
 {
@@ -73,14 +68,14 @@ std::vector<Json> rowList(const Json &rows)
 /** A code in the muted mono figures of a table. */
 shared::MCell codeCell(const Json &row)
 {
-    shared::MCell code = shared::MCell::plain(text(row, "code"), core::ColorRole::ink2);
+    shared::MCell code = shared::MCell::plain(data::textOrEmpty(row, "code"), core::ColorRole::ink2);
     code.kind = shared::MCellKind::number;
     return code;
 }
 
 QString rowId(const Json &row)
 {
-    return text(row, "id");
+    return data::textOrEmpty(row, "id");
 }
 
 } // namespace
@@ -98,7 +93,7 @@ QWidget *CatalogPage::glassTab()
          .widget =
              [this](const Json &row) {
                  auto *star = new StarButton(row.value("is_favorite", Json()) == true);
-                 star->setObjectName(QStringLiteral("glassStar_") + text(row, "id"));
+                 star->setObjectName(QStringLiteral("glassStar_") + data::textOrEmpty(row, "id"));
                  star->setToolTip(texts::favouriteTip(currentS()));
                  star->setEnabled(manages());
                  connect(star, &QAbstractButton::clicked, this, [this, row] { toggleFavourite(row); });
@@ -106,7 +101,7 @@ QWidget *CatalogPage::glassTab()
              }},
         {.col = {texts::composition(currentS()), 1, 150, false}, .cell = codeCell},
         {.col = {currentS().name(), 3, std::nullopt, false},
-         .cell = [](const Json &row) { return shared::MCell::plain(text(row, "name")); }},
+         .cell = [](const Json &row) { return shared::MCell::plain(data::textOrEmpty(row, "name")); }},
         {.col = {texts::pricePerM2Column(currentS()), 1, 120, true},
          .cell =
              [](const Json &row) {
@@ -118,7 +113,7 @@ QWidget *CatalogPage::glassTab()
         const std::shared_ptr<const mirovel::catalog::Catalog> catalog = m_catalog;
         columns.append(shared::TableColumn<Json>{
             .col = {texts::costPerM2Column(currentS()), 1, 120, true}, .cell = [catalog](const Json &row) {
-                const double cost = catalogCost(*catalog, text(row, "id")).value_or(0);
+                const double cost = catalogCost(*catalog, data::textOrEmpty(row, "id")).value_or(0);
                 shared::MCell cell = shared::MCell::number(cost, shared::euro(cost));
                 cell.color = core::ColorRole::ink2;
                 return cell;
@@ -140,7 +135,7 @@ QCoro::Task<> CatalogPage::toggleFavourite(Json row)
     if (!manages())
         co_return;
     data::Repo *repo = &m_repo;
-    const QString id = text(row, "id");
+    const QString id = data::textOrEmpty(row, "id");
     const bool favourite = row.value("is_favorite", Json()) == true;
     const shared::ActionWork write = [repo, id, favourite](shared::ActionScope &) -> QCoro::Task<> {
         const Json flag{{"is_favorite", !favourite}};
@@ -154,11 +149,11 @@ QCoro::Task<> CatalogPage::editGlass(std::optional<Json> row)
 {
     if (!manages())
         co_return;
-    const QString id = row ? text(*row, "id") : QString();
+    const QString id = row ? data::textOrEmpty(*row, "id") : QString();
     QVariantMap initial;
     if (row) {
-        initial[QStringLiteral("code")] = text(*row, "code");
-        initial[QStringLiteral("name")] = text(*row, "name");
+        initial[QStringLiteral("code")] = data::textOrEmpty(*row, "code");
+        initial[QStringLiteral("name")] = data::textOrEmpty(*row, "name");
         if (const auto price = real(*row, "price_m2"))
             initial[QStringLiteral("price_m2")] = *price;
         if (const auto ug = real(*row, "ug"))
@@ -202,7 +197,7 @@ QCoro::Task<> CatalogPage::editGlass(std::optional<Json> row)
     shared::FormOptions options;
     options.canDelete = row.has_value();
     options.initial = initial;
-    const QString title = row ? text(*row, "name") : texts::newGlass(currentS());
+    const QString title = row ? data::textOrEmpty(*row, "name") : texts::newGlass(currentS());
     const QPointer<CatalogPage> self(this);
     const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
     if (!self || !values)
@@ -254,15 +249,15 @@ QWidget *CatalogPage::colorsTab()
              [](const Json &row) {
                  auto *holder = new QWidget;
                  auto *swatch = new Swatch(QColor::fromRgba(mirovel::catalog::CatalogRepo::colorValue(
-                                               text(row, "hex").toStdString())),
+                                               data::textOrEmpty(row, "hex").toStdString())),
                                            holder);
-                 swatch->setObjectName(QStringLiteral("swatch_") + text(row, "id"));
+                 swatch->setObjectName(QStringLiteral("swatch_") + data::textOrEmpty(row, "id"));
                  swatch->move(8, 13);
                  holder->setAttribute(Qt::WA_TransparentForMouseEvents);
                  return holder;
              }},
         {.col = {currentS().name(), 3, std::nullopt, false},
-         .cell = [](const Json &row) { return shared::MCell::plain(text(row, "name")); }},
+         .cell = [](const Json &row) { return shared::MCell::plain(data::textOrEmpty(row, "name")); }},
         {.col = {texts::code(currentS()), 1, 110, false}, .cell = codeCell},
         {.col = {texts::surcharge(currentS()), 1, 100, true},
          .cell =
@@ -288,13 +283,13 @@ QCoro::Task<> CatalogPage::editColor(std::optional<Json> row)
 {
     if (!manages())
         co_return;
-    const QString id = row ? text(*row, "id") : QString();
+    const QString id = row ? data::textOrEmpty(*row, "id") : QString();
     QVariantMap initial;
     if (row) {
-        initial[QStringLiteral("code")] = text(*row, "code");
-        initial[QStringLiteral("name")] = text(*row, "name");
+        initial[QStringLiteral("code")] = data::textOrEmpty(*row, "code");
+        initial[QStringLiteral("name")] = data::textOrEmpty(*row, "name");
     }
-    const QString hex = row ? text(*row, "hex") : QString();
+    const QString hex = row ? data::textOrEmpty(*row, "hex") : QString();
     initial[QStringLiteral("hex")] = hex.isEmpty() ? QStringLiteral("#FFFFFF") : hex;
     initial[QStringLiteral("surcharge_pct")] = (row ? real(*row, "surcharge_pct") : std::nullopt).value_or(0);
 
@@ -322,7 +317,7 @@ QCoro::Task<> CatalogPage::editColor(std::optional<Json> row)
             return texts::colorCheck(currentS());
         return std::nullopt;
     };
-    const QString title = row ? text(*row, "name") : texts::newColor(currentS());
+    const QString title = row ? data::textOrEmpty(*row, "name") : texts::newColor(currentS());
     const QPointer<CatalogPage> self(this);
     const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
     if (!self || !values)

@@ -2,6 +2,7 @@
 
 #include "core/theme.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "engine/visit.h"
 #include "features/field/field_texts.h"
 #include "features/field/visit_form.h"
@@ -57,7 +58,7 @@ Json statusNames(const auto &statuses)
 
 engine::VisitStatus statusOf(const Json &visit)
 {
-    return engine::visitStatusFromName(rowText(visit, "status").toStdString())
+    return engine::visitStatusFromName(data::textOrEmpty(visit, "status").toStdString())
         .value_or(engine::VisitStatus::planned);
 }
 
@@ -239,8 +240,8 @@ FieldPage::FieldPage(data::Repo &repo, const app::Company &company, std::functio
             agenda.visits = co_await repoPtr->rows(visitsTable, visits);
             const Json memberRows = co_await repoPtr->rows(membersTable, members);
             for (const Json &member : memberRows)
-                agenda.members.insert(rowText(member, "user_id"),
-                                      rowText(member.value("profiles", Json()), "full_name"));
+                agenda.members.insert(data::textOrEmpty(member, "user_id"),
+                                      data::textOrEmpty(member.value("profiles", Json()), "full_name"));
             co_return agenda;
         },
         [this](const Agenda &agenda, auto) { return build(agenda); }, scroll->content());
@@ -349,7 +350,7 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
                 self->edit(visit);
         };
     auto *card = new VisitCard(tap, parent);
-    card->setObjectName(QStringLiteral("visit_") + rowText(visit, "id"));
+    card->setObjectName(QStringLiteral("visit_") + data::textOrEmpty(visit, "id"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
@@ -376,7 +377,7 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
     row->addWidget(times);
 
     const std::optional<engine::VisitKind> kind =
-        engine::visitKindFromName(rowText(visit, "kind").toStdString());
+        engine::visitKindFromName(data::textOrEmpty(visit, "kind").toStdString());
     row->addWidget(new KindBar(kind == engine::VisitKind::installation, card), 0, Qt::AlignVCenter);
 
     auto *body = new QVBoxLayout;
@@ -384,10 +385,10 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     const Json customer = visit.value("customers", Json());
-    QString customerName = rowText(customer, "name");
+    QString customerName = data::textOrEmpty(customer, "name");
     if (customerName.isEmpty())
         customerName = QStringLiteral("–");
-    const QString kindText = kind ? texts::kindLabel(s, *kind) : rowText(visit, "kind");
+    const QString kindText = kind ? texts::kindLabel(s, *kind) : data::textOrEmpty(visit, "kind");
     auto *title = new ClampedText(kindText + QStringLiteral(" · ") + customerName,
                                   MText::weight(MText::body(), 500), ColorRole::ink, 1, card);
     title->setObjectName(QStringLiteral("visitTitle"));
@@ -430,8 +431,8 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
                     !name.isEmpty())
                     names << name;
     QStringList parts;
-    for (const QString &part :
-         {rowText(visit, "address"), rowText(customer, "phone"), names.join(QStringLiteral(", "))})
+    for (const QString &part : {data::textOrEmpty(visit, "address"), data::textOrEmpty(customer, "phone"),
+                                names.join(QStringLiteral(", "))})
         if (!part.trimmed().isEmpty())
             parts << part.trimmed();
     if (!parts.isEmpty()) {
@@ -440,7 +441,7 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
         line->setObjectName(QStringLiteral("visitLine"));
         body->addWidget(line);
     }
-    if (const QString notes = rowText(visit, "notes").trimmed(); !notes.isEmpty()) {
+    if (const QString notes = data::textOrEmpty(visit, "notes").trimmed(); !notes.isEmpty()) {
         auto *notesText = new ClampedText(notes, MText::bodyS(), ColorRole::ink3, 2, card);
         notesText->setObjectName(QStringLiteral("visitNotes"));
         body->addWidget(notesText);
@@ -494,7 +495,7 @@ QCoro::Task<> FieldPage::setStatus(Json visit, QString status)
     if (status == stored(engine::VisitStatus::done))
         values["completed_at"] = m_now().toUTC().toString(Qt::ISODateWithMs).toStdString();
     data::Repo *repo = &m_repo;
-    const QString id = rowText(visit, "id");
+    const QString id = data::textOrEmpty(visit, "id");
     const std::function<QCoro::Task<>()> write = [repo, id, values]() -> QCoro::Task<> {
         const QString table = QStringLiteral("visits");
         co_await repo->update(table, id, values);
@@ -531,7 +532,7 @@ QCoro::Task<> FieldPage::edit(std::optional<Json> visit)
     QString title = texts::newVisit(currentS());
     if (visit) {
         const std::optional<engine::VisitKind> kind =
-            engine::visitKindFromName(rowText(*visit, "kind").toStdString());
+            engine::visitKindFromName(data::textOrEmpty(*visit, "kind").toStdString());
         title = kind ? texts::kindLabel(currentS(), *kind) : QString();
     }
     QVariantMap initial = visitFormInitial(visit ? &*visit : nullptr, m_now());
@@ -550,7 +551,7 @@ QCoro::Task<> FieldPage::edit(std::optional<Json> visit)
             co_return;
         std::function<QCoro::Task<>()> write;
         if (values->isDelete()) {
-            const QString id = rowText(*visit, "id");
+            const QString id = data::textOrEmpty(*visit, "id");
             write = [repo, id]() -> QCoro::Task<> {
                 const QString table = QStringLiteral("visits");
                 co_await repo->remove(table, id);
@@ -558,7 +559,7 @@ QCoro::Task<> FieldPage::edit(std::optional<Json> visit)
         } else {
             Json row = visitRow(*values, customers);
             if (visit) {
-                const QString id = rowText(*visit, "id");
+                const QString id = data::textOrEmpty(*visit, "id");
                 write = [repo, id, row]() -> QCoro::Task<> {
                     const QString table = QStringLiteral("visits");
                     co_await repo->update(table, id, row);

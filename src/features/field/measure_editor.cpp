@@ -2,6 +2,7 @@
 
 #include "core/theme.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "engine/json_read.h"
 #include "features/field/measure_icons.h"
 #include "features/field/measure_line_card.h"
@@ -94,15 +95,18 @@ MeasureEditor::MeasureEditor(data::Repo &repo, std::optional<Json> row, bool rea
     QWidget *content = scroll->content();
     m_customerCaption = new shared::Overline(QString(), content);
     column->addWidget(m_customerCaption);
-    m_name = iconField(QStringLiteral("measureName"), rowText(m_row.value_or(Json()), "contact_name"),
-                       shell::shellIcon(QStringLiteral("person")), m_readOnly, content);
+    m_name =
+        iconField(QStringLiteral("measureName"), data::textOrEmpty(m_row.value_or(Json()), "contact_name"),
+                  shell::shellIcon(QStringLiteral("person")), m_readOnly, content);
     column->addWidget(m_name);
-    m_phone = iconField(QStringLiteral("measurePhone"), rowText(m_row.value_or(Json()), "contact_phone"),
-                        measureIcon(MeasureIcon::phone), m_readOnly, content);
+    m_phone =
+        iconField(QStringLiteral("measurePhone"), data::textOrEmpty(m_row.value_or(Json()), "contact_phone"),
+                  measureIcon(MeasureIcon::phone), m_readOnly, content);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     column->addWidget(m_phone);
-    m_address = iconField(QStringLiteral("measureAddress"), rowText(m_row.value_or(Json()), "address"),
-                          measureIcon(MeasureIcon::place), m_readOnly, content);
+    m_address =
+        iconField(QStringLiteral("measureAddress"), data::textOrEmpty(m_row.value_or(Json()), "address"),
+                  measureIcon(MeasureIcon::place), m_readOnly, content);
     column->addWidget(m_address);
     column->addSpacing(8);
     m_sizesCaption = new shared::Overline(QString(), content);
@@ -127,7 +131,7 @@ MeasureEditor::MeasureEditor(data::Repo &repo, std::optional<Json> row, bool rea
         });
     }
     column->addSpacing(8);
-    m_notes = new QPlainTextEdit(rowText(m_row.value_or(Json()), "notes"), content);
+    m_notes = new QPlainTextEdit(data::textOrEmpty(m_row.value_or(Json()), "notes"), content);
     m_notes->setObjectName(QStringLiteral("measureNotes"));
     m_notes->setReadOnly(m_readOnly);
     m_notes->setTabChangesFocus(true);
@@ -287,7 +291,7 @@ QCoro::Task<> MeasureEditor::save(bool send)
         values["sent_at"] = now.toStdString();
         values["completed_at"] = now.toStdString();
     }
-    const QString id = rowText(m_row.value_or(Json()), "id");
+    const QString id = data::textOrEmpty(m_row.value_or(Json()), "id");
     data::Repo *repo = &m_repo;
     const std::optional<QString> userId = m_repo.userId();
     const QPointer<MeasureEditor> self(this);

@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "engine/pricing.h"
 #include "engine/rounding.h"
 #include "features/field/measure_line.h"
@@ -151,8 +152,7 @@ Json measurementPositions(const catalog::Catalog &catalog, const Json &measureme
 QCoro::Task<QString> quoteFromMeasurement(data::Repo &repo, std::shared_ptr<const catalog::Catalog> catalog,
                                           Json row, const l10n::S &s)
 {
-    const QString address =
-        row.value("address", Json()).is_string() ? qstr(row["address"].get<std::string>()) : QString();
+    const QString address = data::textOrEmpty(row, "address");
     const Json params{{"p_visit", row.value("id", Json())},
                       {"p_quote", str(data::Repo::newId())},
                       {"p_title", str(measurementQuoteTitle(s, address))},

@@ -1,6 +1,7 @@
 #include "features/field/measures_model.h"
 
 #include "core/theme.h"
+#include "data/row_reading.h"
 #include "drawing/window_painter.h"
 #include "engine/json_read.h"
 #include "features/field/measure_line_card.h"
@@ -41,17 +42,17 @@ MeasureCard measureCard(const Json &row, const l10n::S &s)
 {
     MeasureCard card;
     card.row = row;
-    if (!rowText(row, "quote_id").isEmpty())
+    if (!data::textOrEmpty(row, "quote_id").isEmpty())
         card.state = MeasureState::quoted;
-    else if (rowText(row, "sent_at").isEmpty())
+    else if (data::textOrEmpty(row, "sent_at").isEmpty())
         card.state = MeasureState::draft;
     else
         card.state = MeasureState::sent;
-    const QString name = rowText(row, "contact_name");
+    const QString name = data::textOrEmpty(row, "contact_name");
     card.heading = name.trimmed().isEmpty() ? texts::noName(s) : name;
 
     QStringList parts;
-    if (const QString address = rowText(row, "address"); !address.isEmpty())
+    if (const QString address = data::textOrEmpty(row, "address"); !address.isEmpty())
         parts << address;
     try {
         const std::vector<MeasureLine> lines =
@@ -117,7 +118,7 @@ QVariant MeasuresModel::data(const QModelIndex &index, int role) const
     case buttonRole:
         return buttonText(index.row());
     case idRole:
-        return rowText(c.row, "id");
+        return data::textOrEmpty(c.row, "id");
     default:
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "core/theme.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "features/field/measure_editor.h"
 #include "features/field/measure_quote.h"
 #include "features/field/measure_texts.h"
@@ -114,7 +115,7 @@ MeasuresPage::MeasuresPage(data::Repo &repo, MeasuresOptions options, QWidget *p
         const MeasureCard &card = cards->card(row);
         if (card.state == MeasureState::quoted) {
             if (m_options.onOpenQuote)
-                m_options.onOpenQuote(rowText(card.row, "quote_id"));
+                m_options.onOpenQuote(data::textOrEmpty(card.row, "quote_id"));
         } else if (!m_busy) {
             toQuote(card.row);
         }
@@ -238,7 +239,7 @@ void MeasuresPage::open(std::optional<Json> row)
 {
     if (m_editor)
         return;
-    const bool readOnly = m_options.office || (row && !rowText(*row, "sent_at").isEmpty());
+    const bool readOnly = m_options.office || (row && !data::textOrEmpty(*row, "sent_at").isEmpty());
     auto *editor = new MeasureEditor(m_repo, std::move(row), readOnly);
     m_editor = editor;
     const QPointer<MeasuresPage> self(this);

@@ -1,5 +1,6 @@
 #include "features/field/visit_form.h"
 
+#include "data/row_reading.h"
 #include "engine/visit.h"
 #include "features/field/field_texts.h"
 #include "l10n/strings.h"
@@ -24,17 +25,9 @@ QString valueText(const QVariant &value)
 
 } // namespace
 
-QString rowText(const Json &row, const char *key)
-{
-    if (!row.is_object())
-        return QString();
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 std::optional<QDateTime> rowLocalTime(const Json &row, const char *key)
 {
-    const QDateTime time = QDateTime::fromString(rowText(row, key), Qt::ISODateWithMs);
+    const QDateTime time = QDateTime::fromString(data::textOrEmpty(row, key), Qt::ISODateWithMs);
     if (!time.isValid())
         return std::nullopt;
     return time.toLocalTime();
@@ -81,10 +74,10 @@ QList<shared::F> visitFormFields(const l10n::S &s, const std::vector<data::Custo
         if (!member.is_object() || member.value("is_active", false) != true)
             continue;
         const Json profile = member.value("profiles", Json());
-        QString label = profile.is_object() ? rowText(profile, "full_name") : QString();
+        QString label = profile.is_object() ? data::textOrEmpty(profile, "full_name") : QString();
         if (label.isEmpty() && profile.is_object())
-            label = rowText(profile, "email");
-        crew.append({rowText(member, "user_id"), label});
+            label = data::textOrEmpty(profile, "email");
+        crew.append({data::textOrEmpty(member, "user_id"), label});
     }
     return {
         F{.key = QStringLiteral("kind"),
@@ -130,8 +123,8 @@ QVariantMap visitFormInitial(const Json *visit, const QDateTime &now)
     initial[QStringLiteral("assignee")] = QString();
     if (!visit || !visit->is_object())
         return initial;
-    initial[QStringLiteral("kind")] = rowText(*visit, "kind");
-    if (const QString customer = rowText(*visit, "customer_id"); !customer.isEmpty())
+    initial[QStringLiteral("kind")] = data::textOrEmpty(*visit, "kind");
+    if (const QString customer = data::textOrEmpty(*visit, "customer_id"); !customer.isEmpty())
         initial[QStringLiteral("customer_id")] = customer;
     const std::optional<QDateTime> start = rowLocalTime(*visit, "starts_at");
     const std::optional<QDateTime> end = rowLocalTime(*visit, "ends_at");
@@ -144,9 +137,9 @@ QVariantMap visitFormInitial(const Json *visit, const QDateTime &now)
     const Json assignees = visit->value("assignees", Json());
     if (assignees.is_array() && !assignees.empty() && assignees.front().is_string())
         initial[QStringLiteral("assignee")] = QString::fromStdString(assignees.front().get<std::string>());
-    if (const QString address = rowText(*visit, "address"); !address.isEmpty())
+    if (const QString address = data::textOrEmpty(*visit, "address"); !address.isEmpty())
         initial[QStringLiteral("address")] = address;
-    if (const QString notes = rowText(*visit, "notes"); !notes.isEmpty())
+    if (const QString notes = data::textOrEmpty(*visit, "notes"); !notes.isEmpty())
         initial[QStringLiteral("notes")] = notes;
     return initial;
 }

@@ -16,8 +16,6 @@ class S;
 
 namespace mirovel::features::field {
 
-/** A row's text field, empty when missing, not text, or the row is no object. */
-QString rowText(const Json &row, const char *key);
 /** A row's time stamp in local time; none when missing or unreadable. */
 std::optional<QDateTime> rowLocalTime(const Json &row, const char *key);
 

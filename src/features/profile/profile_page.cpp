@@ -3,6 +3,7 @@
 #include "app/pin_lock.h"
 #include "app/session.h"
 #include "core/theme.h"
+#include "data/row_reading.h"
 #include "features/profile/profile_texts.h"
 #include "features/shell/pin_settings_dialog.h"
 #include "features/shell/shell_icons.h"
@@ -119,8 +120,7 @@ ProfilePage::ProfilePage(app::AppSession &session, app::PinLock &pinLock, bool d
     m_name = new QLineEdit(account);
     m_name->setObjectName(QStringLiteral("nameInput"));
     const Json metadata = session.user().value("user_metadata", Json::object());
-    const Json fullName = metadata.is_object() ? metadata.value("full_name", Json()) : Json();
-    m_name->setText(fullName.is_string() ? QString::fromStdString(fullName.get<std::string>()) : QString());
+    m_name->setText(data::textOrEmpty(metadata, "full_name"));
     m_save = new shared::MButton(QString(), shared::MButtonKind::secondary, account);
     m_save->setObjectName(QStringLiteral("nameSave"));
     nameRow->addWidget(m_name, 1);

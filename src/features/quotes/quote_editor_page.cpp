@@ -4,6 +4,7 @@
 #include "core/text_styles.h"
 #include "core/theme.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "drawing/image_bytes.h"
 #include "features/quotes/commit_text.h"
 #include "features/quotes/glass_position.h"
@@ -1007,9 +1008,7 @@ void QuoteEditorPage::refreshBanners()
     if (!showSketches)
         return;
     for (const Json &reading : m_sketchReads) {
-        const QString id = reading.is_object() && reading.value("id", Json()).is_string()
-                               ? QString::fromStdString(reading["id"].get<std::string>())
-                               : QString();
+        const QString id = data::rowId(reading);
         auto *box = new shared::MCard(m_sketchBanners);
         box->setObjectName(QStringLiteral("sketchBanner_") + id);
         box->setRadius(10);

@@ -95,12 +95,13 @@ OffcutsTab::OffcutsTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog>
     m_list->setEmptyState(empty);
     QList<shared::TableColumn<Json>> columns{
         {.col = {QStringLiteral("QR"), 1, 110, false},
-         .cell = [](const Json &row) { return MCell::plain(rowText(row, "code"), ColorRole::ink2); }},
+         .cell =
+             [](const Json &row) { return MCell::plain(data::textOrEmpty(row, "code"), ColorRole::ink2); }},
         {.col = {texts::profile(s), 3, std::nullopt, false},
          .cell =
              [catalog](const Json &row) {
                  const catalog::CatalogArticle *article =
-                     catalog ? catalog->article(rowText(row, "article_id").toStdString()) : nullptr;
+                     catalog ? catalog->article(data::textOrEmpty(row, "article_id").toStdString()) : nullptr;
                  return MCell::name(article ? QString::fromStdString(article->name) : QString());
              }},
         {.col = {texts::length(s), 1, 120, true},
@@ -112,7 +113,7 @@ OffcutsTab::OffcutsTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog>
         {.col = {texts::location(s), 1, std::nullopt, false},
          .cell =
              [](const Json &row) {
-                 const QString location = rowText(row, "location");
+                 const QString location = data::textOrEmpty(row, "location");
                  return location.isEmpty() ? MCell::plain(QStringLiteral("–"), ColorRole::ink3)
                                            : MCell::plain(location, ColorRole::ink2);
              }},

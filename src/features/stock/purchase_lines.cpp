@@ -20,12 +20,12 @@ using engine::PurchaseOrderStatus;
 
 std::optional<PurchaseOrderStatus> statusOf(const Json &order)
 {
-    return engine::purchaseOrderStatusFromName(rowText(order, "status").toStdString());
+    return engine::purchaseOrderStatusFromName(data::textOrEmpty(order, "status").toStdString());
 }
 
 std::string articleOf(const Json &line)
 {
-    return rowText(line, "article_id").toStdString();
+    return data::textOrEmpty(line, "article_id").toStdString();
 }
 
 } // namespace

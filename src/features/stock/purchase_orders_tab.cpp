@@ -38,7 +38,7 @@ MCell figureText(const QString &text, ColorRole color = ColorRole::ink)
 
 MCell chipCell(const Json &order)
 {
-    const PoChip chip = poChip(rowText(order, "status"), l10n::currentS());
+    const PoChip chip = poChip(data::textOrEmpty(order, "status"), l10n::currentS());
     return MCell::chip(chip.text, chip.color, chip.background);
 }
 
@@ -72,14 +72,14 @@ QWidget *linesTable(const std::vector<Json> &lines, bool editable, const Purchas
     for (const Json &line : lines) {
         const double qty = data::realOr(line, "qty");
         const double received = data::realOr(line, "received_qty");
-        MCell article = MCell::plain(rowText(line, "description"));
+        MCell article = MCell::plain(data::textOrEmpty(line, "description"));
         article.stacked = true;
         MCell price = moneyCell(data::realOr(line, "unit_cost"), ColorRole::ink2);
         MCell got = MCell::number(received, shared::qtyText(received));
         got.color = received >= qty ? ColorRole::success : ColorRole::ink3;
         rows.append({article,
                      MCell::number(qty, shared::qtyText(qty) + QLatin1Char(' ') +
-                                            unitText(rowText(line, "unit").toStdString())),
+                                            unitText(data::textOrEmpty(line, "unit").toStdString())),
                      price, moneyCell(lineAmount(line)), got});
     }
     auto *table = new shared::MTable(parent);
@@ -117,10 +117,12 @@ shared::TablePage<Json> *makePurchaseOrderList(data::Repo &repo, std::function<v
 
     list->setColumns({
         {.col = {s.number(), 1, 130, false},
-         .cell = [](const Json &row) { return figureText(rowText(row, "number")); }},
+         .cell = [](const Json &row) { return figureText(data::textOrEmpty(row, "number")); }},
         {.col = {texts::supplier(s), 3, std::nullopt, false},
          .cell =
-             [](const Json &row) { return MCell::name(rowText(row.value("suppliers", Json()), "name")); }},
+             [](const Json &row) {
+                 return MCell::name(data::textOrEmpty(row.value("suppliers", Json()), "name"));
+             }},
         {.col = {s.date(), 1, 110, false},
          .cell =
              [](const Json &row) {
@@ -158,12 +160,12 @@ QWidget *purchaseOrderDetail(const PurchaseOrder &loaded, const PurchaseOrderAct
     back->setToolTip(s.back());
     QObject::connect(back, &QAbstractButton::clicked, detail, [actions] { actions.back(); });
     flow->addWidget(back);
-    auto *title = new shared::MLabel(rowText(order, "number") + QStringLiteral(" · ") +
-                                         rowText(order.value("suppliers", Json()), "name"),
+    auto *title = new shared::MLabel(data::textOrEmpty(order, "number") + QStringLiteral(" · ") +
+                                         data::textOrEmpty(order.value("suppliers", Json()), "name"),
                                      MText::headingS(), ColorRole::ink, head);
     title->setObjectName(QStringLiteral("poTitle"));
     flow->addWidget(title);
-    const PoChip look = poChip(rowText(order, "status"), s);
+    const PoChip look = poChip(data::textOrEmpty(order, "status"), s);
     auto *chip = new shared::MChip(look.text, look.color, look.background, head);
     chip->setObjectName(QStringLiteral("poChip"));
     flow->addWidget(chip);

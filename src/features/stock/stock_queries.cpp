@@ -34,14 +34,6 @@ QCoro::Task<> syncTotal(data::Repo &repo, QString poId)
 
 } // namespace
 
-QString rowText(const Json &row, const char *key)
-{
-    if (!row.is_object())
-        return {};
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 QCoro::Task<> insertMove(data::Repo &repo, Json move)
 {
     const QString table = QStringLiteral("stock_moves");

@@ -16,10 +16,6 @@ class Repo;
 /** The stock page's reads and writes, on the Repo's generic row calls and the service's procedures. */
 namespace mirovel::features::stock {
 
-/** A text column of a row as read; empty when it is missing, null or no text, or when the row is none
- *  (an embedded row that is gone). */
-QString rowText(const Json &row, const char *key);
-
 /** Books one stock move of the company. */
 QCoro::Task<> insertMove(data::Repo &repo, Json move);
 

@@ -18,7 +18,7 @@ const char *const kSupplierColumns[] = {"name", "contact_person", "phone", "emai
 /** A muted cell of an optional text, "–" when there is none. */
 MCell optionalCell(const Json &row, const char *key)
 {
-    const QString text = rowText(row, key);
+    const QString text = data::textOrEmpty(row, key);
     return text.isEmpty() ? MCell::plain(QStringLiteral("–"), ColorRole::ink3)
                           : MCell::plain(text, ColorRole::ink2);
 }
@@ -43,7 +43,7 @@ QVariantMap supplierInitial(const Json &supplier)
 {
     QVariantMap initial;
     for (const char *key : kSupplierColumns) {
-        const QString text = rowText(supplier, key);
+        const QString text = data::textOrEmpty(supplier, key);
         if (!text.isEmpty())
             initial.insert(QLatin1String(key), text);
     }
@@ -78,7 +78,7 @@ shared::TablePage<Json> *makeSupplierList(data::Repo &repo, std::function<void()
         {.col = {s.name(), 3, std::nullopt, false},
          .cell =
              [](const Json &row) {
-                 MCell cell = MCell::plain(rowText(row, "name"));
+                 MCell cell = MCell::plain(data::textOrEmpty(row, "name"));
                  cell.stacked = true;
                  return cell;
              }},

@@ -2,6 +2,7 @@
 
 #include "core/theme.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "features/shell/shell_icons.h"
 #include "features/team/team_texts.h"
 #include "l10n/role_names.h"
@@ -41,22 +42,14 @@ using l10n::currentS;
 using core::ColorRole;
 using core::MText;
 
-QString text(const Json &row, const char *key)
-{
-    if (!row.is_object())
-        return QString();
-    const Json value = row.value(key, Json());
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
 /** The name a member card shows: the profile's name, else the e-mail's local part. */
 QString memberName(const Json &member)
 {
     const Json profile = member.value("profiles", Json());
-    const QString name = text(profile, "full_name").trimmed();
+    const QString name = data::textOrEmpty(profile, "full_name").trimmed();
     if (!name.isEmpty())
         return name;
-    return text(profile, "email").section(QLatin1Char('@'), 0, 0);
+    return data::textOrEmpty(profile, "email").section(QLatin1Char('@'), 0, 0);
 }
 
 /** The 44 × 44 avatar of a member card: the owner's on ink, the others' on the sunken ground. */
@@ -324,8 +317,8 @@ QWidget *TeamPage::build(const TeamData &data)
 
 QWidget *TeamPage::memberCard(const Json &member, QWidget *parent)
 {
-    const QString role = text(member, "role");
-    const QString userId = text(member, "user_id");
+    const QString role = data::textOrEmpty(member, "role");
+    const QString userId = data::textOrEmpty(member, "user_id");
     const QString name = memberName(member);
     const bool active = member.value("is_active", false) == true;
     const bool me = m_repo.userId() && *m_repo.userId() == userId;
@@ -360,8 +353,8 @@ QWidget *TeamPage::memberCard(const Json &member, QWidget *parent)
     }
     nameRow->addStretch(1);
     lines->addLayout(nameRow);
-    auto *email = new shared::MLabel(text(member.value("profiles", Json()), "email"), MText::bodyS(),
-                                     ColorRole::ink3, card);
+    auto *email = new shared::MLabel(data::textOrEmpty(member.value("profiles", Json()), "email"),
+                                     MText::bodyS(), ColorRole::ink3, card);
     lines->addWidget(email);
     auto *hint = new shared::MLabel(texts::roleHint(currentS(), role), MText::bodyS(), ColorRole::ink2, card);
     hint->setWordWrap(true);
@@ -411,7 +404,7 @@ QWidget *TeamPage::memberCard(const Json &member, QWidget *parent)
 
 QWidget *TeamPage::invitationRow(const Json &invitation, QWidget *parent)
 {
-    const QString id = text(invitation, "id");
+    const QString id = data::textOrEmpty(invitation, "id");
     auto *card = new shared::MCard(parent);
     card->setObjectName(QStringLiteral("invitation_") + id);
     auto *row = new QHBoxLayout(card);
@@ -419,10 +412,11 @@ QWidget *TeamPage::invitationRow(const Json &invitation, QWidget *parent)
     row->setSpacing(12);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
-    lines->addWidget(new shared::MLabel(text(invitation, "email"), MText::label(), ColorRole::ink, card));
-    lines->addWidget(new shared::MLabel(texts::waitingLine(currentS()) +
-                                            l10n::roleLabel(currentS(), text(invitation, "role")),
-                                        MText::bodyS(), ColorRole::ink3, card));
+    lines->addWidget(
+        new shared::MLabel(data::textOrEmpty(invitation, "email"), MText::label(), ColorRole::ink, card));
+    lines->addWidget(new shared::MLabel(
+        texts::waitingLine(currentS()) + l10n::roleLabel(currentS(), data::textOrEmpty(invitation, "role")),
+        MText::bodyS(), ColorRole::ink3, card));
     row->addLayout(lines, 1);
     auto *resend = new shared::MButton(texts::sendAgain(currentS()), shared::MButtonKind::secondary, card);
     resend->setObjectName(QStringLiteral("inviteResend"));
@@ -475,7 +469,7 @@ QWidget *TeamPage::matrix(QWidget *parent)
 
 QCoro::Task<> TeamPage::pickRole(Json member, QString name)
 {
-    const QString current = text(member, "role");
+    const QString current = data::textOrEmpty(member, "role");
     auto *body = roleTiles(
         current,
         [](const QString &role, QWidget *tile) {
@@ -487,7 +481,7 @@ QCoro::Task<> TeamPage::pickRole(Json member, QString name)
     const std::optional<QString> chosen = co_await shared::showMDialog<QString>(this, body, name);
     if (!self || !chosen || *chosen == current)
         co_return;
-    const QString userId = text(member, "user_id");
+    const QString userId = data::textOrEmpty(member, "user_id");
     const bool active = member.value("is_active", false) == true;
     const QString role = *chosen;
     // Named first: a function object made inside a co_await expression is destroyed twice by GCC 12.
@@ -520,7 +514,7 @@ QCoro::Task<> TeamPage::removeMember(Json member, QString name)
     const std::optional<bool> yes = co_await shared::showMDialog<bool>(this, body, title, actions);
     if (!self || !yes || !*yes)
         co_return;
-    const QString userId = text(member, "user_id");
+    const QString userId = data::textOrEmpty(member, "user_id");
     const std::function<QCoro::Task<>()> removal = [this, userId]() -> QCoro::Task<> {
         co_await m_repo.removeMember(userId);
     };
