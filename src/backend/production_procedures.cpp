@@ -48,6 +48,24 @@ std::optional<engine::OrderStage> lowestStage(StoreQuery &statuses)
 /** The units of one order, through its items: units.item_id and order_items.order_id are indexed. */
 const QString kUnitsOfOrder = QStringLiteral("item_id IN (SELECT id FROM order_items WHERE order_id = ?)");
 
+/** A position's or an order's stage from its units: row `id` of `table` takes the lowest workshop
+ *  stage among the units `unitsWhere` picks with `id` (written only when it stands elsewhere); without
+ *  units at a stage it keeps its status. Answers the row's status as it stands then. */
+QString deriveStage(Store &store, const QString &table, const QString &id, const QString &unitsWhere)
+{
+    StoreQuery statuses =
+        store.exec(QStringLiteral("SELECT DISTINCT status FROM units WHERE ") + unitsWhere, {id});
+    if (const auto lowest = lowestStage(statuses)) {
+        const QString name = stageName(*lowest);
+        updateRows(store, table, Json{{"status", name.toStdString()}},
+                   QStringLiteral("id = ? AND status <> ?"), {id, name});
+        return name;
+    }
+    StoreQuery current =
+        store.exec(QStringLiteral("SELECT status FROM ") + table + QStringLiteral(" WHERE id = ?"), {id});
+    return current.next() ? current.value(0).toString() : QString();
+}
+
 } // namespace
 
 void Procedures::lockOrder(const QString &orderId)
@@ -59,31 +77,12 @@ void Procedures::lockOrder(const QString &orderId)
 
 QString Procedures::deriveItemStage(const QString &itemId)
 {
-    StoreQuery statuses =
-        m_store.exec(QStringLiteral("SELECT DISTINCT status FROM units WHERE item_id = ?"), {itemId});
-    if (const auto lowest = lowestStage(statuses)) {
-        const QString name = stageName(*lowest);
-        updateRows(m_store, QStringLiteral("order_items"), Json{{"status", name.toStdString()}},
-                   QStringLiteral("id = ? AND status <> ?"), {itemId, name});
-        return name;
-    }
-    StoreQuery current =
-        m_store.exec(QStringLiteral("SELECT status FROM order_items WHERE id = ?"), {itemId});
-    return current.next() ? current.value(0).toString() : QString();
+    return deriveStage(m_store, QStringLiteral("order_items"), itemId, QStringLiteral("item_id = ?"));
 }
 
 QString Procedures::deriveOrderStage(const QString &orderId)
 {
-    StoreQuery statuses =
-        m_store.exec(QStringLiteral("SELECT DISTINCT status FROM units WHERE ") + kUnitsOfOrder, {orderId});
-    if (const auto lowest = lowestStage(statuses)) {
-        const QString name = stageName(*lowest);
-        updateRows(m_store, QStringLiteral("orders"), Json{{"status", name.toStdString()}},
-                   QStringLiteral("id = ? AND status <> ?"), {orderId, name});
-        return name;
-    }
-    StoreQuery current = m_store.exec(QStringLiteral("SELECT status FROM orders WHERE id = ?"), {orderId});
-    return current.next() ? current.value(0).toString() : QString();
+    return deriveStage(m_store, QStringLiteral("orders"), orderId, kUnitsOfOrder);
 }
 
 /** scan_unit(p_code, p_status) → {"status", "item_status", "order_status"}.
