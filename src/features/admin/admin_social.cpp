@@ -55,6 +55,14 @@ QString text(const Json &post, const char *key)
     return adminText(adminField(post, key));
 }
 
+/** The service's own words for a refusal; a refusal without any still says what did not happen
+ *  rather than showing an empty toast. */
+QString refusalText(const Json &reply, const QString &fallback)
+{
+    const QString error = text(reply, "error");
+    return error.trimmed().isEmpty() ? fallback : error;
+}
+
 QIcon kindIcon(const Json &post)
 {
     const QString kind = text(post, "kind");
@@ -1016,7 +1024,7 @@ private:
         }
         const Json &posts = adminField(reply, "posts");
         if (!isTrue(adminField(reply, "ok"))) {
-            shared::showMToast(self, text(reply, "error"), true);
+            shared::showMToast(self, refusalText(reply, QStringLiteral("Nuk u postua")), true);
         } else if (posts.is_array() && !posts.empty()) {
             const Json &stored = posts[0];
             if (!stored.is_object()) {
@@ -1071,7 +1079,7 @@ private:
             if (isTrue(adminField(reply, "ok")))
                 shared::showMToast(self, QStringLiteral("Lidhja me Meta punon."));
             else
-                shared::showMToast(self, text(reply, "error"), true);
+                shared::showMToast(self, refusalText(reply, QStringLiteral("Nuk u kontrollua")), true);
         } catch (const std::exception &error) {
             if (self)
                 shared::showMToast(

@@ -477,6 +477,28 @@ TEST_F(AdminSocialTest, TheConnectionPanelTellsWhatTheLastCheckFound)
     EXPECT_EQ(label(QStringLiteral("socialFact_2")), QStringLiteral("deri më 03.02.2027"));
 }
 
+TEST_F(AdminSocialTest, ARefusalWithoutItsOwnWordsStillSaysWhatFailed)
+{
+    m_fake.rows = Json::array({postRow("late", kMonday.addDays(-1))});
+    m_fake.reply = [](const Json &) { return Json{{"ok", false}}; };
+    open();
+    openDetail("late");
+    DialogSeam::answerNext(true);
+    tapAnywhere(QStringLiteral("socialPublish"));
+    ASSERT_TRUE(toasted());
+    EXPECT_EQ(toast(), QStringLiteral("Nuk u postua"));
+}
+
+TEST_F(AdminSocialTest, ACheckRefusedWithoutItsOwnWordsStillSaysWhatFailed)
+{
+    m_fake.rows = Json::array({postRow("p1", kMonday.addDays(1))});
+    m_fake.reply = [](const Json &) { return Json{{"ok", false}, {"error", nullptr}}; };
+    open();
+    tapAnywhere(QStringLiteral("socialCheck"));
+    ASSERT_TRUE(toasted());
+    EXPECT_EQ(toast(), QStringLiteral("Nuk u kontrollua"));
+}
+
 TEST_F(AdminSocialTest, AFailedFirstLoadShowsItsError)
 {
     m_fake.failure = QStringLiteral("not_operator");
