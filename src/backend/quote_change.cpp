@@ -15,6 +15,7 @@
 // writeQuoteChange().
 
 #include "backend/api_error.h"
+#include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/procedures.h"
 #include "backend/roles.h"
@@ -33,11 +34,6 @@ namespace {
 
 const QString kProcedure = QStringLiteral("apply_quote_change");
 
-QString text(const Json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
 std::string str(const Json &row, const char *key)
 {
     const auto it = row.find(key);
@@ -52,7 +48,7 @@ ApiError badChange(const QString &message)
 /** A text member of the change that must be there. */
 QString requiredMember(const Json &change, const char *name)
 {
-    const QString value = text(change.value(name, Json()));
+    const QString value = textOf(change.value(name, Json()));
     if (value.isEmpty())
         throw badChange(QStringLiteral("p_change.%1 is required").arg(QLatin1String(name)));
     return value;
@@ -83,7 +79,7 @@ Filter equals(const Store &store, const Table &table, const char *column, const 
 /** The number of a "P<n>" label; 0 for any other text. */
 qint64 labelNumber(const Json &position)
 {
-    const QString label = text(position);
+    const QString label = textOf(position);
     if (!label.startsWith(QLatin1Char('P')))
         return 0;
     bool ok = false;
@@ -123,7 +119,7 @@ std::vector<Place> places(Store &store, const QString &sql, const QVariantList &
  *  that numbered from an older copy of the quote thereby still adds at the end. */
 void placeItem(Store &store, const QString &quoteId, Json &row)
 {
-    const QString itemId = text(row["id"]);
+    const QString itemId = textOf(row["id"]);
     const std::vector<Place> others =
         places(store, QStringLiteral("SELECT position, sort FROM quote_items WHERE quote_id = ? AND id <> ?"),
                {quoteId, itemId});
@@ -164,7 +160,7 @@ QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, c
     const auto quote = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
     if (!quote)
         throw ApiError::notFound(QStringLiteral("Quote not found"));
-    requireRole(caller, text((*quote)["company_id"]), roles::SELL, kProcedure);
+    requireRole(caller, textOf((*quote)["company_id"]), roles::SELL, kProcedure);
 
     // Quotes, positions and cost rows raise no notifications.
     const WriteContext write{m_store, permissions, m_settings, Store::timestampText(m_store.now()),
@@ -178,14 +174,14 @@ QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, c
             .update(requiredObject(change, "values"), {equals(m_store, quotes, "id", quoteId)});
     } else if (op == QLatin1String("upsert_item")) {
         Json row = requiredObject(change, "row");
-        if (text(row.value("quote_id", Json())) != quoteId)
+        if (textOf(row.value("quote_id", Json())) != quoteId)
             throw badChange(QStringLiteral("p_change.row belongs to another quote"));
         const QString itemId = requiredMember(row, "id");
         placeItem(m_store, quoteId, row);
         itemWriter.upsert(Json::array({row}), {items.column(QStringLiteral("id"))});
         const Json cost = change.value("cost", Json());
         if (!cost.is_null()) {
-            if (!cost.is_object() || text(cost.value("item_id", Json())) != itemId)
+            if (!cost.is_object() || textOf(cost.value("item_id", Json())) != itemId)
                 throw badChange(QStringLiteral("p_change.cost belongs to another position"));
             step(QStringLiteral("apply_quote_change:cost"));
             const Table &costs = table("quote_item_costs");
@@ -209,7 +205,7 @@ QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, c
             if (rest[i]["position"] == place["position"] && sortOf(rest[i]) == i)
                 continue;
             step(QStringLiteral("apply_quote_change:renumber"));
-            itemWriter.update(place, {equals(m_store, items, "id", text(rest[i]["id"]))});
+            itemWriter.update(place, {equals(m_store, items, "id", textOf(rest[i]["id"]))});
         }
     } else {
         throw badChange(QStringLiteral("Unknown change ") + op);

@@ -3,6 +3,7 @@
 #include "backend/api_error.h"
 #include "backend/caller.h"
 #include "backend/json_input.h"
+#include "backend/json_text.h"
 #include "backend/outbound_http.h"
 #include "backend/pdf_pages.h"
 #include "backend/permissions.h"
@@ -77,14 +78,6 @@ const char *const kGlassPrompt =
 Json readingFailure(const char *code)
 {
     return Json{{"ok", false}, {"error", code}};
-}
-
-/** The text of a JSON string field, empty when absent or not a string. */
-QString bodyText(const Json &body, const char *key)
-{
-    const auto found = body.find(key);
-    return found != body.end() && found->is_string() ? QString::fromStdString(found->get<std::string>())
-                                                     : QString();
 }
 
 /** Whether the bytes begin as files of the media type do. */
@@ -422,7 +415,7 @@ Response SketchReader::read(const Request &request, const Caller &caller)
 {
     const Json body = parseFunctionBody(request.body);
     // Rights come from the caller's membership in the named company, never from the request.
-    const QString companyId = bodyText(body, "company_id");
+    const QString companyId = textOf(body, "company_id");
     const Permissions permissions(m_store, caller);
     if (companyId.isEmpty() || !(permissions.roleIn(companyId) & roles::SELL))
         throw ApiError(403, QStringLiteral("42501"),
@@ -432,9 +425,9 @@ Response SketchReader::read(const Request &request, const Caller &caller)
 
     if (m_settings.modelUrl.trimmed().isEmpty())
         return Response::json(200, readingFailure("not_configured"));
-    const bool glass = bodyText(body, "mode") == u"glass";
-    const QString mediaType = bodyText(body, "media_type");
-    const QByteArray encoded = bodyText(body, "image").toLatin1();
+    const bool glass = textOf(body, "mode") == u"glass";
+    const QString mediaType = textOf(body, "media_type");
+    const QByteArray encoded = textOf(body, "image").toLatin1();
     const QByteArray::FromBase64Result decoded =
         QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty() || !looksLike(decoded.decoded, mediaType))

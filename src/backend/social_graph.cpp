@@ -2,6 +2,7 @@
 
 #include "backend/api_error.h"
 #include "backend/json_input.h"
+#include "backend/json_text.h"
 #include "backend/outbound_http.h"
 #include "backend/settings.h"
 
@@ -13,14 +14,6 @@ namespace mirovel::backend {
 Q_LOGGING_CATEGORY(lcSocialGraph, "mirovel.backend.social.graph")
 
 namespace {
-
-/** The post's text value, empty when absent or not a text. */
-QString postText(const Json &post, const char *key)
-{
-    const auto found = post.find(key);
-    return found != post.end() && found->is_string() ? QString::fromStdString(found->get<std::string>())
-                                                     : QString();
-}
 
 /** The post's media addresses in order; entries that are no text are left out. */
 QStringList postMedia(const Json &post)
@@ -209,11 +202,11 @@ QString SocialGraph::permalink(const QString &id, const char *fieldName) const
 
 ChannelOutcome SocialGraph::publishFacebook(const Json &post) const
 {
-    const QString kind = postText(post, "kind");
-    const QString caption = postText(post, "caption_fb");
+    const QString kind = textOf(post, "kind");
+    const QString caption = textOf(post, "caption_fb");
     QStringList media = postMedia(post);
-    if (media.isEmpty() && kind != u"reel" && !postText(post, "cover").isEmpty())
-        media << postText(post, "cover");
+    if (media.isEmpty() && kind != u"reel" && !textOf(post, "cover").isEmpty())
+        media << textOf(post, "cover");
     if (media.isEmpty())
         return ChannelOutcome::failed(kNoMedia);
     auto done = [this](const QString &id) {
@@ -272,17 +265,17 @@ ChannelOutcome SocialGraph::publishContainer(const QString &container) const
 
 ChannelOutcome SocialGraph::publishInstagram(const Json &post) const
 {
-    const QString kind = postText(post, "kind");
-    const std::string caption = postText(post, "caption_ig").toStdString();
+    const QString kind = textOf(post, "kind");
+    const std::string caption = textOf(post, "caption_ig").toStdString();
     QStringList media = postMedia(post);
-    if (media.isEmpty() && kind != u"reel" && !postText(post, "cover").isEmpty())
-        media << postText(post, "cover");
+    if (media.isEmpty() && kind != u"reel" && !textOf(post, "cover").isEmpty())
+        media << textOf(post, "cover");
     if (media.isEmpty())
         return ChannelOutcome::failed(kNoMedia);
     const QString mediaPath = m_igUserId + QStringLiteral("/media");
     if (kind == u"reel") {
         Json body{{"media_type", "REELS"}, {"video_url", media.first().toStdString()}, {"caption", caption}};
-        if (const QString cover = postText(post, "cover"); !cover.isEmpty())
+        if (const QString cover = textOf(post, "cover"); !cover.isEmpty())
             body["cover_url"] = cover.toStdString();
         const Answer container = this->post(mediaPath, body);
         if (!container.ok())

@@ -1,7 +1,7 @@
 #include "client/realtime_channel.h"
 
+#include "backend/json_text.h"
 #include "client/realtime_hub.h"
-#include "client/wire.h"
 
 namespace mirovel::client {
 
@@ -57,23 +57,23 @@ void RealtimeChannel::socketLost()
 
 void RealtimeChannel::handleFrame(const Json &frame)
 {
-    const QString event = wire::textMember(frame, "event");
+    const QString event = backend::textOf(frame, "event");
     const Json payload =
         frame.is_object() && frame.contains("payload") ? frame.at("payload") : Json::object();
     if (event == QLatin1String("reply")) {
-        if (m_joinRef.isEmpty() || wire::textMember(frame, "ref") != m_joinRef)
+        if (m_joinRef.isEmpty() || backend::textOf(frame, "ref") != m_joinRef)
             return; // answers to heartbeats, tokens and leaves need nothing
         m_joinRef.clear();
-        if (wire::textMember(payload, "status") == QLatin1String("ok")) {
+        if (backend::textOf(payload, "status") == QLatin1String("ok")) {
             m_state = State::Joined;
             emit subscribed();
         } else {
             m_state = State::Failed;
-            const QString reason = wire::textMember(payload, "reason");
+            const QString reason = backend::textOf(payload, "reason");
             emit failed(reason.isEmpty() ? QStringLiteral("refused") : reason);
         }
     } else if (event == QLatin1String("postgres_changes")) {
-        if (m_state != State::Joined || wire::textMember(payload, "type") != QLatin1String("INSERT"))
+        if (m_state != State::Joined || backend::textOf(payload, "type") != QLatin1String("INSERT"))
             return;
         auto record = payload.find("record");
         if (record != payload.end() && record->is_object())

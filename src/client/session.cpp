@@ -1,17 +1,17 @@
 #include "client/session.h"
 
-#include "client/wire.h"
+#include "backend/json_text.h"
 
 namespace mirovel::client {
 
 QString Session::userId() const
 {
-    return wire::textMember(user, "id");
+    return backend::textOf(user, "id");
 }
 
 QString Session::email() const
 {
-    return wire::textMember(user, "email");
+    return backend::textOf(user, "email");
 }
 
 bool Session::expiresWithin(qint64 marginSeconds, qint64 nowSeconds) const
@@ -24,8 +24,8 @@ std::optional<Session> Session::fromJson(const Json &value, qint64 nowSeconds)
     if (!value.is_object())
         return std::nullopt;
     Session session;
-    session.accessToken = wire::textMember(value, "access_token");
-    session.refreshToken = wire::textMember(value, "refresh_token");
+    session.accessToken = backend::textOf(value, "access_token");
+    session.refreshToken = backend::textOf(value, "refresh_token");
     if (auto it = value.find("user"); it != value.end() && it->is_object())
         session.user = *it;
     if (session.accessToken.isEmpty() || session.refreshToken.isEmpty() || session.userId().isEmpty())

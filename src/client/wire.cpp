@@ -1,21 +1,12 @@
 #include "client/wire.h"
 
+#include "backend/json_text.h"
 #include "engine/json_codec.h"
 
 #include <QUrl>
 #include <stdexcept>
 
 namespace mirovel::client::wire {
-
-QString textMember(const Json &object, const char *key)
-{
-    if (!object.is_object())
-        return {};
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>());
-}
 
 QString filterText(const Json &value)
 {
@@ -90,7 +81,8 @@ BackendError errorOf(const backend::Response &response)
         std::optional<QString> details;
         if (auto it = body.find("details"); it != body.end() && it->is_string())
             details = QString::fromStdString(it->get<std::string>());
-        return BackendError(response.status, textMember(body, "code"), textMember(body, "message"), details);
+        return BackendError(response.status, backend::textOf(body, "code"), backend::textOf(body, "message"),
+                            details);
     }
     const QString text = QString::fromUtf8(response.body).trimmed();
     return BackendError(response.status, QStringLiteral("http_%1").arg(response.status),

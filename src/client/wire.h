@@ -16,9 +16,6 @@ namespace mirovel::client::wire {
 
 inline constexpr char singleObjectType[] = "application/vnd.mirovel.object+json";
 
-/** The text member key of object; empty when object is no object or the member is absent or no text. */
-QString textMember(const Json &object, const char *key);
-
 /** The text of a value after "eq.": texts as they are, numbers and booleans as JSON writes them.
  *  Objects and arrays are refused with std::invalid_argument; they have no filter form. */
 QString filterText(const Json &value);

@@ -1,5 +1,7 @@
 #include "data/row_reading.h"
 
+#include "backend/json_text.h"
+
 #include <cmath>
 #include <limits>
 
@@ -166,10 +168,7 @@ std::optional<QDate> optionalDate(const Json &row, std::string_view key)
 
 QString textOrEmpty(const Json &row, std::string_view key)
 {
-    if (!row.is_object())
-        return QString();
-    const auto it = row.find(std::string(key));
-    return it != row.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
+    return backend::textOf(row, std::string(key).c_str());
 }
 
 QString rowId(const Json &row)
