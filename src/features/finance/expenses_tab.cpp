@@ -2,6 +2,7 @@
 
 #include "data/order_row.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "features/finance/finance_texts.h"
 #include "features/finance/invoice_status.h"
 #include "features/shell/shell_icons.h"
@@ -57,7 +58,7 @@ shared::TablePage<Json> *makeExpenseList(data::Repo &repo, std::function<void()>
     data::Repo *repoPtr = &repo;
     auto *list = new shared::TablePage<Json>(
         QStringLiteral("expenses"), [repoPtr] { return readExpenses(*repoPtr); }, parent);
-    list->setRowId([](const Json &row) { return rowString(row, "id"); });
+    list->setRowId([](const Json &row) { return data::textOrEmpty(row, "id"); });
     list->setActivatable(true);
     const l10n::S &s = l10n::currentS();
     auto *empty = new shared::EmptyState(shell::shellIcon(QStringLiteral("wallet")), texts::noExpenses(s));
@@ -76,7 +77,7 @@ shared::TablePage<Json> *makeExpenseList(data::Repo &repo, std::function<void()>
         {.col = {texts::category(s), 2, std::nullopt, false},
          .cell =
              [](const Json &row) {
-                 const QString key = rowString(row, "category");
+                 const QString key = data::textOrEmpty(row, "category");
                  const QString label = categoryLabel(l10n::currentS(), key);
                  MCell cell = MCell::plain(label.isEmpty() ? key : label);
                  cell.stacked = true; // medium weight
@@ -85,7 +86,7 @@ shared::TablePage<Json> *makeExpenseList(data::Repo &repo, std::function<void()>
         {.col = {s.description(), 4, std::nullopt, false},
          .cell =
              [](const Json &row) {
-                 const QString notes = rowString(row, "notes").simplified();
+                 const QString notes = data::textOrEmpty(row, "notes").simplified();
                  return notes.isEmpty() ? MCell::plain(QStringLiteral("–"), ColorRole::ink3)
                                         : MCell::plain(notes, ColorRole::ink2);
              }},
@@ -103,8 +104,8 @@ ExpenseForm expenseForm(const Json &row, const QList<std::pair<QString, QString>
                         const QString &keptOrderLabel, const QDate &today, const l10n::S &s)
 {
     const bool existing = row.is_object();
-    const QString category = existing ? rowString(row, "category") : QString();
-    const QString orderId = existing ? rowString(row, "order_id") : QString();
+    const QString category = existing ? data::textOrEmpty(row, "category") : QString();
+    const QString orderId = existing ? data::textOrEmpty(row, "order_id") : QString();
     QList<std::pair<QString, QString>> categories = expenseCategories(s);
     const QString label = categoryLabel(s, category);
     if (existing && !category.isEmpty() && label.isEmpty())
@@ -153,9 +154,9 @@ ExpenseForm expenseForm(const Json &row, const QList<std::pair<QString, QString>
         initial[QStringLiteral("amount")] = row["amount"].get<double>();
     const std::optional<QDate> day = existing ? rowDay(row, "spent_at") : std::nullopt;
     initial[QStringLiteral("spent_at")] = day ? *day : today;
-    initial[QStringLiteral("recurring")] = existing ? rowString(row, "recurring") : QString();
+    initial[QStringLiteral("recurring")] = existing ? data::textOrEmpty(row, "recurring") : QString();
     initial[QStringLiteral("order_id")] = orderId;
-    initial[QStringLiteral("notes")] = existing ? rowString(row, "notes") : QString();
+    initial[QStringLiteral("notes")] = existing ? data::textOrEmpty(row, "notes") : QString();
     return form;
 }
 
@@ -199,7 +200,7 @@ QCoro::Task<std::pair<QList<std::pair<QString, QString>>, QString>> expenseOrder
             const QString table = QStringLiteral("orders");
             const Json found = co_await repo.rows(table, query);
             if (found.is_array() && !found.empty())
-                keptLabel = rowString(found.front(), "number");
+                keptLabel = data::textOrEmpty(found.front(), "number");
         } catch (const std::exception &) {
         }
     }

@@ -1,6 +1,7 @@
 #include "features/finance/finance_page.h"
 
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "data/run_off_thread.h"
 #include "documents/invoice_pdf.h"
 #include "features/finance/expenses_tab.h"
@@ -342,8 +343,8 @@ QCoro::Task<> FinancePage::editExpense(Json row)
     const QPointer<FinancePage> self(this);
     data::Repo *repo = &m_repo;
     const l10n::S s = currentS();
-    const QString id = row.is_object() ? rowString(row, "id") : QString();
-    const QString storedOrder = row.is_object() ? rowString(row, "order_id") : QString();
+    const QString id = row.is_object() ? data::textOrEmpty(row, "id") : QString();
+    const QString storedOrder = row.is_object() ? data::textOrEmpty(row, "order_id") : QString();
     const auto [orders, keptLabel] = co_await expenseOrders(*repo, storedOrder);
     if (!self)
         co_return;

@@ -1,5 +1,6 @@
 #include "features/finance/invoice_detail.h"
 
+#include "data/row_reading.h"
 #include "documents/invoice_pdf.h"
 #include "engine/invoice_money.h"
 #include "engine/rounding.h"
@@ -111,8 +112,9 @@ QWidget *invoiceDetail(const Json &invoice, const Json &payments, const QDateTim
     back->setToolTip(s.back());
     QObject::connect(back, &QAbstractButton::clicked, detail, [actions] { actions.back(); });
     flow->addWidget(back);
-    auto *title = new shared::MLabel(texts::invoice(s) + QLatin1Char(' ') + rowString(invoice, "number"),
-                                     MText::headingM(), ColorRole::ink, head);
+    auto *title =
+        new shared::MLabel(texts::invoice(s) + QLatin1Char(' ') + data::textOrEmpty(invoice, "number"),
+                           MText::headingM(), ColorRole::ink, head);
     title->setObjectName(QStringLiteral("invoiceTitle"));
     flow->addWidget(title);
     const ChipLook look = chipLook(invoiceState(invoice, now), s);
@@ -134,7 +136,7 @@ QWidget *invoiceDetail(const Json &invoice, const Json &payments, const QDateTim
     }
     column->addWidget(head);
 
-    QString customer = rowString(invoice.value("customers", Json()), "name");
+    QString customer = data::textOrEmpty(invoice.value("customers", Json()), "name");
     QString info = (customer.isEmpty() ? QStringLiteral("–") : customer) + kDot +
                    shownDay(rowDay(invoice, "issue_date"));
     if (const std::optional<QDate> due = rowDay(invoice, "due_date"))
@@ -166,9 +168,9 @@ QWidget *invoiceDetail(const Json &invoice, const Json &payments, const QDateTim
     if (payments.is_array()) {
         for (const Json &payment : payments) {
             const QString kind =
-                rowString(payment, "kind") == u"deposit" ? texts::deposit(s) : texts::payment(s);
+                data::textOrEmpty(payment, "kind") == u"deposit" ? texts::deposit(s) : texts::payment(s);
             const QString label = kind + kDot + shownDay(rowDay(payment, "paid_at")) + kDot +
-                                  texts::methodLabel(s, rowString(payment, "method"));
+                                  texts::methodLabel(s, data::textOrEmpty(payment, "method"));
             totalsColumn->addWidget(
                 totalsRow(QStringLiteral("invoicePayment_%1").arg(n++), label,
                           QStringLiteral("\u2212") + shared::euro(rowMoney(payment, "amount")), false,
@@ -237,7 +239,7 @@ Json paymentRow(const shared::FormValues &values, const Json &invoice, const std
         return text.isEmpty() ? Json() : Json(text.toStdString());
     };
     const QDate paidAt = values.value(QStringLiteral("paid_at")).toDate();
-    return Json{{"invoice_id", rowString(invoice, "id").toStdString()},
+    return Json{{"invoice_id", data::textOrEmpty(invoice, "id").toStdString()},
                 {"customer_id", invoice.value("customer_id", Json())},
                 {"order_id", invoice.value("order_id", Json())},
                 {"amount", values.value(QStringLiteral("amount")).toDouble()},

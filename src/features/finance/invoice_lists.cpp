@@ -1,6 +1,7 @@
 #include "features/finance/invoice_lists.h"
 
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "features/finance/finance_texts.h"
 #include "features/shell/shell_icons.h"
 #include "l10n/formats.h"
@@ -71,7 +72,7 @@ shared::TablePage<Json> *makeInvoiceList(data::Repo &repo, std::function<QDateTi
     data::Repo *repoPtr = &repo;
     auto *list = new shared::TablePage<Json>(
         QStringLiteral("invoices"), [repoPtr] { return readInvoices(*repoPtr, false); }, parent);
-    list->setRowId([](const Json &row) { return rowString(row, "id"); });
+    list->setRowId([](const Json &row) { return data::textOrEmpty(row, "id"); });
     list->setActivatable(true);
     const l10n::S &s = l10n::currentS();
 
@@ -82,10 +83,12 @@ shared::TablePage<Json> *makeInvoiceList(data::Repo &repo, std::function<QDateTi
 
     list->setColumns({
         {.col = {s.number(), 1, 130, false},
-         .cell = [](const Json &row) { return MCell::plain(rowString(row, "number")); }},
+         .cell = [](const Json &row) { return MCell::plain(data::textOrEmpty(row, "number")); }},
         {.col = {s.customer(), 3, std::nullopt, false},
          .cell =
-             [](const Json &row) { return MCell::name(rowString(row.value("customers", Json()), "name")); }},
+             [](const Json &row) {
+                 return MCell::name(data::textOrEmpty(row.value("customers", Json()), "name"));
+             }},
         {.col = {s.date(), 1, 110, false},
          .cell = [](const Json &row) { return dayCell(rowDay(row, "issue_date")); }},
         {.col = {s.status(), 1, 130, false},

@@ -1,5 +1,6 @@
 #include "features/finance/invoice_status.h"
 
+#include "data/row_reading.h"
 #include "engine/invoice_money.h"
 #include "l10n/formats.h"
 #include "l10n/strings_scope.h"
@@ -17,17 +18,9 @@ double rowMoney(const Json &row, const char *key)
     return it != row.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
-QString rowString(const Json &row, const char *key)
-{
-    if (!row.is_object())
-        return QString();
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 std::optional<QDate> rowDay(const Json &row, const char *key)
 {
-    const QDate day = QDate::fromString(rowString(row, key).left(10), Qt::ISODate);
+    const QDate day = QDate::fromString(data::textOrEmpty(row, key).left(10), Qt::ISODate);
     if (!day.isValid())
         return std::nullopt;
     return day;
@@ -45,8 +38,8 @@ double leftOf(const Json &invoice)
 
 bool isOpen(const Json &invoice)
 {
-    return engine::isInvoiceOpen(rowString(invoice, "status") == u"cancelled", rowMoney(invoice, "total"),
-                                 rowMoney(invoice, "paid"));
+    return engine::isInvoiceOpen(data::textOrEmpty(invoice, "status") == u"cancelled",
+                                 rowMoney(invoice, "total"), rowMoney(invoice, "paid"));
 }
 
 bool isOverdue(const QDate &due, const QDateTime &now)
@@ -56,7 +49,7 @@ bool isOverdue(const QDate &due, const QDateTime &now)
 
 InvoiceState invoiceState(const Json &invoice, const QDateTime &now)
 {
-    if (rowString(invoice, "status") == u"cancelled")
+    if (data::textOrEmpty(invoice, "status") == u"cancelled")
         return InvoiceState::cancelled;
     if (leftOf(invoice) <= engine::kInvoiceTolerance)
         return InvoiceState::paid;
@@ -76,17 +69,17 @@ std::vector<Debt> debtsOf(const Json &invoices)
     for (const Json &invoice : invoices) {
         if (!isOpen(invoice))
             continue;
-        const QString customerId = rowString(invoice, "customer_id");
+        const QString customerId = data::textOrEmpty(invoice, "customer_id");
         auto found = byCustomer.constFind(customerId);
         if (found == byCustomer.constEnd()) {
             const Json customer = invoice.value("customers", Json());
             Debt debt;
             debt.customerId = customerId;
-            debt.name = rowString(customer, "name");
+            debt.name = data::textOrEmpty(customer, "name");
             if (customerId.isEmpty() || debt.name.isEmpty())
                 debt.name = QStringLiteral("–");
-            debt.phone = rowString(customer, "phone");
-            debt.firstInvoiceId = rowString(invoice, "id");
+            debt.phone = data::textOrEmpty(customer, "phone");
+            debt.firstInvoiceId = data::textOrEmpty(invoice, "id");
             found = byCustomer.insert(customerId, debts.size());
             debts.push_back(std::move(debt));
         }

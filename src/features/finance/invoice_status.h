@@ -14,8 +14,6 @@ namespace mirovel::features::finance {
 // column missing or null counts 0, a date is its year-month-day at local midnight.
 
 double rowMoney(const Json &row, const char *key);
-/** A text column; empty when missing, null or not text (an absent embedded row included). */
-QString rowString(const Json &row, const char *key);
 /** A date column's day; none when missing or not a date. */
 std::optional<QDate> rowDay(const Json &row, const char *key);
 

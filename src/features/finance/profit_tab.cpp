@@ -2,6 +2,7 @@
 
 #include "core/text_styles.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "features/finance/figure_card.h"
 #include "features/finance/finance_texts.h"
 #include "features/finance/invoice_status.h"
@@ -51,8 +52,8 @@ struct Job
 Job jobOf(const Json &row)
 {
     Job job;
-    job.number = rowString(row, "number");
-    job.customer = rowString(row, "customer_name");
+    job.number = data::textOrEmpty(row, "number");
+    job.customer = data::textOrEmpty(row, "customer_name");
     if (job.customer.isEmpty())
         job.customer = QStringLiteral("–");
     job.sale = rowMoney(row, "sale");

@@ -3,6 +3,7 @@
 #include "core/text_styles.h"
 #include "core/theme.h"
 #include "data/repo.h"
+#include "data/row_reading.h"
 #include "features/finance/figure_card.h"
 #include "features/finance/finance_texts.h"
 #include "features/finance/invoice_status.h"
@@ -57,14 +58,14 @@ QWidget *overdueTable(const Json &overdue, const std::function<void(const QStrin
     QList<QList<MCell>> rows;
     QStringList ids;
     for (const Json &invoice : overdue) {
-        const QString name = rowString(invoice, "customer_name");
+        const QString name = data::textOrEmpty(invoice, "customer_name");
         const double owed = rowMoney(invoice, "owed");
         MCell owedCell = MCell::number(owed, shared::euro(owed));
         owedCell.color = ColorRole::danger;
-        rows.append({MCell::plain(rowString(invoice, "number")),
+        rows.append({MCell::plain(data::textOrEmpty(invoice, "number")),
                      name.isEmpty() ? MCell::plain(QStringLiteral("–"), ColorRole::ink3) : MCell::plain(name),
                      MCell::plain(shownDay(rowDay(invoice, "due_date")), ColorRole::danger), owedCell});
-        ids << rowString(invoice, "id");
+        ids << data::textOrEmpty(invoice, "id");
     }
     model->setColumns(columns);
     model->setRows(rows);
@@ -136,7 +137,8 @@ QWidget *summaryContent(const Json &figures, bool seesCosts, const std::function
     auto *chart = new MonthChart(content);
     QList<MonthChart::Month> months;
     for (const Json &month : figures.value("months", Json::array())) {
-        const QDate first = QDate::fromString(rowString(month, "month") + QStringLiteral("-01"), Qt::ISODate);
+        const QDate first =
+            QDate::fromString(data::textOrEmpty(month, "month") + QStringLiteral("-01"), Qt::ISODate);
         months.append({first, rowMoney(month, "collected")});
     }
     chart->setMonths(months);
