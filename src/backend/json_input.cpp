@@ -59,4 +59,9 @@ Json parseFunctionBody(const QByteArray &body)
     return parsed;
 }
 
+Json functionRefusal(const char *code)
+{
+    return Json{{"ok", false}, {"error", code}};
+}
+
 } // namespace mirovel::backend

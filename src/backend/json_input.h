@@ -23,4 +23,7 @@ Json parseJsonInput(const QByteArray &text);
 /** The body of a function call: a JSON object, else 400 bad_parameters. */
 Json parseFunctionBody(const QByteArray &body);
 
+/** A function's answer that it did not do what was asked: {"ok": false, "error": code}. */
+Json functionRefusal(const char *code);
+
 } // namespace mirovel::backend

@@ -75,11 +75,6 @@ const char *const kGlassPrompt =
     "\"glass\": text, \"price_m2\": number}]}. Sizes are millimetres (convert centimetres), one row per "
     "line of the list, in its order. Leave out what the list does not say.";
 
-Json readingFailure(const char *code)
-{
-    return Json{{"ok", false}, {"error", code}};
-}
-
 /** Whether the bytes begin as files of the media type do. */
 bool looksLike(const QByteArray &bytes, const QString &mediaType)
 {
@@ -424,27 +419,27 @@ Response SketchReader::read(const Request &request, const Caller &caller)
         throw ApiError::companySuspended();
 
     if (m_settings.modelUrl.trimmed().isEmpty())
-        return Response::json(200, readingFailure("not_configured"));
+        return Response::json(200, functionRefusal("not_configured"));
     const bool glass = textOf(body, "mode") == u"glass";
     const QString mediaType = textOf(body, "media_type");
     const QByteArray encoded = textOf(body, "image").toLatin1();
     const QByteArray::FromBase64Result decoded =
         QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty() || !looksLike(decoded.decoded, mediaType))
-        return Response::json(200, readingFailure("unreadable"));
+        return Response::json(200, functionRefusal("unreadable"));
     if (decoded.decoded.size() > kMaxFileBytes)
-        return Response::json(200, readingFailure("too_large"));
+        return Response::json(200, functionRefusal("too_large"));
 
     // A place at the model, then the company's hour, both taken before the slow call.
     std::shared_ptr<ModelSlot> slot = ModelSlot::take(std::max(1, m_settings.modelMaxConcurrent));
     if (!slot)
-        return Response::json(200, readingFailure("busy"));
+        return Response::json(200, functionRefusal("busy"));
     const QString hourKey = QStringLiteral("read-sketch:") + companyId;
     const std::optional<QString> taken = m_store.transaction([&] {
         return RateLimit::take(m_store, hourKey, {{3600, kPerCompanyHour}});
     });
     if (!taken)
-        return Response::json(200, readingFailure("busy"));
+        return Response::json(200, functionRefusal("busy"));
 
     auto call = std::make_shared<ModelCall>();
     call->url = QUrl(m_settings.modelUrl.trimmed());
@@ -455,7 +450,7 @@ Response SketchReader::read(const Request &request, const Caller &caller)
     call->mediaType = mediaType;
     call->file = decoded.decoded;
 
-    Response waiting = Response::json(200, readingFailure("failed"));
+    Response waiting = Response::json(200, functionRefusal("failed"));
     Store *store = &m_store;
     const double priceIn = m_settings.modelPriceInPerMtok;
     const double priceOut = m_settings.modelPriceOutPerMtok;
@@ -470,7 +465,7 @@ Response SketchReader::read(const Request &request, const Caller &caller)
             if (!outcome.reached) {
                 // Nothing reached the model (a PDF that does not open): the hour keeps its place.
                 RateLimit::giveBack(*store, hourKey, at);
-                return Response::json(200, readingFailure(outcome.error));
+                return Response::json(200, functionRefusal(outcome.error));
             }
             const double cost =
                 (double(outcome.inputTokens) * priceIn + double(outcome.outputTokens) * priceOut) / 1e6;
@@ -485,7 +480,7 @@ Response SketchReader::read(const Request &request, const Caller &caller)
                            {"ok", outcome.result.has_value()},
                            {"error", outcome.error ? Json(outcome.error) : Json()}});
             if (!outcome.result)
-                return Response::json(200, readingFailure(outcome.error ? outcome.error : "failed"));
+                return Response::json(200, functionRefusal(outcome.error ? outcome.error : "failed"));
             return Response::json(200, Json{{"ok", true}, {"result", *outcome.result}});
         };
     };

@@ -15,7 +15,8 @@ Q_LOGGING_CATEGORY(lcSocialGraph, "mirovel.backend.social.graph")
 
 namespace {
 
-/** The post's media addresses in order; entries that are no text are left out. */
+/** The post's media addresses in order; entries that are no text are left out. A picture post
+ *  without media goes out with its cover. */
 QStringList postMedia(const Json &post)
 {
     QStringList media;
@@ -25,6 +26,8 @@ QStringList postMedia(const Json &post)
                 media << QString::fromStdString(entry.get<std::string>());
         }
     }
+    if (media.isEmpty() && textOf(post, "kind") != u"reel" && !textOf(post, "cover").isEmpty())
+        media << textOf(post, "cover");
     return media;
 }
 
@@ -204,9 +207,7 @@ ChannelOutcome SocialGraph::publishFacebook(const Json &post) const
 {
     const QString kind = textOf(post, "kind");
     const QString caption = textOf(post, "caption_fb");
-    QStringList media = postMedia(post);
-    if (media.isEmpty() && kind != u"reel" && !textOf(post, "cover").isEmpty())
-        media << textOf(post, "cover");
+    const QStringList media = postMedia(post);
     if (media.isEmpty())
         return ChannelOutcome::failed(kNoMedia);
     auto done = [this](const QString &id) {
@@ -267,9 +268,7 @@ ChannelOutcome SocialGraph::publishInstagram(const Json &post) const
 {
     const QString kind = textOf(post, "kind");
     const std::string caption = textOf(post, "caption_ig").toStdString();
-    QStringList media = postMedia(post);
-    if (media.isEmpty() && kind != u"reel" && !textOf(post, "cover").isEmpty())
-        media << textOf(post, "cover");
+    const QStringList media = postMedia(post);
     if (media.isEmpty())
         return ChannelOutcome::failed(kNoMedia);
     const QString mediaPath = m_igUserId + QStringLiteral("/media");

@@ -28,11 +28,6 @@ std::string channelColumn(const char *channel, const char *suffix)
     return std::string(channel) + suffix;
 }
 
-Json socialFailure(const char *code)
-{
-    return Json{{"ok", false}, {"error", code}};
-}
-
 bool isChosen(const Json &post, const char *channel)
 {
     const Json flag = post.value(channelColumn("to_", channel), Json());
@@ -72,6 +67,13 @@ Json postAsRead(Json row)
     return row;
 }
 
+/** The post, locked for the rest of the transaction; nothing when it is gone. */
+std::optional<Json> lockedPost(Store &store, const QString &id)
+{
+    lockRow(store, kPosts, QStringLiteral("id"), id);
+    return selectRow(store, kPosts, QStringLiteral("id = ?"), {id});
+}
+
 /** A claimed post and the channels this run sends it to. */
 struct SocialClaim
 {
@@ -90,22 +92,21 @@ enum class ClaimBy { Operator, Task };
 std::variant<SocialClaim, Json> claimPost(Store &store, const QString &id, bool force, ClaimBy by)
 {
     return store.transaction([&]() -> std::variant<SocialClaim, Json> {
-        lockRow(store, kPosts, QStringLiteral("id"), id);
-        std::optional<Json> row = selectRow(store, kPosts, QStringLiteral("id = ?"), {id});
+        std::optional<Json> row = lockedPost(store, id);
         if (!row)
-            return socialFailure("not_found");
+            return functionRefusal("not_found");
         const QString status = textOf(*row, "status");
         if (status == u"publishing")
             return Json{{"ok", true}, {"posts", Json::array()}};
         if (status == u"published")
-            return socialFailure("already_published");
+            return functionRefusal("already_published");
         const QDateTime now = store.now();
         if (by == ClaimBy::Task) {
             const QDateTime due = QDateTime::fromString(textOf(*row, "due_at"), Qt::ISODateWithMs);
             const bool manual = row->value("manual", Json()) == Json(true);
             if (status == u"failed" || status == u"skipped" || manual || !due.isValid() || due > now ||
                 due < now.addSecs(-3600 * SocialPublisher::kAutomaticHours))
-                return socialFailure("not_due");
+                return functionRefusal("not_due");
         }
         SocialClaim claim;
         Json values{{"status", "publishing"}, {"publishing_since", Store::timestampText(now).toStdString()}};
@@ -118,7 +119,7 @@ std::variant<SocialClaim, Json> claimPost(Store &store, const QString &id, bool 
                 values[channelColumn(channel, suffix)] = nullptr;
         }
         if (claim.channels.isEmpty())
-            return socialFailure("no_channel");
+            return functionRefusal("no_channel");
         if (claim.channels.contains("ig"))
             values["ig_container"] = nullptr;
         updateRows(store, kPosts, values, QStringLiteral("id = ?"), {id});
@@ -143,8 +144,7 @@ ChannelOutcomes sendPost(const SocialGraph &graph, const SocialClaim &claim)
 Json settlePost(Store &store, const QString &id, const ChannelOutcomes &outcomes)
 {
     return store.transaction([&]() -> Json {
-        lockRow(store, kPosts, QStringLiteral("id"), id);
-        std::optional<Json> row = selectRow(store, kPosts, QStringLiteral("id = ?"), {id});
+        std::optional<Json> row = lockedPost(store, id);
         if (!row)
             return Json();
         Json values = Json::object();
@@ -191,8 +191,7 @@ void storeAccount(Store &store, const GraphAccount &account)
 void endStalled(Store &store, const QString &id)
 {
     store.transaction([&] {
-        lockRow(store, kPosts, QStringLiteral("id"), id);
-        std::optional<Json> row = selectRow(store, kPosts, QStringLiteral("id = ?"), {id});
+        std::optional<Json> row = lockedPost(store, id);
         if (!row || textOf(*row, "status") != u"publishing")
             return;
         const QDateTime now = store.now();
@@ -256,14 +255,14 @@ Response SocialPublisher::call(const Request &request, const Caller &caller)
     const Json body = parseFunctionBody(request.body);
     const QString action = textOf(body, "action");
     if (action != u"status" && action != u"publish")
-        return Response::json(200, socialFailure("unknown_action"));
+        return Response::json(200, functionRefusal("unknown_action"));
     const std::optional<SocialGraph> graph = SocialGraph::fromSettings(m_settings);
     if (!graph)
-        return Response::json(200, socialFailure("not_configured"));
+        return Response::json(200, functionRefusal("not_configured"));
     Store *store = &m_store;
 
     if (action == u"status") {
-        Response waiting = Response::json(200, socialFailure("failed"));
+        Response waiting = Response::json(200, functionRefusal("failed"));
         waiting.outside = [graph = *graph, store]() -> std::function<Response()> {
             const GraphAccount account = graph.account();
             return [store, account] {
@@ -278,20 +277,20 @@ Response SocialPublisher::call(const Request &request, const Caller &caller)
     const QString id = textOf(body, "id");
     const bool force = body.value("force", Json()) == Json(true);
     if (id.isEmpty())
-        return Response::json(200, socialFailure("not_found"));
+        return Response::json(200, functionRefusal("not_found"));
     std::variant<SocialClaim, Json> claimed = claimPost(m_store, id, force, ClaimBy::Operator);
     if (const Json *refusal = std::get_if<Json>(&claimed))
         return Response::json(200, *refusal);
     auto claim = std::make_shared<const SocialClaim>(std::get<SocialClaim>(std::move(claimed)));
     // Until the completion below writes, the post shows "publishing"; a service stopped meanwhile
     // leaves a claim that the task ends after kStalledMinutes.
-    Response waiting = Response::json(200, socialFailure("failed"));
+    Response waiting = Response::json(200, functionRefusal("failed"));
     waiting.outside = [graph = *graph, store, claim, id]() -> std::function<Response()> {
         const ChannelOutcomes outcomes = sendPost(graph, *claim);
         return [store, id, outcomes] {
             const Json row = settlePost(*store, id, outcomes);
             if (row.is_null())
-                return Response::json(200, socialFailure("not_found"));
+                return Response::json(200, functionRefusal("not_found"));
             return Response::json(200, Json{{"ok", true}, {"posts", Json::array({row})}});
         };
     };
