@@ -2,6 +2,7 @@
 
 #include "core/motion.h"
 #include "core/theme.h"
+#include "shared/formats.h"
 #include "shared/kit_paint.h"
 
 #include <QCursor>
@@ -332,6 +333,20 @@ MCell MCell::number(double value, const QString &shown)
     MCell cell;
     cell.text = shown;
     cell.sortValue = value;
+    cell.kind = MCellKind::number;
+    return cell;
+}
+
+MCell MCell::money(double value, core::ColorRole color)
+{
+    MCell cell = number(value, euro(value));
+    cell.color = color;
+    return cell;
+}
+
+MCell MCell::figure(const QString &text, core::ColorRole color)
+{
+    MCell cell = plain(text, color);
     cell.kind = MCellKind::number;
     return cell;
 }

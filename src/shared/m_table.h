@@ -66,6 +66,10 @@ struct MCell
     /** A row's name at weight 500 (stacked, without a second line); a faint "–" when it is empty. */
     static MCell name(const QString &text);
     static MCell number(double value, const QString &shown);
+    /** An amount in euros in the figures' style, sorted by its value. */
+    static MCell money(double value, core::ColorRole color = core::ColorRole::ink);
+    /** A text in the figures' style (a document's number, a date), sorted by its text. */
+    static MCell figure(const QString &text, core::ColorRole color = core::ColorRole::ink);
     static MCell chip(const QString &text, core::ColorRole color, core::ColorRole background,
                       const QVariant &sortValue = {});
     static MCell button(const QString &text, const QIcon &icon);

@@ -27,13 +27,6 @@ MCell dayCell(const std::optional<QDate> &day, ColorRole color = ColorRole::ink2
     return cell;
 }
 
-MCell moneyCell(double value, ColorRole color = ColorRole::ink)
-{
-    MCell cell = MCell::number(value, shared::euro(value));
-    cell.color = color;
-    return cell;
-}
-
 /** The company's invoices with their customer's name and phone; `open` asks the service for the
  *  unpaid and partly paid ones alone. */
 QCoro::Task<std::vector<Json>> readInvoices(data::Repo &repo, bool open)
@@ -99,9 +92,9 @@ shared::TablePage<Json> *makeInvoiceList(data::Repo &repo, std::function<QDateTi
                  return MCell::chip(look.text, look.color, look.background, int(state));
              }},
         {.col = {s.total(), 1, 120, true},
-         .cell = [](const Json &row) { return moneyCell(rowMoney(row, "total")); }},
+         .cell = [](const Json &row) { return MCell::money(rowMoney(row, "total")); }},
         {.col = {texts::paid(s), 1, 120, true},
-         .cell = [](const Json &row) { return moneyCell(rowMoney(row, "paid")); }},
+         .cell = [](const Json &row) { return MCell::money(rowMoney(row, "paid")); }},
     });
     return list;
 }
@@ -153,7 +146,7 @@ DebtsTab::DebtsTab(data::Repo &repo, std::function<QDateTime()> now,
          .cell =
              [now](const Debt &debt) {
                  const bool late = debt.oldestDue && isOverdue(*debt.oldestDue, now());
-                 return moneyCell(debt.owed, late ? ColorRole::danger : ColorRole::ink);
+                 return MCell::money(debt.owed, late ? ColorRole::danger : ColorRole::ink);
              }},
     });
 

@@ -69,13 +69,6 @@ QString percent(double share)
     return QString::number(qint64(std::llround(share * 100))) + QLatin1Char('%');
 }
 
-MCell moneyCell(double value, ColorRole color)
-{
-    MCell cell = MCell::number(value, shared::euro(value));
-    cell.color = color;
-    return cell;
-}
-
 MCell marginChip(double margin)
 {
     if (margin >= 0.25)
@@ -89,19 +82,17 @@ QList<MCell> tableRow(const Job &job)
 {
     MCell customer = MCell::plain(job.customer);
     customer.stacked = true; // medium weight, cut with an ellipsis
-    const MCell real = job.hasRealCost ? moneyCell(job.realCost(), job.realCost() > job.planned * kOverrun
-                                                                       ? ColorRole::danger
-                                                                       : ColorRole::ink2)
+    const MCell real = job.hasRealCost ? MCell::money(job.realCost(), job.realCost() > job.planned * kOverrun
+                                                                          ? ColorRole::danger
+                                                                          : ColorRole::ink2)
                                        : MCell::plain(QStringLiteral("–"), ColorRole::ink2);
     const double profit = job.profit();
-    MCell number = MCell::number(0, job.number);
-    number.sortValue = job.number;
-    return {number,
+    return {MCell::figure(job.number),
             customer,
-            moneyCell(job.sale, ColorRole::ink),
-            moneyCell(job.planned, ColorRole::ink2),
+            MCell::money(job.sale, ColorRole::ink),
+            MCell::money(job.planned, ColorRole::ink2),
             real,
-            moneyCell(profit, profit >= 0 ? ColorRole::ink : ColorRole::danger),
+            MCell::money(profit, profit >= 0 ? ColorRole::ink : ColorRole::danger),
             marginChip(job.margin())};
 }
 

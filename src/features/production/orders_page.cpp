@@ -193,12 +193,7 @@ void OrdersPage::setColumns()
     const QPointer<shared::TablePage<data::OrderRow>> list(m_list);
     m_list->setColumns({
         {.col = {s.number(), 1, 130, false},
-         .cell =
-             [](const data::OrderRow &order) {
-                 MCell cell = MCell::number(0, order.number);
-                 cell.sortValue = order.number;
-                 return cell;
-             },
+         .cell = [](const data::OrderRow &order) { return MCell::figure(order.number); },
          .narrowCol = MCol{s.number(), 2, std::nullopt, false}},
         {.col = {s.customer(), 3, std::nullopt, false},
          .cell =

@@ -28,25 +28,10 @@ using core::MText;
 using shared::MCell;
 using shared::MCol;
 
-/** A text in the figures' style (an order number). */
-MCell figureText(const QString &text, ColorRole color = ColorRole::ink)
-{
-    MCell cell = MCell::plain(text, color);
-    cell.kind = shared::MCellKind::number;
-    return cell;
-}
-
 MCell chipCell(const Json &order)
 {
     const PoChip chip = poChip(data::textOrEmpty(order, "status"), l10n::currentS());
     return MCell::chip(chip.text, chip.color, chip.background);
-}
-
-MCell moneyCell(double value, ColorRole color = ColorRole::ink)
-{
-    MCell cell = MCell::number(value, shared::euro(value));
-    cell.color = color;
-    return cell;
 }
 
 shared::MButton *headButton(const QString &name, const QString &label, const QIcon &icon,
@@ -74,13 +59,13 @@ QWidget *linesTable(const std::vector<Json> &lines, bool editable, const Purchas
         const double received = data::realOr(line, "received_qty");
         MCell article = MCell::plain(data::textOrEmpty(line, "description"));
         article.stacked = true;
-        MCell price = moneyCell(data::realOr(line, "unit_cost"), ColorRole::ink2);
+        MCell price = MCell::money(data::realOr(line, "unit_cost"), ColorRole::ink2);
         MCell got = MCell::number(received, shared::qtyText(received));
         got.color = received >= qty ? ColorRole::success : ColorRole::ink3;
         rows.append({article,
                      MCell::number(qty, shared::qtyText(qty) + QLatin1Char(' ') +
                                             unitText(data::textOrEmpty(line, "unit").toStdString())),
-                     price, moneyCell(lineAmount(line)), got});
+                     price, MCell::money(lineAmount(line)), got});
     }
     auto *table = new shared::MTable(parent);
     table->setObjectName(QStringLiteral("poLines"));
@@ -117,7 +102,7 @@ shared::TablePage<Json> *makePurchaseOrderList(data::Repo &repo, std::function<v
 
     list->setColumns({
         {.col = {s.number(), 1, 130, false},
-         .cell = [](const Json &row) { return figureText(data::textOrEmpty(row, "number")); }},
+         .cell = [](const Json &row) { return MCell::figure(data::textOrEmpty(row, "number")); }},
         {.col = {texts::supplier(s), 3, std::nullopt, false},
          .cell =
              [](const Json &row) {
@@ -127,15 +112,15 @@ shared::TablePage<Json> *makePurchaseOrderList(data::Repo &repo, std::function<v
          .cell =
              [](const Json &row) {
                  const std::optional<QDateTime> created = data::optionalTime(row, "created_at");
-                 MCell cell = figureText(created ? l10n::dateText(*created, l10n::currentS().lang())
-                                                 : QStringLiteral("–"),
-                                         ColorRole::ink2);
+                 MCell cell = MCell::figure(created ? l10n::dateText(*created, l10n::currentS().lang())
+                                                    : QStringLiteral("–"),
+                                            ColorRole::ink2);
                  cell.sortValue = created ? QVariant(*created) : QVariant();
                  return cell;
              }},
         {.col = {s.status(), 1, 130, false}, .cell = chipCell},
         {.col = {s.total(), 1, 130, true},
-         .cell = [](const Json &row) { return moneyCell(data::realOr(row, "total")); }},
+         .cell = [](const Json &row) { return MCell::money(data::realOr(row, "total")); }},
     });
     return list;
 }
