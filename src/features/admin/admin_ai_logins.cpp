@@ -1,4 +1,5 @@
 #include "core/text_styles.h"
+#include "data/row_reading.h"
 #include "features/admin/admin_avatar.h"
 #include "features/admin/admin_device.h"
 #include "features/admin/admin_icons.h"
@@ -98,7 +99,7 @@ public:
                 const qint64 n = adminInt(adminField(row, "calls"));
                 const double c = adminReal(adminField(row, "cost"));
                 rows.append(
-                    {shared::MCell::plain(adminText(adminField(row, "name"))),
+                    {shared::MCell::plain(data::textOrEmpty(row, "name")),
                      shared::MCell::number(double(n), QString::number(n)),
                      shared::MCell::number(c, adminDollars(c, 3)),
                      shared::MCell::plain(adminAgo(s, adminTime(adminField(row, "last")), page.now()))});
@@ -120,8 +121,8 @@ public:
             QList<QList<shared::MCell>> rows;
             for (const Json &row : users) {
                 const shared::MCell who =
-                    adminWho(adminText(adminField(row, "name")), adminText(adminField(row, "email")), true);
-                const QString company = adminText(adminField(row, "company"));
+                    adminWho(data::textOrEmpty(row, "name"), data::textOrEmpty(row, "email"), true);
+                const QString company = data::textOrEmpty(row, "company");
                 const qint64 n = adminInt(adminField(row, "ai_calls"));
                 const double c = adminReal(adminField(row, "ai_cost"));
                 rows.append(
@@ -170,12 +171,12 @@ QWidget *opensList(AdminPage &page, const QList<Json> &opens)
                                       {QStringLiteral("Kur"), 1, 120, true}});
         QList<QList<shared::MCell>> rows;
         for (const Json &row : opens) {
-            const QString platform = adminText(adminField(row, "platform"));
-            const QString agent = adminText(adminField(row, "user_agent"));
+            const QString platform = data::textOrEmpty(row, "platform");
+            const QString agent = data::textOrEmpty(row, "user_agent");
             rows.append(
                 {shared::MCell::button(QString(), adminDeviceIcon(adminDeviceKind(platform, agent))),
-                 shared::MCell::plain(adminText(adminField(row, "email"))),
-                 shared::MCell::plain(adminText(adminField(row, "company")), ColorRole::ink2),
+                 shared::MCell::plain(data::textOrEmpty(row, "email")),
+                 shared::MCell::plain(data::textOrEmpty(row, "company"), ColorRole::ink2),
                  shared::MCell::plain(adminDevice(platform, agent), ColorRole::ink3),
                  shared::MCell::plain(adminStamp(adminTime(adminField(row, "created_at")), page.now()),
                                       ColorRole::ink2)});

@@ -2,6 +2,7 @@
 
 #include "core/text_styles.h"
 #include "core/theme.h"
+#include "data/row_reading.h"
 #include "features/admin/admin_values.h"
 #include "shared/flow_layout.h"
 #include "shared/m_label.h"
@@ -211,7 +212,7 @@ void AdminBars::showLegend()
         m_day->setText(QStringLiteral("30 ditë"));
         return;
     }
-    const QDate day = QDate::fromString(adminText(adminField(m_rows[*m_hovered], "day")), Qt::ISODate);
+    const QDate day = QDate::fromString(data::textOrEmpty(m_rows[*m_hovered], "day"), Qt::ISODate);
     m_day->setText(adminDate(day.isValid() ? std::optional(QDateTime(day, QTime(0, 0))) : std::nullopt));
 }
 

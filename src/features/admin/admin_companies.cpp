@@ -1,4 +1,5 @@
 #include "core/text_styles.h"
+#include "data/row_reading.h"
 #include "features/admin/admin_filters.h"
 #include "features/admin/admin_page.h"
 #include "features/admin/admin_sections.h"
@@ -51,9 +52,9 @@ public:
         // The text each company is searched in and its times, read once per load: a keystroke of the
         // search parses no time.
         for (const Json &company : m_companies) {
-            m_haystacks << QStringList{adminText(adminField(company, "name")),
-                                       adminText(adminField(company, "owner_email")),
-                                       adminText(adminField(company, "city"))}
+            m_haystacks << QStringList{data::textOrEmpty(company, "name"),
+                                       data::textOrEmpty(company, "owner_email"),
+                                       data::textOrEmpty(company, "city")}
                                .join(QLatin1Char(' '))
                                .toLower();
             m_created << adminTime(adminField(company, "created_at"));
@@ -89,13 +90,13 @@ public:
         connect(m_email, &QAbstractButton::clicked, this, [this] {
             QStringList owners;
             for (const Json &company : targets())
-                owners << adminText(adminField(company, "owner_email"));
+                owners << data::textOrEmpty(company, "owner_email");
             m_page.email(owners, audience(), QStringLiteral("Përshëndetje {name},\n\n"));
         });
         connect(m_push, &QAbstractButton::clicked, this, [this] {
             QStringList ids;
             for (const Json &company : targets())
-                ids << adminText(adminField(company, "id"));
+                ids << data::textOrEmpty(company, "id");
             m_page.push(ids, audience());
         });
         connect(m_clear, &QAbstractButton::clicked, this, [this] {
@@ -171,13 +172,13 @@ public:
         rows.reserve(m_shown.size());
         for (int index : m_shown) {
             const Json &company = m_companies[index];
-            const bool isTicked = state.pickedCompanies.contains(adminText(adminField(company, "id")));
-            shared::MCell name = shared::MCell::plain(adminText(adminField(company, "name")));
+            const bool isTicked = state.pickedCompanies.contains(data::textOrEmpty(company, "id"));
+            shared::MCell name = shared::MCell::plain(data::textOrEmpty(company, "name"));
             name.stacked = true;
-            QString owner = adminText(adminField(company, "owner_email"));
+            QString owner = data::textOrEmpty(company, "owner_email");
             if (owner.isEmpty())
                 owner = QStringLiteral("–");
-            const QString city = adminText(adminField(company, "city"));
+            const QString city = data::textOrEmpty(company, "city");
             name.detail = city.isEmpty() ? owner : owner + QStringLiteral(" · ") + city;
             const qint64 quotes = adminInt(adminField(company, "quotes"));
             const qint64 members = adminInt(adminField(company, "members"));
@@ -200,7 +201,7 @@ private:
             return m_shown;
         QList<int> ticked;
         for (int index : m_shown)
-            if (picked.contains(adminText(adminField(m_companies[index], "id"))))
+            if (picked.contains(data::textOrEmpty(m_companies[index], "id")))
                 ticked << index;
         return ticked;
     }
@@ -223,7 +224,7 @@ private:
     {
         if (row < 0 || row >= m_shown.size())
             return;
-        const QString id = adminText(adminField(m_companies[m_shown[row]], "id"));
+        const QString id = data::textOrEmpty(m_companies[m_shown[row]], "id");
         QSet<QString> &picked = m_page.state().pickedCompanies;
         if (!picked.remove(id))
             picked.insert(id);

@@ -3,6 +3,7 @@
 #include "core/text_styles.h"
 #include "core/theme.h"
 #include "data/operator_calls.h"
+#include "data/row_reading.h"
 #include "features/admin/admin_avatar.h"
 #include "features/admin/admin_device.h"
 #include "features/admin/admin_icons.h"
@@ -299,7 +300,7 @@ QCoro::Task<> CompanyDetail::load()
 {
     QPointer<CompanyDetail> self(this);
     data::OperatorCalls &calls = m_page->calls();
-    const Json params{{"p_company", adminText(adminField(m_company, "id")).toStdString()}};
+    const Json params{{"p_company", data::textOrEmpty(m_company, "id").toStdString()}};
     Json detail;
     QString failure;
     try {
@@ -353,10 +354,10 @@ void CompanyDetail::closeThen(After after)
 
 QWidget *CompanyDetail::header()
 {
-    const QString name = adminText(adminField(m_company, "name"));
-    const QString owner = adminText(adminField(m_company, "owner_email"));
-    const QString id = adminText(adminField(m_company, "id"));
-    const bool suspended = adminText(adminField(m_company, "status")) == u"suspended";
+    const QString name = data::textOrEmpty(m_company, "name");
+    const QString owner = data::textOrEmpty(m_company, "owner_email");
+    const QString id = data::textOrEmpty(m_company, "id");
+    const bool suspended = data::textOrEmpty(m_company, "status") == u"suspended";
     auto *bar = new QWidget(this);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
@@ -446,10 +447,10 @@ QWidget *CompanyDetail::summary()
     const QDateTime now = m_page->now();
     const auto orDash = [](const QString &text) { return text.isEmpty() ? QStringLiteral("–") : text; };
     const QList<std::pair<QString, QString>> lines{
-        {QStringLiteral("Pronari"), orDash(adminText(adminField(m_company, "owner_email")))},
-        {QStringLiteral("Qyteti · tel."), orDash(adminText(adminField(m_company, "city"))) +
+        {QStringLiteral("Pronari"), orDash(data::textOrEmpty(m_company, "owner_email"))},
+        {QStringLiteral("Qyteti · tel."), orDash(data::textOrEmpty(m_company, "city")) +
                                               QStringLiteral(" · ") +
-                                              orDash(adminText(adminField(m_company, "phone")))},
+                                              orDash(data::textOrEmpty(m_company, "phone"))},
         {QStringLiteral("Regjistruar"), adminStamp(adminTime(adminField(m_company, "created_at")), now)},
         {QStringLiteral("Kyçja e fundit"), adminStamp(adminTime(adminField(m_company, "last_sign_in")), now)},
         {QStringLiteral("Aktiviteti i fundit"),
@@ -493,8 +494,8 @@ QWidget *CompanyDetail::members(const Json &detail)
     QPointer<AdminPage> target = m_page;
     for (int i = 0; i < rows.size(); ++i) {
         const Json &member = rows[i];
-        const QString name = adminText(adminField(member, "name")).trimmed();
-        const QString email = adminText(adminField(member, "email"));
+        const QString name = data::textOrEmpty(member, "name").trimmed();
+        const QString email = data::textOrEmpty(member, "email");
         auto *line = new QWidget(list);
         line->setObjectName(QStringLiteral("member_%1").arg(i));
         auto *row = new QHBoxLayout(line);
@@ -559,14 +560,14 @@ QWidget *CompanyDetail::logins(const Json &detail)
     } else {
         QList<Entry *> list;
         for (const Json &open : opens) {
-            const QString platform = adminText(adminField(open, "platform"));
-            const QString agent = adminText(adminField(open, "user_agent"));
+            const QString platform = data::textOrEmpty(open, "platform");
+            const QString agent = data::textOrEmpty(open, "user_agent");
             QString device = adminDevice(platform, agent);
-            const QString version = adminText(adminField(open, "app_version"));
+            const QString version = data::textOrEmpty(open, "app_version");
             if (!version.isEmpty())
                 device += QStringLiteral(" · v") + version;
             list << new Entry(adminDeviceIcon(adminDeviceKind(platform, agent)),
-                              adminText(adminField(open, "email")), device,
+                              data::textOrEmpty(open, "email"), device,
                               adminStamp(adminTime(adminField(open, "created_at")), now), nullptr);
         }
         page->add(entries("opensList", list));
@@ -581,12 +582,12 @@ QWidget *CompanyDetail::logins(const Json &detail)
     } else {
         QList<Entry *> list;
         for (const Json &session : sessions) {
-            const QString agent = adminText(adminField(session, "user_agent"));
-            QString ip = adminText(adminField(session, "ip"));
+            const QString agent = data::textOrEmpty(session, "user_agent");
+            QString ip = data::textOrEmpty(session, "ip");
             if (ip.isEmpty())
                 ip = QStringLiteral("–");
             list << new Entry(
-                adminDeviceIcon(adminDeviceKind(QString(), agent)), adminText(adminField(session, "email")),
+                adminDeviceIcon(adminDeviceKind(QString(), agent)), data::textOrEmpty(session, "email"),
                 adminDevice(QString(), agent) + QStringLiteral(" · IP ") + ip + QStringLiteral(" · nisur ") +
                     adminStamp(adminTime(adminField(session, "created_at")), now),
                 adminStamp(adminTime(adminField(session, "updated_at")), now), nullptr);
@@ -627,14 +628,14 @@ QWidget *CompanyDetail::ai(const Json &detail)
     const QDateTime now = m_page->now();
     QList<Entry *> list;
     for (const Json &row : rows) {
-        QString email = adminText(adminField(row, "email"));
+        QString email = data::textOrEmpty(row, "email");
         if (email.isEmpty())
             email = QStringLiteral("–");
         list << new Entry(adminIcon(AdminIcon::sparkle),
                           email + QStringLiteral(" · ") +
                               adminDollars(adminReal(adminField(row, "cost_usd")), 4),
                           QStringLiteral("%1 · %2 · %3 → %4 tokena")
-                              .arg(adminText(adminField(row, "feature")), adminText(adminField(row, "model")))
+                              .arg(data::textOrEmpty(row, "feature"), data::textOrEmpty(row, "model"))
                               .arg(adminInt(adminField(row, "input_tokens")))
                               .arg(adminInt(adminField(row, "output_tokens"))),
                           adminStamp(adminTime(adminField(row, "created_at")), now), nullptr);
@@ -654,11 +655,11 @@ QWidget *CompanyDetail::activity(const Json &detail)
     const QDateTime now = m_page->now();
     QList<Entry *> list;
     for (const Json &row : rows) {
-        const QString entity = adminText(adminField(row, "entity"));
+        const QString entity = data::textOrEmpty(row, "entity");
         list << new Entry(entityIcon(entity),
                           adminEntityName(entity) + QStringLiteral(" · ") +
-                              adminActionName(adminText(adminField(row, "action"))),
-                          adminText(adminField(row, "email")),
+                              adminActionName(data::textOrEmpty(row, "action")),
+                          data::textOrEmpty(row, "email"),
                           adminStamp(adminTime(adminField(row, "created_at")), now), nullptr);
     }
     page->add(entries("activityList", list));

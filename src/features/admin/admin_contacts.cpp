@@ -1,4 +1,5 @@
 #include "core/text_styles.h"
+#include "data/row_reading.h"
 #include "features/admin/admin_page.h"
 #include "features/admin/admin_sections.h"
 #include "features/admin/admin_values.h"
@@ -46,21 +47,20 @@ public:
             row->setSpacing(12);
             auto *lines = new QVBoxLayout;
             lines->setSpacing(4);
-            auto *who = new shared::MLabel(adminText(adminField(contact, "name")) + QStringLiteral(" · ") +
-                                               adminText(adminField(contact, "company")),
+            auto *who = new shared::MLabel(data::textOrEmpty(contact, "name") + QStringLiteral(" · ") +
+                                               data::textOrEmpty(contact, "company"),
                                            MText::weight(MText::body(), 500), ColorRole::ink, card);
             who->setWordWrap(true);
             lines->addWidget(who);
-            const QString email = adminText(adminField(contact, "email"));
+            const QString email = data::textOrEmpty(contact, "email");
             auto *details = new shared::MLabel(
-                QStringList{email, adminText(adminField(contact, "phone")),
-                            adminText(adminField(contact, "kind")),
+                QStringList{email, data::textOrEmpty(contact, "phone"), data::textOrEmpty(contact, "kind"),
                             adminAgo(s, adminTime(adminField(contact, "created_at")), page.now())}
                     .join(QStringLiteral(" · ")),
                 MText::bodyS(), ColorRole::ink3, card);
             details->setWordWrap(true);
             lines->addWidget(details);
-            const QString message = adminText(adminField(contact, "message"));
+            const QString message = data::textOrEmpty(contact, "message");
             if (!message.trimmed().isEmpty()) {
                 auto *text = new shared::MLabel(message, MText::body(), ColorRole::ink2, card);
                 text->setObjectName(QStringLiteral("contactMessage"));

@@ -1,4 +1,5 @@
 #include "core/text_styles.h"
+#include "data/row_reading.h"
 #include "features/admin/admin_page.h"
 #include "features/admin/admin_sections.h"
 #include "features/admin/admin_table.h"
@@ -90,8 +91,8 @@ public:
         QStringList owners;
         QStringList ids;
         for (const Json &company : companies) {
-            owners << adminText(adminField(company, "owner_email"));
-            ids << adminText(adminField(company, "id"));
+            owners << data::textOrEmpty(company, "owner_email");
+            ids << data::textOrEmpty(company, "id");
         }
         AdminPage *target = &page;
         connect(mail, &QAbstractButton::clicked, this, [target, owners] {
@@ -132,11 +133,11 @@ public:
             rows.append(
                 {shared::MCell::plain(adminAgo(s, adminTime(adminField(message, "created_at")), page.now()),
                                       ColorRole::ink3),
-                 shared::MCell::plain(adminText(adminField(message, "channel")) == QLatin1String("push")
+                 shared::MCell::plain(data::textOrEmpty(message, "channel") == QLatin1String("push")
                                           ? QStringLiteral("Push")
                                           : QStringLiteral("E-mail")),
-                 shared::MCell::plain(adminText(adminField(message, "subject"))),
-                 shared::MCell::plain(adminText(adminField(message, "audience")), ColorRole::ink3),
+                 shared::MCell::plain(data::textOrEmpty(message, "subject")),
+                 shared::MCell::plain(data::textOrEmpty(message, "audience"), ColorRole::ink3),
                  shared::MCell::number(double(recipients), QString::number(recipients))});
         }
         log->setRows(rows);

@@ -1,6 +1,7 @@
 #include "features/admin/admin_page.h"
 
 #include "data/operator_calls.h"
+#include "data/row_reading.h"
 #include "features/admin/admin_company_dialog.h"
 #include "features/admin/admin_mail.h"
 #include "features/admin/admin_values.h"
@@ -202,9 +203,9 @@ void AdminPage::openCompany(const Json &company)
 
 void AdminPage::setCompanyStatus(const Json &company, const QString &status)
 {
-    const Json params{{"p_company", adminText(adminField(company, "id")).toStdString()},
+    const Json params{{"p_company", data::textOrEmpty(company, "id").toStdString()},
                       {"p_status", status.toStdString()}};
-    const QString name = adminText(adminField(company, "name"));
+    const QString name = data::textOrEmpty(company, "name");
     data::OperatorCalls *calls = &m_calls;
     run([calls,
          params]() -> QCoro::Task<> { co_await calls->call(QStringLiteral("admin_update_company"), params); },

@@ -1,5 +1,7 @@
 #include "core/text_styles.h"
 #include "core/theme.h"
+#include "data/row_reading.h"
+#include "engine/json_read.h"
 #include "features/admin/admin_dialog.h"
 #include "features/admin/admin_filters.h"
 #include "features/admin/admin_icons.h"
@@ -45,27 +47,17 @@ namespace {
 /** How often the open section looks again while a post is being published. */
 constexpr int kRefreshMs = 20000;
 
-bool isTrue(const Json &value)
-{
-    return value.is_boolean() && value.get<bool>();
-}
-
-QString text(const Json &post, const char *key)
-{
-    return adminText(adminField(post, key));
-}
-
 /** The service's own words for a refusal; a refusal without any still says what did not happen
  *  rather than showing an empty toast. */
 QString refusalText(const Json &reply, const QString &fallback)
 {
-    const QString error = text(reply, "error");
+    const QString error = data::textOrEmpty(reply, "error");
     return error.trimmed().isEmpty() ? fallback : error;
 }
 
 QIcon kindIcon(const Json &post)
 {
-    const QString kind = text(post, "kind");
+    const QString kind = data::textOrEmpty(post, "kind");
     if (kind == QLatin1String("carousel"))
         return publishIcon(PublishIcon::carousel);
     if (kind == QLatin1String("reel"))
@@ -193,8 +185,8 @@ public:
             channels->addSpacing(16);
             return toggle;
         };
-        m_toFb = addSwitch("socialToFb", QStringLiteral("Facebook"), isTrue(adminField(post, "to_fb")));
-        m_toIg = addSwitch("socialToIg", QStringLiteral("Instagram"), isTrue(adminField(post, "to_ig")));
+        m_toFb = addSwitch("socialToFb", QStringLiteral("Facebook"), engine::isTrue(post, "to_fb"));
+        m_toIg = addSwitch("socialToIg", QStringLiteral("Instagram"), engine::isTrue(post, "to_ig"));
         channels->addStretch(1);
         column->addLayout(channels);
 
@@ -208,9 +200,10 @@ public:
             column->addWidget(edit);
             return edit;
         };
-        m_ig =
-            addCaption("socialCaptionIg", QStringLiteral("Teksti për Instagram"), text(post, "caption_ig"));
-        m_fb = addCaption("socialCaptionFb", QStringLiteral("Teksti për Facebook"), text(post, "caption_fb"));
+        m_ig = addCaption("socialCaptionIg", QStringLiteral("Teksti për Instagram"),
+                          data::textOrEmpty(post, "caption_ig"));
+        m_fb = addCaption("socialCaptionFb", QStringLiteral("Teksti për Facebook"),
+                          data::textOrEmpty(post, "caption_fb"));
         m_message = new shared::MLabel(MText::bodyS(), ColorRole::danger, this);
         m_message->setObjectName(QStringLiteral("socialEditMessage"));
         m_message->setWordWrap(true);
@@ -310,7 +303,7 @@ public:
 private:
     // ---- data -------------------------------------------------------------------------------
 
-    bool autoPublish() const { return m_account && isTrue(adminField(*m_account, "auto_publish")); }
+    bool autoPublish() const { return m_account && engine::isTrue(*m_account, "auto_publish"); }
     SocialStand stand(const Json &post) const { return socialStand(post, autoPublish(), m_now()); }
 
     bool anyPublishing() const
@@ -318,7 +311,7 @@ private:
         if (!m_posts)
             return false;
         return std::any_of(m_posts->begin(), m_posts->end(), [](const Json &post) {
-            return text(post, "status") == QLatin1String("publishing");
+            return data::textOrEmpty(post, "status") == QLatin1String("publishing");
         });
     }
 
@@ -327,7 +320,7 @@ private:
     {
         if (m_posts)
             for (const Json &post : *m_posts)
-                if (text(post, "id") == id)
+                if (data::textOrEmpty(post, "id") == id)
                     return post;
         return fallback;
     }
@@ -467,7 +460,8 @@ private:
         auto *title = new shared::MLabel(name, MText::weight(MText::body(), 600), ColorRole::ink, heading);
         title->setObjectName(QStringLiteral("socialDayName"));
         line->addWidget(title);
-        auto *theme = new ElidedLabel(text(first, "theme"), MText::bodyS(), ColorRole::ink3, heading);
+        auto *theme =
+            new ElidedLabel(data::textOrEmpty(first, "theme"), MText::bodyS(), ColorRole::ink3, heading);
         theme->setObjectName(QStringLiteral("socialDayTheme"));
         line->addWidget(theme, 1);
         return heading;
@@ -475,18 +469,18 @@ private:
 
     QWidget *row(const Json &post, SocialStand state)
     {
-        const QString id = text(post, "id");
+        const QString id = data::textOrEmpty(post, "id");
         auto *card = new PostRow([this, post] { openDetail(post); }, m_content);
         card->setObjectName(QStringLiteral("social-") + id);
         card->setRadius(12);
         auto *line = new QHBoxLayout(card);
         line->setContentsMargins(10, 8, 12, 8);
         line->setSpacing(12);
-        const QString kind = text(post, "kind");
+        const QString kind = data::textOrEmpty(post, "kind");
         const bool crop = kind == QLatin1String("reel") || kind == QLatin1String("story");
-        QString picture = text(post, "thumb");
+        QString picture = data::textOrEmpty(post, "thumb");
         if (picture.isEmpty())
-            picture = text(post, "cover");
+            picture = data::textOrEmpty(post, "cover");
         line->addWidget(new AdminPicture(picture, QSize(48, 60), crop, kindIcon(post), card));
         const std::optional<QDateTime> due = socialDue(post);
         auto *clock = new shared::MLabel(due ? socialClock(*due) : QStringLiteral("–"), MText::num(),
@@ -495,8 +489,8 @@ private:
         line->addWidget(clock);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(3);
-        auto *title =
-            new ElidedLabel(text(post, "title"), MText::weight(MText::body(), 500), ColorRole::ink, card);
+        auto *title = new ElidedLabel(data::textOrEmpty(post, "title"), MText::weight(MText::body(), 500),
+                                      ColorRole::ink, card);
         title->setObjectName(QStringLiteral("socialTitle"));
         lines->addWidget(title);
         auto *meta = new QHBoxLayout;
@@ -505,7 +499,7 @@ private:
         icon->setPixmap(kindIcon(post).pixmap(14, 14));
         meta->addWidget(icon);
         QStringList parts{socialKindName(post)};
-        const QString pillar = text(post, "pillar");
+        const QString pillar = data::textOrEmpty(post, "pillar");
         if (!pillar.isEmpty() && kind != QLatin1String("story"))
             parts << pillar;
         if (!adminField(post, "caption_li").is_null())
@@ -558,11 +552,12 @@ private:
         if (checked) {
             auto *facts = new QHBoxLayout;
             facts->setSpacing(28);
-            const QString user = text(account, "ig_username");
+            const QString user = data::textOrEmpty(account, "ig_username");
             const std::optional<QDateTime> expires = adminTime(adminField(account, "token_expires_at"));
             const QList<std::pair<QString, QString>> values{
-                {QStringLiteral("Faqja në Facebook"),
-                 text(account, "page_name").isEmpty() ? QStringLiteral("–") : text(account, "page_name")},
+                {QStringLiteral("Faqja në Facebook"), data::textOrEmpty(account, "page_name").isEmpty()
+                                                          ? QStringLiteral("–")
+                                                          : data::textOrEmpty(account, "page_name")},
                 {QStringLiteral("Instagram"),
                  user.isEmpty() ? QStringLiteral("–") : QStringLiteral("@") + user},
                 {QStringLiteral("Tokeni"),
@@ -587,7 +582,7 @@ private:
             never->setWordWrap(true);
             column->addWidget(never);
         }
-        const QString error = text(account, "error");
+        const QString error = data::textOrEmpty(account, "error");
         if (!error.isEmpty()) {
             auto *failure = new shared::MLabel(error, MText::bodyS(), ColorRole::danger, card);
             failure->setObjectName(QStringLiteral("socialAccountError"));
@@ -595,8 +590,8 @@ private:
             column->addWidget(failure);
         }
         const bool anyDone = std::any_of(m_posts->begin(), m_posts->end(), [](const Json &post) {
-            return text(post, "fb_state") == QLatin1String("done") ||
-                   text(post, "ig_state") == QLatin1String("done");
+            return data::textOrEmpty(post, "fb_state") == QLatin1String("done") ||
+                   data::textOrEmpty(post, "ig_state") == QLatin1String("done");
         });
         if (checked && error.isEmpty() && !anyDone) {
             auto *hint = new shared::MLabel(
@@ -648,7 +643,7 @@ private:
         body->setObjectName(QStringLiteral("socialDetail"));
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
-        const QString id = text(post, "id");
+        const QString id = data::textOrEmpty(post, "id");
         QPointer<AdminDialogBody> holder(body);
         auto inner = std::make_shared<QPointer<QWidget>>();
         auto fill = [this, holder, column, inner, id, post] {
@@ -678,7 +673,7 @@ private:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
         const SocialStand state = stand(post);
-        const QString id = text(post, "id");
+        const QString id = data::textOrEmpty(post, "id");
         const std::optional<QDateTime> due = socialDue(post);
 
         auto *head = new QHBoxLayout;
@@ -691,7 +686,8 @@ private:
                                         MText::bodyS(), ColorRole::ink3, content);
         when->setObjectName(QStringLiteral("socialDetailWhen"));
         titles->addWidget(when);
-        auto *title = new shared::MLabel(text(post, "title"), MText::headingM(), ColorRole::ink, content);
+        auto *title =
+            new shared::MLabel(data::textOrEmpty(post, "title"), MText::headingM(), ColorRole::ink, content);
         title->setObjectName(QStringLiteral("socialDetailTitle"));
         title->setWordWrap(true);
         titles->addWidget(title);
@@ -730,17 +726,16 @@ private:
                 }
             column->addWidget(notice);
         }
-        const QString note = text(post, "note");
+        const QString note = data::textOrEmpty(post, "note");
         if (!note.isEmpty()) {
             auto *shown = new shared::MLabel(note, MText::body(), ColorRole::ink2, content);
             shown->setObjectName(QStringLiteral("socialNote"));
             shown->setWordWrap(true);
             column->addWidget(shown);
         }
-        if (!isTrue(adminField(post, "manual")))
+        if (!engine::isTrue(post, "manual"))
             for (const auto &[code, name] : {std::pair{"fb", "Facebook"}, std::pair{"ig", "Instagram"}})
-                if (isTrue(
-                        adminField(post, (QStringLiteral("to_") + QLatin1String(code)).toUtf8().constData())))
+                if (engine::isTrue(post, (QStringLiteral("to_") + QLatin1String(code)).toUtf8().constData()))
                     column->addLayout(result(post, QLatin1String(code), QLatin1String(name), content));
         for (const auto &[key, name] :
              {std::pair{"caption_ig", "Instagram"}, std::pair{"caption_fb", "Facebook"},
@@ -790,10 +785,10 @@ private:
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
         const QStringList media = socialStrings(adminField(post, "media"));
-        if (text(post, "kind") == QLatin1String("reel")) {
-            QString cover = text(post, "cover");
+        if (data::textOrEmpty(post, "kind") == QLatin1String("reel")) {
+            QString cover = data::textOrEmpty(post, "cover");
             if (cover.isEmpty())
-                cover = text(post, "thumb");
+                cover = data::textOrEmpty(post, "thumb");
             AdminPicture *picture = AdminPicture::fitting(cover, 240, strip);
             if (!media.isEmpty()) {
                 auto *play =
@@ -820,15 +815,14 @@ private:
     QLayout *result(const Json &post, const QString &code, const QString &name, QWidget *parent)
     {
         auto field = [&post, &code](const char *suffix) {
-            return adminText(adminField(post, (code + QLatin1String(suffix)).toUtf8().constData()));
+            return data::textOrEmpty(post, (code + QLatin1String(suffix)).toUtf8().constData());
         };
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
         auto *channel = new shared::MLabel(name, MText::body(), ColorRole::ink3, parent);
         channel->setFixedWidth(92);
         line->addWidget(channel);
-        const QString state =
-            adminText(adminField(post, (code + QLatin1String("_state")).toUtf8().constData()));
+        const QString state = data::textOrEmpty(post, (code + QLatin1String("_state")).toUtf8().constData());
         QString shown = QStringLiteral("Në pritje");
         if (state == QLatin1String("done"))
             shown = QStringLiteral("U postua");
@@ -895,7 +889,7 @@ private:
         flow->setContentsMargins(0, 4, 0, 0);
         flow->setSpacing(8);
         flow->addStretch(1);
-        const QString id = text(post, "id");
+        const QString id = data::textOrEmpty(post, "id");
         const bool busy = m_publishing.contains(id);
         auto add = [&](const char *name, const QString &label, shared::MButtonKind kind, const QIcon &icon,
                        std::function<void()> run) {
@@ -940,7 +934,7 @@ private:
             });
         }
         if (state == SocialStand::skipped ||
-            (state == SocialStand::published && isTrue(adminField(post, "manual"))))
+            (state == SocialStand::published && engine::isTrue(post, "manual")))
             add("socialReplan", QStringLiteral("Ktheje në plan"), shared::MButtonKind::secondary, {},
                 [this, post] {
                     Json values = Json::object();
@@ -959,7 +953,7 @@ private:
 
     void update(const Json &post, const Json &values, const QString &done)
     {
-        save(QPointer<SocialSection>(this), text(post, "id"), values, done);
+        save(QPointer<SocialSection>(this), data::textOrEmpty(post, "id"), values, done);
     }
 
     static QCoro::Task<> save(QPointer<SocialSection> self, QString id, Json values, QString done)
@@ -981,8 +975,8 @@ private:
 
     static QCoro::Task<> publish(QPointer<SocialSection> self, Json post)
     {
-        const bool force = text(post, "status") == QLatin1String("failed");
-        const QString title = text(post, "title");
+        const bool force = data::textOrEmpty(post, "status") == QLatin1String("failed");
+        const QString title = data::textOrEmpty(post, "title");
         const QString question =
             force ? QStringLiteral("Ta provojmë prapë?") : QStringLiteral("Ta postojmë tani?");
         const QString explain =
@@ -996,7 +990,7 @@ private:
         const bool confirmed = co_await adminConfirm(self, question, explain, action);
         if (!self || !confirmed)
             co_return;
-        const QString id = text(post, "id");
+        const QString id = data::textOrEmpty(post, "id");
         self->m_publishing.insert(id);
         self->render();
         SocialBackend *backend = self->m_backend.get();
@@ -1023,7 +1017,7 @@ private:
             co_return;
         }
         const Json &posts = adminField(reply, "posts");
-        if (!isTrue(adminField(reply, "ok"))) {
+        if (!engine::isTrue(reply, "ok")) {
             shared::showMToast(self, refusalText(reply, QStringLiteral("Nuk u postua")), true);
         } else if (posts.is_array() && !posts.empty()) {
             const Json &stored = posts[0];
@@ -1031,17 +1025,17 @@ private:
                 shared::showMToast(self, QStringLiteral("Nuk u postua (the reply holds no post)"), true);
                 co_return;
             }
-            const QString status = text(stored, "status");
+            const QString status = data::textOrEmpty(stored, "status");
             if (status == QLatin1String("published")) {
                 shared::showMToast(self, QStringLiteral("U postua."));
             } else if (status == QLatin1String("publishing")) {
                 shared::showMToast(self, QStringLiteral("Video po përpunohet te Meta. Del për pak minuta."));
             } else {
                 QStringList errors;
-                if (!text(stored, "fb_error").isEmpty())
-                    errors << QStringLiteral("Facebook: ") + text(stored, "fb_error");
-                if (!text(stored, "ig_error").isEmpty())
-                    errors << QStringLiteral("Instagram: ") + text(stored, "ig_error");
+                if (!data::textOrEmpty(stored, "fb_error").isEmpty())
+                    errors << QStringLiteral("Facebook: ") + data::textOrEmpty(stored, "fb_error");
+                if (!data::textOrEmpty(stored, "ig_error").isEmpty())
+                    errors << QStringLiteral("Instagram: ") + data::textOrEmpty(stored, "ig_error");
                 shared::showMToast(self, errors.join(QStringLiteral(" · ")), true);
             }
         } else {
@@ -1076,7 +1070,7 @@ private:
             co_await self->load();
             if (!self)
                 co_return;
-            if (isTrue(adminField(reply, "ok")))
+            if (engine::isTrue(reply, "ok"))
                 shared::showMToast(self, QStringLiteral("Lidhja me Meta punon."));
             else
                 shared::showMToast(self, refusalText(reply, QStringLiteral("Nuk u kontrollua")), true);
@@ -1113,13 +1107,13 @@ private:
             QString body = QStringLiteral("Nuk ka postime në pritje.");
             if (!pending.isEmpty()) {
                 const QDateTime first = *socialDue(pending.first());
-                body =
-                    QStringLiteral(
-                        "%1 postime dalin vetë në Facebook dhe Instagram, secili në orën e vet.\n\n"
-                        "I pari: %2 në %3\n%4\n\n"
-                        "Story-t me sondazh ose link dhe LinkedIn-i mbeten me dorë.")
-                        .arg(pending.size())
-                        .arg(socialDayName(first.date()), socialClock(first), text(pending.first(), "title"));
+                body = QStringLiteral(
+                           "%1 postime dalin vetë në Facebook dhe Instagram, secili në orën e vet.\n\n"
+                           "I pari: %2 në %3\n%4\n\n"
+                           "Story-t me sondazh ose link dhe LinkedIn-i mbeten me dorë.")
+                           .arg(pending.size())
+                           .arg(socialDayName(first.date()), socialClock(first),
+                                data::textOrEmpty(pending.first(), "title"));
             }
             const bool confirmed = co_await adminConfirm(
                 self, QStringLiteral("Ta ndezim postimin automatik?"), body, QStringLiteral("Ndize"));

@@ -1,5 +1,7 @@
 #include "core/text_styles.h"
 #include "data/operator_calls.h"
+#include "data/row_reading.h"
+#include "engine/json_read.h"
 #include "features/admin/admin_filters.h"
 #include "features/admin/admin_mail.h"
 #include "features/admin/admin_page.h"
@@ -33,8 +35,7 @@ const QString kLastLine = QStringLiteral("Për çdo pyetje, thjesht përgjigjuni
 
 bool isConfirmed(const Json &row)
 {
-    const Json &confirmed = adminField(row, "confirmed");
-    return confirmed.is_boolean() && confirmed.get<bool>();
+    return engine::isTrue(row, "confirmed");
 }
 
 /** The e-mail filter: "all" keeps every row, "sent" the rows the operator wrote to, "none" the others. */
@@ -75,7 +76,7 @@ void confirmAll(AdminPage *page, QList<Json> rows, QString corrected, bool corre
                                           : QStringLiteral("%1 llogari u konfirmuan").arg(rows.size());
     OperatorMail mail;
     mail.subject = QStringLiteral("Llogaria juaj në Mirovel është gati");
-    mail.body = confirmationBody(adminText(adminField(rows.first(), "email")).toLower(),
+    mail.body = confirmationBody(data::textOrEmpty(rows.first(), "email").toLower(),
                                  correction ? corrected : QString());
     mail.button = QStringLiteral("Hyr në Mirovel");
     mail.link = AdminPage::webAppUrl();
@@ -92,7 +93,7 @@ void confirmAll(AdminPage *page, QList<Json> rows, QString corrected, bool corre
             QStringList recipients;
             QString failure;
             for (const Json &row : rows) {
-                const Json params{{"p_user", adminText(adminField(row, "id")).toStdString()},
+                const Json params{{"p_user", data::textOrEmpty(row, "id").toStdString()},
                                   {"p_email", corrected.isEmpty() ? Json() : Json(corrected.toStdString())}};
                 try {
                     const Json address = co_await scope.wait(
@@ -140,7 +141,7 @@ QCoro::Task<> confirmSignups(QPointer<AdminPage> page, QList<Json> rows, bool fi
         const QList<shared::F> fields{shared::F{
             .key = QStringLiteral("email"), .label = QStringLiteral("E-maili i saktë"), .required = true}};
         shared::FormOptions options;
-        options.initial = {{QStringLiteral("email"), adminText(adminField(rows.first(), "email"))}};
+        options.initial = {{QStringLiteral("email"), data::textOrEmpty(rows.first(), "email")}};
         options.saveLabel = QStringLiteral("Ruaj dhe konfirmo");
         const std::optional<shared::FormValues> values =
             co_await shared::showForm(page, fields, QStringLiteral("Ndrysho e-mailin dhe konfirmo"), options);
@@ -151,7 +152,7 @@ QCoro::Task<> confirmSignups(QPointer<AdminPage> page, QList<Json> rows, bool fi
         const bool one = rows.size() == 1;
         const QString title = one ? QStringLiteral("Të konfirmohet llogaria?")
                                   : QStringLiteral("Të konfirmohen %1 llogari?").arg(rows.size());
-        const QString who = one ? adminText(adminField(rows.first(), "email"))
+        const QString who = one ? data::textOrEmpty(rows.first(), "email")
                                 : QStringLiteral("Të gjithë të pakonfirmuarit në listë");
         auto *body = new shared::MLabel(
             who + QStringLiteral(
@@ -170,13 +171,13 @@ QCoro::Task<> confirmSignups(QPointer<AdminPage> page, QList<Json> rows, bool fi
     }
     // A correction that only changes the letters' case is no correction.
     const bool correction =
-        !corrected.isEmpty() && corrected != adminText(adminField(rows.first(), "email")).toLower();
+        !corrected.isEmpty() && corrected != data::textOrEmpty(rows.first(), "email").toLower();
     confirmAll(page, rows, corrected, correction);
 }
 
 QCoro::Task<> deleteSignup(QPointer<AdminPage> page, Json row)
 {
-    const QString address = adminText(adminField(row, "email"));
+    const QString address = data::textOrEmpty(row, "email");
     auto *body = new shared::MLabel(
         address + QStringLiteral(" fshihet përgjithmonë. Personi mund të regjistrohet sërish."),
         MText::body(), ColorRole::ink2);
@@ -191,7 +192,7 @@ QCoro::Task<> deleteSignup(QPointer<AdminPage> page, Json row)
     if (!page || !yes || !*yes)
         co_return;
     data::OperatorCalls *calls = &page->calls();
-    const Json params{{"p_user", adminText(adminField(row, "id")).toStdString()}};
+    const Json params{{"p_user", data::textOrEmpty(row, "id").toStdString()}};
     page->run(
         [calls, params]() -> QCoro::Task<> {
             co_await calls->call(QStringLiteral("admin_delete_signup"), params);
@@ -292,7 +293,7 @@ public:
         connect(m_table, &AdminTable::rowTapped, this, [this](int row) {
             const QList<Json> rows = shown();
             if (row >= 0 && row < rows.size())
-                m_page.email({adminText(adminField(rows[row], "email"))}, QStringLiteral("stuck:one"),
+                m_page.email({data::textOrEmpty(rows[row], "email")}, QStringLiteral("stuck:one"),
                              QStringLiteral("Përshëndetje {name},\n\n"));
         });
         connect(m_table, &AdminTable::buttonTapped, this, [this](int row, int column) {
@@ -361,9 +362,9 @@ public:
         QList<QList<shared::MCell>> cells;
         for (const Json &row : rows) {
             const bool confirmed = isConfirmed(row);
-            const QString name = adminText(adminField(row, "name"));
+            const QString name = data::textOrEmpty(row, "name");
             const bool mailed = adminInt(adminField(row, "emails")) >= 1;
-            cells.append({shared::MCell::plain(adminText(adminField(row, "email"))),
+            cells.append({shared::MCell::plain(data::textOrEmpty(row, "email")),
                           shared::MCell::plain(name.isEmpty() ? QStringLiteral("–") : name, ColorRole::ink2),
                           shared::MCell::plain(confirmed ? QStringLiteral("Po") : QStringLiteral("Jo"),
                                                confirmed ? ColorRole::success : ColorRole::danger),
@@ -397,7 +398,7 @@ private:
         QStringList list;
         for (const Json &row : shown())
             if (isConfirmed(row) == confirmed)
-                list << adminText(adminField(row, "email"));
+                list << data::textOrEmpty(row, "email");
         return list;
     }
 

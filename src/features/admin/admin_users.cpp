@@ -1,4 +1,5 @@
 #include "core/text_styles.h"
+#include "data/row_reading.h"
 #include "features/admin/admin_avatar.h"
 #include "features/admin/admin_company_dialog.h"
 #include "features/admin/admin_filters.h"
@@ -88,8 +89,8 @@ Person personOf(const Json &row)
     // A company present but empty is still a company.
     person.hasCompany = adminField(row, "company").is_string();
     person.confirmed = adminField(row, "confirmed") == Json(true);
-    person.haystack = QStringList{adminText(adminField(row, "email")), adminText(adminField(row, "name")),
-                                  adminText(adminField(row, "company"))}
+    person.haystack = QStringList{data::textOrEmpty(row, "email"), data::textOrEmpty(row, "name"),
+                                  data::textOrEmpty(row, "company")}
                           .join(QLatin1Char(' '))
                           .toLower();
     return person;
@@ -139,7 +140,7 @@ public:
             QStringList addresses;
             addresses.reserve(m_shown.size());
             for (int index : std::as_const(m_shown))
-                addresses << adminText(adminField(*m_people[index].row, "email"));
+                addresses << data::textOrEmpty(*m_people[index].row, "email");
             m_page.email(addresses, QStringLiteral("users:") + adminPeopleFilterName(m_page.state().people),
                          QStringLiteral("Përshëndetje {name},\n\n"));
         });
@@ -156,7 +157,7 @@ public:
         m_table->setTappable(true);
         connect(m_table, &AdminTable::rowTapped, this, [this](int row) {
             if (row >= 0 && row < m_shown.size())
-                m_page.email({adminText(adminField(*m_people[m_shown[row]].row, "email"))},
+                m_page.email({data::textOrEmpty(*m_people[m_shown[row]].row, "email")},
                              QStringLiteral("user"), QStringLiteral("Përshëndetje {name},\n\n"));
         });
         column->addWidget(m_table);
@@ -193,13 +194,12 @@ public:
         for (int index : std::as_const(m_shown)) {
             const Person &person = m_people[index];
             const Json &row = *person.row;
-            const QString company = adminText(adminField(row, "company"));
+            const QString company = data::textOrEmpty(row, "company");
             const qint64 opens = adminInt(adminField(row, "opens"));
             const double cost = adminReal(adminField(row, "ai_cost"));
             const bool mailed = adminInt(adminField(row, "emails")) >= 1;
             rows.append(
-                {adminWho(adminText(adminField(row, "name")), adminText(adminField(row, "email")),
-                          person.confirmed),
+                {adminWho(data::textOrEmpty(row, "name"), data::textOrEmpty(row, "email"), person.confirmed),
                  shared::MCell::plain(person.hasCompany ? company + QStringLiteral(" · ") +
                                                               adminRoleName(adminField(row, "role"))
                                                         : QStringLiteral("—"),

@@ -1,20 +1,13 @@
 #include "features/admin/social_model.h"
 
+#include "data/row_reading.h"
+#include "engine/json_read.h"
 #include "features/admin/admin_values.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 
 namespace mirovel::features::admin {
-
-namespace {
-
-bool isTrue(const Json &value)
-{
-    return value.is_boolean() && value.get<bool>();
-}
-
-} // namespace
 
 std::optional<QDateTime> socialDue(const Json &post)
 {
@@ -23,7 +16,7 @@ std::optional<QDateTime> socialDue(const Json &post)
 
 SocialStand socialStand(const Json &post, bool autoPublish, const QDateTime &now)
 {
-    const QString status = adminText(adminField(post, "status"));
+    const QString status = data::textOrEmpty(post, "status");
     if (status == QLatin1String("publishing"))
         return SocialStand::publishing;
     if (status == QLatin1String("published"))
@@ -32,7 +25,7 @@ SocialStand socialStand(const Json &post, bool autoPublish, const QDateTime &now
         return SocialStand::failed;
     if (status == QLatin1String("skipped"))
         return SocialStand::skipped;
-    if (isTrue(adminField(post, "manual")))
+    if (engine::isTrue(post, "manual"))
         return SocialStand::manual;
     const std::optional<QDateTime> due = socialDue(post);
     if (!due)
@@ -75,7 +68,7 @@ QList<Json> socialSorted(QList<Json> posts)
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
         if (a.first != b.first)
             return a.first < b.first;
-        return adminText(adminField(a.second, "id")) < adminText(adminField(b.second, "id"));
+        return data::textOrEmpty(a.second, "id") < data::textOrEmpty(b.second, "id");
     });
     QList<Json> sorted;
     sorted.reserve(keyed.size());
@@ -132,7 +125,7 @@ QStringList socialStrings(const Json &value)
 
 QString socialKindName(const Json &post)
 {
-    const QString kind = adminText(adminField(post, "kind"));
+    const QString kind = data::textOrEmpty(post, "kind");
     const qsizetype media = socialStrings(adminField(post, "media")).size();
     if (kind == QLatin1String("carousel"))
         return QStringLiteral("Carousel · %1").arg(media);
@@ -146,9 +139,9 @@ QString socialKindName(const Json &post)
 QString socialChannels(const Json &post)
 {
     QStringList channels;
-    if (isTrue(adminField(post, "to_fb")))
+    if (engine::isTrue(post, "to_fb"))
         channels << QStringLiteral("Facebook");
-    if (isTrue(adminField(post, "to_ig")))
+    if (engine::isTrue(post, "to_ig"))
         channels << QStringLiteral("Instagram");
     return channels.join(QStringLiteral(" dhe "));
 }
