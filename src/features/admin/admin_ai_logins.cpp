@@ -2,7 +2,6 @@
 #include "data/row_reading.h"
 #include "features/admin/admin_avatar.h"
 #include "features/admin/admin_device.h"
-#include "features/admin/admin_icons.h"
 #include "features/admin/admin_page.h"
 #include "features/admin/admin_sections.h"
 #include "features/admin/admin_table.h"
@@ -72,7 +71,7 @@ public:
             kpi->setObjectName(QLatin1String(name));
             flow->addWidget(kpi);
         };
-        tile("aiMonth", adminIcon(AdminIcon::sparkle), QStringLiteral("Këtë muaj"),
+        tile("aiMonth", shell::shellIcon(QStringLiteral("sparkle")), QStringLiteral("Këtë muaj"),
              adminDollars(adminReal(adminField(insights, "ai_month")), 2),
              QStringLiteral("Claude Haiku 5.5"));
         tile("aiTotal", shell::shellIcon(QStringLiteral("dashboard")), QStringLiteral("Gjithsej"),

@@ -631,7 +631,7 @@ QWidget *CompanyDetail::ai(const Json &detail)
         QString email = data::textOrEmpty(row, "email");
         if (email.isEmpty())
             email = QStringLiteral("–");
-        list << new Entry(adminIcon(AdminIcon::sparkle),
+        list << new Entry(shell::shellIcon(QStringLiteral("sparkle")),
                           email + QStringLiteral(" · ") +
                               adminDollars(adminReal(adminField(row, "cost_usd")), 4),
                           QStringLiteral("%1 · %2 · %3 → %4 tokena")

@@ -3,7 +3,6 @@
 #include "shared/kit_icons.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace mirovel::features::admin {
 
@@ -22,18 +21,6 @@ QIcon adminIcon(AdminIcon icon)
             p.drawLine(QPointF(8.5, 3.5), QPointF(8.5, 7));
             p.drawLine(QPointF(15.5, 3.5), QPointF(15.5, 7));
             p.drawRect(QRectF(8, 13, 3, 3));
-        });
-    case AdminIcon::sparkle:
-        return shared::strokeIcon([](QPainter &p) {
-            QPainterPath star;
-            star.moveTo(11, 3);
-            star.quadTo(11.5, 10, 19, 11);
-            star.quadTo(11.5, 12, 11, 19);
-            star.quadTo(10.5, 12, 3, 11);
-            star.quadTo(10.5, 10, 11, 3);
-            p.drawPath(star);
-            p.drawLine(QPointF(18.5, 3.5), QPointF(18.5, 7.5));
-            p.drawLine(QPointF(16.5, 5.5), QPointF(20.5, 5.5));
         });
     case AdminIcon::receipt:
         return shared::strokeIcon([](QPainter &p) {

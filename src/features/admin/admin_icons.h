@@ -5,7 +5,7 @@
 namespace mirovel::features::admin {
 
 /** Line icons of the back office that neither the kit nor the shell draws. */
-enum class AdminIcon { bolt, calendar, sparkle, receipt, menu };
+enum class AdminIcon { bolt, calendar, receipt, menu };
 
 QIcon adminIcon(AdminIcon icon);
 

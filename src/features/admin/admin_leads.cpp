@@ -8,7 +8,7 @@
 #include "features/admin/admin_values.h"
 #include "features/admin/admin_view.h"
 #include "features/admin/leads_backend.h"
-#include "features/admin/publish_icons.h"
+#include "features/shell/shell_icons.h"
 #include "shared/m_button.h"
 #include "shared/m_chip.h"
 #include "shared/m_dialog.h"
@@ -145,7 +145,7 @@ public:
         body->addWidget(m_filters);
         m_write = new shared::MButton(QString(), shared::MButtonKind::secondary, m_body);
         m_write->setObjectName(QStringLiteral("leadsWrite"));
-        m_write->setIcon(publishIcon(PublishIcon::send));
+        m_write->setIcon(shell::shellIcon(QStringLiteral("send")));
         m_write->setButtonHeight(36);
         body->addWidget(m_write, 0, Qt::AlignLeft);
         connect(m_write, &QAbstractButton::clicked, this, [this] {

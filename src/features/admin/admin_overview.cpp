@@ -86,7 +86,7 @@ public:
         tile("overviewActive", adminIcon(AdminIcon::bolt), QStringLiteral("Aktivë 7 ditë"),
              QString::number(active), QStringLiteral("nga %1 përdorues").arg(people.size()), std::nullopt,
              go(AdminSection::users));
-        tile("overviewAi", adminIcon(AdminIcon::sparkle), QStringLiteral("AI këtë muaj"),
+        tile("overviewAi", shell::shellIcon(QStringLiteral("sparkle")), QStringLiteral("AI këtë muaj"),
              QLatin1Char('$') + QString::number(adminReal(adminField(insights, "ai_month")), 'f', 2),
              QStringLiteral("%1 lexime gjithsej")
                  .arg(adminInt(adminField(adminField(insights, "ai_total"), "calls"))),

@@ -13,6 +13,7 @@
 #include "features/admin/publish_icons.h"
 #include "features/admin/social_backend.h"
 #include "features/admin/social_model.h"
+#include "features/shell/shell_icons.h"
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
 #include "shared/m_card.h"
@@ -914,12 +915,12 @@ private:
                 });
         if (state == SocialStand::planned || state == SocialStand::late || state == SocialStand::failed) {
             const bool retry = state == SocialStand::failed;
-            shared::MButton *button =
-                add(retry ? "socialRetry" : "socialPublish",
-                    retry ? QStringLiteral("Provo prapë") : QStringLiteral("Posto tani"),
-                    shared::MButtonKind::accent,
-                    retry ? shared::kitIcon(shared::KitIcon::refresh) : publishIcon(PublishIcon::send),
-                    [this, post] { publish(QPointer<SocialSection>(this), post); });
+            shared::MButton *button = add(
+                retry ? "socialRetry" : "socialPublish",
+                retry ? QStringLiteral("Provo prapë") : QStringLiteral("Posto tani"),
+                shared::MButtonKind::accent,
+                retry ? shared::kitIcon(shared::KitIcon::refresh) : shell::shellIcon(QStringLiteral("send")),
+                [this, post] { publish(QPointer<SocialSection>(this), post); });
             button->setBusy(busy);
             button->setEnabled(!busy);
         }

@@ -3,7 +3,6 @@
 #include "shared/kit_icons.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace mirovel::features::admin {
 
@@ -12,10 +11,6 @@ namespace {
 void draw(PublishIcon icon, QPainter &p)
 {
     switch (icon) {
-    case PublishIcon::send: // a paper plane
-        p.drawPolygon(QPolygonF({QPointF(3, 11), QPointF(21, 3), QPointF(14, 21), QPointF(11, 13)}));
-        p.drawLine(QPointF(11, 13), QPointF(21, 3));
-        break;
     case PublishIcon::film:
         p.drawRoundedRect(QRectF(3, 4, 18, 16), 2, 2);
         p.drawLine(QPointF(7, 4), QPointF(7, 20));

@@ -5,7 +5,7 @@
 namespace mirovel::features::admin {
 
 /** Line icons of the back office's mail and social publishing, beyond the kit's own. */
-enum class PublishIcon { send, film, carousel, stories, image, play, openNew, copy, sync };
+enum class PublishIcon { film, carousel, stories, image, play, openNew, copy, sync };
 
 QIcon publishIcon(PublishIcon icon);
 
