@@ -121,12 +121,7 @@ void QuotesPage::setColumns()
     const QPointer<shared::TablePage<data::QuoteRow>> list(m_list);
     m_list->setColumns({
         {.col = {s.number(), 1, 120, false},
-         .cell =
-             [](const data::QuoteRow &quote) {
-                 MCell cell = MCell::number(0, quote.number);
-                 cell.sortValue = quote.number;
-                 return cell;
-             },
+         .cell = [](const data::QuoteRow &quote) { return MCell::figure(quote.number); },
          .narrowCol = MCol{s.number(), 2, std::nullopt, false}},
         {.col = {s.customer(), 3, std::nullopt, false},
          .cell =
