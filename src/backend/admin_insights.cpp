@@ -22,14 +22,6 @@ double costRounded(double dollars)
     return std::round(dollars * 10000.0) / 10000.0;
 }
 
-/** A stored time as a time, whichever form the store hands it in. */
-QDateTime timeOf(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime();
-    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-}
-
 } // namespace
 
 /** The rows are read since the first of the 30 days (or of the month, when earlier) and put into
@@ -44,20 +36,20 @@ Json Procedures::insightTotals()
     const QDate monthStart(today.year(), today.month(), 1);
     const QDate from = std::min(first, monthStart);
     const QString since = Store::timestampText(QDateTime(from, QTime(0, 0), local).toUTC());
-    // Where each day from `from` to today begins in the service's zone, so a row's day is found by
-    // its instant alone: converting thousands of times into a named zone one by one is slow.
-    QList<qint64> dayStarts;
+    // Where each day from `from` to today begins in the service's zone, as the wire text of that
+    // instant: times are read in that text, whose order is their order, so a row's day is found by
+    // comparing texts, without converting thousands of times into a named zone one by one.
+    QStringList dayStarts;
     for (QDate day = from; day <= today.addDays(1); day = day.addDays(1))
-        dayStarts << QDateTime(day, QTime(0, 0), local).toMSecsSinceEpoch();
+        dayStarts << Store::timestampText(QDateTime(day, QTime(0, 0), local));
     auto dayOf = [&](const QVariant &value) {
-        const QDateTime time = timeOf(value);
-        if (!time.isValid())
-            return QDate();
-        const auto next = std::upper_bound(dayStarts.cbegin(), dayStarts.cend(), time.toMSecsSinceEpoch());
-        if (next == dayStarts.cbegin() || next == dayStarts.cend())
+        const auto next = std::upper_bound(dayStarts.cbegin(), dayStarts.cend(), value.toString());
+        if (value.isNull() || next == dayStarts.cbegin() || next == dayStarts.cend())
             return QDate();
         return from.addDays(next - dayStarts.cbegin() - 1);
     };
+    const SqlDialect &sql = m_store.dialect();
+    const QString createdAt = sql.selectValue(QStringLiteral("created_at"), ColumnKind::Timestamp);
 
     // The latest openings with who made them and in which company.
     Json opens = Json::array();
@@ -78,8 +70,9 @@ Json Procedures::insightTotals()
 
     QHash<QDate, qint64> signups;
     {
-        StoreQuery rows =
-            m_store.exec(QStringLiteral("SELECT created_at FROM auth_users WHERE created_at >= ?"), {since});
+        StoreQuery rows = m_store.exec(QStringLiteral("SELECT ") + createdAt +
+                                           QStringLiteral(" FROM auth_users WHERE created_at >= ?"),
+                                       {since});
         while (rows.next())
             ++signups[dayOf(rows.value(0))];
     }
@@ -96,8 +89,9 @@ Json Procedures::insightTotals()
     }
     QHash<QDate, double> aiByDay;
     {
-        StoreQuery rows = m_store.exec(
-            QStringLiteral("SELECT created_at, cost_usd FROM ai_usage WHERE created_at >= ?"), {since});
+        StoreQuery rows = m_store.exec(QStringLiteral("SELECT ") + createdAt +
+                                           QStringLiteral(", cost_usd FROM ai_usage WHERE created_at >= ?"),
+                                       {since});
         while (rows.next())
             aiByDay[dayOf(rows.value(0))] += rows.value(1).toDouble();
     }

@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <unordered_map>
 
 namespace mirovel::backend {
 
@@ -189,8 +190,10 @@ Json Procedures::adminOverview(Context &context)
 Json Procedures::adminInsights(Context &context)
 {
     requireOperator(context);
-    // The first active company of each account, by when the membership began.
-    QHash<QString, std::pair<QString, QString>> firstCompany;
+    // The first active company of each account, by when the membership began. Keyed by account in
+    // maps that keep each key's hash: ids share long beginnings, and a map comparing keys on every
+    // probe (QHash does) spends most of its time in those comparisons.
+    std::unordered_map<QString, std::pair<std::string, std::string>> firstCompany;
     {
         StoreQuery rows = m_store.exec(
             QStringLiteral(
@@ -198,46 +201,64 @@ Json Procedures::adminInsights(Context &context)
                 "WHERE m.is_active = ? ORDER BY m.created_at, m.company_id"),
             {sqlBool(m_store, true)});
         while (rows.next())
-            if (!firstCompany.contains(rows.value(0).toString()))
-                firstCompany.insert(rows.value(0).toString(),
-                                    {rows.value(1).toString(), rows.value(2).toString()});
+            firstCompany.try_emplace(rows.value(0).toString(), rows.value(1).toString().toStdString(),
+                                     rows.value(2).toString().toStdString());
     }
-    const QHash<QString, qint64> opens = countsByKey(
-        m_store, QStringLiteral("SELECT user_id, COUNT(*) FROM app_opens WHERE user_id IS NOT NULL "
-                                "GROUP BY user_id"));
-    QHash<QString, std::pair<qint64, double>> ai;
+    std::unordered_map<QString, qint64> opens;
+    {
+        StoreQuery rows = m_store.exec(QStringLiteral(
+            "SELECT user_id, COUNT(*) FROM app_opens WHERE user_id IS NOT NULL GROUP BY user_id"));
+        while (rows.next())
+            opens.emplace(rows.value(0).toString(), rows.value(1).toLongLong());
+    }
+    std::unordered_map<QString, std::pair<qint64, double>> ai;
     {
         StoreQuery rows = m_store.exec(QStringLiteral("SELECT user_id, COUNT(*), SUM(cost_usd) FROM ai_usage "
                                                       "WHERE user_id IS NOT NULL GROUP BY user_id"));
         while (rows.next())
-            ai.insert(rows.value(0).toString(), {rows.value(1).toLongLong(), rows.value(2).toDouble()});
+            ai.emplace(rows.value(0).toString(),
+                       std::pair(rows.value(1).toLongLong(), rows.value(2).toDouble()));
     }
 
+    // Times are read as their wire text, so no store hands over twenty thousand times to convert.
+    const SqlDialect &sql = m_store.dialect();
+    const auto wireTime = [&](const char *column) {
+        return sql.selectValue(QLatin1String(column), ColumnKind::Timestamp);
+    };
+    StoreQuery accounts =
+        m_store.exec(QStringLiteral("SELECT u.id, p.full_name, u.email, ") + wireTime("u.created_at") +
+                     QStringLiteral(", u.email_confirmed_at, p.emails, ") + wireTime("p.emailed_at") +
+                     QStringLiteral(", ") + wireTime("p.last_seen") +
+                     QStringLiteral(" FROM auth_users u LEFT JOIN profiles p ON p.id = u.id "
+                                    "ORDER BY u.created_at DESC, u.id"));
     Json people = Json::array();
-    StoreQuery accounts = m_store.exec(
-        QStringLiteral("SELECT u.id, p.full_name, u.email, u.created_at, u.email_confirmed_at, p.emails, "
-                       "p.emailed_at, p.last_seen FROM auth_users u LEFT JOIN profiles p ON p.id = u.id "
-                       "ORDER BY u.created_at DESC, u.id"));
+    auto &list = people.get_ref<Json::array_t &>();
     while (accounts.next()) {
         const QString id = accounts.value(0).toString();
         const QString name = accounts.value(1).toString().trimmed();
-        const auto company = firstCompany.constFind(id);
-        const auto usage = ai.value(id);
-        people.push_back(Json{
-            {"id", adminText(id)},
-            {"name", name.isEmpty() ? Json() : Json(adminText(name))},
-            {"email", adminText(accounts.value(2).toString())},
-            {"company", company == firstCompany.constEnd() ? Json() : Json(adminText(company->first))},
-            {"role", company == firstCompany.constEnd() ? Json() : Json(adminText(company->second))},
-            {"opens", opens.value(id)},
-            {"ai_cost", std::round(usage.second * 10000.0) / 10000.0},
-            {"ai_calls", usage.first},
-            {"emails", accounts.value(5).toLongLong()},
-            {"emailed_at", storedTime(m_store, accounts.value(6))},
-            {"created_at", storedTime(m_store, accounts.value(3))},
-            {"last_seen", storedTime(m_store, accounts.value(7))},
-            {"confirmed", !accounts.value(4).isNull()},
-        });
+        const auto company = firstCompany.find(id);
+        const bool member = company != firstCompany.end();
+        const auto opened = opens.find(id);
+        const auto usage = ai.find(id);
+        const bool used = usage != ai.end();
+        // Thirteen fields in each of thousands of rows: appended without the object's key search.
+        Json row = Json::object();
+        auto &fields = fieldList(row);
+        fields.reserve(13);
+        fields.emplace_back("id", id.toStdString());
+        fields.emplace_back("name", name.isEmpty() ? Json() : Json(name.toStdString()));
+        fields.emplace_back("email", accounts.value(2).toString().toStdString());
+        fields.emplace_back("company", member ? Json(company->second.first) : Json());
+        fields.emplace_back("role", member ? Json(company->second.second) : Json());
+        fields.emplace_back("opens", opened == opens.end() ? 0 : opened->second);
+        fields.emplace_back("ai_cost", used ? std::round(usage->second.second * 10000.0) / 10000.0 : 0.0);
+        fields.emplace_back("ai_calls", used ? usage->second.first : 0);
+        fields.emplace_back("emails", accounts.value(5).toLongLong());
+        fields.emplace_back("emailed_at", storedText(accounts.value(6)));
+        fields.emplace_back("created_at", storedText(accounts.value(3)));
+        fields.emplace_back("last_seen", storedText(accounts.value(7)));
+        fields.emplace_back("confirmed", !accounts.value(4).isNull());
+        list.push_back(std::move(row));
     }
     Json insights = insightTotals();
     insights["people"] = std::move(people);

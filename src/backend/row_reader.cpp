@@ -138,7 +138,7 @@ Json RowReader::joinedRow(const SelectNode &node, const QList<const Column *> &c
     if (query.value(first + int(key - columns.cbegin())).isNull())
         return nullptr;
     Json row = Json::object();
-    auto &fields = static_cast<Json::object_t::Container &>(row.get_ref<Json::object_t &>());
+    auto &fields = fieldList(row);
     fields.reserve(size_t(columns.size()));
     for (int i = 0; i < columns.size(); ++i)
         fields.emplace_back(columns[i]->name.toStdString(),
@@ -267,7 +267,7 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
         // Keys are appended without a look-up: the fetched names are distinct, and the selected
         // columns come first in select order, which project() relies on.
         Json row = Json::object();
-        auto &fields = static_cast<Json::object_t::Container &>(row.get_ref<Json::object_t &>());
+        auto &fields = fieldList(row);
         fields.reserve(keys.size() + size_t(node.embeds.size()));
         for (int i = 0; i < columns.size(); ++i)
             fields.emplace_back(keys[size_t(i)], m_store.fromSql(*columns[i], query.value(i)));
@@ -374,11 +374,11 @@ bool RowReader::isIdentity(const SelectNode &node, size_t fetchedFields) const
 
 Json RowReader::project(const SelectNode &node, Json &row, bool consume) const
 {
-    auto &source = static_cast<Json::object_t::Container &>(row.get_ref<Json::object_t &>());
+    auto &source = fieldList(row);
     if (consume && isIdentity(node, source.size()))
         return std::move(row);
     Json out = Json::object();
-    auto &fields = static_cast<Json::object_t::Container &>(out.get_ref<Json::object_t &>());
+    auto &fields = fieldList(out);
     fields.reserve(size_t(node.entries.size()));
     size_t columnIndex = 0; // the selected columns lead the fetched row, in select order
     for (const SelectNode::Entry &entry : node.entries) {
