@@ -48,8 +48,7 @@ Json Procedures::insightTotals()
             return QDate();
         return from.addDays(next - dayStarts.cbegin() - 1);
     };
-    const SqlDialect &sql = m_store.dialect();
-    const QString createdAt = sql.selectValue(QStringLiteral("created_at"), ColumnKind::Timestamp);
+    const QString createdAt = wireTimeSql(m_store, QStringLiteral("created_at"));
 
     // The latest openings with who made them and in which company.
     Json opens = Json::array();

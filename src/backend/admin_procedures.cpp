@@ -61,6 +61,9 @@ Json Procedures::adminOverview(Context &context)
 {
     requireOperator(context);
     const QVariant yes = sqlBool(m_store, true);
+    const auto wireTime = [this](const char *expression) {
+        return wireTimeSql(m_store, QLatin1String(expression));
+    };
 
     const QHash<QString, qint64> members = countsByKey(
         m_store,
@@ -92,16 +95,18 @@ Json Procedures::adminOverview(Context &context)
     }
     QHash<QString, QVariant> lastActivity;
     {
-        StoreQuery rows = m_store.exec(QStringLiteral("SELECT company_id, MAX(created_at) FROM activity_log "
-                                                      "WHERE company_id IS NOT NULL GROUP BY company_id"));
+        StoreQuery rows = m_store.exec(QStringLiteral("SELECT company_id, ") + wireTime("MAX(created_at)") +
+                                       QStringLiteral(" FROM activity_log WHERE company_id IS NOT NULL "
+                                                      "GROUP BY company_id"));
         while (rows.next())
             lastActivity.insert(rows.value(0).toString(), rows.value(1));
     }
     QHash<QString, QVariant> lastSignIn;
     {
         StoreQuery rows =
-            m_store.exec(QStringLiteral("SELECT m.company_id, MAX(u.last_sign_in_at) FROM memberships m "
-                                        "JOIN auth_users u ON u.id = m.user_id GROUP BY m.company_id"));
+            m_store.exec(QStringLiteral("SELECT m.company_id, ") + wireTime("MAX(u.last_sign_in_at)") +
+                         QStringLiteral(" FROM memberships m JOIN auth_users u ON u.id = m.user_id "
+                                        "GROUP BY m.company_id"));
         while (rows.next())
             lastSignIn.insert(rows.value(0).toString(), rows.value(1));
     }
@@ -119,30 +124,32 @@ Json Procedures::adminOverview(Context &context)
     }
 
     Json companies = Json::array();
-    StoreQuery rows = m_store.exec(QStringLiteral(
-        "SELECT id, name, city, phone, created_at, status FROM companies ORDER BY created_at DESC, id"));
+    StoreQuery rows = m_store.exec(QStringLiteral("SELECT id, name, city, phone, ") + wireTime("created_at") +
+                                   QStringLiteral(", status FROM companies ORDER BY created_at DESC, id"));
     while (rows.next()) {
         const QString id = rows.value(0).toString();
         const auto quoted = quotes.value(id);
         const auto owner = ownerEmail.constFind(id);
-        companies.push_back(Json{
-            {"id", adminText(id)},
-            {"name", adminText(rows.value(1).toString())},
-            {"city", storedText(rows.value(2))},
-            {"phone", storedText(rows.value(3))},
-            {"created_at", storedTime(m_store, rows.value(4))},
-            {"status", adminText(rows.value(5).toString())},
-            {"owner_email", owner == ownerEmail.constEnd() ? Json() : Json(adminText(*owner))},
-            {"members", members.value(id)},
-            {"quotes", quoted.first},
-            {"orders", orders.value(id)},
-            {"invoices", invoices.value(id)},
-            {"customers", customers.value(id)},
-            {"quoted", engine::round2(quoted.second)},
-            {"revenue", engine::round2(revenue.value(id))},
-            {"last_activity", storedTime(m_store, lastActivity.value(id))},
-            {"last_sign_in", storedTime(m_store, lastSignIn.value(id))},
-        });
+        Json row = Json::object();
+        auto &fields = fieldList(row);
+        fields.reserve(16);
+        fields.emplace_back("id", adminText(id));
+        fields.emplace_back("name", adminText(rows.value(1).toString()));
+        fields.emplace_back("city", storedText(rows.value(2)));
+        fields.emplace_back("phone", storedText(rows.value(3)));
+        fields.emplace_back("created_at", storedTime(m_store, rows.value(4)));
+        fields.emplace_back("status", adminText(rows.value(5).toString()));
+        fields.emplace_back("owner_email", owner == ownerEmail.constEnd() ? Json() : Json(adminText(*owner)));
+        fields.emplace_back("members", members.value(id));
+        fields.emplace_back("quotes", quoted.first);
+        fields.emplace_back("orders", orders.value(id));
+        fields.emplace_back("invoices", invoices.value(id));
+        fields.emplace_back("customers", customers.value(id));
+        fields.emplace_back("quoted", engine::round2(quoted.second));
+        fields.emplace_back("revenue", engine::round2(revenue.value(id)));
+        fields.emplace_back("last_activity", storedTime(m_store, lastActivity.value(id)));
+        fields.emplace_back("last_sign_in", storedTime(m_store, lastSignIn.value(id)));
+        companies.push_back(std::move(row));
     }
 
     // Accounts with no membership at all, active or not, so that each can be deleted from the list;
@@ -153,13 +160,14 @@ Json Procedures::adminOverview(Context &context)
         stuckBinds.append(address);
     Json stuck = Json::array();
     StoreQuery accounts = m_store.exec(
-        QStringLiteral("SELECT u.id, p.full_name, u.email, u.created_at, u.email_confirmed_at, p.emails, "
-                       "p.emailed_at FROM auth_users u LEFT JOIN profiles p ON p.id = u.id "
-                       "WHERE NOT EXISTS (SELECT 1 FROM memberships m WHERE m.user_id = u.id)%1 "
-                       "ORDER BY u.created_at DESC, u.id LIMIT 1000")
-            .arg(operators.isEmpty()
-                     ? QString()
-                     : QStringLiteral(" AND u.email NOT IN (%1)").arg(placeholders(operators.size()))),
+        QStringLiteral("SELECT u.id, p.full_name, u.email, ") + wireTime("u.created_at") +
+            QStringLiteral(", u.email_confirmed_at, p.emails, ") + wireTime("p.emailed_at") +
+            QStringLiteral(" FROM auth_users u LEFT JOIN profiles p ON p.id = u.id "
+                           "WHERE NOT EXISTS (SELECT 1 FROM memberships m WHERE m.user_id = u.id)%1 "
+                           "ORDER BY u.created_at DESC, u.id LIMIT 1000")
+                .arg(operators.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" AND u.email NOT IN (%1)").arg(placeholders(operators.size()))),
         stuckBinds);
     while (accounts.next()) {
         const QString name = accounts.value(1).toString().trimmed();
@@ -221,9 +229,8 @@ Json Procedures::adminInsights(Context &context)
     }
 
     // Times are read as their wire text, so no store hands over twenty thousand times to convert.
-    const SqlDialect &sql = m_store.dialect();
-    const auto wireTime = [&](const char *column) {
-        return sql.selectValue(QLatin1String(column), ColumnKind::Timestamp);
+    const auto wireTime = [this](const char *expression) {
+        return wireTimeSql(m_store, QLatin1String(expression));
     };
     StoreQuery accounts =
         m_store.exec(QStringLiteral("SELECT u.id, p.full_name, u.email, ") + wireTime("u.created_at") +

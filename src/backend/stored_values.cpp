@@ -14,6 +14,11 @@ Json storedTime(const Store &store, const QVariant &value)
     return store.fromSql(timestamp, value);
 }
 
+QString wireTimeSql(const Store &store, const QString &expression)
+{
+    return store.dialect().selectValue(expression, ColumnKind::Timestamp);
+}
+
 Json storedText(const QVariant &value)
 {
     return value.isNull() ? Json() : Json(value.toString().toStdString());

@@ -2,6 +2,7 @@
 
 #include "engine/json.h"
 
+#include <QString>
 #include <QVariant>
 
 namespace mirovel::backend {
@@ -13,6 +14,10 @@ class Store;
 
 /** A stored time as the wire writes it (UTC with milliseconds and "Z"); null when there is none. */
 Json storedTime(const Store &store, const QVariant &value);
+
+/** A time expression of a statement's select list, read in its wire text on every store: large
+ *  replies then hand no time over to be converted. */
+QString wireTimeSql(const Store &store, const QString &expression);
 
 /** A text, or null. */
 Json storedText(const QVariant &value);
