@@ -4,7 +4,8 @@
 // and one keystroke of its search, through the app's client to the embedded service; admin_overview,
 // admin_insights and admin_company_detail (a company of 5,000 quotes and one of 50) through the router
 // over a grown service (2,000 companies, 20,000 people, 50,000 openings, 5,000 model readings, 30 days
-// of activity) on a SQLite file and on PostgreSQL; and the users section of those 20,000 people.
+// of activity) on a SQLite file and on PostgreSQL; and the users section and the overview (where the
+// page opens) over those 20,000 people.
 
 #include "../tests/backend/fake_smtp_server.h"
 #include "../tests/support/postgres_cluster.h"
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -476,24 +478,47 @@ BENCHMARK(BM_AdminCompanyDetailPostgres)
     ->UseRealTime()
     ->MinTime(2.0);
 
-/** From the loaded page to the users section of 20,000 people built over the loaded list. */
-void BM_UsersSectionReady(benchmark::State &state)
+/** From the loaded page to one section built over the loaded list of 20,000 people (and 2,000
+ *  companies), coming from another section. */
+void sectionReady(benchmark::State &state, features::admin::AdminSection from,
+                  features::admin::AdminSection to,
+                  const std::function<bool(features::admin::AdminPage &)> &built)
 {
     BackOffice office(seedCountry);
     QWidget window;
-    features::admin::AdminPage *page = office.open(window, features::admin::AdminSection::overview);
+    features::admin::AdminPage *page = office.open(window, from);
     for (auto _ : state) {
         state.PauseTiming();
-        page->select(features::admin::AdminSection::overview);
+        page->select(from);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        page->select(features::admin::AdminSection::users);
+        page->select(to);
         QCoreApplication::processEvents();
-        auto *table = page->findChild<features::admin::AdminTable *>(QStringLiteral("usersTable"));
-        if (!table || table->rowCount() < kPeople)
+        if (!built(*page))
             throw std::runtime_error("the section is not what was written");
     }
 }
+
+/** The users section: a table of all 20,000 people. */
+void BM_UsersSectionReady(benchmark::State &state)
+{
+    sectionReady(state, features::admin::AdminSection::overview, features::admin::AdminSection::users,
+                 [](features::admin::AdminPage &page) {
+                     auto *table =
+                         page.findChild<features::admin::AdminTable *>(QStringLiteral("usersTable"));
+                     return table && table->rowCount() >= kPeople;
+                 });
+}
 BENCHMARK(BM_UsersSectionReady)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+/** The overview, where the back office opens: its tiles count the 20,000 people and 2,000 companies. */
+void BM_OverviewSectionReady(benchmark::State &state)
+{
+    sectionReady(state, features::admin::AdminSection::users, features::admin::AdminSection::overview,
+                 [](features::admin::AdminPage &page) {
+                     return page.findChild<QWidget *>(QStringLiteral("overviewLogins")) != nullptr;
+                 });
+}
+BENCHMARK(BM_OverviewSectionReady)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace

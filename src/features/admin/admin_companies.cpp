@@ -57,9 +57,9 @@ public:
                                        data::textOrEmpty(company, "city")}
                                .join(QLatin1Char(' '))
                                .toLower();
-            m_created << adminTime(adminField(company, "created_at"));
-            std::optional<QDateTime> active = adminTime(adminField(company, "last_activity"));
-            m_active << (active ? active : adminTime(adminField(company, "last_sign_in")));
+            m_created << adminInstant(adminField(company, "created_at"));
+            const std::optional<qint64> active = adminInstant(adminField(company, "last_activity"));
+            m_active << (active ? active : adminInstant(adminField(company, "last_sign_in")));
         }
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -125,11 +125,11 @@ public:
     void refresh() override
     {
         const AdminState &state = m_page.state();
-        const QDateTime now = m_page.now();
+        const AdminNow now(m_page.now());
         const QString needle = state.search.trimmed().toLower();
         m_shown.clear();
         for (int i = 0; i < m_companies.size(); ++i) {
-            if (!adminWithin(m_created[i], state.companyDays, now))
+            if (!now.within(m_created[i], state.companyDays))
                 continue;
             if (!needle.isEmpty() && !m_haystacks[i].contains(needle))
                 continue;
@@ -137,8 +137,8 @@ public:
         }
         auto passing = [&](std::optional<int> days) {
             qint64 n = 0;
-            for (const std::optional<QDateTime> &created : m_created)
-                n += adminWithin(created, days, now) ? 1 : 0;
+            for (const std::optional<qint64> &created : m_created)
+                n += now.within(created, days) ? 1 : 0;
             return n;
         };
         AdminPage *page = &m_page;
@@ -183,10 +183,10 @@ public:
             const qint64 quotes = adminInt(adminField(company, "quotes"));
             const qint64 members = adminInt(adminField(company, "members"));
             rows.append({shared::MCell::button(QString(), isTicked ? tickedIcon() : untickedIcon()), name,
-                         shared::MCell::plain(adminAgo(s, m_created[index], now)),
+                         shared::MCell::plain(now.ago(s, m_created[index])),
                          shared::MCell::number(double(quotes), QString::number(quotes)),
                          shared::MCell::number(double(members), QString::number(members)),
-                         shared::MCell::plain(adminAgo(s, m_active[index], now))});
+                         shared::MCell::plain(now.ago(s, m_active[index]))});
         }
         m_table->setRows(rows);
     }
@@ -235,8 +235,9 @@ private:
     QList<Json> m_companies;
     QStringList m_haystacks;
     /** Each company's registration and its last activity (or sign-in), by index. */
-    QList<std::optional<QDateTime>> m_created;
-    QList<std::optional<QDateTime>> m_active;
+    // Instants: 2,000 companies are counted against each filter without consulting the time zone.
+    QList<std::optional<qint64>> m_created;
+    QList<std::optional<qint64>> m_active;
     QList<int> m_shown;
     AdminFilters *m_filters;
     shared::MLabel *m_caption;

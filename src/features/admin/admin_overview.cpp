@@ -34,18 +34,20 @@ public:
         const QDateTime now = page.now();
         const bool narrow = page.isNarrow();
 
+        // Twenty thousand people: their times are read as instants against one reading of the day.
+        const AdminNow at(now);
         qint64 active = 0;
         qint64 joinedToday = 0;
         for (const Json &person : people) {
-            active += adminWithin(adminField(person, "last_seen"), 7, now) ? 1 : 0;
-            joinedToday += adminWithin(adminField(person, "created_at"), 1, now) ? 1 : 0;
+            active += at.within(adminInstant(adminField(person, "last_seen")), 7) ? 1 : 0;
+            joinedToday += at.within(adminInstant(adminField(person, "created_at")), 1) ? 1 : 0;
         }
         qint64 companiesToday = 0;
         qint64 companiesWeek = 0;
         for (const Json &company : companies) {
-            const std::optional<QDateTime> created = adminTime(adminField(company, "created_at"));
-            companiesToday += adminWithin(created, 1, now) ? 1 : 0;
-            companiesWeek += adminWithin(created, 7, now) ? 1 : 0;
+            const std::optional<qint64> created = adminInstant(adminField(company, "created_at"));
+            companiesToday += at.within(created, 1) ? 1 : 0;
+            companiesWeek += at.within(created, 7) ? 1 : 0;
         }
 
         auto *column = new QVBoxLayout(this);

@@ -315,10 +315,12 @@ public:
     {
         const AdminState &state = m_page.state();
         const QDateTime now = m_page.now();
+        const AdminNow at(now);
         auto counted = [&](const QString &mailed, std::optional<int> days) {
             qint64 n = 0;
             for (const Json &row : m_rows)
-                n += mailOk(row, mailed) && adminWithin(adminField(row, "created_at"), days, now) ? 1 : 0;
+                n += mailOk(row, mailed) && at.within(adminInstant(adminField(row, "created_at")), days) ? 1
+                                                                                                         : 0;
             return n;
         };
         AdminPage *page = &m_page;
@@ -383,11 +385,11 @@ private:
     QList<Json> shown() const
     {
         const AdminState &state = m_page.state();
-        const QDateTime now = m_page.now();
+        const AdminNow now(m_page.now());
         QList<Json> rows;
         for (const Json &row : m_rows)
             if (mailOk(row, state.stuckMailed) &&
-                adminWithin(adminField(row, "created_at"), state.stuckDays, now))
+                now.within(adminInstant(adminField(row, "created_at")), state.stuckDays))
                 rows << row;
         return rows;
     }
