@@ -54,8 +54,16 @@ struct Person
     std::optional<qint64> seen;
     bool hasCompany = false;
     bool confirmed = false;
-    QString haystack;
 };
+
+/** What the search looks in: the address, name and company, lower-cased. */
+QString haystackOf(const Json &row)
+{
+    return QStringList{data::textOrEmpty(row, "email"), data::textOrEmpty(row, "name"),
+                       data::textOrEmpty(row, "company")}
+        .join(QLatin1Char(' '))
+        .toLower();
+}
 
 bool matches(const Person &person, AdminPeopleFilter filter, const AdminNow &now)
 {
@@ -89,10 +97,6 @@ Person personOf(const Json &row)
     // A company present but empty is still a company.
     person.hasCompany = adminField(row, "company").is_string();
     person.confirmed = adminField(row, "confirmed") == Json(true);
-    person.haystack = QStringList{data::textOrEmpty(row, "email"), data::textOrEmpty(row, "name"),
-                                  data::textOrEmpty(row, "company")}
-                          .join(QLatin1Char(' '))
-                          .toLower();
     return person;
 }
 
@@ -169,10 +173,16 @@ public:
         const AdminState &state = m_page.state();
         const AdminNow now(m_page.now());
         const QString needle = state.search.trimmed().toLower();
+        // The texts searched are made with the first search, not for every opening of the section.
+        if (!needle.isEmpty() && m_haystacks.isEmpty()) {
+            m_haystacks.reserve(m_people.size());
+            for (const Person &person : std::as_const(m_people))
+                m_haystacks << haystackOf(*person.row);
+        }
         m_shown.clear();
         for (int i = 0; i < m_people.size(); ++i)
             if (matches(m_people[i], state.people, now) &&
-                (needle.isEmpty() || m_people[i].haystack.contains(needle)))
+                (needle.isEmpty() || m_haystacks[i].contains(needle)))
                 m_shown << i;
 
         QList<AdminOpt> options;
@@ -218,6 +228,7 @@ public:
 private:
     AdminPage &m_page;
     QList<Person> m_people;
+    QStringList m_haystacks; // by person, once searched
     QList<qint64> m_counts;
     QList<int> m_shown;
     AdminFilters *m_filters;

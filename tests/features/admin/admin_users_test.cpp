@@ -150,6 +150,17 @@ TEST_F(AdminUsersTest, TheSectionCountsFiltersOverEveryoneAndWritesToThoseShown)
     EXPECT_EQ(calls(QStringLiteral("admin_send_email"))[0]["p_audience"], "users:quiet");
     ASSERT_TRUE(loaded(page));
 
+    // The search looks in each person's address, name and company, whatever the case.
+    page->state().people = AdminPeopleFilter::all;
+    page->refreshSection();
+    auto *search = find<QLineEdit>(QStringLiteral("adminSearch"));
+    QTest::keyClicks(search, QStringLiteral("LEKA"));
+    ASSERT_TRUE(
+        waitUntil([this] { return text(QStringLiteral("usersCaption")) == QStringLiteral("1 përdorues"); }));
+    search->clear();
+    ASSERT_TRUE(
+        waitUntil([this] { return text(QStringLiteral("usersCaption")) == QStringLiteral("3 përdorues"); }));
+
     // The search is the page's one: typed here, it narrows the companies too; with nobody shown
     // the button is off.
     QTest::keyClicks(find<QLineEdit>(QStringLiteral("adminSearch")), QStringLiteral("nobody"));
