@@ -737,15 +737,15 @@ std::optional<QString> bearerToken(const Request &request)
 
 } // namespace
 
-QString Auth::requestOwner(const Request &request, const QString &databaseKey, const QString &publishableKey)
+QString Auth::requestOwner(Request &request, const QString &databaseKey, const QString &publishableKey)
 {
     const std::optional<QString> token = bearerToken(request);
     if (!token || token->isEmpty() || (!publishableKey.isEmpty() && *token == publishableKey))
         return QStringLiteral("address ") + request.peerAddress;
-    const QString tokenHash = crypto::sha256Hex(token->toUtf8());
-    if (const std::optional<QString> user = SessionCache::of(databaseKey).userOf(tokenHash))
+    request.bearerTokenHash = crypto::sha256Hex(token->toUtf8());
+    if (const std::optional<QString> user = SessionCache::of(databaseKey).userOf(request.bearerTokenHash))
         return QStringLiteral("user ") + *user;
-    return QStringLiteral("token ") + tokenHash;
+    return QStringLiteral("token ") + request.bearerTokenHash;
 }
 
 Caller Auth::resolveCaller(const Request &request)
@@ -758,7 +758,8 @@ Caller Auth::resolveCaller(const Request &request)
     const QString token = *bearer;
     if (!m_settings.publishableKey.isEmpty() && token == m_settings.publishableKey)
         return {};
-    const QString tokenHash = crypto::sha256Hex(token.toUtf8());
+    const QString tokenHash =
+        request.bearerTokenHash.isEmpty() ? crypto::sha256Hex(token.toUtf8()) : request.bearerTokenHash;
     const QDateTime now = m_store.now();
     SessionCache &cache = SessionCache::of(m_store.databaseKey());
     std::optional<SessionCache::Session> session = cache.session(tokenHash, now);

@@ -41,9 +41,9 @@ public:
     /** Whose a request is, as far as this process can tell without the store: "user <id>" for a
      *  token it has resolved before (however long ago), "token <hash>" for another bearer, else
      *  "address <client address>". For sharing the service threads out between callers; never for
-     *  access, which resolveCaller decides. */
-    static QString requestOwner(const Request &request, const QString &databaseKey,
-                                const QString &publishableKey);
+     *  access, which resolveCaller decides. Keeps the bearer's hash in the request's
+     *  bearerTokenHash for resolveCaller. */
+    static QString requestOwner(Request &request, const QString &databaseKey, const QString &publishableKey);
 
     /** True when the address is listed as an operator of the service. */
     bool isOperatorAddress(const QString &email) const;

@@ -21,6 +21,10 @@ struct Request
     QHash<QByteArray, QByteArray> headers;    // names lower-case
     QByteArray body;
     QString peerAddress; // for rate limits and logs
+    /** The hash of the bearer token when the server has already made it to line the request up by
+     *  caller (Auth::requestOwner), so that resolving the caller does not hash it again; empty
+     *  otherwise. Set on this side only, never taken from what the client sends. */
+    QString bearerTokenHash;
 
     /** The header's value, empty when absent. */
     QByteArray header(const QByteArray &lowerName) const;

@@ -1,3 +1,4 @@
+#include "backend/auth.h"
 #include "service_fixture.h"
 
 #include <functional>
@@ -111,4 +112,35 @@ TEST_F(SessionCacheTest, AMemberSetInactiveLosesTheCompanyAtOnce)
     const Response after = readCompanies(member);
     ASSERT_EQ(after.status, 200);
     EXPECT_TRUE(after.bodyJson().empty()) << after.body.toStdString();
+}
+
+TEST_F(SessionCacheTest, ARequestLinedUpByItsOwnerIsServedOnTheHashMadeForTheLine)
+{
+    const TestUser user = confirmedUser(QStringLiteral("lined@b.co"));
+    // As the server lines a request up: by its owner, whose look-up keeps the bearer's hash.
+    const auto linedUp = [&](QString *owner) {
+        Request request;
+        request.method = "GET";
+        request.path = QStringLiteral("/rest/v1/profiles");
+        request.query = {{QStringLiteral("select"), QStringLiteral("id")}};
+        request.headers.insert("authorization", "Bearer " + user.accessToken.toUtf8());
+        request.peerAddress = QStringLiteral("127.0.0.1");
+        const QString found =
+            Auth::requestOwner(request, service().store().databaseKey(), m_settings.publishableKey);
+        if (owner)
+            *owner = found;
+        EXPECT_FALSE(request.bearerTokenHash.isEmpty());
+        return request;
+    };
+    const Response served = service().handle(linedUp(nullptr));
+    ASSERT_EQ(served.status, 200) << served.body.toStdString();
+    const Json rows = served.bodyJson();
+    ASSERT_EQ(rows.size(), 1u) << served.body.toStdString();
+    EXPECT_EQ(rows[0]["id"], user.id.toStdString());
+    QString owner;
+    linedUp(&owner);
+    EXPECT_EQ(owner, QStringLiteral("user ") + user.id);
+
+    ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/logout"), Json(), user.accessToken).status, 204);
+    expectError(service().handle(linedUp(nullptr)), 401, "session_expired");
 }
