@@ -22,6 +22,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <map>
 
 namespace mirovel::features::stock {
 
@@ -376,9 +377,9 @@ QWidget *StockPage::orderDetail(QWidget *parent)
                 if (self)
                     self->editLine(line ? std::optional<Json>(*line) : std::nullopt);
             };
-            actions.addLow = [self, loaded] {
+            actions.addLow = [self, lines = loaded.lines] {
                 if (self)
-                    self->addWhatIsLow(loaded);
+                    self->addWhatIsLow(lines);
             };
             actions.markSent = [self] {
                 if (self)
@@ -438,22 +439,29 @@ QCoro::Task<> StockPage::editLine(std::optional<Json> line)
     co_await run(write);
 }
 
-void StockPage::addWhatIsLow(const PurchaseOrder &loaded)
+QCoro::Task<> StockPage::addWhatIsLow(std::vector<Json> orderLines)
 {
+    const QPointer<StockPage> self(this);
     const QString poId = m_openOrder;
     if (poId.isEmpty() || !m_catalog)
-        return;
-    std::vector<Json> lines = lowLines(*m_catalog, loaded.lines, loaded.onHand, poId);
+        co_return;
+    data::Repo *repo = &m_repo;
+    // The stock is read when the user asks, not with every load of the order: what is low is judged
+    // on the levels of this moment.
+    const std::optional<std::map<std::string, double>> onHand =
+        co_await readFor(this, data::readOnHand(*repo));
+    if (!self || !onHand)
+        co_return;
+    std::vector<Json> lines = lowLines(*m_catalog, orderLines, *onHand, poId);
     // Nothing low is an answer, not a failure: nothing is written and the order stays as it is.
     if (lines.empty()) {
         shared::showMToast(this, texts::nothingBelowMinimum(currentS()));
-        return;
+        co_return;
     }
-    data::Repo *repo = &m_repo;
     const std::function<QCoro::Task<>()> write = [repo, poId, lines = std::move(lines)]() {
         return addPurchaseLines(*repo, poId, lines);
     };
-    run(write, texts::lowAdded(currentS()));
+    co_await run(write, texts::lowAdded(currentS()));
 }
 
 void StockPage::markSent()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mirovel::catalog {
 class Catalog;
@@ -25,8 +26,6 @@ class MButton;
 }
 
 namespace mirovel::features::stock {
-
-struct PurchaseOrder;
 
 /** The company's stock and purchasing: Stock and Offcuts for everyone the module shows to, and for
  *  members who may see costs Purchase orders and Suppliers. Every write runs without a busy flag,
@@ -72,9 +71,10 @@ public:
     /** The line form of the open order: a new line, or `line` with its delete button. The line and
      *  the order's total are written together. */
     QCoro::Task<> editLine(std::optional<Json> line = std::nullopt);
-    /** Adds, in one insert, a line for every article below its minimum that `loaded` does not order
-     *  yet; with none, says "Nothing below minimum" and writes nothing. */
-    void addWhatIsLow(const PurchaseOrder &loaded);
+    /** Adds, in one insert, a line for every article below its minimum, on the stock read now, that
+     *  the open order's `orderLines` do not order yet; with none, says "Nothing below minimum" and
+     *  writes nothing. */
+    QCoro::Task<> addWhatIsLow(std::vector<Json> orderLines);
     /** Marks the open order sent to its supplier. */
     void markSent();
     /** Books the open order's outstanding goods into stock in one call of the service; `button`

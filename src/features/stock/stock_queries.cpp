@@ -2,7 +2,6 @@
 
 #include "data/repo.h"
 #include "data/row_reading.h"
-#include "data/stock_on_hand.h"
 #include "engine/order_status.h"
 #include "features/stock/purchase_lines.h"
 
@@ -113,7 +112,6 @@ QCoro::Task<PurchaseOrder> readPurchaseOrder(data::Repo &repo, QString id)
     PurchaseOrder order;
     order.order = found.front();
     order.lines = co_await readLines(repo, id);
-    order.onHand = co_await data::readOnHand(repo);
     co_return order;
 }
 

@@ -4,7 +4,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,10 +39,8 @@ struct PurchaseOrder
     Json order;
     /** Its lines by description. */
     std::vector<Json> lines;
-    /** On hand per article id. */
-    std::map<std::string, double> onHand;
 };
-/** One order of the company with its lines and the stock; throws when there is no such order. */
+/** One order of the company with its lines; throws when there is no such order. */
 QCoro::Task<PurchaseOrder> readPurchaseOrder(data::Repo &repo, QString id);
 /** Inserts a line of order `poId` (no id) or updates one, then sets the order's total anew. */
 QCoro::Task<> savePurchaseLine(data::Repo &repo, QString poId, std::optional<QString> id, Json line);

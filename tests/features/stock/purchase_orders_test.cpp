@@ -392,6 +392,26 @@ TEST_F(PurchaseOrdersTest, AddWhatIsLowOrdersTwiceTheMinimumLessStockInOneInsert
     EXPECT_EQ(storedLines(po).size(), 5);
 }
 
+TEST_F(PurchaseOrdersTest, AddWhatIsLowJudgesTheStockAsItIsWhenTapped)
+{
+    // Low when the order opens, then stocked up; enough when it opens, then taken from.
+    const std::string restocked = article("R-10", 10.0);
+    const std::string taken = article("T-5", 5.0);
+    book(taken, 6);
+    const QString po = purchaseOrder(supplier("Alumil"));
+    StockPage *page = openOrder(po);
+    const int levelReads = requests("GET", QStringLiteral("/stock_levels"));
+
+    book(restocked, 12);
+    book(taken, -3);
+    QTest::mouseClick(find<shared::MButton>(QStringLiteral("poAddLow")), Qt::LeftButton);
+    ASSERT_TRUE(detailShown(page, 1));
+    EXPECT_EQ(toast(), QStringLiteral("Articles below minimum were added."));
+    EXPECT_EQ(storedLines(po), QStringList{QStringLiteral("T-5 · Article T-5 7.0 m 2.0 null")});
+    // The levels were read once, for the tap: the order's load after the write reads none.
+    EXPECT_EQ(requests("GET", QStringLiteral("/stock_levels")), levelReads + 1);
+}
+
 TEST_F(PurchaseOrdersTest, MarkAsSentMovesADraftOn)
 {
     const std::string profile = article("P70");
