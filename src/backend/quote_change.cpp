@@ -48,7 +48,7 @@ ApiError badChange(const QString &message)
 /** A text member of the change that must be there. */
 QString requiredMember(const Json &change, const char *name)
 {
-    const QString value = textOf(change.value(name, Json()));
+    const QString value = textOf(change, name);
     if (value.isEmpty())
         throw badChange(QStringLiteral("p_change.%1 is required").arg(QLatin1String(name)));
     return value;
@@ -174,14 +174,14 @@ QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, c
             .update(requiredObject(change, "values"), {equals(m_store, quotes, "id", quoteId)});
     } else if (op == QLatin1String("upsert_item")) {
         Json row = requiredObject(change, "row");
-        if (textOf(row.value("quote_id", Json())) != quoteId)
+        if (textOf(row, "quote_id") != quoteId)
             throw badChange(QStringLiteral("p_change.row belongs to another quote"));
         const QString itemId = requiredMember(row, "id");
         placeItem(m_store, quoteId, row);
         itemWriter.upsert(Json::array({row}), {items.column(QStringLiteral("id"))});
         const Json cost = change.value("cost", Json());
         if (!cost.is_null()) {
-            if (!cost.is_object() || textOf(cost.value("item_id", Json())) != itemId)
+            if (!cost.is_object() || textOf(cost, "item_id") != itemId)
                 throw badChange(QStringLiteral("p_change.cost belongs to another position"));
             step(QStringLiteral("apply_quote_change:cost"));
             const Table &costs = table("quote_item_costs");

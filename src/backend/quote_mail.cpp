@@ -106,7 +106,7 @@ QByteArray quoteMailPdf(const Json &value)
 /** The company's address for answers, when it holds one. */
 QString replyAddress(const Json &company)
 {
-    const auto address = normalizedEmail(textOf(company.value("email", Json())));
+    const auto address = normalizedEmail(textOf(company, "email"));
     return address ? *address : QString();
 }
 
@@ -193,10 +193,10 @@ Json Procedures::sendQuoteEmail(Context &context)
     QuoteMailContent content;
     content.language = language;
     content.number = textOf(quote["number"]);
-    content.company = textOf(company.value("name", Json()));
+    content.company = textOf(company, "name");
     content.message = message;
     const QString base = portalLinkBase();
-    const QString token = textOf(quote.value("public_token", Json()));
+    const QString token = textOf(quote, "public_token");
     if (!base.isEmpty() && !token.isEmpty())
         content.portalLink = base + QStringLiteral("/?oferta=") + token;
     content.pdf = pdf;
