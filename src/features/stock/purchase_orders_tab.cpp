@@ -162,7 +162,7 @@ QWidget *purchaseOrderDetail(const PurchaseOrder &loaded, const PurchaseOrderAct
         auto *low =
             headButton(QStringLiteral("poAddLow"), texts::addWhatIsLow(s),
                        shell::shellIcon(QStringLiteral("sparkle")), shared::MButtonKind::secondary, head);
-        QObject::connect(low, &QAbstractButton::clicked, detail, [actions] { actions.addLow(); });
+        QObject::connect(low, &QAbstractButton::clicked, detail, [actions, low] { actions.addLow(low); });
         flow->addWidget(low);
     }
     if (canMarkSent(order, hasLines)) {

@@ -31,7 +31,8 @@ struct PurchaseOrderActions
     std::function<void()> back;
     /** A new line (none) or a tapped one. */
     std::function<void(const Json *line)> editLine;
-    std::function<void()> addLow;
+    /** Given the button, which shows itself busy from the stock's reading to the lines' writing. */
+    std::function<void(shared::MButton *button)> addLow;
     std::function<void()> markSent;
     /** Given the button, which shows itself busy while the goods are booked. */
     std::function<void(shared::MButton *button)> receive;

@@ -18,6 +18,7 @@
 #include "shared/m_button.h"
 #include "shared/m_tabs.h"
 #include "shared/page.h"
+#include "shared/run_action.h"
 #include "shared/toast.h"
 
 #include <QDebug>
@@ -377,9 +378,9 @@ QWidget *StockPage::orderDetail(QWidget *parent)
                 if (self)
                     self->editLine(line ? std::optional<Json>(*line) : std::nullopt);
             };
-            actions.addLow = [self, lines = loaded.lines] {
+            actions.addLow = [self, lines = loaded.lines](shared::MButton *button) {
                 if (self)
-                    self->addWhatIsLow(lines);
+                    self->addWhatIsLow(lines, button);
             };
             actions.markSent = [self] {
                 if (self)
@@ -439,29 +440,39 @@ QCoro::Task<> StockPage::editLine(std::optional<Json> line)
     co_await run(write);
 }
 
-QCoro::Task<> StockPage::addWhatIsLow(std::vector<Json> orderLines)
+namespace {
+
+/** Reads the stock now and adds the lines of what is low to the order in one insert; with nothing
+ *  low it says so and stops the action, writing nothing. */
+QCoro::Task<> addLowLines(QPointer<QWidget> page, data::Repo *repo,
+                          std::shared_ptr<const catalog::Catalog> catalog, QString poId,
+                          std::vector<Json> orderLines)
 {
-    const QPointer<StockPage> self(this);
+    // The stock is read when the user asks, not with every load of the order: what is low is judged
+    // on the levels of this moment.
+    const std::map<std::string, double> onHand = co_await data::readOnHand(*repo);
+    const std::vector<Json> lines = lowLines(*catalog, orderLines, onHand, poId);
+    // Nothing low is an answer, not a failure: nothing is written and the order stays as it is.
+    if (lines.empty()) {
+        if (page)
+            shared::showMToast(page, texts::nothingBelowMinimum(currentS()));
+        shared::ActionScope::stop();
+    }
+    co_await addPurchaseLines(*repo, poId, lines);
+}
+
+} // namespace
+
+QCoro::Task<> StockPage::addWhatIsLow(std::vector<Json> orderLines, shared::MButton *button)
+{
     const QString poId = m_openOrder;
     if (poId.isEmpty() || !m_catalog)
         co_return;
-    data::Repo *repo = &m_repo;
-    // The stock is read when the user asks, not with every load of the order: what is low is judged
-    // on the levels of this moment.
-    const std::optional<std::map<std::string, double>> onHand =
-        co_await readFor(this, data::readOnHand(*repo));
-    if (!self || !onHand)
-        co_return;
-    std::vector<Json> lines = lowLines(*m_catalog, orderLines, *onHand, poId);
-    // Nothing low is an answer, not a failure: nothing is written and the order stays as it is.
-    if (lines.empty()) {
-        shared::showMToast(this, texts::nothingBelowMinimum(currentS()));
-        co_return;
-    }
-    const std::function<QCoro::Task<>()> write = [repo, poId, lines = std::move(lines)]() {
-        return addPurchaseLines(*repo, poId, lines);
-    };
-    co_await run(write, texts::lowAdded(currentS()));
+    // Reading, judging and writing are one action on the button: a tap while it runs adds nothing.
+    const std::function<QCoro::Task<>()> work =
+        [page = QPointer<QWidget>(this), repo = &m_repo, catalog = m_catalog, poId,
+         orderLines = std::move(orderLines)]() { return addLowLines(page, repo, catalog, poId, orderLines); };
+    co_await run(work, texts::lowAdded(currentS()), button);
 }
 
 void StockPage::markSent()

@@ -73,8 +73,8 @@ public:
     QCoro::Task<> editLine(std::optional<Json> line = std::nullopt);
     /** Adds, in one insert, a line for every article below its minimum, on the stock read now, that
      *  the open order's `orderLines` do not order yet; with none, says "Nothing below minimum" and
-     *  writes nothing. */
-    QCoro::Task<> addWhatIsLow(std::vector<Json> orderLines);
+     *  writes nothing. `button` is busy from the reading to the writing, so a second tap adds nothing. */
+    QCoro::Task<> addWhatIsLow(std::vector<Json> orderLines, shared::MButton *button = nullptr);
     /** Marks the open order sent to its supplier. */
     void markSent();
     /** Books the open order's outstanding goods into stock in one call of the service; `button`

@@ -370,7 +370,11 @@ TEST_F(PurchaseOrdersTest, AddWhatIsLowOrdersTwiceTheMinimumLessStockInOneInsert
     shared::ToastOverlay::setDisplayTime(std::chrono::milliseconds(1000)); // for the second message
     const int postsBefore = requests("POST", QStringLiteral("/purchase_order_lines"));
 
-    QTest::mouseClick(find<shared::MButton>(QStringLiteral("poAddLow")), Qt::LeftButton);
+    auto *addLow = find<shared::MButton>(QStringLiteral("poAddLow"));
+    QTest::mouseClick(addLow, Qt::LeftButton);
+    // Busy from the stock's reading to the lines' writing: a second tap meanwhile adds nothing.
+    EXPECT_TRUE(addLow->isBusy());
+    QTest::mouseClick(addLow, Qt::LeftButton);
     ASSERT_TRUE(detailShown(page, 1));
     EXPECT_EQ(toast(), QStringLiteral("Articles below minimum were added."));
     EXPECT_EQ(requests("POST", QStringLiteral("/purchase_order_lines")), postsBefore + 1);
