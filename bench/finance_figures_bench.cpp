@@ -80,15 +80,17 @@ void seed(Store &db, const std::string &company, int rows)
                               {"number", "P-" + std::to_string(o)},
                               {"status", "new"}});
         flush("orders");
+        // A quote's positions one after the other, as the app writes a quote.
+        const int perQuote = rows / orders;
         for (int i = 0; i < rows; ++i)
             batch.append(Json{{"id", key(4, i)},
                               {"company_id", company},
-                              {"quote_id", key(2, i % orders)},
+                              {"quote_id", key(2, i / perQuote)},
                               {"kind", "window"},
                               {"design", Json::object()},
                               {"position", "P"},
                               {"qty", 1 + i % 3},
-                              {"sort", i / orders}});
+                              {"sort", i % perQuote}});
         flush("quote_items");
         for (int i = 0; i < rows; ++i)
             batch.append(

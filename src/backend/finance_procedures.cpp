@@ -130,77 +130,42 @@ Json Procedures::financeSummary(Context &context)
 /** job_profits(p_company): every order of the company that came from a quote and is not cancelled,
  *  newest first, with what it was sold for, what it was planned to cost (the cost rows of its quote's
  *  positions), the material taken from stock for it at the articles' purchase prices and the expenses
- *  linked to it. One statement: the sums over all of the company's rows are made where the rows are
- *  (from the covering indexes of step 8), so that only one row per job crosses into this process. The
- *  figures are not rounded (the screen rounds what it shows). Costs: COST roles only. */
+ *  linked to it. The three costs are the sums the store keeps with each quote and order on every
+ *  write of their rows (see jobCostSumStatements), so one row per job is read, not every position,
+ *  consumption and expense of the company. The figures are not rounded (the screen rounds what it
+ *  shows). Costs: COST roles only. */
 Json Procedures::jobProfits(Context &context)
 {
     const QString companyId = companyParam(context);
     requireRole(context.caller, companyId, roles::COST, QStringLiteral("job_profits"));
 
-    // A sum over no rows is null: an order with a consumption move has a real cost even when the
-    // move is worth nothing, one with neither a move nor a linked expense has none.
-    struct Sum
-    {
-        QString value; // the sum's expression
-        QString rows;  // the rows it adds up, ending with their company's column and "= "
-    };
-    static const Sum planned{QStringLiteral("SUM(COALESCE(k.unit_cost, 0) * COALESCE(i.qty, 0))"),
-                             QStringLiteral(" FROM quote_items i JOIN quote_item_costs k ON k.item_id = i.id "
-                                            "WHERE i.company_id = ")};
-    static const Sum material{
-        QStringLiteral("SUM(ABS(COALESCE(s.qty, 0)) * COALESCE(a.cost_price, 0))"),
-        QStringLiteral(" FROM stock_moves s LEFT JOIN article_costs a ON a.article_id = s.article_id "
-                       "AND a.company_id = s.company_id WHERE s.kind = 'consume' AND s.company_id = ")};
-    static const Sum spent{QStringLiteral("SUM(COALESCE(e.amount, 0))"),
-                           QStringLiteral(" FROM expenses e WHERE e.company_id = ")};
-    static const QString orders = QStringLiteral(
-        "FROM orders o JOIN quotes q ON q.id = o.quote_id LEFT JOIN customers c ON c.id = o.customer_id ");
-    static const QString newestFirst = QStringLiteral(
-        "WHERE o.company_id = ? AND o.status <> 'cancelled' ORDER BY o.created_at DESC, o.id DESC");
-    // SQLite joins by looking each row up in an index: per job, the sums read its few rows off the
-    // indexes (grouping every row first and joining the groups took longer). PostgreSQL runs such
-    // per-row sums one by one but hashes whole tables fast: there each sum is grouped once and joined.
-    const bool perJob = m_store.dialect().kind() == SqlDialect::Kind::Sqlite;
-    static const QString perJobSql =
-        QStringLiteral("SELECT o.id, o.number, c.name, q.subtotal, q.discount, (SELECT ") + planned.value +
-        planned.rows + QStringLiteral("o.company_id AND i.quote_id = o.quote_id), (SELECT ") +
-        material.value + material.rows + QStringLiteral("o.company_id AND s.order_id = o.id), (SELECT ") +
-        spent.value + spent.rows + QStringLiteral("o.company_id AND e.order_id = o.id) ") + orders +
-        newestFirst;
-    static const QString groupedSql =
-        QStringLiteral("SELECT o.id, o.number, c.name, q.subtotal, q.discount, p.cost, m.cost, x.cost ") +
-        orders + QStringLiteral("LEFT JOIN (SELECT i.quote_id, ") + planned.value +
-        QStringLiteral(" AS cost") + planned.rows +
-        QStringLiteral("? AND i.quote_id IN (SELECT quote_id FROM orders WHERE company_id = ?) "
-                       "GROUP BY i.quote_id) p ON p.quote_id = o.quote_id LEFT JOIN (SELECT s.order_id, ") +
-        material.value + QStringLiteral(" AS cost") + material.rows +
-        QStringLiteral("? AND s.order_id IS NOT NULL GROUP BY s.order_id) m ON m.order_id = o.id "
-                       "LEFT JOIN (SELECT e.order_id, ") +
-        spent.value + QStringLiteral(" AS cost") + spent.rows +
-        QStringLiteral("? AND e.order_id IS NOT NULL GROUP BY e.order_id) x ON x.order_id = o.id ") +
-        newestFirst;
-    StoreQuery jobs = perJob
-                          ? m_store.exec(perJobSql, {companyId})
-                          : m_store.exec(groupedSql, {companyId, companyId, companyId, companyId, companyId});
+    // A kept sum is null when it is over no rows: an order with a consumption move has a real cost
+    // even when the move is worth nothing, one with neither a move nor a linked expense has none.
+    StoreQuery jobRows = m_store.exec(
+        QStringLiteral(
+            "SELECT o.id, o.number, c.name, q.subtotal, q.discount, q.planned_cost, o.material_cost, "
+            "o.linked_expenses FROM orders o JOIN quotes q ON q.id = o.quote_id "
+            "LEFT JOIN customers c ON c.id = o.customer_id "
+            "WHERE o.company_id = ? AND o.status <> 'cancelled' ORDER BY o.created_at DESC, o.id DESC"),
+        {companyId});
     // Ten thousand jobs are a megabyte of reply: each row's keys are appended without a look-up
     // (they are distinct) and its values moved in, not copied from an initializer list.
     static const std::string keys[] = {"order_id",     "number",        "customer_name", "sale",
                                        "planned_cost", "material_cost", "expenses",      "has_real_cost"};
     Json list = Json::array();
     auto &rows = list.get_ref<Json::array_t &>();
-    while (jobs.next()) {
-        const QVariant name = jobs.value(2);
-        const QVariant materialCost = jobs.value(6);
-        const QVariant linked = jobs.value(7);
+    while (jobRows.next()) {
+        const QVariant name = jobRows.value(2);
+        const QVariant materialCost = jobRows.value(6);
+        const QVariant linked = jobRows.value(7);
         Json row = Json::object();
         auto &fields = static_cast<Json::object_t::Container &>(row.get_ref<Json::object_t &>());
         fields.reserve(std::size(keys));
-        fields.emplace_back(keys[0], jobs.value(0).toString().toStdString());
-        fields.emplace_back(keys[1], jobs.value(1).toString().toStdString());
+        fields.emplace_back(keys[0], jobRows.value(0).toString().toStdString());
+        fields.emplace_back(keys[1], jobRows.value(1).toString().toStdString());
         fields.emplace_back(keys[2], name.isNull() ? Json(nullptr) : Json(name.toString().toStdString()));
-        fields.emplace_back(keys[3], jobs.value(3).toDouble() - jobs.value(4).toDouble());
-        fields.emplace_back(keys[4], jobs.value(5).toDouble());
+        fields.emplace_back(keys[3], jobRows.value(3).toDouble() - jobRows.value(4).toDouble());
+        fields.emplace_back(keys[4], jobRows.value(5).toDouble());
         fields.emplace_back(keys[5], materialCost.toDouble());
         fields.emplace_back(keys[6], linked.toDouble());
         fields.emplace_back(keys[7], !materialCost.isNull() || !linked.isNull());

@@ -1,4 +1,5 @@
 #include "backend/crypto.h"
+#include "backend/job_cost_sums.h"
 #include "backend/open_invoice.h"
 #include "backend/rows.h"
 #include "backend/store.h"
@@ -217,6 +218,14 @@ void operatorFigureIndexes(Store &store)
     });
 }
 
+/** Each quote's planned cost and each order's material cost kept by the store on every write of
+ *  their rows (see jobCostSumStatements), so that the job profits read one row per job instead of
+ *  every position and consumption of the company. */
+void jobCostSums(Store &store)
+{
+    store.execAll(jobCostSumStatements(store.dialect()));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -233,6 +242,7 @@ const QList<Migration> &migrations()
         {8, QStringLiteral("index-only sums of the job profits"), jobProfitIndexes},
         {9, QStringLiteral("the invoices of a period and the open ones"), invoiceFigureIndexes},
         {10, QStringLiteral("indexes for the operator's figures"), operatorFigureIndexes},
+        {11, QStringLiteral("each job's planned and material cost kept by the store"), jobCostSums},
     };
     return steps;
 }

@@ -1,5 +1,6 @@
 #include "backend/rows.h"
 #include "backend/sql_dialect.h"
+#include "lock_waiters.h"
 #include "procedures_fixture.h"
 
 #include <QThread>
@@ -428,25 +429,6 @@ class SharedInvoiceTest : public InvoiceProceduresTest
 {
 protected:
     void adjust(Settings &settings) override { settings.db = Settings::forTests(m_dir.path()).db; }
-
-    /** Waits until `count` statements on the invoices wait for a row lock (PostgreSQL), at most 10 s;
-     *  SQLite's writers queue for the write turn instead, which a pause lets them reach. */
-    static void waitForWaiters(Store &holder, int count)
-    {
-        if (holder.dialect().kind() != SqlDialect::Kind::Postgres) {
-            QThread::msleep(400);
-            return;
-        }
-        for (int waited = 0; waited < 10'000; waited += 20) {
-            // pg_locks is read live; the activity view would stay as it was when the transaction began.
-            StoreQuery waiting =
-                holder.exec(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"));
-            if (waiting.next() && waiting.value(0).toInt() >= count)
-                return;
-            QThread::msleep(20);
-        }
-        ADD_FAILURE() << "the writers never reached the invoice row";
-    }
 };
 
 TEST_F(SharedInvoiceTest, TwoPaymentsAtOnceBothCount)
@@ -477,7 +459,7 @@ TEST_F(SharedInvoiceTest, TwoPaymentsAtOnceBothCount)
             }));
             threads.back()->start();
         }
-        waitForWaiters(*holder, 2);
+        waitForLockWaiters(*holder, 2);
     });
     for (const auto &thread : threads)
         thread->wait();
@@ -508,7 +490,7 @@ TEST_F(SharedInvoiceTest, APaymentWaitingForACancellationIsRefused)
                          .status;
         }));
         thread->start();
-        waitForWaiters(*holder, 1);
+        waitForLockWaiters(*holder, 1);
     });
     thread->wait();
     EXPECT_EQ(status, 409);

@@ -1,3 +1,4 @@
+#include "backend/json_text.h"
 #include "backend/rows.h"
 #include "service_fixture.h"
 

@@ -1,0 +1,291 @@
+#include "backend/job_cost_sums.h"
+
+#include "backend/schema.h"
+#include "backend/sql_dialect.h"
+
+namespace mirovel::backend {
+
+namespace {
+
+/** A quote's planned cost counted from its rows; the statement's quote is `quotes`. A sum over no
+ *  rows is null, as the job profits read it. */
+const QString kPlannedOfQuote =
+    QStringLiteral("(SELECT SUM(COALESCE(k.unit_cost, 0) * COALESCE(i.qty, 0)) FROM quote_items i "
+                   "JOIN quote_item_costs k ON k.item_id = i.id WHERE i.company_id = quotes.company_id "
+                   "AND i.quote_id = quotes.id)");
+
+/** An order's material counted from its consumption at the articles' current prices; the
+ *  statement's order is `orders`. Null when nothing was consumed: the order has no real cost yet. */
+const QString kMaterialOfOrder = QStringLiteral(
+    "(SELECT SUM(ABS(COALESCE(s.qty, 0)) * COALESCE(a.cost_price, 0)) FROM stock_moves s "
+    "LEFT JOIN article_costs a ON a.article_id = s.article_id AND a.company_id = s.company_id "
+    "WHERE s.kind = 'consume' AND s.company_id = orders.company_id AND s.order_id = orders.id)");
+
+/** The expenses linked to an order; the statement's order is `orders`. Null when none is. */
+const QString kExpensesOfOrder = QStringLiteral(
+    "(SELECT SUM(COALESCE(e.amount, 0)) FROM expenses e WHERE e.company_id = orders.company_id "
+    "AND e.order_id = orders.id)");
+
+QString recountQuotes(const QString &which)
+{
+    return QStringLiteral("UPDATE quotes SET planned_cost = ") + kPlannedOfQuote + QStringLiteral(" WHERE ") +
+           which;
+}
+
+QString recountOrders(const QString &which)
+{
+    return QStringLiteral("UPDATE orders SET material_cost = ") + kMaterialOfOrder +
+           QStringLiteral(" WHERE ") + which;
+}
+
+QString recountExpenses(const QString &which)
+{
+    return QStringLiteral("UPDATE orders SET linked_expenses = ") + kExpensesOfOrder +
+           QStringLiteral(" WHERE ") + which;
+}
+
+/** The orders that consumed an article (`article`: its id's expression). */
+QString consumersOf(const QString &article)
+{
+    return QStringLiteral("SELECT order_id FROM stock_moves WHERE article_id = ") + article +
+           QStringLiteral(" AND kind = 'consume' AND order_id IS NOT NULL");
+}
+
+/** A condition true when any of the columns differs between OLD and NEW (`distinct`: the store's
+ *  null-safe "differs" operator). */
+QString changed(std::initializer_list<const char *> columns, const QString &distinct)
+{
+    QStringList parts;
+    for (const char *column : columns)
+        parts << QStringLiteral("OLD.%1 %2 NEW.%1").arg(QLatin1String(column), distinct);
+    return parts.join(QStringLiteral(" OR "));
+}
+
+const std::initializer_list<const char *> kItemSumColumns{"qty", "quote_id", "company_id"};
+const std::initializer_list<const char *> kCostSumColumns{"unit_cost", "item_id"};
+const std::initializer_list<const char *> kMoveSumColumns{"kind", "order_id", "article_id", "qty",
+                                                          "company_id"};
+const std::initializer_list<const char *> kPriceSumColumns{"cost_price", "article_id", "company_id"};
+const std::initializer_list<const char *> kExpenseSumColumns{"amount", "order_id", "company_id"};
+
+/** SQLite: a trigger per table and kind of write, each recounting the rows it touched. A write
+ *  holds the file's only write turn, so nothing else writes between the write and its recount. */
+QStringList sqliteTriggers()
+{
+    const QString differs = QStringLiteral("IS NOT");
+    const auto trigger = [](const char *name, const char *event, const QString &when, const QString &body) {
+        return QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ")
+                   .arg(QLatin1String(name), QLatin1String(event)) +
+               (when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when + QLatin1Char(' ')) +
+               QStringLiteral("BEGIN ") + body + QStringLiteral("; END");
+    };
+    return {
+        // A new position has no cost row yet: only its cost row's arrival changes the sum.
+        trigger("job_planned_cost_item_update", "UPDATE ON quote_items", changed(kItemSumColumns, differs),
+                recountQuotes(QStringLiteral("id IN (OLD.quote_id, NEW.quote_id)"))),
+        trigger("job_planned_cost_item_delete", "DELETE ON quote_items", {},
+                recountQuotes(QStringLiteral("id = OLD.quote_id"))),
+        trigger(
+            "job_planned_cost_cost_insert", "INSERT ON quote_item_costs", {},
+            recountQuotes(QStringLiteral("id = (SELECT quote_id FROM quote_items WHERE id = NEW.item_id)"))),
+        trigger("job_planned_cost_cost_update", "UPDATE ON quote_item_costs",
+                changed(kCostSumColumns, differs),
+                recountQuotes(QStringLiteral(
+                    "id IN (SELECT quote_id FROM quote_items WHERE id IN (OLD.item_id, NEW.item_id))"))),
+        // When the position went first (a cascade), its own trigger recounts the quote.
+        trigger(
+            "job_planned_cost_cost_delete", "DELETE ON quote_item_costs", {},
+            recountQuotes(QStringLiteral("id = (SELECT quote_id FROM quote_items WHERE id = OLD.item_id)"))),
+        trigger("job_material_cost_move_insert", "INSERT ON stock_moves",
+                QStringLiteral("NEW.kind = 'consume' AND NEW.order_id IS NOT NULL"),
+                recountOrders(QStringLiteral("id = NEW.order_id"))),
+        trigger("job_material_cost_move_update", "UPDATE ON stock_moves", changed(kMoveSumColumns, differs),
+                recountOrders(QStringLiteral("id IN (OLD.order_id, NEW.order_id)"))),
+        trigger("job_material_cost_move_delete", "DELETE ON stock_moves",
+                QStringLiteral("OLD.kind = 'consume' AND OLD.order_id IS NOT NULL"),
+                recountOrders(QStringLiteral("id = OLD.order_id"))),
+        // A price counts for everything consumed of the article, before and after it was set.
+        trigger("job_material_cost_price_insert", "INSERT ON article_costs", {},
+                recountOrders(QStringLiteral("id IN (") + consumersOf(QStringLiteral("NEW.article_id")) +
+                              QLatin1Char(')'))),
+        trigger("job_material_cost_price_update", "UPDATE ON article_costs",
+                changed(kPriceSumColumns, differs),
+                recountOrders(QStringLiteral("id IN (") + consumersOf(QStringLiteral("OLD.article_id")) +
+                              QStringLiteral(" UNION ") + consumersOf(QStringLiteral("NEW.article_id")) +
+                              QLatin1Char(')'))),
+        trigger("job_material_cost_price_delete", "DELETE ON article_costs", {},
+                recountOrders(QStringLiteral("id IN (") + consumersOf(QStringLiteral("OLD.article_id")) +
+                              QLatin1Char(')'))),
+        trigger("job_expenses_insert", "INSERT ON expenses", QStringLiteral("NEW.order_id IS NOT NULL"),
+                recountExpenses(QStringLiteral("id = NEW.order_id"))),
+        trigger("job_expenses_update", "UPDATE ON expenses", changed(kExpenseSumColumns, differs),
+                recountExpenses(QStringLiteral("id IN (OLD.order_id, NEW.order_id)"))),
+        trigger("job_expenses_delete", "DELETE ON expenses", QStringLiteral("OLD.order_id IS NOT NULL"),
+                recountExpenses(QStringLiteral("id = OLD.order_id"))),
+    };
+}
+
+/** PostgreSQL: one function per sum. Inserts and deletes come a statement at a time with their rows
+ *  (a bulk write recounts each quote or order once); updates a row at a time, and only when a
+ *  column the sum reads changed (the many updates of a position's price and place call nothing).
+ *  Each recount first locks its quotes or orders in one order, then counts in a statement of its own,
+ *  which sees what any writer that held the lock before has committed. A consumption also locks the
+ *  prices it reads: a price changed meanwhile is then either seen here or recounted by its writer
+ *  after this one commits. */
+QStringList postgresTriggers()
+{
+    const QString planned =
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION job_planned_cost_recount() RETURNS trigger "
+            "LANGUAGE plpgsql SET search_path FROM CURRENT SET plan_cache_mode = force_custom_plan AS $$\n"
+            "DECLARE touched text[];\n"
+            "BEGIN\n"
+            "  IF TG_LEVEL = 'ROW' AND TG_TABLE_NAME = 'quote_items' THEN\n"
+            "    touched := ARRAY[OLD.quote_id, NEW.quote_id];\n"
+            "  ELSIF TG_LEVEL = 'ROW' THEN\n"
+            "    SELECT array_agg(quote_id) INTO touched FROM quote_items "
+            "WHERE id IN (OLD.item_id, NEW.item_id);\n"
+            "  ELSIF TG_TABLE_NAME = 'quote_items' THEN\n"
+            "    SELECT array_agg(DISTINCT quote_id) INTO touched FROM old_rows;\n"
+            "  ELSIF TG_OP = 'INSERT' THEN\n"
+            "    SELECT array_agg(DISTINCT (SELECT i.quote_id FROM quote_items i WHERE i.id = n.item_id)) "
+            "INTO touched FROM new_rows n;\n"
+            "  ELSE\n"
+            "    SELECT array_agg(DISTINCT (SELECT i.quote_id FROM quote_items i WHERE i.id = n.item_id)) "
+            "INTO touched FROM old_rows n;\n"
+            "  END IF;\n"
+            "  IF touched IS NOT NULL THEN\n"
+            "    PERFORM 1 FROM quotes WHERE id IN (SELECT unnest(touched)) ORDER BY id FOR NO KEY UPDATE;\n"
+            "    ") +
+        recountQuotes(QStringLiteral("id IN (SELECT unnest(touched))")) +
+        QStringLiteral(";\n"
+                       "  END IF;\n"
+                       "  RETURN NULL;\n"
+                       "END $$");
+    const QString material =
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION job_material_cost_recount() RETURNS trigger "
+            "LANGUAGE plpgsql SET search_path FROM CURRENT SET plan_cache_mode = force_custom_plan AS $$\n"
+            "DECLARE touched text[]; prices text[];\n"
+            "BEGIN\n"
+            "  IF TG_TABLE_NAME = 'stock_moves' THEN\n"
+            "    IF TG_LEVEL = 'ROW' THEN\n"
+            "      touched := ARRAY[OLD.order_id, NEW.order_id];\n"
+            "      prices := ARRAY[NEW.article_id];\n"
+            "    ELSIF TG_OP = 'INSERT' THEN\n"
+            "      SELECT array_agg(DISTINCT order_id), array_agg(DISTINCT article_id) "
+            "INTO touched, prices FROM new_rows WHERE kind = 'consume' AND order_id IS NOT NULL;\n"
+            "    ELSE\n"
+            "      SELECT array_agg(DISTINCT order_id) INTO touched FROM old_rows "
+            "WHERE kind = 'consume' AND order_id IS NOT NULL;\n"
+            "    END IF;\n"
+            "  ELSE\n"
+            "    IF TG_LEVEL = 'ROW' THEN\n"
+            "      prices := ARRAY[OLD.article_id, NEW.article_id];\n"
+            "    ELSIF TG_OP = 'INSERT' THEN\n"
+            "      SELECT array_agg(article_id) INTO prices FROM new_rows;\n"
+            "    ELSE\n"
+            "      SELECT array_agg(article_id) INTO prices FROM old_rows;\n"
+            "    END IF;\n"
+            "    SELECT array_agg(DISTINCT order_id) INTO touched FROM stock_moves "
+            "WHERE article_id IN (SELECT unnest(prices)) AND kind = 'consume' AND order_id IS NOT NULL;\n"
+            "    prices := NULL; -- this writer holds them\n"
+            "  END IF;\n"
+            "  IF touched IS NOT NULL THEN\n"
+            "    IF prices IS NOT NULL THEN\n"
+            "      PERFORM 1 FROM article_costs WHERE article_id IN (SELECT unnest(prices)) "
+            "ORDER BY article_id FOR SHARE;\n"
+            "    END IF;\n"
+            "    PERFORM 1 FROM orders WHERE id IN (SELECT unnest(touched)) ORDER BY id FOR NO KEY UPDATE;\n"
+            "    ") +
+        recountOrders(QStringLiteral("id IN (SELECT unnest(touched))")) +
+        QStringLiteral(";\n"
+                       "  END IF;\n"
+                       "  RETURN NULL;\n"
+                       "END $$");
+    const QString expenses =
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION job_expenses_recount() RETURNS trigger "
+            "LANGUAGE plpgsql SET search_path FROM CURRENT SET plan_cache_mode = force_custom_plan AS $$\n"
+            "DECLARE touched text[];\n"
+            "BEGIN\n"
+            "  IF TG_LEVEL = 'ROW' THEN\n"
+            "    touched := ARRAY[OLD.order_id, NEW.order_id];\n"
+            "  ELSIF TG_OP = 'INSERT' THEN\n"
+            "    SELECT array_agg(DISTINCT order_id) INTO touched FROM new_rows WHERE order_id IS NOT NULL;\n"
+            "  ELSE\n"
+            "    SELECT array_agg(DISTINCT order_id) INTO touched FROM old_rows WHERE order_id IS NOT NULL;\n"
+            "  END IF;\n"
+            "  IF touched IS NOT NULL THEN\n"
+            "    PERFORM 1 FROM orders WHERE id IN (SELECT unnest(touched)) ORDER BY id FOR NO KEY UPDATE;\n"
+            "    ") +
+        recountExpenses(QStringLiteral("id IN (SELECT unnest(touched))")) +
+        QStringLiteral(";\n"
+                       "  END IF;\n"
+                       "  RETURN NULL;\n"
+                       "END $$");
+    const QString differs = QStringLiteral("IS DISTINCT FROM");
+    const auto onRows = [](const QString &name, const char *event, const char *table, const QString &when,
+                           const char *function) {
+        return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW WHEN (%4) EXECUTE FUNCTION %5()")
+            .arg(name, QLatin1String(event), QLatin1String(table), when, QLatin1String(function));
+    };
+    const auto onStatement = [](const QString &name, const char *event, const char *table,
+                                const char *function) {
+        const bool inserted = QLatin1String(event) == QLatin1String("INSERT");
+        return QStringLiteral(
+                   "CREATE TRIGGER %1 AFTER %2 ON %3 REFERENCING %4 TABLE AS %5 FOR EACH STATEMENT "
+                   "EXECUTE FUNCTION %6()")
+            .arg(name, QLatin1String(event), QLatin1String(table),
+                 inserted ? QStringLiteral("NEW") : QStringLiteral("OLD"),
+                 inserted ? QStringLiteral("new_rows") : QStringLiteral("old_rows"), QLatin1String(function));
+    };
+    // Per table: what its triggers are named, the columns its sum reads and the sum's function. A new
+    // position has no cost row yet: only its cost row's arrival changes the sum, so no insert trigger.
+    struct Watched
+    {
+        const char *table;
+        const char *name;
+        std::initializer_list<const char *> columns;
+        const char *function;
+        bool inserts = true;
+    };
+    static const Watched watched[] = {
+        {"quote_items", "job_planned_cost_item", kItemSumColumns, "job_planned_cost_recount", false},
+        {"quote_item_costs", "job_planned_cost_cost", kCostSumColumns, "job_planned_cost_recount"},
+        {"stock_moves", "job_material_cost_move", kMoveSumColumns, "job_material_cost_recount"},
+        {"article_costs", "job_material_cost_price", kPriceSumColumns, "job_material_cost_recount"},
+        {"expenses", "job_expenses", kExpenseSumColumns, "job_expenses_recount"},
+    };
+    QStringList statements{planned, material, expenses};
+    for (const Watched &w : watched) {
+        const QString name = QLatin1String(w.name);
+        if (w.inserts)
+            statements << onStatement(name + QStringLiteral("_insert"), "INSERT", w.table, w.function);
+        statements << onRows(name + QStringLiteral("_update"), "UPDATE", w.table, changed(w.columns, differs),
+                             w.function)
+                   << onStatement(name + QStringLiteral("_delete"), "DELETE", w.table, w.function);
+    }
+    return statements;
+}
+
+} // namespace
+
+QStringList jobCostSumStatements(const SqlDialect &dialect)
+{
+    const QString real = dialect.columnType(ColumnKind::Real);
+    QStringList statements{
+        QStringLiteral("ALTER TABLE quotes ADD COLUMN planned_cost ") + real,
+        QStringLiteral("ALTER TABLE orders ADD COLUMN material_cost ") + real,
+        QStringLiteral("ALTER TABLE orders ADD COLUMN linked_expenses ") + real,
+        // Only quotes with a costed position and orders with a consumption have a sum to fill.
+        recountQuotes(QStringLiteral("id IN (SELECT i.quote_id FROM quote_items i "
+                                     "JOIN quote_item_costs k ON k.item_id = i.id)")),
+        recountOrders(QStringLiteral("id IN (SELECT order_id FROM stock_moves WHERE kind = 'consume')")),
+        recountExpenses(QStringLiteral("id IN (SELECT order_id FROM expenses)")),
+    };
+    statements += dialect.kind() == SqlDialect::Kind::Postgres ? postgresTriggers() : sqliteTriggers();
+    return statements;
+}
+
+} // namespace mirovel::backend

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+
+namespace mirovel::backend {
+
+class SqlDialect;
+
+/** The statements that make the store keep three sums of every job where they are read, instead of
+ *  adding up a company's positions, consumption and expenses at each read of the job profits:
+ *  - quotes.planned_cost: Σ unit_cost × qty over the quote's positions that have a cost row (null
+ *    when none has);
+ *  - orders.material_cost: Σ |qty| × the article's current purchase price over the order's
+ *    consumption moves (null when it has none; an article without a price adds 0);
+ *  - orders.linked_expenses: Σ amount over the expenses linked to the order (null when none is).
+ *  Triggers on quote_items, quote_item_costs, stock_moves, article_costs and expenses recount the sums of the
+ *  quotes and orders a write touches, whichever path wrote it (the row writer, the procedures, a
+ *  cascade of a delete), from a fresh reading of their rows. On PostgreSQL they first lock the quote
+ *  or order (and the prices a consumption reads), so that of two writers the later one counts the
+ *  earlier one's rows. The columns are not declared: no client or generic path reads or writes them.
+ *  The statements add the columns, fill them for the rows there are and create the triggers. */
+QStringList jobCostSumStatements(const SqlDialect &dialect);
+
+} // namespace mirovel::backend

@@ -1,0 +1,567 @@
+#include "backend/rows.h"
+#include "lock_waiters.h"
+#include "procedures_fixture.h"
+
+#include <QThread>
+#include <functional>
+#include <memory>
+
+using namespace mirovel;
+using namespace mirovel::backend;
+using namespace mirovel::backend::test;
+
+namespace {
+
+/** Writes the row and answers its id. */
+QString insertedId(Store &store, const QString &table, const Json &row)
+{
+    return QString::fromStdString(insertRow(store, table, row)["id"].get<std::string>());
+}
+
+/** A job's three costs as job_profits answers them. */
+struct Costs
+{
+    double planned = 0;
+    double material = 0;
+    double expenses = 0;
+    bool hasRealCost = false;
+};
+
+/** The planned, material and expense costs the store keeps with each quote and order, followed
+ *  through every path that writes their rows. Each check compares the job's figures with the
+ *  expected ones and with a count of the rows as they stand. */
+class JobCostSumsTest : public ProceduresTest
+{
+protected:
+    void SetUp() override
+    {
+        ProceduresTest::SetUp();
+        // A quote of three positions, two of them costed: 2 × 10 + 3 × 5 = 35.
+        quote = newQuote();
+        itemA = position(quote, 2, 10);
+        itemB = position(quote, 3, 5);
+        itemC = position(quote, 4, -1);
+        job = order(quote);
+        // Consumed: 4 of an article at 2.5 and 1 of one without a price, so 10.
+        articleX = article(2.5);
+        articleY = article(4);
+        articleZ = article(-1);
+        consume(job, articleX, -4);
+        consume(job, articleZ, -1);
+        expense = insertedId(store(), QStringLiteral("expenses"), expenseRow(7, job));
+    }
+
+    Store &store() { return service().store(); }
+
+    Response rest(const QByteArray &method, const QString &table, const Json &body,
+                  const QList<std::pair<QString, QString>> &query = {})
+    {
+        return call(method, QStringLiteral("/rest/v1/") + table, body, owner.accessToken, query);
+    }
+
+    static QList<std::pair<QString, QString>> where(const char *column, const QString &value)
+    {
+        return {{QLatin1String(column), QStringLiteral("eq.") + value}};
+    }
+
+    /** A position of `qty` with its cost row of `unitCost` (none when negative). */
+    QString position(const QString &quoteId, int qty, double unitCost)
+    {
+        const QString id = insertedId(store(), QStringLiteral("quote_items"),
+                                      Json{{"company_id", company.toStdString()},
+                                           {"quote_id", quoteId.toStdString()},
+                                           {"kind", "window"},
+                                           {"design", Json::object()},
+                                           {"position", "P" + std::to_string(++m_positions)},
+                                           {"qty", qty},
+                                           {"sort", m_positions}});
+        if (unitCost >= 0)
+            insertRow(store(), QStringLiteral("quote_item_costs"),
+                      Json{{"company_id", company.toStdString()},
+                           {"item_id", id.toStdString()},
+                           {"unit_cost", unitCost}});
+        return id;
+    }
+
+    QString order(const QString &quoteId)
+    {
+        return insertedId(store(), QStringLiteral("orders"),
+                          Json{{"company_id", company.toStdString()},
+                               {"number", "P-" + std::to_string(++m_orders)},
+                               {"status", "new"},
+                               {"quote_id", quoteId.toStdString()}});
+    }
+
+    /** An article with its purchase price (no cost row when negative). */
+    QString article(double costPrice)
+    {
+        const QString code = QStringLiteral("A-%1").arg(++m_articles);
+        const QString id = insertedId(store(), QStringLiteral("articles"),
+                                      Json{{"company_id", company.toStdString()},
+                                           {"code", code.toStdString()},
+                                           {"name", code.toStdString()},
+                                           {"kind", "profile"},
+                                           {"unit", "m"}});
+        if (costPrice >= 0)
+            insertRow(store(), QStringLiteral("article_costs"),
+                      Json{{"company_id", company.toStdString()},
+                           {"article_id", id.toStdString()},
+                           {"cost_price", costPrice}});
+        return id;
+    }
+
+    Json consumption(const QString &orderId, const QString &articleId, double qty) const
+    {
+        return Json{{"company_id", company.toStdString()},
+                    {"article_id", articleId.toStdString()},
+                    {"kind", "consume"},
+                    {"qty", qty},
+                    {"order_id", orderId.toStdString()}};
+    }
+
+    void consume(const QString &orderId, const QString &articleId, double qty)
+    {
+        insertRow(store(), QStringLiteral("stock_moves"), consumption(orderId, articleId, qty));
+    }
+
+    Json expenseRow(double amount, const QString &orderId) const
+    {
+        return Json{{"company_id", company.toStdString()},
+                    {"category", "materials"},
+                    {"amount", amount},
+                    {"spent_at", "2026-03-07"},
+                    {"order_id", orderId.toStdString()}};
+    }
+
+    /** The order's costs as job_profits answers them. */
+    Costs answered(const QString &orderId)
+    {
+        const Response answer =
+            rpc(QStringLiteral("job_profits"), Json{{"p_company", company.toStdString()}}, owner);
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+        for (const Json &row : answer.bodyJson()) {
+            if (row["order_id"] == orderId.toStdString())
+                return {row["planned_cost"].get<double>(), row["material_cost"].get<double>(),
+                        row["expenses"].get<double>(), row["has_real_cost"].get<bool>()};
+        }
+        ADD_FAILURE() << "no job for order " << orderId.toStdString();
+        return {};
+    }
+
+    /** The order's costs counted from its rows as they stand. */
+    Costs counted(const QString &orderId)
+    {
+        StoreQuery rows = store().exec(
+            QStringLiteral(
+                "SELECT (SELECT SUM(k.unit_cost * i.qty) FROM quote_items i JOIN quote_item_costs k "
+                "ON k.item_id = i.id WHERE i.quote_id = o.quote_id), "
+                "(SELECT SUM(ABS(m.qty) * COALESCE(a.cost_price, 0)) FROM stock_moves m LEFT JOIN "
+                "article_costs a "
+                "ON a.article_id = m.article_id WHERE m.order_id = o.id AND m.kind = 'consume'), "
+                "(SELECT SUM(e.amount) FROM expenses e WHERE e.order_id = o.id) FROM orders o WHERE o.id = "
+                "?"),
+            {orderId});
+        if (!rows.next())
+            return {};
+        return {rows.value(0).toDouble(), rows.value(1).toDouble(), rows.value(2).toDouble(),
+                !rows.value(1).isNull() || !rows.value(2).isNull()};
+    }
+
+    void expectCosts(const QString &orderId, const Costs &expected)
+    {
+        for (const auto &[source, costs] :
+             {std::pair{"answered", answered(orderId)}, std::pair{"counted", counted(orderId)}}) {
+            SCOPED_TRACE(source);
+            EXPECT_DOUBLE_EQ(costs.planned, expected.planned);
+            EXPECT_DOUBLE_EQ(costs.material, expected.material);
+            EXPECT_DOUBLE_EQ(costs.expenses, expected.expenses);
+            EXPECT_EQ(costs.hasRealCost, expected.hasRealCost);
+        }
+    }
+
+    QString quote, itemA, itemB, itemC, job, articleX, articleY, articleZ, expense;
+    int m_positions = 0;
+    int m_orders = 0;
+    int m_articles = 0;
+};
+
+class JobCostWriteTest;
+
+struct WriteCase
+{
+    const char *name;
+    std::function<void(JobCostWriteTest &)> write;
+    Costs expected;
+};
+
+class JobCostWriteTest : public JobCostSumsTest, public ::testing::WithParamInterface<WriteCase>
+{
+public:
+    using JobCostSumsTest::answered;
+    using JobCostSumsTest::articleX;
+    using JobCostSumsTest::articleY;
+    using JobCostSumsTest::articleZ;
+    using JobCostSumsTest::company;
+    using JobCostSumsTest::consume;
+    using JobCostSumsTest::consumption;
+    using JobCostSumsTest::expense;
+    using JobCostSumsTest::expenseRow;
+    using JobCostSumsTest::itemA;
+    using JobCostSumsTest::itemB;
+    using JobCostSumsTest::itemC;
+    using JobCostSumsTest::job;
+    using JobCostSumsTest::newQuote;
+    using JobCostSumsTest::position;
+    using JobCostSumsTest::quote;
+    using JobCostSumsTest::rest;
+    using JobCostSumsTest::store;
+    using JobCostSumsTest::where;
+
+    Response apply(const Json &change)
+    {
+        return rpc(QStringLiteral("apply_quote_change"), Json{{"p_change", change}}, owner);
+    }
+};
+
+void expectStatus(const Response &answer, int status)
+{
+    EXPECT_EQ(answer.status, status) << answer.body.toStdString();
+}
+
+} // namespace
+
+TEST_F(JobCostSumsTest, AJobStartsWithItsRowsSums)
+{
+    expectCosts(job, {35, 10, 7, true});
+    // A new order of a quote without costed positions and nothing consumed or spent: no real cost.
+    const QString bare = order(newQuote());
+    expectCosts(bare, {0, 0, 0, false});
+}
+
+TEST_P(JobCostWriteTest, EveryWriteOfAJobsRowsKeepsItsSums)
+{
+    const WriteCase &c = GetParam();
+    c.write(*this);
+    expectCosts(job, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, JobCostWriteTest,
+    ::testing::Values(
+        // Positions and their cost rows, through the row writer.
+        WriteCase{"position_qty_changed",
+                  [](auto &t) {
+                      expectStatus(t.rest("PATCH", "quote_items", {{"qty", 5}}, t.where("id", t.itemA)), 204);
+                  },
+                  {65, 10, 7, true}},
+        WriteCase{"position_price_changed_only",
+                  [](auto &t) {
+                      expectStatus(
+                          t.rest("PATCH", "quote_items", {{"unit_price", 99}}, t.where("id", t.itemA)), 204);
+                  },
+                  {35, 10, 7, true}},
+        WriteCase{
+            "position_deleted_with_its_cost_row",
+            [](auto &t) { expectStatus(t.rest("DELETE", "quote_items", {}, t.where("id", t.itemB)), 204); },
+            {20, 10, 7, true}},
+        WriteCase{"cost_row_added",
+                  [](auto &t) {
+                      expectStatus(t.rest("POST", "quote_item_costs",
+                                          {{"company_id", t.company.toStdString()},
+                                           {"item_id", t.itemC.toStdString()},
+                                           {"unit_cost", 2.5}}),
+                                   201);
+                  },
+                  {45, 10, 7, true}},
+        WriteCase{"cost_row_changed",
+                  [](auto &t) {
+                      expectStatus(t.rest("PATCH", "quote_item_costs", {{"unit_cost", 12.5}},
+                                          t.where("item_id", t.itemA)),
+                                   204);
+                  },
+                  {40, 10, 7, true}},
+        WriteCase{"cost_row_deleted",
+                  [](auto &t) {
+                      t.store().exec(QStringLiteral("DELETE FROM quote_item_costs WHERE item_id = ?"),
+                                     {t.itemA});
+                  },
+                  {15, 10, 7, true}},
+        WriteCase{"position_moved_to_another_quote",
+                  [](auto &t) {
+                      const QString other = t.newQuote(QStringLiteral("Other"));
+                      updateRows(t.store(), QStringLiteral("quote_items"),
+                                 Json{{"quote_id", other.toStdString()}}, QStringLiteral("id = ?"),
+                                 {t.itemA});
+                  },
+                  {15, 10, 7, true}},
+        WriteCase{"position_added_with_cost_in_one_statement",
+                  [](auto &t) {
+                      t.position(t.quote, 1, 0.125);
+                      t.position(t.quote, 8, 1);
+                  },
+                  {43.125, 10, 7, true}},
+        // The app's quote changes: a position replaced with its cost row, a position deleted.
+        WriteCase{"quote_change_replaces_a_position",
+                  [](auto &t) {
+                      const Response answer = t.apply(Json{{"op", "upsert_item"},
+                                                           {"quote", t.quote.toStdString()},
+                                                           {"row",
+                                                            {{"id", t.itemA.toStdString()},
+                                                             {"quote_id", t.quote.toStdString()},
+                                                             {"company_id", t.company.toStdString()},
+                                                             {"kind", "window"},
+                                                             {"name", "W"},
+                                                             {"qty", 1},
+                                                             {"design", Json::object()},
+                                                             {"unit_price", 100},
+                                                             {"manual_price", false},
+                                                             {"extras", Json::array()},
+                                                             {"position", "P1"},
+                                                             {"sort", 0}}},
+                                                           {"cost",
+                                                            {{"item_id", t.itemA.toStdString()},
+                                                             {"company_id", t.company.toStdString()},
+                                                             {"unit_cost", 40}}}});
+                      expectStatus(answer, 200);
+                  },
+                  {55, 10, 7, true}},
+        WriteCase{"quote_change_deletes_a_position",
+                  [](auto &t) {
+                      expectStatus(t.apply(Json{{"op", "delete_item"},
+                                                {"quote", t.quote.toStdString()},
+                                                {"item", t.itemB.toStdString()}}),
+                                   200);
+                  },
+                  {20, 10, 7, true}},
+        // Consumption and the prices it is counted at.
+        WriteCase{"consumption_added",
+                  [](auto &t) {
+                      expectStatus(t.rest("POST", "stock_moves", t.consumption(t.job, t.articleY, -2)), 201);
+                  },
+                  {35, 18, 7, true}},
+        WriteCase{"consumption_deleted",
+                  [](auto &t) {
+                      t.store().exec(QStringLiteral("DELETE FROM stock_moves WHERE article_id = ?"),
+                                     {t.articleX});
+                  },
+                  {35, 0, 7, true}},
+        WriteCase{"consumption_quantity_changed",
+                  [](auto &t) {
+                      updateRows(t.store(), QStringLiteral("stock_moves"), Json{{"qty", -6}},
+                                 QStringLiteral("article_id = ?"), {t.articleX});
+                  },
+                  {35, 15, 7, true}},
+        WriteCase{"purchase_of_a_consumed_article_changes_nothing",
+                  [](auto &t) {
+                      insertRow(t.store(), QStringLiteral("stock_moves"),
+                                Json{{"company_id", t.company.toStdString()},
+                                     {"article_id", t.articleX.toStdString()},
+                                     {"kind", "purchase"},
+                                     {"qty", 50}});
+                  },
+                  {35, 10, 7, true}},
+        WriteCase{"price_of_a_consumed_article_changed",
+                  [](auto &t) {
+                      expectStatus(t.rest("PATCH", "article_costs", {{"cost_price", 3}},
+                                          t.where("article_id", t.articleX)),
+                                   204);
+                  },
+                  {35, 12, 7, true}},
+        WriteCase{"price_set_for_an_article_consumed_without_one",
+                  [](auto &t) {
+                      expectStatus(t.rest("POST", "article_costs",
+                                          {{"company_id", t.company.toStdString()},
+                                           {"article_id", t.articleZ.toStdString()},
+                                           {"cost_price", 6}}),
+                                   201);
+                  },
+                  {35, 16, 7, true}},
+        WriteCase{"price_row_deleted",
+                  [](auto &t) {
+                      t.store().exec(QStringLiteral("DELETE FROM article_costs WHERE article_id = ?"),
+                                     {t.articleX});
+                  },
+                  {35, 0, 7, true}},
+        // Expenses linked to the job.
+        WriteCase{"expense_added",
+                  [](auto &t) { expectStatus(t.rest("POST", "expenses", t.expenseRow(3.5, t.job)), 201); },
+                  {35, 10, 10.5, true}},
+        WriteCase{
+            "expense_changed",
+            [](auto &t) {
+                expectStatus(t.rest("PATCH", "expenses", {{"amount", 9}}, t.where("id", t.expense)), 204);
+            },
+            {35, 10, 9, true}},
+        WriteCase{"expense_unlinked",
+                  [](auto &t) {
+                      expectStatus(
+                          t.rest("PATCH", "expenses", {{"order_id", nullptr}}, t.where("id", t.expense)),
+                          204);
+                  },
+                  {35, 10, 0, true}},
+        WriteCase{
+            "expense_deleted",
+            [](auto &t) { expectStatus(t.rest("DELETE", "expenses", {}, t.where("id", t.expense)), 204); },
+            {35, 10, 0, true}},
+        WriteCase{"all_real_costs_gone",
+                  [](auto &t) {
+                      t.store().exec(QStringLiteral("DELETE FROM stock_moves WHERE order_id = ?"), {t.job});
+                      expectStatus(t.rest("DELETE", "expenses", {}, t.where("id", t.expense)), 204);
+                  },
+                  {35, 0, 0, false}}),
+    [](const ::testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
+
+TEST_F(JobCostSumsTest, AnotherJobsWritesLeaveTheSumsAlone)
+{
+    const QString otherQuote = newQuote(QStringLiteral("Other"));
+    position(otherQuote, 1, 500);
+    const QString otherJob = order(otherQuote);
+    consume(otherJob, articleY, -10);
+    insertRow(store(), QStringLiteral("expenses"), expenseRow(70, otherJob));
+    expectCosts(job, {35, 10, 7, true});
+    expectCosts(otherJob, {500, 40, 70, true});
+    // A price both jobs consumed at reaches both.
+    consume(job, articleY, -1);
+    updateRows(store(), QStringLiteral("article_costs"), Json{{"cost_price", 1}},
+               QStringLiteral("article_id = ?"), {articleY});
+    expectCosts(job, {35, 11, 7, true});
+    expectCosts(otherJob, {500, 10, 70, true});
+}
+
+TEST_F(JobCostSumsTest, CascadesOfDeletesLeaveNoSumBehind)
+{
+    // The quote's positions go with the quote, the order's links with the order: the other job's sums
+    // stay, and a new order of a quote written again from nothing starts from its own rows.
+    const QString otherQuote = newQuote(QStringLiteral("Other"));
+    const QString otherItem = position(otherQuote, 2, 30);
+    const QString otherJob = order(otherQuote);
+    expectCosts(otherJob, {60, 0, 0, false});
+    store().exec(QStringLiteral("DELETE FROM orders WHERE id = ?"), {job});
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE id = ? AND order_id IS NULL"), {expense}),
+        1);
+    store().exec(QStringLiteral("DELETE FROM quotes WHERE id = ?"), {quote});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM quote_item_costs WHERE item_id = ?"), {itemA}), 0);
+    expectCosts(otherJob, {60, 0, 0, false});
+    expectStatus(rest("DELETE", "quote_items", {}, where("id", otherItem)), 204);
+    expectCosts(otherJob, {0, 0, 0, false});
+}
+
+TEST(JobCostSumsMigrationTest, TheStepFillsTheSumsOfTheRowsThereAre)
+{
+    // A store at the step before, with a job's rows, then brought up to date.
+    auto store = Store::open(Settings::forTests().db);
+    const QList<Migration> &all = migrations();
+    qsizetype before = 0;
+    while (before < all.size() && !all[before].description.contains(QLatin1String("planned and material")))
+        ++before;
+    ASSERT_LT(before, all.size());
+    store->migrate(all.mid(0, before));
+    const std::string company =
+        insertedId(*store, QStringLiteral("companies"), Json{{"name", "Dritare"}}).toStdString();
+    const auto row = [&](const char *table, Json values) {
+        values["company_id"] = company;
+        return insertedId(*store, QLatin1String(table), values);
+    };
+    const QString quoteId = row("quotes", Json{{"number", "O-1"}});
+    const QString bareQuote = row("quotes", Json{{"number", "O-2"}});
+    for (const auto &[qty, cost] : {std::pair{2, 10.5}, std::pair{3, 0.25}}) {
+        const QString item = row("quote_items", Json{{"quote_id", quoteId.toStdString()},
+                                                     {"kind", "window"},
+                                                     {"design", Json::object()},
+                                                     {"position", "P"},
+                                                     {"qty", qty}});
+        insertRow(*store, QStringLiteral("quote_item_costs"),
+                  Json{{"company_id", company}, {"item_id", item.toStdString()}, {"unit_cost", cost}});
+    }
+    const QString orderId =
+        row("orders", Json{{"number", "P-1"}, {"status", "new"}, {"quote_id", quoteId.toStdString()}});
+    const QString bareOrder =
+        row("orders", Json{{"number", "P-2"}, {"status", "new"}, {"quote_id", bareQuote.toStdString()}});
+    const QString articleId =
+        row("articles", Json{{"code", "A"}, {"name", "A"}, {"kind", "profile"}, {"unit", "m"}});
+    insertRow(*store, QStringLiteral("article_costs"),
+              Json{{"company_id", company}, {"article_id", articleId.toStdString()}, {"cost_price", 2.5}});
+    row("stock_moves", Json{{"article_id", articleId.toStdString()},
+                            {"kind", "consume"},
+                            {"qty", -4},
+                            {"order_id", orderId.toStdString()}});
+    for (double amount : {7.0, 1.5})
+        row("expenses", Json{{"category", "materials"},
+                             {"amount", amount},
+                             {"spent_at", "2026-03-07"},
+                             {"order_id", orderId.toStdString()}});
+
+    store->migrate(all);
+    StoreQuery kept = store->exec(
+        QStringLiteral("SELECT q.planned_cost, o.material_cost, o.linked_expenses FROM orders o "
+                       "JOIN quotes q ON q.id = o.quote_id WHERE o.id IN (?, ?) ORDER BY o.number"),
+        {orderId, bareOrder});
+    ASSERT_TRUE(kept.next());
+    EXPECT_DOUBLE_EQ(kept.value(0).toDouble(), 21.75);
+    EXPECT_DOUBLE_EQ(kept.value(1).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(kept.value(2).toDouble(), 8.5);
+    ASSERT_TRUE(kept.next());
+    for (int column = 0; column < 3; ++column)
+        EXPECT_TRUE(kept.value(column).isNull()) << column;
+}
+
+/** Writers of one job on several connections at once (a shared SQLite file, or PostgreSQL). */
+class SharedJobCostSumsTest : public JobCostSumsTest
+{
+protected:
+    void adjust(Settings &settings) override { settings.db = Settings::forTests(m_dir.path()).db; }
+
+    /** Runs `write` on a connection of its own, on a thread of its own. */
+    std::unique_ptr<QThread> onOwnConnection(std::function<void(Store &)> write)
+    {
+        auto thread = std::unique_ptr<QThread>(QThread::create([this, write = std::move(write)] {
+            const std::unique_ptr<Store> own = Store::open(m_settings.db);
+            write(*own);
+        }));
+        thread->start();
+        return thread;
+    }
+};
+
+TEST_F(SharedJobCostSumsTest, TwoWritersOfOneQuoteBothCount)
+{
+    // Both cost rows are written while another connection holds the quote: each writer then waits for
+    // the quote and counts the other's row, whichever commits first.
+    const QString first = position(quote, 1, -1);
+    const QString second = position(quote, 1, -1);
+    const std::unique_ptr<Store> holder = Store::open(m_settings.db);
+    std::vector<std::unique_ptr<QThread>> writers;
+    holder->transaction([&] {
+        if (holder->dialect().kind() == SqlDialect::Kind::Postgres)
+            holder->exec(QStringLiteral("SELECT 1 FROM quotes WHERE id = ? FOR NO KEY UPDATE"), {quote});
+        for (const QString &item : {first, second})
+            writers.push_back(onOwnConnection([this, item](Store &own) {
+                insertRow(own, QStringLiteral("quote_item_costs"),
+                          Json{{"company_id", company.toStdString()},
+                               {"item_id", item.toStdString()},
+                               {"unit_cost", 100}});
+            }));
+        waitForLockWaiters(*holder, 2);
+    });
+    for (const auto &writer : writers)
+        writer->wait();
+    expectCosts(job, {235, 10, 7, true});
+}
+
+TEST_F(SharedJobCostSumsTest, AConsumptionDuringAPriceChangeCountsTheNewPrice)
+{
+    // The price is changed (and its consumers recounted) before the consumption is written, but
+    // committed after it: the consumption waits for the price and counts the new one.
+    std::unique_ptr<QThread> consumer;
+    store().transaction([&] {
+        updateRows(store(), QStringLiteral("article_costs"), Json{{"cost_price", 10}},
+                   QStringLiteral("article_id = ?"), {articleY});
+        consumer = onOwnConnection([this](Store &own) {
+            insertRow(own, QStringLiteral("stock_moves"), consumption(job, articleY, -2));
+        });
+        waitForLockWaiters(store(), 1);
+    });
+    consumer->wait();
+    expectCosts(job, {35, 30, 7, true});
+}
