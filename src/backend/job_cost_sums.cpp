@@ -1,6 +1,5 @@
 #include "backend/job_cost_sums.h"
 
-#include "backend/schema.h"
 #include "backend/sql_dialect.h"
 
 namespace mirovel::backend {
@@ -260,6 +259,10 @@ QStringList postgresTriggers()
     QStringList statements{planned, material, expenses};
     for (const Watched &w : watched) {
         const QString name = QLatin1String(w.name);
+        // Made again when the step runs again (PostgreSQL has no "if not exists" for triggers).
+        for (const char *event : {"insert", "update", "delete"})
+            statements << QStringLiteral("DROP TRIGGER IF EXISTS %1_%2 ON %3")
+                              .arg(name, QLatin1String(event), QLatin1String(w.table));
         if (w.inserts)
             statements << onStatement(name + QStringLiteral("_insert"), "INSERT", w.table, w.function);
         statements << onRows(name + QStringLiteral("_update"), "UPDATE", w.table, changed(w.columns, differs),
@@ -273,12 +276,8 @@ QStringList postgresTriggers()
 
 QStringList jobCostSumStatements(const SqlDialect &dialect)
 {
-    const QString real = dialect.columnType(ColumnKind::Real);
     QStringList statements{
-        QStringLiteral("ALTER TABLE quotes ADD COLUMN planned_cost ") + real,
-        QStringLiteral("ALTER TABLE orders ADD COLUMN material_cost ") + real,
-        QStringLiteral("ALTER TABLE orders ADD COLUMN linked_expenses ") + real,
-        // Only quotes with a costed position and orders with a consumption have a sum to fill.
+        // Only quotes with a costed position and orders with a consumption or an expense have a sum.
         recountQuotes(QStringLiteral("id IN (SELECT i.quote_id FROM quote_items i "
                                      "JOIN quote_item_costs k ON k.item_id = i.id)")),
         recountOrders(QStringLiteral("id IN (SELECT order_id FROM stock_moves WHERE kind = 'consume')")),

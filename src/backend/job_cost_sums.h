@@ -18,7 +18,17 @@ class SqlDialect;
  *  cascade of a delete), from a fresh reading of their rows. On PostgreSQL they first lock the quote
  *  or order (and the prices a consumption reads), so that of two writers the later one counts the
  *  earlier one's rows. The columns are not declared: no client or generic path reads or writes them.
- *  The statements add the columns, fill them for the rows there are and create the triggers. */
+ *  The statements fill the columns (which must exist) for the rows there are and create the
+ *  triggers; they may run again. */
 QStringList jobCostSumStatements(const SqlDialect &dialect);
+
+/** A column a job's sum is kept in (REAL, null when the sum is over no rows). */
+struct KeptJobSum
+{
+    const char *table;
+    const char *column;
+};
+inline constexpr KeptJobSum kKeptJobSums[] = {
+    {"quotes", "planned_cost"}, {"orders", "material_cost"}, {"orders", "linked_expenses"}};
 
 } // namespace mirovel::backend

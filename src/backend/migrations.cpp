@@ -223,6 +223,13 @@ void operatorFigureIndexes(Store &store)
  *  every position and consumption of the company. */
 void jobCostSums(Store &store)
 {
+    for (const KeptJobSum &sum : kKeptJobSums) {
+        // A step run again finds its columns.
+        if (!hasColumn(store, QLatin1String(sum.table), QLatin1String(sum.column)))
+            store.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 ")
+                           .arg(QLatin1String(sum.table), QLatin1String(sum.column)) +
+                       store.dialect().columnType(ColumnKind::Real));
+    }
     store.execAll(jobCostSumStatements(store.dialect()));
 }
 

@@ -492,18 +492,35 @@ TEST(JobCostSumsMigrationTest, TheStepFillsTheSumsOfTheRowsThereAre)
                              {"spent_at", "2026-03-07"},
                              {"order_id", orderId.toStdString()}});
 
-    store->migrate(all);
-    StoreQuery kept = store->exec(
-        QStringLiteral("SELECT q.planned_cost, o.material_cost, o.linked_expenses FROM orders o "
-                       "JOIN quotes q ON q.id = o.quote_id WHERE o.id IN (?, ?) ORDER BY o.number"),
-        {orderId, bareOrder});
-    ASSERT_TRUE(kept.next());
-    EXPECT_DOUBLE_EQ(kept.value(0).toDouble(), 21.75);
-    EXPECT_DOUBLE_EQ(kept.value(1).toDouble(), 10);
-    EXPECT_DOUBLE_EQ(kept.value(2).toDouble(), 8.5);
-    ASSERT_TRUE(kept.next());
-    for (int column = 0; column < 3; ++column)
-        EXPECT_TRUE(kept.value(column).isNull()) << column;
+    // Run twice, as a store whose record of its steps was lost runs them again: the same sums.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        store->exec(QStringLiteral("DELETE FROM schema_version WHERE version >= ?"), {all[before].version});
+        store->migrate(all);
+        StoreQuery kept = store->exec(
+            QStringLiteral("SELECT q.planned_cost, o.material_cost, o.linked_expenses FROM orders o "
+                           "JOIN quotes q ON q.id = o.quote_id WHERE o.id IN (?, ?) ORDER BY o.number"),
+            {orderId, bareOrder});
+        ASSERT_TRUE(kept.next());
+        EXPECT_DOUBLE_EQ(kept.value(0).toDouble(), 21.75);
+        EXPECT_DOUBLE_EQ(kept.value(1).toDouble(), 10);
+        EXPECT_DOUBLE_EQ(kept.value(2).toDouble(), 8.5);
+        ASSERT_TRUE(kept.next());
+        for (int column = 0; column < 3; ++column)
+            EXPECT_TRUE(kept.value(column).isNull()) << column;
+    }
+    // The triggers made again keep the sums.
+    const QString item = row("quote_items", Json{{"quote_id", quoteId.toStdString()},
+                                                 {"kind", "window"},
+                                                 {"design", Json::object()},
+                                                 {"position", "P"},
+                                                 {"qty", 1}});
+    insertRow(*store, QStringLiteral("quote_item_costs"),
+              Json{{"company_id", company}, {"item_id", item.toStdString()}, {"unit_cost", 1}});
+    StoreQuery planned =
+        store->exec(QStringLiteral("SELECT planned_cost FROM quotes WHERE id = ?"), {quoteId});
+    ASSERT_TRUE(planned.next());
+    EXPECT_DOUBLE_EQ(planned.value(0).toDouble(), 22.75);
 }
 
 /** Writers of one job on several connections at once (a shared SQLite file, or PostgreSQL). */
