@@ -126,7 +126,8 @@ QStringList sqliteTriggers()
 
 /** PostgreSQL: one function per sum. Inserts and deletes come a statement at a time with their rows
  *  (a bulk write recounts each quote or order once); updates a row at a time, and only when a
- *  column the sum reads changed (the many updates of a position's price and place call nothing).
+ *  column the sum reads changed (the many updates of a position's price and place call nothing),
+ *  except those of prices (see below).
  *  Each recount first locks its quotes or orders in one order, then counts in a statement of its own,
  *  which sees what any writer that held the lock before has committed. A consumption also locks the
  *  prices it reads: a price changed meanwhile is then either seen here or recounted by its writer
@@ -179,12 +180,16 @@ QStringList postgresTriggers()
             "WHERE kind = 'consume' AND order_id IS NOT NULL;\n"
             "    END IF;\n"
             "  ELSE\n"
-            "    IF TG_LEVEL = 'ROW' THEN\n"
-            "      prices := ARRAY[OLD.article_id, NEW.article_id];\n"
-            "    ELSIF TG_OP = 'INSERT' THEN\n"
+            "    IF TG_OP = 'INSERT' THEN\n"
             "      SELECT array_agg(article_id) INTO prices FROM new_rows;\n"
-            "    ELSE\n"
+            "    ELSIF TG_OP = 'DELETE' THEN\n"
             "      SELECT array_agg(article_id) INTO prices FROM old_rows;\n"
+            "    ELSE\n"
+            "      SELECT array_agg(article_id) INTO prices FROM ("
+            "(SELECT article_id, company_id, cost_price FROM new_rows "
+            "EXCEPT SELECT article_id, company_id, cost_price FROM old_rows) UNION ALL "
+            "(SELECT article_id, company_id, cost_price FROM old_rows "
+            "EXCEPT SELECT article_id, company_id, cost_price FROM new_rows)) changed;\n"
             "    END IF;\n"
             "    SELECT array_agg(DISTINCT order_id) INTO touched FROM stock_moves "
             "WHERE article_id IN (SELECT unnest(prices)) AND kind = 'consume' AND order_id IS NOT NULL;\n"
@@ -231,16 +236,19 @@ QStringList postgresTriggers()
     };
     const auto onStatement = [](const QString &name, const char *event, const char *table,
                                 const char *function) {
-        const bool inserted = QLatin1String(event) == QLatin1String("INSERT");
-        return QStringLiteral(
-                   "CREATE TRIGGER %1 AFTER %2 ON %3 REFERENCING %4 TABLE AS %5 FOR EACH STATEMENT "
-                   "EXECUTE FUNCTION %6()")
-            .arg(name, QLatin1String(event), QLatin1String(table),
-                 inserted ? QStringLiteral("NEW") : QStringLiteral("OLD"),
-                 inserted ? QStringLiteral("new_rows") : QStringLiteral("old_rows"), QLatin1String(function));
+        const QLatin1String kind(event);
+        const QString rows = kind == QLatin1String("INSERT")   ? QStringLiteral("NEW TABLE AS new_rows")
+                             : kind == QLatin1String("DELETE") ? QStringLiteral("OLD TABLE AS old_rows")
+                                                               : QStringLiteral("OLD TABLE AS old_rows "
+                                                                                "NEW TABLE AS new_rows");
+        return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 REFERENCING %4 FOR EACH STATEMENT "
+                              "EXECUTE FUNCTION %5()")
+            .arg(name, kind, QLatin1String(table), rows, QLatin1String(function));
     };
     // Per table: what its triggers are named, the columns its sum reads and the sum's function. A new
     // position has no cost row yet: only its cost row's arrival changes the sum, so no insert trigger.
+    // Prices change thousands at a time in an import: their updates come a statement at a time too,
+    // so that an order that consumed many of them is recounted once, not once per price.
     struct Watched
     {
         const char *table;
@@ -248,12 +256,14 @@ QStringList postgresTriggers()
         std::initializer_list<const char *> columns;
         const char *function;
         bool inserts = true;
+        bool updatesByRow = true;
     };
     static const Watched watched[] = {
         {"quote_items", "job_planned_cost_item", kItemSumColumns, "job_planned_cost_recount", false},
         {"quote_item_costs", "job_planned_cost_cost", kCostSumColumns, "job_planned_cost_recount"},
         {"stock_moves", "job_material_cost_move", kMoveSumColumns, "job_material_cost_recount"},
-        {"article_costs", "job_material_cost_price", kPriceSumColumns, "job_material_cost_recount"},
+        {"article_costs", "job_material_cost_price", kPriceSumColumns, "job_material_cost_recount", true,
+         false},
         {"expenses", "job_expenses", kExpenseSumColumns, "job_expenses_recount"},
     };
     QStringList statements{planned, material, expenses};
@@ -265,8 +275,10 @@ QStringList postgresTriggers()
                               .arg(name, QLatin1String(event), QLatin1String(w.table));
         if (w.inserts)
             statements << onStatement(name + QStringLiteral("_insert"), "INSERT", w.table, w.function);
-        statements << onRows(name + QStringLiteral("_update"), "UPDATE", w.table, changed(w.columns, differs),
-                             w.function)
+        statements << (w.updatesByRow
+                           ? onRows(name + QStringLiteral("_update"), "UPDATE", w.table,
+                                    changed(w.columns, differs), w.function)
+                           : onStatement(name + QStringLiteral("_update"), "UPDATE", w.table, w.function))
                    << onStatement(name + QStringLiteral("_delete"), "DELETE", w.table, w.function);
     }
     return statements;

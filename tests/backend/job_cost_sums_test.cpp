@@ -367,6 +367,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    204);
                   },
                   {35, 12, 7, true}},
+        WriteCase{"prices_changed_in_one_statement",
+                  [](auto &t) {
+                      t.store().exec(
+                          QStringLiteral(
+                              "UPDATE article_costs SET cost_price = cost_price * 2 WHERE company_id = ?"),
+                          {t.company});
+                  },
+                  {35, 20, 7, true}},
         WriteCase{"price_set_for_an_article_consumed_without_one",
                   [](auto &t) {
                       expectStatus(t.rest("POST", "article_costs",
