@@ -7,6 +7,7 @@
 #include "features/admin/admin_avatar.h"
 #include "features/admin/admin_device.h"
 #include "features/admin/admin_icons.h"
+#include "features/admin/admin_one_line.h"
 #include "features/admin/admin_page.h"
 #include "features/admin/admin_tiles.h"
 #include "features/admin/admin_values.h"
@@ -96,30 +97,6 @@ QIcon entityIcon(const QString &entity)
     return adminIcon(AdminIcon::bolt);
 }
 
-/** A text on one line, cut with an ellipsis at the width it gets. */
-class OneLine : public shared::MLabel
-{
-public:
-    OneLine(const QString &text, const core::MTextStyle &style, ColorRole role, QWidget *parent)
-        : shared::MLabel(text, style, role, parent), m_full(text)
-    {
-        setMinimumWidth(0);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
-    }
-    QString fullText() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        shared::MLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_full;
-};
-
 /** A muted icon drawn at 18 pixels. */
 class MutedIcon : public QWidget
 {
@@ -153,11 +130,11 @@ public:
         row->addWidget(new MutedIcon(icon, this), 0, Qt::AlignVCenter);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(2);
-        auto *head = new OneLine(title, MText::body(), ColorRole::ink, this);
+        auto *head = new AdminOneLine(title, MText::body(), ColorRole::ink, this);
         head->setObjectName(QStringLiteral("entryTitle"));
         lines->addWidget(head);
         if (!subtitle.isEmpty()) {
-            auto *under = new OneLine(subtitle, MText::bodyS(), ColorRole::ink3, this);
+            auto *under = new AdminOneLine(subtitle, MText::bodyS(), ColorRole::ink3, this);
             under->setObjectName(QStringLiteral("entrySubtitle"));
             lines->addWidget(under);
         }
@@ -365,10 +342,10 @@ QWidget *CompanyDetail::header()
     row->addWidget(new AdminAvatar(name, 44, bar));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *heading = new OneLine(name, MText::headingM(), ColorRole::ink, bar);
+    auto *heading = new AdminOneLine(name, MText::headingM(), ColorRole::ink, bar);
     heading->setObjectName(QStringLiteral("companyName"));
     titles->addWidget(heading);
-    auto *address = new OneLine(owner, MText::bodyS(), ColorRole::ink3, bar);
+    auto *address = new AdminOneLine(owner, MText::bodyS(), ColorRole::ink3, bar);
     address->setObjectName(QStringLiteral("companyOwner"));
     titles->addWidget(address);
     row->addLayout(titles, 1);
@@ -504,8 +481,8 @@ QWidget *CompanyDetail::members(const Json &detail)
         row->addWidget(new AdminAvatar(name.isEmpty() ? email : name, 34, line));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *who = new OneLine(name.isEmpty() ? email : name + QStringLiteral(" · ") + email,
-                                MText::weight(MText::body(), 500), ColorRole::ink, line);
+        auto *who = new AdminOneLine(name.isEmpty() ? email : name + QStringLiteral(" · ") + email,
+                                     MText::weight(MText::body(), 500), ColorRole::ink, line);
         who->setObjectName(QStringLiteral("memberWho"));
         texts->addWidget(who);
         QString facts = adminRoleName(adminField(member, "role"));
@@ -515,7 +492,7 @@ QWidget *CompanyDetail::members(const Json &detail)
         const double cost = adminReal(adminField(member, "ai_cost"));
         if (cost > 0)
             facts += QStringLiteral(" · AI ") + adminDollars(cost, 3);
-        auto *about = new OneLine(facts, MText::bodyS(), ColorRole::ink3, line);
+        auto *about = new AdminOneLine(facts, MText::bodyS(), ColorRole::ink3, line);
         about->setObjectName(QStringLiteral("memberFacts"));
         texts->addWidget(about);
         row->addLayout(texts, 1);

@@ -7,6 +7,7 @@
 #include "features/admin/admin_icons.h"
 #include "features/admin/admin_image.h"
 #include "features/admin/admin_links.h"
+#include "features/admin/admin_one_line.h"
 #include "features/admin/admin_sections.h"
 #include "features/admin/admin_values.h"
 #include "features/admin/admin_view.h"
@@ -91,29 +92,6 @@ shared::MChip *standChip(SocialStand stand, QWidget *parent)
     chip->setObjectName(QStringLiteral("socialStand"));
     return chip;
 }
-
-/** One line of text cut with an ellipsis to the width it gets; the whole text in "fullText". */
-class ElidedLabel : public shared::MLabel
-{
-public:
-    ElidedLabel(const QString &full, const core::MTextStyle &style, ColorRole role, QWidget *parent)
-        : shared::MLabel(full, style, role, parent), m_full(full)
-    {
-        setProperty("fullText", full);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setMinimumWidth(0);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        shared::MLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_full;
-};
 
 class SocialSection;
 
@@ -462,7 +440,7 @@ private:
         title->setObjectName(QStringLiteral("socialDayName"));
         line->addWidget(title);
         auto *theme =
-            new ElidedLabel(data::textOrEmpty(first, "theme"), MText::bodyS(), ColorRole::ink3, heading);
+            new AdminOneLine(data::textOrEmpty(first, "theme"), MText::bodyS(), ColorRole::ink3, heading);
         theme->setObjectName(QStringLiteral("socialDayTheme"));
         line->addWidget(theme, 1);
         return heading;
@@ -490,8 +468,8 @@ private:
         line->addWidget(clock);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(3);
-        auto *title = new ElidedLabel(data::textOrEmpty(post, "title"), MText::weight(MText::body(), 500),
-                                      ColorRole::ink, card);
+        auto *title = new AdminOneLine(data::textOrEmpty(post, "title"), MText::weight(MText::body(), 500),
+                                       ColorRole::ink, card);
         title->setObjectName(QStringLiteral("socialTitle"));
         lines->addWidget(title);
         auto *meta = new QHBoxLayout;
@@ -507,7 +485,7 @@ private:
             parts << (adminField(post, "li_done_at").is_null() ? QStringLiteral("+ LinkedIn me dorë")
                                                                : QStringLiteral("LinkedIn u postua"));
         auto *metaText =
-            new ElidedLabel(parts.join(QStringLiteral(" · ")), MText::bodyS(), ColorRole::ink3, card);
+            new AdminOneLine(parts.join(QStringLiteral(" · ")), MText::bodyS(), ColorRole::ink3, card);
         metaText->setObjectName(QStringLiteral("socialMeta"));
         meta->addWidget(metaText, 1);
         lines->addLayout(meta);
