@@ -16,6 +16,12 @@ AdminAvatar::AdminAvatar(const QString &text, int size, QWidget *parent)
     setFixedSize(size, size);
 }
 
+AdminAvatar::AdminAvatar(QString letters, QColor color, int size, QWidget *parent)
+    : QWidget(parent), m_letters(std::move(letters)), m_color(color)
+{
+    setFixedSize(size, size);
+}
+
 QString AdminAvatar::lettersOf(const QString &text)
 {
     const QString letters = shared::initials(text.trimmed(), shared::InitialsSplit::blanksAndMarks);

@@ -16,6 +16,8 @@ class AdminAvatar : public QWidget
     Q_OBJECT
 public:
     AdminAvatar(const QString &text, int size, QWidget *parent = nullptr);
+    /** Letters and colour already picked (a table cell's badge). */
+    AdminAvatar(QString letters, QColor color, int size, QWidget *parent = nullptr);
 
     QString letters() const { return m_letters; }
     QColor color() const { return m_color; }

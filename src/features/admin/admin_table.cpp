@@ -1,9 +1,8 @@
 #include "features/admin/admin_table.h"
 
 #include "core/text_styles.h"
-#include "core/theme.h"
+#include "features/admin/admin_avatar.h"
 #include "shared/flow_layout.h"
-#include "shared/kit_paint.h"
 #include "shared/m_button.h"
 #include "shared/m_card.h"
 #include "shared/m_label.h"
@@ -11,7 +10,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -109,28 +107,6 @@ void AdminTable::build()
 
 namespace {
 
-/** A person's avatar square as the table paints it. */
-class AvatarSquare : public QWidget
-{
-public:
-    AvatarSquare(QString letters, QColor color, QWidget *parent)
-        : QWidget(parent), m_letters(std::move(letters)), m_color(color)
-    {
-        setFixedSize(28, 28);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        shared::paintAvatar(painter, QRectF(rect()), m_letters, m_color, core::Theme::colors().dark);
-    }
-
-private:
-    QString m_letters;
-    QColor m_color;
-};
-
 /** One cell as a card shows it: a button for button cells, else its text (two lines when stacked,
  *  after the avatar of a person). */
 QWidget *cellWidget(const MCell &cell, QWidget *parent)
@@ -152,7 +128,7 @@ QWidget *cellWidget(const MCell &cell, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     if (avatar)
-        row->addWidget(new AvatarSquare(cell.badge, cell.badgeColor, box));
+        row->addWidget(new AdminAvatar(cell.badge, cell.badgeColor, 28, box));
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
     text->setParent(box);
