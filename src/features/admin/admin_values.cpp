@@ -98,12 +98,7 @@ QString adminStamp(const std::optional<QDateTime> &time, const QDateTime &now)
 
 bool adminWithin(const Json &value, std::optional<int> days, const QDateTime &now)
 {
-    return !days || adminWithin(adminTime(value), days, now);
-}
-
-bool adminWithin(const std::optional<QDateTime> &time, std::optional<int> days, const QDateTime &now)
-{
-    return AdminNow(now).within(time ? std::optional(time->toMSecsSinceEpoch()) : std::nullopt, days);
+    return AdminNow(now).within(adminInstant(value), days);
 }
 
 namespace {

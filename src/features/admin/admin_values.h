@@ -65,8 +65,6 @@ QString adminStamp(const std::optional<QDateTime> &time, const QDateTime &now);
 /** Whether a stored time lies within `days`: none always passes; 1 is the same local calendar day;
  *  n is fewer than n whole days ago (a future time included); a missing time fails any limit. */
 bool adminWithin(const Json &value, std::optional<int> days, const QDateTime &now);
-/** As above, for a time already read with adminTime(). */
-bool adminWithin(const std::optional<QDateTime> &time, std::optional<int> days, const QDateTime &now);
 /** The operator's e-mails to a row's person: "—" for none, else the count (from two, "4× · ") and
  *  the age of the last one. */
 QString adminMailed(const l10n::S &s, const Json &row, const QDateTime &now);
