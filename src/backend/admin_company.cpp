@@ -7,9 +7,9 @@
 #include "backend/rows.h"
 #include "backend/store.h"
 #include "backend/stored_values.h"
+#include "engine/rounding.h"
 
 #include <QHash>
-#include <cmath>
 
 namespace mirovel::backend {
 
@@ -92,7 +92,7 @@ Json Procedures::adminCompanyDetail(Context &context)
                  {"is_active", m_store.fromSql(Column{.kind = ColumnKind::Bool}, rows.value(4))},
                  {"opens", opened.first},
                  {"last_open", storedTime(m_store, opened.second)},
-                 {"ai_cost", std::round(aiCost.value(user) * 10000.0) / 10000.0},
+                 {"ai_cost", engine::round4(aiCost.value(user))},
                  {"last_sign_in_at", storedTime(m_store, rows.value(5))},
                  {"joined", storedTime(m_store, rows.value(6))}});
     }

@@ -2,11 +2,11 @@
 #include "backend/settings.h"
 #include "backend/store.h"
 #include "backend/stored_values.h"
+#include "engine/rounding.h"
 
 #include <QHash>
 #include <QTimeZone>
 #include <algorithm>
-#include <cmath>
 
 namespace mirovel::backend {
 
@@ -14,13 +14,6 @@ namespace {
 
 constexpr int kDays = 30;
 constexpr int kOpens = 200;
-
-/** Dollars of model costs to a tenth of a cent's hundredth: costs of single readings are fractions
- *  of a cent. */
-double costRounded(double dollars)
-{
-    return std::round(dollars * 10000.0) / 10000.0;
-}
 
 } // namespace
 
@@ -103,7 +96,7 @@ Json Procedures::insightTotals()
         days.push_back(Json{{"day", day.toString(Qt::ISODate).toStdString()},
                             {"users", signups.value(day)},
                             {"active", active.value(day)},
-                            {"ai", costRounded(aiByDay.value(day))}});
+                            {"ai", engine::round4(aiByDay.value(day))}});
 
     Json total{{"calls", 0}, {"cost", 0.0}, {"input", 0}, {"output", 0}};
     {
@@ -111,7 +104,7 @@ Json Procedures::insightTotals()
             "SELECT COUNT(*), SUM(cost_usd), SUM(input_tokens), SUM(output_tokens) FROM ai_usage"));
         if (rows.next())
             total = Json{{"calls", rows.value(0).toLongLong()},
-                         {"cost", costRounded(rows.value(1).toDouble())},
+                         {"cost", engine::round4(rows.value(1).toDouble())},
                          {"input", rows.value(2).toLongLong()},
                          {"output", rows.value(3).toLongLong()}};
     }
@@ -124,12 +117,12 @@ Json Procedures::insightTotals()
         while (rows.next())
             byCompany.push_back(Json{{"name", storedText(rows.value(0))},
                                      {"calls", rows.value(1).toLongLong()},
-                                     {"cost", costRounded(rows.value(2).toDouble())},
+                                     {"cost", engine::round4(rows.value(2).toDouble())},
                                      {"last", storedTime(m_store, rows.value(3))}});
     }
     return Json{{"opens", std::move(opens)},
                 {"signups", std::move(days)},
-                {"ai_month", costRounded(month)},
+                {"ai_month", engine::round4(month)},
                 {"ai_total", std::move(total)},
                 {"ai_by_company", std::move(byCompany)}};
 }

@@ -258,7 +258,7 @@ Json Procedures::adminInsights(Context &context)
         fields.emplace_back("company", member ? Json(company->second.first) : Json());
         fields.emplace_back("role", member ? Json(company->second.second) : Json());
         fields.emplace_back("opens", opened == opens.end() ? 0 : opened->second);
-        fields.emplace_back("ai_cost", used ? std::round(usage->second.second * 10000.0) / 10000.0 : 0.0);
+        fields.emplace_back("ai_cost", used ? engine::round4(usage->second.second) : 0.0);
         fields.emplace_back("ai_calls", used ? usage->second.first : 0);
         fields.emplace_back("emails", accounts.value(5).toLongLong());
         fields.emplace_back("emailed_at", storedText(accounts.value(6)));

@@ -61,11 +61,6 @@ double numberParam(const Json &params, const char *name)
     return value.get<double>();
 }
 
-double round4(double value)
-{
-    return std::round(value * 10000.0) / 10000.0;
-}
-
 const QString kNotConvertible = QStringLiteral("not_convertible");
 
 /** Unit codes: "U-" and 10 characters of Crockford base32, 50 random bits. */
@@ -695,7 +690,7 @@ Json Procedures::setQuoteTotal(Context &context)
             Json design = item["design"];
             const double m2Price =
                 design.value("m2_price", Json(0)).is_number() ? design["m2_price"].get<double>() : 0.0;
-            design["m2_price"] = round4(m2Price * factor);
+            design["m2_price"] = engine::round4(m2Price * factor);
             change["design"] = design;
         } else {
             change["unit_price"] = round2(item["unit_price"].get<double>() * factor);

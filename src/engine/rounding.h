@@ -21,4 +21,11 @@ inline double round2(double euros)
     return std::round(euros * 100.0) / 100.0;
 }
 
+/** Ten-thousandths: prices per square metre, and model costs in dollars, where a single reading
+ *  costs a fraction of a cent. */
+inline double round4(double value)
+{
+    return std::round(value * 10000.0) / 10000.0;
+}
+
 } // namespace mirovel::engine
