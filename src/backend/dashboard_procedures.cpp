@@ -1,6 +1,8 @@
 #include "backend/api_error.h"
+#include "backend/bounded_values.h"
 #include "backend/procedures.h"
 #include "backend/roles.h"
+#include "backend/schema.h"
 #include "backend/store.h"
 #include "engine/order_status.h"
 #include "engine/quote_status.h"
@@ -29,8 +31,9 @@ Json Procedures::dashboardFigures(Context &context)
     qint64 open = 0;
     double openValue = 0.0;
     double wonValue = 0.0;
-    StoreQuery quotes = m_store.exec(QStringLiteral("SELECT status, COUNT(*), SUM(COALESCE(total, 0)) "
-                                                    "FROM quotes WHERE company_id = ? GROUP BY status"),
+    StoreQuery quotes = m_store.exec(QStringLiteral("SELECT status, COUNT(*), SUM(") +
+                                         boundedSql(QStringLiteral("COALESCE(total, 0)"), bounds::money) +
+                                         QStringLiteral(") FROM quotes WHERE company_id = ? GROUP BY status"),
                                      {companyId});
     while (quotes.next()) {
         const auto status = engine::quoteStatusFromName(quotes.value(0).toString().toStdString());

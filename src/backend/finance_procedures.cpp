@@ -1,8 +1,10 @@
 #include "backend/api_error.h"
+#include "backend/bounded_values.h"
 #include "backend/open_invoice.h"
 #include "backend/procedure_params.h"
 #include "backend/procedures.h"
 #include "backend/roles.h"
+#include "backend/schema.h"
 #include "backend/store.h"
 #include "engine/rounding.h"
 
@@ -24,11 +26,22 @@ QString isoDayText(const QDate &date)
     return date.toString(Qt::ISODate);
 }
 
+/** A stored amount as the sums count it: 0 when null, and within the bound of any amount, so that a
+ *  row stored before the bound was checked cannot overflow a sum (bounded_values.h). */
+QString amountSql(const QString &column)
+{
+    return boundedSql(QStringLiteral("COALESCE(%1, 0)").arg(column), bounds::money);
+}
+
 /** What a payment adds to the money collected: a refund takes its amount off whatever sign it was
  *  stored with, every other kind adds its amount. One expression for the period and the chart, so
  *  that a refund lowers both. */
-const QString kCollectedAmount =
-    QStringLiteral("CASE WHEN kind = 'refund' THEN -ABS(COALESCE(amount, 0)) ELSE COALESCE(amount, 0) END");
+const QString kCollectedAmount = QStringLiteral("CASE WHEN kind = 'refund' THEN -ABS(%1) ELSE %1 END")
+                                     .arg(amountSql(QStringLiteral("amount")));
+
+/** What an invoice still owes. */
+const QString kOwed =
+    amountSql(QStringLiteral("i.total")) + QStringLiteral(" - ") + amountSql(QStringLiteral("i.paid"));
 
 /** An invoice still owed (the open invoices' own index serves it). */
 const QString kOpenInvoice = openInvoiceSql(QStringLiteral("i."));
@@ -56,15 +69,15 @@ Json Procedures::financeSummary(Context &context)
     const double collected = collectedQuery.next() ? collectedQuery.value(0).toDouble() : 0.0;
 
     StoreQuery invoicedQuery =
-        m_store.exec(QStringLiteral("SELECT SUM(COALESCE(total, 0)) FROM invoices WHERE company_id = ? "
-                                    "AND status <> 'cancelled' AND issue_date >= ? AND issue_date < ?"),
+        m_store.exec(QStringLiteral("SELECT SUM(") + amountSql(QStringLiteral("total")) +
+                         QStringLiteral(") FROM invoices WHERE company_id = ? "
+                                        "AND status <> 'cancelled' AND issue_date >= ? AND issue_date < ?"),
                      {companyId, isoDayText(from), isoDayText(to)});
     const double invoiced = invoicedQuery.next() ? invoicedQuery.value(0).toDouble() : 0.0;
 
     StoreQuery openQuery = m_store.exec(
-        QStringLiteral("SELECT SUM(COALESCE(i.total, 0) - COALESCE(i.paid, 0)), COUNT(*) FROM invoices i "
-                       "WHERE i.company_id = ? AND ") +
-            kOpenInvoice,
+        QStringLiteral("SELECT SUM(") + kOwed +
+            QStringLiteral("), COUNT(*) FROM invoices i WHERE i.company_id = ? AND ") + kOpenInvoice,
         {companyId});
     double outstanding = 0.0;
     qint64 openCount = 0;
@@ -95,15 +108,14 @@ Json Procedures::financeSummary(Context &context)
                  {"collected", round2(monthSums[index])}});
 
     Json overdue = Json::array();
-    StoreQuery overdueQuery = m_store.exec(
-        QStringLiteral(
-            "SELECT i.id, i.number, c.name, i.due_date, COALESCE(i.total, 0) - COALESCE(i.paid, 0) "
-            "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
-            "WHERE i.company_id = ? AND ") +
-            kOpenInvoice +
-            QStringLiteral(" AND i.due_date IS NOT NULL AND i.due_date < ? "
-                           "ORDER BY i.created_at DESC, i.id DESC"),
-        {companyId, isoDayText(todayThere)});
+    StoreQuery overdueQuery =
+        m_store.exec(QStringLiteral("SELECT i.id, i.number, c.name, i.due_date, ") + kOwed +
+                         QStringLiteral(" FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
+                                        "WHERE i.company_id = ? AND ") +
+                         kOpenInvoice +
+                         QStringLiteral(" AND i.due_date IS NOT NULL AND i.due_date < ? "
+                                        "ORDER BY i.created_at DESC, i.id DESC"),
+                     {companyId, isoDayText(todayThere)});
     while (overdueQuery.next()) {
         const QVariant name = overdueQuery.value(2);
         overdue.push_back(
@@ -119,8 +131,9 @@ Json Procedures::financeSummary(Context &context)
                {"months", std::move(months)},        {"overdue", std::move(overdue)}};
     if (roles::fromName(role) & roles::COST) {
         StoreQuery expenses =
-            m_store.exec(QStringLiteral("SELECT SUM(COALESCE(amount, 0)) FROM expenses "
-                                        "WHERE company_id = ? AND spent_at >= ? AND spent_at < ?"),
+            m_store.exec(QStringLiteral("SELECT SUM(") + amountSql(QStringLiteral("amount")) +
+                             QStringLiteral(") FROM expenses "
+                                            "WHERE company_id = ? AND spent_at >= ? AND spent_at < ?"),
                          {companyId, isoDayText(from), isoDayText(to)});
         reply["expenses"] = round2(expenses.next() ? expenses.value(0).toDouble() : 0.0);
     }
@@ -164,7 +177,8 @@ Json Procedures::jobProfits(Context &context)
         fields.emplace_back(keys[0], jobRows.value(0).toString().toStdString());
         fields.emplace_back(keys[1], jobRows.value(1).toString().toStdString());
         fields.emplace_back(keys[2], name.isNull() ? Json(nullptr) : Json(name.toString().toStdString()));
-        fields.emplace_back(keys[3], jobRows.value(3).toDouble() - jobRows.value(4).toDouble());
+        fields.emplace_back(keys[3], boundedValue(jobRows.value(3).toDouble(), bounds::money) -
+                                         boundedValue(jobRows.value(4).toDouble(), bounds::money));
         fields.emplace_back(keys[4], jobRows.value(5).toDouble());
         fields.emplace_back(keys[5], materialCost.toDouble());
         fields.emplace_back(keys[6], linked.toDouble());

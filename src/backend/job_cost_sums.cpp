@@ -1,29 +1,39 @@
 #include "backend/job_cost_sums.h"
 
+#include "backend/bounded_values.h"
+#include "backend/schema.h"
 #include "backend/sql_dialect.h"
 
 namespace mirovel::backend {
 
 namespace {
 
+// Every quantity, price and amount counts within its bound (bounded_values.h), so that no sum of
+// rows stored before a bound was checked overflows: on PostgreSQL an overflow would fail the write
+// that recounts, and on SQLite keep an infinite cost that no reply can carry.
+
 /** A quote's planned cost counted from its rows; the statement's quote is `quotes`. A sum over no
  *  rows is null, as the job profits read it. */
 const QString kPlannedOfQuote =
-    QStringLiteral("(SELECT SUM(COALESCE(k.unit_cost, 0) * COALESCE(i.qty, 0)) FROM quote_items i "
+    QStringLiteral("(SELECT SUM(") + boundedSql(QStringLiteral("COALESCE(k.unit_cost, 0)"), bounds::money) +
+    QStringLiteral(" * COALESCE(i.qty, 0)) FROM quote_items i "
                    "JOIN quote_item_costs k ON k.item_id = i.id WHERE i.company_id = quotes.company_id "
                    "AND i.quote_id = quotes.id)");
 
 /** An order's material counted from its consumption at the articles' current prices; the
  *  statement's order is `orders`. Null when nothing was consumed: the order has no real cost yet. */
-const QString kMaterialOfOrder = QStringLiteral(
-    "(SELECT SUM(ABS(COALESCE(s.qty, 0)) * COALESCE(a.cost_price, 0)) FROM stock_moves s "
-    "LEFT JOIN article_costs a ON a.article_id = s.article_id AND a.company_id = s.company_id "
-    "WHERE s.kind = 'consume' AND s.company_id = orders.company_id AND s.order_id = orders.id)");
+const QString kMaterialOfOrder =
+    QStringLiteral("(SELECT SUM(ABS(") + boundedSql(QStringLiteral("COALESCE(s.qty, 0)"), bounds::stock) +
+    QStringLiteral(") * ") + boundedSql(QStringLiteral("COALESCE(a.cost_price, 0)"), bounds::money) +
+    QStringLiteral(
+        ") FROM stock_moves s "
+        "LEFT JOIN article_costs a ON a.article_id = s.article_id AND a.company_id = s.company_id "
+        "WHERE s.kind = 'consume' AND s.company_id = orders.company_id AND s.order_id = orders.id)");
 
 /** The expenses linked to an order; the statement's order is `orders`. Null when none is. */
-const QString kExpensesOfOrder = QStringLiteral(
-    "(SELECT SUM(COALESCE(e.amount, 0)) FROM expenses e WHERE e.company_id = orders.company_id "
-    "AND e.order_id = orders.id)");
+const QString kExpensesOfOrder =
+    QStringLiteral("(SELECT SUM(") + boundedSql(QStringLiteral("COALESCE(e.amount, 0)"), bounds::money) +
+    QStringLiteral(") FROM expenses e WHERE e.company_id = orders.company_id AND e.order_id = orders.id)");
 
 QString recountQuotes(const QString &which)
 {
@@ -72,13 +82,16 @@ const std::initializer_list<const char *> kExpenseSumColumns{"amount", "order_id
 QStringList sqliteTriggers()
 {
     const QString differs = QStringLiteral("IS NOT");
-    const auto trigger = [](const char *name, const char *event, const QString &when, const QString &body) {
-        return QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ")
-                   .arg(QLatin1String(name), QLatin1String(event)) +
+    // Made again when the statements run again, so a store that has them takes their new form.
+    QStringList drops;
+    const auto trigger = [&drops](const char *name, const char *event, const QString &when,
+                                  const QString &body) {
+        drops << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(name));
+        return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ").arg(QLatin1String(name), QLatin1String(event)) +
                (when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when + QLatin1Char(' ')) +
                QStringLiteral("BEGIN ") + body + QStringLiteral("; END");
     };
-    return {
+    const QStringList creates{
         // A new position has no cost row yet: only its cost row's arrival changes the sum.
         trigger("job_planned_cost_item_update", "UPDATE ON quote_items", changed(kItemSumColumns, differs),
                 recountQuotes(QStringLiteral("id IN (OLD.quote_id, NEW.quote_id)"))),
@@ -122,6 +135,7 @@ QStringList sqliteTriggers()
         trigger("job_expenses_delete", "DELETE ON expenses", QStringLiteral("OLD.order_id IS NOT NULL"),
                 recountExpenses(QStringLiteral("id = OLD.order_id"))),
     };
+    return drops + creates;
 }
 
 /** PostgreSQL: one function per sum. Inserts and deletes come a statement at a time with their rows

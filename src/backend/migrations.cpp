@@ -233,6 +233,18 @@ void jobCostSums(Store &store)
     store.execAll(jobCostSumStatements(store.dialect()));
 }
 
+/** Stock quantities, prices and amounts counted within their bounds where the store adds them up: the
+ *  stock levels' view and the job sums' triggers in their new form, and every job's sums counted
+ *  again, so that a store holding a row past its bound answers finite figures. */
+void boundedSums(Store &store)
+{
+    const Table *levels = Schema::instance().find(QStringLiteral("stock_levels"));
+    QStringList statements{QStringLiteral("DROP VIEW IF EXISTS ") + store.dialect().quote(levels->name)};
+    statements += store.dialect().createTable(*levels);
+    statements += jobCostSumStatements(store.dialect());
+    store.execAll(statements);
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -250,6 +262,7 @@ const QList<Migration> &migrations()
         {9, QStringLiteral("the invoices of a period and the open ones"), invoiceFigureIndexes},
         {10, QStringLiteral("indexes for the operator's figures"), operatorFigureIndexes},
         {11, QStringLiteral("each job's planned and material cost kept by the store"), jobCostSums},
+        {12, QStringLiteral("stock quantities and money counted within their bounds in sums"), boundedSums},
     };
     return steps;
 }

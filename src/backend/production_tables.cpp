@@ -1,3 +1,4 @@
+#include "backend/bounded_values.h"
 #include "backend/schema.h"
 #include "engine/order_status.h"
 
@@ -63,7 +64,7 @@ void declareProductionTables(Schema &schema)
         t.text(QStringLiteral("article_id")).req().refs(QStringLiteral("articles"));
         t.text(QStringLiteral("warehouse_id"));
         t.text(QStringLiteral("kind")).req().among({"purchase", "consume", "adjust"});
-        t.real(QStringLiteral("qty")).req();
+        t.real(QStringLiteral("qty")).req().stock();
         t.text(QStringLiteral("note"));
         t.text(QStringLiteral("actor")).srv();
         t.text(QStringLiteral("order_id")).refs(QStringLiteral("orders"), OnDelete::SetNull);
@@ -83,8 +84,11 @@ void declareProductionTables(Schema &schema)
         t.text(QStringLiteral("article_id")).req().refs(QStringLiteral("articles"));
         t.real(QStringLiteral("on_hand")).req();
         t.primaryKey = {QStringLiteral("article_id")};
-        t.viewSql = QStringLiteral("SELECT company_id, article_id, SUM(qty) AS on_hand FROM stock_moves "
-                                   "GROUP BY company_id, article_id");
+        // Each move counts within the quantities' bound, so a sum over rows stored before it was
+        // checked stays finite.
+        t.viewSql = QStringLiteral("SELECT company_id, article_id, SUM(") +
+                    boundedSql(QStringLiteral("qty"), bounds::stock) +
+                    QStringLiteral(") AS on_hand FROM stock_moves GROUP BY company_id, article_id");
         // One row per article: a stock check or a stock list cut short would show stock as missing.
         t.uncapped = true;
         t.access = {.scope = Scope::Company, .select = OFF, .insert = None, .update = {}, .remove = None};
@@ -94,7 +98,7 @@ void declareProductionTables(Schema &schema)
         t.id();
         t.text(QStringLiteral("code")).srv();
         t.text(QStringLiteral("article_id")).req().refs(QStringLiteral("articles"));
-        t.integer(QStringLiteral("length_mm")).req().atLeast(1);
+        t.integer(QStringLiteral("length_mm")).req().range(1, bounds::stock);
         t.text(QStringLiteral("location"));
         t.timestamp(QStringLiteral("used_at"));
         t.access = {.scope = Scope::Company,
@@ -142,9 +146,9 @@ void declareProductionTables(Schema &schema)
         t.text(QStringLiteral("article_id")).refs(QStringLiteral("articles"));
         t.text(QStringLiteral("description"));
         t.text(QStringLiteral("unit"));
-        t.real(QStringLiteral("qty")).req();
+        t.real(QStringLiteral("qty")).req().stock();
         t.real(QStringLiteral("unit_cost")).money();
-        t.real(QStringLiteral("received_qty"));
+        t.real(QStringLiteral("received_qty")).stock();
         t.access = {.scope = Scope::Company,
                     .select = COST,
                     .insert = COST,

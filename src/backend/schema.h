@@ -34,6 +34,7 @@ inline constexpr qsizetype freeText = 20'000;        // notes, descriptions and 
 inline constexpr qsizetype stored = 2 * 1024 * 1024; // a stored JSON value such as a design
 inline constexpr qsizetype image = 2'800'000;        // base64 image data: 2 MiB of picture
 inline constexpr double money = 1e9;                 // every price, amount and cost, either sign
+inline constexpr double stock = 1e6;                 // every stock quantity (moves, purchase lines, offcuts)
 } // namespace bounds
 
 /** The number of characters of a text as its bound counts them (a surrogate pair is one). */
@@ -122,6 +123,15 @@ struct Column
     {
         minimum = low;
         exclusiveMinimum = true;
+        return *this;
+    }
+    /** A stock quantity: finite, at most bounds::stock, at least its own minimum if it has one (set
+     *  before), else −bounds::stock. */
+    Column &stock()
+    {
+        if (!minimum)
+            minimum = -bounds::stock;
+        maximum = bounds::stock;
         return *this;
     }
     /** A price, amount or cost: finite and at most bounds::money, at least its own minimum if it has one

@@ -425,6 +425,61 @@ TEST_F(FinanceFiguresTest, EveryRowCountsPastAnyPageOfRows)
     EXPECT_DOUBLE_EQ(jobs[0]["material_cost"].get<double>(), 1100);
 }
 
+TEST_F(FinanceFiguresTest, RowsStoredPastTheirBoundsCountAtTheBound)
+{
+    // Rows written before the bounds were checked, straight into the store: each counts at its bound
+    // (10^6 for a stock quantity, 10^9 for an amount), so every figure is still a number.
+    const QString priced = article(2.5);
+    const QString other = article(-1);
+    const QString job = order(soldQuote(1000, 0));
+    consume(job, priced, -1e308);
+    for (const auto &[articleId, qty] :
+         {std::pair{priced, 1e308}, {priced, 1e308}, {other, -1e308}, {other, -1e308}})
+        insertRow(
+            service().store(), QStringLiteral("stock_moves"),
+            Json{{"company_id", s(company)}, {"article_id", s(articleId)}, {"kind", "adjust"}, {"qty", qty}});
+    spend(1e308, "2026-03-02", job);
+    spend(1e308, "2026-03-03");
+    const QString bill = invoice(1e308, 0, "2026-03-02", "2026-03-05");
+    pay(bill, "payment", 1e308, "2026-03-03");
+    pay(bill, "payment", 1e308, "2026-03-04");
+
+    const Response levels = call("GET", QStringLiteral("/rest/v1/stock_levels"), Json(), owner.accessToken,
+                                 {{QStringLiteral("select"), QStringLiteral("article_id,on_hand")}});
+    ASSERT_EQ(levels.status, 200) << levels.body.toStdString();
+    QHash<QString, double> onHand;
+    for (const Json &row : levels.bodyJson()) {
+        ASSERT_TRUE(row["on_hand"].is_number()) << levels.body.toStdString();
+        onHand.insert(QString::fromStdString(row["article_id"].get<std::string>()),
+                      row["on_hand"].get<double>());
+    }
+    EXPECT_DOUBLE_EQ(onHand.value(priced), 1e6); // −10^6 consumed, 2 × 10^6 adjusted
+    EXPECT_DOUBLE_EQ(onHand.value(other), -2e6);
+
+    const Json jobs = profits(owner);
+    ASSERT_EQ(jobs.size(), 1u) << jobs.dump();
+    ASSERT_TRUE(jobs[0]["material_cost"].is_number()) << jobs.dump();
+    EXPECT_DOUBLE_EQ(jobs[0]["material_cost"].get<double>(), 2.5e6);
+    EXPECT_DOUBLE_EQ(jobs[0]["expenses"].get<double>(), 1e9);
+    EXPECT_DOUBLE_EQ(jobs[0]["sale"].get<double>(), 1000);
+
+    const Json figures = summaryOf(kRanges[0], owner);
+    for (const char *key : {"collected", "invoiced", "expenses", "outstanding"})
+        ASSERT_TRUE(figures[key].is_number()) << key << " " << figures.dump();
+    EXPECT_DOUBLE_EQ(figures["collected"].get<double>(), 2e9);
+    EXPECT_DOUBLE_EQ(figures["invoiced"].get<double>(), 1e9);
+    EXPECT_DOUBLE_EQ(figures["expenses"].get<double>(), 2e9);
+    EXPECT_DOUBLE_EQ(figures["outstanding"].get<double>(), 1e9);
+    ASSERT_EQ(figures["overdue"].size(), 1u);
+    EXPECT_DOUBLE_EQ(figures["overdue"][0]["owed"].get<double>(), 1e9);
+
+    setQuote(newQuote(), Json{{"total", 1e308}});
+    const Response dashboard =
+        rpc(QStringLiteral("dashboard_figures"), Json{{"p_company", s(company)}}, owner);
+    ASSERT_EQ(dashboard.status, 200) << dashboard.body.toStdString();
+    EXPECT_EQ(dashboard.bodyJson()["quotes_open_value"], 1e9) << dashboard.body.toStdString();
+}
+
 /** The figures as the screens would count them over every row, read back as stored. */
 struct ClientFigures
 {

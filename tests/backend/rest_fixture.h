@@ -14,6 +14,13 @@
 
 namespace mirovel::backend::test {
 
+/** An article row of a company, a profile sold by the metre, coded "P". */
+inline Json articleRow(const char *id, const char *company)
+{
+    return Json{{"id", id},    {"company_id", company}, {"code", "P"},
+                {"name", "P"}, {"kind", "profile"},     {"unit", "m"}};
+}
+
 /** A migrated store of its own (in memory; on PostgreSQL in the PostgreSQL run) with the table endpoint,
  * seeded companies and members, and callers made directly. */
 class RestFixture : public ::testing::Test
@@ -49,6 +56,8 @@ protected:
     {
         insert("companies", {{"id", id}, {"name", std::string("Company ") + id}, {"status", status}});
     }
+
+    void addArticle(const char *id, const char *company) { insert("articles", articleRow(id, company)); }
 
     void addProfile(const char *id, const char *locale = "en")
     {
@@ -96,9 +105,11 @@ protected:
 
     static QHash<QByteArray, QByteArray> representation() { return {{"prefer", "return=representation"}}; }
 
+    /** The error code of an answer; empty for one that carries no error object. */
     static QString code(const Response &response)
     {
-        return QString::fromStdString(response.bodyJson().value("code", ""));
+        const Json body = response.bodyJson();
+        return body.is_object() ? QString::fromStdString(body.value("code", "")) : QString();
     }
 
     int count(const char *table)

@@ -291,12 +291,7 @@ TEST_F(QuoteRulesTest, ConvertedQuoteIsReadOnlyButItsTemplate)
 
 TEST_F(QuoteRulesTest, CostsStayWithCostRoles)
 {
-    insert("articles", {{"id", "a1"},
-                        {"company_id", "c1"},
-                        {"code", "P"},
-                        {"name", "P"},
-                        {"kind", "profile"},
-                        {"unit", "m"}});
+    addArticle("a1", "c1");
     insert("article_costs", {{"article_id", "a1"}, {"company_id", "c1"}, {"cost_price", 2.5}});
     insert("glass_types", {{"id", "g1"}, {"company_id", "c1"}, {"name", "4-16-4"}, {"sort", 1}});
     insert("glass_costs", {{"glass_id", "g1"}, {"company_id", "c1"}, {"cost_m2", 10.005}});
@@ -396,12 +391,7 @@ TEST_F(RestWriteTest, PurchaseReceiptsStayWithinTheOrder)
 {
     addMember("c1", "acc1", "accountant");
     const Caller accountant = caller(QStringLiteral("acc1"));
-    insert("articles", {{"id", "a1"},
-                        {"company_id", "c1"},
-                        {"code", "P"},
-                        {"name", "P"},
-                        {"kind", "profile"},
-                        {"unit", "m"}});
+    addArticle("a1", "c1");
     insert("purchase_orders", {{"id", "po"}, {"company_id", "c1"}, {"status", "sent"}});
     insert("purchase_order_lines",
            {{"id", "l1"}, {"company_id", "c1"}, {"po_id", "po"}, {"article_id", "a1"}, {"qty", 10.0}});
@@ -420,4 +410,79 @@ TEST_F(RestWriteTest, PurchaseReceiptsStayWithinTheOrder)
               R"([{"article_id":"a1","on_hand":10.0}])");
     insert("purchase_orders", {{"id", "done"}, {"company_id", "c1"}, {"status", "received"}});
     EXPECT_EQ(code(receive(owner, 1, "done")), QStringLiteral("po_closed"));
+}
+
+TEST_F(RestWriteTest, StockQuantitiesAreFiniteAndWithinTheirBound)
+{
+    addArticle("a1", "c1");
+    insert("orders", {{"id", "o1"}, {"company_id", "c1"}, {"status", "new"}});
+    insert("purchase_orders", {{"id", "po"}, {"company_id", "c1"}, {"status", "draft"}});
+    // The body as sent, with the quantity written as the case gives it, so that forms no JSON value
+    // carries (infinities, NaN) reach the service as text.
+    const auto send = [&](const char *table, const std::string &prefix, const char *number) {
+        Request request;
+        request.method = "POST";
+        request.path = QStringLiteral("/rest/v1/") + QLatin1String(table);
+        request.body = QByteArray::fromStdString(prefix + number + "}");
+        try {
+            return rest->handle(request, owner);
+        } catch (const ApiError &error) {
+            return error.response();
+        }
+    };
+    const std::string adjust = R"({"company_id":"c1","article_id":"a1","kind":"adjust","qty":)";
+    const std::string consume =
+        R"({"company_id":"c1","article_id":"a1","kind":"consume","order_id":"o1","qty":)";
+    const std::string purchase = R"({"company_id":"c1","article_id":"a1","kind":"purchase","qty":)";
+    const std::string line = R"({"company_id":"c1","po_id":"po","article_id":"a1","qty":)";
+    const std::string received = R"({"company_id":"c1","po_id":"po","qty":1,"received_qty":)";
+    const std::string offcut = R"({"company_id":"c1","article_id":"a1","length_mm":)";
+    struct Case
+    {
+        const char *table;
+        const std::string &prefix;
+        const char *number;
+        int status;
+        const char *code;
+    };
+    const Case refused[] = {
+        {"stock_moves", adjust, "1e308", 400, "23514"},
+        {"stock_moves", adjust, "-1e308", 400, "23514"},
+        {"stock_moves", adjust, "1000000.5", 400, "23514"},
+        {"stock_moves", adjust, "-1000001", 400, "23514"},
+        {"stock_moves", adjust, "1e999", 400, "22P02"}, // past any double: not read
+        {"stock_moves", adjust, "-1e999", 400, "22P02"},
+        {"stock_moves", adjust, "NaN", 400, "22P02"}, // not JSON
+        {"stock_moves", adjust, "Infinity", 400, "22P02"},
+        {"stock_moves", adjust, "\"NaN\"", 400, "22P02"},
+        {"stock_moves", consume, "-1e308", 400, "23514"},
+        {"stock_moves", purchase, "1e308", 400, "23514"},
+        {"purchase_order_lines", line, "1e308", 400, "23514"},
+        {"purchase_order_lines", line, "-1e308", 400, "23514"},
+        {"purchase_order_lines", received, "1e300", 400, "23514"},
+        {"offcuts", offcut, "1000001", 400, "23514"},
+        {"offcuts", offcut, "1e308", 400, "22P02"}, // no integer
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.prefix + c.number);
+        const Response response = send(c.table, c.prefix, c.number);
+        EXPECT_EQ(response.status, c.status) << response.body.toStdString();
+        EXPECT_EQ(code(response), QString::fromLatin1(c.code));
+    }
+    EXPECT_EQ(count("stock_moves"), 0);
+    EXPECT_EQ(count("purchase_order_lines"), 0);
+    EXPECT_EQ(count("offcuts"), 0);
+
+    const Case taken[] = {
+        {"stock_moves", adjust, "1000000", 201, ""},   {"stock_moves", adjust, "-1000000", 201, ""},
+        {"stock_moves", consume, "-1000000", 201, ""}, {"purchase_order_lines", line, "1000000", 201, ""},
+        {"offcuts", offcut, "1000000", 201, ""},
+    };
+    for (const Case &c : taken) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.prefix + c.number);
+        const Response response = send(c.table, c.prefix, c.number);
+        EXPECT_EQ(response.status, c.status) << response.body.toStdString();
+    }
+    EXPECT_EQ(get(QStringLiteral("stock_levels?select=article_id,on_hand"), owner).dump(),
+              R"([{"article_id":"a1","on_hand":-1000000.0}])");
 }

@@ -1,6 +1,8 @@
 #include "backend/api_error.h"
+#include "backend/rows.h"
 #include "backend/settings.h"
 #include "backend/store.h"
+#include "rest_fixture.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -383,4 +385,41 @@ TEST(StoreTest, ADatabaseFromBeforeTheSocialClaimsGainsTheirColumnsAndTheAccount
     EXPECT_EQ(post.value(0).toString(), QStringLiteral("planned"));
     EXPECT_TRUE(post.value(1).isNull());
     EXPECT_EQ(countRows(*store, QStringLiteral("social_account")), 1);
+}
+
+TEST(StoreTest, AStoreHoldingStockPastItsBoundCountsItAtTheBoundOnceMigrated)
+{
+    auto store = Store::open(Settings::forTests().db);
+    store->migrate(migrations().mid(0, 11));
+    // The layout of that time: the stock levels added up every quantity as stored, and a job's kept
+    // material cost was whatever that sum came to.
+    store->execAll({QStringLiteral("DROP VIEW stock_levels"),
+                    QStringLiteral("CREATE VIEW stock_levels AS SELECT company_id, article_id, SUM(qty) AS "
+                                   "on_hand FROM stock_moves GROUP BY company_id, article_id")});
+    const QString created = QStringLiteral("2026-01-01T00:00:00.000Z");
+    const auto insert = [&](const char *table, Json row) {
+        row["created_at"] = created.toStdString();
+        insertRow(*store, QLatin1String(table), std::move(row));
+    };
+    insert("companies", {{"id", "c1"}, {"name", "Acme"}});
+    insert("articles", test::articleRow("a1", "c1"));
+    insert("article_costs", {{"article_id", "a1"}, {"company_id", "c1"}, {"cost_price", 2.5}});
+    insert("orders", {{"id", "o1"}, {"company_id", "c1"}, {"status", "new"}});
+    for (double qty : {1e308, 1e308})
+        insert("stock_moves", {{"company_id", "c1"}, {"article_id", "a1"}, {"kind", "adjust"}, {"qty", qty}});
+    insert("stock_moves", {{"company_id", "c1"},
+                           {"article_id", "a1"},
+                           {"kind", "consume"},
+                           {"qty", -1e200},
+                           {"order_id", "o1"}});
+    store->exec(QStringLiteral("UPDATE orders SET material_cost = 2.5e200 WHERE id = 'o1'"));
+
+    store->migrate(migrations());
+    StoreQuery level =
+        store->exec(QStringLiteral("SELECT on_hand FROM stock_levels WHERE article_id = 'a1'"));
+    ASSERT_TRUE(level.next());
+    EXPECT_DOUBLE_EQ(level.value(0).toDouble(), 1e6); // 2 × 10^6 adjusted, 10^6 consumed
+    StoreQuery material = store->exec(QStringLiteral("SELECT material_cost FROM orders WHERE id = 'o1'"));
+    ASSERT_TRUE(material.next());
+    EXPECT_DOUBLE_EQ(material.value(0).toDouble(), 2.5e6);
 }
