@@ -1,5 +1,6 @@
 #include "backend/api_error.h"
 #include "backend/json_text.h"
+#include "backend/procedure_params.h"
 #include "backend/procedures.h"
 #include "backend/roles.h"
 #include "backend/rows.h"
@@ -45,11 +46,10 @@ double finiteNumber(const Json &value, const QString &what)
 
 int dueDays(const Json &params)
 {
-    const Json &value = params["p_due_days"];
-    if (!value.is_number_integer() || value.get<qint64>() < 0 || value.get<qint64>() > kMaxDueDays)
-        throw badParameter(
-            QStringLiteral("p_due_days must be a whole number of days from 0 to %1").arg(kMaxDueDays));
-    return int(value.get<qint64>());
+    const qint64 days = integerParam(params, "p_due_days");
+    if (days < 0 || days > kMaxDueDays)
+        throw badParameter(QStringLiteral("p_due_days must be from 0 to %1 days").arg(kMaxDueDays));
+    return int(days);
 }
 
 double vatRate(const Json &params)
@@ -133,16 +133,15 @@ Json Procedures::invoiceFromQuote(Context &context)
     const int days = dueDays(context.params);
     const double rate = vatRate(context.params);
     const QString quoteId = requiredParam(context, "p_quote");
-    auto quoteRow = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
-    if (!quoteRow)
-        throw ApiError::notFound(QStringLiteral("Quote not found"));
-    const QString companyId = textOf(*quoteRow, "company_id");
+    Json quote =
+        memberRow(context.caller, QStringLiteral("quotes"), quoteId, QStringLiteral("Quote not found"));
+    const QString companyId = textOf(quote, "company_id");
     requireRole(context.caller, companyId, roles::BILL, QStringLiteral("invoice_from_quote"));
     // Two invoices of one quote at once: the second waits here for the first and then finds it
     // (SQLite's write transaction already excludes every other writer).
-    if (lockRow(m_store, QStringLiteral("quotes"), QStringLiteral("id"), quoteId))
-        quoteRow = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
-    const Json &quote = *quoteRow;
+    if (lockCompanyRow(m_store, QStringLiteral("quotes"), quoteId, companyId))
+        quote =
+            selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId}).value_or(quote);
 
     const auto status = engine::quoteStatusFromName(textOf(quote, "status").toStdString());
     if (!status || !engine::isInvoiceable(*status) || !(numberOf(quote, "total") > 0))

@@ -91,16 +91,19 @@ Json Procedures::quoteFromMeasurement(Context &context)
     const QString visitId = textOf(context.params["p_visit"]);
     if (!context.params["p_visit"].is_string() || visitId.isEmpty())
         throw ApiError::badRequest(QStringLiteral("bad_parameters"), QStringLiteral("p_visit is required"));
+    // Another company's visit is as absent as a missing one: its existence is not told, nor is its row
+    // locked.
+    const QString companyId = textOf(
+        memberRow(context.caller, QStringLiteral("visits"), visitId, QStringLiteral("Visit not found")),
+        "company_id");
+    requireRole(context.caller, companyId, roles::SELL, kFromMeasurement);
     // Two conversions of one visit at once: the second waits here for the first and then answers its
     // quote (SQLite's write transaction already excludes every other writer).
-    lockRow(m_store, QStringLiteral("visits"), QStringLiteral("id"), visitId);
+    lockCompanyRow(m_store, QStringLiteral("visits"), visitId, companyId);
     const auto visit = selectRow(m_store, QStringLiteral("visits"), QStringLiteral("id = ?"), {visitId});
-    const Permissions permissions(m_store, context.caller);
-    // Another company's visit is as absent as a missing one: its existence is not told.
-    if (!visit || !permissions.roleIn(textOf((*visit)["company_id"])))
+    if (!visit)
         throw ApiError::notFound(QStringLiteral("Visit not found"));
-    const QString companyId = textOf((*visit)["company_id"]);
-    requireRole(context.caller, companyId, roles::SELL, kFromMeasurement);
+    const Permissions permissions(m_store, context.caller);
     if (textOf(*visit, "kind") != QLatin1String("measurement") || (*visit)["sent_at"].is_null())
         throw ApiError::conflict(QStringLiteral("not_sent"),
                                  QStringLiteral("Only a measurement sent from the field becomes a quote"));

@@ -1,7 +1,10 @@
 #include "backend/permissions.h"
 
 #include "backend/api_error.h"
+#include "backend/rest_query.h"
 #include "backend/store.h"
+
+#include <algorithm>
 
 namespace mirovel::backend {
 
@@ -73,6 +76,27 @@ bool Permissions::readableWhileSuspended(const Table &table, const Json &row) co
     static const QStringList tables{QStringLiteral("companies"), QStringLiteral("profiles"),
                                     QStringLiteral("notifications")};
     return tables.contains(table.name);
+}
+
+void Permissions::refuseSuspendedReach(const Table &table, const QList<Filter> &filters) const
+{
+    if (table.access.scope != Scope::Company || table.name == QLatin1String("companies") ||
+        table.name == QLatin1String("memberships"))
+        return;
+    // The companies the request is for: the caller's, narrowed by what its filters name.
+    QStringList reach = companiesWith(roles::ALL);
+    const Column *owner = table.column(table.ownerColumn);
+    for (const Filter &filter : filters) {
+        if (filter.column != owner || (filter.op != Filter::Op::Eq && filter.op != Filter::Op::In))
+            continue;
+        QStringList named;
+        for (const QVariant &value : filter.values)
+            named.append(value.toString());
+        reach.removeIf([&named](const QString &company) { return !named.contains(company); });
+    }
+    if (!reach.isEmpty() && std::all_of(reach.cbegin(), reach.cend(),
+                                        [this](const QString &company) { return isSuspended(company); }))
+        throw ApiError::companySuspended();
 }
 
 void Permissions::requireTable(const Table &table, Operation operation) const

@@ -14,6 +14,7 @@
 namespace mirovel::backend {
 
 class Store;
+struct Filter;
 
 /** The caller's memberships for one request, and the row conditions of every table's access rule. */
 class Permissions
@@ -42,6 +43,13 @@ public:
     /** True for the rows a suspended company's members still read for the session and the notice:
      *  the company, profiles, notifications and their own memberships. */
     bool readableWhileSuspended(const Table &table, const Json &row) const;
+
+    /** Refuses (403 company_suspended) a read, update or delete of a company's table that can only
+     *  reach suspended companies: every company the caller is in that the filters leave (an `eq` or
+     *  `in` filter on the owner column names them) is suspended. So a suspended company's request
+     *  answers as its rows would, also where it has none. The tables some of whose rows stay readable
+     *  while suspended (readableWhileSuspended) are left to their rows. */
+    void refuseSuspendedReach(const Table &table, const QList<Filter> &filters) const;
 
 private:
     QString inList(const QString &columnSql, const QStringList &values, QVariantList &binds) const;

@@ -2,6 +2,8 @@
 
 #include "backend/json_text.h"
 
+#include <cmath>
+
 namespace mirovel::backend {
 
 ApiError wrongKind(const char *name, const char *expected)
@@ -27,6 +29,28 @@ QString requiredText(const Json &params, const char *name)
         throw ApiError::badRequest(QStringLiteral("bad_parameters"),
                                    QStringLiteral("%1 is required").arg(QLatin1String(name)));
     return value;
+}
+
+double numberParam(const Json &params, const char *name)
+{
+    const Json &value = params[name];
+    if (!value.is_number())
+        throw wrongKind(name, "number");
+    return value.get<double>();
+}
+
+qint64 integerParam(const Json &params, const char *name)
+{
+    const Json &value = params[name];
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float()) {
+        // Within the integers a double holds exactly, as the store's integer columns take them.
+        const double number = value.get<double>();
+        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.0e15)
+            return qint64(number);
+    }
+    throw wrongKind(name, "integer");
 }
 
 QDate dateParam(const Json &params, const char *name)

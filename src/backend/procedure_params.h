@@ -20,6 +20,13 @@ QString textParam(const Json &params, const char *name);
 /** A text parameter that must not be empty (400 bad_parameters). */
 QString requiredText(const Json &params, const char *name);
 
+/** A number parameter (an integer counts as one), else 400 22P02. */
+double numberParam(const Json &params, const char *name);
+
+/** A whole-number parameter: an integer, or a number with no fractional part (30.0), as integer
+ *  columns take them; anything else, text such as "30" included, is 400 22P02. */
+qint64 integerParam(const Json &params, const char *name);
+
 /** A calendar day written YYYY-MM-DD, else 400 22P02. */
 QDate dateParam(const Json &params, const char *name);
 

@@ -53,14 +53,6 @@ std::optional<engine::QuoteStatus> statusOf(const Json &quote)
     return engine::quoteStatusFromName(status->get<std::string>());
 }
 
-double numberParam(const Json &params, const char *name)
-{
-    const Json &value = params[name];
-    if (!value.is_number())
-        throw wrongKind(name, "number");
-    return value.get<double>();
-}
-
 const QString kNotConvertible = QStringLiteral("not_convertible");
 
 /** Unit codes: "U-" and 10 characters of Crockford base32, 50 random bits. */
@@ -258,14 +250,25 @@ QString Procedures::requireRole(const Caller &caller, const QString &companyId, 
     return role;
 }
 
+Json Procedures::memberRow(const Caller &caller, const QString &table, const QString &id,
+                           const QString &missing)
+{
+    const auto row = selectRow(m_store, table,
+                               QStringLiteral("id = ? AND company_id IN (SELECT company_id FROM memberships "
+                                              "WHERE user_id = ? AND is_active = ?)"),
+                               {id, caller.userId, sqlBool(m_store, true)});
+    if (!row)
+        throw ApiError::notFound(missing);
+    return *row;
+}
+
 Json Procedures::quoteOfSeller(Context &context, const QString &procedure)
 {
     const QString quoteId = requiredText(context.params, "p_quote");
-    const auto quote = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
-    if (!quote)
-        throw ApiError::notFound(QStringLiteral("Quote not found"));
-    requireRole(context.caller, textOf((*quote)["company_id"]), roles::SELL, procedure);
-    return *quote;
+    Json quote =
+        memberRow(context.caller, QStringLiteral("quotes"), quoteId, QStringLiteral("Quote not found"));
+    requireRole(context.caller, textOf(quote["company_id"]), roles::SELL, procedure);
+    return quote;
 }
 
 void Procedures::logActivity(const Caller &caller, const QString &companyId, const char *entity,
@@ -421,24 +424,21 @@ void Procedures::sendTeamMail(Context &context, const QString &companyId, const 
 Json Procedures::resendInvite(Context &context)
 {
     const QString inviteId = requiredText(context.params, "p_invite");
-    const auto invitation =
-        selectRow(m_store, QStringLiteral("invitations"), QStringLiteral("id = ?"), {inviteId});
-    if (!invitation)
-        throw ApiError::notFound(QStringLiteral("Invitation not found"));
-    const QString companyId = textOf((*invitation)["company_id"]);
+    const Json invitation = memberRow(context.caller, QStringLiteral("invitations"), inviteId,
+                                      QStringLiteral("Invitation not found"));
+    const QString companyId = textOf(invitation["company_id"]);
     requireRole(context.caller, companyId, roles::MGR, QStringLiteral("resend_invite"));
-    if (!(*invitation)["accepted_at"].is_null())
+    if (!invitation["accepted_at"].is_null())
         throw ApiError::notFound(QStringLiteral("Invitation not pending"));
-    const QDateTime lastSent =
-        QDateTime::fromString(textOf((*invitation)["last_sent_at"]), Qt::ISODateWithMs);
+    const QDateTime lastSent = QDateTime::fromString(textOf(invitation["last_sent_at"]), Qt::ISODateWithMs);
     if (lastSent.isValid() && lastSent.secsTo(m_store.now()) < 60)
         throw ApiError::rateLimit();
-    if (!takeTeamMail(companyId, textOf((*invitation)["email"])))
+    if (!takeTeamMail(companyId, textOf(invitation["email"])))
         throw ApiError::rateLimit();
     updateRows(m_store, QStringLiteral("invitations"),
                Json{{"last_sent_at", s(Store::timestampText(m_store.now()))}}, QStringLiteral("id = ?"),
                {inviteId});
-    sendTeamMail(context, companyId, textOf((*invitation)["email"]), false);
+    sendTeamMail(context, companyId, textOf(invitation["email"]), false);
     return nullptr;
 }
 
@@ -851,8 +851,10 @@ void Procedures::prepareQuoteToOrder(Context &context)
 Json Procedures::quoteToOrder(Context &context)
 {
     // Two conversions of one quote at once: the second waits here until the first commits, and then
-    // finds its order (SQLite's write transaction already excludes every other writer).
-    lockRow(m_store, QStringLiteral("quotes"), QStringLiteral("id"), requiredText(context.params, "p_quote"));
+    // finds its order (SQLite's write transaction already excludes every other writer). Only a quote
+    // of the caller's companies is locked.
+    const Json named = quoteOfSeller(context, QStringLiteral("quote_to_order"));
+    lockCompanyRow(m_store, QStringLiteral("quotes"), textOf(named["id"]), textOf(named["company_id"]));
     const Json quote = convertibleQuote(context);
     const QString quoteId = textOf(quote["id"]);
     const QString companyId = textOf(quote["company_id"]);

@@ -91,7 +91,12 @@ private:
     /** The caller's role in an active membership of `companyId`, checked against `roles`. */
     QString requireRole(const Caller &caller, const QString &companyId, unsigned roles,
                         const QString &procedure) const;
-    /** The quote named by `p_quote` (404 when absent), once the caller is SELL in its company. */
+    /** The row `id` of a company's table, when it belongs to a company where the caller is an active
+     *  member; otherwise, absent or another company's, 404 not_found with `missing` as the message.
+     *  Nothing is locked: a procedure locks the row (lockCompanyRow) once it knows it may. */
+    Json memberRow(const Caller &caller, const QString &table, const QString &id, const QString &missing);
+    /** The quote named by `p_quote` (404 when absent or another company's), once the caller is SELL in
+     *  its company. */
     Json quoteOfSeller(Context &context, const QString &procedure);
     void logActivity(const Caller &caller, const QString &companyId, const char *entity, const char *action,
                      const QString &entityId);
@@ -181,8 +186,9 @@ private:
     /** Every unit of an order to a stage in one transaction, then its positions and the order as
      *  after scanUnit. */
     Json moveOrder(Context &context);
-    /** Locks the order row against another move of its units (PostgreSQL; SQLite has one writer). */
-    void lockOrder(const QString &orderId);
+    /** Locks the company's order row against another move of its units (PostgreSQL; SQLite has one
+     *  writer). */
+    void lockOrder(const QString &orderId, const QString &companyId);
     /** Sets the item and the order to the lowest stage of their units; the stages set, by name. */
     QString deriveItemStage(const QString &itemId);
     QString deriveOrderStage(const QString &orderId);

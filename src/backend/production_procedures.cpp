@@ -68,11 +68,11 @@ QString deriveStage(Store &store, const QString &table, const QString &id, const
 
 } // namespace
 
-void Procedures::lockOrder(const QString &orderId)
+void Procedures::lockOrder(const QString &orderId, const QString &companyId)
 {
     // Two moves of one order's units at once would each derive the order's stage from what it saw
     // before the other committed; the order row's lock makes the second wait and see the first.
-    lockRow(m_store, QStringLiteral("orders"), QStringLiteral("id"), orderId);
+    lockCompanyRow(m_store, QStringLiteral("orders"), orderId, companyId);
 }
 
 QString Procedures::deriveItemStage(const QString &itemId)
@@ -106,9 +106,10 @@ Json Procedures::scanUnit(Context &context)
     const QString unitId = found.value(0).toString();
     const QString itemId = found.value(1).toString();
     const QString orderId = found.value(2).toString();
-    requireRole(context.caller, found.value(3).toString(), roles::MAKE, QStringLiteral("scan_unit"));
+    const QString companyId = found.value(3).toString();
+    requireRole(context.caller, companyId, roles::MAKE, QStringLiteral("scan_unit"));
 
-    lockOrder(orderId);
+    lockOrder(orderId, companyId);
     const QString status = stageName(stage);
     updateRows(m_store, QStringLiteral("units"),
                Json{{"status", status.toStdString()}, {"scanned_by", context.caller.userId.toStdString()}},
@@ -132,15 +133,12 @@ Json Procedures::moveOrder(Context &context)
 {
     const QString orderId = requiredParam(context, "p_order");
     const engine::OrderStage stage = stageParam(requiredParam(context, "p_status"));
-    StoreQuery found = m_store.exec(
-        QStringLiteral("SELECT o.company_id FROM orders o JOIN memberships m ON m.company_id = o.company_id "
-                       "WHERE o.id = ? AND m.user_id = ? AND m.is_active = ?"),
-        {orderId, context.caller.userId, sqlBool(m_store, true)});
-    if (!found.next())
-        throw ApiError::notFound(QStringLiteral("Order not found"));
-    requireRole(context.caller, found.value(0).toString(), roles::MAKE, QStringLiteral("move_order"));
+    const QString companyId = textOf(
+        memberRow(context.caller, QStringLiteral("orders"), orderId, QStringLiteral("Order not found")),
+        "company_id");
+    requireRole(context.caller, companyId, roles::MAKE, QStringLiteral("move_order"));
 
-    lockOrder(orderId);
+    lockOrder(orderId, companyId);
     const QString status = stageName(stage);
     updateRows(m_store, QStringLiteral("units"),
                Json{{"status", status.toStdString()}, {"scanned_by", context.caller.userId.toStdString()}},

@@ -47,17 +47,15 @@ Json Procedures::createPurchaseOrder(Context &context)
 Json Procedures::receivePurchaseOrder(Context &context)
 {
     const QString poId = requiredParam(context, "p_po");
-    StoreQuery found = m_store.exec(QStringLiteral("SELECT p.company_id FROM purchase_orders p "
-                                                   "JOIN memberships m ON m.company_id = p.company_id "
-                                                   "WHERE p.id = ? AND m.user_id = ? AND m.is_active = ?"),
-                                    {poId, context.caller.userId, sqlBool(m_store, true)});
-    if (!found.next())
-        throw ApiError::notFound(QStringLiteral("Purchase order not found"));
-    const QString companyId = found.value(0).toString();
+    const QString companyId = textOf(memberRow(context.caller, QStringLiteral("purchase_orders"), poId,
+                                               QStringLiteral("Purchase order not found")),
+                                     "company_id");
     requireRole(context.caller, companyId, roles::COST, QStringLiteral("receive_purchase_order"));
 
     step(QStringLiteral("receive_purchase_order:found"));
-    lockRow(m_store, QStringLiteral("purchase_orders"), QStringLiteral("id"), poId);
+    // The lock every purchase move against the order takes too (see table_rules), so the receipt and
+    // moves sent meanwhile are checked one after the other.
+    lockCompanyRow(m_store, QStringLiteral("purchase_orders"), poId, companyId);
     const Json order =
         selectRowBy(m_store, QStringLiteral("purchase_orders"), QStringLiteral("id"), poId.toStdString());
     const auto status = engine::purchaseOrderStatusFromName(textOf(order, "status").toStdString());

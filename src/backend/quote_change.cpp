@@ -157,10 +157,9 @@ QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, c
             QStringLiteral("invalid input for parameter \"p_change\": object expected"));
     const QString op = requiredMember(change, "op");
     const QString quoteId = requiredMember(change, "quote");
-    const auto quote = selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("id = ?"), {quoteId});
-    if (!quote)
-        throw ApiError::notFound(QStringLiteral("Quote not found"));
-    requireRole(caller, textOf((*quote)["company_id"]), roles::SELL, kProcedure);
+    const Json quote =
+        memberRow(caller, QStringLiteral("quotes"), quoteId, QStringLiteral("Quote not found"));
+    requireRole(caller, textOf(quote["company_id"]), roles::SELL, kProcedure);
 
     // Quotes, positions and cost rows raise no notifications.
     const WriteContext write{m_store, permissions, m_settings, Store::timestampText(m_store.now()),

@@ -84,6 +84,7 @@ Response Rest::handle(const Request &request, const Caller &caller)
 
     if (request.method == "GET" || request.method == "HEAD") {
         permissions.requireTable(*table, Permissions::Operation::Select);
+        permissions.refuseSuspendedReach(*table, query.filters);
         const bool count = prefer.contains("count=exact");
         const RowReader::Result result = reader.read(query, count, table->uncapped ? 0 : m_settings.maxRows);
         Response response = rowsResponse(200, result.rows, single);
@@ -122,6 +123,7 @@ Response Rest::handle(const Request &request, const Caller &caller)
         }
         if (request.method == "PATCH") {
             permissions.requireTable(*table, Permissions::Operation::Update);
+            permissions.refuseSuspendedReach(*table, query.filters);
             const QList<Json> keys = writer.update(parseBody(request.body), query.filters);
             if (!wantRows)
                 return Response::empty(204);
@@ -129,6 +131,7 @@ Response Rest::handle(const Request &request, const Caller &caller)
         }
         if (request.method == "DELETE") {
             permissions.requireTable(*table, Permissions::Operation::Delete);
+            permissions.refuseSuspendedReach(*table, query.filters);
             Json before = Json::array();
             writer.remove(query.filters, [&](const QList<Json> &keys) {
                 if (wantRows)

@@ -94,7 +94,8 @@ QString RowWriter::resolveCompany(const Json &object)
                 continue;
             const Json row = selectRowBy(m_context.store, parent->name, column.reference->column,
                                          object[key(column.name)]);
-            if (!row.is_null()) {
+            // A parent in a company the caller is not in is as absent as a missing one.
+            if (!row.is_null() && m_context.permissions.roleIn(textOf(row["company_id"]))) {
                 companyId = textOf(row["company_id"]);
                 break;
             }
@@ -371,6 +372,11 @@ QList<Json> RowWriter::upsert(const Json &rows, const QList<const Column *> &con
             existing =
                 selectRow(m_context.store, m_table.name, conditions.join(QStringLiteral(" AND ")), binds)
                     .value_or(Json());
+            // A row of a company the caller is not in is as absent as a missing one: the insert then
+            // meets the checks a new row meets.
+            if (!existing.is_null() && m_table.access.scope == Scope::Company &&
+                !m_context.permissions.roleIn(textOf(existing[key(m_table.ownerColumn)])))
+                existing = Json();
         }
         if (existing.is_null()) {
             keys.append(insertOne(object));

@@ -288,6 +288,15 @@ bool lockRow(Store &store, const QString &table, const QString &column, const QV
     return true;
 }
 
+bool lockCompanyRow(Store &store, const QString &table, const QString &id, const QString &companyId)
+{
+    if (store.dialect().kind() != SqlDialect::Kind::Postgres)
+        return false;
+    store.exec(QStringLiteral("SELECT 1 FROM %1 WHERE id = ? AND company_id = ? FOR UPDATE").arg(table),
+               {id, companyId});
+    return true;
+}
+
 qint64 nextCounter(Store &store, const QString &companyId, const QString &name, int year)
 {
     store.exec(QStringLiteral(

@@ -65,6 +65,10 @@ int updateRows(Store &store, const QString &table, const Json &values, const QSt
  *  when a lock was taken (a row read before may have changed meanwhile). */
 bool lockRow(Store &store, const QString &table, const QString &column, const QVariant &value);
 
+/** lockRow for the row `id` of a company's table, taken only when the row is that company's: a row of
+ *  another company is neither locked nor waited for, as a missing one would not be. */
+bool lockCompanyRow(Store &store, const QString &table, const QString &id, const QString &companyId);
+
 /** The next value of a company's named counter for a year (1 first), drawn inside the caller's
  *  transaction: concurrent draws wait for each other on the counter's row, so no value is given twice.
  *  A counter that does not run by year uses year 0. */

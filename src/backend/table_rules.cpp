@@ -2,6 +2,7 @@
 
 #include "backend/activity.h"
 #include "backend/api_error.h"
+#include "backend/bounded_values.h"
 #include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/rest_query.h"
@@ -55,26 +56,40 @@ ApiError quoteConverted()
                               QStringLiteral("The quote is converted and read-only"));
 }
 
-/** Refuses a change of a converted quote's positions or costs. */
-void requireQuoteOpen(const WriteContext &context, const QString &quoteId)
+/** The row `id` of a company's table when it is that company's; null when it is absent or another
+ *  company's. A row a write names is read this way before its reference is checked, so that another
+ *  company's row answers as the reference check answers a missing one, whatever its state. */
+Json rowOfCompany(const WriteContext &context, const QString &table, const QString &id,
+                  const QString &companyId)
 {
-    const Json quote =
-        selectRowBy(context.store, QStringLiteral("quotes"), QStringLiteral("id"), quoteId.toStdString());
+    return selectRow(context.store, table, QStringLiteral("id = ? AND company_id = ?"), {id, companyId})
+        .value_or(Json());
+}
+
+/** The quote of a position or cost row of the company, null when it is none of the company's quotes;
+ *  refuses a change of a converted quote's positions or costs. */
+Json requireQuoteOpen(const WriteContext &context, const QString &quoteId, const QString &companyId)
+{
+    Json quote = rowOfCompany(context, QStringLiteral("quotes"), quoteId, companyId);
     if (!quote.is_null() &&
         engine::quoteStatusFromName(textOf(quote, "status").toStdString()) == engine::QuoteStatus::converted)
         throw quoteConverted();
+    return quote;
 }
 
 // Positions one quote holds at most; its order makes a unit of every piece of every position.
 constexpr qint64 maxPositionsPerQuote = 500;
 
-/** Refuses a position that would take the quote past maxPositionsPerQuote. */
-void checkRoomForPosition(const WriteContext &context, const QString &quoteId)
+/** Refuses a position for a converted quote or one that would take the quote past
+ *  maxPositionsPerQuote. */
+void checkRoomForPosition(const WriteContext &context, const QString &quoteId, const QString &companyId)
 {
     Store &store = context.store;
     // Positions added to one quote at once are counted one after the other (SQLite's write
     // transaction already excludes every other writer).
-    lockRow(store, QStringLiteral("quotes"), QStringLiteral("id"), quoteId);
+    lockCompanyRow(store, QStringLiteral("quotes"), quoteId, companyId);
+    if (requireQuoteOpen(context, quoteId, companyId).is_null())
+        return; // the reference check refuses it
     StoreQuery count =
         store.exec(QStringLiteral("SELECT COUNT(*) FROM quote_items WHERE quote_id = ?"), {quoteId});
     if (count.next() && count.value(0).toLongLong() >= maxPositionsPerQuote)
@@ -82,11 +97,9 @@ void checkRoomForPosition(const WriteContext &context, const QString &quoteId)
                                        QStringLiteral("quote_items_per_quote_check"));
 }
 
-QString quoteOfItem(const WriteContext &context, const QString &itemId)
+QString quoteOfItem(const WriteContext &context, const QString &itemId, const QString &companyId)
 {
-    return textOf(
-        selectRowBy(context.store, QStringLiteral("quote_items"), QStringLiteral("id"), itemId.toStdString()),
-        "quote_id");
+    return textOf(rowOfCompany(context, QStringLiteral("quote_items"), itemId, companyId), "quote_id");
 }
 
 /** Σ qty × cost of the bill of materials, by the company's article cost, else glass cost, else 0; in cents.
@@ -121,7 +134,8 @@ double costOfBom(const WriteContext &context, const QString &companyId, const Js
 /** A cost row of an open quote; without cost rights the unit cost is the bill of materials' own. */
 void checkCostRow(const WriteContext &context, const QString &itemId, RoleSet role, Json &row)
 {
-    requireQuoteOpen(context, quoteOfItem(context, itemId));
+    const QString companyId = textOf(row, "company_id");
+    requireQuoteOpen(context, quoteOfItem(context, itemId, companyId), companyId);
     if (!(role & roles::COST))
         row["unit_cost"] = costOfBom(context, textOf(row, "company_id"), row["bom"]);
 }
@@ -173,39 +187,51 @@ ApiError purchaseOrderClosed()
     return ApiError::conflict(QStringLiteral("po_closed"), QStringLiteral("The purchase order is closed"));
 }
 
-void checkPurchaseOrderOpen(const WriteContext &context, const QString &poId)
+/** Locks a purchase order of the company against its receipts and the changes of its lines, which
+ *  then take turns (PostgreSQL; SQLite's write transaction already excludes every other writer); the
+ *  order, null when it is none of the company's. */
+Json lockPurchaseOrder(const WriteContext &context, const QString &poId, const QString &companyId)
 {
-    const Json order = selectRowBy(context.store, QStringLiteral("purchase_orders"), QStringLiteral("id"),
-                                   poId.toStdString());
+    lockCompanyRow(context.store, QStringLiteral("purchase_orders"), poId, companyId);
+    return rowOfCompany(context, QStringLiteral("purchase_orders"), poId, companyId);
+}
+
+void checkPurchaseOrderOpen(const WriteContext &context, const QString &poId, const QString &companyId)
+{
+    const Json order = lockPurchaseOrder(context, poId, companyId);
     if (order.is_null())
-        return; // the reference check refuses a line of no order
+        return; // the reference check refuses a line of no order of the company
     const auto status = purchaseStatusOf(order);
     if (!status || !engine::takesLineChanges(*status))
         throw purchaseOrderClosed();
 }
 
 /** A purchase move against an order: the order must take goods, and no more than its lines for the article.
- */
+ *  The order is locked before anything is read, so the moves and receipts of one order are checked and
+ *  written one after the other and never book more than its lines hold together. Another company's
+ *  order is as absent as a missing one: the reference check refuses both. */
 void checkReceipt(const WriteContext &context, const Json &move)
 {
     const QString poId = textOf(move, "po_id");
-    const Json order = selectRowBy(context.store, QStringLiteral("purchase_orders"), QStringLiteral("id"),
-                                   poId.toStdString());
+    const Json order = lockPurchaseOrder(context, poId, textOf(move, "company_id"));
+    if (order.is_null())
+        return;
     const auto status = purchaseStatusOf(order);
-    if (status && !engine::takesGoods(*status))
+    if (!status || !engine::takesGoods(*status))
         throw purchaseOrderClosed();
     const Json articleId = move["article_id"];
+    // Stored quantities count within their bound, so rows written before it cannot overflow the sums.
     double ordered = 0;
     for (const Json &line : selectRowsBy(context.store, QStringLiteral("purchase_order_lines"),
                                          QStringLiteral("po_id"), poId.toStdString())) {
         if (line["article_id"] == articleId)
-            ordered += number(line["qty"]);
+            ordered += boundedValue(number(line["qty"]), bounds::stock);
     }
-    double received = number(move["qty"]);
+    double received = boundedValue(number(move["qty"]), bounds::stock);
     for (const Json &earlier : selectRowsBy(context.store, QStringLiteral("stock_moves"),
                                             QStringLiteral("po_id"), poId.toStdString())) {
         if (earlier["article_id"] == articleId && textOf(earlier, "kind") == QLatin1String("purchase"))
-            received += number(earlier["qty"]);
+            received += boundedValue(number(earlier["qty"]), bounds::stock);
     }
     // A thousandth of a unit absorbs the binary remainders of decimal quantities.
     if (received > ordered + 1e-3)
@@ -372,8 +398,7 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
     const RoleSet role = roleOf(context, row);
     checkMoneyInJson(table, row);
     if (is(table, "quote_items")) {
-        requireQuoteOpen(context, textOf(row, "quote_id"));
-        checkRoomForPosition(context, textOf(row, "quote_id"));
+        checkRoomForPosition(context, textOf(row, "quote_id"), textOf(row, "company_id"));
     } else if (is(table, "quote_item_costs")) {
         checkCostRow(context, textOf(row, "item_id"), role, row);
     } else if (is(table, "company_assets")) {
@@ -392,7 +417,7 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
             nextCounter(context.store, textOf(row, "company_id"), QStringLiteral("offcut"), 0);
         row["code"] = QStringLiteral("M-%1").arg(number, 4, 10, QLatin1Char('0')).toStdString();
     } else if (is(table, "purchase_order_lines")) {
-        checkPurchaseOrderOpen(context, textOf(row, "po_id"));
+        checkPurchaseOrderOpen(context, textOf(row, "po_id"), textOf(row, "company_id"));
     } else if (is(table, "visits")) {
         if (!(role & ~roles::Field & roles::MEAS) && textOf(row, "kind") != QLatin1String("measurement"))
             throw ApiError::permissionDenied(table.name);
@@ -408,10 +433,12 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
         }
         // The invoice row is locked before it is read: two payments at once then sum each other's
         // amounts in afterWrite, and a cancellation committed meanwhile is seen here (SQLite's write
-        // transaction already excludes every other writer).
-        lockRow(context.store, QStringLiteral("invoices"), QStringLiteral("id"), textOf(row, "invoice_id"));
+        // transaction already excludes every other writer). Another company's invoice is neither
+        // locked nor read: the reference check refuses it as a missing one.
+        const QString invoiceId = textOf(row, "invoice_id");
+        lockCompanyRow(context.store, QStringLiteral("invoices"), invoiceId, textOf(row, "company_id"));
         const Json invoice =
-            selectRowBy(context.store, QStringLiteral("invoices"), QStringLiteral("id"), row["invoice_id"]);
+            rowOfCompany(context, QStringLiteral("invoices"), invoiceId, textOf(row, "company_id"));
         if (!invoice.is_null()) {
             if (textOf(invoice, "status") == QLatin1String("cancelled"))
                 throw ApiError::conflict(QStringLiteral("invoice_cancelled"),
@@ -461,11 +488,9 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
                 context.now.toStdString();
         }
     } else if (is(table, "quote_items")) {
-        requireQuoteOpen(context, textOf(old, "quote_id"));
-        if (changed("quote_id")) {
-            requireQuoteOpen(context, textOf(row, "quote_id"));
-            checkRoomForPosition(context, textOf(row, "quote_id"));
-        }
+        requireQuoteOpen(context, textOf(old, "quote_id"), textOf(old, "company_id"));
+        if (changed("quote_id"))
+            checkRoomForPosition(context, textOf(row, "quote_id"), textOf(row, "company_id"));
     } else if (is(table, "quote_item_costs")) {
         checkCostRow(context, textOf(old, "item_id"), role, row);
     } else if (is(table, "sketch_reads")) {
@@ -481,9 +506,9 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
         if (changed("status") && !(to && engine::isUserWritten(*to)))
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "purchase_order_lines")) {
-        checkPurchaseOrderOpen(context, textOf(old, "po_id"));
+        checkPurchaseOrderOpen(context, textOf(old, "po_id"), textOf(old, "company_id"));
         if (changed("po_id"))
-            checkPurchaseOrderOpen(context, textOf(row, "po_id"));
+            checkPurchaseOrderOpen(context, textOf(row, "po_id"), textOf(row, "company_id"));
     } else if (is(table, "visits")) {
         if (!isNull(old, "sent_at") && isNull(row, "sent_at"))
             throw ApiError::checkViolation(table.name, QStringLiteral("visits_sent_at_kept"));
@@ -512,9 +537,9 @@ void beforeDelete(const WriteContext &context, const Table &table, const Json &o
             textOf(old, "role") == QLatin1String("owner"))
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "quote_items")) {
-        requireQuoteOpen(context, textOf(old, "quote_id"));
+        requireQuoteOpen(context, textOf(old, "quote_id"), textOf(old, "company_id"));
     } else if (is(table, "purchase_order_lines")) {
-        checkPurchaseOrderOpen(context, textOf(old, "po_id"));
+        checkPurchaseOrderOpen(context, textOf(old, "po_id"), textOf(old, "company_id"));
     } else if (is(table, "visits")) {
         if (!(role & ~roles::Field & roles::MEAS) &&
             (!isFieldOwnVisit(context, old) || !isNull(old, "sent_at")))

@@ -24,12 +24,7 @@ protected:
         insert("customers", {{"id", "k2"}, {"company_id", "c2"}, {"name", "Theirs"}});
         insert("quotes", {{"id", "q1"}, {"company_id", "c1"}, {"customer_id", "k1"}});
         insert("quotes", {{"id", "q2"}, {"company_id", "c2"}, {"customer_id", "k2"}});
-        insert("articles", {{"id", "a1"},
-                            {"company_id", "c1"},
-                            {"code", "P"},
-                            {"name", "P"},
-                            {"kind", "profile"},
-                            {"unit", "m"}});
+        addArticle("a1", "c1");
         insert("article_costs", {{"article_id", "a1"}, {"company_id", "c1"}, {"cost_price", 3.0}});
         insert("visits",
                {{"id", "v-own"}, {"company_id", "c1"}, {"kind", "measurement"}, {"created_by", "field"}});
@@ -294,6 +289,47 @@ TEST_F(AccessTest, SuspendedCompanyKeepsOnlyTheSessionReads)
     EXPECT_EQ(code(insert), QStringLiteral("company_suspended"));
     // The other company's members are not touched.
     EXPECT_EQ(get(QStringLiteral("quotes"), caller(QStringLiteral("other"))).size(), 1u);
+}
+
+TEST_F(AccessTest, ASuspendedCompanysRequestsAreRefusedWhereItHasNoRows)
+{
+    store->exec(QStringLiteral("UPDATE companies SET status = 'suspended' WHERE id = 'c1'"));
+    // A member of the suspended company and of an active one.
+    addMember("c2", "accountant", "accountant");
+    for (const char *who : {"owner", "accountant"}) {
+        const Caller member = caller(QLatin1String(who));
+        for (const auto &[method, target] :
+             {std::pair<QByteArray, const char *>{"GET", "invoices?company_id=eq.c1"},
+              {"GET", "payments?select=id&company_id=eq.c1"},
+              {"GET", "stock_levels?company_id=eq.c1"},
+              {"GET", "purchase_orders?company_id=in.(c1)"},
+              {"HEAD", "expenses?company_id=eq.c1"},
+              {"PATCH", "invoices?company_id=eq.c1&id=eq.none"},
+              {"DELETE", "customers?company_id=eq.c1&id=eq.none"}}) {
+            SCOPED_TRACE(std::string(who) + " " + method.toStdString() + " " + target);
+            const Response response = call(method, QString::fromLatin1(target), member,
+                                           method == "PATCH" ? Json{{"status", "cancelled"}} : Json());
+            EXPECT_EQ(response.status, 403) << response.body.toStdString();
+            if (!response.body.isEmpty())
+                EXPECT_EQ(code(response), QStringLiteral("company_suspended"));
+        }
+    }
+    // Without a company named, a request of a member of the suspended company alone is for that one.
+    EXPECT_EQ(code(call("GET", QStringLiteral("invoices"), caller(QStringLiteral("owner")))),
+              QStringLiteral("company_suspended"));
+    // The member of both still reads the active one's rows, and nothing of the other.
+    const Caller both = caller(QStringLiteral("accountant"));
+    EXPECT_EQ(call("GET", QStringLiteral("invoices"), both).status, 200);
+    EXPECT_EQ(call("GET", QStringLiteral("invoices?company_id=eq.c2"), both).status, 200);
+    EXPECT_EQ(call("GET", QStringLiteral("invoices?company_id=in.(c1,c2)"), both).status, 200);
+    // What the session reads stays readable, and a company the caller is not in stays absent.
+    const Caller owner = caller(QStringLiteral("owner"));
+    for (const char *target : {"memberships?select=role,companies(id,name,status,trade)&user_id=eq.owner",
+                               "companies?select=status&id=eq.c1", "profiles?select=id&id=eq.owner",
+                               "notifications?select=id", "invoices?company_id=eq.c2"}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(call("GET", QString::fromLatin1(target), owner).status, 200);
+    }
 }
 
 TEST_F(AccessTest, ARefusalHalfWayThroughAWriteLeavesEveryRowAsItWas)

@@ -324,7 +324,10 @@ TEST_F(InvoiceProceduresTest, FreeInvoicesRefuseBadLinesAndParameters)
         {"price beyond any amount", freeParams(Json::array({line("A", 1, 2e9)})), "bad_parameters"},
         {"due days 366", with("p_due_days", 366), "bad_parameters"},
         {"due days negative", with("p_due_days", -1), "bad_parameters"},
-        {"due days not whole", with("p_due_days", 1.5), "bad_parameters"},
+        {"due days not whole", with("p_due_days", 1.5), "22P02"},
+        {"due days as text", with("p_due_days", "30"), "22P02"},
+        {"due days as a list", with("p_due_days", Json::array({30})), "22P02"},
+        {"due days null", with("p_due_days", nullptr), "22P02"},
         {"VAT above 100", with("p_vat_rate", 101), "bad_parameters"},
         {"VAT negative", with("p_vat_rate", -1), "bad_parameters"},
         {"notes not text", with("p_notes", 5), "22P02"},
@@ -344,6 +347,23 @@ TEST_F(InvoiceProceduresTest, FreeInvoicesRefuseBadLinesAndParameters)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM invoices")), 0);
 }
 
+TEST_F(InvoiceProceduresTest, DueDaysTakeAWholeNumberWrittenWithAFractionOfZero)
+{
+    // A whole number is an integer whichever way JSON writes it, as integer columns take it.
+    Json params = freeParams(Json::array({line("Montim", 1, 10)}));
+    params["p_due_days"] = 30.0;
+    EXPECT_EQ(invoice(freeInvoice(params, owner))["due_date"], "2026-04-06");
+    const Response fromQuoteCall = rpc(
+        QStringLiteral("invoice_from_quote"),
+        Json{{"p_quote", billableQuote("en").toStdString()}, {"p_due_days", 0.0}, {"p_vat_rate", 18}}, owner);
+    EXPECT_EQ(invoice(fromQuoteCall)["due_date"], "2026-03-07");
+    const Response asText =
+        rpc(QStringLiteral("invoice_from_quote"),
+            Json{{"p_quote", billableQuote("en").toStdString()}, {"p_due_days", "30"}, {"p_vat_rate", 18}},
+            owner);
+    expectError(asText, 400, "22P02", "p_due_days");
+}
+
 TEST_F(InvoiceProceduresTest, InvoicesAreIssuedOnlyInTheCallersOwnCompanyByBillingRoles)
 {
     const TestUser other = confirmedUser(QStringLiteral("other@b.co"));
@@ -359,7 +379,9 @@ TEST_F(InvoiceProceduresTest, InvoicesAreIssuedOnlyInTheCallersOwnCompanyByBilli
     otherCompanyParams["p_company"] = otherCompany.toStdString();
     expectError(freeInvoice(otherCompanyParams, owner), 403, "42501");
     const QString quoteId = billableQuote("en");
-    expectError(fromQuote(quoteId, other), 403, "42501");
+    // Another company's quote is as absent as a missing one.
+    expectError(fromQuote(quoteId, other), 404, "not_found");
+    expectError(fromQuote(QStringLiteral("6f1c2a9e-4b7d-4c1e-9a2b-999999999999"), other), 404, "not_found");
 
     const Json params = freeParams(Json::array({line("Montim", 1, 10)}));
     for (const char *role : {"sales", "accountant", "admin"}) {

@@ -1,7 +1,12 @@
 #include "backend/rows.h"
+#include "backend/sql_dialect.h"
+#include "lock_waiters.h"
 #include "service_fixture.h"
 
+#include <QThread>
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -119,6 +124,58 @@ class SharedPurchaseProceduresTest : public PurchaseProceduresTest
 {
 protected:
     void adjust(Settings &settings) override { settings.db = Settings::forTests(m_dir.path()).db; }
+
+    /** Sends every call (path and body, as the owner) at once, each from a service of its own, while
+     *  another connection holds the profile article's row: on PostgreSQL every call then gets as far as
+     *  the insert of its move, which shares that row, and stops there until all have arrived; on
+     *  SQLite they queue for the write turn. "<status> <code>" of every answer, sorted. */
+    std::vector<std::string> sendWhileArticleHeld(const std::vector<std::pair<QString, Json>> &calls)
+    {
+        const std::unique_ptr<Store> holder = Store::open(m_settings.db);
+        std::mutex lock;
+        std::vector<std::string> answers;
+        std::vector<std::unique_ptr<QThread>> threads;
+        holder->transaction([&] {
+            if (holder->dialect().kind() == SqlDialect::Kind::Postgres)
+                holder->exec(QStringLiteral("SELECT 1 FROM articles WHERE id = ? FOR UPDATE"),
+                             {QString::fromStdString(profile)});
+            for (const auto &[path, body] : calls) {
+                threads.emplace_back(QThread::create([&, path = path, body = body] {
+                    const std::unique_ptr<Service> own = openService(nullptr);
+                    const Response answer = callOn(*own, "POST", path, body, owner.accessToken);
+                    const Json reply = answer.bodyJson();
+                    const std::lock_guard guard(lock);
+                    answers.push_back(std::to_string(answer.status) + " " +
+                                      (reply.is_object() ? reply.value("code", "") : std::string()));
+                }));
+                threads.back()->start();
+            }
+            waitForLockWaiters(*holder, int(calls.size()));
+        });
+        for (const auto &thread : threads)
+            thread->wait();
+        std::sort(answers.begin(), answers.end());
+        return answers;
+    }
+
+    /** A purchase move of `qty` of the profile against the order, as the stock page sends it. */
+    std::pair<QString, Json> purchaseMove(const std::string &po, double qty) const
+    {
+        return {QStringLiteral("/rest/v1/stock_moves"), Json{{"company_id", company.toStdString()},
+                                                             {"article_id", profile},
+                                                             {"kind", "purchase"},
+                                                             {"qty", qty},
+                                                             {"po_id", po}}};
+    }
+
+    /** What the moves against the order book in all. */
+    double booked(const std::string &po)
+    {
+        StoreQuery sum = service().store().exec(
+            QStringLiteral("SELECT COALESCE(SUM(qty), 0) FROM stock_moves WHERE po_id = ?"),
+            {QString::fromStdString(po)});
+        return sum.next() ? sum.value(0).toDouble() : -1;
+    }
 };
 
 } // namespace
@@ -243,6 +300,38 @@ TEST_F(SharedPurchaseProceduresTest, TwoReceiptsAtOnceBookTheGoodsOnce)
     std::sort(answers.begin(), answers.end());
     EXPECT_EQ(answers, (std::vector<std::string>{"200 ", "409 po_closed"}));
     EXPECT_EQ(moves(po).size(), 2u);
+}
+
+TEST_F(SharedPurchaseProceduresTest, PurchaseMovesSentAtOnceBookNoMoreThanTheLines)
+{
+    const std::string po = newOrder();
+    addLine(po, profile, 5);
+    updateRows(service().store(), QStringLiteral("purchase_orders"), Json{{"status", "sent"}},
+               QStringLiteral("id = ?"), {QString::fromStdString(po)});
+    const std::vector<std::pair<QString, Json>> moves(8, purchaseMove(po, 5));
+    std::vector<std::string> expected(7, "409 over_receipt");
+    expected.insert(expected.begin(), "201 ");
+    EXPECT_EQ(sendWhileArticleHeld(moves), expected);
+    EXPECT_DOUBLE_EQ(booked(po), 5);
+}
+
+TEST_F(SharedPurchaseProceduresTest, AReceiptRacingPurchaseMovesBooksTheOrderOnce)
+{
+    const std::string po = newOrder();
+    addLine(po, profile, 5);
+    updateRows(service().store(), QStringLiteral("purchase_orders"), Json{{"status", "sent"}},
+               QStringLiteral("id = ?"), {QString::fromStdString(po)});
+    std::vector<std::pair<QString, Json>> calls(4, purchaseMove(po, 5));
+    calls.insert(calls.begin() + 2,
+                 {QStringLiteral("/rest/v1/rpc/receive_purchase_order"), Json{{"p_po", po}}});
+    const std::vector<std::string> answers = sendWhileArticleHeld(calls);
+    // Whichever came first books the five; every other one finds them booked, or the order closed by
+    // the receipt.
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_TRUE(answers[0] == "200 " || answers[0] == "201 ") << answers[0];
+    for (size_t i = 1; i < answers.size(); ++i)
+        EXPECT_TRUE(answers[i] == "409 over_receipt" || answers[i] == "409 po_closed") << answers[i];
+    EXPECT_DOUBLE_EQ(booked(po), 5);
 }
 
 TEST_F(PurchaseProceduresTest, OffcutsAreCodedPerCompanyWithTheServicesTimeOfUse)

@@ -209,10 +209,11 @@ TEST_F(QuoteChangeTest, ChangesAreCheckedLikeTableWrites)
 {
     applyOk(upsert(1, "P1", 0, 10));
     const TestUser stranger = confirmedUser(QStringLiteral("stranger@b.co"));
-    expectError(apply(upsert(2, "P2", 1, 20), stranger), 403, "42501");
+    // Another company's quote is as absent as a missing one.
+    expectError(apply(upsert(2, "P2", 1, 20), stranger), 404, "not_found");
     expectError(
-        apply(change("item_values", {{"item", itemId(1)}, {"values", {{"unit_price", 1}}}}), stranger), 403,
-        "42501");
+        apply(change("item_values", {{"item", itemId(1)}, {"values", {{"unit_price", 1}}}}), stranger), 404,
+        "not_found");
 
     Json foreign = upsert(2, "P2", 1, 20);
     foreign["row"]["quote_id"] = "6f1c2a9e-4b7d-4c1e-9a2b-000000000099";
@@ -510,7 +511,7 @@ TEST_F(QuoteChangesTest, TheCallIsCheckedWholeAndAFailureOfTheServiceUndoesAllOf
     const TestUser stranger = confirmedUser(QStringLiteral("stranger@b.co"));
     const Response refused = applyAll(Json::array({upsert(2, "P2", 1, 20)}), stranger);
     ASSERT_EQ(refused.status, 200);
-    EXPECT_EQ(outcomes(refused.bodyJson()), std::vector<std::string>{"403 42501"});
+    EXPECT_EQ(outcomes(refused.bodyJson()), std::vector<std::string>{"404 not_found"});
 
     // A crash anywhere in the call, the last recalculation included, leaves nothing of it.
     for (const char *crashAt :

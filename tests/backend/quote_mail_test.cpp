@@ -271,7 +271,8 @@ TEST_F(QuoteMailTest, OnlySellersOfTheQuotesActiveCompanySend)
 {
     const TestUser stranger = confirmedUser(QStringLiteral("other@b.co"));
     companyOf(stranger, QStringLiteral("Tjetër"));
-    expectError(send(Json::object(), &stranger), 403, "42501");
+    // Another company's quote is as absent as a missing one.
+    expectError(send(Json::object(), &stranger), 404, "not_found");
     updateRows(service().store(), QStringLiteral("companies"), Json{{"status", "suspended"}},
                QStringLiteral("id = ?"), {company});
     expectError(send(), 403, "company_suspended");
