@@ -159,6 +159,18 @@ Json textOrNull(const QString &text)
     return text.isEmpty() ? Json() : Json(text.toStdString());
 }
 
+std::optional<qint64> wholeNumberOf(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.0e15)
+            return qint64(number);
+    }
+    return std::nullopt;
+}
+
 double numberOf(const Json &object, const char *key)
 {
     const auto it = object.find(key);

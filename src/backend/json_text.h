@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace mirovel::backend {
 
@@ -24,5 +25,10 @@ Json textOrNull(const QString &text);
 
 /** The number under `key` of an object; 0 when there is no such key or the value is not a number. */
 double numberOf(const Json &object, const char *key);
+
+/** A JSON value as a whole number: an integer, or a number with no fractional part (`12.0`) within the
+ *  integers a double holds exactly; nothing for any other value. How integer columns and parameters
+ *  read what they are sent. */
+std::optional<qint64> wholeNumberOf(const Json &value);
 
 } // namespace mirovel::backend

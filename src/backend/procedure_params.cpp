@@ -2,8 +2,6 @@
 
 #include "backend/json_text.h"
 
-#include <cmath>
-
 namespace mirovel::backend {
 
 ApiError wrongKind(const char *name, const char *expected)
@@ -41,16 +39,10 @@ double numberParam(const Json &params, const char *name)
 
 qint64 integerParam(const Json &params, const char *name)
 {
-    const Json &value = params[name];
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_float()) {
-        // Within the integers a double holds exactly, as the store's integer columns take them.
-        const double number = value.get<double>();
-        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.0e15)
-            return qint64(number);
-    }
-    throw wrongKind(name, "integer");
+    const std::optional<qint64> number = wholeNumberOf(params[name]);
+    if (!number)
+        throw wrongKind(name, "integer");
+    return *number;
 }
 
 QDate dateParam(const Json &params, const char *name)

@@ -2,6 +2,7 @@
 
 #include "backend/api_error.h"
 #include "backend/json_input.h"
+#include "backend/json_text.h"
 #include "backend/request_deadline.h"
 #include "backend/sqlite_ilike.h"
 
@@ -502,13 +503,8 @@ QVariant Store::toSql(const Column &column, const Json &value) const
         return text;
     }
     case ColumnKind::Integer:
-        if (value.is_number_integer())
-            return QVariant(qlonglong(value.get<std::int64_t>()));
-        if (value.is_number_float()) {
-            const double number = value.get<double>();
-            if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.0e15)
-                return QVariant(qlonglong(number));
-        }
+        if (const std::optional<qint64> number = wholeNumberOf(value))
+            return QVariant(qlonglong(*number));
         throw ApiError::invalidValue(nullText(column.name, "integer"));
     case ColumnKind::Real:
         if (!value.is_number())

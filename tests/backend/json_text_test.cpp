@@ -68,3 +68,26 @@ TEST(JsonTextTest, TextOfReadsTextsAndNothingElse)
     }
     EXPECT_EQ(textOf(Json("ä€😀")), QStringLiteral("ä€😀")) << "UTF-8 throughout";
 }
+
+TEST(JsonTextTest, WholeNumbersAreIntegersWhicheverWayJsonWritesThem)
+{
+    const std::pair<Json, std::optional<qint64>> cases[] = {
+        {30, 30},
+        {30.0, 30},
+        {-7.0, -7},
+        {0.0, 0},
+        {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()},
+        {30.5, std::nullopt},
+        {1e300, std::nullopt}, // whole, but past what a double counts exactly
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {"30", std::nullopt},
+        {true, std::nullopt},
+        {nullptr, std::nullopt},
+        {Json::array({30}), std::nullopt},
+    };
+    for (const auto &[value, expected] : cases) {
+        SCOPED_TRACE(value.dump());
+        EXPECT_EQ(wholeNumberOf(value), expected);
+    }
+}
