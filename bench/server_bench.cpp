@@ -484,56 +484,69 @@ void reportTimes(benchmark::State &state, const std::string &prefix, std::vector
     state.counters[prefix + "_worst_ms"] = at(times.size());
 }
 
-/** Runs `attack` on `attackers` threads (each until told to stop) while the neighbour company reads its
- *  customers and changes one, one request after another from another client address, for 8 s. Reports
- *  the neighbour's answer times (median, 99th percentile and worst) of reads and of writes apart, since
- *  on a SQLite file only writes may wait for a long write, and its failures. */
-void runUnderAttack(benchmark::State &state, int attackers,
-                    const std::function<void(const std::atomic<bool> &stop)> &attack,
-                    bool freshConnections = false)
+/** The neighbour's answer times in ms, of reads and of writes apart (on a SQLite file only writes may
+ *  wait for a long write), and its failures. */
+struct NeighbourTimes
+{
+    std::vector<double> reads;
+    std::vector<double> writes;
+    int failures = 0;
+};
+
+/** The neighbour company reads its customers and changes one, one request after another from another
+ *  client address, for `duration`; on a new connection for every request when `freshConnections`. */
+NeighbourTimes neighbourWorks(std::chrono::seconds duration, bool freshConnections = false)
 {
     const Neighbour &other = neighbour();
     const QByteArray read = request("GET", "/rest/v1/customers?select=id,name&limit=10", Json(), other.token);
     const QByteArray write =
         request("PATCH", QByteArray("/rest/v1/customers?id=eq.") + other.customerId.c_str(),
                 Json{{"city", "Durrës"}}, other.token);
+    NeighbourTimes times;
+    try {
+        auto connection = std::make_unique<Connection>(fixture().port, 0x7F000002u); // 127.0.0.2
+        const auto end = std::chrono::steady_clock::now() + duration;
+        for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+            const auto sent = std::chrono::steady_clock::now();
+            // A newcomer each time, where the attack is on the server's connections.
+            if (freshConnections && i > 0)
+                connection = std::make_unique<Connection>(fixture().port, 0x7F000002u);
+            const auto [status, body] = connection->exchange(i % 2 == 0 ? read : write);
+            (i % 2 == 0 ? times.reads : times.writes)
+                .push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
+                               .count());
+            if (status >= 300 && times.failures++ == 0)
+                std::fprintf(stderr, "neighbour refused: %d %s\n", status, body.left(300).constData());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    } catch (const std::exception &error) {
+        ++times.failures;
+        std::fprintf(stderr, "neighbour's connection failed: %s\n", error.what());
+    }
+    return times;
+}
+
+/** Runs `attack` on `attackers` threads (each until told to stop) while the neighbour works for 8 s.
+ *  Reports the neighbour's answer times (median, 99th percentile and worst) of reads and of writes
+ *  apart, and its failures. */
+void runUnderAttack(benchmark::State &state, int attackers,
+                    const std::function<void(const std::atomic<bool> &stop)> &attack,
+                    bool freshConnections = false)
+{
     for (auto _ : state) {
         std::atomic<bool> stop = false;
         std::vector<std::thread> threads;
         for (int a = 0; a < attackers; ++a)
             threads.emplace_back([&] { attack(stop); });
         std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the attack under way
-        std::vector<double> reads;
-        std::vector<double> writes;
-        int failures = 0;
-        try {
-            auto connection = std::make_unique<Connection>(fixture().port, 0x7F000002u); // 127.0.0.2
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-            for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
-                const auto sent = std::chrono::steady_clock::now();
-                // A newcomer each time, where the attack is on the server's connections.
-                if (freshConnections && i > 0)
-                    connection = std::make_unique<Connection>(fixture().port, 0x7F000002u);
-                const auto [status, body] = connection->exchange(i % 2 == 0 ? read : write);
-                (i % 2 == 0 ? reads : writes)
-                    .push_back(
-                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
-                            .count());
-                if (status >= 300 && failures++ == 0)
-                    std::fprintf(stderr, "neighbour refused: %d %s\n", status, body.left(300).constData());
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        } catch (const std::exception &error) {
-            ++failures;
-            std::fprintf(stderr, "neighbour's connection failed: %s\n", error.what());
-        }
+        const NeighbourTimes times = neighbourWorks(std::chrono::seconds(8), freshConnections);
         stop = true;
         for (std::thread &thread : threads)
             thread.join();
-        state.counters["neighbour_requests"] = double(reads.size() + writes.size());
-        reportTimes(state, "neighbour_read", reads);
-        reportTimes(state, "neighbour_write", writes);
-        state.counters["neighbour_failures"] = failures;
+        state.counters["neighbour_requests"] = double(times.reads.size() + times.writes.size());
+        reportTimes(state, "neighbour_read", times.reads);
+        reportTimes(state, "neighbour_write", times.writes);
+        state.counters["neighbour_failures"] = times.failures;
     }
 }
 
@@ -871,6 +884,57 @@ void BM_AttackSlowHeadsFromManyAddresses(benchmark::State &state)
     std::fprintf(stderr, "attack answers (slow heads): %d connections reopened\n", reopened.load());
 }
 BENCHMARK(BM_AttackSlowHeadsFromManyAddresses)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AttackWideSearchByEightMembers(benchmark::State &state)
+{
+    // Eight members of one company, each with two of the widest searches taken at a time (20 terms of
+    // 200 characters, each scanning every note to its end) over 3,000 customers with notes at their
+    // 20,000-character bound. The neighbour's times on the quiet server come first, in the same run.
+    const quint32 ownerAddress = 0x7F000506u;
+    const Attacker owner = attackerCompany("search", ownerAddress);
+    std::vector<QString> members{owner.token};
+    Connection setUp(fixture().port, ownerAddress);
+    for (int m = 1; m < 8; ++m) {
+        Connection connection(fixture().port, ownerAddress + quint32(m));
+        const std::string email = "search" + std::to_string(m) + "@attack.test";
+        const Json session =
+            call(connection, "POST", "/auth/v1/signup", Json{{"email", email}, {"password", "password-123"}});
+        members.push_back(QString::fromStdString(session["access_token"].get<std::string>()));
+        call(setUp, "POST", "/rest/v1/rpc/invite_member",
+             Json{{"p_company", owner.companyId}, {"p_email", email}, {"p_role", "sales"}}, owner.token);
+    }
+    for (int chunk = 0; chunk < 6; ++chunk) {
+        Json rows = Json::array();
+        for (int i = 0; i < 500; ++i)
+            rows.push_back(Json{{"company_id", owner.companyId},
+                                {"name", "Search " + std::to_string(chunk * 500 + i)},
+                                {"notes", std::string(20000, 'a')}});
+        call(setUp, "POST", "/rest/v1/customers", rows, owner.token);
+    }
+    QByteArray terms;
+    for (int t = 0; t < 20; ++t)
+        terms += (t ? "," : "") + QByteArray("notes.ilike.%25") + QByteArray(197, 'a') +
+                 QByteArray::number(t % 10) + "%25";
+    const QByteArray target = "/rest/v1/customers?select=id&or=(" + terms + ")";
+
+    const NeighbourTimes quiet = neighbourWorks(std::chrono::seconds(4));
+    reportTimes(state, "quiet_read", quiet.reads);
+    reportTimes(state, "quiet_write", quiet.writes);
+    Tally tally;
+    std::atomic<int> next = 0;
+    runUnderAttack(state, 16, [&](const std::atomic<bool> &stop) {
+        const QString token = members[size_t(next++ % 8)];
+        try {
+            Connection connection(fixture().port);
+            while (!stop)
+                tally.add(connection.exchange(request("GET", target, Json(), token)).first);
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "attack stopped: %s\n", error.what());
+        }
+    });
+    tally.print("wide searches");
+}
+BENCHMARK(BM_AttackWideSearchByEightMembers)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /** An import of `count` articles with codes A0 … as the catalogue page sends it. */
 QByteArray articleImport(const Attacker &attacker, int count)

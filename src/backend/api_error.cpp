@@ -185,4 +185,9 @@ ApiError ApiError::unavailable()
     return {503, QStringLiteral("unavailable"), QStringLiteral("Service unavailable, try again")};
 }
 
+ApiError ApiError::tookTooLong()
+{
+    return {503, QStringLiteral("unavailable"), QStringLiteral("query took too long")};
+}
+
 } // namespace mirovel::backend

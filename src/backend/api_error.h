@@ -71,6 +71,8 @@ public:
                               const QString &message = QStringLiteral("Rate limit reached"));
     static ApiError internal();
     static ApiError unavailable();
+    /** A request cut at the end of its time: 503 unavailable, "query took too long". */
+    static ApiError tookTooLong();
 
 private:
     int m_status;

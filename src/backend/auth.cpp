@@ -415,10 +415,7 @@ Response Auth::refreshGrant(const Json &body)
         const QString accessToken = crypto::randomToken();
         const QString newRefresh = crypto::randomToken();
         const QDateTime expiresAt = now.addSecs(kAccessSeconds);
-        insertRow(m_store, QStringLiteral("auth_access_tokens"),
-                  Json{{"session_id", s(sessionId)},
-                       {"token_hash", s(crypto::sha256Hex(accessToken.toUtf8()))},
-                       {"expires_at", s(stamp(expiresAt))}});
+        issueAccessToken(sessionId, userId, accessToken, expiresAt);
         const Json replacement = insertRow(
             m_store, QStringLiteral("auth_refresh_tokens"),
             Json{{"session_id", s(sessionId)}, {"token_hash", s(crypto::sha256Hex(newRefresh.toUtf8()))}});
@@ -748,6 +745,16 @@ QString Auth::requestOwner(Request &request, const QString &databaseKey, const Q
     return QStringLiteral("token ") + request.bearerTokenHash;
 }
 
+std::optional<QStringList> Auth::requestCompanies(const QString &owner, const QString &databaseKey)
+{
+    static const QString userPrefix = QStringLiteral("user ");
+    if (owner.startsWith(userPrefix))
+        return SessionCache::of(databaseKey).companiesOf(owner.mid(userPrefix.size()));
+    if (owner.startsWith(QLatin1String("address ")))
+        return QStringList();
+    return std::nullopt;
+}
+
 Caller Auth::resolveCaller(const Request &request)
 {
     if (request.header("authorization").isEmpty())
@@ -922,14 +929,21 @@ Json Auth::createSession(const QString &userId, bool recovery, const Request &re
     const QString accessToken = crypto::randomToken();
     const QString refreshToken = crypto::randomToken();
     const QDateTime expiresAt = now.addSecs(kAccessSeconds);
-    insertRow(m_store, QStringLiteral("auth_access_tokens"),
-              Json{{"session_id", s(sessionId)},
-                   {"token_hash", s(crypto::sha256Hex(accessToken.toUtf8()))},
-                   {"expires_at", s(stamp(expiresAt))}});
+    issueAccessToken(sessionId, userId, accessToken, expiresAt);
     insertRow(
         m_store, QStringLiteral("auth_refresh_tokens"),
         Json{{"session_id", s(sessionId)}, {"token_hash", s(crypto::sha256Hex(refreshToken.toUtf8()))}});
     return sessionObject(userId, accessToken, refreshToken, expiresAt);
+}
+
+void Auth::issueAccessToken(const QString &sessionId, const QString &userId, const QString &accessToken,
+                            const QDateTime &expiresAt)
+{
+    const QString hash = crypto::sha256Hex(accessToken.toUtf8());
+    insertRow(
+        m_store, QStringLiteral("auth_access_tokens"),
+        Json{{"session_id", s(sessionId)}, {"token_hash", s(hash)}, {"expires_at", s(stamp(expiresAt))}});
+    SessionCache::of(m_store.databaseKey()).noteTokenUser(hash, userId);
 }
 
 Json Auth::sessionObject(const QString &userId, const QString &accessToken, const QString &refreshToken,

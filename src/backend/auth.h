@@ -44,6 +44,12 @@ public:
      *  access, which resolveCaller decides. Keeps the bearer's hash in the request's
      *  bearerTokenHash for resolveCaller. */
     static QString requestOwner(Request &request, const QString &databaseKey, const QString &publishableKey);
+    /** The companies whose share of the service threads the requests of `owner` (as requestOwner()
+     *  names it) count against, as far as this process knows without the store: those its user was
+     *  last seen a member of; none for a client address; nothing known for a token never resolved or
+     *  a user never seen (Service::requestCompanies reads them). For sharing threads out, never for
+     *  access. */
+    static std::optional<QStringList> requestCompanies(const QString &owner, const QString &databaseKey);
 
     /** True when the address is listed as an operator of the service. */
     bool isOperatorAddress(const QString &email) const;
@@ -102,6 +108,10 @@ private:
     Json createSession(const QString &userId, bool recovery, const Request &request);
     Json sessionObject(const QString &userId, const QString &accessToken, const QString &refreshToken,
                        const QDateTime &expiresAt);
+    /** Stores an access token of the session (by its hash) and notes whose it is, so that the
+     *  server lines its first request up by its user. */
+    void issueAccessToken(const QString &sessionId, const QString &userId, const QString &accessToken,
+                          const QDateTime &expiresAt);
     Json userObject(const QString &userId);
     /** Voids earlier codes of the purpose, stores a new one; returns it in clear for the mail. */
     QString issueCode(const QString &email, const QString &purpose);

@@ -41,6 +41,7 @@ Permissions::Permissions(Store &store, const Caller &caller) : m_store(store), m
                              {roles::fromName(query.value(1).toString()),
                               query.value(2).toString() == QLatin1String("suspended")});
     }
+    cache.noteCompanies(caller.userId, m_memberships.keys());
     if (cached)
         cache.keepMemberships(caller.userId, m_memberships, generation, now);
 }

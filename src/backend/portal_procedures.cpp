@@ -201,20 +201,37 @@ Json Procedures::callPortal(const QString &name, const Json &params, const QStri
         const qint64 left = first.isValid() ? m_store.now().secsTo(first.addSecs(window)) : window;
         return int(std::clamp<qint64>(left + 1, 1, window));
     };
-    if (RateLimit::count(m_store, unknownKey, kUnknownWindowSeconds) >= kUnknownTokensPerWindow)
+    // Every request takes a place among the address's unknown tokens before its token is looked up,
+    // and gives it back once the token is found: requests arriving together cannot all pass the
+    // limit while each one's look-up is still under way.
+    const std::optional<QString> unknownPlace =
+        RateLimit::take(m_store, unknownKey, {{kUnknownWindowSeconds, kUnknownTokensPerWindow}});
+    if (!unknownPlace)
         throw PortalLimited(retryAfter(unknownKey, kUnknownWindowSeconds));
-    if (!RateLimit::take(m_store, requestKey, {{kPortalWindowSeconds, kPortalRequestsPerWindow}}))
+    if (!RateLimit::take(m_store, requestKey, {{kPortalWindowSeconds, kPortalRequestsPerWindow}})) {
+        RateLimit::giveBack(m_store, unknownKey, *unknownPlace);
         throw PortalLimited(retryAfter(requestKey, kPortalWindowSeconds));
+    }
 
     Notifier notifier(m_store, m_realtime);
     const Caller anonymous;
     const Request request;
     Context context{args, anonymous, request, notifier, {}, {}};
-    Json reply = m_store.transaction([&] {
-        if (name == QLatin1String("portal_quote"))
-            return portalQuote(context, peer);
-        return portalDecision(context, peer, name == QLatin1String("portal_accept"));
-    });
+    bool known = false;
+    Json reply;
+    try {
+        reply = m_store.transaction([&] {
+            if (name == QLatin1String("portal_quote"))
+                return portalQuote(context, known);
+            return portalDecision(context, known, name == QLatin1String("portal_accept"));
+        });
+    } catch (...) {
+        if (known)
+            RateLimit::giveBack(m_store, unknownKey, *unknownPlace);
+        throw;
+    }
+    if (known)
+        RateLimit::giveBack(m_store, unknownKey, *unknownPlace);
     notifier.publish();
     return reply;
 }
@@ -247,14 +264,10 @@ int Procedures::expireQuotes()
     });
 }
 
-std::optional<Json> Procedures::portalQuoteRow(const QString &token, const QString &peer, bool lock)
+std::optional<Json> Procedures::portalQuoteRow(const QString &token, bool &known, bool lock)
 {
-    const auto unknown = [&] {
-        RateLimit::record(m_store, QStringLiteral("portal-unknown:") + peer, kUnknownWindowSeconds);
-        return std::nullopt;
-    };
     if (!isPortalToken(token))
-        return unknown();
+        return std::nullopt;
     const QString hash =
         QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
     // Two decisions at once: the second waits here for the first to commit, then sees its status.
@@ -264,13 +277,14 @@ std::optional<Json> Procedures::portalQuoteRow(const QString &token, const QStri
     const auto quote =
         selectRow(m_store, QStringLiteral("quotes"), QStringLiteral("public_token_hash = ?"), {hash});
     if (!quote)
-        return unknown();
+        return std::nullopt;
+    known = true;
     return expireIfPast(*quote);
 }
 
-Json Procedures::portalQuote(Context &context, const QString &peer)
+Json Procedures::portalQuote(Context &context, bool &known)
 {
-    const auto found = portalQuoteRow(portalText(context.params, "p_token"), peer, false);
+    const auto found = portalQuoteRow(portalText(context.params, "p_token"), known, false);
     if (!found)
         return nullptr;
     Json quote = *found;
@@ -389,7 +403,7 @@ Json Procedures::portalBundle(const Json &quote)
     return bundle;
 }
 
-Json Procedures::portalDecision(Context &context, const QString &peer, bool accept)
+Json Procedures::portalDecision(Context &context, bool &known, bool accept)
 {
     const auto refused = [](const char *code) { return Json{{"ok", false}, {"code", code}}; };
     const QString name = accept ? portalText(context.params, "p_name").trimmed() : QString();
@@ -397,7 +411,7 @@ Json Procedures::portalDecision(Context &context, const QString &peer, bool acce
     const QString reason =
         accept ? QString() : portalText(context.params, "p_reason").trimmed().left(kPortalMaxReason);
 
-    const auto found = portalQuoteRow(portalText(context.params, "p_token"), peer, true);
+    const auto found = portalQuoteRow(portalText(context.params, "p_token"), known, true);
     if (!found)
         return refused("not_found");
     const Json &quote = *found;

@@ -201,12 +201,13 @@ private:
 
     // The customer page (portal_procedures.cpp).
     /** The quote of a portal token, locked for the decision on PostgreSQL, expired on the way when its
-     *  validity ended; none for a malformed or unknown token, which is counted for `peer`. */
-    std::optional<Json> portalQuoteRow(const QString &token, const QString &peer, bool lock);
+     *  validity ended; none for a malformed or unknown token. `known` is set when the token names a
+     *  quote, so that the place it took among the address's unknown tokens is given back. */
+    std::optional<Json> portalQuoteRow(const QString &token, bool &known, bool lock);
     /** Expires an open quote whose validity ended before today; the row as it is now. */
     Json expireIfPast(Json quote);
-    Json portalQuote(Context &context, const QString &peer);
-    Json portalDecision(Context &context, const QString &peer, bool accept);
+    Json portalQuote(Context &context, bool &known);
+    Json portalDecision(Context &context, bool &known, bool accept);
     /** The offer bundle: exactly the keys the customer page reads. */
     Json portalBundle(const Json &quote);
 

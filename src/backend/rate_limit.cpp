@@ -17,7 +17,7 @@ int RateLimit::count(Store &store, const QString &key, int seconds)
     return query.next() ? query.value(0).toInt() : 0;
 }
 
-void RateLimit::record(Store &store, const QString &key, int keepSeconds, int events)
+QString RateLimit::record(Store &store, const QString &key, int keepSeconds, int events)
 {
     const QString now = Store::timestampText(store.now());
     store.exec(QStringLiteral("DELETE FROM rate_counters WHERE key = ? AND window_start <= ?"),
@@ -28,6 +28,7 @@ void RateLimit::record(Store &store, const QString &key, int keepSeconds, int ev
             "INSERT INTO rate_counters (key, window_start, count, created_at) VALUES (?, ?, ?, ?) "
             "ON CONFLICT (key, window_start) DO UPDATE SET count = rate_counters.count + excluded.count"),
         {key, now, events, now});
+    return now;
 }
 
 std::optional<QString> RateLimit::take(Store &store, const QString &key,
@@ -45,8 +46,8 @@ std::optional<QString> RateLimit::take(Store &store, const QString &key,
                 return std::nullopt;
             keep = std::max(keep, window.seconds);
         }
-        record(store, key, keep);
-        return Store::timestampText(store.now());
+        // Given back by the very time it is recorded under.
+        return record(store, key, keep);
     });
 }
 

@@ -22,8 +22,9 @@ public:
 
     /** Events recorded under `key` in the last `seconds`. */
     static int count(Store &store, const QString &key, int seconds);
-    /** Records `events` events now, and drops this key's events older than `keepSeconds`. */
-    static void record(Store &store, const QString &key, int keepSeconds, int events = 1);
+    /** Records `events` events now, and drops this key's events older than `keepSeconds`; the time
+     *  they are recorded under. */
+    static QString record(Store &store, const QString &key, int keepSeconds, int events = 1);
 
     /** Records one event under `key` when every window still has room for it; its time (for
      *  giveBack()) or nothing when a window is full. Concurrent takes of one key, from any connection,

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -25,6 +26,10 @@ struct Request
      *  caller (Auth::requestOwner), so that resolving the caller does not hash it again; empty
      *  otherwise. Set on this side only, never taken from what the client sends. */
     QString bearerTokenHash;
+    /** When the server took the request in; its time runs from there, its wait for a service thread
+     *  included. None where it is served at once (the in-process transport): its time runs from when
+     *  the service starts on it. */
+    std::optional<std::chrono::steady_clock::time_point> receivedAt;
 
     /** The header's value, empty when absent. */
     QByteArray header(const QByteArray &lowerName) const;

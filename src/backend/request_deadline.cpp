@@ -2,18 +2,33 @@
 
 #include "backend/api_error.h"
 
+#include <algorithm>
+
 namespace mirovel::backend {
 
 namespace {
 
-// Forever when no request is being served on the thread.
-thread_local QDeadlineTimer t_deadline(QDeadlineTimer::Forever);
+constexpr RequestDeadline::Clock::time_point never = RequestDeadline::Clock::time_point::max();
+
+// Never when no request is being served on the thread.
+thread_local RequestDeadline::Clock::time_point t_deadline = never;
 
 } // namespace
 
-RequestDeadline::RequestDeadline(std::chrono::milliseconds timeLimit) : m_outer(t_deadline)
+RequestDeadline::RequestDeadline(std::chrono::milliseconds timeLimit, std::optional<Clock::time_point> since)
+    : m_outer(t_deadline)
 {
-    t_deadline = QDeadlineTimer(timeLimit);
+    t_deadline = since.value_or(Clock::now()) + timeLimit;
+}
+
+RequestDeadline::RequestDeadline(Shorten, std::chrono::milliseconds timeLimit) : m_outer(t_deadline)
+{
+    t_deadline = std::min(t_deadline, Clock::now() + timeLimit);
+}
+
+RequestDeadline RequestDeadline::within(std::chrono::milliseconds timeLimit)
+{
+    return RequestDeadline(Shorten{}, timeLimit);
 }
 
 RequestDeadline::~RequestDeadline()
@@ -24,12 +39,20 @@ RequestDeadline::~RequestDeadline()
 void RequestDeadline::check()
 {
     if (expired())
-        throw ApiError::unavailable();
+        throw ApiError::tookTooLong();
 }
 
 bool RequestDeadline::expired()
 {
-    return t_deadline.hasExpired();
+    return t_deadline != never && Clock::now() >= t_deadline;
+}
+
+std::optional<std::chrono::milliseconds> RequestDeadline::remaining()
+{
+    if (t_deadline == never)
+        return std::nullopt;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(t_deadline - Clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
 }
 
 } // namespace mirovel::backend

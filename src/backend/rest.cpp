@@ -4,6 +4,7 @@
 #include "backend/caller.h"
 #include "backend/json_input.h"
 #include "backend/permissions.h"
+#include "backend/request_deadline.h"
 #include "backend/rest_query.h"
 #include "backend/row_reader.h"
 #include "backend/row_writer.h"
@@ -86,8 +87,14 @@ Response Rest::handle(const Request &request, const Caller &caller)
         permissions.requireTable(*table, Permissions::Operation::Select);
         permissions.refuseSuspendedReach(*table, query.filters);
         const bool count = prefer.contains("count=exact");
-        const RowReader::Result result = reader.read(query, count, table->uncapped ? 0 : m_settings.maxRows);
+        // A read works for a short time, searches included, so reads cannot hold the service's threads.
+        const RequestDeadline readTime =
+            RequestDeadline::within(std::chrono::milliseconds(m_settings.readTimeLimitMs));
+        const RowReader::Result result = m_store.readWithinTime(
+            [&] { return reader.read(query, count, table->uncapped ? 0 : m_settings.maxRows); });
         Response response = rowsResponse(200, result.rows, single);
+        // Rows made ready past the time are not answered as if in time.
+        RequestDeadline::check();
         if (count) {
             const qint64 shown = qint64(result.rows.size());
             const QByteArray range = shown == 0 ? QByteArrayLiteral("*")

@@ -7,6 +7,7 @@
 #include "backend/json_input.h"
 #include "backend/mail.h"
 #include "backend/mail_queue.h"
+#include "backend/permissions.h"
 #include "backend/presence.h"
 #include "backend/procedures.h"
 #include "backend/realtime.h"
@@ -88,6 +89,21 @@ Json Service::portal(const QString &procedure, const Json &params, const QString
     } catch (...) {
         settleConnection(*m_store);
         throw;
+    }
+}
+
+QStringList Service::requestCompanies(const Request &request)
+{
+    try {
+        const RequestDeadline deadline(m_requestTimeLimit, request.receivedAt);
+        const Caller caller = m_auth->resolveCaller(request);
+        if (caller.anonymous())
+            return {};
+        return Permissions(*m_store, caller).companiesWith(roles::ALL);
+    } catch (const std::exception &) {
+        // The request itself meets the same failure and answers it.
+        settleConnection(*m_store);
+        return {};
     }
 }
 
@@ -184,20 +200,25 @@ Response Service::handle(const Request &request)
 
 Response Service::complete(const std::function<Response()> &finish)
 {
-    return answer(QByteArrayLiteral("POST"), QStringLiteral("(completion)"), finish);
+    // The outside step of an answer is not counted: it holds no store connection.
+    return answer(QByteArrayLiteral("POST"), QStringLiteral("(completion)"), std::nullopt, finish);
 }
 
 Response Service::begin(const Request &request)
 {
-    return answer(request.method, request.path, [this, &request] { return route(request); });
+    return answer(request.method, request.path, request.receivedAt,
+                  [this, &request] { return route(request); });
 }
 
-Response Service::answer(const QByteArray &method, const QString &path, const std::function<Response()> &work)
+Response Service::answer(const QByteArray &method, const QString &path,
+                         std::optional<std::chrono::steady_clock::time_point> since,
+                         const std::function<Response()> &work)
 {
     Response response;
     try {
-        // The outside step of an answer is not counted: it holds no store connection.
-        const RequestDeadline deadline(m_requestTimeLimit);
+        const RequestDeadline deadline(m_requestTimeLimit, since);
+        // A request that waited its whole time for a thread is not started at all.
+        RequestDeadline::check();
         response = work();
     } catch (const ApiError &error) {
         response = error.response();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace mirovel::backend {
 
@@ -40,6 +41,11 @@ public:
     /** The answer that the step given by an outside call completes; never throws. */
     Response complete(const std::function<Response()> &finish);
 
+    /** The companies whose share of a server's threads the request counts against (see
+     *  Auth::requestCompanies), read from the store for a caller this process does not know yet (what
+     *  is read is kept for the next ones); none for a request without a valid session. Never throws. */
+    QStringList requestCompanies(const Request &request);
+
     /** A customer page procedure for the server's page routes (Procedures::callPortal), with the
      *  request's time limit; throws ApiError, PortalLimited or the store's failure. */
     Json portal(const QString &procedure, const Json &params, const QString &peer);
@@ -65,8 +71,11 @@ public:
 
 private:
     Response route(const Request &request);
-    /** Runs work as a request's answer: its time limit, failures mapped to their answers. */
-    Response answer(const QByteArray &method, const QString &path, const std::function<Response()> &work);
+    /** Runs work as a request's answer: its time limit (from `since`, else from now), failures mapped
+     *  to their answers. */
+    Response answer(const QByteArray &method, const QString &path,
+                    std::optional<std::chrono::steady_clock::time_point> since,
+                    const std::function<Response()> &work);
     Response callFunction(const Request &request, const Caller &caller);
     Response callProcedure(const Request &request, const Caller &caller);
     void shareNotifications();

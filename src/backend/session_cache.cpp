@@ -56,13 +56,33 @@ std::optional<SessionCache::Session> SessionCache::session(const QString &tokenH
 void SessionCache::keepSession(const QString &tokenHash, const Session &session, quint64 generation,
                                const QDateTime &now)
 {
-    {
-        const std::lock_guard guard(m_mutex);
-        if (m_users.size() >= kMaxEntries)
-            m_users.clear();
-        m_users.insert(tokenHash, session.caller.userId);
-    }
+    noteTokenUser(tokenHash, session.caller.userId);
     keep(m_sessions, tokenHash, session, generation, now);
+}
+
+void SessionCache::noteTokenUser(const QString &tokenHash, const QString &userId)
+{
+    const std::lock_guard guard(m_mutex);
+    if (m_users.size() >= kMaxEntries)
+        m_users.clear();
+    m_users.insert(tokenHash, userId);
+}
+
+std::optional<QStringList> SessionCache::companiesOf(const QString &userId)
+{
+    const std::lock_guard guard(m_mutex);
+    const auto it = m_companies.constFind(userId);
+    if (it == m_companies.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void SessionCache::noteCompanies(const QString &userId, const QStringList &companies)
+{
+    const std::lock_guard guard(m_mutex);
+    if (m_companies.size() >= kMaxEntries)
+        m_companies.clear();
+    m_companies.insert(userId, companies);
 }
 
 std::optional<QString> SessionCache::userOf(const QString &tokenHash)

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <mutex>
 #include <optional>
 
@@ -56,6 +57,16 @@ public:
      *  access. */
     std::optional<QString> userOf(const QString &tokenHash);
 
+    /** Notes the user of a token as it is issued, so that its first request is already told apart
+     *  by its user (see userOf()). */
+    void noteTokenUser(const QString &tokenHash, const QString &userId);
+
+    /** The companies a user was last seen a member of (however long ago, whatever changed since): for
+     *  sharing threads out between companies, never for access. Nothing when never seen. */
+    std::optional<QStringList> companiesOf(const QString &userId);
+    /** Notes the companies of a user as read from the store. */
+    void noteCompanies(const QString &userId, const QStringList &companies);
+
     std::optional<Memberships> memberships(const QString &userId, const QDateTime &now);
     void keepMemberships(const QString &userId, const Memberships &memberships, quint64 generation,
                          const QDateTime &now);
@@ -78,6 +89,7 @@ private:
     QHash<QString, Kept<Session>> m_sessions;        // by token hash
     QHash<QString, Kept<Memberships>> m_memberships; // by user id
     QHash<QString, QString> m_users;                 // token hash → user id, kept past the sessions
+    QHash<QString, QStringList> m_companies;         // user id → company ids, kept past the memberships
 };
 
 } // namespace mirovel::backend

@@ -52,6 +52,9 @@ struct Settings
 
     int maxBodyMb = 16;
     int maxRows = 0; // 0: no cap
+    /** The work a read of a table (GET or HEAD) may take before it answers 503 "query took too long";
+     *  procedures and writes keep the request's whole time. */
+    int readTimeLimitMs = 5000;
 
     /** The embedded service's defaults with its data in `dataDir`: the database
      *  <dataDir>/mirovel.db and the mail folder <dataDir>/mail. */

@@ -134,6 +134,7 @@ const QMap<QString, Key> &serviceKeys()
         {QStringLiteral("push_key"), secret(&Settings::pushKey)},
         {QStringLiteral("max_body_mb"), integer(&Settings::maxBodyMb, 1)},
         {QStringLiteral("max_rows"), integer(&Settings::maxRows, 0)},
+        {QStringLiteral("read_time_limit_ms"), integer(&Settings::readTimeLimitMs, 1)},
     };
     return keys;
 }

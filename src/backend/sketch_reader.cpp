@@ -13,12 +13,13 @@
 #include "backend/settings.h"
 #include "backend/store.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QUrl>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace mirovel::backend {
 
@@ -26,28 +27,51 @@ Q_LOGGING_CATEGORY(lcSketch, "mirovel.backend.sketch")
 
 namespace {
 
-std::atomic<int> s_inFlight{0};
+/** The readings at the model in this process, all together and by company. */
+struct ModelSlots
+{
+    std::mutex lock;
+    int inFlight = 0;
+    QHash<QString, int> byCompany;
+};
+
+ModelSlots &modelSlots()
+{
+    static ModelSlots places;
+    return places;
+}
 
 /** A place among the readings at the model; given back when dropped. */
 class ModelSlot
 {
 public:
-    /** Nothing when `limit` readings are at the model already. */
-    static std::shared_ptr<ModelSlot> take(int limit)
+    /** Nothing when `limit` readings are at the model already, or half of them (at least one) are
+     *  the company's: one company never holds every place. */
+    static std::shared_ptr<ModelSlot> take(int limit, const QString &companyId)
     {
-        int now = s_inFlight.load();
-        do {
-            if (now >= limit)
-                return nullptr;
-        } while (!s_inFlight.compare_exchange_weak(now, now + 1));
-        return std::shared_ptr<ModelSlot>(new ModelSlot);
+        ModelSlots &places = modelSlots();
+        const std::lock_guard guard(places.lock);
+        if (places.inFlight >= limit || places.byCompany.value(companyId) >= std::max(1, limit / 2))
+            return nullptr;
+        ++places.inFlight;
+        ++places.byCompany[companyId];
+        return std::shared_ptr<ModelSlot>(new ModelSlot(companyId));
     }
-    ~ModelSlot() { --s_inFlight; }
+    ~ModelSlot()
+    {
+        ModelSlots &places = modelSlots();
+        const std::lock_guard guard(places.lock);
+        --places.inFlight;
+        if (--places.byCompany[m_companyId] == 0)
+            places.byCompany.remove(m_companyId);
+    }
     ModelSlot(const ModelSlot &) = delete;
     ModelSlot &operator=(const ModelSlot &) = delete;
 
 private:
-    ModelSlot() = default;
+    explicit ModelSlot(QString companyId) : m_companyId(std::move(companyId)) {}
+
+    QString m_companyId;
 };
 
 /** Texts of the model's answer are cut here; a sketch carries no longer ones. */
@@ -395,7 +419,9 @@ SketchReader::SketchReader(Store &store, const Settings &settings) : m_store(sto
 
 int SketchReader::inFlight()
 {
-    return s_inFlight.load();
+    ModelSlots &places = modelSlots();
+    const std::lock_guard guard(places.lock);
+    return places.inFlight;
 }
 
 std::optional<Json> SketchReader::cleanResult(const QByteArray &content, bool glass)
@@ -431,7 +457,7 @@ Response SketchReader::read(const Request &request, const Caller &caller)
         return Response::json(200, functionRefusal("too_large"));
 
     // A place at the model, then the company's hour, both taken before the slow call.
-    std::shared_ptr<ModelSlot> slot = ModelSlot::take(std::max(1, m_settings.modelMaxConcurrent));
+    std::shared_ptr<ModelSlot> slot = ModelSlot::take(std::max(1, m_settings.modelMaxConcurrent), companyId);
     if (!slot)
         return Response::json(200, functionRefusal("busy"));
     const QString hourKey = QStringLiteral("read-sketch:") + companyId;

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <algorithm>
 
 namespace mirovel::backend {
 
@@ -269,6 +270,15 @@ QString SqlDialect::beginWrite() const
     return m_kind == Kind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
+QString SqlDialect::beginTimedRead(std::optional<std::chrono::milliseconds> timeLeft) const
+{
+    if (m_kind != Kind::Postgres || !timeLeft)
+        return {};
+    // One round trip; 0 would mean no limit at all.
+    return QStringLiteral("BEGIN; SET LOCAL statement_timeout = %1")
+        .arg(std::max<qint64>(1, qint64(timeLeft->count())));
+}
+
 QString SqlDialect::jsonArrayContainsText(const QString &columnSql) const
 {
     if (m_kind == Kind::Postgres)
@@ -309,6 +319,9 @@ ApiError SqlDialect::translate(const QSqlError &error) const
     }
     if (text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("busy")))
         return ApiError::unavailable();
+    // Stopped at the request's time (SQLITE_INTERRUPT).
+    if (error.nativeErrorCode() == QLatin1String("9"))
+        return ApiError::tookTooLong();
     // The store's own words stay in the log: they may name values, which never go to a client.
     qCWarning(lcStore) << "store failure:" << error.nativeErrorCode() << text;
     return ApiError::internal();
@@ -331,10 +344,13 @@ ApiError SqlDialect::translatePostgres(const QString &state, const QString &text
         return ApiError::foreignKey(QStringLiteral("row"), QStringLiteral("foreign_key"));
     if (state == QLatin1String("23502"))
         return ApiError::notNull(firstQuoted());
-    // Cancelled by the statement limit, lock or serialisation conflicts, a lost or closing server.
-    if (state == QLatin1String("57014") || state == QLatin1String("55P03") ||
-        state == QLatin1String("40001") || state == QLatin1String("40P01") ||
-        state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) || state.isEmpty())
+    // Cancelled at the statement's time.
+    if (state == QLatin1String("57014"))
+        return ApiError::tookTooLong();
+    // Lock or serialisation conflicts, a lost or closing server.
+    if (state == QLatin1String("55P03") || state == QLatin1String("40001") ||
+        state == QLatin1String("40P01") || state.startsWith(QLatin1String("08")) ||
+        state.startsWith(QLatin1String("57P")) || state.isEmpty())
         return ApiError::unavailable();
     qCWarning(lcStore) << "store failure:" << state << text;
     return ApiError::internal();

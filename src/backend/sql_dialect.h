@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <optional>
 
 class QSqlError;
 
@@ -53,6 +55,10 @@ public:
     /** Starts a write transaction that holds the write lock from the start, so it never fails half-way on an
      * upgrade. */
     QString beginWrite() const;
+    /** Starts a read's transaction whose statements the server cancels once `timeLeft` has passed
+     *  (PostgreSQL's statement_timeout, for that transaction alone); empty where the store has no such
+     *  limit (SQLite) or there is no time to keep. */
+    QString beginTimedRead(std::optional<std::chrono::milliseconds> timeLeft) const;
     /** A condition true when the JSON array in columnSql holds the text bound to the next placeholder. */
     QString jsonArrayContainsText(const QString &columnSql) const;
     /** An expression of a column of that kind, ordering text byte-wise, the same on every store. */

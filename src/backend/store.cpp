@@ -90,6 +90,17 @@ int noteLogPages(void *store, sqlite3 *, const char *, int pages)
     return SQLITE_OK;
 }
 
+// Steps of SQLite's machine between two looks at the request's time: well under a millisecond.
+constexpr int stepsBetweenTimeChecks = 10000;
+
+/** Called by SQLite every few thousand steps of a running statement: a statement of a request past
+ *  its time stops there, failing as interrupted (a write's transaction is rolled back), which the
+ *  store answers as out of time. */
+int stopPastRequestTime(void *)
+{
+    return RequestDeadline::expired() ? 1 : 0;
+}
+
 std::atomic<quint64> s_accessGeneration{0};
 
 /** True for a statement that may change who a token or a member is: any statement but a read that
@@ -142,6 +153,7 @@ std::unique_ptr<Store> Store::open(const QString &dbUrl)
     sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
     if (!addSqliteIlike(connection))
         throw std::runtime_error("SQLite refused the service's search function");
+    sqlite3_progress_handler(connection, stepsBetweenTimeChecks, &stopPastRequestTime, nullptr);
     if (path != QLatin1String(":memory:")) {
         store->m_writeGate = writeGateFor(path);
         sqlite3_wal_hook(connection, &noteLogPages, &store->m_logPages);
@@ -222,14 +234,27 @@ Store::~Store()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-StoreQuery::StoreQuery(Store *store, QString sql, QSqlQuery query)
-    : m_store(store), m_sql(std::move(sql)), m_query(std::move(query))
+StoreQuery::StoreQuery(Store *store, const SqlDialect &dialect, QString sql, QSqlQuery query)
+    : m_store(store), m_dialect(&dialect), m_sql(std::move(sql)), m_query(std::move(query))
 {}
 
 StoreQuery::StoreQuery(StoreQuery &&other) noexcept
-    : m_store(std::exchange(other.m_store, nullptr)), m_sql(std::move(other.m_sql)),
-      m_query(std::move(other.m_query))
+    : m_store(std::exchange(other.m_store, nullptr)), m_dialect(other.m_dialect),
+      m_sql(std::move(other.m_sql)), m_query(std::move(other.m_query))
 {}
+
+bool StoreQuery::next()
+{
+    if (m_query.next())
+        return true;
+    const QSqlError error = m_query.lastError();
+    if (!error.isValid())
+        return false;
+    // As a statement that failed at its start: not kept, and out of time when the request is.
+    m_store = nullptr;
+    RequestDeadline::check();
+    throw m_dialect->translate(error);
+}
 
 StoreQuery::~StoreQuery()
 {
@@ -270,10 +295,12 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
     if (binds.isEmpty()) {
         QSqlQuery query(m_db);
         query.setForwardOnly(true);
-        if (!query.exec(sql))
+        if (!query.exec(sql)) {
+            RequestDeadline::check();
             throw m_dialect.translate(query.lastError());
+        }
         noteWrite(sql);
-        return StoreQuery(nullptr, sql, std::move(query));
+        return StoreQuery(nullptr, m_dialect, sql, std::move(query));
     }
     QSqlQuery query;
     const auto idle = m_prepared.find(sql);
@@ -297,7 +324,7 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
         throw m_dialect.translate(query.lastError());
     }
     noteWrite(sql);
-    return StoreQuery(this, sql, std::move(query));
+    return StoreQuery(this, m_dialect, sql, std::move(query));
 }
 
 void Store::begin()
@@ -324,6 +351,16 @@ bool Store::begin(std::chrono::milliseconds wait)
     } else {
         exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
     }
+    ++m_depth;
+    return true;
+}
+
+bool Store::beginTimedRead()
+{
+    const QString begin = m_dialect.beginTimedRead(RequestDeadline::remaining());
+    if (begin.isEmpty() || m_depth > 0)
+        return false;
+    exec(begin);
     ++m_depth;
     return true;
 }

@@ -41,15 +41,19 @@ public:
     StoreQuery &operator=(const StoreQuery &) = delete;
     ~StoreQuery();
 
-    bool next() { return m_query.next(); }
+    /** Moves to the next row; false past the last. A statement stopped while its rows were coming
+     *  (the request's time, a cancelled or lost connection) throws the service's error for it instead
+     *  of looking like the end of its rows. */
+    bool next();
     QVariant value(int index) const { return m_query.value(index); }
     int numRowsAffected() const { return m_query.numRowsAffected(); }
 
 private:
     friend class Store;
-    StoreQuery(Store *store, QString sql, QSqlQuery query);
+    StoreQuery(Store *store, const SqlDialect &dialect, QString sql, QSqlQuery query);
 
     Store *m_store = nullptr; // null when the statement is not kept for reuse
+    const SqlDialect *m_dialect = nullptr;
     QString m_sql;
     QSqlQuery m_query;
 };
@@ -94,21 +98,20 @@ public:
     template <typename F> auto transaction(F &&work) -> std::invoke_result_t<F &>
     {
         begin();
-        try {
-            if constexpr (std::is_void_v<std::invoke_result_t<F &>>) {
-                work();
-                commit();
-            } else {
-                auto result = work();
-                commit();
-                return result;
-            }
-        } catch (...) {
-            rollback();
-            throw;
-        }
+        return finishBegun(work);
     }
     bool inTransaction() const { return m_depth > 0; }
+
+    /** Runs work, a read, so that none of its statements runs past the request's time: on PostgreSQL
+     *  in a transaction whose statement_timeout is the time the request has left, so the server
+     *  cancels a statement there; elsewhere as it is (SQLite stops a statement at the request's time
+     *  itself). Inside a transaction or outside a request, as it is. */
+    template <typename F> auto readWithinTime(F &&work) -> std::invoke_result_t<F &>
+    {
+        if (!beginTimedRead())
+            return work();
+        return finishBegun(work);
+    }
 
     /** Runs work in a transaction as transaction() does, unless it would first wait for another
      *  connection of the process to end its write (a SQLite file's write turn is taken): then it runs
@@ -117,13 +120,7 @@ public:
     {
         if (!begin(std::chrono::milliseconds(0)))
             return false;
-        try {
-            work();
-            commit();
-        } catch (...) {
-            rollback();
-            throw;
-        }
+        finishBegun(work);
         return true;
     }
 
@@ -165,6 +162,25 @@ private:
     void begin();
     /** Begins unless the write turn does not come within `wait` (false then, nothing begun). */
     bool begin(std::chrono::milliseconds wait);
+    /** Begins a read's transaction under the request's time where readWithinTime() takes one. */
+    bool beginTimedRead();
+    /** Runs work in the transaction just begun: commit on return, rollback on any exception. */
+    template <typename F> auto finishBegun(F &work) -> std::invoke_result_t<F &>
+    {
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F &>>) {
+                work();
+                commit();
+            } else {
+                auto result = work();
+                commit();
+                return result;
+            }
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
     void commit();
     void rollback();
     void endTransaction();

@@ -8,6 +8,7 @@
 
 #include <QThread>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace mirovel::server {
@@ -122,30 +123,56 @@ void ServicePool::submit(quint64 id, backend::Request request)
 {
     // A password hash waits for a slot at most a fixed time from here, queueing included: a flood of
     // sign-ins gets quick refusals instead of a queue that grows without end.
-    const auto hashWaitEnds = std::chrono::steady_clock::now() + backend::crypto::kHashSlotWait;
+    const auto arrived = std::chrono::steady_clock::now();
+    const auto hashWaitEnds = arrived + backend::crypto::kHashSlotWait;
+    if (!request.receivedAt)
+        request.receivedAt = arrived;
     const QString caller = backend::Auth::requestOwner(request, m_databaseKey, m_publishableKey);
+    std::optional<QStringList> companies = backend::Auth::requestCompanies(caller, m_databaseKey);
     const std::lock_guard guard(m_lock);
-    m_lines[caller].waiting.push_back(Queued{id, std::move(request), hashWaitEnds, m_arrivals++});
+    Line &line = m_lines[caller];
+    if (companies)
+        line.companies = std::move(companies);
+    line.waiting.push_back(Queued{id, std::move(request), hashWaitEnds, m_arrivals++});
     startTurnsLocked();
+}
+
+int ServicePool::companyLoadLocked(const std::optional<QStringList> &companies) const
+{
+    int load = 0;
+    if (companies) {
+        for (const QString &company : *companies)
+            load = std::max(load, m_companyRunning.value(company));
+    }
+    return load;
 }
 
 void ServicePool::startTurnsLocked()
 {
     // Requests are handed to their threads under the lock, so none reaches a thread after stop().
+    const int share = companyShare();
     while (!m_stopping && !m_free.empty()) {
-        // The caller with the fewest requests under way goes first, the one waiting longest among
-        // equals; a caller takes a thread only while more are free than it already holds, so the
-        // last free threads stay for callers who hold none.
+        // The caller whose companies have the fewest requests under way goes first, then the caller
+        // with the fewest, then the one waiting longest. A caller takes a thread only while more are
+        // free than it already holds, so the last free threads stay for callers who hold none; and
+        // while none of its companies holds its share already, so other companies always have threads.
         const int free = int(m_free.size());
         auto chosen = m_lines.end();
+        int chosenLoad = 0;
         for (auto it = m_lines.begin(); it != m_lines.end(); ++it) {
             const Line &line = it.value();
             if (line.waiting.empty() || line.running >= free)
                 continue;
-            if (chosen == m_lines.end() || line.running < chosen->running ||
-                (line.running == chosen->running &&
-                 line.waiting.front().arrival < chosen->waiting.front().arrival))
+            const int load = companyLoadLocked(line.companies);
+            if (load >= share)
+                continue;
+            if (chosen == m_lines.end() || load < chosenLoad ||
+                (load == chosenLoad && (line.running < chosen->running ||
+                                        (line.running == chosen->running &&
+                                         line.waiting.front().arrival < chosen->waiting.front().arrival)))) {
                 chosen = it;
+                chosenLoad = load;
+            }
         }
         if (chosen == m_lines.end())
             break;
@@ -156,8 +183,38 @@ void ServicePool::startTurnsLocked()
         start.queued = std::move(chosen->waiting.front());
         chosen->waiting.pop_front();
         ++chosen->running;
+        if (chosen->companies)
+            countLocked(start, *chosen->companies);
         hand(std::move(start));
     }
+}
+
+void ServicePool::countLocked(Start &start, const QStringList &companies)
+{
+    start.companies = companies;
+    start.counted = true;
+    for (const QString &company : companies)
+        ++m_companyRunning[company];
+}
+
+bool ServicePool::identify(Start &start)
+{
+    // The service reads whose the request is (its session and memberships, which the process then
+    // keeps), and the request counts against its companies from here on; when one of them already
+    // holds its share, the request goes back to the head of its line and the thread to the others.
+    const QStringList companies = start.worker->service->requestCompanies(start.queued.request);
+    const std::lock_guard guard(m_lock);
+    const auto line = m_lines.find(start.caller);
+    line->companies = companies;
+    if (m_stopping || companyLoadLocked(companies) < companyShare()) {
+        countLocked(start, companies);
+        return true;
+    }
+    line->waiting.push_front(std::move(start.queued));
+    --line->running;
+    m_free.push_back(start.worker);
+    startTurnsLocked();
+    return false;
 }
 
 void ServicePool::hand(Start start)
@@ -166,7 +223,13 @@ void ServicePool::hand(Start start)
     QObject *context = start.worker->context;
     QMetaObject::invokeMethod(
         context,
-        [this, start = std::move(start)] {
+        [this, start = std::move(start)]() mutable {
+            // A caller not yet known to this process (its first request since the server started)
+            // is told apart by its companies before its request takes the thread.
+            if (!start.counted && !identify(start)) {
+                start.worker->inFlight.fetch_sub(1);
+                return;
+            }
             backend::Response response = [&] {
                 const backend::crypto::HashWaitLimit hashWait(start.queued.hashWaitEnds);
                 return start.worker->service->handle(start.queued.request);
@@ -184,6 +247,11 @@ void ServicePool::hand(Start start)
             const auto line = m_lines.find(start.caller);
             if (--line->running == 0 && line->waiting.empty())
                 m_lines.erase(line);
+            for (const QString &company : start.companies) {
+                const auto running = m_companyRunning.find(company);
+                if (--*running == 0)
+                    m_companyRunning.erase(running);
+            }
             m_free.push_back(start.worker);
             startTurnsLocked();
         },

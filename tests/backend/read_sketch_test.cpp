@@ -286,32 +286,72 @@ TEST_F(ReadSketchTest, AStallPastTheLimitIsBusy)
     EXPECT_EQ(usage()[0][6].toString(), QStringLiteral("busy"));
 }
 
-TEST_F(ReadSketchTest, AThirdReadingWithTwoInFlightIsBusy)
+TEST_F(ReadSketchTest, OneCompanyHoldsAtMostHalfOfTheModelsPlaces)
 {
-    // Three services on one database, as three threads of a server: two readings wait at the model.
+    // Services on one database, as threads of a server: readings wait at the model for a second.
     ASSERT_TRUE(m_shared.isValid());
     m_settings.db = Settings::forTests(m_shared.path()).db;
-    m_service = openService({});
-    m_owner = confirmedUser(QStringLiteral("owner2@dritare.test"));
-    m_company = companyOf(m_owner);
-    m_model.setReply({200, FakeModel::completion(R"({"positions":[]})"), 1000});
-    const Json b = body(jpegBytes(), "image/jpeg");
-    auto inThread = [this, b] {
-        const std::unique_ptr<Service> service = openService({});
-        return callOn(*service, "POST", kPath, b, m_owner.accessToken).bodyJson();
+    struct Case
+    {
+        int places;       // model_max_concurrent
+        int companyShare; // readings of one company at the model at once
     };
-    std::future<Json> first = std::async(std::launch::async, inThread);
-    std::future<Json> second = std::async(std::launch::async, inThread);
-    QElapsedTimer waited;
-    waited.start();
-    while (SketchReader::inFlight() < 2 && waited.elapsed() < 5000)
-        QThread::msleep(10);
-    ASSERT_EQ(SketchReader::inFlight(), 2);
-    EXPECT_EQ(readOk(b), Json({{"ok", false}, {"error", "busy"}}));
-    EXPECT_EQ(first.get().value("ok", false), true);
-    EXPECT_EQ(second.get().value("ok", false), true);
-    EXPECT_EQ(m_model.requests().size(), 2);
-    EXPECT_EQ(SketchReader::inFlight(), 0);
+    int run = 0;
+    for (const Case c : {Case{1, 1}, Case{2, 1}, Case{4, 2}}) {
+        SCOPED_TRACE("model_max_concurrent " + std::to_string(c.places));
+        m_settings.modelMaxConcurrent = c.places;
+        m_service = openService({});
+        m_model.setReply({200, FakeModel::completion(R"({"positions":[]})"), 1000});
+        const qsizetype modelCallsBefore = m_model.requests().size();
+        ++run;
+        std::vector<TestUser> owners;
+        std::vector<QString> companies;
+        for (const char *name : {"a", "b", "c"}) {
+            owners.push_back(
+                confirmedUser(QStringLiteral("%1%2@dritare.test").arg(QLatin1String(name)).arg(run)));
+            companies.push_back(
+                companyOf(owners.back(), QStringLiteral("Dritare %1").arg(QLatin1String(name))));
+        }
+        const auto bodyOf = [&](int company) {
+            return body(jpegBytes(), "image/jpeg", false, companies[size_t(company)]);
+        };
+        const auto readNow = [&](int company) {
+            const Response response =
+                call("POST", kPath, bodyOf(company), owners[size_t(company)].accessToken);
+            EXPECT_EQ(response.status, 200) << response.body.toStdString();
+            return response.bodyJson();
+        };
+        // Readings on threads of their own, each once the one before is at the model.
+        std::vector<std::future<Json>> inFlight;
+        const auto startReading = [&](int company) {
+            const Json b = bodyOf(company);
+            const QString token = owners[size_t(company)].accessToken;
+            const int before = SketchReader::inFlight();
+            inFlight.push_back(std::async(std::launch::async, [this, b, token] {
+                const std::unique_ptr<Service> service = openService({});
+                return callOn(*service, "POST", kPath, b, token).bodyJson();
+            }));
+            QElapsedTimer waited;
+            waited.start();
+            while (SketchReader::inFlight() == before && waited.elapsed() < 5000)
+                QThread::msleep(5);
+            ASSERT_EQ(SketchReader::inFlight(), before + 1);
+        };
+        // The first company takes its share; its next reading is busy at once, as long as those wait.
+        for (int i = 0; i < c.companyShare; ++i)
+            startReading(0);
+        EXPECT_EQ(readNow(0), Json({{"ok", false}, {"error", "busy"}}));
+        // The others fill the remaining places, and past them every company's reading is busy.
+        int company = 1;
+        while (SketchReader::inFlight() < c.places && company < 3)
+            startReading(company++);
+        EXPECT_EQ(SketchReader::inFlight(), c.places);
+        EXPECT_EQ(readNow(2), Json({{"ok", false}, {"error", "busy"}}));
+        for (std::future<Json> &reading : inFlight)
+            EXPECT_EQ(reading.get().value("ok", false), true);
+        EXPECT_EQ(m_model.requests().size() - modelCallsBefore, c.places);
+        EXPECT_EQ(SketchReader::inFlight(), 0);
+    }
 }
 
 TEST_F(ReadSketchTest, ThirtyReadingsAnHourPerCompany)

@@ -611,3 +611,67 @@ TEST_F(HiddenColumnsTest, TheRequestAfterACutOffIsServed)
         EXPECT_EQ(next.status, 200) << next.body.toStdString();
     }
 }
+
+namespace {
+
+/** The service with a short time for reads. */
+class ReadTimeTest : public HiddenColumnsTest
+{
+protected:
+    void adjust(Settings &settings) override { settings.readTimeLimitMs = 100; }
+
+    /** 500 customers with notes at their 20,000-character bound. */
+    void addLongNotes()
+    {
+        Json rows = Json::array();
+        for (int i = 0; i < 500; ++i)
+            rows.push_back(Json{{"company_id", company.toStdString()},
+                                {"name", "C" + std::to_string(i)},
+                                {"notes", std::string(20000, 'a')}});
+        ASSERT_EQ(call("POST", QStringLiteral("/rest/v1/customers"), rows, owner.accessToken).status, 201);
+    }
+
+    /** The widest search taken: 20 terms of 200 characters, each scanning every note to its end. */
+    static std::pair<QString, QString> wideSearch()
+    {
+        QStringList terms;
+        for (int t = 0; t < 20; ++t)
+            terms << QStringLiteral("notes.ilike.*%1%2*").arg(QString(197, QLatin1Char('a'))).arg(t % 10);
+        return {QStringLiteral("or"), QLatin1Char('(') + terms.join(QLatin1Char(',')) + QLatin1Char(')')};
+    }
+};
+
+} // namespace
+
+TEST_F(ReadTimeTest, AReadIsCutAtItsTimeWhileProceduresKeepTheRequestsTime)
+{
+    addLongNotes();
+    const QString customers = QStringLiteral("/rest/v1/customers");
+    for (const QByteArray method : {QByteArrayLiteral("GET"), QByteArrayLiteral("HEAD")}) {
+        SCOPED_TRACE(method.toStdString());
+        const Response cut = call(method, customers, Json(), owner.accessToken,
+                                  {{QStringLiteral("select"), QStringLiteral("id")}, wideSearch()});
+        EXPECT_EQ(cut.status, 503);
+        if (method == "GET")
+            expectError(cut, 503, "unavailable", "query took too long");
+    }
+    // Reads that take less are answered, on the same connection.
+    const Response named = call("GET", customers, Json(), owner.accessToken,
+                                {{QStringLiteral("select"), QStringLiteral("id,name")},
+                                 {QStringLiteral("name"), QStringLiteral("eq.C7")}});
+    ASSERT_EQ(named.status, 200) << named.body.toStdString();
+    EXPECT_EQ(named.bodyJson().size(), 1u);
+
+    // A procedure working past a read's time is not cut.
+    const QString quote = QStringLiteral("6f1c2a9e-4b7d-4c1e-9a2b-000000000001");
+    updateRows(service().store(), QStringLiteral("quotes"), Json{{"status", "sent"}},
+               QStringLiteral("id = ?"), {quote});
+    service().procedures().setStepHook([](const QString &step) {
+        if (step == QLatin1String("quote_to_order:item"))
+            QThread::msleep(300);
+    });
+    const Response converted =
+        rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quote.toStdString()}}, owner);
+    EXPECT_EQ(converted.status, 200) << converted.body.toStdString();
+    service().procedures().setStepHook({});
+}

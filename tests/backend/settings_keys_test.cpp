@@ -71,6 +71,7 @@ const std::vector<NumberKey> numberKeys{
     {"model_max_concurrent", &Settings::modelMaxConcurrent, 1},
     {"max_body_mb", &Settings::maxBodyMb, 1},
     {"max_rows", &Settings::maxRows, 0},
+    {"read_time_limit_ms", &Settings::readTimeLimitMs, 1},
 };
 
 const std::vector<RealKey> realKeys{

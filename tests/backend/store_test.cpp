@@ -1,4 +1,5 @@
 #include "backend/api_error.h"
+#include "backend/request_deadline.h"
 #include "backend/rows.h"
 #include "backend/settings.h"
 #include "backend/store.h"
@@ -194,6 +195,53 @@ TEST(StoreTest, AFailedCommitLeavesTheStoreReadyForTheNextTransaction)
         other->exec(QStringLiteral("INSERT INTO companies (id, name, created_at) VALUES ('c2', 'B', 'x')"));
     });
     EXPECT_EQ(countRows(*store, QStringLiteral("companies")), 2);
+}
+
+TEST(StoreTest, AStatementOfARequestPastItsTimeIsCutInsideTheStore)
+{
+    auto store = Store::open(Settings::forTests().db);
+    const bool postgres = store->dialect().kind() == SqlDialect::Kind::Postgres;
+    struct Case
+    {
+        const char *name;
+        QString sql; // runs for many seconds inside the store before its one row comes out
+        bool asRead; // run as a read of the service runs (Store::readWithinTime)
+    };
+    std::vector<Case> cases;
+    if (postgres) {
+        cases = {{"a count over a long series",
+                  QStringLiteral("SELECT COUNT(*) FROM generate_series(1, 2000000000)"), true},
+                 {"a wait", QStringLiteral("SELECT pg_sleep(60)"), true}};
+    } else {
+        const QString series = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM "
+                                              "c WHERE x < 2000000000) SELECT COUNT(*) FROM c");
+        // SQLite's statements check the time as they run, whoever runs them.
+        cases = {{"a count over a long series", series, true}, {"the same outside a read", series, false}};
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const RequestDeadline deadline(std::chrono::milliseconds(300));
+            const auto run = [&] {
+                StoreQuery rows = store->exec(c.sql);
+                rows.next();
+            };
+            if (c.asRead)
+                store->readWithinTime(run);
+            else
+                run();
+            ADD_FAILURE() << "the statement ran to its end";
+        } catch (const ApiError &error) {
+            EXPECT_EQ(error.status(), 503);
+            EXPECT_EQ(error.code(), QStringLiteral("unavailable"));
+            EXPECT_EQ(error.message(), QStringLiteral("query took too long"));
+        }
+        EXPECT_FALSE(store->inTransaction());
+        // The store serves the next statement, with no time of its own.
+        StoreQuery one = store->exec(QStringLiteral("SELECT 1"));
+        ASSERT_TRUE(one.next());
+        EXPECT_EQ(one.value(0).toInt(), 1);
+    }
 }
 
 TEST(StoreTest, StoreFailuresBecomeServiceErrors)

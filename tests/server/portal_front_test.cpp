@@ -1,7 +1,11 @@
 #include "server/portal_front.h"
 #include "server_fixture.h"
 
+#include <QMap>
 #include <QRegularExpression>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace mirovel;
 using namespace mirovel::test;
@@ -74,3 +78,55 @@ TEST_F(PortalFrontTest, TheRootWithoutAnOfferSaysTheLinkOpensInTheApp)
 }
 
 } // namespace
+
+namespace {
+
+/** The server with several service threads on one database (a SQLite file, or PostgreSQL in the
+ *  PostgreSQL run), behind a trusted proxy that names each browser's address. */
+class PortalFrontSharedTest : public ServerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        start([&](ServerSettings &settings) {
+            settings.service.db = backend::Settings::forTests(m_dir.path()).db;
+            settings.service.trustProxy = true;
+            settings.workers = 4;
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(PortalFrontSharedTest, UnknownTokensArrivingTogetherPassTheLimitExactly)
+{
+    // From each address, 60 guesses at once (as many as its page requests a minute), on 20 connections
+    // of three requests each; every request is on the wire before any answer is read.
+    constexpr int addresses = 6;
+    constexpr int connectionsPerAddress = 20;
+    constexpr int perConnection = 3;
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    for (int a = 0; a < addresses; ++a) {
+        for (int c = 0; c < connectionsPerAddress; ++c) {
+            clients.push_back(std::make_unique<RawHttpClient>(port()));
+            ASSERT_TRUE(clients.back()->connected());
+            for (int i = 0; i < perConnection; ++i) {
+                const QByteArray token = QByteArray::number((a * 100 + c) * 10 + i).rightJustified(43, 'Q');
+                clients.back()->send("GET /?oferta=" + token +
+                                     " HTTP/1.1\r\nHost: t\r\nX-Forwarded-For: 203.0.113." +
+                                     QByteArray::number(a + 1) + "\r\n\r\n");
+            }
+        }
+    }
+    std::vector<QMap<int, int>> statuses(addresses);
+    for (size_t n = 0; n < clients.size(); ++n) {
+        for (int i = 0; i < perConnection; ++i)
+            ++statuses[n / connectionsPerAddress][clients[n]->next().value_or(RawResponse{}).status];
+    }
+    for (int a = 0; a < addresses; ++a) {
+        SCOPED_TRACE("address " + std::to_string(a + 1));
+        EXPECT_EQ(statuses[size_t(a)].value(404), 20);
+        EXPECT_EQ(statuses[size_t(a)].value(429), connectionsPerAddress * perConnection - 20);
+    }
+}

@@ -5,6 +5,7 @@
 #include "server/service_pool.h"
 #include "server_fixture.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -423,4 +424,165 @@ TEST_F(ServicePoolMailTest, TheRecoveryAnswerDoesNotWaitForTheMail)
     EXPECT_EQ(bodyOf(*answer), Json::object());
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_mailServer.contacted(); }, 5000));
     m_mailServer.release();
+}
+
+namespace {
+
+/** The pool with four threads, on which one company's members and another company work at once. */
+class CompanyShareTest : public ServicePoolTest
+{
+protected:
+    void adjust(server::ServerSettings &settings) override { settings.workers = 4; }
+
+    /** A company of `members` members (the owner first) who signed up here; their tokens. */
+    std::vector<QString> companyOfMembers(RawHttpClient &http, const std::string &name, int members,
+                                          std::string *companyId)
+    {
+        std::vector<QString> tokens{signUp(http, QString::fromStdString(name + "0@share.test"))};
+        const RawResponse company = http.exchange(request(
+            "POST", "/rest/v1/rpc/create_company",
+            Json{{"p_name", "Dritare " + name}, {"p_city", "Fier"}, {"p_phone", nullptr}}, tokens.front()));
+        EXPECT_EQ(company.status, 200) << company.body.toStdString();
+        *companyId = bodyOf(company).get<std::string>();
+        for (int m = 1; m < members; ++m) {
+            const std::string email = name + std::to_string(m) + "@share.test";
+            tokens.push_back(signUp(http, QString::fromStdString(email)));
+            const RawResponse invited = http.exchange(request(
+                "POST", "/rest/v1/rpc/invite_member",
+                Json{{"p_company", *companyId}, {"p_email", email}, {"p_role", "sales"}}, tokens.front()));
+            EXPECT_EQ(invited.status, 200) << invited.body.toStdString();
+        }
+        return tokens;
+    }
+};
+
+} // namespace
+
+TEST_F(CompanyShareTest, OneCompanysWideSearchesLeaveThreadsForAnotherCompany)
+{
+    RawHttpClient http(port());
+    std::string wideId;
+    const std::vector<QString> members = companyOfMembers(http, "wide", 8, &wideId);
+    // 1,000 customers with notes at their 20,000-character bound.
+    for (int chunk = 0; chunk < 2; ++chunk) {
+        Json rows = Json::array();
+        for (int i = 0; i < 500; ++i)
+            rows.push_back(Json{{"company_id", wideId},
+                                {"name", "Wide " + std::to_string(chunk * 500 + i)},
+                                {"notes", std::string(20000, 'a')}});
+        ASSERT_EQ(http.exchange(request("POST", "/rest/v1/customers", rows, members.front())).status, 201);
+    }
+    std::string neighbourId;
+    const QString neighbour = companyOfMembers(http, "neighbour", 1, &neighbourId).front();
+    ASSERT_EQ(http.exchange(request("POST", "/rest/v1/customers",
+                                    Json{{"company_id", neighbourId}, {"name", "Arta"}}, neighbour))
+                  .status,
+              201);
+    const Json customers =
+        bodyOf(http.exchange(request("GET", "/rest/v1/customers?select=id", Json(), neighbour)));
+    ASSERT_EQ(customers.size(), 1u);
+    const QByteArray customerId = QByteArray::fromStdString(customers[0]["id"].get<std::string>());
+
+    // Every member sends two of the widest searches taken: 20 terms of 200 characters, each scanning
+    // every note to its end. Before, they took every thread for seconds.
+    QByteArray terms;
+    for (int t = 0; t < 20; ++t)
+        terms += (t ? "," : "") + QByteArray("notes.ilike.%25") + QByteArray(197, 'a') +
+                 QByteArray::number(t % 10) + "%25";
+    const QByteArray search = "/rest/v1/customers?select=id&or=(" + terms + ")";
+    std::vector<std::unique_ptr<RawHttpClient>> attack;
+    for (const QString &member : members) {
+        for (int i = 0; i < 2; ++i) {
+            attack.push_back(std::make_unique<RawHttpClient>(port()));
+            attack.back()->send(request("GET", search, Json(), member));
+        }
+    }
+    QTest::qWait(300); // the searches are with the service
+
+    // The other company reads its customers every 100 ms and changes one every third time; each
+    // answer comes within a second.
+    RawHttpClient other(port());
+    for (int i = 0; i < 9; ++i) {
+        const bool write = i % 3 == 2;
+        SCOPED_TRACE(write ? "a write" : "a read");
+        QElapsedTimer took;
+        took.start();
+        other.send(write ? request("PATCH", "/rest/v1/customers?id=eq." + customerId,
+                                   Json{{"city", "Durrës " + std::to_string(i)}}, neighbour)
+                         : request("GET", "/rest/v1/customers?select=id,name,city", Json(), neighbour));
+        const std::optional<RawResponse> answer = other.next(false, 15000);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->status, write ? 204 : 200) << answer->body.toStdString();
+        EXPECT_LT(took.elapsed(), 1000) << "the other company waited for the searches";
+        QTest::qWait(100);
+    }
+    // The searches were still under way meanwhile: they held their company's share, not every thread.
+    int answered = 0;
+    for (const auto &client : attack)
+        answered += client->next(false, 0).has_value();
+    EXPECT_LT(answered, int(attack.size()));
+}
+
+TEST_F(CompanyShareTest, ARequestWhoseTimeRunsOutWhileItWaitsItsTurnIsNotServed)
+{
+    RawHttpClient http(port());
+    std::string companyId;
+    const std::vector<QString> members = companyOfMembers(http, "held", 3, &companyId);
+    ASSERT_EQ(http.exchange(request("POST", "/rest/v1/customers",
+                                    Json{{"company_id", companyId}, {"name", "Besa"}}, members.front()))
+                  .status,
+              201);
+    const Json customers =
+        bodyOf(http.exchange(request("GET", "/rest/v1/customers?select=id", Json(), members.front())));
+    ASSERT_EQ(customers.size(), 1u);
+    const QString customerId = QString::fromStdString(customers[0]["id"].get<std::string>());
+    std::string otherId;
+    const QString other = companyOfMembers(http, "free", 1, &otherId).front();
+    // Every request has a second.
+    for (int i = 0; i < m_server->pool().size(); ++i)
+        m_server->pool().runOn(i, [](backend::Service &service) {
+            service.setRequestTimeLimit(std::chrono::milliseconds(1000));
+        });
+
+    // Another connection holds the customer's row in a write (on a SQLite file the write turn itself)
+    // for 2.5 s, so the changes of it by two members wait that long: the company's share of the threads.
+    std::atomic<bool> holding = false;
+    std::unique_ptr<QThread> holder(QThread::create([&] {
+        const std::unique_ptr<backend::Store> store = backend::Store::open(m_db);
+        store->transaction([&] {
+            store->exec(QStringLiteral("UPDATE customers SET city = ? WHERE id = ?"),
+                        {QStringLiteral("Vlorë"), customerId});
+            holding = true;
+            QThread::msleep(2500);
+        });
+        holding = false;
+    }));
+    holder->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holding.load(); }, 5000));
+    std::vector<std::unique_ptr<RawHttpClient>> changes;
+    for (int m = 0; m < 2; ++m) {
+        changes.push_back(std::make_unique<RawHttpClient>(port()));
+        changes.back()->send(request("PATCH", "/rest/v1/customers?id=eq." + customerId.toUtf8(),
+                                     Json{{"phone", "06" + std::to_string(m)}}, members[size_t(m)]));
+    }
+    QTest::qWait(200); // the changes are with the service
+
+    // The third member's read waits for the company's turn; another company's is served at once.
+    RawHttpClient third(port());
+    third.send(request("GET", "/rest/v1/quotes?select=id", Json(), members[2]));
+    RawHttpClient neighbour(port());
+    neighbour.send(request("GET", "/rest/v1/quotes?select=id", Json(), other));
+    const std::optional<RawResponse> served = neighbour.next(false, 2000);
+    ASSERT_TRUE(served.has_value());
+    EXPECT_EQ(served->status, 200) << served->body.toStdString();
+    EXPECT_FALSE(third.next(false, 0).has_value()) << "the read did not wait for its company's turn";
+
+    // Its time ran out in the line: it is answered as cut, never served late as if in time.
+    const std::optional<RawResponse> late = third.next(false, 10000);
+    ASSERT_TRUE(late.has_value());
+    expectErrorShape(*late, 503, "unavailable");
+    EXPECT_EQ(bodyOf(*late)["message"], "query took too long");
+    holder->wait();
+    for (const auto &change : changes)
+        EXPECT_TRUE(change->next().has_value());
 }
