@@ -272,6 +272,7 @@ std::optional<Json> Procedures::portalQuoteRow(const QString &token, bool &known
         QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
     // Two decisions at once: the second waits here for the first to commit, then sees its status.
     // SQLite's write transaction already holds every other writer off.
+    step(QStringLiteral("portal:look_up"));
     if (lock)
         lockRow(m_store, QStringLiteral("quotes"), QStringLiteral("public_token_hash"), hash);
     const auto quote =

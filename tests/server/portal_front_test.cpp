@@ -1,8 +1,12 @@
+#include "backend/procedures.h"
+#include "backend/service.h"
 #include "server/portal_front.h"
+#include "server/service_pool.h"
 #include "server_fixture.h"
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QThread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +110,14 @@ TEST_F(PortalFrontSharedTest, UnknownTokensArrivingTogetherPassTheLimitExactly)
     constexpr int addresses = 6;
     constexpr int connectionsPerAddress = 20;
     constexpr int perConnection = 3;
+    // Each look-up takes a moment, as on a busy store, so the service threads work on several at once.
+    for (int i = 0; i < m_server->pool().size(); ++i)
+        m_server->pool().runOn(i, [](backend::Service &service) {
+            service.procedures().setStepHook([](const QString &step) {
+                if (step == QLatin1String("portal:look_up"))
+                    QThread::msleep(20);
+            });
+        });
     std::vector<std::unique_ptr<RawHttpClient>> clients;
     for (int a = 0; a < addresses; ++a) {
         for (int c = 0; c < connectionsPerAddress; ++c) {
