@@ -778,27 +778,40 @@ void BM_AttackSignInFlood(benchmark::State &state)
 }
 BENCHMARK(BM_AttackSignInFlood)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_AttackWideFilters(benchmark::State &state)
+/** `count` customers of the attacker's company with notes of `noteLength` characters, written
+ *  `perRequest` at a time. */
+void addNotedCustomers(Connection &connection, const Attacker &attacker, int count, int noteLength,
+                       int perRequest)
 {
-    // 3,000 customers with notes of 2,000 characters, searched with the widest filter taken: 20 terms of
-    // 200 characters, each scanning every note to its end (4 words of state per character).
-    const Attacker attacker = attackerCompany("wide", 0x7F000501u);
-    Connection setUp(fixture().port, 0x7F000501u);
-    for (int chunk = 0; chunk < 3; ++chunk) {
+    for (int first = 0; first < count; first += perRequest) {
         Json rows = Json::array();
-        for (int i = 0; i < 1000; ++i)
+        for (int i = first; i < std::min(count, first + perRequest); ++i)
             rows.push_back(Json{{"company_id", attacker.companyId},
-                                {"name", "Wide " + std::to_string(chunk * 1000 + i)},
-                                {"notes", std::string(2000, 'a')}});
-        call(setUp, "POST", "/rest/v1/customers", rows, attacker.token);
+                                {"name", "Noted " + std::to_string(i)},
+                                {"notes", std::string(size_t(noteLength), 'a')}});
+        call(connection, "POST", "/rest/v1/customers", rows, attacker.token);
     }
+}
+
+/** A read of customers with the widest filter taken: 20 terms of 200 characters, each scanning every
+ *  note to its end (4 words of state per character). */
+QByteArray widestSearch(const QString &token)
+{
     QByteArray terms;
     for (int t = 0; t < 20; ++t)
         terms += (t ? "," : "") + QByteArray("notes.ilike.%25") + QByteArray(197, 'a') +
                  QByteArray::number(t % 10) + "%25";
-    const QByteArray bytes =
-        request("GET", "/rest/v1/customers?select=id&or=(" + terms + ")", Json(), attacker.token);
-    repeatUnderAttack(state, 8, bytes, "wide filters");
+    return request("GET", "/rest/v1/customers?select=id&or=(" + terms + ")", Json(), token);
+}
+
+void BM_AttackWideFilters(benchmark::State &state)
+{
+    // 3,000 customers with notes of 2,000 characters, searched by one member with the widest filter
+    // taken from 8 threads.
+    const Attacker attacker = attackerCompany("wide", 0x7F000501u);
+    Connection setUp(fixture().port, 0x7F000501u);
+    addNotedCustomers(setUp, attacker, 3000, 2000, 1000);
+    repeatUnderAttack(state, 8, widestSearch(attacker.token), "wide filters");
 }
 BENCHMARK(BM_AttackWideFilters)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -887,9 +900,9 @@ BENCHMARK(BM_AttackSlowHeadsFromManyAddresses)->Iterations(1)->Unit(benchmark::k
 
 void BM_AttackWideSearchByEightMembers(benchmark::State &state)
 {
-    // Eight members of one company, each with two of the widest searches taken at a time (20 terms of
-    // 200 characters, each scanning every note to its end) over 3,000 customers with notes at their
-    // 20,000-character bound. The neighbour's times on the quiet server come first, in the same run.
+    // Eight members of one company, each with two of the widest searches taken at a time, over 3,000
+    // customers with notes at their 20,000-character bound. The neighbour's times on the quiet server
+    // come first, in the same run.
     const quint32 ownerAddress = 0x7F000506u;
     const Attacker owner = attackerCompany("search", ownerAddress);
     std::vector<QString> members{owner.token};
@@ -903,31 +916,23 @@ void BM_AttackWideSearchByEightMembers(benchmark::State &state)
         call(setUp, "POST", "/rest/v1/rpc/invite_member",
              Json{{"p_company", owner.companyId}, {"p_email", email}, {"p_role", "sales"}}, owner.token);
     }
-    for (int chunk = 0; chunk < 6; ++chunk) {
-        Json rows = Json::array();
-        for (int i = 0; i < 500; ++i)
-            rows.push_back(Json{{"company_id", owner.companyId},
-                                {"name", "Search " + std::to_string(chunk * 500 + i)},
-                                {"notes", std::string(20000, 'a')}});
-        call(setUp, "POST", "/rest/v1/customers", rows, owner.token);
-    }
-    QByteArray terms;
-    for (int t = 0; t < 20; ++t)
-        terms += (t ? "," : "") + QByteArray("notes.ilike.%25") + QByteArray(197, 'a') +
-                 QByteArray::number(t % 10) + "%25";
-    const QByteArray target = "/rest/v1/customers?select=id&or=(" + terms + ")";
+    // 10 MB a request, within the body's limit.
+    addNotedCustomers(setUp, owner, 3000, 20000, 500);
 
-    const NeighbourTimes quiet = neighbourWorks(std::chrono::seconds(4));
+    // The store settles after the writes (SQLite copies its log back into the file), then the neighbour
+    // works as long as it will under attack.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const NeighbourTimes quiet = neighbourWorks(std::chrono::seconds(8));
     reportTimes(state, "quiet_read", quiet.reads);
     reportTimes(state, "quiet_write", quiet.writes);
     Tally tally;
     std::atomic<int> next = 0;
     runUnderAttack(state, 16, [&](const std::atomic<bool> &stop) {
-        const QString token = members[size_t(next++ % 8)];
+        const QByteArray search = widestSearch(members[size_t(next++ % 8)]);
         try {
             Connection connection(fixture().port);
             while (!stop)
-                tally.add(connection.exchange(request("GET", target, Json(), token)).first);
+                tally.add(connection.exchange(search).first);
         } catch (const std::exception &error) {
             std::fprintf(stderr, "attack stopped: %s\n", error.what());
         }

@@ -60,38 +60,41 @@ void SessionCache::keepSession(const QString &tokenHash, const Session &session,
     keep(m_sessions, tokenHash, session, generation, now);
 }
 
-void SessionCache::noteTokenUser(const QString &tokenHash, const QString &userId)
+template <typename T> void SessionCache::note(QHash<QString, T> &map, const QString &key, const T &value)
 {
     const std::lock_guard guard(m_mutex);
-    if (m_users.size() >= kMaxEntries)
-        m_users.clear();
-    m_users.insert(tokenHash, userId);
+    if (map.size() >= kMaxEntries)
+        map.clear();
+    map.insert(key, value);
 }
 
-std::optional<QStringList> SessionCache::companiesOf(const QString &userId)
+template <typename T> std::optional<T> SessionCache::noted(const QHash<QString, T> &map, const QString &key)
 {
     const std::lock_guard guard(m_mutex);
-    const auto it = m_companies.constFind(userId);
-    if (it == m_companies.constEnd())
+    const auto it = map.constFind(key);
+    if (it == map.constEnd())
         return std::nullopt;
     return *it;
 }
 
-void SessionCache::noteCompanies(const QString &userId, const QStringList &companies)
+void SessionCache::noteTokenUser(const QString &tokenHash, const QString &userId)
 {
-    const std::lock_guard guard(m_mutex);
-    if (m_companies.size() >= kMaxEntries)
-        m_companies.clear();
-    m_companies.insert(userId, companies);
+    note(m_users, tokenHash, userId);
 }
 
 std::optional<QString> SessionCache::userOf(const QString &tokenHash)
 {
-    const std::lock_guard guard(m_mutex);
-    const auto it = m_users.constFind(tokenHash);
-    if (it == m_users.constEnd())
-        return std::nullopt;
-    return *it;
+    return noted(m_users, tokenHash);
+}
+
+void SessionCache::noteCompanies(const QString &userId, const QStringList &companies)
+{
+    note(m_companies, userId, companies);
+}
+
+std::optional<QStringList> SessionCache::companiesOf(const QString &userId)
+{
+    return noted(m_companies, userId);
 }
 
 std::optional<SessionCache::Memberships> SessionCache::memberships(const QString &userId,

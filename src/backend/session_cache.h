@@ -84,6 +84,9 @@ private:
     template <typename T>
     void keep(QHash<QString, Kept<T>> &map, const QString &key, const T &value, quint64 generation,
               const QDateTime &now);
+    /** What is kept past its freshness (for sharing threads out only), within kMaxEntries. */
+    template <typename T> void note(QHash<QString, T> &map, const QString &key, const T &value);
+    template <typename T> std::optional<T> noted(const QHash<QString, T> &map, const QString &key);
 
     std::mutex m_mutex;
     QHash<QString, Kept<Session>> m_sessions;        // by token hash

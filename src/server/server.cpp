@@ -85,6 +85,10 @@ QTimer *Server::everyInterval(std::chrono::seconds interval, std::function<void(
 // to the other, before it.
 Server::~Server()
 {
+    // Requests still waiting for a thread are not started: the fronts below wait for the threads.
+    m_pool->stopTurns();
+    if (m_authPool)
+        m_authPool->stopTurns();
     m_http.reset();
     m_realtime.reset();
     m_authPool.reset();

@@ -97,13 +97,15 @@ ServicePool::~ServicePool()
     stop();
 }
 
+void ServicePool::stopTurns()
+{
+    const std::lock_guard guard(m_lock);
+    m_stopping = true;
+}
+
 void ServicePool::stop()
 {
-    {
-        // No request starts from here on; those waiting are dropped with the pool.
-        const std::lock_guard guard(m_lock);
-        m_stopping = true;
-    }
+    stopTurns();
     for (auto &worker : m_workers) {
         if (!worker->thread)
             continue;

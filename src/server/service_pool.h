@@ -54,6 +54,10 @@ public:
     /** The threads the requests of one company may hold at once: half of them, at least one. */
     int companyShare() const { return std::max(1, size() / 2); }
 
+    /** No request waiting for its turn starts from here on (they are dropped with the pool); those
+     *  under way finish. For a server that is going away: what it still hands over runs at once. */
+    void stopTurns();
+
     /** Runs work on the least busy service's thread, later, without waiting; counted as a request in
      *  hand while it runs. */
     void run(std::function<void(backend::Service &)> work);

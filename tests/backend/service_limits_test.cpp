@@ -38,6 +38,27 @@ protected:
         return service().handle(request);
     }
 
+    /** `count` customers of the company named C0, C1, … with notes of `noteLength` a's. */
+    void addNotedCustomers(int count, int noteLength)
+    {
+        Json rows = Json::array();
+        for (int i = 0; i < count; ++i)
+            rows.push_back(Json{{"company_id", company.toStdString()},
+                                {"name", "C" + std::to_string(i)},
+                                {"notes", std::string(size_t(noteLength), 'a')}});
+        ASSERT_EQ(call("POST", QStringLiteral("/rest/v1/customers"), rows, owner.accessToken).status, 201);
+    }
+
+    /** A search of 20 ilike terms over the notes, each a run of `run` a's and a b anywhere: every term
+     *  scans every note of a's to its end. */
+    static std::pair<QString, QString> notesSearch(int run)
+    {
+        QStringList terms;
+        for (int t = 0; t < 20; ++t)
+            terms << QStringLiteral("notes.ilike.*%1b*").arg(QString(run, QLatin1Char('a')));
+        return {QStringLiteral("or"), QLatin1Char('(') + terms.join(QLatin1Char(',')) + QLatin1Char(')')};
+    }
+
     /** A JSON value nested `depth` levels deep, as text. */
     static QByteArray deepValue(int depth)
     {
@@ -585,17 +606,8 @@ TEST_F(HiddenColumnsTest, TheRequestAfterACutOffIsServed)
 {
     // A read whose time runs out while its rows are still coming: 3,000 long notes, each scanned by the
     // widest search taken.
-    Json rows = Json::array();
-    for (int i = 0; i < 3000; ++i)
-        rows.push_back(Json{{"company_id", company.toStdString()},
-                            {"name", "C" + std::to_string(i)},
-                            {"notes", std::string(2000, 'a')}});
-    ASSERT_EQ(call("POST", QStringLiteral("/rest/v1/customers"), rows, owner.accessToken).status, 201);
-    QStringList terms;
-    for (int t = 0; t < 20; ++t)
-        terms << QStringLiteral("notes.ilike.*%1b*").arg(QString(150, QLatin1Char('a')));
-    const std::pair<QString, QString> search{
-        QStringLiteral("or"), QLatin1Char('(') + terms.join(QLatin1Char(',')) + QLatin1Char(')')};
+    addNotedCustomers(3000, 2000);
+    const std::pair<QString, QString> search = notesSearch(150);
     // On PostgreSQL the statement left running is cancelled by the server soon after.
     if (service().store().dialect().kind() == SqlDialect::Kind::Postgres)
         service().store().exec(QStringLiteral("SET statement_timeout = 400"));
@@ -619,38 +631,19 @@ class ReadTimeTest : public HiddenColumnsTest
 {
 protected:
     void adjust(Settings &settings) override { settings.readTimeLimitMs = 100; }
-
-    /** 500 customers with notes at their 20,000-character bound. */
-    void addLongNotes()
-    {
-        Json rows = Json::array();
-        for (int i = 0; i < 500; ++i)
-            rows.push_back(Json{{"company_id", company.toStdString()},
-                                {"name", "C" + std::to_string(i)},
-                                {"notes", std::string(20000, 'a')}});
-        ASSERT_EQ(call("POST", QStringLiteral("/rest/v1/customers"), rows, owner.accessToken).status, 201);
-    }
-
-    /** The widest search taken: 20 terms of 200 characters, each scanning every note to its end. */
-    static std::pair<QString, QString> wideSearch()
-    {
-        QStringList terms;
-        for (int t = 0; t < 20; ++t)
-            terms << QStringLiteral("notes.ilike.*%1%2*").arg(QString(197, QLatin1Char('a'))).arg(t % 10);
-        return {QStringLiteral("or"), QLatin1Char('(') + terms.join(QLatin1Char(',')) + QLatin1Char(')')};
-    }
 };
 
 } // namespace
 
 TEST_F(ReadTimeTest, AReadIsCutAtItsTimeWhileProceduresKeepTheRequestsTime)
 {
-    addLongNotes();
+    // 500 customers with notes at their 20,000-character bound, searched with the widest terms taken.
+    addNotedCustomers(500, 20000);
     const QString customers = QStringLiteral("/rest/v1/customers");
     for (const QByteArray method : {QByteArrayLiteral("GET"), QByteArrayLiteral("HEAD")}) {
         SCOPED_TRACE(method.toStdString());
         const Response cut = call(method, customers, Json(), owner.accessToken,
-                                  {{QStringLiteral("select"), QStringLiteral("id")}, wideSearch()});
+                                  {{QStringLiteral("select"), QStringLiteral("id")}, notesSearch(197)});
         EXPECT_EQ(cut.status, 503);
         if (method == "GET")
             expectError(cut, 503, "unavailable", "query took too long");

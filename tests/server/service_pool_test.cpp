@@ -46,6 +46,48 @@ protected:
     QString m_db; // the server's store
 };
 
+/** Another connection of the store holding one row in a write (on a SQLite file the write turn
+ *  itself) until released or for `limitMs` at most, so every change of it waits that long. */
+class RowHolder
+{
+public:
+    RowHolder(const QString &db, const QString &table, const QString &id, int limitMs)
+        : m_thread(QThread::create([this, db, table, id, limitMs] {
+              const std::unique_ptr<backend::Store> store = backend::Store::open(db);
+              store->transaction([&] {
+                  store->exec(QStringLiteral("UPDATE %1 SET city = ? WHERE id = ?").arg(table),
+                              {QStringLiteral("Vlorë"), id});
+                  m_holding = true;
+                  for (int waited = 0; waited < limitMs && !m_release; waited += 10)
+                      QThread::msleep(10);
+              });
+              m_holding = false;
+          }))
+    {
+        m_thread->start();
+    }
+    ~RowHolder()
+    {
+        release();
+        m_thread->wait();
+    }
+
+    /** True once the row is held (within 5 s). */
+    bool held()
+    {
+        return QTest::qWaitFor([&] { return m_holding.load(); }, 5000);
+    }
+    bool holding() const { return m_holding; }
+    void release() { m_release = true; }
+    /** Waits until the row is let go. */
+    void waitReleased() { m_thread->wait(); }
+
+private:
+    std::atomic<bool> m_holding = false;
+    std::atomic<bool> m_release = false;
+    std::unique_ptr<QThread> m_thread;
+};
+
 } // namespace
 
 TEST_F(ServicePoolTest, ANotificationReachesEverySubscriptionOnceWhicheverThreadWroteIt)
@@ -144,23 +186,9 @@ TEST_F(ServicePoolTest, OneCallersSlowRequestsLeaveThreadsForEveryoneElse)
     ASSERT_EQ(company.status, 200) << company.body.toStdString();
     const QString companyId = QString::fromStdString(bodyOf(company).get<std::string>());
 
-    // Another connection holds the attacker's company row in a write (on a SQLite file the write
-    // turn itself) for up to 8 s, so each of the attacker's changes of it waits that long.
-    std::atomic<bool> holding = false;
-    std::atomic<bool> release = false;
-    std::unique_ptr<QThread> holder(QThread::create([&] {
-        const std::unique_ptr<backend::Store> store = backend::Store::open(m_db);
-        store->transaction([&] {
-            store->exec(QStringLiteral("UPDATE companies SET city = ? WHERE id = ?"),
-                        {QStringLiteral("Vlorë"), companyId});
-            holding = true;
-            for (int waited = 0; waited < 8000 && !release; waited += 10)
-                QThread::msleep(10);
-        });
-        holding = false;
-    }));
-    holder->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holding.load(); }, 5000));
+    // The attacker's company row is held for up to 8 s, so each of the attacker's changes of it waits.
+    RowHolder holder(m_db, QStringLiteral("companies"), companyId, 8000);
+    ASSERT_TRUE(holder.held());
 
     // More waiting changes than there are service threads; before, each took one.
     std::vector<std::unique_ptr<RawHttpClient>> changes;
@@ -174,12 +202,12 @@ TEST_F(ServicePoolTest, OneCallersSlowRequestsLeaveThreadsForEveryoneElse)
     RawHttpClient other(port());
     other.send(request("GET", "/rest/v1/profiles?select=id", Json(), neighbour));
     const std::optional<RawResponse> read = other.next(false, 5000);
-    EXPECT_TRUE(holding.load()) << "the read waited for the attacker's changes";
+    EXPECT_TRUE(holder.holding()) << "the read waited for the attacker's changes";
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->status, 200) << read->body.toStdString();
 
-    release = true;
-    holder->wait();
+    holder.release();
+    holder.waitReleased();
     for (const auto &change : changes) {
         const std::optional<RawResponse> changed = change->next();
         ASSERT_TRUE(changed.has_value());
@@ -544,21 +572,10 @@ TEST_F(CompanyShareTest, ARequestWhoseTimeRunsOutWhileItWaitsItsTurnIsNotServed)
             service.setRequestTimeLimit(std::chrono::milliseconds(1000));
         });
 
-    // Another connection holds the customer's row in a write (on a SQLite file the write turn itself)
-    // for 2.5 s, so the changes of it by two members wait that long: the company's share of the threads.
-    std::atomic<bool> holding = false;
-    std::unique_ptr<QThread> holder(QThread::create([&] {
-        const std::unique_ptr<backend::Store> store = backend::Store::open(m_db);
-        store->transaction([&] {
-            store->exec(QStringLiteral("UPDATE customers SET city = ? WHERE id = ?"),
-                        {QStringLiteral("Vlorë"), customerId});
-            holding = true;
-            QThread::msleep(2500);
-        });
-        holding = false;
-    }));
-    holder->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holding.load(); }, 5000));
+    // The customer's row is held for 2.5 s, so the changes of it by two members wait that long: the
+    // company's share of the threads.
+    RowHolder holder(m_db, QStringLiteral("customers"), customerId, 2500);
+    ASSERT_TRUE(holder.held());
     std::vector<std::unique_ptr<RawHttpClient>> changes;
     for (int m = 0; m < 2; ++m) {
         changes.push_back(std::make_unique<RawHttpClient>(port()));
@@ -582,7 +599,7 @@ TEST_F(CompanyShareTest, ARequestWhoseTimeRunsOutWhileItWaitsItsTurnIsNotServed)
     ASSERT_TRUE(late.has_value());
     expectErrorShape(*late, 503, "unavailable");
     EXPECT_EQ(bodyOf(*late)["message"], "query took too long");
-    holder->wait();
+    holder.waitReleased();
     for (const auto &change : changes)
         EXPECT_TRUE(change->next().has_value());
 }
