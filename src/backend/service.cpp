@@ -14,6 +14,7 @@
 #include "backend/request_deadline.h"
 #include "backend/rest.h"
 #include "backend/rows.h"
+#include "backend/session_cache.h"
 #include "backend/sketch_reader.h"
 #include "backend/social_publisher.h"
 #include "backend/store.h"
@@ -99,7 +100,9 @@ QStringList Service::requestCompanies(const Request &request)
         const Caller caller = m_auth->resolveCaller(request);
         if (caller.anonymous())
             return {};
-        return Permissions(*m_store, caller).companiesWith(roles::ALL);
+        QStringList companies = Permissions(*m_store, caller).companiesWith(roles::ALL);
+        SessionCache::of(m_store->databaseKey()).noteCompanies(caller.userId, companies);
+        return companies;
     } catch (const std::exception &) {
         // The request itself meets the same failure and answers it.
         settleConnection(*m_store);
