@@ -721,12 +721,16 @@ void burst(quint32 address, int connections, int perConnection, const std::funct
     }
 }
 
-/** The same request sent again and again from `attackers` threads, each on a connection of its own,
- *  while the neighbour works; their answers are tallied. */
-void repeatUnderAttack(benchmark::State &state, int attackers, const QByteArray &bytes, const char *what)
+/** Requests sent again and again from `attackers` threads while the neighbour works, each thread on a
+ *  connection of its own sending the request that `bytesOf` makes for its number; their answers are
+ *  tallied. */
+void repeatUnderAttack(benchmark::State &state, int attackers,
+                       const std::function<QByteArray(int attacker)> &bytesOf, const char *what)
 {
     Tally tally;
+    std::atomic<int> next = 0;
     runUnderAttack(state, attackers, [&](const std::atomic<bool> &stop) {
+        const QByteArray bytes = bytesOf(next++);
         try {
             Connection connection(fixture().port);
             while (!stop)
@@ -811,7 +815,9 @@ void BM_AttackWideFilters(benchmark::State &state)
     const Attacker attacker = attackerCompany("wide", 0x7F000501u);
     Connection setUp(fixture().port, 0x7F000501u);
     addNotedCustomers(setUp, attacker, 3000, 2000, 1000);
-    repeatUnderAttack(state, 8, widestSearch(attacker.token), "wide filters");
+    const QByteArray search = widestSearch(attacker.token);
+    repeatUnderAttack(
+        state, 8, [&](int) { return search; }, "wide filters");
 }
 BENCHMARK(BM_AttackWideFilters)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -925,19 +931,9 @@ void BM_AttackWideSearchByEightMembers(benchmark::State &state)
     const NeighbourTimes quiet = neighbourWorks(std::chrono::seconds(8));
     reportTimes(state, "quiet_read", quiet.reads);
     reportTimes(state, "quiet_write", quiet.writes);
-    Tally tally;
-    std::atomic<int> next = 0;
-    runUnderAttack(state, 16, [&](const std::atomic<bool> &stop) {
-        const QByteArray search = widestSearch(members[size_t(next++ % 8)]);
-        try {
-            Connection connection(fixture().port);
-            while (!stop)
-                tally.add(connection.exchange(search).first);
-        } catch (const std::exception &error) {
-            std::fprintf(stderr, "attack stopped: %s\n", error.what());
-        }
-    });
-    tally.print("wide searches");
+    repeatUnderAttack(
+        state, 16, [&](int attacker) { return widestSearch(members[size_t(attacker % 8)]); },
+        "wide searches");
 }
 BENCHMARK(BM_AttackWideSearchByEightMembers)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -961,7 +957,8 @@ void BM_AttackArticleImports(benchmark::State &state)
     // Imports of 50,000 articles back to back (the first inserts them, the others update them).
     const Attacker attacker = attackerCompany("imports", 0x7F000503u);
     const QByteArray bytes = articleImport(attacker, 50000);
-    repeatUnderAttack(state, 1, bytes, "imports");
+    repeatUnderAttack(
+        state, 1, [&](int) { return bytes; }, "imports");
 }
 BENCHMARK(BM_AttackArticleImports)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
