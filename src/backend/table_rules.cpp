@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
@@ -282,13 +283,13 @@ void recomputeInvoice(const WriteContext &context, const QString &invoiceId)
         selectRowBy(context.store, QStringLiteral("invoices"), QStringLiteral("id"), invoiceId.toStdString());
     if (invoice.is_null())
         return;
-    double paid = 0;
-    for (const Json &payment : selectRowsBy(context.store, QStringLiteral("payments"),
-                                            QStringLiteral("invoice_id"), invoiceId.toStdString())) {
-        const double amount = number(payment["amount"]);
-        paid += textOf(payment, "kind") == QLatin1String("refund") ? -std::abs(amount) : amount;
-    }
-    paid = engine::round2(paid);
+    // Summed by the store: an invoice of many payments is not read row by row.
+    StoreQuery sum = context.store.exec(
+        QStringLiteral(
+            "SELECT SUM(CASE WHEN kind = 'refund' THEN -ABS(amount) ELSE amount END) FROM payments "
+            "WHERE invoice_id = ?"),
+        {invoiceId});
+    const double paid = engine::round2(sum.next() ? sum.value(0).toDouble() : 0.0);
     Json changes{{"paid", paid}, {"updated_at", context.now.toStdString()}};
     if (textOf(invoice, "status") != QLatin1String("cancelled")) {
         const double total = number(invoice["total"]);
@@ -432,7 +433,7 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
                                  .toStdString();
         }
         // The invoice row is locked before it is read: two payments at once then sum each other's
-        // amounts in afterWrite, and a cancellation committed meanwhile is seen here (SQLite's write
+        // amounts in afterInserts, and a cancellation committed meanwhile is seen here (SQLite's write
         // transaction already excludes every other writer). Another company's invoice is neither
         // locked nor read: the reference check refuses it as a missing one.
         const QString invoiceId = textOf(row, "invoice_id");
@@ -550,20 +551,45 @@ void beforeDelete(const WriteContext &context, const Table &table, const Json &o
 void afterWrite(const WriteContext &context, const Table &table, Write write, const Json &old,
                 const Json &row)
 {
+    // Inserts are logged together once all of a request's rows are in (afterInserts).
     if (const char *entity = entityOf(table)) {
-        if (write == Write::Insert)
-            logActivity(context, entity, "created", row);
-        else if (write == Write::Delete)
+        if (write == Write::Delete)
             logActivity(context, entity, "deleted", old);
         else if ((is(table, "quotes") || is(table, "orders")) && old["status"] != row["status"])
             logActivity(context, entity, "updated", row);
     }
-    if (is(table, "payments") && write == Write::Insert)
-        recomputeInvoice(context, textOf(row, "invoice_id"));
     if (is(table, "visits") && write != Write::Delete &&
         textOf(row, "kind") == QLatin1String("measurement") && !isNull(row, "sent_at") &&
         (write == Write::Insert || isNull(old, "sent_at")))
         notifyMeasurementSent(context, row);
+}
+
+void afterInserts(const WriteContext &context, const Table &table, const QList<Json> &rows)
+{
+    if (const char *entity = entityOf(table)) {
+        // One entry per row, as written; in one statement per company instead of one per row.
+        QStringList companies;
+        QHash<QString, QStringList> created;
+        for (const Json &row : rows) {
+            const QString companyId = textOf(row, "company_id");
+            if (!created.contains(companyId))
+                companies.append(companyId);
+            created[companyId].append(textOf(row, "id"));
+        }
+        for (const QString &companyId : std::as_const(companies))
+            logActivities(context.store, context.permissions.caller(), companyId, entity, "created",
+                          created.value(companyId));
+    }
+    if (!is(table, "payments"))
+        return;
+    QStringList invoices;
+    for (const Json &row : rows) {
+        const QString invoiceId = textOf(row, "invoice_id");
+        if (!invoices.contains(invoiceId))
+            invoices.append(invoiceId);
+    }
+    for (const QString &invoiceId : std::as_const(invoices))
+        recomputeInvoice(context, invoiceId);
 }
 
 void outgoing(const Table &table, Json &row, const Permissions &permissions)

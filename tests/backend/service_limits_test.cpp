@@ -585,12 +585,14 @@ TEST_F(HiddenColumnsTest, TheRequestAfterACutOffIsServed)
 {
     // A read whose time runs out while its rows are still coming: 3,000 long notes, each scanned by the
     // widest search taken.
-    Json rows = Json::array();
-    for (int i = 0; i < 3000; ++i)
-        rows.push_back(Json{{"company_id", company.toStdString()},
-                            {"name", "C" + std::to_string(i)},
-                            {"notes", std::string(2000, 'a')}});
-    ASSERT_EQ(call("POST", QStringLiteral("/rest/v1/customers"), rows, owner.accessToken).status, 201);
+    for (int run = 0; run < 3; ++run) {
+        Json rows = Json::array();
+        for (int i = run * 1000; i < (run + 1) * 1000; ++i)
+            rows.push_back(Json{{"company_id", company.toStdString()},
+                                {"name", "C" + std::to_string(i)},
+                                {"notes", std::string(2000, 'a')}});
+        ASSERT_EQ(call("POST", QStringLiteral("/rest/v1/customers"), rows, owner.accessToken).status, 201);
+    }
     QStringList terms;
     for (int t = 0; t < 20; ++t)
         terms << QStringLiteral("notes.ilike.*%1b*").arg(QString(150, QLatin1Char('a')));
