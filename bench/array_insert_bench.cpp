@@ -166,8 +166,10 @@ void insertOnOneParent(benchmark::State &state, Company &company, const QString 
         state.SkipWithError(qPrintable(company.error));
         return;
     }
-    // Once before timing: the service's statements prepared, as on a server that has been running.
-    test::waitFor(company.repo().insertAll(table, rowsOf(company.parent(parentTable), 10)));
+    // Before timing, the statements prepared on each of the service's connections (a server thread
+    // has its own), as on a server that has been running.
+    for (int warm = 0; warm < 32; ++warm)
+        test::waitFor(company.repo().insertAll(table, rowsOf(company.parent(parentTable), 10)));
     const int count = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
