@@ -180,26 +180,21 @@ Json Procedures::consumeOrder(Context &context)
         throw ApiError::validationFailed(QStringLiteral("p_moves must be a list of moves"));
     if (moves.size() > kMaxConsumedArticles)
         throw ApiError::invalidValue(QStringLiteral("too many rows"));
-    StoreQuery found = m_store.exec(
-        QStringLiteral("SELECT o.company_id, o.number FROM orders o JOIN memberships m "
-                       "ON m.company_id = o.company_id WHERE o.id = ? AND m.user_id = ? AND m.is_active = ?"),
-        {orderId, context.caller.userId, sqlBool(m_store, true)});
-    if (!found.next())
-        throw ApiError::notFound(QStringLiteral("Order not found"));
-    const std::string companyId = found.value(0).toString().toStdString();
-    const std::string number = found.value(1).toString().toStdString();
-    requireRole(context.caller, found.value(0).toString(), roles::MAKE, QStringLiteral("consume_order"));
+    const Json order =
+        memberRow(context.caller, QStringLiteral("orders"), orderId, QStringLiteral("Order not found"));
+    const QString companyId = textOf(order, "company_id");
+    requireRole(context.caller, companyId, roles::MAKE, QStringLiteral("consume_order"));
 
     Json rows = Json::array();
     for (const Json &move : moves) {
         if (!move.is_object() || move.size() != 2 || !move.contains("article_id") || !move.contains("qty"))
             throw ApiError::validationFailed(QStringLiteral("Each move is {article_id, qty}"));
-        rows.push_back(Json{{"company_id", companyId},
+        rows.push_back(Json{{"company_id", order["company_id"]},
                             {"article_id", move["article_id"]},
                             {"kind", "consume"},
                             {"qty", move["qty"]},
                             {"order_id", orderId.toStdString()},
-                            {"note", number}});
+                            {"note", order["number"]}});
     }
     const Permissions permissions(m_store, context.caller);
     const WriteContext write{m_store, permissions, m_settings, Store::timestampText(m_store.now()),

@@ -1,5 +1,5 @@
 #include "backend/rows.h"
-#include "service_fixture.h"
+#include "procedures_fixture.h"
 
 #include <functional>
 #include <string>
@@ -55,26 +55,22 @@ Json nothingFirst(EmailAddressTest &, const QString &, int)
     return Json();
 }
 
-class EmailAddressTest : public ServiceFixture, public ::testing::WithParamInterface<EntryPoint>
+class EmailAddressTest : public ProceduresTest, public ::testing::WithParamInterface<EntryPoint>
 {
 public:
-    using ServiceFixture::call;
-    using ServiceFixture::mailFolder;
-    using ServiceFixture::rpc;
-    using ServiceFixture::service;
+    using ProceduresTest::call;
+    using ProceduresTest::company;
+    using ProceduresTest::count;
+    using ProceduresTest::mailFolder;
+    using ProceduresTest::newQuote;
+    using ProceduresTest::owner;
+    using ProceduresTest::rpc;
+    using ProceduresTest::service;
 
     void SetUp() override
     {
-        ServiceFixture::SetUp();
-        owner = confirmedUser(QStringLiteral("owner@b.co"), QStringLiteral("Olta Owner"));
-        company = companyOf(owner);
+        ProceduresTest::SetUp();
         boss = confirmedUser(QStringLiteral("boss@mirovel.test"), QStringLiteral("Bora Boss"));
-    }
-
-    int count(const QString &sql, const QVariantList &binds = {})
-    {
-        StoreQuery query = service().store().exec(sql, binds);
-        return query.next() ? query.value(0).toInt() : -1;
     }
 
     /** Every slot the mail limits have counted (codes, team mail, quote mail, operator mail). */
@@ -87,21 +83,6 @@ public:
 
     int mails() { return int(droppedMails(mailFolder()).size()); }
 
-    QString newQuote(int index)
-    {
-        const QString id = QStringLiteral("8b1c2a9e-4b7d-4c1e-9a2b-%1").arg(index, 12, 10, QLatin1Char('0'));
-        const Response created = rpc(QStringLiteral("create_quote_with_id"),
-                                     Json{{"p_id", id.toStdString()},
-                                          {"p_company", company.toStdString()},
-                                          {"p_customer", nullptr},
-                                          {"p_title", nullptr}},
-                                     owner);
-        EXPECT_EQ(created.status, 200) << created.body.toStdString();
-        return id;
-    }
-
-    TestUser owner;
-    QString company;
     TestUser boss;
 };
 
@@ -191,24 +172,23 @@ INSTANTIATE_TEST_SUITE_P(
                 return t.count(
                     QStringLiteral("SELECT COUNT(*) FROM invitations WHERE last_sent_at IS NOT NULL"));
             }},
-        EntryPoint{
-            "quote_mail",
-            [](EmailAddressTest &t, const QString &, int index) { return Json(text(t.newQuote(index))); },
-            [](EmailAddressTest &t, const QString &address, const Json &quote) {
-                return t.rpc(QStringLiteral("send_quote_email"),
-                             Json{{"p_quote", quote},
-                                  {"p_to", text(address)},
-                                  {"p_message", nullptr},
-                                  {"p_pdf", QByteArray("%PDF-1.7\n%%EOF\n").toBase64().toStdString()},
-                                  {"p_lang", "en"}},
-                             t.owner);
-            },
-            [](EmailAddressTest &t) {
-                // Quotes marked sent or with a mail in their log.
-                return t.count(
-                    QStringLiteral("SELECT COUNT(*) FROM quotes q WHERE q.status = 'sent' OR "
-                                   "EXISTS (SELECT 1 FROM quote_emails e WHERE e.quote_id = q.id)"));
-            }},
+        EntryPoint{"quote_mail",
+                   [](EmailAddressTest &t, const QString &, int) { return Json(text(t.newQuote())); },
+                   [](EmailAddressTest &t, const QString &address, const Json &quote) {
+                       return t.rpc(QStringLiteral("send_quote_email"),
+                                    Json{{"p_quote", quote},
+                                         {"p_to", text(address)},
+                                         {"p_message", nullptr},
+                                         {"p_pdf", QByteArray("%PDF-1.7\n%%EOF\n").toBase64().toStdString()},
+                                         {"p_lang", "en"}},
+                                    t.owner);
+                   },
+                   [](EmailAddressTest &t) {
+                       // Quotes marked sent or with a mail in their log.
+                       return t.count(
+                           QStringLiteral("SELECT COUNT(*) FROM quotes q WHERE q.status = 'sent' OR "
+                                          "EXISTS (SELECT 1 FROM quote_emails e WHERE e.quote_id = q.id)"));
+                   }},
         EntryPoint{
             "operator_mail", nothingFirst,
             [](EmailAddressTest &t, const QString &address, const Json &) {
