@@ -220,20 +220,20 @@ void checkReceipt(const WriteContext &context, const Json &move)
     const auto status = purchaseStatusOf(order);
     if (!status || !engine::takesGoods(*status))
         throw purchaseOrderClosed();
-    const Json articleId = move["article_id"];
     // Stored quantities count within their bound, so rows written before it cannot overflow the sums.
-    double ordered = 0;
-    for (const Json &line : selectRowsBy(context.store, QStringLiteral("purchase_order_lines"),
-                                         QStringLiteral("po_id"), poId.toStdString())) {
-        if (line["article_id"] == articleId)
-            ordered += boundedValue(number(line["qty"]), bounds::stock);
-    }
-    double received = boundedValue(number(move["qty"]), bounds::stock);
-    for (const Json &earlier : selectRowsBy(context.store, QStringLiteral("stock_moves"),
-                                            QStringLiteral("po_id"), poId.toStdString())) {
-        if (earlier["article_id"] == articleId && textOf(earlier, "kind") == QLatin1String("purchase"))
-            received += boundedValue(number(earlier["qty"]), bounds::stock);
-    }
+    // Summed by the store, not read row by row: each of a thousand moves of one order in one request
+    // is checked against the moves before it at the cost of one sum.
+    const auto stockSum = [&](const char *table, const char *where) {
+        StoreQuery sum = context.store.exec(
+            QStringLiteral("SELECT SUM(") + boundedSql(QStringLiteral("qty"), bounds::stock) +
+                QStringLiteral(") FROM %1 WHERE po_id = ? AND article_id = ?%2")
+                    .arg(QLatin1String(table), QLatin1String(where)),
+            {poId, textOf(move, "article_id")});
+        return sum.next() ? sum.value(0).toDouble() : 0.0;
+    };
+    const double ordered = stockSum("purchase_order_lines", "");
+    const double received =
+        boundedValue(number(move["qty"]), bounds::stock) + stockSum("stock_moves", " AND kind = 'purchase'");
     // A thousandth of a unit absorbs the binary remainders of decimal quantities.
     if (received > ordered + 1e-3)
         throw ApiError::conflict(QStringLiteral("over_receipt"),

@@ -396,3 +396,39 @@ TEST_F(ArrayInsertTest, AConsumptionOfAnyLengthIsOneWrite)
     expectError(consume(jobB.order, 0, 1, stranger), 404, "not_found");
     EXPECT_EQ(count(movesOf, {jobB.order}), 0);
 }
+
+TEST_F(ArrayInsertTest, PurchaseMovesInOneArrayCountTheOnesBeforeThem)
+{
+    articles(1);
+    const std::string supplier =
+        insertRow(store(), QStringLiteral("suppliers"),
+                  Json{{"company_id", company.toStdString()}, {"name", "Profilet"}})["id"];
+    const Response created = rpc(QStringLiteral("create_purchase_order"),
+                                 Json{{"p_company", company.toStdString()}, {"p_supplier", supplier}}, owner);
+    ASSERT_EQ(created.status, 200) << created.body.toStdString();
+    const Json order = created.bodyJson();
+    insertRow(store(), QStringLiteral("purchase_order_lines"),
+              Json{{"company_id", company.toStdString()},
+                   {"po_id", order},
+                   {"article_id", "art-0"},
+                   {"qty", 999.5}});
+    const auto moves = [&](int count, double qty) {
+        Json rows = Json::array();
+        for (int i = 0; i < count; ++i)
+            rows.push_back(Json{{"company_id", company.toStdString()},
+                                {"article_id", "art-0"},
+                                {"kind", "purchase"},
+                                {"qty", qty},
+                                {"po_id", order}});
+        return rows;
+    };
+    const QString received = QStringLiteral("SELECT COUNT(*) FROM stock_moves WHERE kind = 'purchase'");
+
+    // The thousandth unit passes the line: the whole array is refused.
+    expectError(post(QStringLiteral("stock_moves"), moves(1000, 1)), 409, "over_receipt");
+    EXPECT_EQ(count(received), 0);
+    ASSERT_EQ(post(QStringLiteral("stock_moves"), moves(999, 1)).status, 201);
+    ASSERT_EQ(post(QStringLiteral("stock_moves"), moves(1, 0.5)).status, 201);
+    expectError(post(QStringLiteral("stock_moves"), moves(1, 0.01)), 409, "over_receipt");
+    EXPECT_EQ(count(received), 1000);
+}
