@@ -9,6 +9,7 @@
 #include "backend/rows.h"
 #include "backend/schema.h"
 #include "backend/settings.h"
+#include "backend/sql_dialect.h"
 #include "backend/store.h"
 #include "engine/invoice_money.h"
 #include "engine/order_status.h"
@@ -64,6 +65,20 @@ Json rowOfCompany(const WriteContext &context, const QString &table, const QStri
                   const QString &companyId)
 {
     return selectRow(context.store, table, QStringLiteral("id = ? AND company_id = ?"), {id, companyId})
+        .value_or(Json());
+}
+
+/** rowOfCompany, the row locked in the same statement against other writers until the transaction ends
+ *  (on PostgreSQL; SQLite's write transaction already excludes them): what it answers is the row as the
+ *  last writer before left it. Another company's row is neither locked nor read. */
+Json lockedRowOfCompany(const WriteContext &context, const QString &table, const QString &id,
+                        const QString &companyId)
+{
+    const bool postgres = context.store.dialect().kind() == SqlDialect::Kind::Postgres;
+    return selectRow(context.store, table,
+                     QStringLiteral("id = ? AND company_id = ?") +
+                         (postgres ? QStringLiteral(" FOR UPDATE") : QString()),
+                     {id, companyId})
         .value_or(Json());
 }
 
@@ -193,8 +208,7 @@ ApiError purchaseOrderClosed()
  *  order, null when it is none of the company's. */
 Json lockPurchaseOrder(const WriteContext &context, const QString &poId, const QString &companyId)
 {
-    lockCompanyRow(context.store, QStringLiteral("purchase_orders"), poId, companyId);
-    return rowOfCompany(context, QStringLiteral("purchase_orders"), poId, companyId);
+    return lockedRowOfCompany(context, QStringLiteral("purchase_orders"), poId, companyId);
 }
 
 void checkPurchaseOrderOpen(const WriteContext &context, const QString &poId, const QString &companyId)
@@ -436,10 +450,8 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
         // amounts in afterInserts, and a cancellation committed meanwhile is seen here (SQLite's write
         // transaction already excludes every other writer). Another company's invoice is neither
         // locked nor read: the reference check refuses it as a missing one.
-        const QString invoiceId = textOf(row, "invoice_id");
-        lockCompanyRow(context.store, QStringLiteral("invoices"), invoiceId, textOf(row, "company_id"));
-        const Json invoice =
-            rowOfCompany(context, QStringLiteral("invoices"), invoiceId, textOf(row, "company_id"));
+        const Json invoice = lockedRowOfCompany(context, QStringLiteral("invoices"),
+                                                textOf(row, "invoice_id"), textOf(row, "company_id"));
         if (!invoice.is_null()) {
             if (textOf(invoice, "status") == QLatin1String("cancelled"))
                 throw ApiError::conflict(QStringLiteral("invoice_cancelled"),
