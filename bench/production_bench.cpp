@@ -204,14 +204,12 @@ void consume(benchmark::State &state, data::Repo &repo)
         orders.push_back(makeOrder(repo, 1, 2, bom));
     std::size_t next = 0;
     for (auto _ : state) {
-        Json rows = Json::array();
+        // As the order page takes it: one consume_order call.
+        Json moves = Json::array();
         for (const Json &line : bom)
-            rows.push_back(Json{{"article_id", line["article_id"]},
-                                {"kind", "consume"},
-                                {"qty", -3.0},
-                                {"order_id", orders[next].toStdString()},
-                                {"note", "2026-0001"}});
-        test::waitFor(repo.insertAll(QStringLiteral("stock_moves"), rows));
+            moves.push_back(Json{{"article_id", line["article_id"]}, {"qty", -3.0}});
+        test::waitFor(repo.rpc(QStringLiteral("consume_order"),
+                               Json{{"p_order", orders[next].toStdString()}, {"p_moves", std::move(moves)}}));
         ++next;
     }
     state.counters["articles"] = 80;

@@ -2,6 +2,7 @@
 #include "backend/api_error.h"
 #include "backend/auth.h"
 #include "backend/bound_lists.h"
+#include "backend/email_address.h"
 #include "backend/json_text.h"
 #include "backend/notifier.h"
 #include "backend/procedure_params.h"
@@ -336,7 +337,11 @@ Json Procedures::adminConfirmSignup(Context &context)
 {
     requireOperator(context);
     const QString userId = requiredText(context.params, "p_user");
-    const QString corrected = textParam(context.params, "p_email").trimmed().toLower();
+    const QString typed = textParam(context.params, "p_email").trimmed();
+    // Held to ASCII before lower-casing, which makes a few other letters (the Kelvin sign) ASCII ones.
+    if (!isAscii(typed))
+        throw ApiError::emailAddressBad();
+    const QString corrected = typed.toLower();
     const QString email = m_auth.confirmWithoutCode(context.notifier, userId, corrected);
     logActivity(context.caller, QString(), "user", "updated", userId);
     return adminText(email);

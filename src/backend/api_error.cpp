@@ -165,6 +165,12 @@ ApiError ApiError::conflict(const QString &code, const QString &message)
     return {409, code, message};
 }
 
+ApiError ApiError::emailAddressBad()
+{
+    return {422, QStringLiteral("email_address_bad"),
+            QStringLiteral("Unable to validate email address: bad format")};
+}
+
 ApiError ApiError::payloadTooLarge()
 {
     return {413, QStringLiteral("payload_too_large"), QStringLiteral("Request body too large")};

@@ -65,6 +65,8 @@ public:
     static ApiError foreignKey(const QString &table, const QString &constraint);      // 23503
     static ApiError stillReferenced(const QString &table, const QString &constraint); // 23503
     static ApiError conflict(const QString &code, const QString &message);
+    // 422
+    static ApiError emailAddressBad(); // email_address_bad: an address that is none or not ASCII
     // 413, 429, 500, 503
     static ApiError payloadTooLarge();
     static ApiError rateLimit(const QString &code = QStringLiteral("rate_limit"),

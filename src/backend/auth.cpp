@@ -30,12 +30,6 @@ const QString kRecovery = QStringLiteral("recovery");
 // confirmed", "already registered", "password should", "expired", "invalid",
 // "token"), so each message below uses those words only for its own case.
 
-ApiError badEmail()
-{
-    return {422, QStringLiteral("email_address_bad"),
-            QStringLiteral("Unable to validate email address: bad format")};
-}
-
 ApiError badShape(const QString &message)
 {
     return {422, QStringLiteral("validation_failed"), message};
@@ -204,7 +198,7 @@ Response Auth::signUp(const Request &request)
     const Json body = bodyObject(request);
     const auto email = normalizedEmail(textOf(body, "email"));
     if (!email)
-        throw badEmail();
+        throw ApiError::emailAddressBad();
     const QString password = textOf(body, "password");
     checkPassword(password);
     Json metadata = Json{{"full_name", ""}, {"locale", "sq"}};
@@ -577,7 +571,7 @@ Response Auth::resend(const Request &request)
         throw badShape(QStringLiteral("Unsupported resend type"));
     const auto email = normalizedEmail(textOf(body, "email"));
     if (!email)
-        throw badEmail();
+        throw ApiError::emailAddressBad();
     const QString ticket = textOf(body, "ticket");
     QString code;
     QString locale;
@@ -608,7 +602,7 @@ Response Auth::recover(const Request &request)
 {
     const auto email = normalizedEmail(textOf(bodyObject(request), "email"));
     if (!email)
-        throw badEmail();
+        throw ApiError::emailAddressBad();
     QString code;
     QString locale;
     m_store.transaction([&] {
@@ -854,7 +848,7 @@ QString Auth::confirmWithoutCode(Notifier &notifier, const QString &userId, cons
     if (!newEmail.isEmpty() && newEmail != current) {
         const auto checked = normalizedEmail(newEmail);
         if (!checked)
-            throw badEmail();
+            throw ApiError::emailAddressBad();
         if (selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ? AND id <> ?"),
                       {*checked, userId}))
             throw ApiError(422, QStringLiteral("user_already_exists"),

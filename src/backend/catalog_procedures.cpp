@@ -1,5 +1,6 @@
 #include "backend/api_error.h"
 #include "backend/crypto.h"
+#include "backend/job_cost_sums.h"
 #include "backend/permissions.h"
 #include "backend/procedures.h"
 #include "backend/request_deadline.h"
@@ -394,6 +395,8 @@ Json Procedures::importArticles(Context &context)
         }
         results.push_back(std::move(result));
     }
+    // Thousands of prices may change, many of them counted in one order's material.
+    gatherJobSums(m_store);
     writeImportChanges(m_store, changes);
     step(QStringLiteral("import_articles:insert"));
     insertRows(m_store, QStringLiteral("articles"), newArticles);

@@ -3,6 +3,10 @@
 #include "backend/bounded_values.h"
 #include "backend/schema.h"
 #include "backend/sql_dialect.h"
+#include "backend/store.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace mirovel::backend {
 
@@ -77,65 +81,127 @@ const std::initializer_list<const char *> kMoveSumColumns{"kind", "order_id", "a
 const std::initializer_list<const char *> kPriceSumColumns{"cost_price", "article_id", "company_id"};
 const std::initializer_list<const char *> kExpenseSumColumns{"amount", "order_id", "company_id"};
 
-/** SQLite: a trigger per table and kind of write, each recounting the rows it touched. A write
- *  holds the file's only write turn, so nothing else writes between the write and its recount. */
+/** The kinds of ids a transaction gathers in job_sums_pending, and (SQLite) the condition true while
+ *  it gathers: the table holds its row of kind "" (PostgreSQL keeps that in a setting). */
+const QString kPlannedKind = QStringLiteral("planned");
+const QString kMaterialKind = QStringLiteral("material");
+const QString kExpensesKind = QStringLiteral("expenses");
+const QString kPriceKind = QStringLiteral("price"); // the prices a gathered consumption read
+const QString kSqliteGathering = QStringLiteral("EXISTS (SELECT 1 FROM job_sums_pending WHERE kind = '')");
+
+/** The setting that tells PostgreSQL's triggers of a transaction to gather. */
+const QString kPostgresGathering = QStringLiteral("current_setting('mirovel.job_sums', true) = 'gather'");
+
+/** The recount of one sum on the quotes or orders that `which` (a condition) names. */
+using Recount = QString (*)(const QString &which);
+
+/** SQLite: a trigger per table and kind of write, each naming the quotes or orders its row touches
+ *  (`ids`: a query of one column, recount_id). While the transaction gathers, they are noted once
+ *  each in job_sums_pending; otherwise they are recounted at once. A write holds the file's only
+ *  write turn, so nothing else writes between the write and its recount. */
 QStringList sqliteTriggers()
 {
+    struct Trigger
+    {
+        const char *name;
+        const char *event;
+        QString when;
+        const QString &kind;
+        Recount recount;
+        QString ids;
+    };
     const QString differs = QStringLiteral("IS NOT");
-    // Made again when the statements run again, so a store that has them takes their new form.
-    QStringList drops;
-    const auto trigger = [&drops](const char *name, const char *event, const QString &when,
-                                  const QString &body) {
-        drops << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(name));
-        return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ").arg(QLatin1String(name), QLatin1String(event)) +
-               (when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when + QLatin1Char(' ')) +
-               QStringLiteral("BEGIN ") + body + QStringLiteral("; END");
+    const auto consumers = [](const char *article) {
+        return QStringLiteral("SELECT order_id AS recount_id FROM stock_moves WHERE article_id = ") +
+               QLatin1String(article) + QStringLiteral(" AND kind = 'consume' AND order_id IS NOT NULL");
     };
-    const QStringList creates{
+    const Trigger triggers[] = {
         // A new position has no cost row yet: only its cost row's arrival changes the sum.
-        trigger("job_planned_cost_item_update", "UPDATE ON quote_items", changed(kItemSumColumns, differs),
-                recountQuotes(QStringLiteral("id IN (OLD.quote_id, NEW.quote_id)"))),
-        trigger("job_planned_cost_item_delete", "DELETE ON quote_items", {},
-                recountQuotes(QStringLiteral("id = OLD.quote_id"))),
-        trigger(
-            "job_planned_cost_cost_insert", "INSERT ON quote_item_costs", {},
-            recountQuotes(QStringLiteral("id = (SELECT quote_id FROM quote_items WHERE id = NEW.item_id)"))),
-        trigger("job_planned_cost_cost_update", "UPDATE ON quote_item_costs",
-                changed(kCostSumColumns, differs),
-                recountQuotes(QStringLiteral(
-                    "id IN (SELECT quote_id FROM quote_items WHERE id IN (OLD.item_id, NEW.item_id))"))),
+        {"job_planned_cost_item_update", "UPDATE ON quote_items", changed(kItemSumColumns, differs),
+         kPlannedKind, recountQuotes,
+         QStringLiteral("SELECT OLD.quote_id AS recount_id UNION SELECT NEW.quote_id")},
+        {"job_planned_cost_item_delete",
+         "DELETE ON quote_items",
+         {},
+         kPlannedKind,
+         recountQuotes,
+         QStringLiteral("SELECT OLD.quote_id AS recount_id")},
+        {"job_planned_cost_cost_insert",
+         "INSERT ON quote_item_costs",
+         {},
+         kPlannedKind,
+         recountQuotes,
+         QStringLiteral("SELECT quote_id AS recount_id FROM quote_items WHERE id = NEW.item_id")},
+        {"job_planned_cost_cost_update", "UPDATE ON quote_item_costs", changed(kCostSumColumns, differs),
+         kPlannedKind, recountQuotes,
+         QStringLiteral(
+             "SELECT quote_id AS recount_id FROM quote_items WHERE id IN (OLD.item_id, NEW.item_id)")},
         // When the position went first (a cascade), its own trigger recounts the quote.
-        trigger(
-            "job_planned_cost_cost_delete", "DELETE ON quote_item_costs", {},
-            recountQuotes(QStringLiteral("id = (SELECT quote_id FROM quote_items WHERE id = OLD.item_id)"))),
-        trigger("job_material_cost_move_insert", "INSERT ON stock_moves",
-                QStringLiteral("NEW.kind = 'consume' AND NEW.order_id IS NOT NULL"),
-                recountOrders(QStringLiteral("id = NEW.order_id"))),
-        trigger("job_material_cost_move_update", "UPDATE ON stock_moves", changed(kMoveSumColumns, differs),
-                recountOrders(QStringLiteral("id IN (OLD.order_id, NEW.order_id)"))),
-        trigger("job_material_cost_move_delete", "DELETE ON stock_moves",
-                QStringLiteral("OLD.kind = 'consume' AND OLD.order_id IS NOT NULL"),
-                recountOrders(QStringLiteral("id = OLD.order_id"))),
+        {"job_planned_cost_cost_delete",
+         "DELETE ON quote_item_costs",
+         {},
+         kPlannedKind,
+         recountQuotes,
+         QStringLiteral("SELECT quote_id AS recount_id FROM quote_items WHERE id = OLD.item_id")},
+        {"job_material_cost_move_insert", "INSERT ON stock_moves",
+         QStringLiteral("NEW.kind = 'consume' AND NEW.order_id IS NOT NULL"), kMaterialKind, recountOrders,
+         QStringLiteral("SELECT NEW.order_id AS recount_id")},
+        {"job_material_cost_move_update", "UPDATE ON stock_moves", changed(kMoveSumColumns, differs),
+         kMaterialKind, recountOrders,
+         QStringLiteral("SELECT OLD.order_id AS recount_id UNION SELECT NEW.order_id")},
+        {"job_material_cost_move_delete", "DELETE ON stock_moves",
+         QStringLiteral("OLD.kind = 'consume' AND OLD.order_id IS NOT NULL"), kMaterialKind, recountOrders,
+         QStringLiteral("SELECT OLD.order_id AS recount_id")},
         // A price counts for everything consumed of the article, before and after it was set.
-        trigger("job_material_cost_price_insert", "INSERT ON article_costs", {},
-                recountOrders(QStringLiteral("id IN (") + consumersOf(QStringLiteral("NEW.article_id")) +
-                              QLatin1Char(')'))),
-        trigger("job_material_cost_price_update", "UPDATE ON article_costs",
-                changed(kPriceSumColumns, differs),
-                recountOrders(QStringLiteral("id IN (") + consumersOf(QStringLiteral("OLD.article_id")) +
-                              QStringLiteral(" UNION ") + consumersOf(QStringLiteral("NEW.article_id")) +
-                              QLatin1Char(')'))),
-        trigger("job_material_cost_price_delete", "DELETE ON article_costs", {},
-                recountOrders(QStringLiteral("id IN (") + consumersOf(QStringLiteral("OLD.article_id")) +
-                              QLatin1Char(')'))),
-        trigger("job_expenses_insert", "INSERT ON expenses", QStringLiteral("NEW.order_id IS NOT NULL"),
-                recountExpenses(QStringLiteral("id = NEW.order_id"))),
-        trigger("job_expenses_update", "UPDATE ON expenses", changed(kExpenseSumColumns, differs),
-                recountExpenses(QStringLiteral("id IN (OLD.order_id, NEW.order_id)"))),
-        trigger("job_expenses_delete", "DELETE ON expenses", QStringLiteral("OLD.order_id IS NOT NULL"),
-                recountExpenses(QStringLiteral("id = OLD.order_id"))),
+        {"job_material_cost_price_insert",
+         "INSERT ON article_costs",
+         {},
+         kMaterialKind,
+         recountOrders,
+         consumers("NEW.article_id")},
+        {"job_material_cost_price_update", "UPDATE ON article_costs", changed(kPriceSumColumns, differs),
+         kMaterialKind, recountOrders,
+         consumers("OLD.article_id") + QStringLiteral(" UNION ") + consumers("NEW.article_id")},
+        {"job_material_cost_price_delete",
+         "DELETE ON article_costs",
+         {},
+         kMaterialKind,
+         recountOrders,
+         consumers("OLD.article_id")},
+        {"job_expenses_insert", "INSERT ON expenses", QStringLiteral("NEW.order_id IS NOT NULL"),
+         kExpensesKind, recountExpenses, QStringLiteral("SELECT NEW.order_id AS recount_id")},
+        {"job_expenses_update", "UPDATE ON expenses", changed(kExpenseSumColumns, differs), kExpensesKind,
+         recountExpenses, QStringLiteral("SELECT OLD.order_id AS recount_id UNION SELECT NEW.order_id")},
+        {"job_expenses_delete", "DELETE ON expenses", QStringLiteral("OLD.order_id IS NOT NULL"),
+         kExpensesKind, recountExpenses, QStringLiteral("SELECT OLD.order_id AS recount_id")},
     };
-    return drops + creates;
+    QStringList statements;
+    for (const Trigger &t : triggers) {
+        const QString name = QLatin1String(t.name);
+        // Made again when the step runs again, so that a store made before gathering gets it.
+        statements << QStringLiteral("DROP TRIGGER IF EXISTS ") + name;
+        statements << QStringLiteral("CREATE TRIGGER %1 AFTER %2 ").arg(name, QLatin1String(t.event)) +
+                          (t.when.isEmpty() ? QString()
+                                            : QStringLiteral("WHEN ") + t.when + QLatin1Char(' ')) +
+                          QStringLiteral("BEGIN INSERT INTO job_sums_pending (kind, id) SELECT DISTINCT '") +
+                          t.kind + QStringLiteral("', recount_id FROM (") + t.ids +
+                          QStringLiteral(") WHERE recount_id IS NOT NULL AND ") + kSqliteGathering +
+                          QStringLiteral(" ON CONFLICT DO NOTHING; ") +
+                          t.recount(QStringLiteral("id IN (") + t.ids + QStringLiteral(") AND NOT ") +
+                                    kSqliteGathering) +
+                          QStringLiteral("; END");
+    }
+    return statements;
+}
+
+/** PostgreSQL: the statement that notes the ids of the array `touched` under `kind` for the
+ *  transaction's recount, instead of recounting them now. */
+QString gatheredInto(const QString &kind, const char *touched)
+{
+    return QStringLiteral("INSERT INTO job_sums_pending (backend, kind, id) SELECT DISTINCT "
+                          "pg_backend_pid(), '%1', t FROM unnest(%2) t WHERE t IS NOT NULL "
+                          "ON CONFLICT DO NOTHING;\n")
+        .arg(kind, QLatin1String(touched));
 }
 
 /** PostgreSQL: one function per sum. Inserts and deletes come a statement at a time with their rows
@@ -168,7 +234,10 @@ QStringList postgresTriggers()
             "    SELECT array_agg(DISTINCT (SELECT i.quote_id FROM quote_items i WHERE i.id = n.item_id)) "
             "INTO touched FROM old_rows n;\n"
             "  END IF;\n"
-            "  IF touched IS NOT NULL THEN\n"
+            "  IF touched IS NOT NULL AND ") +
+        kPostgresGathering + QStringLiteral(" THEN\n    ") + gatheredInto(kPlannedKind, "touched") +
+        QStringLiteral(
+            "  ELSIF touched IS NOT NULL THEN\n"
             "    PERFORM 1 FROM quotes WHERE id IN (SELECT unnest(touched)) ORDER BY id FOR NO KEY UPDATE;\n"
             "    ") +
         recountQuotes(QStringLiteral("id IN (SELECT unnest(touched))")) +
@@ -209,7 +278,11 @@ QStringList postgresTriggers()
             "WHERE article_id IN (SELECT unnest(prices)) AND kind = 'consume' AND order_id IS NOT NULL;\n"
             "    prices := NULL; -- this writer holds them\n"
             "  END IF;\n"
-            "  IF touched IS NOT NULL THEN\n"
+            "  IF touched IS NOT NULL AND ") +
+        kPostgresGathering + QStringLiteral(" THEN\n    ") + gatheredInto(kMaterialKind, "touched") +
+        QStringLiteral("    ") + gatheredInto(kPriceKind, "prices") +
+        QStringLiteral(
+            "  ELSIF touched IS NOT NULL THEN\n"
             "    IF prices IS NOT NULL THEN\n"
             "      PERFORM 1 FROM article_costs WHERE article_id IN (SELECT unnest(prices)) "
             "ORDER BY article_id FOR SHARE;\n"
@@ -234,7 +307,10 @@ QStringList postgresTriggers()
             "  ELSE\n"
             "    SELECT array_agg(DISTINCT order_id) INTO touched FROM old_rows WHERE order_id IS NOT NULL;\n"
             "  END IF;\n"
-            "  IF touched IS NOT NULL THEN\n"
+            "  IF touched IS NOT NULL AND ") +
+        kPostgresGathering + QStringLiteral(" THEN\n    ") + gatheredInto(kExpensesKind, "touched") +
+        QStringLiteral(
+            "  ELSIF touched IS NOT NULL THEN\n"
             "    PERFORM 1 FROM orders WHERE id IN (SELECT unnest(touched)) ORDER BY id FOR NO KEY UPDATE;\n"
             "    ") +
         recountExpenses(QStringLiteral("id IN (SELECT unnest(touched))")) +
@@ -298,19 +374,105 @@ QStringList postgresTriggers()
     return statements;
 }
 
+/** The gathered ids of one kind, for a recount's condition. */
+QString gathered(const QString &kind, bool postgres)
+{
+    return QStringLiteral("(SELECT id FROM job_sums_pending WHERE ") +
+           (postgres ? QStringLiteral("backend = pg_backend_pid() AND ") : QString()) +
+           QStringLiteral("kind ") + kind + QLatin1Char(')');
+}
+
+QString ofKind(const QString &kind)
+{
+    return QStringLiteral("= '") + kind + QLatin1Char('\'');
+}
+
+/** The recounts of the quotes and orders a transaction gathered, each once. */
+QStringList gatheredRecounts(bool postgres)
+{
+    return {
+        recountQuotes(QStringLiteral("id IN ") + gathered(ofKind(kPlannedKind), postgres)),
+        recountOrders(QStringLiteral("id IN ") + gathered(ofKind(kMaterialKind), postgres)),
+        recountExpenses(QStringLiteral("id IN ") + gathered(ofKind(kExpensesKind), postgres)),
+    };
+}
+
+/** PostgreSQL: the function that ends a gathering transaction. It first takes the locks the triggers
+ *  take (the prices a consumption read, then the quotes and orders, each in one order), then
+ *  recounts, and clears what the transaction gathered. */
+QString gatheredRecountFunction()
+{
+    return QStringLiteral(
+               "CREATE OR REPLACE FUNCTION job_sums_recount_gathered() RETURNS void "
+               "LANGUAGE plpgsql SET search_path FROM CURRENT SET plan_cache_mode = force_custom_plan AS $$\n"
+               "BEGIN\n"
+               "  IF NOT EXISTS (SELECT 1 FROM job_sums_pending WHERE backend = pg_backend_pid()) THEN\n"
+               "    RETURN;\n"
+               "  END IF;\n"
+               "  PERFORM 1 FROM article_costs WHERE article_id IN ") +
+           gathered(ofKind(kPriceKind), true) +
+           QStringLiteral(" ORDER BY article_id FOR SHARE;\n"
+                          "  PERFORM 1 FROM quotes WHERE id IN ") +
+           gathered(ofKind(kPlannedKind), true) +
+           QStringLiteral(" ORDER BY id FOR NO KEY UPDATE;\n"
+                          "  PERFORM 1 FROM orders WHERE id IN ") +
+           gathered(QStringLiteral("IN ('%1', '%2')").arg(kMaterialKind, kExpensesKind), true) +
+           QStringLiteral(" ORDER BY id FOR NO KEY UPDATE;\n  ") +
+           gatheredRecounts(true).join(QStringLiteral(";\n  ")) +
+           QStringLiteral(";\n"
+                          "  DELETE FROM job_sums_pending WHERE backend = pg_backend_pid();\n"
+                          "END $$");
+}
+
+/** What ends a gathering transaction, just before it commits. */
+QStringList endOfGathering(bool postgres)
+{
+    if (postgres)
+        return {QStringLiteral("SELECT job_sums_recount_gathered()")};
+    return gatheredRecounts(false) << QStringLiteral("DELETE FROM job_sums_pending");
+}
+
+const QLatin1String kJobRowTables[] = {QLatin1String("quote_items"), QLatin1String("quote_item_costs"),
+                                       QLatin1String("stock_moves"), QLatin1String("article_costs"),
+                                       QLatin1String("expenses")};
+
 } // namespace
 
 QStringList jobCostSumStatements(const SqlDialect &dialect)
 {
+    const bool postgres = dialect.kind() == SqlDialect::Kind::Postgres;
     QStringList statements{
+        // What a transaction gathers; on PostgreSQL without a log, as nothing in it outlives its
+        // transaction.
+        postgres
+            ? QStringLiteral("CREATE UNLOGGED TABLE IF NOT EXISTS job_sums_pending (backend integer NOT "
+                             "NULL, kind text NOT NULL, id text NOT NULL, PRIMARY KEY (backend, kind, id))")
+            : QStringLiteral("CREATE TABLE IF NOT EXISTS job_sums_pending (kind TEXT NOT NULL, id TEXT NOT "
+                             "NULL, PRIMARY KEY (kind, id)) WITHOUT ROWID"),
         // Only quotes with a costed position and orders with a consumption or an expense have a sum.
         recountQuotes(QStringLiteral("id IN (SELECT i.quote_id FROM quote_items i "
                                      "JOIN quote_item_costs k ON k.item_id = i.id)")),
         recountOrders(QStringLiteral("id IN (SELECT order_id FROM stock_moves WHERE kind = 'consume')")),
         recountExpenses(QStringLiteral("id IN (SELECT order_id FROM expenses)")),
     };
-    statements += dialect.kind() == SqlDialect::Kind::Postgres ? postgresTriggers() : sqliteTriggers();
+    statements += postgres ? postgresTriggers() << gatheredRecountFunction() : sqliteTriggers();
     return statements;
+}
+
+bool countsInJobSums(const QString &table)
+{
+    return std::any_of(std::begin(kJobRowTables), std::end(kJobRowTables),
+                       [&table](QLatin1String name) { return table == name; });
+}
+
+void gatherJobSums(Store &store)
+{
+    const bool postgres = store.dialect().kind() == SqlDialect::Kind::Postgres;
+    if (!store.beforeCommit(QStringLiteral("job sums"), endOfGathering(postgres)))
+        return;
+    store.exec(postgres ? QStringLiteral("SELECT set_config('mirovel.job_sums', 'gather', true)")
+                        : QStringLiteral("INSERT INTO job_sums_pending (kind, id) VALUES ('', '') "
+                                         "ON CONFLICT DO NOTHING"));
 }
 
 } // namespace mirovel::backend

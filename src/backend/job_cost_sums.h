@@ -5,6 +5,7 @@
 namespace mirovel::backend {
 
 class SqlDialect;
+class Store;
 
 /** The statements that make the store keep three sums of every job where they are read, instead of
  *  adding up a company's positions, consumption and expenses at each read of the job profits:
@@ -15,12 +16,23 @@ class SqlDialect;
  *  - orders.linked_expenses: Σ amount over the expenses linked to the order (null when none is).
  *  Triggers on quote_items, quote_item_costs, stock_moves, article_costs and expenses recount the sums of the
  *  quotes and orders a write touches, whichever path wrote it (the row writer, the procedures, a
- *  cascade of a delete), from a fresh reading of their rows. On PostgreSQL they first lock the quote
- *  or order (and the prices a consumption reads), so that of two writers the later one counts the
- *  earlier one's rows. The columns are not declared: no client or generic path reads or writes them.
- *  The statements fill the columns (which must exist) for the rows there are and create the
- *  triggers; they may run again. */
+ *  cascade of a delete, a change made by hand), from a fresh reading of their rows. On PostgreSQL
+ *  they first lock the quote or order (and the prices a consumption reads), so that of two writers
+ *  the later one counts the earlier one's rows. In a transaction that gathers (gatherJobSums) they
+ *  only note the quotes and orders, in the undeclared table job_sums_pending, and each is recounted
+ *  once, with the same locks, just before the transaction commits. The columns are not declared: no
+ *  client or generic path reads or writes them. The statements fill the columns (which must exist)
+ *  for the rows there are and create the triggers; they may run again. */
 QStringList jobCostSumStatements(const SqlDialect &dialect);
+
+/** True for a table whose rows the kept sums count (a write of it may change them). */
+bool countsInJobSums(const QString &table);
+
+/** Makes the rest of the store's open transaction gather: a write of many rows of one quote or order
+ *  (an array of a thousand expenses) recounts it once, at the commit, instead of once per row,
+ *  whose cost grew with the square of the rows. Nothing outside a transaction; asking again in the
+ *  same transaction changes nothing. */
+void gatherJobSums(Store &store);
 
 /** A column a job's sum is kept in (REAL, null when the sum is over no rows). */
 struct KeptJobSum

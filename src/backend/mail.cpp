@@ -1,6 +1,7 @@
 #include "backend/mail.h"
 
 #include "backend/crypto.h"
+#include "backend/email_address.h"
 #include "backend/outbound_http.h"
 #include "backend/settings.h"
 
@@ -36,6 +37,9 @@ QString addressSafe(const QString &address)
     for (QChar c : {QLatin1Char('<'), QLatin1Char('>'), QLatin1Char(','), QLatin1Char(';'), QLatin1Char(' ')})
         if (address.contains(c) || address.isEmpty())
             throw MailError("malformed mail address");
+    // Written as Latin-1 below: any other letter would go out as "?", to another address.
+    if (!isAscii(address))
+        throw MailError("malformed mail address");
     return address;
 }
 

@@ -220,7 +220,8 @@ void operatorFigureIndexes(Store &store)
 
 /** Each quote's planned cost and each order's material cost kept by the store on every write of
  *  their rows (see jobCostSumStatements), so that the job profits read one row per job instead of
- *  every position and consumption of the company. */
+ *  every position and consumption of the company. Run again to replace the triggers of a store made
+ *  before they could gather a transaction's recounts. */
 void jobCostSums(Store &store)
 {
     for (const KeptJobSum &sum : kKeptJobSums) {
@@ -263,6 +264,7 @@ const QList<Migration> &migrations()
         {10, QStringLiteral("indexes for the operator's figures"), operatorFigureIndexes},
         {11, QStringLiteral("each job's planned and material cost kept by the store"), jobCostSums},
         {12, QStringLiteral("stock quantities and money counted within their bounds in sums"), boundedSums},
+        {13, QStringLiteral("a job's kept costs recounted once per transaction that gathers"), jobCostSums},
     };
     return steps;
 }

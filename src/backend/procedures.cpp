@@ -164,6 +164,7 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("dashboard_figures", {"p_company"}, &Procedures::dashboardFigures);
     add("scan_unit", {"p_code", "p_status"}, &Procedures::scanUnit);
     add("move_order", {"p_order", "p_status"}, &Procedures::moveOrder);
+    add("consume_order", {"p_order", "p_moves"}, &Procedures::consumeOrder);
     add("create_purchase_order", {"p_company", "p_supplier"}, &Procedures::createPurchaseOrder);
     add("receive_purchase_order", {"p_po"}, &Procedures::receivePurchaseOrder);
     add("admin_overview", {}, &Procedures::adminOverview);
@@ -336,8 +337,7 @@ Json Procedures::inviteMember(Context &context)
     requireRole(context.caller, companyId, roles::MGR, QStringLiteral("invite_member"));
     const auto email = normalizedEmail(textParam(context.params, "p_email"));
     if (!email)
-        throw ApiError(422, QStringLiteral("email_address_bad"),
-                       QStringLiteral("Unable to validate email address: bad format"));
+        throw ApiError::emailAddressBad();
     const QString role = textParam(context.params, "p_role");
     if (role == QLatin1String("owner") || !roles::fromName(role))
         throw ApiError::checkViolation(QStringLiteral("invitations"),
@@ -433,12 +433,16 @@ Json Procedures::resendInvite(Context &context)
     const QDateTime lastSent = QDateTime::fromString(textOf(invitation["last_sent_at"]), Qt::ISODateWithMs);
     if (lastSent.isValid() && lastSent.secsTo(m_store.now()) < 60)
         throw ApiError::rateLimit();
-    if (!takeTeamMail(companyId, textOf(invitation["email"])))
+    // An invitation stored before addresses were held to ASCII is not mailed (nor counted).
+    const auto email = normalizedEmail(textOf(invitation["email"]));
+    if (!email)
+        throw ApiError::emailAddressBad();
+    if (!takeTeamMail(companyId, *email))
         throw ApiError::rateLimit();
     updateRows(m_store, QStringLiteral("invitations"),
                Json{{"last_sent_at", s(Store::timestampText(m_store.now()))}}, QStringLiteral("id = ?"),
                {inviteId});
-    sendTeamMail(context, companyId, textOf(invitation["email"]), false);
+    sendTeamMail(context, companyId, *email, false);
     return nullptr;
 }
 

@@ -186,6 +186,8 @@ private:
     /** Every unit of an order to a stage in one transaction, then its positions and the order as
      *  after scanUnit. */
     Json moveOrder(Context &context);
+    /** An order's material taken from stock: one consumption move per article, all or none. */
+    Json consumeOrder(Context &context);
     /** Locks the company's order row against another move of its units (PostgreSQL; SQLite has one
      *  writer). */
     void lockOrder(const QString &orderId, const QString &companyId);

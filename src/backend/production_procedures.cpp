@@ -1,8 +1,11 @@
 #include "backend/api_error.h"
 #include "backend/json_text.h"
+#include "backend/permissions.h"
 #include "backend/procedures.h"
 #include "backend/roles.h"
+#include "backend/row_writer.h"
 #include "backend/rows.h"
+#include "backend/schema.h"
 #include "backend/sql_dialect.h"
 #include "backend/store.h"
 #include "engine/order_status.h"
@@ -44,6 +47,10 @@ std::optional<engine::OrderStage> lowestStage(StoreQuery &statuses)
     }
     return lowest;
 }
+
+/** Moves one consumption takes at most: an order's articles are bounded by its positions' bills, and
+ *  the moves are checked and written in one transaction. */
+constexpr std::size_t kMaxConsumedArticles = 20'000;
 
 /** The units of one order, through its items: units.item_id and order_items.order_id are indexed. */
 const QString kUnitsOfOrder = QStringLiteral("item_id IN (SELECT id FROM order_items WHERE order_id = ?)");
@@ -154,6 +161,46 @@ Json Procedures::moveOrder(Context &context)
     const qint64 units = counted.next() ? counted.value(0).toLongLong() : 0;
     const QString orderStatus = deriveOrderStage(orderId);
     return Json{{"order_status", orderStatus.toStdString()}, {"units", units}};
+}
+
+/** consume_order(p_order, p_moves) → {"moves": n}.
+ *
+ *  An order's material taken from stock in one write, however many articles it needs (an array
+ *  insert takes a thousand rows at most). Each move {article_id, qty} becomes a consumption of the
+ *  order, kind "consume" with the order's number as note, checked and inserted as an insert through
+ *  /rest would be, all in one transaction: a refused move (an article of no company of the order's,
+ *  a quantity out of bounds, an article already taken for the order: 409 23505 on
+ *  stock_moves_consume_key) stores none of them. The order is looked up among the caller's companies
+ *  only (404), the caller needs a MAKE role (403). */
+Json Procedures::consumeOrder(Context &context)
+{
+    const QString orderId = requiredParam(context, "p_order");
+    const Json &moves = context.params["p_moves"];
+    if (!moves.is_array())
+        throw ApiError::validationFailed(QStringLiteral("p_moves must be a list of moves"));
+    if (moves.size() > kMaxConsumedArticles)
+        throw ApiError::invalidValue(QStringLiteral("too many rows"));
+    const Json order =
+        memberRow(context.caller, QStringLiteral("orders"), orderId, QStringLiteral("Order not found"));
+    const QString companyId = textOf(order, "company_id");
+    requireRole(context.caller, companyId, roles::MAKE, QStringLiteral("consume_order"));
+
+    Json rows = Json::array();
+    for (const Json &move : moves) {
+        if (!move.is_object() || move.size() != 2 || !move.contains("article_id") || !move.contains("qty"))
+            throw ApiError::validationFailed(QStringLiteral("Each move is {article_id, qty}"));
+        rows.push_back(Json{{"company_id", order["company_id"]},
+                            {"article_id", move["article_id"]},
+                            {"kind", "consume"},
+                            {"qty", move["qty"]},
+                            {"order_id", orderId.toStdString()},
+                            {"note", order["number"]}});
+    }
+    const Permissions permissions(m_store, context.caller);
+    const WriteContext write{m_store, permissions, m_settings, Store::timestampText(m_store.now()),
+                             [](const Json &) {}};
+    RowWriter(write, *Schema::instance().find(QStringLiteral("stock_moves"))).insert(rows);
+    return Json{{"moves", rows.size()}};
 }
 
 } // namespace mirovel::backend

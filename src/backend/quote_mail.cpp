@@ -69,6 +69,9 @@ QString quoteMailRecipient(const Json &value)
     if (!value.is_string())
         throw badQuoteMailParam("p_to", "must be one e-mail address");
     const QString raw = textOf(value);
+    // Letters beyond ASCII would reach the mail as other characters, to somebody else.
+    if (!isAscii(raw))
+        throw ApiError::emailAddressBad();
     // One address only: a comma or a line break would add recipients or headers of the sender's own.
     if (raw.contains(QLatin1Char(',')) || raw.contains(QLatin1Char('\r')) ||
         raw.contains(QLatin1Char('\n')) || !normalizedEmail(raw))

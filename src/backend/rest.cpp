@@ -36,6 +36,20 @@ Json parseBody(const QByteArray &body)
     return value;
 }
 
+/** The rows of an insert: one object, or an array of at most bounds::rowsPerInsert (a longer list
+ *  would hold the store's write turn for as long as its rows take). */
+Json insertedRows(const QByteArray &body)
+{
+    Json rows = parseBody(body);
+    if (rows.is_object())
+        return Json::array({std::move(rows)});
+    if (!rows.is_array())
+        throw ApiError::invalidValue(QStringLiteral("Expected a row object or an array of rows"));
+    if (qsizetype(rows.size()) > bounds::rowsPerInsert)
+        throw ApiError::invalidValue(QStringLiteral("too many rows"));
+    return rows;
+}
+
 /** Reads the written rows back by key, in the order they were written. */
 Json representation(Store &store, RowReader &reader, const SelectNode &select, const QList<Json> &keys)
 {
@@ -113,17 +127,18 @@ Response Rest::handle(const Request &request, const Caller &caller)
                                [&notifications](const Json &row) { notifications.append(row); }};
     RowWriter writer(context, *table);
 
+    // An insert is read and measured before the transaction: a refused one never waits for the
+    // write turn.
+    Json inserted;
+    if (request.method == "POST") {
+        permissions.requireTable(*table, Permissions::Operation::Insert);
+        inserted = insertedRows(request.body);
+    }
     const Response response = m_store.transaction([&]() -> Response {
         if (request.method == "POST") {
-            permissions.requireTable(*table, Permissions::Operation::Insert);
-            Json body = parseBody(request.body);
-            if (body.is_object())
-                body = Json::array({std::move(body)});
-            if (!body.is_array())
-                throw ApiError::invalidValue(QStringLiteral("Expected a row object or an array of rows"));
             const QList<Json> keys = prefer.contains("resolution=merge-duplicates")
-                                         ? writer.upsert(body, query.onConflict)
-                                         : writer.insert(body);
+                                         ? writer.upsert(inserted, query.onConflict)
+                                         : writer.insert(inserted);
             if (!wantRows)
                 return Response::empty(201);
             return rowsResponse(201, representation(m_store, reader, query.select, keys), single);

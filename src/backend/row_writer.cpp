@@ -2,6 +2,7 @@
 
 #include "backend/api_error.h"
 #include "backend/crypto.h"
+#include "backend/job_cost_sums.h"
 #include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/request_deadline.h"
@@ -92,11 +93,10 @@ QString RowWriter::resolveCompany(const Json &object)
             const Table *parent = Schema::instance().find(column.reference->table);
             if (!parent || !parent->companyScoped)
                 continue;
-            const Json row = selectRowBy(m_context.store, parent->name, column.reference->column,
-                                         object[key(column.name)]);
+            const auto found = referencedCompany(*parent, column.reference->column, object[key(column.name)]);
             // A parent in a company the caller is not in is as absent as a missing one.
-            if (!row.is_null() && m_context.permissions.roleIn(textOf(row["company_id"]))) {
-                companyId = textOf(row["company_id"]);
+            if (found && m_context.permissions.roleIn(*found)) {
+                companyId = *found;
                 break;
             }
         }
@@ -107,6 +107,23 @@ QString RowWriter::resolveCompany(const Json &object)
         throw ApiError::permissionDenied(m_table.name);
     if (m_context.permissions.isSuspended(companyId))
         throw ApiError::companySuspended();
+    return companyId;
+}
+
+std::optional<QString> RowWriter::referencedCompany(const Table &target, const QString &column,
+                                                    const Json &value) const
+{
+    // The rows of one request name the same few parents (a thousand payments of one invoice): each
+    // is read once. A row's company never changes, and the store's own reference keeps it there.
+    const QString cacheKey =
+        target.name + QLatin1Char('\n') + column + QLatin1Char('\n') + QString::fromStdString(value.dump());
+    if (const auto cached = m_referenced.constFind(cacheKey); cached != m_referenced.constEnd())
+        return *cached;
+    const Json found = selectRowBy(m_context.store, target.name, column, value);
+    if (found.is_null())
+        return std::nullopt;
+    const QString companyId = target.companyScoped ? textOf(found["company_id"]) : QString();
+    m_referenced.insert(cacheKey, companyId);
     return companyId;
 }
 
@@ -141,9 +158,9 @@ void RowWriter::checkReferences(const Json &row, const Json *old) const
         if (value.is_null() || (old && (*old)[key(column.name)] == value))
             continue;
         const Table *target = Schema::instance().find(column.reference->table);
-        const Json found = selectRowBy(m_context.store, target->name, column.reference->column, value);
+        const auto found = referencedCompany(*target, column.reference->column, value);
         // A row of another company is as absent as a missing one: its existence is not told.
-        if (found.is_null() || (target->companyScoped && found["company_id"] != row["company_id"]))
+        if (!found || (target->companyScoped && *found != textOf(row["company_id"])))
             throw ApiError::foreignKey(m_table.name, foreignKeyName(m_table, column));
     }
 }
@@ -248,7 +265,13 @@ Json RowWriter::insertOne(const Json &object)
     checkReferences(row, nullptr);
     insertRow(m_context.store, m_table.name, row);
     table_rules::afterWrite(m_context, m_table, table_rules::Write::Insert, Json(), row);
-    return keyOf(row);
+    return row;
+}
+
+void RowWriter::gatherRecounts() const
+{
+    if (countsInJobSums(m_table.name))
+        gatherJobSums(m_context.store);
 }
 
 Json RowWriter::updateOne(const Json &old, const Json &patch)
@@ -311,9 +334,14 @@ QList<Json> RowWriter::targets(const QList<Filter> &filters)
 
 QList<Json> RowWriter::insert(const Json &rows)
 {
-    QList<Json> keys;
+    gatherRecounts();
+    QList<Json> inserted;
     for (const Json &object : rows)
-        keys.append(insertOne(object));
+        inserted.append(insertOne(object));
+    table_rules::afterInserts(m_context, m_table, inserted);
+    QList<Json> keys;
+    for (const Json &row : std::as_const(inserted))
+        keys.append(keyOf(row));
     return keys;
 }
 
@@ -338,7 +366,9 @@ QList<Json> RowWriter::upsert(const Json &rows, const QList<const Column *> &con
             QStringLiteral("42P10"),
             QStringLiteral("there is no unique constraint matching the on_conflict columns"));
 
+    gatherRecounts();
     QList<Json> keys;
+    QList<Json> inserted;
     for (const Json &object : rows) {
         if (!object.is_object())
             throw ApiError::invalidValue(QStringLiteral("a row must be a JSON object"));
@@ -379,7 +409,8 @@ QList<Json> RowWriter::upsert(const Json &rows, const QList<const Column *> &con
                 existing = Json();
         }
         if (existing.is_null()) {
-            keys.append(insertOne(object));
+            inserted.append(insertOne(object));
+            keys.append(keyOf(inserted.last()));
             continue;
         }
         // An upsert that updates is checked as an update of a row the caller can reach.
@@ -398,6 +429,7 @@ QList<Json> RowWriter::upsert(const Json &rows, const QList<const Column *> &con
             throw ApiError::permissionDenied(m_table.name);
         keys.append(updateOne(existing, patch));
     }
+    table_rules::afterInserts(m_context, m_table, inserted);
     return keys;
 }
 
@@ -410,6 +442,7 @@ QList<Json> RowWriter::update(const Json &patch, const QList<Filter> &filters)
     const QList<Json> rows = targets(filters);
     if (rows.isEmpty())
         throw ApiError::notFound(QStringLiteral("No row matches the update"));
+    gatherRecounts();
     QList<Json> keys;
     for (const Json &old : rows)
         keys.append(updateOne(old, sent));
@@ -438,6 +471,7 @@ QList<Json> RowWriter::remove(const QList<Filter> &filters,
     }
     if (beforeDeletion)
         beforeDeletion(keys);
+    gatherRecounts();
     for (const Json &old : rows) {
         QVariantList binds;
         const QString where = keyCondition(old, binds);

@@ -4,6 +4,9 @@
 #include "backend/table_rules.h"
 #include "engine/json.h"
 
+#include <QHash>
+#include <optional>
+
 namespace mirovel::backend {
 
 /** Inserts, upserts, updates and deletes rows of one table under the caller's rights; one request, one
@@ -30,10 +33,17 @@ public:
 private:
     Json clientColumns(const Json &object) const;
     QString resolveCompany(const Json &object);
+    /** Inserts one row; answers it as stored. */
     Json insertOne(const Json &object);
+    /** Makes the rest of the request recount the kept job sums once, when the table counts in them. */
+    void gatherRecounts() const;
     Json updateOne(const Json &old, const Json &patch);
     void validate(const Json &row) const;
     void checkReferences(const Json &row, const Json *old) const;
+    /** The company of the row of `target` whose `column` holds `value` ("" for a table without
+     *  companies); nothing when there is none. */
+    std::optional<QString> referencedCompany(const Table &target, const QString &column,
+                                             const Json &value) const;
     void checkStillReferenced(const Json &old) const;
     void requireWritable(const Json &old, const Json &patch) const;
     QList<Json> targets(const QList<Filter> &filters);
@@ -42,6 +52,7 @@ private:
 
     const WriteContext &m_context;
     const Table &m_table;
+    mutable QHash<QString, QString> m_referenced; // found parents' companies, by table, column and value
 };
 
 } // namespace mirovel::backend

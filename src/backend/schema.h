@@ -35,6 +35,7 @@ inline constexpr qsizetype stored = 2 * 1024 * 1024; // a stored JSON value such
 inline constexpr qsizetype image = 2'800'000;        // base64 image data: 2 MiB of picture
 inline constexpr double money = 1e9;                 // every price, amount and cost, either sign
 inline constexpr double stock = 1e6;                 // every stock quantity (moves, purchase lines, offcuts)
+inline constexpr qsizetype rowsPerInsert = 1'000;    // rows of one array insert (longer lists go in runs)
 } // namespace bounds
 
 /** The number of characters of a text as its bound counts them (a surrogate pair is one). */

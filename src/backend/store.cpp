@@ -372,7 +372,7 @@ void Store::commit()
         // Sent with the commit, never for a change rolled back.
         if (m_accessWritten)
             notify(accessChannel(), QString());
-        exec(QStringLiteral("COMMIT"));
+        execAll(m_beforeCommit + QStringList{QStringLiteral("COMMIT")});
     } else
         exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth - 1));
     --m_depth;
@@ -407,8 +407,19 @@ void Store::noteWrite(const QString &sql)
     }
 }
 
+bool Store::beforeCommit(const QString &key, const QStringList &statements)
+{
+    if (m_depth == 0 || m_beforeCommitKeys.contains(key))
+        return false;
+    m_beforeCommitKeys.append(key);
+    m_beforeCommit += statements;
+    return true;
+}
+
 void Store::endTransaction()
 {
+    m_beforeCommitKeys.clear();
+    m_beforeCommit.clear();
     if (m_accessWritten) {
         m_accessWritten = false;
         ++s_accessGeneration;

@@ -113,6 +113,11 @@ public:
         return finishBegun(work);
     }
 
+    /** Statements run once just before the outermost open transaction commits, after all of its work
+     *  (on PostgreSQL in the commit's own round trip); never when it rolls back. Registered under a
+     *  key: asking again with the same key within one transaction adds nothing and answers false. */
+    bool beforeCommit(const QString &key, const QStringList &statements);
+
     /** Runs work in a transaction as transaction() does, unless it would first wait for another
      *  connection of the process to end its write (a SQLite file's write turn is taken): then it runs
      *  nothing and answers false. For bookkeeping that may as well be written a little later. */
@@ -196,7 +201,9 @@ private:
     QString m_connectionName;
     int m_depth = 0;
     QString m_databaseKey;
-    bool m_accessWritten = false; // a write of the open transaction changes accessGeneration() at its end
+    bool m_accessWritten = false;   // a write of the open transaction changes accessGeneration() at its end
+    QStringList m_beforeCommitKeys; // of the open transaction
+    QStringList m_beforeCommit;
     std::function<QDateTime()> m_clock;
     // Idle prepared statements by text; a text may have several when one runs inside another's rows.
     QHash<QString, QList<QSqlQuery>> m_prepared;

@@ -9,6 +9,7 @@
 #include "backend/rows.h"
 #include "backend/schema.h"
 #include "backend/settings.h"
+#include "backend/sql_dialect.h"
 #include "backend/store.h"
 #include "engine/invoice_money.h"
 #include "engine/order_status.h"
@@ -17,6 +18,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
@@ -63,6 +65,20 @@ Json rowOfCompany(const WriteContext &context, const QString &table, const QStri
                   const QString &companyId)
 {
     return selectRow(context.store, table, QStringLiteral("id = ? AND company_id = ?"), {id, companyId})
+        .value_or(Json());
+}
+
+/** rowOfCompany, the row locked in the same statement against other writers until the transaction ends
+ *  (on PostgreSQL; SQLite's write transaction already excludes them): what it answers is the row as the
+ *  last writer before left it. Another company's row is neither locked nor read. */
+Json lockedRowOfCompany(const WriteContext &context, const QString &table, const QString &id,
+                        const QString &companyId)
+{
+    const bool postgres = context.store.dialect().kind() == SqlDialect::Kind::Postgres;
+    return selectRow(context.store, table,
+                     QStringLiteral("id = ? AND company_id = ?") +
+                         (postgres ? QStringLiteral(" FOR UPDATE") : QString()),
+                     {id, companyId})
         .value_or(Json());
 }
 
@@ -192,8 +208,7 @@ ApiError purchaseOrderClosed()
  *  order, null when it is none of the company's. */
 Json lockPurchaseOrder(const WriteContext &context, const QString &poId, const QString &companyId)
 {
-    lockCompanyRow(context.store, QStringLiteral("purchase_orders"), poId, companyId);
-    return rowOfCompany(context, QStringLiteral("purchase_orders"), poId, companyId);
+    return lockedRowOfCompany(context, QStringLiteral("purchase_orders"), poId, companyId);
 }
 
 void checkPurchaseOrderOpen(const WriteContext &context, const QString &poId, const QString &companyId)
@@ -219,20 +234,20 @@ void checkReceipt(const WriteContext &context, const Json &move)
     const auto status = purchaseStatusOf(order);
     if (!status || !engine::takesGoods(*status))
         throw purchaseOrderClosed();
-    const Json articleId = move["article_id"];
     // Stored quantities count within their bound, so rows written before it cannot overflow the sums.
-    double ordered = 0;
-    for (const Json &line : selectRowsBy(context.store, QStringLiteral("purchase_order_lines"),
-                                         QStringLiteral("po_id"), poId.toStdString())) {
-        if (line["article_id"] == articleId)
-            ordered += boundedValue(number(line["qty"]), bounds::stock);
-    }
-    double received = boundedValue(number(move["qty"]), bounds::stock);
-    for (const Json &earlier : selectRowsBy(context.store, QStringLiteral("stock_moves"),
-                                            QStringLiteral("po_id"), poId.toStdString())) {
-        if (earlier["article_id"] == articleId && textOf(earlier, "kind") == QLatin1String("purchase"))
-            received += boundedValue(number(earlier["qty"]), bounds::stock);
-    }
+    // Summed by the store, not read row by row: each of a thousand moves of one order in one request
+    // is checked against the moves before it at the cost of one sum.
+    const auto stockSum = [&](const char *table, const char *where) {
+        StoreQuery sum = context.store.exec(
+            QStringLiteral("SELECT SUM(") + boundedSql(QStringLiteral("qty"), bounds::stock) +
+                QStringLiteral(") FROM %1 WHERE po_id = ? AND article_id = ?%2")
+                    .arg(QLatin1String(table), QLatin1String(where)),
+            {poId, textOf(move, "article_id")});
+        return sum.next() ? sum.value(0).toDouble() : 0.0;
+    };
+    const double ordered = stockSum("purchase_order_lines", "");
+    const double received =
+        boundedValue(number(move["qty"]), bounds::stock) + stockSum("stock_moves", " AND kind = 'purchase'");
     // A thousandth of a unit absorbs the binary remainders of decimal quantities.
     if (received > ordered + 1e-3)
         throw ApiError::conflict(QStringLiteral("over_receipt"),
@@ -282,13 +297,13 @@ void recomputeInvoice(const WriteContext &context, const QString &invoiceId)
         selectRowBy(context.store, QStringLiteral("invoices"), QStringLiteral("id"), invoiceId.toStdString());
     if (invoice.is_null())
         return;
-    double paid = 0;
-    for (const Json &payment : selectRowsBy(context.store, QStringLiteral("payments"),
-                                            QStringLiteral("invoice_id"), invoiceId.toStdString())) {
-        const double amount = number(payment["amount"]);
-        paid += textOf(payment, "kind") == QLatin1String("refund") ? -std::abs(amount) : amount;
-    }
-    paid = engine::round2(paid);
+    // Summed by the store: an invoice of many payments is not read row by row.
+    StoreQuery sum = context.store.exec(
+        QStringLiteral(
+            "SELECT SUM(CASE WHEN kind = 'refund' THEN -ABS(amount) ELSE amount END) FROM payments "
+            "WHERE invoice_id = ?"),
+        {invoiceId});
+    const double paid = engine::round2(sum.next() ? sum.value(0).toDouble() : 0.0);
     Json changes{{"paid", paid}, {"updated_at", context.now.toStdString()}};
     if (textOf(invoice, "status") != QLatin1String("cancelled")) {
         const double total = number(invoice["total"]);
@@ -432,13 +447,11 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
                                  .toStdString();
         }
         // The invoice row is locked before it is read: two payments at once then sum each other's
-        // amounts in afterWrite, and a cancellation committed meanwhile is seen here (SQLite's write
+        // amounts in afterInserts, and a cancellation committed meanwhile is seen here (SQLite's write
         // transaction already excludes every other writer). Another company's invoice is neither
         // locked nor read: the reference check refuses it as a missing one.
-        const QString invoiceId = textOf(row, "invoice_id");
-        lockCompanyRow(context.store, QStringLiteral("invoices"), invoiceId, textOf(row, "company_id"));
-        const Json invoice =
-            rowOfCompany(context, QStringLiteral("invoices"), invoiceId, textOf(row, "company_id"));
+        const Json invoice = lockedRowOfCompany(context, QStringLiteral("invoices"),
+                                                textOf(row, "invoice_id"), textOf(row, "company_id"));
         if (!invoice.is_null()) {
             if (textOf(invoice, "status") == QLatin1String("cancelled"))
                 throw ApiError::conflict(QStringLiteral("invoice_cancelled"),
@@ -550,20 +563,45 @@ void beforeDelete(const WriteContext &context, const Table &table, const Json &o
 void afterWrite(const WriteContext &context, const Table &table, Write write, const Json &old,
                 const Json &row)
 {
+    // Inserts are logged together once all of a request's rows are in (afterInserts).
     if (const char *entity = entityOf(table)) {
-        if (write == Write::Insert)
-            logActivity(context, entity, "created", row);
-        else if (write == Write::Delete)
+        if (write == Write::Delete)
             logActivity(context, entity, "deleted", old);
         else if ((is(table, "quotes") || is(table, "orders")) && old["status"] != row["status"])
             logActivity(context, entity, "updated", row);
     }
-    if (is(table, "payments") && write == Write::Insert)
-        recomputeInvoice(context, textOf(row, "invoice_id"));
     if (is(table, "visits") && write != Write::Delete &&
         textOf(row, "kind") == QLatin1String("measurement") && !isNull(row, "sent_at") &&
         (write == Write::Insert || isNull(old, "sent_at")))
         notifyMeasurementSent(context, row);
+}
+
+void afterInserts(const WriteContext &context, const Table &table, const QList<Json> &rows)
+{
+    if (const char *entity = entityOf(table)) {
+        // One entry per row, as written; in one statement per company instead of one per row.
+        QStringList companies;
+        QHash<QString, QStringList> created;
+        for (const Json &row : rows) {
+            const QString companyId = textOf(row, "company_id");
+            if (!created.contains(companyId))
+                companies.append(companyId);
+            created[companyId].append(textOf(row, "id"));
+        }
+        for (const QString &companyId : std::as_const(companies))
+            logActivities(context.store, context.permissions.caller(), companyId, entity, "created",
+                          created.value(companyId));
+    }
+    if (!is(table, "payments"))
+        return;
+    QStringList invoices;
+    for (const Json &row : rows) {
+        const QString invoiceId = textOf(row, "invoice_id");
+        if (!invoices.contains(invoiceId))
+            invoices.append(invoiceId);
+    }
+    for (const QString &invoiceId : std::as_const(invoices))
+        recomputeInvoice(context, invoiceId);
 }
 
 void outgoing(const Table &table, Json &row, const Permissions &permissions)

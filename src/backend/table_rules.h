@@ -2,6 +2,7 @@
 
 #include "engine/json.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -35,9 +36,13 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row);
 void beforeUpdate(const WriteContext &context, const Table &table, const Json &old, Json &row,
                   const Json &patch);
 void beforeDelete(const WriteContext &context, const Table &table, const Json &old);
-/** After the write, in the same transaction: activity, notifications, derived totals. */
+/** After the write, in the same transaction: activity (of updates and deletes), notifications. */
 void afterWrite(const WriteContext &context, const Table &table, Write write, const Json &old,
                 const Json &row);
+/** After the last row of one request's inserts (`rows`, as stored): their activity entries, and the
+ *  totals they add to, each counted once over all of its rows (an invoice's paid sum and status), not
+ *  once per row. */
+void afterInserts(const WriteContext &context, const Table &table, const QList<Json> &rows);
 /** A row on its way out to the caller: costs and other users' private columns left out. */
 void outgoing(const Table &table, Json &row, const Permissions &permissions);
 /** Refuses (403 42501) a filter, order or or=(…) term naming a column the caller cannot read in the rows

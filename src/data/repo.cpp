@@ -1,6 +1,7 @@
 #include "data/repo.h"
 
 #include "backend/crypto.h"
+#include "backend/schema.h"
 #include "client/client.h"
 #include "client/wire.h"
 #include "data/cache_writes.h"
@@ -85,12 +86,16 @@ QCoro::Task<Json> Repo::insert(QString table, Json values)
 QCoro::Task<void> Repo::insertAll(QString table, Json rows)
 {
     const InFlight inFlight(m_inFlight);
-    Json stampedRows = Json::array();
-    for (Json &row : rows)
-        stampedRows.push_back(stamped(std::move(row)));
-    client::Query query = m_client.from(table);
-    query.minimal();
-    co_await query.insert(stampedRows);
+    Json run = Json::array();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        run.push_back(stamped(std::move(rows[i])));
+        if (qsizetype(run.size()) < backend::bounds::rowsPerInsert && i + 1 < rows.size())
+            continue;
+        client::Query query = m_client.from(table);
+        query.minimal();
+        co_await query.insert(run);
+        run = Json::array();
+    }
 }
 
 QCoro::Task<void> Repo::update(QString table, QString id, Json values)

@@ -131,8 +131,10 @@ public:
     QCoro::Task<Json> everyRow(QString table, RowsQuery query);
     /** Inserts with this company's id (replacing any given) and answers the stored row. */
     QCoro::Task<Json> insert(QString table, Json values);
-    /** Inserts an array of rows, each with this company's id, in one request: the service stores
-     *  them all or none (a refused row refuses the whole array). */
+    /** Inserts an array of rows, each with this company's id, in runs of as many as the service takes
+     *  in one request (a thousand), one after the other: each run is stored whole or refused whole,
+     *  and a refused run stops the rest, the runs before it staying stored. A list that must be
+     *  stored whole whatever its length goes through a procedure instead. Nothing is sent for none. */
     QCoro::Task<void> insertAll(QString table, Json rows);
     QCoro::Task<void> update(QString table, QString id, Json values);
     /** Inserts, or replaces the row with the same key, with this company's id. */

@@ -41,12 +41,15 @@ protected:
     /** `count` customers of the company named C0, C1, … with notes of `noteLength` a's. */
     void addNotedCustomers(int count, int noteLength)
     {
-        Json rows = Json::array();
-        for (int i = 0; i < count; ++i)
-            rows.push_back(Json{{"company_id", company.toStdString()},
-                                {"name", "C" + std::to_string(i)},
-                                {"notes", std::string(size_t(noteLength), 'a')}});
-        ASSERT_EQ(call("POST", QStringLiteral("/rest/v1/customers"), rows, owner.accessToken).status, 201);
+        // One write takes at most 1,000 rows.
+        for (int first = 0; first < count; first += 1000) {
+            Json rows = Json::array();
+            for (int i = first; i < std::min(count, first + 1000); ++i)
+                rows.push_back(Json{{"company_id", company.toStdString()},
+                                    {"name", "C" + std::to_string(i)},
+                                    {"notes", std::string(size_t(noteLength), 'a')}});
+            ASSERT_EQ(call("POST", QStringLiteral("/rest/v1/customers"), rows, owner.accessToken).status, 201);
+        }
     }
 
     /** A search of 20 ilike terms over the notes, each a run of `run` a's and a b anywhere: every term

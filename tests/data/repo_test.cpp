@@ -5,6 +5,7 @@
 #include <QThread>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace mirovel::data::test {
 namespace {
@@ -398,6 +399,50 @@ TEST_F(RepoTest, MembershipsAndAccount)
 {
     EXPECT_THROW(mirovel::test::waitFor(repo->removeMember(*repo->userId())), client::BackendError);
     mirovel::test::waitFor(repo->deleteMyAccount());
+}
+
+TEST_F(RepoTest, ALongListGoesInRunsTheServiceTakesEachWholeOrNotAtAll)
+{
+    const auto expenses = [](int count, int refusedAt) {
+        Json rows = Json::array();
+        for (int i = 0; i < count; ++i) {
+            Json row{{"category", "materials"}, {"amount", 1.25}, {"spent_at", "2026-03-07"}};
+            if (i == refusedAt)
+                row.erase("category"); // a row the service refuses
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    };
+    const auto stored = [this] {
+        client::Query query = client.from(QStringLiteral("expenses"));
+        query.eq(QStringLiteral("company_id"), companyId.toStdString());
+        return mirovel::test::waitFor(query.count());
+    };
+    const auto runs = [this] {
+        std::vector<std::size_t> sizes;
+        for (const backend::Request &request : faulty.requests())
+            if (request.method == "POST" && request.path.endsWith(QLatin1String("/expenses")))
+                sizes.push_back(Json::parse(request.body.toStdString()).size());
+        return sizes;
+    };
+
+    faulty.clearRequests();
+    mirovel::test::waitFor(repo->insertAll(QStringLiteral("expenses"), expenses(2345, -1)));
+    EXPECT_EQ(runs(), (std::vector<std::size_t>{1000, 1000, 345}));
+    EXPECT_EQ(stored(), 2345);
+
+    // The second run is refused whole: the first stays, the third is not sent.
+    faulty.clearRequests();
+    EXPECT_THROW(mirovel::test::waitFor(repo->insertAll(QStringLiteral("expenses"), expenses(2500, 1500))),
+                 client::BackendError);
+    EXPECT_EQ(runs(), (std::vector<std::size_t>{1000, 1000}));
+    EXPECT_EQ(stored(), 2345 + 1000);
+
+    // Exactly one run's worth is one request; nothing is no request.
+    faulty.clearRequests();
+    mirovel::test::waitFor(repo->insertAll(QStringLiteral("expenses"), expenses(1000, -1)));
+    mirovel::test::waitFor(repo->insertAll(QStringLiteral("expenses"), Json::array()));
+    EXPECT_EQ(runs(), (std::vector<std::size_t>{1000}));
 }
 
 } // namespace

@@ -427,10 +427,10 @@ QCoro::Task<> OrderPage::consume()
     data::Repo *repo = &m_repo;
     const QString orderId = m_orderId;
     const Need need = orderNeed(m_items, *m_catalog);
-    const Json rows = consumeRows(need, orderId, m_order->number);
+    const Json params{{"p_order", orderId.toStdString()}, {"p_moves", consumeMoves(need)}};
     const QString table = QStringLiteral("stock_moves");
     const data::Repo::RowsQuery takenQuery = consumedQuery(orderId);
-    const shared::ActionWork work = [self, repo, table, takenQuery, rows,
+    const shared::ActionWork work = [self, repo, table, takenQuery, params,
                                      need](shared::ActionScope &scope) -> QCoro::Task<> {
         const auto alreadyTaken = [&scope] {
             shared::showMToast(scope.page(), texts::alreadyTaken(l10n::currentS()), true);
@@ -439,12 +439,13 @@ QCoro::Task<> OrderPage::consume()
         const Json taken = co_await scope.wait(repo->rows(table, takenQuery));
         if (taken.is_array() && !taken.empty())
             alreadyTaken();
-        // All articles in one request: the service stores them whole or refuses them whole, and its
-        // key on (order, article) refuses a second or concurrent consumption.
+        // All articles in one call, however many: the service stores them whole or refuses them whole,
+        // and its key on (order, article) refuses a second or concurrent consumption.
         bool duplicate = false;
         if (!need.empty()) {
             try {
-                co_await scope.wait(repo->insertAll(table, rows));
+                const QString procedure = QStringLiteral("consume_order");
+                co_await scope.wait(repo->rpc(procedure, params));
             } catch (const std::exception &error) {
                 if (!isDuplicate(error))
                     throw;

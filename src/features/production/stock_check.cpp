@@ -48,16 +48,13 @@ std::vector<Shortage> shortagesOf(const Need &need, const std::map<std::string, 
     return shortages;
 }
 
-Json consumeRows(const Need &need, const QString &orderId, const QString &orderNumber)
+Json consumeMoves(const Need &need)
 {
-    Json rows = Json::array();
+    Json moves = Json::array();
     for (const auto &[articleId, quantity] : need)
-        rows.push_back(Json{{"article_id", articleId.toStdString()},
-                            {"kind", "consume"},
-                            {"qty", -std::round(quantity * 1000.0) / 1000.0},
-                            {"order_id", orderId.toStdString()},
-                            {"note", orderNumber.toStdString()}});
-    return rows;
+        moves.push_back(
+            Json{{"article_id", articleId.toStdString()}, {"qty", -std::round(quantity * 1000.0) / 1000.0}});
+    return moves;
 }
 
 QString bannerText(const l10n::S &s, const std::vector<Shortage> &shortages)

@@ -42,9 +42,9 @@ Need orderNeed(const std::vector<data::OrderItem> &items, const catalog::Catalog
 std::vector<Shortage> shortagesOf(const Need &need, const std::map<std::string, double> &onHand,
                                   const catalog::Catalog &catalog);
 
-/** The "consume" moves of an order's need, one per article, all sent in one request: the quantity
- *  is minus the need rounded to three decimals, the note the order's number. */
-Json consumeRows(const Need &need, const QString &orderId, const QString &orderNumber);
+/** The moves of an order's need as consume_order takes them, one {article_id, qty} per article, all
+ *  sent in one call: the quantity is minus the need rounded to three decimals. */
+Json consumeMoves(const Need &need);
 
 /** The shortage banner: the count and the names of the first three, "…" after them when more. */
 QString bannerText(const l10n::S &s, const std::vector<Shortage> &shortages);

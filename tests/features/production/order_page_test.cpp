@@ -296,7 +296,7 @@ TEST_F(OrderPageTest, TwoPagesTakingTheMaterialAtOnceStoreOneSet)
     second->show();
     ASSERT_TRUE(waitUntil([second] { return second->order().has_value(); }));
     settle(first);
-    m_net.delayNext(std::chrono::milliseconds(300), 1, QStringLiteral("stock_moves"));
+    m_net.delayNext(std::chrono::milliseconds(300), 1, QStringLiteral("consume_order"));
     first->consume();
     second->consume();
     settle(first);

@@ -72,20 +72,11 @@ TEST(StockCheckTest, ShortagesAllowForRoundingAndLeaveOutOtherArticles)
     EXPECT_EQ(shortageQuantity(2.999, en), "3");
 }
 
-TEST(StockCheckTest, ConsumptionRowsTakeEachArticleOnceRoundedToThreeDecimals)
+TEST(StockCheckTest, ConsumptionMovesTakeEachArticleOnceRoundedToThreeDecimals)
 {
-    const Json rows =
-        consumeRows(Need{{"a1", 1.23456}, {"a2", 2.0}}, QStringLiteral("o1"), QStringLiteral("2026-0007"));
-    EXPECT_EQ(rows, (Json::array({{{"article_id", "a1"},
-                                   {"kind", "consume"},
-                                   {"qty", -1.235},
-                                   {"order_id", "o1"},
-                                   {"note", "2026-0007"}},
-                                  {{"article_id", "a2"},
-                                   {"kind", "consume"},
-                                   {"qty", -2.0},
-                                   {"order_id", "o1"},
-                                   {"note", "2026-0007"}}})));
+    const Json moves = consumeMoves(Need{{"a1", 1.23456}, {"a2", 2.0}});
+    EXPECT_EQ(moves, (Json::array(
+                         {{{"article_id", "a1"}, {"qty", -1.235}}, {{"article_id", "a2"}, {"qty", -2.0}}})));
 }
 
 TEST(StockCheckTest, TheBannerNamesTheFirstThree)
