@@ -69,6 +69,7 @@
 #include "shared/m_segmented.h"
 #include "shared/page.h"
 #include "shared/page_cover.h"
+#include "shared/save_file_io.h"
 #include "shared/text_fit.h"
 #include "shared/update_banner.h"
 #include "shared/window_thumb.h"
@@ -79,6 +80,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -1515,6 +1517,20 @@ QCoro::Task<> visitProduction(ShotsRun &run, QWidget *window)
         co_await everyLook(run, window, QStringLiteral("order-shortage"), shortage);
         closeDialogs();
         co_await settle();
+        // "Print cutting list" shows the list in the PDF preview with its actions.
+        co_await positions();
+        click(window, "orderCutList");
+        co_await until([window] { return find<shared::PdfPreviewWindow>(window, "pdfPreview") != nullptr; });
+        if (QPointer<shared::PdfPreviewWindow> preview =
+                find<shared::PdfPreviewWindow>(window, "pdfPreview")) {
+            preview->resize(1200, 800);
+            co_await everyLook(run, preview, QStringLiteral("order-cut-list-preview"));
+            if (preview) {
+                const QString folder = QFileInfo(preview->filePath()).absolutePath();
+                delete preview;
+                QDir(folder).removeRecursively();
+            }
+        }
         root.closeOrder();
         root.goTo(features::shell::Module::dashboard);
     } catch (const std::exception &error) {

@@ -5,6 +5,7 @@
 #include "backend/email_address.h"
 #include "backend/json_text.h"
 #include "backend/notifier.h"
+#include "backend/operator_commands.h"
 #include "backend/procedure_params.h"
 #include "backend/procedures.h"
 #include "backend/realtime.h"
@@ -320,6 +321,14 @@ Json Procedures::adminSendPush(Context &context)
                                 Json::object());
     logSentMessage(context, "push", title, audience, order.size());
     return Json{{"recipients", order.size()}};
+}
+
+Json Procedures::adminSuppressEmail(Context &context)
+{
+    requireOperator(context);
+    suppressEmail(m_store, context.caller, textParam(context.params, "p_email"),
+                  textParam(context.params, "p_reason"));
+    return nullptr;
 }
 
 void Procedures::logSentMessage(const Context &context, const char *channel, const QString &subject,

@@ -113,8 +113,7 @@ void Notifier::publish()
     const QList<Json> rows = std::exchange(m_pending, {});
     if (!m_realtime)
         return;
-    for (const Json &row : rows)
-        m_realtime->notifyInserted(row);
+    m_realtime->notifyCommitted(rows);
 }
 
 } // namespace mirovel::backend

@@ -55,7 +55,7 @@ void declareOperatorTables(Schema &schema)
         texts(t, {"company_id", "user_id", "email"});
         t.text(QStringLiteral("entity"))
             .req()
-            .among({"quote", "order", "invoice", "customer", "payment", "user", "company"});
+            .among({"quote", "order", "invoice", "customer", "payment", "user", "company", "suppression"});
         t.text(QStringLiteral("action")).req().among({"created", "updated", "deleted", "sent"});
         t.text(QStringLiteral("entity_id"));
         t.access = closed;

@@ -178,6 +178,7 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("admin_update_company", {"p_company", "p_status", "p_trade?"}, &Procedures::adminUpdateCompany);
     add("admin_leads", {}, &Procedures::adminLeads);
     add("admin_leads_mark", {"p_uins"}, &Procedures::adminLeadsMark);
+    add("admin_suppress_email", {"p_email", "p_reason?"}, &Procedures::adminSuppressEmail);
     add("invoice_from_quote", {"p_quote", "p_due_days", "p_vat_rate"}, &Procedures::invoiceFromQuote);
     add("create_invoice", {"p_company", "p_customer", "p_lines", "p_vat_rate", "p_due_days", "p_notes"},
         &Procedures::createInvoice);

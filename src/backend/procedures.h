@@ -243,6 +243,8 @@ private:
     Json adminLeads(Context &context);
     /** Marks leads as written to now. */
     Json adminLeadsMark(Context &context);
+    /** Lists an address that operator mails never reach again (suppressEmail). */
+    Json adminSuppressEmail(Context &context);
     /** The sent messages log's row of one sending ("email" or "push"). */
     void logSentMessage(const Context &context, const char *channel, const QString &subject,
                         const QString &audience, qsizetype recipients);

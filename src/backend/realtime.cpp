@@ -174,6 +174,19 @@ void Realtime::notifyInserted(const Json &row)
         m_forward(row);
 }
 
+void Realtime::notifyCommitted(const QList<Json> &rows)
+{
+    for (const Json &row : rows)
+        notifyInserted(row);
+    if (m_outside && !rows.isEmpty())
+        m_outside(rows);
+}
+
+void Realtime::setOutsideDelivery(std::function<void(const QList<Json> &rows)> deliver)
+{
+    m_outside = std::move(deliver);
+}
+
 void Realtime::setForwarder(std::function<void(const Json &row)> forward)
 {
     m_forward = std::move(forward);

@@ -95,6 +95,11 @@ public:
     /** Sends an inserted `notifications` row to its recipient's subscriptions.
      *  Call only after the insert has committed. */
     void notifyInserted(const Json &notificationRow);
+    /** notifyInserted() for every row of one committed write, which then go together to the delivery
+     *  outside the app, if one is set (the push gateway). */
+    void notifyCommitted(const QList<Json> &notificationRows);
+    /** Where the rows of each committed write go beyond the open apps. */
+    void setOutsideDelivery(std::function<void(const QList<Json> &rows)> deliver);
 
     /** Hands every row given to notifyInserted on as well, to the hubs of other services on the same
      *  database (other threads and server processes), which receive it through deliverForwarded. */
@@ -124,6 +129,7 @@ private:
     QList<QPointer<RealtimeConnection>> m_connections;
     QTimer m_sweepTimer;
     std::function<void(const Json &)> m_forward;
+    std::function<void(const QList<Json> &)> m_outside;
 };
 
 } // namespace mirovel::backend

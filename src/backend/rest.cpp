@@ -166,10 +166,8 @@ Response Rest::handle(const Request &request, const Caller &caller)
         throw ApiError::notFound(QStringLiteral("Method not offered on tables"));
     });
 
-    if (m_notificationSink) {
-        for (const Json &row : notifications)
-            m_notificationSink(row);
-    }
+    if (m_notificationSink && !notifications.isEmpty())
+        m_notificationSink(notifications);
     return response;
 }
 

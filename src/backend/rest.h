@@ -2,6 +2,7 @@
 
 #include "backend/request.h"
 
+#include <QList>
 #include <functional>
 
 namespace mirovel::backend {
@@ -20,13 +21,16 @@ public:
      *  Each request runs in one transaction: a refusal half-way leaves nothing written. */
     Response handle(const Request &request, const Caller &caller);
 
-    /** Receives every notification row a write created, after its transaction committed. */
-    void setNotificationSink(std::function<void(const Json &)> sink) { m_notificationSink = std::move(sink); }
+    /** Receives the notification rows a write created, together, after its transaction committed. */
+    void setNotificationSink(std::function<void(const QList<Json> &)> sink)
+    {
+        m_notificationSink = std::move(sink);
+    }
 
 private:
     Store &m_store;
     const Settings &m_settings;
-    std::function<void(const Json &)> m_notificationSink;
+    std::function<void(const QList<Json> &)> m_notificationSink;
 };
 
 } // namespace mirovel::backend

@@ -218,13 +218,13 @@ void RowWriter::requireWritable(const Json &old, const Json &patch) const
     }
 }
 
-Json RowWriter::insertOne(const Json &object)
+Json RowWriter::insertOne(const Json &object, bool byAccessRule)
 {
     Json sent = clientColumns(object);
     QString companyId;
     if (m_table.access.scope == Scope::Company)
         companyId = resolveCompany(object);
-    else if (m_table.access.insert == roles::None)
+    else if (byAccessRule && m_table.access.insert == roles::None)
         throw ApiError::permissionDenied(m_table.name);
 
     const bool uuidKey = m_table.primaryKey == QStringList{QStringLiteral("id")} &&
@@ -343,6 +343,11 @@ QList<Json> RowWriter::insert(const Json &rows)
     for (const Json &row : std::as_const(inserted))
         keys.append(keyOf(row));
     return keys;
+}
+
+Json RowWriter::insertImported(const Json &row)
+{
+    return insertOne(row, false);
 }
 
 QList<Json> RowWriter::upsert(const Json &rows, const QList<const Column *> &conflictColumns)

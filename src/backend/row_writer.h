@@ -18,6 +18,9 @@ public:
 
     /** Each row is inserted; the keys of the written rows come back in order. */
     QList<Json> insert(const Json &rows);
+    /** A row written from outside the app (the operator's import), checked as insert() checks it but
+     *  for the table's access rule, under which the app inserts no row into it. Its key. */
+    Json insertImported(const Json &row);
     /** Rows whose conflict key exists are updated with the sent columns, the others inserted. */
     QList<Json> upsert(const Json &rows, const QList<const Column *> &conflict);
     /** Every visible row matching the filters gets the patch; 404 when none. */
@@ -33,8 +36,9 @@ public:
 private:
     Json clientColumns(const Json &object) const;
     QString resolveCompany(const Json &object);
-    /** Inserts one row; answers it as stored. */
-    Json insertOne(const Json &object);
+    /** Inserts one row, checked by the table's access rule unless the caller stands for the operator;
+     *  answers it as stored. */
+    Json insertOne(const Json &object, bool byAccessRule = true);
     /** Makes the rest of the request recount the kept job sums once, when the table counts in them. */
     void gatherRecounts() const;
     Json updateOne(const Json &old, const Json &patch);

@@ -10,6 +10,7 @@
 #include "backend/permissions.h"
 #include "backend/presence.h"
 #include "backend/procedures.h"
+#include "backend/push_gateway.h"
 #include "backend/realtime.h"
 #include "backend/request_deadline.h"
 #include "backend/rest.h"
@@ -67,7 +68,9 @@ Service::Service(Settings settings, std::shared_ptr<UserRateLimit> requestLimit)
                                    [this] { return m_store->now(); });
     m_auth = std::make_unique<Auth>(*m_store, m_settings, *m_mail, m_realtime.get());
     m_procedures = std::make_unique<Procedures>(*m_store, m_settings, *m_mail, *m_auth, m_realtime.get());
-    m_rest->setNotificationSink([this](const Json &row) { m_realtime->notifyInserted(row); });
+    m_push = std::make_unique<PushGateway>(m_settings);
+    m_realtime->setOutsideDelivery([this](const QList<Json> &rows) { m_push->send(rows); });
+    m_rest->setNotificationSink([this](const QList<Json> &rows) { m_realtime->notifyCommitted(rows); });
     shareNotifications();
     // Offers whose validity ended while no service ran are expired before anyone reads them.
     try {
@@ -191,6 +194,11 @@ Auth &Service::auth()
 Procedures &Service::procedures()
 {
     return *m_procedures;
+}
+
+PushGateway &Service::pushGateway()
+{
+    return *m_push;
 }
 
 Response Service::handle(const Request &request)

@@ -14,6 +14,7 @@ class Auth;
 class Presence;
 class MailTransport;
 class Procedures;
+class PushGateway;
 class Realtime;
 class Rest;
 class Store;
@@ -66,6 +67,8 @@ public:
     Realtime &realtime();
     Auth &auth();
     Procedures &procedures();
+    /** Where pushes go beyond the app (the push_url setting). */
+    PushGateway &pushGateway();
     /** The time each request may run before it answers 503 (RequestDeadline::limit; tests shorten it). */
     void setRequestTimeLimit(std::chrono::milliseconds limit) { m_requestTimeLimit = limit; }
 
@@ -87,6 +90,7 @@ private:
     std::unique_ptr<Realtime> m_realtime;
     std::unique_ptr<Auth> m_auth;
     std::unique_ptr<Procedures> m_procedures;
+    std::unique_ptr<PushGateway> m_push;
     std::shared_ptr<UserRateLimit> m_requestLimit;
     std::unique_ptr<Presence> m_presence;
     std::chrono::milliseconds m_requestTimeLimit;

@@ -47,6 +47,14 @@ RoleSet roleOf(const WriteContext &context, const Json &row)
     return context.permissions.roleIn(textOf(row, "company_id"));
 }
 
+/** The statuses of a social post that anyone but the publisher writes. */
+const QStringList &writtenPostStatuses()
+{
+    static const QStringList statuses{QStringLiteral("planned"), QStringLiteral("published"),
+                                      QStringLiteral("skipped")};
+    return statuses;
+}
+
 bool is(const Table &table, const char *name)
 {
     return table.name == QLatin1String(name);
@@ -433,6 +441,10 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
         row["code"] = QStringLiteral("M-%1").arg(number, 4, 10, QLatin1Char('0')).toStdString();
     } else if (is(table, "purchase_order_lines")) {
         checkPurchaseOrderOpen(context, textOf(row, "po_id"), textOf(row, "company_id"));
+    } else if (is(table, "social_posts")) {
+        // Posts arrive planned or already done; "publishing" and "failed" are the publisher's alone.
+        if (!writtenPostStatuses().contains(textOf(row, "status")))
+            throw ApiError::checkViolation(table.name, QStringLiteral("social_posts_status_check"));
     } else if (is(table, "visits")) {
         if (!(role & ~roles::Field & roles::MEAS) && textOf(row, "kind") != QLatin1String("measurement"))
             throw ApiError::permissionDenied(table.name);
@@ -535,9 +547,7 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "social_posts")) {
         // "publishing" and "failed" are the publisher's alone.
-        static const QStringList written{QStringLiteral("planned"), QStringLiteral("published"),
-                                         QStringLiteral("skipped")};
-        if (patch.contains("status") && !written.contains(textOf(row, "status")))
+        if (patch.contains("status") && !writtenPostStatuses().contains(textOf(row, "status")))
             throw ApiError::checkViolation(table.name, QStringLiteral("social_posts_status_check"));
     }
 }

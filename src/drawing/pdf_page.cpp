@@ -8,6 +8,16 @@
 
 namespace mirovel::drawing {
 
+QImage onPaper(const QImage &drawn)
+{
+    QImage paper(drawn.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, drawn);
+    painter.end();
+    return paper;
+}
+
 std::optional<QImage> firstPdfPage(const QByteArray &pdf, int dpi, int maxSide)
 {
     QByteArray data = pdf;
@@ -30,12 +40,7 @@ std::optional<QImage> firstPdfPage(const QByteArray &pdf, int dpi, int maxSide)
     const QImage drawn = document.render(0, size);
     if (drawn.isNull())
         return std::nullopt;
-    QImage paper(drawn.size(), QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(0, 0, drawn);
-    painter.end();
-    return paper;
+    return onPaper(drawn);
 }
 
 } // namespace mirovel::drawing

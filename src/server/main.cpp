@@ -2,6 +2,7 @@
 
 #include "server/access_log.h"
 #include "server/server.h"
+#include "server/server_commands.h"
 #include "server/server_settings.h"
 
 #include <QCommandLineParser>
@@ -50,6 +51,20 @@ int main(int argc, char **argv)
                                           QStringLiteral("The settings file (INI, key = value)."),
                                           QStringLiteral("path"));
     parser.addOption(configOption);
+    const QCommandLineOption importOption(
+        QStringLiteral("import"),
+        QStringLiteral(
+            "Inserts the JSON array of rows of FILE.json into leads, site_contacts or social_posts "
+            "in one transaction, and exits."),
+        QStringLiteral("table"));
+    parser.addOption(importOption);
+    const QCommandLineOption suppressOption(
+        QStringLiteral("suppress-email"),
+        QStringLiteral("Lists an address that operator mails never reach again, and exits."),
+        QStringLiteral("address"));
+    parser.addOption(suppressOption);
+    parser.addPositionalArgument(QStringLiteral("FILE.json"), QStringLiteral("The rows of --import."),
+                                 QStringLiteral("[FILE.json]"));
     parser.process(app);
 
     server::ServerSettings settings;
@@ -66,6 +81,27 @@ int main(int argc, char **argv)
     // The store's driver reads the database password from the environment, never from the address.
     if (!settings.service.dbPassword.isEmpty())
         qputenv("PGPASSWORD", settings.service.dbPassword.toUtf8());
+
+    // The one-off commands run against the configured store and exit.
+    if (parser.isSet(importOption) || parser.isSet(suppressOption)) {
+        const QStringList files = parser.positionalArguments();
+        server::CommandOutcome outcome;
+        if (parser.isSet(importOption) && parser.isSet(suppressOption))
+            outcome = {1, QStringLiteral("--import and --suppress-email run one at a time")};
+        else if (parser.isSet(suppressOption))
+            outcome = files.isEmpty()
+                          ? server::suppressAddress(settings.service, parser.value(suppressOption))
+                          : server::CommandOutcome{1, QStringLiteral("--suppress-email takes no file")};
+        else
+            outcome = files.size() == 1
+                          ? server::importFile(settings.service, parser.value(importOption), files.front())
+                          : server::CommandOutcome{1, QStringLiteral("--import takes one FILE.json")};
+        if (outcome.status == 0)
+            std::fprintf(stdout, "mirovel-server: %s\n", qPrintable(outcome.line));
+        else
+            say(outcome.line);
+        return outcome.status;
+    }
 
     const server::AccessLog log;
     std::unique_ptr<server::Server> running;

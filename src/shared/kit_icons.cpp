@@ -176,6 +176,32 @@ void drawKitIcon(KitIcon icon, QPainter &p)
         p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
         p.drawPolyline(QPolygonF({QPointF(3.5, 6.5), QPointF(12, 13), QPointF(20.5, 6.5)}));
         break;
+    case KitIcon::printer:
+        // The paper going in above, the body, and the printed sheet coming out in front.
+        p.drawPolyline(QPolygonF({QPointF(7, 8.5), QPointF(7, 3.5), QPointF(17, 3.5), QPointF(17, 8.5)}));
+        path.moveTo(7, 17);
+        path.lineTo(4.5, 17);
+        path.quadTo(3.5, 17, 3.5, 16);
+        path.lineTo(3.5, 9.5);
+        path.quadTo(3.5, 8.5, 4.5, 8.5);
+        path.lineTo(19.5, 8.5);
+        path.quadTo(20.5, 8.5, 20.5, 9.5);
+        path.lineTo(20.5, 16);
+        path.quadTo(20.5, 17, 19.5, 17);
+        path.lineTo(17, 17);
+        p.drawPath(path);
+        p.drawRect(QRectF(7, 13.5, 10, 7));
+        break;
+    case KitIcon::external:
+        path.moveTo(11, 5);
+        path.lineTo(5, 5);
+        path.lineTo(5, 19);
+        path.lineTo(19, 19);
+        path.lineTo(19, 13);
+        p.drawPath(path);
+        p.drawPolyline(QPolygonF({QPointF(14, 4.5), QPointF(19.5, 4.5), QPointF(19.5, 10)}));
+        p.drawLine(QPointF(19.5, 4.5), QPointF(11.5, 12.5));
+        break;
     }
 }
 

@@ -26,6 +26,8 @@ enum class KitIcon {
     redo,
     pencil,
     mail,
+    printer,
+    external, // a box with an arrow out of it: opens elsewhere
 };
 
 QIcon kitIcon(KitIcon icon);

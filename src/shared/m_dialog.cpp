@@ -218,6 +218,12 @@ void MDialog::setCardWidth(int width)
     placeCard();
 }
 
+void MDialog::setCardHeightShare(double share)
+{
+    m_cardHeightShare = share;
+    placeCard();
+}
+
 void MDialog::placeCard()
 {
     const int width = std::min(m_cardWidth, std::max(0, this->width() - 2 * screenMargin));
@@ -233,6 +239,8 @@ void MDialog::placeCard()
         wanted += heightAt(m_title) + titleGap;
     if (m_actions)
         wanted += m_actionsGap + heightAt(m_actions);
+    if (m_cardHeightShare > 0)
+        wanted = qRound(height() * m_cardHeightShare);
     const int cardHeight = std::min(maxHeight, wanted);
     m_card->setGeometry((this->width() - width) / 2, (height() - cardHeight) / 2, width, cardHeight);
     update();

@@ -52,6 +52,10 @@ public:
     /** A card wider than the standard 520 (still within the window's margins), for a body with
      *  tables. */
     void setCardWidth(int width);
+    /** A card of a fixed share of the window's height (0.85: 85 %), however much or little its body
+     *  holds; the body scrolls inside it. 0, the default: as high as the body, at most the window less
+     *  its margins. */
+    void setCardHeightShare(double share);
     QWidget *body() const { return m_body; }
     /** Whether a click on the scrim dismisses the dialog (it does unless a body says otherwise: a
      *  dialog holding much typed work closes through its own buttons and Escape alone). */
@@ -78,6 +82,7 @@ private:
     QWidget *m_actions = nullptr;
     int m_actionsGap = 0; // between the body and the actions
     int m_cardWidth;
+    double m_cardHeightShare = 0;
     bool m_scrimDismisses = true;
     std::optional<std::any> m_pending;
     std::shared_ptr<Outcome> m_outcome = std::make_shared<Outcome>();

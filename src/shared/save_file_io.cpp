@@ -1,11 +1,19 @@
 #include "shared/save_file_io.h"
 
+#include "drawing/pdf_page.h"
+#include "l10n/strings_scope.h"
 #include "shared/dialog_seam.h"
+#include "shared/kit_icons.h"
+#include "shared/m_button.h"
 #include "shared/m_dialog.h"
+#include "shared/print_pdf.h"
+#include "shared/run_action.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPointer>
@@ -69,9 +77,13 @@ QCoro::Task<> saveFile(QByteArray content, QString suggestedName, QWidget *conte
     writeFile(path, content);
 }
 
-QCoro::Task<> previewPdf(std::function<QCoro::Task<QByteArray>()> build, QWidget *context)
+QCoro::Task<> previewPdf(std::function<QCoro::Task<QByteArray>()> build, QWidget *context, QString saveName)
 {
+    const QPointer<QWidget> alive(context);
     const QByteArray bytes = co_await build();
+    // The screen that asked went away meanwhile: nobody is left to show the document to.
+    if (context && !alive)
+        co_return;
 
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/mirovel_XXXXXX"));
     if (!folder.isValid())
@@ -83,13 +95,13 @@ QCoro::Task<> previewPdf(std::function<QCoro::Task<QByteArray>()> build, QWidget
     writeFile(path, bytes);
 
     QWidget *host = hostWindow(context);
-    auto *window = new PdfPreviewWindow(path, host);
+    auto *window = new PdfPreviewWindow(path, host, saveName);
     window->show();
     window->raise();
 }
 
-PdfPreviewWindow::PdfPreviewWindow(const QString &filePath, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_filePath(filePath)
+PdfPreviewWindow::PdfPreviewWindow(const QString &filePath, QWidget *parent, QString saveName)
+    : QWidget(parent, Qt::Window), m_filePath(filePath), m_saveName(std::move(saveName))
 {
     setObjectName(QStringLiteral("pdfPreview"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -109,7 +121,7 @@ PdfPreviewWindow::PdfPreviewWindow(const QString &filePath, QWidget *parent)
         const QSize size = (document.pagePointSize(page) * pixelsPerPoint).toSize();
         auto *label = new QLabel(pages);
         label->setObjectName(QStringLiteral("pdfPage"));
-        label->setPixmap(QPixmap::fromImage(document.render(page, size)));
+        label->setPixmap(QPixmap::fromImage(drawing::onPaper(document.render(page, size))));
         column->addWidget(label, 0, Qt::AlignHCenter);
         widest = std::max(widest, size.width());
     }
@@ -119,8 +131,65 @@ PdfPreviewWindow::PdfPreviewWindow(const QString &filePath, QWidget *parent)
     scroll->setWidgetResizable(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(actionRow());
     layout->addWidget(scroll);
     resize(widest + 64, 900);
+}
+
+QWidget *PdfPreviewWindow::actionRow()
+{
+    auto *row = new QWidget(this);
+    row->setObjectName(QStringLiteral("pdfActions"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 10, 16, 10);
+    line->setSpacing(8);
+    line->addStretch(1);
+    const auto button = [&](const char *name, MButtonKind kind, KitIcon icon) {
+        auto *made = new MButton(QString(), kind, row);
+        made->setObjectName(QLatin1String(name));
+        made->setButtonHeight(36);
+        made->setIcon(kitIcon(icon));
+        line->addWidget(made);
+        return made;
+    };
+    if (!m_saveName.isEmpty())
+        m_save = button("pdfSave", MButtonKind::secondary, KitIcon::document);
+    m_open = button("pdfOpen", MButtonKind::secondary, KitIcon::external);
+    m_print = button("pdfPrint", MButtonKind::primary, KitIcon::printer);
+
+    const QString path = m_filePath;
+    if (m_save)
+        connect(m_save, &QAbstractButton::clicked, this, [this, path] {
+            run(m_save, [this, path]() -> QCoro::Task<> {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    throw std::runtime_error(QStringLiteral("Cannot read %1").arg(path).toStdString());
+                co_await saveFile(file.readAll(), m_saveName, this);
+            });
+        });
+    connect(m_open, &QAbstractButton::clicked, this,
+            [this, path] { run(m_open, [this, path] { return openInViewer(path, this); }); });
+    connect(m_print, &QAbstractButton::clicked, this,
+            [this, path] { run(m_print, [this, path] { return printPdfDialog(path, this); }); });
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &PdfPreviewWindow::setTexts);
+    setTexts();
+    return row;
+}
+
+void PdfPreviewWindow::setTexts()
+{
+    const l10n::S &s = l10n::currentS();
+    if (m_save)
+        m_save->setText(s.t("Ruaje…", "Save…", "Sačuvaj…"));
+    m_open->setText(s.t("Hape në shikues", "Open in viewer", "Otvori u pregledaču"));
+    m_print->setText(s.t("Printo…", "Print…", "Štampaj…"));
+}
+
+void PdfPreviewWindow::run(MButton *button, std::function<QCoro::Task<>()> step)
+{
+    const ActionWork work = [step](ActionScope &scope) -> QCoro::Task<> { co_await scope.wait(step()); };
+    runAction(this, work, ActionOptions{.button = button});
 }
 
 } // namespace mirovel::shared

@@ -33,7 +33,8 @@ protected:
         store->migrate(migrations());
         store->setClock([] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 0, 123), QTimeZone::utc()); });
         rest = std::make_unique<Rest>(*store, settings);
-        rest->setNotificationSink([this](const Json &row) { notified.push_back(row); });
+        rest->setNotificationSink(
+            [this](const QList<Json> &rows) { notified.insert(notified.end(), rows.begin(), rows.end()); });
     }
 
     static Caller caller(const QString &userId)

@@ -48,7 +48,8 @@ protected:
                 rows.push_back(Json{{"company_id", company.toStdString()},
                                     {"name", "C" + std::to_string(i)},
                                     {"notes", std::string(size_t(noteLength), 'a')}});
-            ASSERT_EQ(call("POST", QStringLiteral("/rest/v1/customers"), rows, owner.accessToken).status, 201);
+            ASSERT_EQ(call("POST", QStringLiteral("/rest/v1/customers"), rows, owner.accessToken).status,
+                      201);
         }
     }
 

@@ -244,6 +244,10 @@ QWidget *FinancePage::detail(QWidget *parent)
                 if (self)
                     self->recordPayment(loaded.invoice, loaded.payments);
             };
+            actions.preview = [self, invoice = loaded.invoice] {
+                if (self)
+                    self->previewPdf(invoice);
+            };
             actions.pdf = [self, invoice = loaded.invoice] {
                 if (self)
                     self->savePdf(invoice);
@@ -313,11 +317,21 @@ QCoro::Task<> FinancePage::recordPayment(Json invoice, Json payments)
 
 QCoro::Task<> FinancePage::savePdf(Json invoice)
 {
+    co_await invoiceDocument(std::move(invoice), false);
+}
+
+QCoro::Task<> FinancePage::previewPdf(Json invoice)
+{
+    co_await invoiceDocument(std::move(invoice), true);
+}
+
+QCoro::Task<> FinancePage::invoiceDocument(Json invoice, bool preview)
+{
     const QPointer<FinancePage> self(this);
     data::Repo *repo = &m_repo;
     const l10n::S s = currentS();
-    bool failed = false;
-    try {
+    const QString name = documents::invoiceFileName(QString::fromStdString(invoice.value("number", "")));
+    const std::function<QCoro::Task<QByteArray>()> build = [repo, invoice, s]() -> QCoro::Task<QByteArray> {
         documents::InvoiceDocument document;
         document.company = co_await repo->company();
         document.images = co_await repo->assets();
@@ -325,11 +339,17 @@ QCoro::Task<> FinancePage::savePdf(Json invoice)
         document.lines = documents::invoiceLines(invoice.value("lines", Json()));
         document.s = s;
         auto work = [document = std::move(document)] { return documents::invoicePdf(document); };
-        QByteArray bytes = co_await data::runOffThread(std::move(work));
-        if (self)
-            co_await shared::saveFile(
-                std::move(bytes),
-                documents::invoiceFileName(QString::fromStdString(invoice.value("number", ""))), this);
+        co_return co_await data::runOffThread(std::move(work));
+    };
+    bool failed = false;
+    try {
+        if (preview) {
+            co_await shared::previewPdf(build, this, name);
+        } else {
+            QByteArray bytes = co_await build();
+            if (self)
+                co_await shared::saveFile(std::move(bytes), name, this);
+        }
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("PDF_ERROR: ") + QString::fromUtf8(error.what());
         failed = true;

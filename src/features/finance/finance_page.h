@@ -57,6 +57,9 @@ public:
     QCoro::Task<> recordPayment(Json invoice, Json payments);
     /** Saves `invoice` (with its customer) as "fatura-<number>.pdf", built off the UI thread. */
     QCoro::Task<> savePdf(Json invoice);
+    /** Shows `invoice` in the PDF preview, to print, open in the system's viewer or save as
+     *  "fatura-<number>.pdf"; built off the UI thread. */
+    QCoro::Task<> previewPdf(Json invoice);
     /** Opens the expense form for `row` (null for a new expense) and writes what it gives: the row
      *  inserted or updated, or deleted at once without a further question. */
     QCoro::Task<> editExpense(Json row = nullptr);
@@ -68,6 +71,8 @@ private:
     void setTexts();
     QWidget *later(QWidget *parent);
     QWidget *detail(QWidget *parent);
+    /** The invoice's PDF shown in the preview or saved; a failure says so in a toast. */
+    QCoro::Task<> invoiceDocument(Json invoice, bool preview);
 
     data::Repo &m_repo;
     app::Company m_company;

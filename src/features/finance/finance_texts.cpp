@@ -28,6 +28,10 @@ QString newInvoice(const l10n::S &s)
 {
     return s.t("Faturë e re", "New invoice", "Nova faktura");
 }
+QString previewInvoice(const l10n::S &s)
+{
+    return s.t("Shiko", "Preview", "Pregled");
+}
 QString comesLater(const l10n::S &s)
 {
     return s.t("Kjo pjesë vjen së shpejti.", "This part comes in a later version.", "Ovaj deo stiže uskoro.");

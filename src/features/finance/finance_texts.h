@@ -16,6 +16,7 @@ QString debts(const l10n::S &s);
 QString expenses(const l10n::S &s);
 QString profitPerJob(const l10n::S &s);
 QString newInvoice(const l10n::S &s);
+QString previewInvoice(const l10n::S &s);
 QString comesLater(const l10n::S &s);
 
 QString noInvoices(const l10n::S &s);

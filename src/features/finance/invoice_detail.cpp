@@ -121,6 +121,11 @@ QWidget *invoiceDetail(const Json &invoice, const Json &payments, const QDateTim
     auto *chip = new shared::MChip(look.text, look.color, look.background, head);
     chip->setObjectName(QStringLiteral("invoiceChip"));
     flow->addWidget(chip);
+    auto *preview = new shared::MButton(texts::previewInvoice(s), shared::MButtonKind::secondary, head);
+    preview->setObjectName(QStringLiteral("invoicePreview"));
+    preview->setIcon(shared::kitIcon(shared::KitIcon::printer));
+    QObject::connect(preview, &QAbstractButton::clicked, detail, [actions] { actions.preview(); });
+    flow->addWidget(preview);
     auto *pdf = new shared::MButton(s.pdf(), shared::MButtonKind::secondary, head);
     pdf->setObjectName(QStringLiteral("invoicePdf"));
     pdf->setIcon(shared::kitIcon(shared::KitIcon::document));

@@ -20,16 +20,17 @@ struct InvoiceDetailActions
 {
     std::function<void()> back;
     std::function<void()> recordPayment;
+    std::function<void()> preview;
     std::function<void()> pdf;
 };
 
-/** One invoice: back arrow, "Invoice <number>", its status chip, "PDF" and, while money is left on
- *  an invoice that is not cancelled, "Record payment"; the customer and dates; the lines; and the
+/** One invoice: back arrow, "Invoice <number>", its status chip, "Preview" (to print), "PDF" and, while money
+ * is left on an invoice that is not cancelled, "Record payment"; the customer and dates; the lines; and the
  *  totals with every payment, oldest first, and what is left to pay (never below 0 here, in the
  *  danger colour while more than half a cent is left).
  *
- *  Object names: invoiceDetail, invoiceBack, invoiceTitle, invoiceChip, invoicePdf, invoicePay,
- *  invoiceInfo, invoiceLines, invoiceNet, invoiceVat, invoiceTotal, invoicePayment_<n> (from 0),
+ *  Object names: invoiceDetail, invoiceBack, invoiceTitle, invoiceChip, invoicePreview, invoicePdf,
+ * invoicePay, invoiceInfo, invoiceLines, invoiceNet, invoiceVat, invoiceTotal, invoicePayment_<n> (from 0),
  *  invoiceLeft; each totals line holds a label and a value named <line>Label and <line>Value. */
 QWidget *invoiceDetail(const Json &invoice, const Json &payments, const QDateTime &now,
                        const InvoiceDetailActions &actions);

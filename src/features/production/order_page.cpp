@@ -469,14 +469,12 @@ QCoro::Task<> OrderPage::print(std::function<QCoro::Task<QByteArray>()> build, Q
         co_return;
     const QPointer<OrderPage> self(this);
     const shared::ActionWork work = [build, name](shared::ActionScope &scope) -> QCoro::Task<> {
-        QByteArray bytes;
         try {
-            bytes = co_await scope.wait(build());
+            co_await scope.wait(shared::previewPdf(build, scope.page(), name));
         } catch (const documents::NothingToPrint &) {
             shared::showMToast(scope.page(), texts::nothingToPrint(l10n::currentS()));
             shared::ActionScope::stop();
         }
-        co_await scope.wait(shared::saveFile(std::move(bytes), name, scope.page()));
     };
     // Named first: GCC 12 destroys a lambda made inside a co_await expression twice.
     const shared::ActionOptions options = actionOptions();

@@ -52,7 +52,8 @@ struct OrderData
 };
 
 /** One production order: the header with the number, the customer, the prints (cutting list,
- *  order sheet, labels), the material action and the move to the next stage; the shortage banner;
+ *  order sheet, labels: each shown in the PDF preview, to print, open in the system's viewer or save
+ *  under the order's number), the material action and the move to the next stage; the shortage banner;
  *  the track of the eleven stages; and the tabs of positions with their units, cutting list and
  *  glass list. An order moves in one `move_order` call and the page reloads after it; statuses
  *  are the service's. Moves and the material action are offered only to the roles that may make
@@ -107,6 +108,7 @@ private:
     void refresh();
     /** The cards of the tab shown, made anew from the loaded order. */
     void fillList();
+    /** Builds a print and shows it in the preview, which saves it as `fileName`. */
     QCoro::Task<> print(std::function<QCoro::Task<QByteArray>()> build, QString fileName);
 
     data::Repo &m_repo;

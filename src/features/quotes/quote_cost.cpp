@@ -69,7 +69,8 @@ QString wholePercent(double fraction)
     return signedFixed(fraction * 100, 0) + QLatin1Char('%');
 }
 
-/** The sheet that widens its dialog once shown. */
+/** The sheet that sizes its dialog once shown: 800 wide (the window's width on a narrow one) and
+ *  85 % of the window's height, whether it holds one position or a hundred. */
 class CostSheet : public QWidget
 {
 public:
@@ -79,8 +80,10 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QWidget::showEvent(event);
-        if (shared::MDialog *dialog = shared::MDialog::of(this))
+        if (shared::MDialog *dialog = shared::MDialog::of(this)) {
             dialog->setCardWidth(800);
+            dialog->setCardHeightShare(0.85);
+        }
     }
 };
 

@@ -8,10 +8,13 @@
 #include "shared/m_table.h"
 #include "shared/m_tabs.h"
 #include "shared/page.h"
+#include "shared/save_file_io.h"
 #include "shared/table_page.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -308,6 +311,43 @@ TEST_F(FinancePageTest, ThePdfIsSavedUnderTheInvoicesNumber)
     ASSERT_TRUE(waitUntil([&] { return file.size() > 1000; }));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(4) == "%PDF");
+}
+
+TEST_F(FinancePageTest, ThePreviewShowsTheInvoiceToPrintOrSaveUnderItsNumber)
+{
+    const QString id = issue(Json::array({line("Montim", 1, 100)}), 18, customer("Arben").toStdString());
+    FinancePage *page = open();
+    page->showInvoice(id);
+    QWidget *detail = detailOf(page);
+    ASSERT_TRUE(detail);
+    auto *previewButton = detail->findChild<shared::MButton *>(QStringLiteral("invoicePreview"));
+    ASSERT_TRUE(previewButton);
+    EXPECT_EQ(previewButton->text(), QStringLiteral("Preview"));
+    QTest::mouseClick(previewButton, Qt::LeftButton);
+    shared::PdfPreviewWindow *preview = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return (preview = m_window->findChild<shared::PdfPreviewWindow *>(QStringLiteral("pdfPreview")));
+        },
+        20000));
+    const QString folder = QFileInfo(preview->filePath()).absolutePath();
+    EXPECT_GE(preview->pageCount(), 1);
+    EXPECT_TRUE(preview->findChild<shared::MButton *>(QStringLiteral("pdfPrint")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("invoice.pdf"));
+    DialogSeam::answerNext(path);
+    auto *save = preview->findChild<shared::MButton *>(QStringLiteral("pdfSave"));
+    ASSERT_TRUE(save);
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path) && !save->isBusy(); }));
+    const QString number =
+        QString::fromStdString(storedRow(QStringLiteral("invoices"), id)["number"].get<std::string>());
+    EXPECT_EQ(DialogSeam::asked(), QStringList{QStringLiteral("fatura-") + number + QStringLiteral(".pdf")});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(4) == "%PDF");
+    delete preview;
+    QDir(folder).removeRecursively();
 }
 
 TEST_F(FinancePageTest, OnlyQuotesWithoutALiveInvoiceAreOfferedAndCreatingOpensTheDetail)

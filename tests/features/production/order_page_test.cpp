@@ -13,6 +13,8 @@
 #include "shared/save_file_io.h"
 #include "shared/window_thumb.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
@@ -50,6 +52,26 @@ protected:
     }
 
     shared::MButton *button(const char *name) { return find<shared::MButton>(QString::fromLatin1(name)); }
+
+    /** Saves the print shown in the preview to `path` through its "Save…", then closes the preview and
+     *  removes its temporary folder; whether a preview was there. */
+    bool saveFromPreview(const QString &path)
+    {
+        shared::PdfPreviewWindow *preview = nullptr;
+        if (!waitUntil(
+                [&] { return (preview = find<shared::PdfPreviewWindow>(QStringLiteral("pdfPreview"))); }))
+            return false;
+        auto *save = preview->findChild<shared::MButton *>(QStringLiteral("pdfSave"));
+        if (!save)
+            return false;
+        DialogSeam::answerNext(path);
+        click(save);
+        EXPECT_TRUE(waitUntil([save] { return !save->isBusy(); }));
+        const QString folder = QFileInfo(preview->filePath()).absolutePath();
+        delete preview;
+        QDir(folder).removeRecursively();
+        return true;
+    }
 
     QStringList texts(const QString &name)
     {
@@ -378,7 +400,7 @@ TEST_F(OrderPageTest, WithoutAProfileSystemNothingIsPlannedAndNothingBreaks)
     EXPECT_EQ(toast(), "Nothing to print");
 }
 
-TEST_F(OrderPageTest, PrintsAreSavedUnderTheOrdersNumberAndAnOrderWithoutUnitsPrintsNoLabels)
+TEST_F(OrderPageTest, PrintsArePreviewedAndSavedUnderTheOrdersNumberAndAnOrderWithoutUnitsPrintsNoLabels)
 {
     useArticles(0);
     const QString id = newOrder("new", {{"P1", 2, Json::array(), 0}}, "2026/07\\A");
@@ -386,13 +408,13 @@ TEST_F(OrderPageTest, PrintsAreSavedUnderTheOrdersNumberAndAnOrderWithoutUnitsPr
     click(button("orderLabels"));
     settle(page);
     EXPECT_EQ(toast(), "Nothing to print");
-    EXPECT_TRUE(DialogSeam::asked().isEmpty());
+    EXPECT_FALSE(find<shared::PdfPreviewWindow>(QStringLiteral("pdfPreview")));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cut.pdf"));
-    DialogSeam::answerNext(path);
     click(button("orderCutList"));
     settle(page);
+    ASSERT_TRUE(saveFromPreview(path));
     EXPECT_EQ(DialogSeam::asked(), QStringList{"prerja-202607A.pdf"});
     EXPECT_TRUE(QFile::exists(path));
 }
@@ -419,9 +441,9 @@ TEST_F(OrderPageTest, TheOrderSheetPrintsThePositionsWithoutAQuote)
     OrderPage *page = open(id);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
-    DialogSeam::answerNext(path);
     click(button("orderSheet"));
     settle(page);
+    ASSERT_TRUE(saveFromPreview(path));
     EXPECT_EQ(DialogSeam::asked(), QStringList{"porosia-2026-0007.pdf"});
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

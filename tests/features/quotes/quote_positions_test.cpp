@@ -9,6 +9,7 @@
 #include "features/quotes/quote_editor_page.h"
 #include "shared/dialog_seam.h"
 #include "shared/m_button.h"
+#include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/mm_field.h"
 
@@ -462,6 +463,31 @@ TEST_F(QuotePositionsTest, TheCostLineShowsProfitAndMarginOrTheFailure)
     EXPECT_EQ(sheet->findChild<shared::MLabel *>(QStringLiteral("costFailure"))->text(),
               "Something went wrong. Please try again.");
     EXPECT_FALSE(sheet->findChild<QWidget *>(QStringLiteral("costHint"))) << "no hint about missing costs";
+}
+
+TEST_F(QuotePositionsTest, TheCostSheetIsEightyFivePercentOfTheWindowHighWhateverItHolds)
+{
+    // One position leaves the sheet mostly empty, forty make it scroll: the card is as high either way.
+    int made = 0;
+    for (const int positions : {1, 40}) {
+        SCOPED_TRACE(positions);
+        for (; made < positions; ++made)
+            addWindow(1);
+        QuoteEditorPage *page = open(1200);
+        ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("costButton"))->isVisible(); }));
+        QTest::mouseClick(find<QAbstractButton>(QStringLiteral("costButton")), Qt::LeftButton);
+        shared::MDialog *dialog = openDialog();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(dialog->findChild<QWidget *>(QStringLiteral("costSheet")));
+        QTest::qWait(20);
+        const QWidget *card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard"));
+        EXPECT_EQ(card->height(), qRound(900 * 0.85));
+        EXPECT_EQ(card->width(), 800);
+        EXPECT_EQ(card->geometry().center().y(), dialog->rect().center().y()) << "centred";
+        dialog->reject();
+        EXPECT_TRUE(waitUntil([page] { return !page->window()->findChild<shared::MDialog *>(); }));
+        settle(page);
+    }
 }
 
 } // namespace
