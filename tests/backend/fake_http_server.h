@@ -5,12 +5,14 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 namespace mirovel::backend::test {
 
@@ -27,6 +29,8 @@ public:
         QByteArray body;
         /** Milliseconds before the answer; the service may give up first. */
         int stallMs = 0;
+        /** Answered at release() (at once after it), however long the test takes to get there. */
+        bool held = false;
     };
 
     struct Seen
@@ -82,6 +86,7 @@ public:
         QMutexLocker lock(&m_mutex);
         m_reply = std::move(reply);
         m_responder = {};
+        m_released = false;
     }
 
     /** Answers each request with what `responder` makes of it (on the server's thread). */
@@ -89,6 +94,27 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_responder = std::move(responder);
+    }
+
+    /** Sends the held answers, and from now on answers held replies at once. */
+    void release()
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_released = true;
+        }
+        QMetaObject::invokeMethod(
+            m_context,
+            [this] {
+                for (const auto &[socket, answer] : std::as_const(m_held)) {
+                    if (socket) {
+                        socket->write(answer);
+                        socket->disconnectFromHost();
+                    }
+                }
+                m_held.clear();
+            },
+            Qt::BlockingQueuedConnection);
     }
 
     QList<Seen> requests() const
@@ -122,11 +148,13 @@ private:
             const Seen seen{head, data->mid(end + 4, length), requestLine.value(0), requestLine.value(1)};
             Responder responder;
             Reply reply;
+            bool released = false;
             {
                 QMutexLocker lock(&m_mutex);
                 m_seen.append(seen);
                 responder = m_responder;
                 reply = m_reply;
+                released = m_released;
             }
             if (responder)
                 reply = responder(seen);
@@ -135,6 +163,10 @@ private:
                                       " X\r\nConnection: close\r\nContent-Type: application/json\r\n"
                                       "Content-Length: " +
                                       QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
+            if (reply.held && !released) {
+                m_held.append({QPointer<QTcpSocket>(socket), answer});
+                return;
+            }
             QTimer::singleShot(reply.stallMs, socket, [socket, answer] {
                 socket->write(answer);
                 socket->disconnectFromHost();
@@ -149,7 +181,9 @@ private:
     mutable QMutex m_mutex;
     Reply m_reply;
     Responder m_responder;
+    bool m_released = false;
     QList<Seen> m_seen;
+    QList<std::pair<QPointer<QTcpSocket>, QByteArray>> m_held; // on the server's thread
 };
 
 } // namespace mirovel::backend::test

@@ -288,9 +288,11 @@ TEST_F(ReadSketchTest, AStallPastTheLimitIsBusy)
 
 TEST_F(ReadSketchTest, OneCompanyHoldsAtMostHalfOfTheModelsPlaces)
 {
-    // Services on one database, as threads of a server: readings wait at the model for a second.
+    // Services on one database, as threads of a server: readings wait at the model until released.
     ASSERT_TRUE(m_shared.isValid());
     m_settings.db = Settings::forTests(m_shared.path()).db;
+    // Held answers wait for the test, however slow the machine, within the model's time.
+    m_settings.modelTimeoutS = 60;
     struct Case
     {
         int places;       // model_max_concurrent
@@ -301,7 +303,7 @@ TEST_F(ReadSketchTest, OneCompanyHoldsAtMostHalfOfTheModelsPlaces)
         SCOPED_TRACE("model_max_concurrent " + std::to_string(c.places));
         m_settings.modelMaxConcurrent = c.places;
         m_service = openService({});
-        m_model.setReply({200, FakeModel::completion(R"({"positions":[]})"), 1000});
+        m_model.setReply({200, FakeModel::completion(R"({"positions":[]})"), 0, true});
         const qsizetype modelCallsBefore = m_model.requests().size();
         ++run;
         std::vector<TestUser> owners;
@@ -347,6 +349,7 @@ TEST_F(ReadSketchTest, OneCompanyHoldsAtMostHalfOfTheModelsPlaces)
             startReading(company++);
         EXPECT_EQ(SketchReader::inFlight(), c.places);
         EXPECT_EQ(readNow(2), Json({{"ok", false}, {"error", "busy"}}));
+        m_model.release();
         for (std::future<Json> &reading : inFlight)
             EXPECT_EQ(reading.get().value("ok", false), true);
         EXPECT_EQ(m_model.requests().size() - modelCallsBefore, c.places);
