@@ -1,4 +1,5 @@
 #include "backend/crypto.h"
+#include "backend/finance_months.h"
 #include "backend/job_cost_sums.h"
 #include "backend/open_invoice.h"
 #include "backend/rows.h"
@@ -246,6 +247,14 @@ void boundedSums(Store &store)
     store.execAll(statements);
 }
 
+/** The money of each company and month kept by the store as its payments, invoices and expenses are
+ *  written (see financeMonthStatements), counted here from the rows a store already holds, so that the
+ *  finance figures read a row per month instead of the company's whole history. */
+void financeMonths(Store &store)
+{
+    store.execAll(financeMonthStatements(store.dialect()));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -265,6 +274,7 @@ const QList<Migration> &migrations()
         {11, QStringLiteral("each job's planned and material cost kept by the store"), jobCostSums},
         {12, QStringLiteral("stock quantities and money counted within their bounds in sums"), boundedSums},
         {13, QStringLiteral("a job's kept costs recounted once per transaction that gathers"), jobCostSums},
+        {14, QStringLiteral("the money of each company and month kept by the store"), financeMonths},
     };
     return steps;
 }
