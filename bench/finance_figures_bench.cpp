@@ -275,6 +275,14 @@ template <typename C> C &companyOf(int rows)
     return *made;
 }
 
+/** One call before the timing: the first read of rows just written prunes the row versions the
+ *  seeding's kept sums left behind on PostgreSQL (a second for the 100k company), which is the
+ *  seeding's cost, not the read's. */
+void warmUp(Company &company, const QString &procedure, const Json &params)
+{
+    company.call(procedure, params);
+}
+
 Json summaryParams(const Company &company)
 {
     Json params = kSummaryPeriod;
@@ -308,6 +316,7 @@ void BM_FinanceSummaryPostgres(benchmark::State &state)
         return;
     }
     const Json params = summaryParams(company);
+    warmUp(company, QStringLiteral("finance_summary"), params);
     for (auto _ : state)
         benchmark::DoNotOptimize(company.call(QStringLiteral("finance_summary"), params));
 }
@@ -321,6 +330,7 @@ void BM_JobProfitsPostgres(benchmark::State &state)
         return;
     }
     const Json params{{"p_company", company.id}};
+    warmUp(company, QStringLiteral("job_profits"), params);
     for (auto _ : state)
         benchmark::DoNotOptimize(company.call(QStringLiteral("job_profits"), params));
 }

@@ -7,7 +7,10 @@
 #include "backend/roles.h"
 #include "backend/schema.h"
 #include "backend/store.h"
+#include "engine/json.h"
 #include "engine/rounding.h"
+
+#include <cstdio>
 
 namespace mirovel::backend {
 
@@ -19,6 +22,12 @@ constexpr int kChartMonths = 6;
 
 std::string isoDay(const QDate &date)
 {
+    // Thousands of overdue invoices: a plain calendar day is written without QDate's formatter.
+    if (date.isValid() && date.year() >= 0 && date.year() <= 9999) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+        return text;
+    }
     return date.toString(Qt::ISODate).toStdString();
 }
 
@@ -153,14 +162,21 @@ Json Procedures::financeSummary(Context &context)
                          QStringLiteral(" AND i.due_date IS NOT NULL AND i.due_date < ? "
                                         "ORDER BY i.created_at DESC, i.id DESC"),
                      {companyId, isoDayText(todayThere)});
+    // Each row's fields appended in their order, without the object's search for a key already there.
+    static const std::string overdueKeys[] = {"id", "number", "customer_name", "due_date", "owed"};
+    auto &overdueRows = overdue.get_ref<Json::array_t &>();
     while (overdueQuery.next()) {
         const QVariant name = overdueQuery.value(2);
-        overdue.push_back(
-            Json{{"id", overdueQuery.value(0).toString().toStdString()},
-                 {"number", overdueQuery.value(1).toString().toStdString()},
-                 {"customer_name", name.isNull() ? Json(nullptr) : Json(name.toString().toStdString())},
-                 {"due_date", isoDay(overdueQuery.value(3).toDate())},
-                 {"owed", round2(overdueQuery.value(4).toDouble())}});
+        Json row = Json::object();
+        auto &fields = fieldList(row);
+        fields.reserve(std::size(overdueKeys));
+        fields.emplace_back(overdueKeys[0], overdueQuery.value(0).toString().toStdString());
+        fields.emplace_back(overdueKeys[1], overdueQuery.value(1).toString().toStdString());
+        fields.emplace_back(overdueKeys[2],
+                            name.isNull() ? Json(nullptr) : Json(name.toString().toStdString()));
+        fields.emplace_back(overdueKeys[3], isoDay(overdueQuery.value(3).toDate()));
+        fields.emplace_back(overdueKeys[4], round2(overdueQuery.value(4).toDouble()));
+        overdueRows.push_back(std::move(row));
     }
 
     Json reply{{"collected", round2(period.collected)}, {"invoiced", round2(period.invoiced)},

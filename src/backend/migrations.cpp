@@ -249,10 +249,20 @@ void boundedSums(Store &store)
 
 /** The money of each company and month kept by the store as its payments, invoices and expenses are
  *  written (see financeMonthStatements), counted here from the rows a store already holds, so that the
- *  finance figures read a row per month instead of the company's whole history. */
+ *  finance figures read a row per month instead of the company's whole history. The open invoices'
+ *  index takes every column the overdue list reads, so that list is read from the index alone. */
 void financeMonths(Store &store)
 {
-    store.execAll(financeMonthStatements(store.dialect()));
+    QStringList statements = financeMonthStatements(store.dialect());
+    statements << QStringLiteral("CREATE INDEX IF NOT EXISTS invoices_open_listed_idx ON invoices "
+                                 "(company_id, due_date, status, total, paid, created_at, id, number, "
+                                 "customer_id) WHERE ") +
+                      openInvoiceSql()
+               << QStringLiteral("DROP INDEX IF EXISTS invoices_open_due_idx")
+               // The job profits' order, newest first and then by id downwards, walked backwards.
+               << QStringLiteral("CREATE INDEX IF NOT EXISTS orders_company_created_id_idx "
+                                 "ON orders (company_id, created_at, id)");
+    store.execAll(statements);
 }
 
 } // namespace
