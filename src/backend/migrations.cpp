@@ -250,7 +250,8 @@ void boundedSums(Store &store)
 /** The money of each company and month kept by the store as its payments, invoices and expenses are
  *  written (see financeMonthStatements), counted here from the rows a store already holds, so that the
  *  finance figures read a row per month instead of the company's whole history. The open invoices'
- *  index takes every column the overdue list reads, so that list is read from the index alone. */
+ *  index takes every column the overdue list reads, so that list and the open invoices' sum are read
+ *  from the index alone. */
 void financeMonths(Store &store)
 {
     QStringList statements = financeMonthStatements(store.dialect());
@@ -259,6 +260,10 @@ void financeMonths(Store &store)
                                  "customer_id) WHERE ") +
                       openInvoiceSql()
                << QStringLiteral("DROP INDEX IF EXISTS invoices_open_due_idx")
+               // The open invoices' sum reads the partial index above: with an index of every invoice
+               // by company and status beside it, SQLite chose that one and walked a company's whole
+               // history. The sums of a period it served come from the kept months now.
+               << QStringLiteral("DROP INDEX IF EXISTS invoices_company_open_idx")
                // The job profits' order, newest first and then by id downwards, walked backwards.
                << QStringLiteral("CREATE INDEX IF NOT EXISTS orders_company_created_id_idx "
                                  "ON orders (company_id, created_at, id)");
