@@ -153,6 +153,26 @@ bool IlikePattern::matches(const std::u32string &subject) const
     return true;
 }
 
+std::vector<std::u32string> IlikePattern::literalRuns() const
+{
+    std::vector<std::u32string> runs;
+    for (const Segment &segment : m_segments) {
+        std::u32string run;
+        for (const char32_t c : segment.chars) {
+            if (c != anyOne) {
+                run.push_back(c);
+                continue;
+            }
+            if (!run.empty())
+                runs.push_back(std::move(run));
+            run.clear();
+        }
+        if (!run.empty())
+            runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
 bool ilikeMatches(const QString &text, const QString &pattern)
 {
     return IlikePattern(pattern).matches(foldForIlike(text));

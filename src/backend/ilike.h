@@ -27,6 +27,9 @@ public:
     bool matches(const std::u32string &folded) const;
     /** The pattern as it was given. */
     const QString &text() const { return m_text; }
+    /** The runs of literal characters a matching text holds, folded, in the order they must appear:
+     *  the pattern cut at every wildcard (% * _). */
+    std::vector<std::u32string> literalRuns() const;
 
 private:
     /** A run of the pattern between two "any run" marks, with its tables for a bit-parallel search. */

@@ -2,6 +2,7 @@
 #include "backend/job_cost_sums.h"
 #include "backend/open_invoice.h"
 #include "backend/rows.h"
+#include "backend/search_index.h"
 #include "backend/store.h"
 
 #include <QSqlQuery>
@@ -265,6 +266,7 @@ const QList<Migration> &migrations()
         {11, QStringLiteral("each job's planned and material cost kept by the store"), jobCostSums},
         {12, QStringLiteral("stock quantities and money counted within their bounds in sums"), boundedSums},
         {13, QStringLiteral("a job's kept costs recounted once per transaction that gathers"), jobCostSums},
+        {14, QStringLiteral("trigram indexes of the searched lists"), createSearchIndexes},
     };
     return steps;
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <sqlite3.h>
+#include <string>
 
 namespace mirovel::backend {
 
@@ -42,13 +43,68 @@ void ilikeCall(sqlite3_context *context, int, sqlite3_value **arguments)
                             [](void *pattern) { delete static_cast<IlikePattern *>(pattern); });
 }
 
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+void searchTextCall(sqlite3_context *context, int count, sqlite3_value **arguments)
+{
+    std::string joined;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            joined.push_back('\x1F');
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[i]));
+        const int bytes = sqlite3_value_bytes(arguments[i]);
+        if (!text)
+            continue;
+        const std::size_t start = joined.size();
+        joined.append(text, std::size_t(bytes));
+        bool ascii = true;
+        for (std::size_t at = start; at < joined.size(); ++at) {
+            char &c = joined[at];
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + ('a' - 'A'));
+        }
+        if (ascii)
+            continue;
+        // The text as foldForIlike folds it: Unicode lower-casing, which may change its length.
+        joined.resize(start);
+        const std::u32string folded = foldForIlike(textOfValue(arguments[i]));
+        for (const char32_t c : folded)
+            appendUtf8(joined, c);
+    }
+    sqlite3_result_text(context, joined.data(), int(joined.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 bool addSqliteIlike(sqlite3 *db)
 {
     return sqlite3_create_function_v2(db, sqliteIlikeFunction, 2,
                                       SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                      &ilikeCall, nullptr, nullptr, nullptr) == SQLITE_OK;
+                                      &ilikeCall, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, sqliteSearchTextFunction, -1,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                      &searchTextCall, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 } // namespace mirovel::backend
