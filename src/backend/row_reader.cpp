@@ -165,11 +165,9 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
     QVariantList binds;
     QString from = m_store.dialect().quote(table.name);
     if (!how.candidates.isEmpty()) {
-        // The candidates lead (SQLite keeps the order of a CROSS JOIN): each row is read by its id,
-        // where the list's index would walk every row of the company.
-        from = QStringLiteral("json_each(?) AS search_hits CROSS JOIN ") + from + QStringLiteral(" ON ") +
-               qualified(m_store, table, *table.column(table.primaryKey.first())) +
-               QStringLiteral(" = search_hits.value");
+        const SearchIndex &index = *searchIndexOf(table);
+        from = candidateRowsSql(m_store, index) + from + QStringLiteral(" ON ") +
+               candidateJoinSql(m_store, index);
         binds.append(how.candidates);
     }
     // Embedded rows joined into the same statement: each related table appears once (an embedding
@@ -421,7 +419,7 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
     if (maxRows > 0 && (!how.limit || *how.limit > maxRows))
         how.limit = maxRows;
 
-    how.candidates = searchCandidates(query, withCount ? std::nullopt : how.limit);
+    how.candidates = indexedCandidates(query, withCount ? std::nullopt : how.limit);
 
     const QList<Filter> patterns = patternsLeft(m_store, query.filters);
     std::vector<Json> rows;
@@ -466,9 +464,7 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
             where += QStringLiteral(" AND (") + how.where + QLatin1Char(')');
         binds += how.binds;
         if (!how.candidates.isEmpty()) {
-            where += QStringLiteral(" AND ") +
-                     qualified(m_store, table, *table.column(table.primaryKey.first())) +
-                     QStringLiteral(" IN (SELECT value FROM json_each(?))");
+            where += QStringLiteral(" AND ") + candidateConditionSql(m_store, *searchIndexOf(table));
             binds.append(how.candidates);
         }
         StoreQuery count =
@@ -513,7 +509,7 @@ void RowReader::refuseSuspendedCount(const SelectNode &node, const Fetch &how)
     fetch(node, probe, {});
 }
 
-QString RowReader::searchCandidates(const RestQuery &query, std::optional<qint64> limit) const
+QString RowReader::indexedCandidates(const RestQuery &query, std::optional<qint64> limit) const
 {
     if (m_store.dialect().kind() != SqlDialect::Kind::Sqlite)
         return {};
@@ -535,14 +531,9 @@ QString RowReader::searchCandidates(const RestQuery &query, std::optional<qint64
     for (const Filter &filter : query.filters) {
         if (filter.op != Filter::Op::AnyIlike)
             continue;
-        const std::optional<QStringList> ids =
-            searchCandidateIds(m_store, *index, filter.patterns, companies, limit);
-        if (!ids)
-            continue;
-        Json list = Json::array();
-        for (const QString &id : *ids)
-            list.push_back(id.toStdString());
-        return QString::fromStdString(list.dump());
+        if (const std::optional<QString> candidates =
+                searchCandidates(m_store, *index, filter.patterns, companies, limit))
+            return *candidates;
     }
     return {};
 }

@@ -28,7 +28,7 @@ constexpr char32_t textSeparator = 0x1F;
 // letter lies beyond the first two planes.
 constexpr char32_t lastFoldedCodePoint = 0x1FFFF;
 // Trigrams asked of the FTS5 index for one run of a pattern: a long run gains little from more.
-constexpr int maxTrigramsPerRun = 12;
+constexpr int maxTrigramsPerRun = 6;
 // A search whose index finds up to this many rows reads those rows whatever the list's size.
 constexpr qint64 fewCandidates = 1000;
 
@@ -530,8 +530,8 @@ std::optional<QString> trigramQuery(const IlikeTerms &terms)
     return alternatives.join(QStringLiteral(" OR "));
 }
 
-std::optional<QStringList> searchCandidateIds(Store &store, const SearchIndex &index, const IlikeTerms &terms,
-                                              const QStringList &companies, std::optional<qint64> limit)
+std::optional<QString> searchCandidates(Store &store, const SearchIndex &index, const IlikeTerms &terms,
+                                        const QStringList &companies, std::optional<qint64> limit)
 {
     for (const auto &term : terms) {
         if (!index.covers(term.first))
@@ -545,10 +545,10 @@ std::optional<QStringList> searchCandidateIds(Store &store, const SearchIndex &i
     QVariantList scopes;
     for (const QString &company : index.scope ? companies : QStringList{QString()}) {
         marks.append(QStringLiteral("?"));
-        scopes.append(company);
+        scopes.append(company.isNull() ? QStringLiteral("") : company);
     }
     if (scopes.isEmpty())
-        return QStringList();
+        return QStringLiteral("[]");
     const QString docs = quoted(store, index.docsName());
     StoreQuery ranges = store.exec(
         QStringLiteral(
@@ -556,36 +556,73 @@ std::optional<QStringList> searchCandidateIds(Store &store, const SearchIndex &i
             "DESC LIMIT 1) FROM search_scopes AS sc WHERE sc.scope IN (%3)")
             .arg(docs, QString::number(scopeSpan), marks.join(QStringLiteral(", "))),
         scopes);
-    QList<std::pair<qint64, qint64>> spans;
+    struct Span
+    {
+        qint64 first = 0;
+        qint64 rows = 0; // its last number past the first, near enough its rows
+    };
+    QList<Span> spans;
     qint64 rows = 0;
     while (ranges.next()) {
         const qint64 first = ranges.value(0).toLongLong() * scopeSpan;
         const QVariant last = ranges.value(1);
         if (last.isNull() || last.toLongLong() < first)
             continue;
-        spans.append({first, first + scopeSpan});
-        rows += last.toLongLong() - first + 1;
+        spans.append({first, last.toLongLong() - first + 1});
+        rows += spans.last().rows;
     }
     // Reading the candidates costs about as much per row as reading the list in its order, which
     // stops at the limit's last match: with c candidates among n rows, about limit × n / c rows. The
     // candidates are read while c² stays below that bound (a quarter of it: they are also sorted).
     qint64 enough = limit ? qint64(std::sqrt(double(*limit) * double(rows) / 4.0)) : rows / 4;
     enough = std::max(enough, fewCandidates);
-    QStringList ids;
-    const QString fts = quoted(store, index.name());
-    for (const auto &[first, end] : spans) {
-        StoreQuery found = store.exec(
-            QStringLiteral(
-                "SELECT d.id FROM %1 JOIN %2 AS d ON d.doc = %1.rowid WHERE %1 MATCH ? AND %1.rowid >= ? "
-                "AND %1.rowid < ? LIMIT ?")
-                .arg(fts, docs),
-            {*query, first, end, enough + 1 - ids.size()});
-        while (found.next())
-            ids.append(found.value(0).toString());
-        if (ids.size() > enough)
-            return std::nullopt;
+    QStringList found;
+    const QString sql =
+        QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ? AND rowid > ? AND rowid < ? LIMIT ?")
+            .arg(quoted(store, index.name()));
+    for (const Span &span : spans) {
+        // The entries come in the order of their numbers, which is the order the rows were written:
+        // how far into its range a company's first thousand candidates reach tells how many there
+        // are, so a search that finds too many stops there.
+        qint64 after = span.first - 1;
+        qint64 inSpan = 0;
+        while (true) {
+            StoreQuery entries = store.exec(sql, {*query, after, span.first + scopeSpan, fewCandidates});
+            qint64 read = 0;
+            while (entries.next()) {
+                after = entries.value(0).toLongLong();
+                found.append(QString::number(after));
+                ++read;
+            }
+            inSpan += read;
+            if (found.size() > enough)
+                return std::nullopt;
+            if (read < fewCandidates)
+                break;
+            const double share = double(after - span.first + 1) / double(span.rows);
+            if (double(found.size() - inSpan) + double(inSpan) / std::min(1.0, share) > double(enough))
+                return std::nullopt;
+        }
     }
-    return ids;
+    return QLatin1Char('[') + found.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QString candidateRowsSql(const Store &store, const SearchIndex &index)
+{
+    return QStringLiteral("json_each(?) AS search_hits CROSS JOIN %1 AS search_docs ON search_docs.doc = "
+                          "search_hits.value CROSS JOIN ")
+        .arg(quoted(store, index.docsName()));
+}
+
+QString candidateJoinSql(const Store &store, const SearchIndex &index)
+{
+    return quoted(store, index.table->name) + QStringLiteral(".\"id\" = search_docs.id");
+}
+
+QString candidateConditionSql(const Store &store, const SearchIndex &index)
+{
+    return QStringLiteral("%1.\"id\" IN (SELECT id FROM %2 WHERE doc IN (SELECT value FROM json_each(?)))")
+        .arg(quoted(store, index.table->name), quoted(store, index.docsName()));
 }
 
 } // namespace mirovel::backend

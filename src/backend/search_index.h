@@ -71,12 +71,22 @@ QString searchTextSql(const Store &store, const SearchIndex &index);
  *  server folds as the service does). The terms are then checked by the service's matcher. */
 QString searchCandidateSql(Store &store, const Table &table, const IlikeTerms &terms, QVariantList &binds);
 
-/** SQLite: the rows' ids of the given companies (every row where the index has no company) that may
- *  match one of the terms, found in the table's FTS5 index; none when the index cannot narrow the
- *  rows (a term without three characters in a row, a column outside the index) or when so many may
- *  match that reading the list in its order finds the `limit` first matches sooner. */
-std::optional<QStringList> searchCandidateIds(Store &store, const SearchIndex &index, const IlikeTerms &terms,
-                                              const QStringList &companies, std::optional<qint64> limit);
+/** SQLite: the index entries (a JSON array of their numbers) of the given companies' rows (every row
+ *  where the index has no company) that may match one of the terms; none when the index cannot narrow
+ *  the rows (a term without three characters in a row, a column outside the index) or when so many
+ *  may match that reading the list in its order finds the `limit` first matches sooner. */
+std::optional<QString> searchCandidates(Store &store, const SearchIndex &index, const IlikeTerms &terms,
+                                        const QStringList &companies, std::optional<qint64> limit);
+
+/** SQLite: the start of a FROM clause that reads the table's rows of the candidates (bound to its one
+ *  placeholder) by their ids; the table's name follows it, then " ON " and candidateJoinSql. The
+ *  candidates lead (SQLite keeps the order of a CROSS JOIN), where the list's index would walk every
+ *  row of the company. */
+QString candidateRowsSql(const Store &store, const SearchIndex &index);
+QString candidateJoinSql(const Store &store, const SearchIndex &index);
+
+/** SQLite: a condition true for the table's rows among the candidates bound to its one placeholder. */
+QString candidateConditionSql(const Store &store, const SearchIndex &index);
 
 /** SQLite: the FTS5 query finding every text that one of the terms matches (texts holding every
  *  trigram of each run of the term's pattern); none when a term has no run of three characters. */

@@ -219,10 +219,11 @@ QStringList SqlDialect::connectionSetup() const
     // A statement's undo pages stay in memory instead of a temporary file (a multi-row insert into
     // indexed tables writes them for every page it touches), and a transaction keeps up to 64 MiB of
     // changed pages (16,384 of 4 KiB) before writing them to the log early: both are time spent
-    // holding the one write lock of the file.
-    return {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA foreign_keys = ON"),
+    // holding the one write lock of the file. Reads take the file's first 256 MiB from memory the
+    // system maps instead of copying each page through a read call (a search reads many pages).
+    return {QStringLiteral("PRAGMA journal_mode = WAL"),   QStringLiteral("PRAGMA foreign_keys = ON"),
             QStringLiteral("PRAGMA synchronous = NORMAL"), QStringLiteral("PRAGMA temp_store = MEMORY"),
-            QStringLiteral("PRAGMA cache_spill = 16384")};
+            QStringLiteral("PRAGMA cache_spill = 16384"),  QStringLiteral("PRAGMA mmap_size = 268435456")};
 }
 
 QStringList SqlDialect::useSchema(const QString &schema) const

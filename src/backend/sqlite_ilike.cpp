@@ -18,9 +18,13 @@ QString textOfValue(sqlite3_value *value)
     return QString::fromRawData(units, sqlite3_value_bytes16(value) / int(sizeof(QChar)));
 }
 
+// Calls between two looks at the request's time: a call is short, the clock is not free.
+constexpr unsigned callsBetweenTimeChecks = 64;
+
 void ilikeCall(sqlite3_context *context, int, sqlite3_value **arguments)
 {
-    if (RequestDeadline::expired()) {
+    thread_local unsigned calls = 0;
+    if (++calls % callsBetweenTimeChecks == 0 && RequestDeadline::expired()) {
         // The reader checks the deadline when a statement ends early, and answers 503.
         sqlite3_result_error(context, "the request ran out of time", -1);
         return;
@@ -37,7 +41,11 @@ void ilikeCall(sqlite3_context *context, int, sqlite3_value **arguments)
         made = std::make_unique<IlikePattern>(textOfValue(arguments[1]));
         kept = made.get();
     }
-    sqlite3_result_int(context, kept->matches(foldForIlike(textOfValue(arguments[0]))) ? 1 : 0);
+    // The text as SQLite keeps it (UTF-8), folded into this thread's buffer.
+    thread_local std::u32string folded;
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
+    foldUtf8ForIlike(text, std::size_t(sqlite3_value_bytes(arguments[0])), folded);
+    sqlite3_result_int(context, kept->matches(folded) ? 1 : 0);
     if (made)
         sqlite3_set_auxdata(context, 1, made.release(),
                             [](void *pattern) { delete static_cast<IlikePattern *>(pattern); });
@@ -88,7 +96,8 @@ void searchTextCall(sqlite3_context *context, int count, sqlite3_value **argumen
             continue;
         // The text as foldForIlike folds it: Unicode lower-casing, which may change its length.
         joined.resize(start);
-        const std::u32string folded = foldForIlike(textOfValue(arguments[i]));
+        std::u32string folded;
+        foldUtf8ForIlike(text, std::size_t(bytes), folded);
         for (const char32_t c : folded)
             appendUtf8(joined, c);
     }
@@ -100,7 +109,7 @@ void searchTextCall(sqlite3_context *context, int count, sqlite3_value **argumen
 bool addSqliteIlike(sqlite3 *db)
 {
     return sqlite3_create_function_v2(db, sqliteIlikeFunction, 2,
-                                      SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                       &ilikeCall, nullptr, nullptr, nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(db, sqliteSearchTextFunction, -1,
                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,

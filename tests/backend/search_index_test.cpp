@@ -349,12 +349,19 @@ TEST_F(SearchIndexTest, TheIndexNarrowsTheRowsWhereItCan)
     addCustomer("c1", {"Arben Gashi"}, 1);
     addCustomer("c2", {"Agim Gashi"}, 2);
     if (store->dialect().kind() == SqlDialect::Kind::Sqlite) {
-        const std::optional<QStringList> ids =
-            searchCandidateIds(*store, *index, rare, {QStringLiteral("c1")}, 500);
-        ASSERT_TRUE(ids.has_value());
-        EXPECT_EQ(*ids, QStringList{QStringLiteral("c1-00001")}) << "only the company's own entries";
-        EXPECT_FALSE(searchCandidateIds(*store, *index, short_, {QStringLiteral("c1")}, 500).has_value());
-        EXPECT_FALSE(searchCandidateIds(*store, *index, notes, {QStringLiteral("c1")}, 500).has_value());
+        const std::optional<QString> entries =
+            searchCandidates(*store, *index, rare, {QStringLiteral("c1")}, 500);
+        ASSERT_TRUE(entries.has_value());
+        EXPECT_EQ(Json::parse(entries->toStdString()).size(), 1u) << "only the company's own entries";
+        EXPECT_FALSE(searchCandidates(*store, *index, short_, {QStringLiteral("c1")}, 500).has_value());
+        EXPECT_FALSE(searchCandidates(*store, *index, notes, {QStringLiteral("c1")}, 500).has_value());
+        // People belong to no company: their entries are all in one range.
+        const SearchIndex *people = searchIndexOf(*Schema::instance().find(QStringLiteral("profiles")));
+        const std::optional<QString> named = searchCandidates(
+            *store, *people, {{people->columns.first(), IlikePattern(typed(QStringLiteral("name u")))}}, {},
+            500);
+        ASSERT_TRUE(named.has_value());
+        EXPECT_EQ(Json::parse(named->toStdString()).size(), 2u) << named->toStdString();
         return;
     }
     // PostgreSQL: the condition is on the expression the trigram index holds, and the server can
