@@ -275,8 +275,12 @@ QString SqlDialect::beginTimedRead(std::optional<std::chrono::milliseconds> time
 {
     if (m_kind != Kind::Postgres || !timeLeft)
         return {};
-    // One round trip; 0 would mean no limit at all.
-    return QStringLiteral("BEGIN; SET LOCAL statement_timeout = %1")
+    // One round trip; 0 would mean no limit at all. A read's prepared statement is planned for the
+    // values of each run: after a few runs PostgreSQL would otherwise keep one plan sized for an
+    // average company, which reads a large company's every row (its whole quotes and customers for a
+    // page of them).
+    return QStringLiteral(
+               "BEGIN; SET LOCAL statement_timeout = %1; SET LOCAL plan_cache_mode = force_custom_plan")
         .arg(std::max<qint64>(1, qint64(timeLeft->count())));
 }
 
