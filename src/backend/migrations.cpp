@@ -3,6 +3,7 @@
 #include "backend/job_cost_sums.h"
 #include "backend/open_invoice.h"
 #include "backend/rows.h"
+#include "backend/search_index.h"
 #include "backend/store.h"
 
 #include <QSqlQuery>
@@ -290,6 +291,7 @@ const QList<Migration> &migrations()
         {12, QStringLiteral("stock quantities and money counted within their bounds in sums"), boundedSums},
         {13, QStringLiteral("a job's kept costs recounted once per transaction that gathers"), jobCostSums},
         {14, QStringLiteral("the money of each company and month kept by the store"), financeMonths},
+        {15, QStringLiteral("trigram indexes of the searched lists"), createSearchIndexes},
     };
     return steps;
 }
