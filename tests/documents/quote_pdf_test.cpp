@@ -283,6 +283,62 @@ TEST(QuotePdf, APlainPanelDoorPrintsAsAPanelInEveryDesign)
     }
 }
 
+TEST(QuotePdf, TheSignaturesStayWithTheTotalsAndNeverStartAPageAlone)
+{
+    data::QuoteItem door = windowItem("P2");
+    door.design = test::plainPanelDoor();
+    door.kind = QStringLiteral("door");
+    data::QuoteService installation;
+    installation.name = QStringLiteral("Installation");
+    installation.qty = 2;
+    installation.unit = QStringLiteral("copë");
+    installation.price = 40;
+    struct Case
+    {
+        const char *name;
+        bool service;
+        bool terms;
+        bool bank;
+    };
+    const std::vector<Case> cases{{"two positions", false, false, false},
+                                  {"and a service", true, false, false},
+                                  {"and terms", false, true, false},
+                                  {"and a bank account", false, false, true},
+                                  {"and all three", true, true, true}};
+    for (const Case &c : cases) {
+        for (QuoteTemplate design : QuoteTemplate::all()) {
+            SCOPED_TRACE(std::string(c.name) + " in " + std::string(design.name()));
+            QuoteDocument document = plainQuote({windowItem("P1"), door});
+            document.quote.templateName =
+                QString::fromUtf8(design.name().data(), qsizetype(design.name().size()));
+            document.quote.introText = QStringLiteral("Thank you for your enquiry. Below is our offer.");
+            if (c.service)
+                document.quote.services = {installation};
+            if (c.terms)
+                document.quote.notes =
+                    QStringLiteral("Payment: 50% on order, the rest on installation. Warranty: "
+                                   "5 years on profiles and hardware, 2 on installation.");
+            if (c.bank)
+                document.company.bankAccounts =
+                    Json::array({Json{{"bank", "ProCredit"}, {"iban", "XK05 1212 0123 4567 8906"}}});
+            const PdfReader reader(QuotePdf::build(document));
+            const int pages = reader.pageCount();
+            // Two positions alone leave room for the closing below the totals in every design but
+            // the catalogue's large cards.
+            if (!c.service && !c.terms && !c.bank && design != QuoteTemplate::katalog)
+                EXPECT_EQ(pages, 1);
+            for (int page = 1; page <= pages; ++page) {
+                SCOPED_TRACE(page);
+                const QString text = reader.pageText(page);
+                EXPECT_TRUE(text.contains(QStringLiteral("Customer signature")) == (page == pages));
+                if (page == pages)
+                    EXPECT_TRUE(text.contains(QStringLiteral("Thank you for your trust.")))
+                        << test::str(text);
+            }
+        }
+    }
+}
+
 TEST(QuotePdf, TheSampleIsTheSameOnEveryBuild)
 {
     for (QuoteTemplate design : QuoteTemplate::all()) {
