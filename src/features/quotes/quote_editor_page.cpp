@@ -1,5 +1,6 @@
 #include "features/quotes/quote_editor_page.h"
 
+#include "app/push.h"
 #include "catalog/catalog.h"
 #include "core/text_styles.h"
 #include "core/theme.h"
@@ -291,6 +292,16 @@ QuoteEditorPage::QuoteEditorPage(data::Repo &repo, const app::Company &company,
 }
 
 QuoteEditorPage::~QuoteEditorPage() = default;
+
+void QuoteEditorPage::followNotifications(app::Push &push)
+{
+    const auto reloadIfOurs = [this](const app::AppNotification &notification) {
+        if (notification.quoteId() == m_quoteId)
+            load();
+    };
+    connect(&push, &app::Push::incoming, this, reloadIfOurs);
+    connect(&push, &app::Push::opened, this, reloadIfOurs);
+}
 
 void QuoteEditorPage::build()
 {
