@@ -584,7 +584,7 @@ void QuoteEditorPage::build()
     discountRow->addWidget(m_discountAmount);
     totals->addLayout(discountRow);
     connect(m_discountField, &shared::MmField::changed, this, [this](double value) {
-        // A converted quote shows the field, but nothing typed there is stored.
+        // A converted quote shows its discount read-only; nothing reaches here from it.
         if (readOnly())
             return;
         m_discountField->setValue(value);
@@ -927,6 +927,7 @@ void QuoteEditorPage::refreshEnabled()
     refreshServices();
     m_vatLabel->setEnabled(!readOnly() && !isBusy());
     m_vatSwitch->setEnabled(!readOnly() && !isBusy());
+    m_discountField->setReadOnly(readOnly());
 }
 
 void QuoteEditorPage::showState()
@@ -1136,7 +1137,7 @@ void QuoteEditorPage::refreshServices()
     int pieces = 0;
     for (const data::QuoteItem &item : m_items)
         pieces += item.qty;
-    m_services->setLines(m_quote->services, pieces, readOnly() || isBusy());
+    m_services->setLines(m_quote->services, pieces, isBusy(), readOnly());
 }
 
 void QuoteEditorPage::refreshCost()
