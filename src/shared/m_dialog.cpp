@@ -224,8 +224,13 @@ void MDialog::coverHost()
 
 void MDialog::takeBackdrop()
 {
-    // The host as it stands now; it does not change under a modal dialog.
+    // The host as it stands now; it does not change under a modal dialog. Grabbing a host that was
+    // never shown lays it out first, which moves and resizes it: those events come back here.
+    if (m_grabbing)
+        return;
+    m_grabbing = true;
     m_backdrop = m_host->grab();
+    m_grabbing = false;
 }
 
 void MDialog::setCardWidth(int width)

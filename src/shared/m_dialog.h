@@ -76,6 +76,7 @@ private:
 
     QWidget *m_host;
     QPixmap m_backdrop;
+    bool m_grabbing = false;
     QFrame *m_card;
     MLabel *m_title;
     QScrollArea *m_scroll;

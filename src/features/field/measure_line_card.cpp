@@ -151,6 +151,14 @@ QWidget *leftOutBody(const QString &intro, const QStringList &lines)
     return body;
 }
 
+void showLeftOutOfQuote(QWidget *context, const QStringList &lines)
+{
+    const l10n::S &s = l10n::currentS();
+    shared::showMDialog<bool>(context, leftOutBody(texts::leftOutIntro(s), lines), texts::leftOutTitle(s),
+                              {shared::answerButton(s.close(), shared::MButtonKind::primary,
+                                                    QStringLiteral("leftOutClose"), true)});
+}
+
 std::shared_ptr<const engine::Construction> measuredConstruction(const MeasureLine &line)
 {
     return std::make_shared<const engine::Construction>(

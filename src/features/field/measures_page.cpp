@@ -12,7 +12,6 @@
 #include "features/shell/shell_icons.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
-#include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/page.h"
 #include "shared/page_cover.h"
@@ -287,12 +286,8 @@ QCoro::Task<> MeasuresPage::toQuote(Json row)
         const l10n::S &s = l10n::currentS();
         shared::showMToast(self, texts::quoteCreated(s));
         // The lines the quote left out stay in sight over the quote that opens next, until closed.
-        if (!made->leftOut.isEmpty()) {
-            shared::showMDialog<bool>(self, leftOutBody(texts::leftOutIntro(s), made->leftOut),
-                                      texts::leftOutTitle(s),
-                                      {shared::answerButton(s.close(), shared::MButtonKind::primary,
-                                                            QStringLiteral("leftOutClose"), true)});
-        }
+        if (!made->leftOut.isEmpty())
+            showLeftOutOfQuote(self, made->leftOut);
         if (self->m_options.onOpenQuote)
             self->m_options.onOpenQuote(made->quoteId);
     };
