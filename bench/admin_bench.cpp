@@ -407,9 +407,10 @@ OperatorService *country(benchmark::State &state, bool postgres)
     }
     kept = std::make_unique<OperatorService>(settings);
     seedCountry(kept->service->store());
-    // The planner's figures as a server has them after its routine statistics run.
+    // As autovacuum leaves a database that has held its rows for a while: the planner's figures made
+    // and the pages known to be visible to all, which index-only scans rely on.
     if (postgres)
-        kept->service->store().exec(QStringLiteral("ANALYZE"));
+        kept->service->store().exec(QStringLiteral("VACUUM ANALYZE"));
     return kept.get();
 }
 

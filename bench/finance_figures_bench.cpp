@@ -1,6 +1,7 @@
 // The finance page's money figures counted by the service over every row, for a company with 10k and
 // 100k rows in each of payments, invoices (2 % of them open, most of those overdue), expenses, costed
-// quote positions and consumption moves (orders a tenth of that):
+// quote positions and consumption moves (orders a tenth of that), in a store that also holds 1,000
+// small companies:
 // - finance_summary (This year) and job_profits to the answer through the router: in process on a
 //   SQLite file, and over mirovel-server on PostgreSQL over loopback HTTP (MIROVEL_BENCH_DB, else a
 //   private server started here), the reply read by the app's client;
@@ -16,6 +17,7 @@
 #include "features/finance/finance_page.h"
 #include "loopback_server.h"
 #include "shared/m_table.h"
+#include "small_companies.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -165,6 +167,7 @@ public:
                  .bodyJson()
                  .get<std::string>();
         seed(m_service->store(), id, rows);
+        bench::seedSmallCompanies(m_service->store());
     }
 
     Response post(const QString &path, const Json &body)
@@ -236,6 +239,7 @@ public:
                 .get<std::string>();
         std::unique_ptr<Store> store = Store::open(m_server.database());
         seed(*store, id, rows);
+        bench::seedSmallCompanies(*store);
         // As a database that has held its rows for a while: the planner's figures made and the pages
         // known to be visible to all (which index-only scans rely on), as autovacuum leaves them.
         store->exec(QStringLiteral("VACUUM ANALYZE"));
@@ -271,6 +275,14 @@ template <typename C> C &companyOf(int rows)
     return *made;
 }
 
+/** One call before the timing: the first read of rows just written prunes the row versions the
+ *  seeding's kept sums left behind on PostgreSQL (a second for the 100k company), which is the
+ *  seeding's cost, not the read's. */
+void warmUp(Company &company, const QString &procedure, const Json &params)
+{
+    company.call(procedure, params);
+}
+
 Json summaryParams(const Company &company)
 {
     Json params = kSummaryPeriod;
@@ -304,6 +316,7 @@ void BM_FinanceSummaryPostgres(benchmark::State &state)
         return;
     }
     const Json params = summaryParams(company);
+    warmUp(company, QStringLiteral("finance_summary"), params);
     for (auto _ : state)
         benchmark::DoNotOptimize(company.call(QStringLiteral("finance_summary"), params));
 }
@@ -317,6 +330,7 @@ void BM_JobProfitsPostgres(benchmark::State &state)
         return;
     }
     const Json params{{"p_company", company.id}};
+    warmUp(company, QStringLiteral("job_profits"), params);
     for (auto _ : state)
         benchmark::DoNotOptimize(company.call(QStringLiteral("job_profits"), params));
 }

@@ -64,9 +64,11 @@ function(_mirovel_register_test test program environment timeout shards)
   endif()
 endfunction()
 
-# mirovel_add_test_suite(<name> [QT] [SHARDS n] SOURCES ... [LIBS ...])
+# mirovel_add_test_suite(<name> [QT] [DISPLAY] [SHARDS n] SOURCES ... [LIBS ...])
 # One GoogleTest program registered with CTest (as n shards with SHARDS). QT suites get a main that
-# creates a QApplication on the offscreen platform.
+# creates a QApplication on the offscreen platform; DISPLAY suites (QT) run on a private X server of
+# their own instead (tests/run-on-x-server: Xvfb without window manager or compositor), for what only
+# a real window shows, and are skipped where xvfb-run is missing.
 # The test programs' own sources are glue around the libraries they test: they are compiled for a
 # quick build (-Og), while the libraries, whose speed the soak and PostgreSQL suites depend on, keep
 # the build type's optimisation.
@@ -78,7 +80,7 @@ set(MIROVEL_TEST_COMPILE_OPTIONS -Og CACHE STRING "Extra compile options of the 
 set(MIROVEL_QT_TEST_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 
 function(mirovel_add_test_suite name)
-  cmake_parse_arguments(ARG "QT" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;DISPLAY" "SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
@@ -96,8 +98,14 @@ function(mirovel_add_test_suite name)
     mirovel_use_pch(${name} mirovel_pch_test)
   endif()
   mirovel_use_unity(${name})
-  _mirovel_register_test(${name} ${name} "QT_QPA_PLATFORM=offscreen;MIROVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                         600 ${ARG_SHARDS})
+  if(ARG_DISPLAY)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/run-on-x-server $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;MIROVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 600 SKIP_RETURN_CODE 77)
+  else()
+    _mirovel_register_test(${name} ${name} "QT_QPA_PLATFORM=offscreen;MIROVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+                           600 ${ARG_SHARDS})
+  endif()
 endfunction()
 
 # mirovel_add_postgres_run(<suite> [SHARDS n])

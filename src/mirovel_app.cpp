@@ -569,9 +569,7 @@ void MirovelApp::openNotification(const app::AppNotification &notification)
     } else if ((kind == u"quote_accepted" || kind == u"quote_declined") && offered(Module::quotes)) {
         m_module = Module::quotes;
         m_request = {};
-        if (notification.data.is_object() && notification.data.contains("quote_id") &&
-            notification.data["quote_id"].is_string())
-            m_request.recordId = QString::fromStdString(notification.data["quote_id"].get<std::string>());
+        m_request.recordId = notification.quoteId();
     } else if (kind == u"member_joined" && offered(Module::team)) {
         m_module = Module::team;
         m_request = {};

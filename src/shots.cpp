@@ -70,6 +70,7 @@
 #include "shared/page.h"
 #include "shared/page_cover.h"
 #include "shared/save_file_io.h"
+#include "shared/scroll_column.h"
 #include "shared/text_fit.h"
 #include "shared/update_banner.h"
 #include "shared/window_thumb.h"
@@ -569,6 +570,19 @@ QCoro::Task<> visitPositions(ShotsRun &run, QWidget *window, features::shell::Co
     co_await everyLook(run, window, QStringLiteral("quote-sent"), reopenEditor);
     co_await repo.quoteToOrder(quoteId);
     co_await everyLook(run, window, QStringLiteral("quote-converted"), reopenEditor);
+    // Its services and totals, which show read-only: the page scrolled to its end.
+    const std::function<QCoro::Task<>()> reopenAtTotals = [reopenEditor, window]() -> QCoro::Task<> {
+        co_await reopenEditor();
+        co_await settle(); // the editor closed before is gone
+        if (auto *editor = find<features::quotes::QuoteEditorPage>(window, "quoteEditor"))
+            if (auto *scroll = editor->findChild<shared::ScrollColumn *>()) {
+                QScrollBar *bar = scroll->verticalScrollBar();
+                bar->setValue(bar->maximum());
+                QObject::connect(bar, &QScrollBar::rangeChanged, bar,
+                                 [bar](int, int max) { bar->setValue(max); });
+            }
+    };
+    co_await everyLook(run, window, QStringLiteral("quote-converted-totals"), reopenAtTotals);
     closeDialogs();
     co_await settle();
     root.closeQuote();
@@ -901,6 +915,34 @@ QCoro::Task<> visitMeasurements(ShotsRun &run, QWidget *window, data::Repo &repo
                 card->preview();
     };
     co_await everyLook(run, window, QStringLiteral("measure-preview"), openPreview);
+    closeDialogs();
+    // Sending a line a quote cannot take asks first; a quote made anyway says what it left out.
+    const std::function<QCoro::Task<>()> openWarning = [&repo, show, cover, lines]() -> QCoro::Task<> {
+        closeDialogs();
+        const Json unsent{
+            {"contact_name", "Arben Krasniqi"},
+            {"measurements",
+             lines({MeasureLine{.room = QStringLiteral("Kuzhina"), .width = 1200, .height = 1400},
+                    MeasureLine{.room = QStringLiteral("Koridori"), .width = 100, .height = 5000}})}};
+        show(new features::field::MeasureEditor(repo, unsent, false));
+        co_await QCoro::sleepFor(50ms);
+        if (auto *editor = qobject_cast<features::field::MeasureEditor *>(cover->data()))
+            editor->save(true);
+    };
+    co_await everyLook(run, window, QStringLiteral("measure-send-warning"), openWarning);
+    closeDialogs();
+    const std::function<QCoro::Task<>()> openLeftOut = [window, cover]() -> QCoro::Task<> {
+        closeDialogs();
+        delete cover->data(); // over the list the quote was made from
+        co_await QCoro::sleepFor(50ms);
+        features::field::showLeftOutOfQuote(
+            window, features::field::leftOutLines(
+                        {MeasureLine{.width = 1200, .height = 1400},
+                         MeasureLine{.room = QStringLiteral("Koridori"), .width = 100, .height = 5000},
+                         MeasureLine{}},
+                        l10n::currentS()));
+    };
+    co_await everyLook(run, window, QStringLiteral("measure-quote-left-out"), openLeftOut);
     closeDialogs();
     if (company) {
         const std::function<QCoro::Task<>()> openHome = [&root, company, show]() -> QCoro::Task<> {

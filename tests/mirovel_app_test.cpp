@@ -476,6 +476,41 @@ TEST_F(RootTest, AcceptedQuoteNotificationOpensThatQuote)
     EXPECT_TRUE(editor->isVisible());
 }
 
+TEST_F(RootTest, AnOpenQuoteReadsAgainWhenItsNotificationArrivesOrIsTapped)
+{
+    account(QStringLiteral("ana@example.com"));
+    const QString companyId = company();
+    data::Repo repo(*m_client, m_offline, companyId);
+    const QString quoteId = mirovel::test::waitFor(repo.createQuote(std::nullopt));
+    mirovel::test::waitFor(repo.setQuoteStatus(quoteId, QStringLiteral("sent")));
+    start();
+    ASSERT_TRUE(waitFor(Screen::shell));
+    m_root->openQuote(quoteId);
+    auto *editor = m_window->findChild<features::quotes::QuoteEditorPage *>(QStringLiteral("quoteEditor"));
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->quote().has_value(); }, 10000));
+    EXPECT_EQ(editor->quote()->status, QStringLiteral("sent"));
+
+    // The customer's answer changes the row elsewhere; its notification reaches the open editor.
+    app::AppNotification answered;
+    answered.kind = QStringLiteral("quote_accepted");
+    answered.data = Json{{"quote_id", quoteId.toStdString()}};
+    const auto answer = [&](const char *status) {
+        sql(QStringLiteral("UPDATE quotes SET status = ? WHERE id = ?"),
+            {QString::fromLatin1(status), quoteId});
+    };
+    answer("accepted");
+    emit m_push.incoming(answered);
+    EXPECT_TRUE(
+        QTest::qWaitFor([editor] { return editor->quote()->status == QLatin1String("accepted"); }, 10000));
+    answer("rejected");
+    m_push.open(answered); // tapped in the bell: the same editor, read again
+    EXPECT_TRUE(
+        QTest::qWaitFor([editor] { return editor->quote()->status == QLatin1String("rejected"); }, 10000));
+    EXPECT_EQ(m_window->findChild<features::quotes::QuoteEditorPage *>(QStringLiteral("quoteEditor")),
+              editor);
+}
+
 TEST_F(RootTest, AQuoteChosenInThePaletteOrTheListOpensItsEditor)
 {
     account(QStringLiteral("ana@example.com"));

@@ -24,6 +24,14 @@ std::optional<QDateTime> timestamp(const QString &text)
 
 } // namespace
 
+QString AppNotification::quoteId() const
+{
+    if (!data.is_object())
+        return QString();
+    const auto it = data.find("quote_id");
+    return it != data.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
 AppNotification AppNotification::fromJson(const Json &row)
 {
     if (!row.is_object())

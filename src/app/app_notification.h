@@ -21,6 +21,8 @@ struct AppNotification
     std::optional<QDateTime> readAt; // as the row gives it; none while unread
 
     bool isRead() const { return readAt.has_value(); }
+    /** The quote the notification is about (its data's text "quote_id"); empty when none. */
+    QString quoteId() const;
 
     /** Reads a row from the table or from a realtime insert. Throws std::runtime_error when
      *  "id", "kind", "title", "body" or "created_at" is missing or not text, or when

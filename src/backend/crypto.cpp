@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <sodium.h>
 #include <stdexcept>
@@ -245,12 +246,32 @@ QString sha256Hex(const QByteArray &data)
 
 QString uuidV4()
 {
-    QByteArray b = randomBytes(16);
-    b[6] = char((b[6] & 0x0f) | 0x40); // version 4
-    b[8] = char((b[8] & 0x3f) | 0x80); // RFC 4122 variant
-    const QString h = QString::fromLatin1(b.toHex());
-    return h.mid(0, 8) + QLatin1Char('-') + h.mid(8, 4) + QLatin1Char('-') + h.mid(12, 4) + QLatin1Char('-') +
-           h.mid(16, 4) + QLatin1Char('-') + h.mid(20, 12);
+    // The OS source is read 4 KiB at a time per thread: an import of 50,000 rows made as many system
+    // calls for 16 bytes each, a fifth of its time. Ids are not secrets; the bytes are the same source's.
+    constexpr int kPool = 4096;
+    thread_local unsigned char pool[kPool];
+    thread_local int used = kPool;
+    if (used + 16 > kPool) {
+        ensureInitialised();
+        randombytes_buf(pool, sizeof pool);
+        used = 0;
+    }
+    unsigned char b[16];
+    std::memcpy(b, pool + used, sizeof b);
+    sodium_memzero(pool + used, sizeof b);
+    used += 16;
+    b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40); // version 4
+    b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80); // RFC 4122 variant
+    static const char digits[] = "0123456789abcdef";
+    QString text(36, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *out++ = QLatin1Char('-');
+        *out++ = QLatin1Char(digits[b[i] >> 4]);
+        *out++ = QLatin1Char(digits[b[i] & 15]);
+    }
+    return text;
 }
 
 bool isUuid(const QString &text)

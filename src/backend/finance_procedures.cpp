@@ -1,12 +1,16 @@
 #include "backend/api_error.h"
 #include "backend/bounded_values.h"
+#include "backend/finance_months.h"
 #include "backend/open_invoice.h"
 #include "backend/procedure_params.h"
 #include "backend/procedures.h"
 #include "backend/roles.h"
 #include "backend/schema.h"
 #include "backend/store.h"
+#include "engine/json.h"
 #include "engine/rounding.h"
+
+#include <cstdio>
 
 namespace mirovel::backend {
 
@@ -18,6 +22,12 @@ constexpr int kChartMonths = 6;
 
 std::string isoDay(const QDate &date)
 {
+    // Thousands of overdue invoices: a plain calendar day is written without QDate's formatter.
+    if (date.isValid() && date.year() >= 0 && date.year() <= 9999) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+        return text;
+    }
     return date.toString(Qt::ISODate).toStdString();
 }
 
@@ -26,33 +36,60 @@ QString isoDayText(const QDate &date)
     return date.toString(Qt::ISODate);
 }
 
-/** A stored amount as the sums count it: 0 when null, and within the bound of any amount, so that a
- *  row stored before the bound was checked cannot overflow a sum (bounded_values.h). */
-QString amountSql(const QString &column)
-{
-    return boundedSql(QStringLiteral("COALESCE(%1, 0)").arg(column), bounds::money);
-}
-
-/** What a payment adds to the money collected: a refund takes its amount off whatever sign it was
- *  stored with, every other kind adds its amount. One expression for the period and the chart, so
- *  that a refund lowers both. */
-const QString kCollectedAmount = QStringLiteral("CASE WHEN kind = 'refund' THEN -ABS(%1) ELSE %1 END")
-                                     .arg(amountSql(QStringLiteral("amount")));
-
 /** What an invoice still owes. */
-const QString kOwed =
-    amountSql(QStringLiteral("i.total")) + QStringLiteral(" - ") + amountSql(QStringLiteral("i.paid"));
+const QString kOwed = boundedAmountSql(QStringLiteral("i.total")) + QStringLiteral(" - ") +
+                      boundedAmountSql(QStringLiteral("i.paid"));
 
 /** An invoice still owed (the open invoices' own index serves it). */
 const QString kOpenInvoice = openInvoiceSql(QStringLiteral("i."));
 
+/** The money of a period: collected, invoiced and spent. */
+struct FinanceSums
+{
+    double collected = 0;
+    double invoiced = 0;
+    double expenses = 0;
+
+    void add(const FinanceSums &more)
+    {
+        collected += more.collected;
+        invoiced += more.invoiced;
+        expenses += more.expenses;
+    }
+};
+
+/** The money of the company's rows dated in [from1, to1) or [from2, to2), counted from the rows
+ *  (the expenses only when `expenses`). */
+FinanceSums rowSums(Store &store, const QString &companyId, const QDate &from1, const QDate &to1,
+                    const QDate &from2, const QDate &to2, bool expenses)
+{
+    const auto sum = [&](const QString &value, const char *table, const char *date,
+                         const QString &condition) {
+        const QString day = QLatin1String(date);
+        StoreQuery rows =
+            store.exec(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE company_id = ?%3 AND "
+                                      "((%4 >= ? AND %4 < ?) OR (%4 >= ? AND %4 < ?))")
+                           .arg(value, QLatin1String(table), condition, day),
+                       {companyId, isoDayText(from1), isoDayText(to1), isoDayText(from2), isoDayText(to2)});
+        return rows.next() ? rows.value(0).toDouble() : 0.0;
+    };
+    FinanceSums sums;
+    sums.collected = sum(collectedAmountSql(), "payments", "paid_at", QString());
+    sums.invoiced = sum(boundedAmountSql(QStringLiteral("total")), "invoices", "issue_date",
+                        QStringLiteral(" AND status <> 'cancelled'"));
+    if (expenses)
+        sums.expenses = sum(boundedAmountSql(QStringLiteral("amount")), "expenses", "spent_at", QString());
+    return sums;
+}
+
 } // namespace
 
-/** finance_summary(p_company, p_from, p_to, p_today): the finance page's summary counted over every
- *  row of the company where the rows are, so a company past any page of rows still sees its money.
- *  The period is [p_from, p_to); p_today is the caller's own day (the chart's last month and what
- *  is overdue), not the service's. Expense figures go to the roles that see costs only: for the
- *  others the key is absent and the expenses are not read. Sums are rounded to the cent at the end. */
+/** finance_summary(p_company, p_from, p_to, p_today): the finance page's summary over every row of the
+ *  company, so a company past any page of rows still sees its money; the period's and the chart's
+ *  sums come from the store's sums per company and month (finance_months.h), so a company's history
+ *  costs a row per month. The period is [p_from, p_to); p_today is the caller's own day (the chart's
+ *  last month and what is overdue), not the service's. Expense figures go to the roles that see costs
+ *  only: for the others the key is absent. Sums are rounded to the cent at the end. */
 Json Procedures::financeSummary(Context &context)
 {
     const QString companyId = companyParam(context);
@@ -62,18 +99,42 @@ Json Procedures::financeSummary(Context &context)
     const QString role =
         requireRole(context.caller, companyId, roles::BILL, QStringLiteral("finance_summary"));
 
-    StoreQuery collectedQuery = m_store.exec(QStringLiteral("SELECT SUM(") + kCollectedAmount +
-                                                 QStringLiteral(") FROM payments WHERE company_id = ? "
-                                                                "AND paid_at >= ? AND paid_at < ?"),
-                                             {companyId, isoDayText(from), isoDayText(to)});
-    const double collected = collectedQuery.next() ? collectedQuery.value(0).toDouble() : 0.0;
+    // The whole months of the period are read from the sums the store keeps per company and month;
+    // days before its first whole month and from the first day of its last month on (a period that
+    // does not begin or end on a first) are counted from their rows.
+    const QDate fromMonth(from.year(), from.month(), 1);
+    const QDate wholeFrom = from == fromMonth ? from : fromMonth.addMonths(1);
+    const QDate wholeTo(to.year(), to.month(), 1);
+    const bool wholeMonths = wholeFrom < wholeTo;
+    const QDate firstMonth = QDate(todayThere.year(), todayThere.month(), 1).addMonths(1 - kChartMonths);
+    const QDate pastLastMonth = QDate(todayThere.year(), todayThere.month(), 1).addMonths(1);
+    const auto monthKey = [](const QDate &month) { return month.toString(QStringLiteral("yyyy-MM")); };
 
-    StoreQuery invoicedQuery =
-        m_store.exec(QStringLiteral("SELECT SUM(") + amountSql(QStringLiteral("total")) +
-                         QStringLiteral(") FROM invoices WHERE company_id = ? "
-                                        "AND status <> 'cancelled' AND issue_date >= ? AND issue_date < ?"),
-                     {companyId, isoDayText(from), isoDayText(to)});
-    const double invoiced = invoicedQuery.next() ? invoicedQuery.value(0).toDouble() : 0.0;
+    FinanceSums period;
+    double monthSums[kChartMonths] = {};
+    {
+        // Both ranges at once (a company has a row for each month it wrote anything in).
+        StoreQuery kept = m_store.exec(
+            QStringLiteral(
+                "SELECT month, collected, invoiced, expenses FROM finance_months WHERE company_id = ? "
+                "AND ((month >= ? AND month < ?) OR (month >= ? AND month < ?))"),
+            {companyId, monthKey(wholeMonths ? wholeFrom : to), monthKey(wholeMonths ? wholeTo : to),
+             monthKey(firstMonth), monthKey(pastLastMonth)});
+        while (kept.next()) {
+            const QDate month =
+                QDate::fromString(kept.value(0).toString() + QStringLiteral("-01"), Qt::ISODate);
+            if (wholeMonths && month >= wholeFrom && month < wholeTo)
+                period.add({kept.value(1).toDouble(), kept.value(2).toDouble(), kept.value(3).toDouble()});
+            const int index = (month.year() - firstMonth.year()) * 12 + month.month() - firstMonth.month();
+            if (month.isValid() && index >= 0 && index < kChartMonths)
+                monthSums[index] += kept.value(1).toDouble();
+        }
+    }
+    const bool seesCosts = roles::fromName(role) & roles::COST;
+    if (!wholeMonths)
+        period.add(rowSums(m_store, companyId, from, to, from, from, seesCosts));
+    else if (from < wholeFrom || wholeTo < to)
+        period.add(rowSums(m_store, companyId, from, wholeFrom, wholeTo, to, seesCosts));
 
     StoreQuery openQuery = m_store.exec(
         QStringLiteral("SELECT SUM(") + kOwed +
@@ -86,21 +147,6 @@ Json Procedures::financeSummary(Context &context)
         openCount = openQuery.value(1).toLongLong();
     }
 
-    // The chart: day sums of the six months, put into their months here (one statement on both stores,
-    // without a dialect's month function).
-    const QDate firstMonth = QDate(todayThere.year(), todayThere.month(), 1).addMonths(1 - kChartMonths);
-    const QDate pastLastMonth = QDate(todayThere.year(), todayThere.month(), 1).addMonths(1);
-    double monthSums[kChartMonths] = {};
-    StoreQuery daysQuery = m_store.exec(QStringLiteral("SELECT paid_at, SUM(") + kCollectedAmount +
-                                            QStringLiteral(") FROM payments WHERE company_id = ? AND "
-                                                           "paid_at >= ? AND paid_at < ? GROUP BY paid_at"),
-                                        {companyId, isoDayText(firstMonth), isoDayText(pastLastMonth)});
-    while (daysQuery.next()) {
-        const QDate paid = daysQuery.value(0).toDate();
-        const int index = (paid.year() - firstMonth.year()) * 12 + paid.month() - firstMonth.month();
-        if (index >= 0 && index < kChartMonths)
-            monthSums[index] += daysQuery.value(1).toDouble();
-    }
     Json months = Json::array();
     for (int index = 0; index < kChartMonths; ++index)
         months.push_back(
@@ -116,27 +162,28 @@ Json Procedures::financeSummary(Context &context)
                          QStringLiteral(" AND i.due_date IS NOT NULL AND i.due_date < ? "
                                         "ORDER BY i.created_at DESC, i.id DESC"),
                      {companyId, isoDayText(todayThere)});
+    // Each row's fields appended in their order, without the object's search for a key already there.
+    static const std::string overdueKeys[] = {"id", "number", "customer_name", "due_date", "owed"};
+    auto &overdueRows = overdue.get_ref<Json::array_t &>();
     while (overdueQuery.next()) {
         const QVariant name = overdueQuery.value(2);
-        overdue.push_back(
-            Json{{"id", overdueQuery.value(0).toString().toStdString()},
-                 {"number", overdueQuery.value(1).toString().toStdString()},
-                 {"customer_name", name.isNull() ? Json(nullptr) : Json(name.toString().toStdString())},
-                 {"due_date", isoDay(overdueQuery.value(3).toDate())},
-                 {"owed", round2(overdueQuery.value(4).toDouble())}});
+        Json row = Json::object();
+        auto &fields = fieldList(row);
+        fields.reserve(std::size(overdueKeys));
+        fields.emplace_back(overdueKeys[0], overdueQuery.value(0).toString().toStdString());
+        fields.emplace_back(overdueKeys[1], overdueQuery.value(1).toString().toStdString());
+        fields.emplace_back(overdueKeys[2],
+                            name.isNull() ? Json(nullptr) : Json(name.toString().toStdString()));
+        fields.emplace_back(overdueKeys[3], isoDay(overdueQuery.value(3).toDate()));
+        fields.emplace_back(overdueKeys[4], round2(overdueQuery.value(4).toDouble()));
+        overdueRows.push_back(std::move(row));
     }
 
-    Json reply{{"collected", round2(collected)},     {"invoiced", round2(invoiced)},
-               {"outstanding", round2(outstanding)}, {"open_count", openCount},
-               {"months", std::move(months)},        {"overdue", std::move(overdue)}};
-    if (roles::fromName(role) & roles::COST) {
-        StoreQuery expenses =
-            m_store.exec(QStringLiteral("SELECT SUM(") + amountSql(QStringLiteral("amount")) +
-                             QStringLiteral(") FROM expenses "
-                                            "WHERE company_id = ? AND spent_at >= ? AND spent_at < ?"),
-                         {companyId, isoDayText(from), isoDayText(to)});
-        reply["expenses"] = round2(expenses.next() ? expenses.value(0).toDouble() : 0.0);
-    }
+    Json reply{{"collected", round2(period.collected)}, {"invoiced", round2(period.invoiced)},
+               {"outstanding", round2(outstanding)},    {"open_count", openCount},
+               {"months", std::move(months)},           {"overdue", std::move(overdue)}};
+    if (seesCosts)
+        reply["expenses"] = round2(period.expenses);
     return reply;
 }
 

@@ -29,6 +29,40 @@ std::u32string foldForIlike(const QString &text)
     return folded;
 }
 
+void foldUtf8ForIlike(const char *text, std::size_t bytes, std::u32string &folded)
+{
+    folded.resize(bytes);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            // Decoded as the UTF-16 SQLite would hand over (a leading U+FEFF kept), then lower-cased.
+            QString wide;
+            wide.reserve(qsizetype(bytes));
+            for (std::size_t at = 0; at < bytes;) {
+                const auto lead = static_cast<unsigned char>(text[at]);
+                const int length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 1;
+                char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+                for (int k = 1; k < length && at + std::size_t(k) < bytes; ++k)
+                    point = (point << 6) | (static_cast<unsigned char>(text[at + std::size_t(k)]) & 0x3F);
+                at += std::size_t(length);
+                if (point > 0xFFFF) {
+                    wide.append(QChar(QChar::highSurrogate(point)));
+                    wide.append(QChar(QChar::lowSurrogate(point)));
+                } else {
+                    wide.append(QChar(char16_t(point)));
+                }
+            }
+            folded = foldForIlike(wide);
+            return;
+        }
+        folded[i] = c >= 'A' && c <= 'Z' ? char32_t(c + ('a' - 'A')) : char32_t(c);
+    }
+}
+
 IlikePattern::IlikePattern(const QString &pattern) : m_text(pattern)
 {
     // The pattern split at its "any run" marks; lower-casing leaves the marks and escapes as they are.
@@ -151,6 +185,26 @@ bool IlikePattern::matches(const std::u32string &subject) const
         at = found + m_segments[s].chars.size();
     }
     return true;
+}
+
+std::vector<std::u32string> IlikePattern::literalRuns() const
+{
+    std::vector<std::u32string> runs;
+    for (const Segment &segment : m_segments) {
+        std::u32string run;
+        for (const char32_t c : segment.chars) {
+            if (c != anyOne) {
+                run.push_back(c);
+                continue;
+            }
+            if (!run.empty())
+                runs.push_back(std::move(run));
+            run.clear();
+        }
+        if (!run.empty())
+            runs.push_back(std::move(run));
+    }
+    return runs;
 }
 
 bool ilikeMatches(const QString &text, const QString &pattern)

@@ -14,6 +14,10 @@ constexpr qsizetype maxIlikePatternChars = 200;
  *  per value, however many patterns it is matched against. */
 std::u32string foldForIlike(const QString &text);
 
+/** foldForIlike of a text given as UTF-8 (as SQLite keeps it), into `folded`, whose buffer is reused:
+ *  plain ASCII is folded as it is read, without a copy in UTF-16. */
+void foldUtf8ForIlike(const char *text, std::size_t bytes, std::u32string &folded);
+
 /** An ilike pattern made ready once for many texts: % or * any run, _ one character, \ escapes the next
  *  character; Unicode lower-casing on both sides. Matching is linear in the text (times the pattern's
  *  length in 64-character words), whatever the pattern, so a hostile pattern cannot hold a service
@@ -27,6 +31,9 @@ public:
     bool matches(const std::u32string &folded) const;
     /** The pattern as it was given. */
     const QString &text() const { return m_text; }
+    /** The runs of literal characters a matching text holds, folded, in the order they must appear:
+     *  the pattern cut at every wildcard (% * _). */
+    std::vector<std::u32string> literalRuns() const;
 
 private:
     /** A run of the pattern between two "any run" marks, with its tables for a bit-parallel search. */

@@ -1,7 +1,9 @@
 #include "backend/crypto.h"
+#include "backend/finance_months.h"
 #include "backend/job_cost_sums.h"
 #include "backend/open_invoice.h"
 #include "backend/rows.h"
+#include "backend/search_index.h"
 #include "backend/store.h"
 
 #include <QSqlQuery>
@@ -246,6 +248,29 @@ void boundedSums(Store &store)
     store.execAll(statements);
 }
 
+/** The money of each company and month kept by the store as its payments, invoices and expenses are
+ *  written (see financeMonthStatements), counted here from the rows a store already holds, so that the
+ *  finance figures read a row per month instead of the company's whole history. The open invoices'
+ *  index takes every column the overdue list reads, so that list and the open invoices' sum are read
+ *  from the index alone. */
+void financeMonths(Store &store)
+{
+    QStringList statements = financeMonthStatements(store.dialect());
+    statements << QStringLiteral("CREATE INDEX IF NOT EXISTS invoices_open_listed_idx ON invoices "
+                                 "(company_id, due_date, status, total, paid, created_at, id, number, "
+                                 "customer_id) WHERE ") +
+                      openInvoiceSql()
+               << QStringLiteral("DROP INDEX IF EXISTS invoices_open_due_idx")
+               // The open invoices' sum reads the partial index above: with an index of every invoice
+               // by company and status beside it, SQLite chose that one and walked a company's whole
+               // history. The sums of a period it served come from the kept months now.
+               << QStringLiteral("DROP INDEX IF EXISTS invoices_company_open_idx")
+               // The job profits' order, newest first and then by id downwards, walked backwards.
+               << QStringLiteral("CREATE INDEX IF NOT EXISTS orders_company_created_id_idx "
+                                 "ON orders (company_id, created_at, id)");
+    store.execAll(statements);
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -265,6 +290,8 @@ const QList<Migration> &migrations()
         {11, QStringLiteral("each job's planned and material cost kept by the store"), jobCostSums},
         {12, QStringLiteral("stock quantities and money counted within their bounds in sums"), boundedSums},
         {13, QStringLiteral("a job's kept costs recounted once per transaction that gathers"), jobCostSums},
+        {14, QStringLiteral("the money of each company and month kept by the store"), financeMonths},
+        {15, QStringLiteral("trigram indexes of the searched lists"), createSearchIndexes},
     };
     return steps;
 }

@@ -2,6 +2,7 @@
 
 #include "backend/api_error.h"
 #include "backend/request.h"
+#include "backend/search_index.h"
 #include "backend/sqlite_ilike.h"
 #include "backend/store.h"
 
@@ -400,20 +401,26 @@ bool RestQuery::hasPatternFilter() const
     return false;
 }
 
-QString filterSql(const Store &store, const Table &table, const QList<Filter> &filters, QVariantList &binds)
+QString filterSql(Store &store, const Table &table, const QList<Filter> &filters, QVariantList &binds)
 {
     QStringList conditions;
     const QVariant trueValue = store.boolValue(true);
     const QVariant falseValue = store.boolValue(false);
     for (const Filter &filter : filters) {
         if (filter.op == Filter::Op::AnyIlike) {
-            if (!patternsInStatement(store))
+            if (!patternsInStatement(store)) {
+                // The server narrows the rows by its own lower-casing; the service's matcher decides.
+                const QString candidates = searchCandidateSql(store, table, filter.patterns, binds);
+                if (!candidates.isEmpty())
+                    conditions.append(candidates);
                 continue;
+            }
             QStringList terms;
             for (const auto &[column, pattern] : filter.patterns) {
                 terms.append(QLatin1String(sqliteIlikeFunction) + QLatin1Char('(') +
                              columnSql(store, table, *column) + QStringLiteral(", ?) = 1"));
-                binds.append(pattern.text());
+                // An empty pattern matches the empty text: bound as text, never as null.
+                binds.append(pattern.text().isNull() ? QStringLiteral("") : pattern.text());
             }
             conditions.append(QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
             continue;

@@ -69,12 +69,13 @@ struct RestQuery
 SelectNode parseSelect(const Table &table, const QString &text);
 
 /** The SQL condition of the filters, joined by AND, with its binds. Patterns are part of it where the
- *  store matches them (patternsInStatement); elsewhere they are left to patternsLeft. */
-QString filterSql(const Store &store, const Table &table, const QList<Filter> &filters, QVariantList &binds);
+ *  store matches them (patternsInStatement); elsewhere the condition only narrows the rows to those
+ *  that may match (searchCandidateSql) and the patterns are left to patternsLeft. */
+QString filterSql(Store &store, const Table &table, const QList<Filter> &filters, QVariantList &binds);
 
 /** True where the statement matches ilike patterns itself: SQLite, through the service's own function,
- *  which folds case as the service does. PostgreSQL's ILIKE folds by the server's locale, so there the
- *  patterns run over the fetched rows. */
+ *  which folds case as the service does. PostgreSQL's lower-casing follows the server's locale, so
+ *  there the patterns run over the fetched rows. */
 bool patternsInStatement(const Store &store);
 
 /** The pattern filters that filterSql left out, to be checked over the fetched rows. */

@@ -4,6 +4,7 @@
 #include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/request_deadline.h"
+#include "backend/search_index.h"
 #include "backend/store.h"
 #include "backend/table_rules.h"
 
@@ -151,7 +152,8 @@ Json RowReader::joinedRow(const SelectNode &node, const QList<const Column *> &c
     return project(node, row, true);
 }
 
-std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns)
+std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns,
+                                   qint64 *read)
 {
     const Table &table = *node.table;
     const QList<const Column *> columns = fetchedColumns(node, how, patterns);
@@ -162,6 +164,12 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
         values.append({qualified(m_store, table, *column), column->kind});
     QVariantList binds;
     QString from = m_store.dialect().quote(table.name);
+    if (!how.candidates.isEmpty()) {
+        const SearchIndex &index = *searchIndexOf(table);
+        from = candidateRowsSql(m_store, index) + from + QStringLiteral(" ON ") +
+               candidateJoinSql(m_store, index);
+        binds.append(how.candidates);
+    }
     // Embedded rows joined into the same statement: each related table appears once (an embedding
     // is named by its table), so its columns are qualified by the table's own name.
     const bool join = how.joinEmbeds && joinable(node);
@@ -211,7 +219,7 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
                          sortKeys[k].direction);
         return order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     };
-    const bool limited = how.limit && patterns.isEmpty();
+    const bool limited = how.limit.has_value();
     const bool withTimes = std::any_of(values.cbegin(), values.cend(), [](const auto &value) {
         return value.second == ColumnKind::Timestamp;
     });
@@ -262,6 +270,8 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
         patternCheck.emplace(patterns, columns);
     while (query.next()) {
         RequestDeadline::check();
+        if (read)
+            ++*read;
         if (patternCheck && !patternCheck->matches(query))
             continue;
         // Keys are appended without a look-up: the fetched names are distinct, and the selected
@@ -409,12 +419,35 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
     if (maxRows > 0 && (!how.limit || *how.limit > maxRows))
         how.limit = maxRows;
 
+    how.candidates = indexedCandidates(query, withCount ? std::nullopt : how.limit);
+
     const QList<Filter> patterns = patternsLeft(m_store, query.filters);
-    // Patterns left to the fetched rows run after the statement, so its LIMIT cannot cut the rows;
-    // without a count, reading stops at the limit's last match instead.
-    if (!patterns.isEmpty() && !withCount)
-        how.stopAfter = how.limit;
-    std::vector<Json> rows = fetch(query.select, how, patterns);
+    std::vector<Json> rows;
+    if (!patterns.isEmpty() && !withCount && how.limit) {
+        // Patterns left to the fetched rows run after the statement, whose condition only narrows the
+        // rows to those that may match: it reads a window of the list's first candidates, and a wider
+        // one only when the service's matcher turned some of them down.
+        const qint64 wanted = *how.limit;
+        qint64 window = wanted;
+        while (true) {
+            how.limit = window;
+            how.stopAfter = wanted;
+            qint64 read = 0;
+            rows = fetch(query.select, how, patterns, &read);
+            if (qint64(rows.size()) >= wanted || read < window)
+                break;
+            window *= 4;
+        }
+        how.limit = wanted;
+    } else if (!patterns.isEmpty()) {
+        // A count takes every matching row.
+        const std::optional<qint64> limit = how.limit;
+        how.limit.reset();
+        rows = fetch(query.select, how, patterns);
+        how.limit = limit;
+    } else {
+        rows = fetch(query.select, how, patterns);
+    }
 
     Result result;
     if (!patterns.isEmpty()) {
@@ -430,6 +463,10 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
         if (!how.where.isEmpty())
             where += QStringLiteral(" AND (") + how.where + QLatin1Char(')');
         binds += how.binds;
+        if (!how.candidates.isEmpty()) {
+            where += QStringLiteral(" AND ") + candidateConditionSql(m_store, *searchIndexOf(table));
+            binds.append(how.candidates);
+        }
         StoreQuery count =
             m_store.exec(QStringLiteral("SELECT COUNT(*) FROM ") + m_store.dialect().quote(table.name) +
                              QStringLiteral(" WHERE ") + where,
@@ -468,7 +505,37 @@ void RowReader::refuseSuspendedCount(const SelectNode &node, const Fetch &how)
     if (!how.where.isEmpty())
         probe.where += QStringLiteral(" AND (") + how.where + QLatin1Char(')');
     probe.binds += how.binds;
+    probe.candidates = how.candidates;
     fetch(node, probe, {});
+}
+
+QString RowReader::indexedCandidates(const RestQuery &query, std::optional<qint64> limit) const
+{
+    if (m_store.dialect().kind() != SqlDialect::Kind::Sqlite)
+        return {};
+    const Table &table = *query.select.table;
+    const SearchIndex *index = searchIndexOf(table);
+    if (!index)
+        return {};
+    // The companies read: those the caller reads the table in, narrowed by a filter on the company.
+    QStringList companies;
+    if (index->scope) {
+        companies = m_permissions.companiesWith(table.access.select);
+        for (const Filter &filter : query.filters) {
+            if (filter.op != Filter::Op::Eq || filter.column != index->scope)
+                continue;
+            const QString company = filter.values.first().toString();
+            companies = companies.contains(company) ? QStringList{company} : QStringList();
+        }
+    }
+    for (const Filter &filter : query.filters) {
+        if (filter.op != Filter::Op::AnyIlike)
+            continue;
+        if (const std::optional<QString> candidates =
+                searchCandidates(m_store, *index, filter.patterns, companies, limit))
+            return *candidates;
+    }
+    return {};
 }
 
 Json RowReader::readWhere(const SelectNode &node, const QString &conditionSql, const QVariantList &binds)

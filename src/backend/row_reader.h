@@ -43,9 +43,18 @@ private:
         bool topLevel = true;
         bool joinEmbeds = false;            // fetch the node's embeds in the same statement (see joinable())
         const Column *joinColumn = nullptr; // fetched as well: embedded rows are grouped by it
+        // SQLite: the search index's entries (a JSON array) of the only rows that may match the
+        // search; the statement reads those rows by id instead of walking the list.
+        QString candidates;
     };
 
-    std::vector<Json> fetch(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns);
+    /** The rows of the node's table as `how` says, checked against the patterns left to the service;
+     *  `read` (when given) counts the rows the statement gave, matching or not. */
+    std::vector<Json> fetch(const SelectNode &node, const Fetch &how, const QList<Filter> &patterns,
+                            qint64 *read = nullptr);
+    /** SQLite: the search index's candidates for the query's first search it narrows (see
+     *  searchCandidates); empty when it narrows none. */
+    QString indexedCandidates(const RestQuery &query, std::optional<qint64> limit) const;
     /** True when every embed of the node is one related row with no embeds of its own, which one
      *  statement fetches with the node's rows (a left join on the relation and the related table's
      *  access rule). */

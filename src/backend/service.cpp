@@ -15,6 +15,7 @@
 #include "backend/request_deadline.h"
 #include "backend/rest.h"
 #include "backend/rows.h"
+#include "backend/search_index.h"
 #include "backend/session_cache.h"
 #include "backend/sketch_reader.h"
 #include "backend/social_publisher.h"
@@ -61,6 +62,7 @@ Service::Service(Settings settings, std::shared_ptr<UserRateLimit> requestLimit)
       m_requestTimeLimit(RequestDeadline::limit)
 {
     m_store->migrate(migrations());
+    checkSearchIndexes(*m_store);
     m_presence = std::make_unique<Presence>(m_settings.timeZone);
     m_mail = makeMailTransport(m_settings);
     m_realtime =

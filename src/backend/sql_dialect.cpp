@@ -219,10 +219,13 @@ QStringList SqlDialect::connectionSetup() const
     // A statement's undo pages stay in memory instead of a temporary file (a multi-row insert into
     // indexed tables writes them for every page it touches), and a transaction keeps up to 64 MiB of
     // changed pages (16,384 of 4 KiB) before writing them to the log early: both are time spent
-    // holding the one write lock of the file.
-    return {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA foreign_keys = ON"),
+    // holding the one write lock of the file. The file is read through a mapping of up to 1 GiB, shared
+    // by every connection: a read of a large company's rows (ten thousand jobs, two thousand overdue
+    // invoices, a search's candidates) otherwise reads most of its pages past the connection's 2 MiB
+    // cache, one system call and copy per page.
+    return {QStringLiteral("PRAGMA journal_mode = WAL"),   QStringLiteral("PRAGMA foreign_keys = ON"),
             QStringLiteral("PRAGMA synchronous = NORMAL"), QStringLiteral("PRAGMA temp_store = MEMORY"),
-            QStringLiteral("PRAGMA cache_spill = 16384")};
+            QStringLiteral("PRAGMA cache_spill = 16384"),  QStringLiteral("PRAGMA mmap_size = 1073741824")};
 }
 
 QStringList SqlDialect::useSchema(const QString &schema) const
@@ -274,8 +277,12 @@ QString SqlDialect::beginTimedRead(std::optional<std::chrono::milliseconds> time
 {
     if (m_kind != Kind::Postgres || !timeLeft)
         return {};
-    // One round trip; 0 would mean no limit at all.
-    return QStringLiteral("BEGIN; SET LOCAL statement_timeout = %1")
+    // One round trip; 0 would mean no limit at all. A read's prepared statement is planned for the
+    // values of each run: after a few runs PostgreSQL would otherwise keep one plan sized for an
+    // average company, which reads a large company's every row (its whole quotes and customers for a
+    // page of them).
+    return QStringLiteral(
+               "BEGIN; SET LOCAL statement_timeout = %1; SET LOCAL plan_cache_mode = force_custom_plan")
         .arg(std::max<qint64>(1, qint64(timeLeft->count())));
 }
 

@@ -56,8 +56,8 @@ public:
      * upgrade. */
     QString beginWrite() const;
     /** Starts a read's transaction whose statements the server cancels once `timeLeft` has passed
-     *  (PostgreSQL's statement_timeout, for that transaction alone); empty where the store has no such
-     *  limit (SQLite) or there is no time to keep. */
+     *  (PostgreSQL's statement_timeout, for that transaction alone) and plans for the values of each
+     *  run; empty where the store has no such limit (SQLite) or there is no time to keep. */
     QString beginTimedRead(std::optional<std::chrono::milliseconds> timeLeft) const;
     /** A condition true when the JSON array in columnSql holds the text bound to the next placeholder. */
     QString jsonArrayContainsText(const QString &columnSql) const;

@@ -10,7 +10,11 @@ namespace mirovel::backend {
  *  limit and count are SQLite's and the rows that do not match are never turned into values. */
 inline constexpr char sqliteIlikeFunction[] = "mirovel_ilike";
 
-/** Adds the function to a connection; false when SQLite refused it. */
+/** The SQL function behind the search indexes' entries: `mirovel_search_text(text, …)` is its texts
+ *  folded as ilike folds them (a null one as empty), joined by U+001F. */
+inline constexpr char sqliteSearchTextFunction[] = "mirovel_search_text";
+
+/** Adds both functions to a connection; false when SQLite refused one. */
 bool addSqliteIlike(sqlite3 *db);
 
 } // namespace mirovel::backend

@@ -18,6 +18,13 @@ const QColor kDriveMark(0xF4, 0x43, 0x36);
 const QColor kCurtainAlone(0xBD, 0xBD, 0xBD);
 const QColor kCurtain(0x75, 0x75, 0x75);
 const QColor kLamellae(0x61, 0x61, 0x61);
+const QColor kPanel(0xEC, 0xE9, 0xE2);
+const QColor kGroove(0x8B, 0x8D, 0x91);
+
+/** The grooves of a panel without a picture lie this far apart in the design, but never closer on
+ *  paper than kMinGroovePitch. */
+constexpr double kGroovePitchMm = 100;
+constexpr double kMinGroovePitch = 3;
 
 /** Pane texts print smaller than the dimensions. */
 constexpr double kPaneTextSize = 5.5;
@@ -90,6 +97,15 @@ struct Mapping
     QRectF rect(const engine::Box &b) const { return rect(b.x, b.y, b.w, b.h); }
     QLineF line(double x1, double y1, double x2, double y2) const { return QLineF(at(x1, y1), at(x2, y2)); }
 };
+
+/** A panel without a picture: its fill and horizontal grooves from its top down. */
+void plainPanel(DrawingPlan &plan, const QRectF &rect, double scale)
+{
+    plan.fills.push_back({rect, kPanel});
+    const double pitch = std::max(kGroovePitchMm * scale, kMinGroovePitch);
+    for (double y = rect.top() + pitch; y < rect.bottom() - kMinGroovePitch / 2; y += pitch)
+        plan.grooves.emplace_back(QPointF(rect.left(), y), QPointF(rect.right(), y));
+}
 
 /** The text, centred on `centreX`, at `top`, in a box at least `minWidth` wide. */
 DrawingText levelText(const QString &content, double centreX, double top, double minWidth, double size,
@@ -277,6 +293,9 @@ void paint(QPainter &painter, const DrawingPlan &plan, const DrawingOptions &opt
     const QColor ink = inkColor(Ink::text);
     for (const DrawingPlan::Fill &fill : plan.fills)
         painter.fillRect(fill.rect, fill.color);
+    painter.setPen(QPen(kGroove, 0.25));
+    for (const QLineF &line : plan.grooves)
+        painter.drawLine(line);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::white, 0.25));
     for (const QLineF &line : plan.slats)
@@ -390,12 +409,13 @@ DrawingPlan planDrawing(const engine::Construction &construction, const DrawingO
     for (const engine::LeafLayout &layout : construction.leaves()) {
         const engine::Leaf &leaf = *layout.leaf;
         const QRectF glass = m.rect(layout.glassBox);
-        if (leaf.fill() == engine::Fill::panel && leaf.panelModel()) {
-            const QString model = QString::fromStdString(*leaf.panelModel());
-            if (options.panelImages.contains(model)) {
+        if (leaf.fill() == engine::Fill::panel) {
+            const QString model = leaf.panelModel() ? QString::fromStdString(*leaf.panelModel()) : QString();
+            if (!model.isEmpty() && options.panelImages.contains(model))
                 plan.panels.emplace_back(glass, model);
-                continue;
-            }
+            else
+                plainPanel(plan, glass, m.fit.scale);
+            continue;
         }
         const auto look = options.paneLooks.find(leaf.id());
         if (look == options.paneLooks.end())

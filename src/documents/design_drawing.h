@@ -70,7 +70,7 @@ struct DrawingOptions
     TextStyle labels;
     /** Colour of the dimension lines. */
     QColor lineColor;
-    /** Door-panel model code → encoded picture; a panel leaf without one is drawn as glass. */
+    /** Door-panel model code → encoded picture; a panel leaf without one is drawn as a plain panel. */
     QMap<QString, QByteArray> panelImages;
     /** The document's common scale; none fits the design to the box. */
     std::optional<double> commonScale;
@@ -94,7 +94,7 @@ struct DrawingText
 };
 
 /** A drawing worked out to its primitives in points, painted in this order: panel pictures,
- *  fills, slats, outlines, drive symbol, handles, thin ink lines, dimension lines, texts. */
+ *  fills, panel grooves, slats, outlines, drive symbol, handles, thin ink lines, dimension lines, texts. */
 struct DrawingPlan
 {
     DrawingFit fit;
@@ -107,6 +107,8 @@ struct DrawingPlan
     /** Panel pictures stretched over their leaves' glass, by model code. */
     std::vector<std::pair<QRectF, QString>> panels;
     std::vector<Fill> fills;
+    /** The grooves of plain panels, grey, 0.25 wide. */
+    std::vector<QLineF> grooves;
     /** White slat lines of a roller shutter, 0.25 wide. */
     std::vector<QLineF> slats;
     /** Ink outlines, 0.7 wide. */

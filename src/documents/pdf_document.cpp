@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <deque>
 
 namespace mirovel::documents {
@@ -97,6 +98,39 @@ std::vector<PdfDocument::Page> PdfDocument::paginate(int count) const
     const QMarginsF &margins = m_setup.margins;
     const double width = std::max(size.width() - margins.left() - margins.right(), 1.0);
     const double left = margins.left();
+    // The body's height on page `number`.
+    const auto roomOf = [&](int number) {
+        return size.height() - margins.bottom() - footerHeight(number, count) - margins.top() -
+               headerHeight(number, count);
+    };
+    // The blocks at the end of `page` that keep with what follows (and the gaps between them), taken
+    // off the page in their order: only while something else stays on it, and only when they and
+    // `tail` high after them fit on a page of `room`.
+    const auto takeKeptWithNext = [width](Page &page, double tail, double room) {
+        std::size_t first = page.items.size();
+        std::size_t kept = 0;
+        for (std::size_t i = page.items.size(); i-- > 0;) {
+            const Item &item = page.items[i];
+            if (item.block->isGap())
+                continue;
+            if (!item.block->keepsWithNext() || !item.clip.isNull())
+                break;
+            first = i;
+            ++kept;
+        }
+        std::vector<BlockPtr> carried;
+        if (kept == 0 || first == 0)
+            return carried;
+        double height = tail;
+        for (std::size_t i = first; i < page.items.size(); ++i)
+            height += page.items[i].block->height(width);
+        if (height > room + kHeightSlack)
+            return carried;
+        for (std::size_t i = first; i < page.items.size(); ++i)
+            carried.push_back(page.items[i].block);
+        page.items.erase(page.items.begin() + std::ptrdiff_t(first), page.items.end());
+        return carried;
+    };
 
     std::vector<Page> pages;
     double top = 0;
@@ -125,15 +159,38 @@ std::vector<PdfDocument::Page> PdfDocument::paginate(int count) const
         queue.pop_front();
 
         if (block->isFlexibleGap()) {
+            // What follows, and the same without the gaps it ends in: those gaps lift it from the
+            // foot of the page where there is room, and give way where there is none.
             double tail = 0;
-            for (const BlockPtr &next : queue)
-                tail += next->isFlexibleGap() ? 0 : next->height(width);
-            if (tail > bottom - cursor + kHeightSlack && !empty) {
+            double trailingGaps = 0;
+            for (const BlockPtr &next : queue) {
+                if (next->isFlexibleGap())
+                    continue;
+                const double h = next->height(width);
+                tail += h;
+                trailingGaps = next->isGap() ? trailingGaps + h : 0;
+            }
+            const double bare = tail - trailingGaps;
+            // A foot that starts a page takes along the blocks before it that keep with it: from this
+            // page when the foot does not fit below them, from the last page when that ended just
+            // before the foot.
+            std::vector<BlockPtr> carried;
+            if (bare > bottom - cursor + kHeightSlack && !empty) {
+                carried = takeKeptWithNext(pages.back(), bare, roomOf(int(pages.size()) + 1));
                 newPage();
+            } else if (empty && pages.size() > 1) {
+                carried = takeKeptWithNext(pages[pages.size() - 2], bare, bottom - top);
+            }
+            if (!carried.empty()) {
+                queue.push_front(block);
+                queue.insert(queue.begin(), carried.begin(), carried.end());
+                continue;
             }
             // What follows stands at the foot of this page, or flows on when taller than a page.
             if (tail <= bottom - cursor + kHeightSlack)
                 cursor = std::max(cursor, bottom - tail);
+            else if (bare <= bottom - cursor + kHeightSlack)
+                cursor = std::max(cursor, bottom - bare);
             continue;
         }
 
@@ -143,8 +200,9 @@ std::vector<PdfDocument::Page> PdfDocument::paginate(int count) const
             continue;
         }
         if (block->isGap()) {
-            // A gap where the page ends goes with the page break.
-            newPage();
+            // A gap where the page ends goes with the page break; at the end of the body it goes alone.
+            if (std::any_of(queue.begin(), queue.end(), [](const BlockPtr &next) { return !next->isGap(); }))
+                newPage();
             continue;
         }
         auto [first, rest] = block->split(width, bottom - cursor, empty);

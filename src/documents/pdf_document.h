@@ -55,8 +55,10 @@ struct DocumentLayout
  *  the rest of a page moves to the next one whole, unless it is text (split between lines) or a
  *  column (split between its children); a block taller than an empty page gets a page of its own
  *  and is clipped, so pagination always ends. A fixed gap where a page ends is dropped. A flexible
- *  gap in the body takes the free height so that the blocks after it end at the foot of the page;
- *  when they do not fit below the content, they move to the next page and stand at its foot. */
+ *  gap in the body takes the free height so that the blocks after it end at the foot of the page
+ *  (the gaps they end in given up where only the blocks fit); when they do not fit below the content,
+ *  they move to the next page and stand at its foot, and the blocks right before them that keep with
+ *  what follows (keptWithNext) go along, so that they never start a page alone. */
 class PdfDocument
 {
 public:

@@ -624,6 +624,7 @@ public:
     bool stretches() const override { return m_block->stretches(); }
     bool isGap() const override { return m_block->isGap(); }
     bool isFlexibleGap() const override { return m_block->isFlexibleGap(); }
+    bool keepsWithNext() const override { return m_block->keepsWithNext(); }
     std::pair<BlockPtr, BlockPtr> split(double width, double available, bool force) const override
     {
         auto [first, rest] = m_block->split(width, available, force);
@@ -645,7 +646,30 @@ private:
     BlockPtr m_block;
 };
 
+/** A block that keeps with what follows it; it does not split. */
+class KeptBlock : public Block
+{
+public:
+    explicit KeptBlock(BlockPtr block) : m_block(std::move(block)) {}
+
+    double height(double width) const override { return m_block->height(width); }
+    double naturalWidth() const override { return m_block->naturalWidth(); }
+    bool stretches() const override { return m_block->stretches(); }
+    bool keepsWithNext() const override { return true; }
+
+protected:
+    void drawContent(Surface &surface, const QRectF &rect) const override { m_block->draw(surface, rect); }
+
+private:
+    BlockPtr m_block;
+};
+
 } // namespace
+
+BlockPtr keptWithNext(BlockPtr block)
+{
+    return std::make_shared<KeptBlock>(std::move(block));
+}
 
 std::pair<BlockPtr, BlockPtr> Block::split(double, double, bool force) const
 {

@@ -90,6 +90,9 @@ public:
     virtual bool isGap() const { return false; }
     /** A gap that takes the free height left on the page (see PdfDocument). */
     virtual bool isFlexibleGap() const { return false; }
+    /** The block goes to the next page with what follows it rather than leave that to start a
+     *  page alone (see PdfDocument). */
+    virtual bool keepsWithNext() const { return false; }
 
     /** Paints the block into `rect` and reports it when it is named. */
     void draw(Surface &surface, const QRectF &rect) const;
@@ -107,6 +110,10 @@ private:
 /** `block` with a name under which the layout reports where it landed. A block that splits over
  *  pages reports each part. Returns a renamed copy; `block` itself is not changed. */
 BlockPtr named(const QString &name, BlockPtr block);
+
+/** `block`, kept on one page with what follows it where the body's foot moves to a new page (see
+ *  PdfDocument); it moves whole. */
+BlockPtr keptWithNext(BlockPtr block);
 
 /** Text that wraps at word boundaries (inside a word when a word is wider than the line) and
  *  splits between lines. A "\n" starts a new line. */

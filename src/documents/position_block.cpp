@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -69,6 +70,27 @@ QString profilesText(const engine::Construction &construction, const engine::Sys
 
 } // namespace
 
+bool holdsGlass(const engine::Design &design)
+{
+    const std::vector<engine::LeafPtr> leaves = design.leaves();
+    return std::any_of(leaves.begin(), leaves.end(),
+                       [](const engine::LeafPtr &leaf) { return leaf->fill() == engine::Fill::glass; });
+}
+
+QString panelsText(const engine::Design &design, const l10n::S &s)
+{
+    const QString plain = l10n::plainPanelName(s);
+    QStringList panels;
+    for (const engine::LeafPtr &leaf : design.leaves()) {
+        if (leaf->fill() != engine::Fill::panel)
+            continue;
+        const QString entry = leaf->panelModel() ? QString::fromStdString(*leaf->panelModel()) : plain;
+        if (!panels.contains(entry))
+            panels << entry;
+    }
+    return panels.join(QStringLiteral(", "));
+}
+
 QString insulationText(const engine::Thermal &thermal, const l10n::S &s)
 {
     QString text = QStringLiteral("Uw ") + twoDecimals(*thermal.uw, s) + QStringLiteral(" W/m²K");
@@ -106,6 +128,8 @@ struct PositionFacts
     std::vector<DetailRow> details;
     QString system;
     QString glass;
+    /** The panels, as their row prints them. */
+    QString panel;
     QString colorIn;
 };
 
@@ -126,17 +150,13 @@ PositionFacts positionFacts(const data::QuoteItem &item, const l10n::S &s, const
         const QString profiles = profilesText(construction, system, s);
         if (!profiles.isEmpty())
             rows.push_back({s.t("Profilet", "Profiles", "Profili", "Profile"), profiles});
-        if (glass) {
+        if (glass && holdsGlass(design)) {
             facts.glass = QString::fromStdString(glass->name);
             rows.push_back({s.glass(), facts.glass});
         }
-        QStringList panels;
-        for (const engine::LeafPtr &leaf : design.leaves()) {
-            if (leaf->panelModel() && !panels.contains(QString::fromStdString(*leaf->panelModel())))
-                panels << QString::fromStdString(*leaf->panelModel());
-        }
-        if (!panels.isEmpty())
-            rows.push_back({s.t("Paneli", "Panel", "Panel", "Füllung"), panels.join(QStringLiteral(", "))});
+        facts.panel = panelsText(design, s);
+        if (!facts.panel.isEmpty())
+            rows.push_back({s.t("Paneli", "Panel", "Panel", "Füllung"), facts.panel});
         if (colorIn) {
             facts.colorIn = QString::fromStdString(colorIn->name);
             rows.push_back({s.colorIn(), facts.colorIn});
@@ -297,6 +317,8 @@ BlockPtr positionBlock(const data::QuoteItem &item, const PositionContext &conte
             summary << facts.system;
             if (!facts.glass.isEmpty())
                 summary << facts.glass;
+            if (!facts.panel.isEmpty())
+                summary << facts.panel;
             if (!facts.colorIn.isEmpty())
                 summary << facts.colorIn;
             summary << openingText(item, s);

@@ -15,6 +15,7 @@ struct QuoteItem;
 } // namespace mirovel::data
 
 namespace mirovel::engine {
+class Design;
 enum class PieceRole;
 struct Thermal;
 } // namespace mirovel::engine
@@ -61,6 +62,14 @@ struct PositionContext
  *  system. */
 std::vector<DetailRow> positionDetails(const data::QuoteItem &item, const l10n::S &s,
                                        const DocumentCatalog &catalog);
+
+/** Whether any leaf of `design` holds glass: a door of panels alone prints no glass, whatever glass
+ *  its position was priced with. */
+bool holdsGlass(const engine::Design &design);
+
+/** The panels of `design` as printed: each panel leaf's model code, or "Plain panel" for one without
+ *  a model, each once in leaf order, joined by ", "; empty when no leaf is a panel. */
+QString panelsText(const engine::Design &design, const l10n::S &s);
 
 /** The distinct opening names of the leaves in tree order, joined by ", ", with " · " and the
  *  adapter note when the design has an adapter pair. */

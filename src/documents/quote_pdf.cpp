@@ -419,10 +419,12 @@ void closingBlocks(std::vector<BlockPtr> &body, const QuoteDocument &document, c
             }
             bank.push_back(text(values.join(kDot), Styles::t(8, secondary, true)));
         }
-        body.push_back(box(column(std::move(bank)), BoxStyle{})); // on one page
+        body.push_back(keptWithNext(column(std::move(bank)))); // on one page
         body.push_back(gap(18));
     }
-    body.push_back(text(s.thanks(), Styles::t(9, secondary)));
+    // The signatures at the foot never start a page alone: the thanks (and the totals and bank
+    // block right before it) go along.
+    body.push_back(keptWithNext(text(s.thanks(), Styles::t(9, secondary))));
     body.push_back(gap(10));
     body.push_back(flexibleGap());
 
@@ -538,7 +540,7 @@ QByteArray QuotePdf::build(const QuoteDocument &document)
             body.push_back(serviceRow(service, d, st));
     }
     body.push_back(gap(14));
-    body.push_back(named(QStringLiteral("totals"), totalsColumn(document, d)));
+    body.push_back(keptWithNext(named(QStringLiteral("totals"), totalsColumn(document, d))));
     body.push_back(gap(24));
     closingBlocks(body, document, d, st);
     for (BlockPtr &block : body)

@@ -101,4 +101,11 @@ QString serviceUnit(const QString &unit, const S &s)
     return unit;
 }
 
+QString plainPanelName(const S &s)
+{
+    return s.t(QStringLiteral("Panel i thjeshtë"), QStringLiteral("Plain panel"),
+               QStringLiteral("Običan panel"), QStringLiteral("Glatte Füllung"),
+               QStringLiteral("Pannello liscio"), QStringLiteral("Panneau lisse"));
+}
+
 } // namespace mirovel::l10n

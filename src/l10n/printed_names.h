@@ -42,4 +42,7 @@ QString serviceName(const QString &kind, const QString &stored, const S &s);
  *  other unit as stored. */
 QString serviceUnit(const QString &unit, const S &s);
 
+/** A door panel without a model: "Plain panel". */
+QString plainPanelName(const S &s);
+
 } // namespace mirovel::l10n

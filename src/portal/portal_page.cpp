@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "documents/document_fonts.h"
+#include "documents/position_block.h"
 #include "documents/quote_pdf.h"
 #include "drawing/drawing_colors.h"
 #include "drawing/image_bytes.h"
@@ -279,8 +280,11 @@ QString positionCard(const data::QuoteItem &item, const catalog::Catalog &catalo
             QString systemName = QString::fromStdString(r.system->name);
             systemName.remove(QStringLiteral(" (demo)"));
             details += detailRow(t.system(), systemName);
-            if (r.glass)
+            if (r.glass && documents::holdsGlass(design))
                 details += detailRow(t.glass(), QString::fromStdString(r.glass->name));
+            const QString panels = documents::panelsText(design, s);
+            if (!panels.isEmpty())
+                details += detailRow(t.panel(), panels);
             if (r.colorIn)
                 details += detailRow(t.colorInside(), QString::fromStdString(r.colorIn->name));
             if (r.colorOut && (!r.colorIn || r.colorOut->id != r.colorIn->id))

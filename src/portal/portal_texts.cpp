@@ -132,6 +132,10 @@ QString PortalTexts::glass() const
 {
     return pick("Xhami", "Glass", "Staklo", "Glas", "Vetro", "Vitrage");
 }
+QString PortalTexts::panel() const
+{
+    return pick("Paneli", "Panel", "Panel", "Füllung", "Pannello", "Panneau");
+}
 QString PortalTexts::colorInside() const
 {
     return pick("Ngjyra brenda", "Colour inside", "Boja unutra", "Farbe innen", "Colore interno",

@@ -37,6 +37,7 @@ public:
     QString positions() const;
     QString system() const;
     QString glass() const;
+    QString panel() const;
     QString colorInside() const;
     QString colorOutside() const;
     QString opening() const;

@@ -59,10 +59,12 @@ MDialog::MDialog(QWidget *host, QWidget *body, const QString &title, const QList
       m_scroll(new QScrollArea(m_card)), m_body(body), m_cardWidth(maxCardWidth)
 {
     setObjectName(QStringLiteral("mDialog"));
-    // A frameless, see-through window over the host: the scrim is painted here and a click on it
-    // dismisses the dialog, while the window keeps the dialog modal.
+    // A frameless window over the host: the scrim is painted here and a click on it dismisses the
+    // dialog, while the window keeps the dialog modal. It is opaque, the host's picture painted under
+    // the scrim: a see-through window needs a compositor, and an X server without one shows every
+    // see-through pixel black.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(title);
 
@@ -107,7 +109,10 @@ MDialog::MDialog(QWidget *host, QWidget *body, const QString &title, const QList
         layout->addWidget(m_actions);
     }
 
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&core::Theme::instance(), &core::Theme::changed, this, [this] {
+        takeBackdrop();
+        update();
+    });
     host->installEventFilter(this);
     // A body that grows (an error line appears) makes the card grow with it, up to the window.
     body->installEventFilter(this);
@@ -186,8 +191,12 @@ void MDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), scrimColor);
     const core::MColors &colors = core::Theme::colors();
+    if (m_backdrop.isNull())
+        painter.fillRect(rect(), colors.bg);
+    else
+        painter.drawPixmap(rect(), m_backdrop);
+    painter.fillRect(rect(), scrimColor);
     painter.setPen(QPen(colors.line, 1));
     painter.setBrush(colors.surface);
     painter.drawRoundedRect(QRectF(m_card->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius,
@@ -209,7 +218,19 @@ void MDialog::resizeEvent(QResizeEvent *event)
 void MDialog::coverHost()
 {
     setGeometry(QRect(m_host->mapToGlobal(QPoint(0, 0)), m_host->size()));
+    takeBackdrop();
     placeCard();
+}
+
+void MDialog::takeBackdrop()
+{
+    // The host as it stands now; it does not change under a modal dialog. Grabbing a host that was
+    // never shown lays it out first, which moves and resizes it: those events come back here.
+    if (m_grabbing)
+        return;
+    m_grabbing = true;
+    m_backdrop = m_host->grab();
+    m_grabbing = false;
 }
 
 void MDialog::setCardWidth(int width)

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <any>
 #include <coroutine>
@@ -24,7 +25,8 @@ QWidget *hostWindow(QWidget *context);
 
 /** The standard dialog: a card with the title, the scrolling body and an optional right-aligned row of
  *  actions (or one action row of the caller's that expands sideways, spanning the card), over a scrim
- *  that covers the host window. It closes with a value when one of its controls
+ *  that covers the host window: an opaque window showing the host's picture darkened, so it paints
+ *  alike with or without a compositor. It closes with a value when one of its controls
  *  calls closeWith(), and with nothing on Escape or a click on the scrim. */
 class MDialog : public QDialog
 {
@@ -72,9 +74,13 @@ protected:
 private:
     void finish(std::optional<std::any> value);
     void coverHost();
+    /** Takes the picture of the host that the scrim darkens. */
+    void takeBackdrop();
     void placeCard();
 
     QWidget *m_host;
+    QPixmap m_backdrop;
+    bool m_grabbing = false;
     QFrame *m_card;
     MLabel *m_title;
     QScrollArea *m_scroll;

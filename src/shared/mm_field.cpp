@@ -104,6 +104,18 @@ void MmField::setFieldWidth(int width)
     relayout();
 }
 
+void MmField::setReadOnly(bool readOnly)
+{
+    if (readOnly == m_readOnly)
+        return;
+    m_readOnly = readOnly;
+    m_edit->setReadOnly(readOnly);
+    m_edit->setCursor(readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
+    if (readOnly)
+        m_edit->setText(format(m_value, m_decimals));
+    update();
+}
+
 QString MmField::text() const
 {
     return m_edit->text();
@@ -124,6 +136,8 @@ double MmField::roundToDecimals(double x) const
 
 void MmField::commit()
 {
+    if (m_readOnly)
+        return;
     QString typed = m_edit->text();
     typed.remove(QLatin1Char(' '));
     typed.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -176,7 +190,7 @@ bool MmField::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            if (!m_readOnly && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
                 const double size = key->modifiers().testFlag(Qt::ShiftModifier) ? 100 : 10;
                 step(key->key() == Qt::Key_Up ? size : -size);
                 return true; // consumed: the caret does not move
@@ -223,19 +237,23 @@ void MmField::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int band = labelBand(m_label);
-    const bool focused = m_edit->hasFocus();
+    // A read-only field is a sunken box with a quiet border and no focus ring: nothing to type into.
+    const bool focused = m_edit->hasFocus() && !m_readOnly;
     const qreal border = focused ? 1.5 : 1.0;
     const QRectF box =
         QRectF(0, band, width(), height() - band).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    p.setPen(QPen(focused ? c.accent : c.lineStrong, border));
-    p.setBrush(c.surface);
+    const QColor fill = m_readOnly ? c.sunken : c.surface;
+    p.setPen(QPen(focused ? c.accent : (m_readOnly ? c.line : c.lineStrong), border));
+    p.setBrush(fill);
     p.drawRoundedRect(box, 6, 6);
 
     if (!m_label.isEmpty()) {
         const core::MTextStyle style = MText::label();
         const qreal w = textAdvance(style, m_label);
         const QRectF notch(kPadX - 4, 0, w + 8, style.lineHeight());
-        p.fillRect(QRectF(notch.left(), band - 2, notch.width(), 4), c.surface);
+        // The notch breaks the top edge: the page's colour above it, the box's below.
+        p.fillRect(QRectF(notch.left(), band - 2, notch.width(), 2), c.surface);
+        p.fillRect(QRectF(notch.left(), band, notch.width(), 2), fill);
         drawStyledText(p, notch, Qt::AlignCenter, m_label, style, c.ink2);
     }
     if (!m_suffix.isEmpty()) {

@@ -34,6 +34,10 @@ public:
     void setSuffix(const QString &suffix);
     /** The field is exactly this wide (logical pixels). */
     void setFieldWidth(int width);
+    /** A read-only field shows its number on a sunken box and takes no typing and no steps, so it
+     *  never reports; what was typed and not committed gives way to `value`. */
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
 
     /** The text on screen. */
     QString text() const;
@@ -61,6 +65,7 @@ private:
     QLineEdit *m_edit;
     double m_value = 0;
     int m_decimals = 0;
+    bool m_readOnly = false;
     double m_min = 0;
     double m_max = 9999999;
     QString m_label;

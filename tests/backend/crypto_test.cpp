@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringList>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -122,6 +123,23 @@ TEST(Crypto, UuidV4HasVersionAndVariant)
     EXPECT_TRUE(crypto::isUuid(QStringLiteral("A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11")));
     EXPECT_FALSE(crypto::isUuid(QStringLiteral("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a1")));
     EXPECT_FALSE(crypto::isUuid(QStringLiteral("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'")));
+}
+
+TEST(Crypto, UuidsStayDistinctAcrossThreadsAndDrawsOfTheSource)
+{
+    // Thousands of ids, past several draws of random bytes, on two threads at once.
+    QSet<QString> seen;
+    QStringList other;
+    std::thread second([&other] {
+        for (int i = 0; i < 1000; ++i)
+            other << crypto::uuidV4();
+    });
+    for (int i = 0; i < 1000; ++i)
+        seen.insert(crypto::uuidV4());
+    second.join();
+    for (const QString &id : std::as_const(other))
+        seen.insert(id);
+    EXPECT_EQ(seen.size(), 2000);
 }
 
 TEST(Crypto, ConstantTimeEquals)

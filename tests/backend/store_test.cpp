@@ -244,6 +244,40 @@ TEST(StoreTest, AStatementOfARequestPastItsTimeIsCutInsideTheStore)
     }
 }
 
+TEST(StoreTest, APostgreSqlReadPlansEachRunForItsValues)
+{
+    auto store = Store::open(Settings::forTests().db);
+    if (store->dialect().kind() != SqlDialect::Kind::Postgres)
+        GTEST_SKIP() << "SQLite plans every run";
+    store->migrate(migrations());
+    insertRow(*store, QStringLiteral("companies"), Json{{"id", "c1"}, {"name", "Dritare"}});
+    // PostgreSQL keeps one generic plan of a prepared statement after its fifth run, unless told
+    // otherwise: a plan sized for an average company, where a large one needs its own.
+    const auto plans = [&](const QString &column, bool asRead) {
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM companies WHERE id = ?").arg(store->dialect().quote(column));
+        for (int run = 0; run < 8; ++run) {
+            const RequestDeadline deadline(std::chrono::seconds(5));
+            const auto read = [&] {
+                StoreQuery row = store->exec(sql, {QStringLiteral("c1")});
+                EXPECT_TRUE(row.next());
+            };
+            if (asRead)
+                store->readWithinTime(read);
+            else
+                read();
+        }
+        StoreQuery counted = store->exec(
+            QStringLiteral("SELECT generic_plans, custom_plans FROM pg_prepared_statements WHERE statement "
+                           "LIKE ?"),
+            {QStringLiteral("%SELECT %1 FROM companies WHERE%").arg(store->dialect().quote(column))});
+        EXPECT_TRUE(counted.next());
+        return std::pair{counted.value(0).toInt(), counted.value(1).toInt()};
+    };
+    EXPECT_EQ(plans(QStringLiteral("name"), true), std::pair(0, 8));
+    EXPECT_GT(plans(QStringLiteral("status"), false).first, 0) << "outside a read the server's own choice";
+}
+
 TEST(StoreTest, StoreFailuresBecomeServiceErrors)
 {
     auto store = migratedMemoryStore();

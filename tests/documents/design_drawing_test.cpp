@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace mirovel::documents {
 namespace {
@@ -141,6 +142,62 @@ TEST(DesignDrawing, ThresholdHandlesAndSymbols)
     const DrawingPlan adapter = plan(test::adapterPair());
     EXPECT_EQ(adapter.symbolLines.size(), 4U);
     EXPECT_EQ(adapter.handles.size(), 1U);
+}
+
+TEST(DesignDrawing, PanelsAreDrawnAsPanelsWithOrWithoutAPicture)
+{
+    const auto glassBox = [](const Design &design) {
+        const Construction construction = Construction::of(design, engine::SystemGeometry{});
+        const DrawingFit fit = planDrawing(construction, options()).fit;
+        const engine::Box &b = construction.leaves().front().glassBox;
+        return QRectF(fit.ox + b.x * fit.scale, fit.oy + b.y * fit.scale, b.w * fit.scale, b.h * fit.scale);
+    };
+    const auto fillOver = [](const DrawingPlan &p, const QRectF &rect) -> std::optional<QColor> {
+        for (const DrawingPlan::Fill &fill : p.fills) {
+            if (fill.rect == rect)
+                return fill.color;
+        }
+        return std::nullopt;
+    };
+    const QColor clearGlass(0xE6, 0xEC, 0xEC);
+
+    // A plain panel: a panel fill with its grooves, never the glass colour.
+    const Design door = test::plainPanelDoor();
+    const DrawingPlan plain = plan(door);
+    const QRectF leaf = glassBox(door);
+    const std::optional<QColor> fill = fillOver(plain, leaf);
+    ASSERT_TRUE(fill.has_value());
+    EXPECT_NE(*fill, clearGlass);
+    EXPECT_TRUE(plain.panels.empty());
+    ASSERT_GE(plain.grooves.size(), 5U);
+    for (const QLineF &groove : plain.grooves) {
+        EXPECT_DOUBLE_EQ(groove.x1(), leaf.left());
+        EXPECT_DOUBLE_EQ(groove.x2(), leaf.right());
+        EXPECT_GT(groove.y1(), leaf.top());
+        EXPECT_LT(groove.y1(), leaf.bottom());
+    }
+
+    // A panel model without its picture is still a panel; with the picture, the picture shows alone.
+    engine::Leaf::Changes model;
+    model.panelModel = "KL-3";
+    const Design modelled(door.width(), door.height(),
+                          std::make_shared<const engine::Leaf>(door.leaves().front()->copyWith(model)), true);
+    const DrawingPlan missing = plan(modelled);
+    EXPECT_EQ(fillOver(missing, leaf), fill);
+    EXPECT_FALSE(missing.grooves.empty());
+    DrawingOptions pictured = options();
+    pictured.panelImages.insert(QStringLiteral("KL-3"), QByteArray("picture"));
+    const DrawingPlan withPicture = plan(modelled, pictured);
+    ASSERT_EQ(withPicture.panels.size(), 1U);
+    EXPECT_EQ(withPicture.panels.front().second, QStringLiteral("KL-3"));
+    EXPECT_FALSE(fillOver(withPicture, leaf).has_value());
+    EXPECT_TRUE(withPicture.grooves.empty());
+
+    // Glass keeps its glass colour and no grooves.
+    const Design window = Design::single(1200, 1400);
+    const DrawingPlan glass = plan(window);
+    EXPECT_EQ(fillOver(glass, glassBox(window)), clearGlass);
+    EXPECT_TRUE(glass.grooves.empty());
 }
 
 TEST(DesignDrawing, PaneTextsStandInTheMiddleOfTheirGlass)

@@ -78,6 +78,68 @@ TEST(PdfDocument, TheBlockAfterTheFlexibleGapStandsAtTheFootOfTheLastPage)
     EXPECT_NEAR(footerTop - captionBottom, 46 + 8 + 0.5, 6);
 }
 
+TEST(PdfDocument, AFootNeverStartsAPageAloneWhenBlocksKeepWithIt)
+{
+    // A page 300 pt high without margins, header or footer: a filler, a line of 20 that keeps with
+    // what follows, a gap of 10, then at the foot a block of 60 lifted 46 from the page's end.
+    const auto block = [](const char *name, double height) {
+        BoxStyle style;
+        style.height = height;
+        return named(QString::fromLatin1(name), box(nullptr, style));
+    };
+    struct Case
+    {
+        const char *name;
+        double filler;
+        bool kept;
+        int thanksPage;
+        int signPage;
+        double signBottom;
+        int pages;
+    };
+    const std::vector<Case> cases{
+        {"room for the foot and its gap", 100, true, 1, 1, 254, 1},
+        {"room for the foot alone: its gap gives way", 180, true, 1, 1, 300, 1},
+        {"no room: the kept line goes along", 230, true, 2, 2, 254, 2},
+        {"the page ends right before the foot: the kept line goes along", 275, true, 2, 2, 254, 2},
+        {"nothing keeps with the foot", 230, false, 1, 2, 254, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfDocument document(
+            PageSetup{QPageSize(QSizeF(200, 300), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)},
+            DocumentInfo{});
+        document.add(block("filler", c.filler));
+        document.add(c.kept ? keptWithNext(block("thanks", 20)) : block("thanks", 20));
+        document.add(gap(10));
+        document.add(flexibleGap());
+        document.add(block("sign", 60));
+        document.add(gap(46));
+        const DocumentLayout layout = document.layout();
+        const std::vector<Placement> thanks = placementsNamed(layout, QStringLiteral("thanks"));
+        const std::vector<Placement> sign = placementsNamed(layout, QStringLiteral("sign"));
+        ASSERT_EQ(thanks.size(), 1u);
+        ASSERT_EQ(sign.size(), 1u);
+        EXPECT_EQ(thanks[0].page, c.thanksPage);
+        EXPECT_EQ(sign[0].page, c.signPage);
+        EXPECT_NEAR(sign[0].rect.bottom(), c.signBottom, 0.01);
+        EXPECT_EQ(layout.pageCount, c.pages);
+    }
+
+    // A kept block alone on its page stays there: carrying it would leave the page empty.
+    PdfDocument alone(
+        PageSetup{QPageSize(QSizeF(200, 300), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                  QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)},
+        DocumentInfo{});
+    alone.add(keptWithNext(block("thanks", 280)));
+    alone.add(flexibleGap());
+    alone.add(block("sign", 60));
+    const DocumentLayout layout = alone.layout();
+    EXPECT_EQ(placementsNamed(layout, QStringLiteral("thanks"))[0].page, 1);
+    EXPECT_EQ(placementsNamed(layout, QStringLiteral("sign"))[0].page, 2);
+}
+
 TEST(PdfDocument, ALongTextSplitOverAPageBreakKeepsEveryLineOnceInOrder)
 {
     const PdfDocument document = test::sampleDocument(l10n::Lang::en);

@@ -1,10 +1,11 @@
 #pragma once
 
-// Reads written PDFs back with poppler's tools (pdftotext, pdfinfo, pdffonts), as a person's
+// Reads written PDFs back with poppler's tools (pdftotext, pdfinfo, pdffonts, pdftoppm), as a person's
 // viewer would: what a page says, where its words stand, the document's entries and fonts.
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
@@ -87,6 +88,15 @@ public:
                 sizes.emplace_back(columns[3].toInt(), columns[4].toInt());
         }
         return sizes;
+    }
+    /** Page `page` (from 1) as poppler draws it at `dpi`. */
+    QImage pageImage(int page, int dpi = 100) const
+    {
+        const QString stem = m_dir.filePath(QStringLiteral("page-%1").arg(page));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                         QString::number(page), QStringLiteral("-singlefile"), m_path, stem});
+        return QImage(stem + QStringLiteral(".png"));
     }
     QString info() const { return run(QStringLiteral("pdfinfo"), {m_path}); }
     /** The number of pages, as pdfinfo reads it. */

@@ -79,6 +79,48 @@ TEST_F(PositionBlock, InsulationWeightAndArea)
     EXPECT_TRUE(value(rows, QStringLiteral("Profiles")).startsWith(QStringLiteral("Frame D-PVC70-R")));
 }
 
+TEST_F(PositionBlock, PanelsAndGlassArePrintedAsTheLeavesHoldThem)
+{
+    const QString panel = QStringLiteral("Plain panel");
+    const QString glass = QString::fromStdString(m_lookups.glassById().at("demo-XH-02").name);
+
+    data::QuoteItem door = windowItem(test::plainPanelDoor());
+    door.kind = QStringLiteral("door");
+    engine::Leaf::Changes model;
+    model.panelModel = "KL-3";
+    const engine::Leaf modelled = door.design.leaves().front()->copyWith(model);
+    // A door with a glass top light above its panel.
+    const auto topLight = std::make_shared<const engine::Division>(
+        "S1", engine::SplitAxis::horizontal,
+        std::vector<engine::Part>{
+            engine::Part(450, std::make_shared<const engine::Leaf>("A1", Opening::fixed)),
+            engine::Part(1700, std::make_shared<const engine::Leaf>("A2", Opening::doorInRight,
+                                                                    engine::Fill::panel))});
+
+    struct Case
+    {
+        const char *name;
+        Design design;
+        QString glassRow;
+        QString panelRow;
+    };
+    const std::vector<Case> cases{
+        {"plain panel", door.design, QStringLiteral("<none>"), panel},
+        {"panel model", Design(1000, 2150, std::make_shared<const engine::Leaf>(modelled), true),
+         QStringLiteral("<none>"), QStringLiteral("KL-3")},
+        {"glass top light", Design(1000, 2150, topLight, true), glass, panel},
+        {"window", Design::single(1200, 1400), glass, QStringLiteral("<none>")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        data::QuoteItem item = door;
+        item.design = c.design;
+        const std::vector<DetailRow> rows = positionDetails(item, m_en, m_lookups);
+        EXPECT_EQ(value(rows, QStringLiteral("Glass")), c.glassRow);
+        EXPECT_EQ(value(rows, QStringLiteral("Panel")), c.panelRow);
+    }
+}
+
 TEST_F(PositionBlock, AShutterAloneHasNoWindowRows)
 {
     data::QuoteItem item = windowItem(Design::shutterAlone(engine::Shutter(), 1200, 1400));

@@ -2,12 +2,16 @@
 #include "catalog/catalog.h"
 #include "documents/document_catalog.h"
 #include "documents/quote_pdf.h"
+#include "documents/quote_style.h"
 #include "documents/sample_quote.h"
 #include "l10n/strings_scope.h"
 #include "pdf_reader.h"
+#include "sample_designs.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -220,6 +224,119 @@ TEST(QuotePdf, CostsNeverPrintAndAMissingSystemFailsCleanly)
     EXPECT_THROW(QuotePdf::build(bare), DocumentError);
     bare.items = {glassItem(1000, 500, 1, 40, 20)};
     EXPECT_TRUE(text(bare).contains(QStringLiteral("Float 4/16/4")));
+}
+
+/** The pixels of `image` within `tolerance` of `color` on every channel. */
+int pixelsNear(const QImage &image, const QColor &color, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) <= tolerance &&
+                std::abs(pixel.green() - color.green()) <= tolerance &&
+                std::abs(pixel.blue() - color.blue()) <= tolerance)
+                ++count;
+        }
+    }
+    return count;
+}
+
+TEST(QuotePdf, APlainPanelDoorPrintsAsAPanelInEveryDesign)
+{
+    const std::shared_ptr<const catalog::Catalog> demo = catalog::Catalog::demo();
+    const QString panel = QStringLiteral("Plain panel");
+    const QString glass = QString::fromStdString(DocumentCatalog(*demo).glassById().at("demo-XH-02").name);
+    data::QuoteItem door = windowItem("P1");
+    door.design = test::plainPanelDoor();
+    door.kind = QStringLiteral("door");
+    const QColor clearGlass(0xE6, 0xEC, 0xEC);
+    const QColor panelFill(0xEC, 0xE9, 0xE2);
+
+    for (QuoteTemplate design : QuoteTemplate::all()) {
+        SCOPED_TRACE(std::string(design.name()));
+        QuoteDocument document = plainQuote({door});
+        document.catalog = demo;
+        document.quote.templateName =
+            QString::fromUtf8(design.name().data(), qsizetype(design.name().size()));
+        const PdfReader reader(QuotePdf::build(document));
+        const QString printed = reader.text();
+        EXPECT_TRUE(printed.contains(panel));
+        EXPECT_FALSE(printed.contains(glass));
+        const bool drawn = quoteStyle(design, document.company).showDrawing;
+        if (!drawn)
+            continue;
+        // The detail rows name the panel, and no glass.
+        const QStringList lines = reader.pageText(1).split(QLatin1Char('\n'));
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
+            return line.contains(
+                QRegularExpression(QStringLiteral("\\bPanel\\s+") + QRegularExpression::escape(panel)));
+        }));
+        EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+            return line.contains(QRegularExpression(QStringLiteral("\\bGlass\\s{2,}")));
+        }));
+        // The leaf is drawn in the panel's colour, nowhere in the glass colour.
+        const QImage page = reader.pageImage(1);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(pixelsNear(page, clearGlass, 1), 0);
+        EXPECT_GT(pixelsNear(page, panelFill, 1), 500);
+    }
+}
+
+TEST(QuotePdf, TheSignaturesStayWithTheTotalsAndNeverStartAPageAlone)
+{
+    data::QuoteItem door = windowItem("P2");
+    door.design = test::plainPanelDoor();
+    door.kind = QStringLiteral("door");
+    data::QuoteService installation;
+    installation.name = QStringLiteral("Installation");
+    installation.qty = 2;
+    installation.unit = QStringLiteral("copë");
+    installation.price = 40;
+    struct Case
+    {
+        const char *name;
+        bool service;
+        bool terms;
+        bool bank;
+    };
+    const std::vector<Case> cases{{"two positions", false, false, false},
+                                  {"and a service", true, false, false},
+                                  {"and terms", false, true, false},
+                                  {"and a bank account", false, false, true},
+                                  {"and all three", true, true, true}};
+    for (const Case &c : cases) {
+        for (QuoteTemplate design : QuoteTemplate::all()) {
+            SCOPED_TRACE(std::string(c.name) + " in " + std::string(design.name()));
+            QuoteDocument document = plainQuote({windowItem("P1"), door});
+            document.quote.templateName =
+                QString::fromUtf8(design.name().data(), qsizetype(design.name().size()));
+            document.quote.introText = QStringLiteral("Thank you for your enquiry. Below is our offer.");
+            if (c.service)
+                document.quote.services = {installation};
+            if (c.terms)
+                document.quote.notes =
+                    QStringLiteral("Payment: 50% on order, the rest on installation. Warranty: "
+                                   "5 years on profiles and hardware, 2 on installation.");
+            if (c.bank)
+                document.company.bankAccounts =
+                    Json::array({Json{{"bank", "ProCredit"}, {"iban", "XK05 1212 0123 4567 8906"}}});
+            const PdfReader reader(QuotePdf::build(document));
+            const int pages = reader.pageCount();
+            // Two positions alone leave room for the closing below the totals in every design but
+            // the catalogue's large cards.
+            if (!c.service && !c.terms && !c.bank && design != QuoteTemplate::katalog)
+                EXPECT_EQ(pages, 1);
+            for (int page = 1; page <= pages; ++page) {
+                SCOPED_TRACE(page);
+                const QString text = reader.pageText(page);
+                EXPECT_TRUE(text.contains(QStringLiteral("Customer signature")) == (page == pages));
+                if (page == pages)
+                    EXPECT_TRUE(text.contains(QStringLiteral("Thank you for your trust.")))
+                        << test::str(text);
+            }
+        }
+    }
 }
 
 TEST(QuotePdf, TheSampleIsTheSameOnEveryBuild)

@@ -23,4 +23,13 @@ inline engine::Design adapterPair()
     return engine::Design(1200, 1400, pair);
 }
 
+/** 1000 × 2150 mm: a door whose one leaf is a plain panel (no panel model), opening inwards on the
+ *  right, on a threshold, as a new door starts out in the configurator. */
+inline engine::Design plainPanelDoor()
+{
+    return engine::Design(
+        1000, 2150,
+        std::make_shared<const engine::Leaf>("A1", engine::Opening::doorInRight, engine::Fill::panel), true);
+}
+
 } // namespace mirovel::test

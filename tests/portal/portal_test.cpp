@@ -14,6 +14,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <string>
 
 using namespace mirovel;
@@ -232,6 +233,25 @@ TEST(PortalPage, FiguresAndWordsOfTheOffer)
     EXPECT_TRUE(page(bundle(), Lang::it).contains(QStringLiteral("IVA inclusa 18%")));
     const QString sq = page(bundle(), Lang::sq);
     EXPECT_TRUE(sq.contains(QStringLiteral("Transporti · 2")));
+}
+
+TEST(PortalPage, APanelDoorShowsItsPanelAndNoGlass)
+{
+    Json offer = bundle();
+    const engine::Design door(
+        1000, 2150,
+        std::make_shared<const engine::Leaf>("A1", engine::Opening::doorInRight, engine::Fill::panel), true);
+    offer["items"][0]["design"] = designJson(door);
+    offer["items"][0]["kind"] = "door";
+    offer["items"].erase(1);
+    const QString en = page(offer);
+    EXPECT_TRUE(en.contains(QStringLiteral("Panel</span><span class='detail-value'>Plain panel<")));
+    EXPECT_FALSE(en.contains(QStringLiteral("4-16-4 Low-E")));
+    EXPECT_TRUE(page(offer, Lang::sq).contains(QStringLiteral("Panel i thjeshtë")));
+    // A window keeps its glass and prints no panel.
+    const QString window = page(bundle());
+    EXPECT_TRUE(window.contains(QStringLiteral("4-16-4 Low-E")));
+    EXPECT_FALSE(window.contains(QStringLiteral("Plain panel")));
 }
 
 TEST(PortalPage, TheInsulationRowHasTwoDecimals)

@@ -1,5 +1,6 @@
 #include "features/configurator/panel_texts.h"
 
+#include "l10n/printed_names.h"
 #include "l10n/strings.h"
 
 namespace mirovel::features::configurator::texts {
@@ -210,8 +211,7 @@ QString panelDesign(const l10n::S &s)
 
 QString plainPanel(const l10n::S &s)
 {
-    return s.t(QStringLiteral("Panel i thjeshtë"), QStringLiteral("Plain panel"),
-               QStringLiteral("Običan panel"));
+    return l10n::plainPanelName(s);
 }
 
 QString anthracite(const l10n::S &s)

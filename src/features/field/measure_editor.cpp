@@ -13,6 +13,7 @@
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_button.h"
+#include "shared/m_dialog.h"
 #include "shared/overline.h"
 #include "shared/page.h"
 #include "shared/page_background.h"
@@ -274,6 +275,26 @@ QCoro::Task<> MeasureEditor::save(bool send)
         std::none_of(m_lines.begin(), m_lines.end(), [](const MeasureLine &line) { return line.valid(); })) {
         shared::showMToast(this, texts::enterOneSize(s), true);
         co_return;
+    }
+    if (send) {
+        // A line the quote cannot take is said before it goes: the office would find it missing.
+        if (const QStringList leftOut = leftOutLines(m_lines, s); !leftOut.isEmpty()) {
+            const QPointer<MeasureEditor> asking(this);
+            m_busy = true;
+            // Named first: GCC 12 miscompiles a braced list inside a co_await expression.
+            const QList<QWidget *> answers{
+                shared::answerButton(texts::correctSizes(s), shared::MButtonKind::secondary,
+                                     QStringLiteral("leftOutBack"), false),
+                shared::answerButton(texts::sendAnyway(s), shared::MButtonKind::accent,
+                                     QStringLiteral("leftOutSend"), true)};
+            const std::optional<bool> sendAnyway = co_await shared::showMDialog<bool>(
+                this, leftOutBody(texts::cannotTakeIntro(s), leftOut), texts::cannotTakeTitle(s), answers);
+            if (!asking)
+                co_return;
+            m_busy = false;
+            if (!sendAnyway.value_or(false))
+                co_return;
+        }
     }
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     Json values = Json::object();

@@ -35,7 +35,8 @@ class MeasureLineCard;
  *
  *  Object names: measureEditor, measureHeader, measureBack, measureName, measurePhone,
  *  measureAddress, measureSizes (the sizes caption), line_<index> (the cards), measureAddSize,
- *  measureNotes, measureBar, measureSave, measureSend. */
+ *  measureNotes, measureBar, measureSave, measureSend; the warning before sending lines a quote
+ *  cannot take: leftOutIntro, leftOutLines, leftOutBack, leftOutSend. */
 class MeasureEditor : public QWidget
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "engine/design_ops.h"
 #include "engine/json_read.h"
+#include "features/field/measure_texts.h"
 #include "l10n/strings.h"
 
 #include <cmath>
@@ -105,6 +106,24 @@ Json MeasureLine::toJson() const
 bool MeasureLine::valid() const
 {
     return width >= kMinSize && height >= kMinSize && qty > 0;
+}
+
+std::optional<QString> MeasureLine::refusal(const l10n::S &s) const
+{
+    QStringList reasons;
+    if (width <= 0 && height <= 0) {
+        reasons << measure_texts::noSizes(s);
+    } else {
+        if (width < kMinSize)
+            reasons << measure_texts::widthUnder(s);
+        if (height < kMinSize)
+            reasons << measure_texts::heightUnder(s);
+    }
+    if (qty <= 0)
+        reasons << measure_texts::noPieces(s);
+    if (reasons.isEmpty())
+        return std::nullopt;
+    return reasons.join(QStringLiteral(", "));
 }
 
 MeasureLine MeasureLine::copyWith(const Changes &changes) const
@@ -260,6 +279,25 @@ std::vector<MeasureLine> measureLines(const Json &measurements)
     for (const Json &line : measurements)
         lines.push_back(MeasureLine::fromJson(line));
     return lines;
+}
+
+QStringList leftOutLines(const std::vector<MeasureLine> &lines, const l10n::S &s)
+{
+    const auto whole = [](double mm) { return QString::number(std::llround(mm)); };
+    QStringList leftOut;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const MeasureLine &line = lines[i];
+        const std::optional<QString> why = line.refusal(s);
+        if (!why)
+            continue;
+        QStringList parts{QStringLiteral("P%1").arg(i + 1)};
+        if (const QString room = line.room.trimmed(); !room.isEmpty())
+            parts << room;
+        if (line.width > 0 || line.height > 0)
+            parts << whole(line.width) + QStringLiteral(" × ") + whole(line.height) + QStringLiteral(" mm");
+        leftOut << parts.join(QStringLiteral(" · ")) + QStringLiteral(": ") + *why;
+    }
+    return leftOut;
 }
 
 } // namespace mirovel::features::field

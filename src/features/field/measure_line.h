@@ -4,6 +4,7 @@
 #include "engine/json.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ struct MeasureLine
     /** Width and height at least 300 mm and at least one piece: only such lines are priced, drawn
      *  in lists, previewed and sent. */
     bool valid() const;
+    /** Why a quote cannot take the line, in the language of `s` ("width under 300 mm", "no sizes",
+     *  "no pieces", joined by ", "); nothing for a valid line. */
+    std::optional<QString> refusal(const l10n::S &s) const;
     MeasureLine copyWith(const Changes &changes) const;
 
     /** The window or door the line stands for; `shutterArticleId` goes into the shutter it makes.
@@ -83,5 +87,9 @@ struct MeasureLine
 /** The lines of a stored `measurements` value in order; none for a missing or null value. Throws
  *  engine::JsonReadError when the value is not a list or a line cannot be read. */
 std::vector<MeasureLine> measureLines(const Json &measurements);
+
+/** The lines a quote cannot take, in line order, each as "P3 · Kitchen · 100 × 5000 mm: width under
+ *  300 mm" (the room only when not blank, the sizes only when there are any). */
+QStringList leftOutLines(const std::vector<MeasureLine> &lines, const l10n::S &s);
 
 } // namespace mirovel::features::field

@@ -134,6 +134,31 @@ QString whole(double millimetres)
 
 } // namespace
 
+QWidget *leftOutBody(const QString &intro, const QStringList &lines)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *head = new shared::MLabel(intro, MText::body(), ColorRole::ink2, body);
+    head->setObjectName(QStringLiteral("leftOutIntro"));
+    head->setWordWrap(true);
+    column->addWidget(head);
+    auto *list = new shared::MLabel(lines.join(QLatin1Char('\n')), MText::num(), ColorRole::ink, body);
+    list->setObjectName(QStringLiteral("leftOutLines"));
+    list->setWordWrap(true);
+    column->addWidget(list);
+    return body;
+}
+
+void showLeftOutOfQuote(QWidget *context, const QStringList &lines)
+{
+    const l10n::S &s = l10n::currentS();
+    shared::showMDialog<bool>(context, leftOutBody(texts::leftOutIntro(s), lines), texts::leftOutTitle(s),
+                              {shared::answerButton(s.close(), shared::MButtonKind::primary,
+                                                    QStringLiteral("leftOutClose"), true)});
+}
+
 std::shared_ptr<const engine::Construction> measuredConstruction(const MeasureLine &line)
 {
     return std::make_shared<const engine::Construction>(

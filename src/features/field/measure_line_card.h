@@ -23,6 +23,13 @@ class MSwitch;
 
 namespace mirovel::features::field {
 
+/** The body of a dialog about lines a quote cannot take: `intro`, then each of `lines` on its own
+ *  line. Object names: leftOutIntro, leftOutLines. */
+QWidget *leftOutBody(const QString &intro, const QStringList &lines);
+
+/** Says which lines a quote made from a measurement left out and why, until closed (leftOutClose). */
+void showLeftOutOfQuote(QWidget *context, const QStringList &lines);
+
 /** The construction a measured line is drawn from: its design on a profile system of default sizes. */
 std::shared_ptr<const engine::Construction> measuredConstruction(const MeasureLine &line);
 

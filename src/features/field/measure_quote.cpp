@@ -149,18 +149,21 @@ Json measurementPositions(const catalog::Catalog &catalog, const Json &measureme
     return positions;
 }
 
-QCoro::Task<QString> quoteFromMeasurement(data::Repo &repo, std::shared_ptr<const catalog::Catalog> catalog,
-                                          Json row, const l10n::S &s)
+QCoro::Task<MeasurementQuote> quoteFromMeasurement(data::Repo &repo,
+                                                   std::shared_ptr<const catalog::Catalog> catalog, Json row,
+                                                   const l10n::S &s)
 {
     const QString address = data::textOrEmpty(row, "address");
+    const Json measurements = row.value("measurements", Json());
     const Json params{{"p_visit", row.value("id", Json())},
                       {"p_quote", str(data::Repo::newId())},
                       {"p_title", str(measurementQuoteTitle(s, address))},
-                      {"p_items", measurementPositions(*catalog, row.value("measurements", Json()), s)}};
+                      {"p_items", measurementPositions(*catalog, measurements, s)}};
+    const QStringList leftOut = leftOutLines(measureLines(measurements), s);
     const Json answer = co_await repo.rpc(QStringLiteral("quote_from_measurement"), params);
     if (!answer.is_string())
         throw std::runtime_error("quote_from_measurement answered no quote id");
-    co_return qstr(answer.get<std::string>());
+    co_return MeasurementQuote{qstr(answer.get<std::string>()), leftOut};
 }
 
 } // namespace mirovel::features::field

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <stdexcept>
 
@@ -39,11 +40,21 @@ Json measurementPositions(const catalog::Catalog &catalog, const Json &measureme
  *  there is one. */
 QString measurementQuoteTitle(const l10n::S &s, const QString &address);
 
+/** What a measurement became: its quote, and the lines the quote left out with why, each as
+ *  "P3 · 100 × 5000 mm: width under 300 mm" in line order. */
+struct MeasurementQuote
+{
+    QString quoteId;
+    QStringList leftOut;
+};
+
 /** Turns a sent measurement (a `visits` row) into a priced draft quote: the positions are priced
  *  here, then one service call writes customer, quote, positions and the visit's link, or nothing.
- *  A measurement already quoted answers its quote. Gives the quote's id; every failure reaches the
- *  caller, before anything is written when the catalogue or the lines cannot be priced. */
-QCoro::Task<QString> quoteFromMeasurement(data::Repo &repo, std::shared_ptr<const catalog::Catalog> catalog,
-                                          Json row, const l10n::S &s);
+ *  A measurement already quoted answers its quote. Gives the quote's id and the lines it left out;
+ *  every failure reaches the caller, before anything is written when the catalogue or the lines
+ *  cannot be priced. */
+QCoro::Task<MeasurementQuote> quoteFromMeasurement(data::Repo &repo,
+                                                   std::shared_ptr<const catalog::Catalog> catalog, Json row,
+                                                   const l10n::S &s);
 
 } // namespace mirovel::features::field

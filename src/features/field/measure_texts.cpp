@@ -120,6 +120,59 @@ QString previewNote(const l10n::S &s)
                "Pregled iznutra. Kancelarija bira otvaranja, staklo i boju.");
 }
 
+QString widthUnder(const l10n::S &s)
+{
+    return s.t("gjerësia nën 300 mm", "width under 300 mm", "širina ispod 300 mm");
+}
+
+QString heightUnder(const l10n::S &s)
+{
+    return s.t("lartësia nën 300 mm", "height under 300 mm", "visina ispod 300 mm");
+}
+
+QString noSizes(const l10n::S &s)
+{
+    return s.t("pa masa", "no sizes", "bez mera");
+}
+
+QString noPieces(const l10n::S &s)
+{
+    return s.t("pa copë", "no pieces", "bez komada");
+}
+
+QString cannotTakeTitle(const l10n::S &s)
+{
+    return s.t("Masa që oferta nuk i merr", "Sizes a quote cannot take", "Mere koje ponuda ne prima");
+}
+
+QString cannotTakeIntro(const l10n::S &s)
+{
+    return s.t("Oferta nga këto matje do t'i lërë jashtë:",
+               "A quote made from this measurement will leave out:", "Ponuda iz ovog merenja će izostaviti:");
+}
+
+QString correctSizes(const l10n::S &s)
+{
+    return s.t("Korrigjo masat", "Correct the sizes", "Ispravi mere");
+}
+
+QString sendAnyway(const l10n::S &s)
+{
+    return s.t("Dërgo gjithsesi", "Send anyway", "Ipak pošalji");
+}
+
+QString leftOutTitle(const l10n::S &s)
+{
+    return s.t("Oferta la jashtë disa masa", "The quote left some sizes out",
+               "Ponuda je izostavila neke mere");
+}
+
+QString leftOutIntro(const l10n::S &s)
+{
+    return s.t("Këto masa nuk hynë në ofertë:", "These sizes did not go on the quote:",
+               "Ove mere nisu ušle u ponudu:");
+}
+
 QString myMeasurements(const l10n::S &s)
 {
     return s.t("Matjet e mia", "My measurements", "Moja merenja");

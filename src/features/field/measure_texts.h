@@ -33,6 +33,17 @@ QString noteHint(const l10n::S &s);
 QString pcs(const l10n::S &s);
 QString withShutterLower(const l10n::S &s);
 QString previewNote(const l10n::S &s);
+// Lines a quote cannot take: the warning before sending and the report of a made quote.
+QString widthUnder(const l10n::S &s);
+QString heightUnder(const l10n::S &s);
+QString noSizes(const l10n::S &s);
+QString noPieces(const l10n::S &s);
+QString cannotTakeTitle(const l10n::S &s);
+QString cannotTakeIntro(const l10n::S &s);
+QString correctSizes(const l10n::S &s);
+QString sendAnyway(const l10n::S &s);
+QString leftOutTitle(const l10n::S &s);
+QString leftOutIntro(const l10n::S &s);
 
 // The list.
 QString myMeasurements(const l10n::S &s);

@@ -4,6 +4,7 @@
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "features/field/measure_editor.h"
+#include "features/field/measure_line_card.h"
 #include "features/field/measure_quote.h"
 #include "features/field/measure_texts.h"
 #include "features/field/measures_model.h"
@@ -260,7 +261,7 @@ QCoro::Task<> MeasuresPage::toQuote(Json row)
         co_return;
     data::Repo *repo = &m_repo;
     const std::shared_ptr<const catalog::Catalog> catalog = m_options.catalog ? m_options.catalog() : nullptr;
-    auto made = std::make_shared<QString>();
+    auto made = std::make_shared<MeasurementQuote>();
     const l10n::S s = l10n::currentS();
     const shared::ActionWork work = [repo, catalog, row, s,
                                      made](shared::ActionScope &scope) -> QCoro::Task<> {
@@ -282,9 +283,13 @@ QCoro::Task<> MeasuresPage::toQuote(Json row)
         if (!self)
             return;
         self->reload();
-        shared::showMToast(self, texts::quoteCreated(l10n::currentS()));
+        const l10n::S &s = l10n::currentS();
+        shared::showMToast(self, texts::quoteCreated(s));
+        // The lines the quote left out stay in sight over the quote that opens next, until closed.
+        if (!made->leftOut.isEmpty())
+            showLeftOutOfQuote(self, made->leftOut);
         if (self->m_options.onOpenQuote)
-            self->m_options.onOpenQuote(*made);
+            self->m_options.onOpenQuote(made->quoteId);
     };
     co_await shared::runAction(this, work, std::move(options));
 }

@@ -1,5 +1,6 @@
 #include "features/quotes/quote_editor_page.h"
 
+#include "app/push.h"
 #include "catalog/catalog.h"
 #include "core/text_styles.h"
 #include "core/theme.h"
@@ -292,6 +293,16 @@ QuoteEditorPage::QuoteEditorPage(data::Repo &repo, const app::Company &company,
 
 QuoteEditorPage::~QuoteEditorPage() = default;
 
+void QuoteEditorPage::followNotifications(app::Push &push)
+{
+    const auto reloadIfOurs = [this](const app::AppNotification &notification) {
+        if (notification.quoteId() == m_quoteId)
+            load();
+    };
+    connect(&push, &app::Push::incoming, this, reloadIfOurs);
+    connect(&push, &app::Push::opened, this, reloadIfOurs);
+}
+
 void QuoteEditorPage::build()
 {
     m_stack = new QStackedLayout(this);
@@ -573,7 +584,7 @@ void QuoteEditorPage::build()
     discountRow->addWidget(m_discountAmount);
     totals->addLayout(discountRow);
     connect(m_discountField, &shared::MmField::changed, this, [this](double value) {
-        // A converted quote shows the field, but nothing typed there is stored.
+        // A converted quote shows its discount read-only; nothing reaches here from it.
         if (readOnly())
             return;
         m_discountField->setValue(value);
@@ -916,6 +927,7 @@ void QuoteEditorPage::refreshEnabled()
     refreshServices();
     m_vatLabel->setEnabled(!readOnly() && !isBusy());
     m_vatSwitch->setEnabled(!readOnly() && !isBusy());
+    m_discountField->setReadOnly(readOnly());
 }
 
 void QuoteEditorPage::showState()
@@ -1125,7 +1137,7 @@ void QuoteEditorPage::refreshServices()
     int pieces = 0;
     for (const data::QuoteItem &item : m_items)
         pieces += item.qty;
-    m_services->setLines(m_quote->services, pieces, readOnly() || isBusy());
+    m_services->setLines(m_quote->services, pieces, isBusy(), readOnly());
 }
 
 void QuoteEditorPage::refreshCost()

@@ -26,6 +26,10 @@ class QMenu;
 class QStackedLayout;
 class QVBoxLayout;
 
+namespace mirovel::app {
+class Push;
+}
+
 namespace mirovel::catalog {
 class Catalog;
 }
@@ -196,6 +200,10 @@ public:
     QCoro::Task<> toProduction();
     /** Puts the customer's link to the offer on the clipboard. */
     QCoro::Task<> copyCustomerLink();
+    /** Follows the user's notifications: one about this quote (the customer accepted or declined it
+     *  on the customer page) reads the quote again when it arrives live and when it is tapped, so
+     *  the page never keeps showing a status that changed elsewhere. */
+    void followNotifications(app::Push &push);
     /** Installs another catalogue (the company's was reloaded); the rows are drawn again. */
     void setCatalog(std::shared_ptr<const catalog::Catalog> catalog);
     /** How many position rows were built anew by the last refresh. */

@@ -41,6 +41,7 @@ void registerModule(shell::ModuleRegistry &modules)
                 auto *editor = new QuoteEditorPage(context.company.repo(), context.company.company(),
                                                    context.company.catalog(), context.run.navigator,
                                                    context.request.recordId, context.parent);
+                editor->followNotifications(context.run.push);
                 shell::CompanyServices *company = &context.company;
                 QObject::connect(company, &shell::CompanyServices::catalogChanged, editor,
                                  [editor, company] { editor->setCatalog(company->catalog()); });

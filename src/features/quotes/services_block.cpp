@@ -95,13 +95,15 @@ ServicesBlock::ServicesBlock(QWidget *parent) : QWidget(parent)
     rebuild();
 }
 
-void ServicesBlock::setLines(std::vector<data::QuoteService> lines, int pieces, bool locked)
+void ServicesBlock::setLines(std::vector<data::QuoteService> lines, int pieces, bool locked, bool readOnly)
 {
+    locked = locked || readOnly;
     if (m_built && lines == m_lines && pieces == m_pieces) {
         // Only the lock changed, as at the start and end of every change of the quote: the controls
         // follow it where they are. Built anew, each new button would lay the whole page out again.
-        if (locked != m_locked) {
+        if (locked != m_locked || readOnly != m_readOnly) {
             m_locked = locked;
+            m_readOnly = readOnly;
             applyLock();
         }
         return;
@@ -109,6 +111,7 @@ void ServicesBlock::setLines(std::vector<data::QuoteService> lines, int pieces, 
     m_lines = std::move(lines);
     m_pieces = pieces;
     m_locked = locked;
+    m_readOnly = readOnly;
     rebuild();
 }
 
@@ -117,7 +120,11 @@ void ServicesBlock::applyLock()
     m_buttons->setVisible(!m_locked);
     for (const LineControls &line : m_lineControls) {
         line.name->editor()->setReadOnly(m_locked);
+        // A change running keeps the numbers open to typing (they commit when left, after it);
+        // a quote that can never change shows them read-only.
+        line.qty->setReadOnly(m_readOnly);
         line.unit->setEnabled(!m_locked);
+        line.price->setReadOnly(m_readOnly);
         line.remove->setVisible(!m_locked);
     }
 }
@@ -235,7 +242,7 @@ void ServicesBlock::rebuild()
         });
         flow->addWidget(remove);
         m_rows->addWidget(row);
-        m_lineControls.push_back({name, unit, remove});
+        m_lineControls.push_back({name, qty, unit, price, remove});
     }
     applyLock();
 }

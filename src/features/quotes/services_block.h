@@ -14,6 +14,7 @@ class S;
 
 namespace mirovel::shared {
 class MLabel;
+class MmField;
 class Overline;
 } // namespace mirovel::shared
 
@@ -34,7 +35,8 @@ double serviceAmount(const data::QuoteService &line);
  *  not yet there and "Other", and one row per line with its description, quantity, unit, unit
  *  price, amount and delete button. The block keeps nothing: every change hands the whole new list
  *  to `changed`, and the owner sets the stored list back after storing it. While locked (a
- *  converted quote, a change running) nothing can be added, deleted or changed.
+ *  converted quote, a change running) nothing can be added, deleted or changed; a read-only block
+ *  (a converted quote) also shows its quantities and prices read-only.
  *  Object names: servicesBlock, servicesCaption, addService_<kind> (transport, demontim, montim,
  *  other), servicesHint, serviceRow_<i> with serviceName_<i>, serviceQty_<i>, serviceUnit_<i>,
  *  servicePrice_<i>, serviceAmount_<i>, serviceDelete_<i>. */
@@ -44,8 +46,10 @@ class ServicesBlock : public QWidget
 public:
     explicit ServicesBlock(QWidget *parent = nullptr);
 
-    /** Shows `lines`; `pieces` is the quote's piece count (all positions' quantities). */
-    void setLines(std::vector<data::QuoteService> lines, int pieces, bool locked);
+    /** Shows `lines`; `pieces` is the quote's piece count (all positions' quantities). `locked` while
+     *  a change runs or for good; `readOnly` when the quote can never change again, which also shows
+     *  every field of a line read-only (and locks). */
+    void setLines(std::vector<data::QuoteService> lines, int pieces, bool locked, bool readOnly = false);
     const std::vector<data::QuoteService> &lines() const { return m_lines; }
 
 signals:
@@ -61,13 +65,16 @@ private:
     struct LineControls
     {
         CommitText *name;
+        shared::MmField *qty;
         QComboBox *unit;
+        shared::MmField *price;
         QWidget *remove;
     };
 
     std::vector<data::QuoteService> m_lines;
     int m_pieces = 0;
     bool m_locked = false;
+    bool m_readOnly = false;
     bool m_built = false;
 
     shared::Overline *m_caption;

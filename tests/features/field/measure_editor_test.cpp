@@ -7,6 +7,7 @@
 #include "shared/m_switch.h"
 #include "shared/overline.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -132,6 +133,46 @@ TEST_F(MeasureEditorTest, SendingANewMeasurementStampsItOnce)
     EXPECT_EQ(row["assignees"], Json::array({m_userId.toStdString()}));
     // The room as typed; it is trimmed only where a quote is made.
     EXPECT_EQ(row["measurements"][0]["room"], "Kitchen ");
+}
+
+TEST_F(MeasureEditorTest, SendingALineAQuoteCannotTakeAsksFirst)
+{
+    const Json draft = storedMeasurement(
+        Json{{"measurements",
+              lines({MeasureLine{.width = 1200, .height = 1400},
+                     MeasureLine{.room = QStringLiteral("Hall"), .width = 100, .height = 5000}})}},
+        false);
+    MeasureEditor *editor = open(draft);
+
+    // Going back to correct the sizes sends nothing.
+    click(editor, "measureSend");
+    shared::MDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Sizes a quote cannot take"));
+    EXPECT_EQ(in<QLabel>(dialog, "leftOutLines")->text(),
+              QStringLiteral("P2 · Hall · 100 × 5000 mm: width under 300 mm"));
+    click(dialog, "leftOutBack");
+    EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_TRUE(onlyVisit()["sent_at"].is_null());
+    EXPECT_EQ(m_closed->count(), 0);
+
+    // Sent anyway, it goes whole: every line, as measured.
+    click(editor, "measureSend");
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, "leftOutSend");
+    ASSERT_TRUE(waitUntil([&] { return m_closed->count() == 1; }));
+    const Json row = onlyVisit();
+    EXPECT_FALSE(row["sent_at"].is_null());
+    EXPECT_EQ(row["measurements"].size(), 2u);
+
+    // Lines that all fit ask nothing.
+    const Json fine =
+        storedMeasurement(Json{{"measurements", lines({MeasureLine{.width = 1200, .height = 1400}})}}, false);
+    editor = open(fine);
+    click(editor, "measureSend");
+    ASSERT_TRUE(waitUntil([&] { return m_closed->count() == 1; }));
 }
 
 TEST_F(MeasureEditorTest, SavingADraftKeepsItsStartAuthorAndCrew)

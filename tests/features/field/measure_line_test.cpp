@@ -103,6 +103,30 @@ TEST(MeasureLineTest, ValidityNeedsBothSizesAndAPiece)
     }
 }
 
+TEST(MeasureLineTest, LinesAQuoteCannotTakeSayWhy)
+{
+    const std::vector<MeasureLine> lines{
+        MeasureLine{.room = QStringLiteral("Kitchen"), .width = 1200, .height = 1400},
+        MeasureLine{.width = 100, .height = 5000, .qty = 3},
+        MeasureLine{.room = QStringLiteral("  Hall "), .width = 1200},
+        MeasureLine{},
+        MeasureLine{.width = 250, .height = 120},
+        MeasureLine{.width = 900, .height = 900, .qty = 0},
+        MeasureLine{.width = 300, .height = 300},
+    };
+    for (const MeasureLine &line : lines)
+        EXPECT_EQ(line.refusal(l10n::S(l10n::Lang::en)).has_value(), !line.valid());
+    EXPECT_EQ(leftOutLines(lines, l10n::S(l10n::Lang::en)),
+              (QStringList{QStringLiteral("P2 · 100 × 5000 mm: width under 300 mm"),
+                           QStringLiteral("P3 · Hall · 1200 × 0 mm: height under 300 mm"),
+                           QStringLiteral("P4: no sizes"),
+                           QStringLiteral("P5 · 250 × 120 mm: width under 300 mm, height under 300 mm"),
+                           QStringLiteral("P6 · 900 × 900 mm: no pieces")}));
+    EXPECT_EQ(leftOutLines(lines, l10n::S(l10n::Lang::sq))[0],
+              QString::fromUtf8("P2 · 100 × 5000 mm: gjerësia nën 300 mm"));
+    EXPECT_TRUE(leftOutLines({lines[0], lines[6]}, l10n::S(l10n::Lang::en)).isEmpty());
+}
+
 TEST(MeasureLineTest, CopyWithKeepsWhatIsLeftOut)
 {
     const MeasureLine line{.room = QStringLiteral("Hall"), .width = 800, .height = 900, .qty = 3};

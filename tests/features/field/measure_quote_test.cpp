@@ -13,10 +13,14 @@ namespace {
 class MeasureQuoteTest : public MeasureFixture
 {
 protected:
-    QString convert(const Json &row, std::shared_ptr<const catalog::Catalog> catalog = smallCatalog())
+    MeasurementQuote made(const Json &row, std::shared_ptr<const catalog::Catalog> catalog = smallCatalog())
     {
         return mirovel::test::waitFor(
             quoteFromMeasurement(*m_repo, std::move(catalog), row, l10n::S(l10n::Lang::en)));
+    }
+    QString convert(const Json &row, std::shared_ptr<const catalog::Catalog> catalog = smallCatalog())
+    {
+        return made(row, std::move(catalog)).quoteId;
     }
 
     void expectNothingWritten()
@@ -158,6 +162,24 @@ TEST_F(MeasureQuoteTest, MakesTheQuoteOfASentMeasurementAndLinksIt)
     EXPECT_EQ(m_offline.pendingCount(), 0);
 }
 
+TEST_F(MeasureQuoteTest, TheQuoteSaysWhichLinesItLeftOutAndWhy)
+{
+    const Json row = visit(
+        lines({MeasureLine{.room = QStringLiteral("Kitchen"), .width = 1200, .height = 1500},
+               MeasureLine{.width = 100, .height = 5000, .qty = 2},
+               MeasureLine{.kind = QStringLiteral("fixed"), .width = 600, .height = 900}, MeasureLine{}}));
+    const MeasurementQuote quote = made(row);
+    EXPECT_EQ(quote.leftOut, (QStringList{QStringLiteral("P2 · 100 × 5000 mm: width under 300 mm"),
+                                          QStringLiteral("P4: no sizes")}));
+    const std::vector<data::QuoteItem> items = mirovel::test::waitFor(m_repo->items(quote.quoteId));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].name, QStringLiteral("Kitchen · Window, 2 sashes"));
+    EXPECT_EQ(items[1].name, QStringLiteral("Fixed window"));
+
+    // Every line taken: nothing to say.
+    EXPECT_TRUE(made(visit(lines({MeasureLine{.width = 900, .height = 900}}))).leftOut.isEmpty());
+}
+
 TEST_F(MeasureQuoteTest, AnAnswerLostAfterTheCommitIsRepeatedIntoTheSameQuote)
 {
     // A client that gives up on an answer after half a second, as the app does after its limit.
@@ -177,7 +199,7 @@ TEST_F(MeasureQuoteTest, AnAnswerLostAfterTheCommitIsRepeatedIntoTheSameQuote)
     EXPECT_EQ(count("SELECT COUNT(*) FROM quotes"), 1);
     m_net.clearRequests();
     // The repeat brings a new quote id; the service answers the quote it made the first time.
-    const QString again = mirovel::test::waitFor(quoteFromMeasurement(repo, smallCatalog(), row, en));
+    const QString again = mirovel::test::waitFor(quoteFromMeasurement(repo, smallCatalog(), row, en)).quoteId;
     ASSERT_EQ(m_net.requests().size(), 1);
     EXPECT_EQ(m_net.requests()[0].body.indexOf(again.toUtf8()), -1);
     EXPECT_EQ(visitRow(QString::fromStdString(row["id"].get<std::string>()))["quote_id"],

@@ -3,9 +3,11 @@
 #include "features/field/measures_page.h"
 #include "measure_fixtures.h"
 #include "shared/m_button.h"
+#include "shared/m_dialog.h"
 #include "shared/page.h"
 
 #include <QAbstractItemModelTester>
+#include <QLabel>
 #include <QListView>
 
 namespace mirovel::features::field {
@@ -186,6 +188,24 @@ TEST_F(MeasuresPageTest, CreateQuoteMakesTheQuoteThenTheCardOpensIt)
     ASSERT_TRUE(waitUntil([&] { return m_opened.size() == 2; }));
     EXPECT_EQ(m_opened.back().toStdString(), quoteId);
     EXPECT_EQ(count("SELECT COUNT(*) FROM quotes"), 1);
+}
+
+TEST_F(MeasuresPageTest, CreateQuoteSaysWhichLinesItLeftOut)
+{
+    storedMeasurement(Json{{"measurements", lines({MeasureLine{.width = 1200, .height = 1400},
+                                                   MeasureLine{.width = 100, .height = 5000},
+                                                   MeasureLine{.width = 900, .height = 900, .qty = 2}})}});
+    MeasuresPage *page = open(true);
+    tap(page, 0, true);
+    ASSERT_TRUE(waitUntil([&] { return m_opened.size() == 1; }));
+    shared::MDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("The quote left some sizes out"));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("leftOutLines"))->text(),
+              QStringLiteral("P2 · 100 × 5000 mm: width under 300 mm"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM quote_items"), 2);
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("leftOutClose")), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
 }
 
 TEST_F(MeasuresPageTest, AFailedConversionSaysSoAndKeepsCreateQuote)

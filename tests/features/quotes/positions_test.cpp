@@ -9,11 +9,13 @@
 #include "features/quotes/services_block.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_label.h"
+#include "shared/mm_field.h"
 #include "shared/window_thumb.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -253,19 +255,37 @@ TEST(Services, TheLockStopsTheControlsInPlaceWithoutMovingAnything)
         EXPECT_EQ(block->findChild<QPlainTextEdit *>(QStringLiteral("serviceName_0Edit"))->isReadOnly(),
                   locked);
         EXPECT_EQ(child("serviceUnit_0")->isEnabled(), !locked);
+        // A change running leaves the numbers open to typing; they commit when left, after it.
+        EXPECT_FALSE(block->findChild<shared::MmField *>(QStringLiteral("servicePrice_0"))->isReadOnly());
         EXPECT_EQ(block->height(), height);
         EXPECT_EQ(below->geometry(), belowAt);
         EXPECT_EQ(child("serviceRow_1")->geometry(), lineAt);
     }
 
-    // Locked from the start, as a converted quote is: the same block without adding or deleting.
+    // Read-only from the start, as a converted quote is: the same block without adding or deleting,
+    // its numbers shown read-only and deaf to typing.
     ServicesBlock converted;
-    converted.setLines(lines, 3, true);
+    QSignalSpy changes(&converted, &ServicesBlock::changed);
+    converted.setLines(lines, 3, false, true);
     converted.show();
     settle();
     EXPECT_FALSE(converted.findChild<QWidget *>(QStringLiteral("addService_other"))->isVisible());
     EXPECT_FALSE(converted.findChild<QWidget *>(QStringLiteral("serviceDelete_0"))->isVisible());
     EXPECT_FALSE(converted.findChild<QWidget *>(QStringLiteral("serviceUnit_1"))->isEnabled());
+    EXPECT_TRUE(converted.findChild<QPlainTextEdit *>(QStringLiteral("serviceName_0Edit"))->isReadOnly());
+    for (const char *name : {"serviceQty_0", "servicePrice_0", "serviceQty_1", "servicePrice_1"}) {
+        SCOPED_TRACE(name);
+        auto *field = converted.findChild<shared::MmField *>(QString::fromLatin1(name));
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(field->isReadOnly());
+        const QString shown = field->text();
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("99"));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Up);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(field->text(), shown);
+    }
+    EXPECT_EQ(changes.count(), 0);
 }
 
 TEST(GlassForm, ReadsCentimetresIntoWholeMillimetres)

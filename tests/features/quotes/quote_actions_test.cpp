@@ -1,5 +1,8 @@
 #include "../../documents/pdf_reader.h"
+#include "app/push.h"
 #include "backend/rows.h"
+#include "backend/service.h"
+#include "client/realtime_channel.h"
 #include "editor_fixture.h"
 #include "features/quotes/quote_actions.h"
 #include "shared/form.h"
@@ -475,6 +478,61 @@ TEST_F(QuoteActionsTest, MarkedSentAtTheServicesTimeThenAcceptedWithTheCustomers
     EXPECT_TRUE(waitUntil([&] { return stored(id)["status"] == "accepted"; }));
     settle(page);
     EXPECT_EQ(stored(id)["accepted_at"], backend::Store::timestampText(serviceTime).toStdString());
+}
+
+TEST_F(QuoteActionsTest, TheCustomersAnswerReachesTheOpenQuote)
+{
+    const QString id = newQuote();
+    addWindow(id, 1, 100);
+    const QString other = newQuote();
+    mirovel::test::waitFor(m_repo->setQuoteStatus(id, QStringLiteral("sent")));
+    QuoteEditorPage *page = open(id);
+    page->followNotifications(m_push);
+    mirovel::test::waitFor(m_push.start(m_userId));
+    ASSERT_TRUE(waitUntil([this] {
+        return m_client->channel(QStringLiteral("notifications:") + m_userId)->state() ==
+               client::RealtimeChannel::State::Joined;
+    }));
+    EXPECT_EQ(find<shared::MChip>("statusChip")->text(), "Sent");
+
+    // The customer accepts on the customer page: the notice arrives live and the page reads again.
+    const std::string token = stored(id)["public_token"].get<std::string>();
+    mirovel::test::waitFor(m_transport.onServiceThread([token](backend::Service &service) {
+        return service.portal(QStringLiteral("portal_accept"),
+                              Json{{"p_token", token}, {"p_name", "Arta Berisha"}, {"p_signature", nullptr}},
+                              QStringLiteral("198.51.100.7"));
+    }));
+    EXPECT_TRUE(waitUntil([this] { return find<shared::MChip>("statusChip")->text() == "Approved"; }));
+    settle(page);
+    EXPECT_TRUE(label("answerText").startsWith(QStringLiteral("Accepted online by Arta Berisha")));
+    EXPECT_FALSE(find<QWidget>("markAcceptedButton")->isVisible());
+    EXPECT_TRUE(find<QWidget>("productionButton")->isVisible());
+
+    // A notice about another quote reads nothing; a tapped notice about this one reads it again.
+    ASSERT_FALSE(m_push.items().isEmpty());
+    app::AppNotification notice = m_push.items().front();
+    EXPECT_EQ(notice.quoteId(), id);
+    const auto quoteReads = [this] { return tableReads(QStringLiteral("quotes")); };
+    int reads = quoteReads();
+    app::AppNotification elsewhere = notice;
+    elsewhere.data = Json{{"quote_id", other.toStdString()}};
+    m_push.open(elsewhere);
+    QTest::qWait(50);
+    settle(page);
+    EXPECT_EQ(quoteReads(), reads);
+    onStore([id](backend::Store &store) {
+        backend::updateRows(
+            store, QStringLiteral("quotes"),
+            Json{{"status", "rejected"}, {"rejected_reason", "Too dear"}, {"accepted_name", nullptr}},
+            QStringLiteral("id = ?"), {id});
+        return Json();
+    });
+    m_push.open(notice);
+    EXPECT_TRUE(waitUntil([this] { return find<shared::MChip>("statusChip")->text() == "Rejected"; }));
+    settle(page);
+    EXPECT_GT(quoteReads(), reads);
+    EXPECT_EQ(label("answerText"), "The customer declined the quote. Reason: Too dear");
+    mirovel::test::waitFor(m_push.stop());
 }
 
 TEST_F(QuoteActionsTest, SentToProductionTheOrderOpensAndTheQuoteIsReadOnly)

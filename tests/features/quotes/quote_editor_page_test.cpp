@@ -101,6 +101,38 @@ TEST_F(QuoteEditorPageTest, DiscountIsStoredWholeAndAtMostFifty)
     EXPECT_EQ(label("discountAmount"), "");
 }
 
+TEST_F(QuoteEditorPageTest, AQuoteInProductionShowsWhatCannotChangeReadOnly)
+{
+    const Json service{
+        {"kind", "montim"}, {"name", "Installation"}, {"qty", 2}, {"unit", "copë"}, {"price", 40}};
+    struct Case
+    {
+        const char *status;
+        bool readOnly;
+    };
+    for (const Case &c : {Case{"converted", true}, Case{"accepted", false}}) {
+        SCOPED_TRACE(c.status);
+        const QString id =
+            newQuote(Json{{"status", c.status}, {"discount_pct", 10}, {"services", Json::array({service})}});
+        QuoteEditorPage *page = open(id);
+        for (const char *name : {"discountField", "serviceQty_0", "servicePrice_0"})
+            EXPECT_EQ(find<shared::MmField>(QString::fromLatin1(name))->isReadOnly(), c.readOnly) << name;
+        if (!c.readOnly)
+            continue;
+        const QStringList writesBefore = quoteWrites();
+        for (const char *name : {"discountField", "servicePrice_0", "serviceQty_0"}) {
+            SCOPED_TRACE(name);
+            const QString shown = find<shared::MmField>(QString::fromLatin1(name))->text();
+            typeNumber(name, QStringLiteral("99"));
+            settle(page);
+            EXPECT_EQ(find<shared::MmField>(QString::fromLatin1(name))->text(), shown);
+        }
+        EXPECT_EQ(quoteWrites(), writesBefore);
+        EXPECT_EQ(stored(id)["discount_pct"], 10);
+        EXPECT_EQ(stored(id)["services"][0]["price"], 40);
+    }
+}
+
 TEST_F(QuoteEditorPageTest, TheVatSwitchStoresZeroOrTheCompanysRate)
 {
     struct Case

@@ -1,0 +1,443 @@
+#include "backend/rows.h"
+#include "engine/rounding.h"
+#include "lock_waiters.h"
+#include "procedures_fixture.h"
+
+#include <QDate>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace mirovel;
+using namespace mirovel::backend;
+using namespace mirovel::backend::test;
+
+namespace kept_months {
+
+std::string text(const QString &value)
+{
+    return value.toStdString();
+}
+
+/** The money of one company in one month. */
+struct Money
+{
+    double collected = 0;
+    double invoiced = 0;
+    double expenses = 0;
+};
+
+/** Money by company and month ("YYYY-MM"). */
+using Months = std::map<std::pair<QString, QString>, Money>;
+
+/** A stored amount as every sum counts it: at the bound when past it. */
+double counted(const QVariant &value)
+{
+    const double amount = value.isNull() ? 0.0 : value.toDouble();
+    return std::isnan(amount) ? 1e9 : std::clamp(amount, -1e9, 1e9);
+}
+
+/** A stored day (a date on PostgreSQL, its text on SQLite). */
+QDate dayOf(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QDate ? value.toDate()
+                                              : QDate::fromString(value.toString(), Qt::ISODate);
+}
+
+/** One dated amount of a company. */
+struct DatedAmount
+{
+    QString company;
+    QDate day;
+    double amount = 0;
+};
+
+/** The amounts that count in each figure, read from every row as it stands. */
+struct Rows
+{
+    QList<DatedAmount> collected, invoiced, expenses;
+
+    explicit Rows(Store &store)
+    {
+        StoreQuery payments =
+            store.exec(QStringLiteral("SELECT company_id, paid_at, kind, amount FROM payments"));
+        while (payments.next()) {
+            const double amount = counted(payments.value(3));
+            collected.append(
+                {payments.value(0).toString(), dayOf(payments.value(1)),
+                 payments.value(2).toString() == QLatin1String("refund") ? -std::abs(amount) : amount});
+        }
+        StoreQuery invoices =
+            store.exec(QStringLiteral("SELECT company_id, issue_date, status, total FROM invoices"));
+        while (invoices.next())
+            if (!invoices.value(2).isNull() && invoices.value(2).toString() != QLatin1String("cancelled"))
+                invoiced.append(
+                    {invoices.value(0).toString(), dayOf(invoices.value(1)), counted(invoices.value(3))});
+        StoreQuery spent = store.exec(QStringLiteral("SELECT company_id, spent_at, amount FROM expenses"));
+        while (spent.next())
+            expenses.append({spent.value(0).toString(), dayOf(spent.value(1)), counted(spent.value(2))});
+    }
+
+    /** Every row counted again into its company's month. */
+    Months byMonth() const
+    {
+        Months months;
+        const auto add = [&](const QList<DatedAmount> &amounts, double Money::*figure) {
+            for (const DatedAmount &row : amounts)
+                if (row.day.isValid())
+                    months[{row.company, row.day.toString(QStringLiteral("yyyy-MM"))}].*figure += row.amount;
+        };
+        add(collected, &Money::collected);
+        add(invoiced, &Money::invoiced);
+        add(expenses, &Money::expenses);
+        return months;
+    }
+
+    /** A company's money dated in [from, to), summed row by row. */
+    Money inPeriod(const QString &company, const QDate &from, const QDate &to) const
+    {
+        Money money;
+        const auto add = [&](const QList<DatedAmount> &amounts, double Money::*figure) {
+            for (const DatedAmount &row : amounts)
+                if (row.company == company && row.day.isValid() && row.day >= from && row.day < to)
+                    money.*figure += row.amount;
+        };
+        add(collected, &Money::collected);
+        add(invoiced, &Money::invoiced);
+        add(expenses, &Money::expenses);
+        return money;
+    }
+};
+
+Months keptMonths(Store &store)
+{
+    Months months;
+    StoreQuery kept = store.exec(
+        QStringLiteral("SELECT company_id, month, collected, invoiced, expenses FROM finance_months"));
+    while (kept.next())
+        months[{kept.value(0).toString(), kept.value(1).toString()}] =
+            Money{kept.value(2).toDouble(), kept.value(3).toDouble(), kept.value(4).toDouble()};
+    return months;
+}
+
+/** The sums the store keeps are those of every row counted again (a month without rows keeps
+ *  nothing, or zero). */
+void expectKeptIsRecount(Store &store)
+{
+    const Months recounted = Rows(store).byMonth();
+    const Months kept = keptMonths(store);
+    std::map<std::pair<QString, QString>, int> keys;
+    for (const auto &entry : recounted)
+        keys[entry.first] = 0;
+    for (const auto &entry : kept)
+        keys[entry.first] = 0;
+    for (const auto &entry : keys) {
+        SCOPED_TRACE(text(entry.first.first + QLatin1Char(' ') + entry.first.second));
+        const auto counted = recounted.find(entry.first);
+        const auto held = kept.find(entry.first);
+        const Money expected = counted == recounted.end() ? Money{} : counted->second;
+        const Money actual = held == kept.end() ? Money{} : held->second;
+        EXPECT_NEAR(actual.collected, expected.collected, 1e-6);
+        EXPECT_NEAR(actual.invoiced, expected.invoiced, 1e-6);
+        EXPECT_NEAR(actual.expenses, expected.expenses, 1e-6);
+    }
+}
+
+/** Rows of a company's money written straight into a store. */
+class MoneyRows
+{
+public:
+    MoneyRows(Store &store, QString company) : m_store(store), m_company(std::move(company)) {}
+
+    QString invoice(double total, const char *issued, const char *status = "open")
+    {
+        Json row{{"company_id", text(m_company)},
+                 {"number", "F-" + std::to_string(++m_invoices)},
+                 {"status", status},
+                 {"total", total},
+                 {"paid", 0}};
+        row["issue_date"] = issued ? Json(issued) : Json(nullptr);
+        return idOf(insertRow(m_store, QStringLiteral("invoices"), row));
+    }
+
+    Json payment(const QString &invoiceId, const char *kind, double amount, const char *paidAt) const
+    {
+        return Json{{"company_id", text(m_company)},
+                    {"invoice_id", text(invoiceId)},
+                    {"amount", amount},
+                    {"method", "cash"},
+                    {"kind", kind},
+                    {"paid_at", paidAt}};
+    }
+
+    QString pay(const QString &invoiceId, const char *kind, double amount, const char *paidAt)
+    {
+        return idOf(insertRow(m_store, QStringLiteral("payments"), payment(invoiceId, kind, amount, paidAt)));
+    }
+
+    Json expense(double amount, const char *spentAt) const
+    {
+        return Json{{"company_id", text(m_company)},
+                    {"category", "materials"},
+                    {"amount", amount},
+                    {"spent_at", spentAt}};
+    }
+
+    QString spend(double amount, const char *spentAt)
+    {
+        return idOf(insertRow(m_store, QStringLiteral("expenses"), expense(amount, spentAt)));
+    }
+
+    static QString idOf(const Json &row) { return QString::fromStdString(row["id"].get<std::string>()); }
+
+private:
+    Store &m_store;
+    QString m_company;
+    int m_invoices = 0;
+};
+
+class FinanceMonthsTest : public ProceduresTest
+{
+protected:
+    Store &store() { return service().store(); }
+
+    Response rest(const QByteArray &method, const QString &table, const Json &body,
+                  const QList<std::pair<QString, QString>> &query = {})
+    {
+        return call(method, QStringLiteral("/rest/v1/") + table, body, owner.accessToken, query);
+    }
+
+    static QList<std::pair<QString, QString>> where(const QString &id)
+    {
+        return {{QStringLiteral("id"), QStringLiteral("eq.") + id}};
+    }
+
+    void exec(const QString &sql, const QVariantList &binds = {}) { store().exec(sql, binds); }
+};
+
+TEST_F(FinanceMonthsTest, EveryWriteOfMoneyRowsKeepsItsMonth)
+{
+    MoneyRows rows(store(), company);
+    const QString otherCompany =
+        companyOf(confirmedUser(QStringLiteral("other@b.co")), QStringLiteral("Tjetër"));
+    MoneyRows others(store(), otherCompany);
+
+    // Through the service: an invoice made by the procedure (issued today), payments in one array
+    // with a refund, a cancellation, expenses in an array, changed and deleted.
+    const Response made =
+        rpc(QStringLiteral("create_invoice"),
+            Json{{"p_company", text(company)},
+                 {"p_customer", nullptr},
+                 {"p_lines", Json::array({{{"description", "Dritare"}, {"qty", 2}, {"unit_price", 125.5}}})},
+                 {"p_vat_rate", 18},
+                 {"p_due_days", 15},
+                 {"p_notes", nullptr}},
+            owner);
+    ASSERT_EQ(made.status, 200) << made.body.toStdString();
+    const QString invoiceId = QString::fromStdString(made.bodyJson().get<std::string>());
+    const QString billed = rows.invoice(80.1, "2026-01-31");
+    expectKeptIsRecount(store());
+    ASSERT_EQ(rest("POST", QStringLiteral("payments"),
+                   Json::array({rows.payment(invoiceId, "deposit", 100.1, "2026-03-02"),
+                                rows.payment(invoiceId, "payment", 50.2, "2026-02-28"),
+                                rows.payment(invoiceId, "refund", 20.3, "2026-03-05")}))
+                  .status,
+              201);
+    expectKeptIsRecount(store());
+    ASSERT_EQ(rest("PATCH", QStringLiteral("invoices"), Json{{"status", "cancelled"}}, where(billed)).status,
+              204);
+    expectKeptIsRecount(store());
+    const Response spent =
+        rest("POST", QStringLiteral("expenses"),
+             Json::array({rows.expense(12.34, "2026-03-01"), rows.expense(7.5, "2025-12-31"),
+                          rows.expense(99.99, "2026-02-14")}));
+    ASSERT_EQ(spent.status, 201) << spent.body.toStdString();
+    const auto expenseWith = [this](double amount) {
+        StoreQuery found = store().exec(QStringLiteral("SELECT id FROM expenses WHERE amount = ?"), {amount});
+        return found.next() ? found.value(0).toString() : QString();
+    };
+    const QString moved = expenseWith(12.34);
+    const QString gone = expenseWith(7.5);
+    ASSERT_EQ(rest("PATCH", QStringLiteral("expenses"), Json{{"amount", 15.25}, {"spent_at", "2026-04-01"}},
+                   where(moved))
+                  .status,
+              204);
+    ASSERT_EQ(rest("DELETE", QStringLiteral("expenses"), Json(), where(gone)).status, 204);
+    expectKeptIsRecount(store());
+
+    // Straight into the store, as a change by hand or a path without the row writer would: months,
+    // kinds, statuses, amounts and companies changed, rows past their bounds, deletions.
+    const QString later = rows.invoice(300, "2026-05-10");
+    const QString undated = rows.invoice(40, nullptr);
+    const QString payment = rows.pay(later, "payment", 70, "2026-05-11");
+    const QString refund = rows.pay(later, "refund", -5, "2026-05-12");
+    rows.spend(33.3, "2026-05-09");
+    others.pay(others.invoice(1000, "2026-05-01"), "payment", 600, "2026-05-02");
+    others.spend(44.4, "2026-05-03");
+    expectKeptIsRecount(store());
+    exec(QStringLiteral("UPDATE payments SET paid_at = ? WHERE id = ?"),
+         {QStringLiteral("2026-06-01"), payment});
+    exec(QStringLiteral("UPDATE payments SET kind = 'deposit' WHERE id = ?"), {refund});
+    exec(QStringLiteral("UPDATE invoices SET issue_date = ? WHERE id = ?"),
+         {QStringLiteral("2026-07-07"), undated});
+    exec(QStringLiteral("UPDATE invoices SET issue_date = NULL, total = 310 WHERE id = ?"), {later});
+    exec(QStringLiteral("UPDATE invoices SET status = 'open' WHERE id = ?"), {billed});
+    exec(QStringLiteral("UPDATE expenses SET company_id = ? WHERE id = ?"), {otherCompany, moved});
+    exec(QStringLiteral("UPDATE payments SET amount = 5000000000 WHERE id = ?"), {payment});
+    exec(QStringLiteral("UPDATE invoices SET total = -7000000000 WHERE id = ?"), {undated});
+    // The paid sum alone, as each payment recounts it: no month changes.
+    exec(QStringLiteral("UPDATE invoices SET paid = 12 WHERE id = ?"), {invoiceId});
+    expectKeptIsRecount(store());
+    exec(QStringLiteral("DELETE FROM payments WHERE id = ?"), {refund});
+    exec(QStringLiteral("DELETE FROM expenses WHERE company_id = ?"), {company});
+    exec(QStringLiteral("DELETE FROM invoices WHERE id = ?"), {undated});
+    expectKeptIsRecount(store());
+
+    // A company deleted with everything it wrote.
+    exec(QStringLiteral("DELETE FROM companies WHERE id = ?"), {otherCompany});
+    expectKeptIsRecount(store());
+}
+
+/** A period of the summary and the money it should count. */
+struct PeriodCase
+{
+    const char *name;
+    const char *from;
+    const char *to;
+};
+
+TEST_F(FinanceMonthsTest, PeriodsOfAnyDaysCountTheirRows)
+{
+    MoneyRows rows(store(), company);
+    // Rows on the first and last days of months, on either side of every edge below.
+    const QString invoiceId = rows.invoice(10.01, "2025-11-30");
+    const char *days[] = {"2025-11-30", "2025-12-01", "2025-12-15", "2025-12-31", "2026-01-01",
+                          "2026-01-16", "2026-02-01", "2026-02-28", "2026-03-01", "2026-03-07"};
+    int i = 0;
+    for (const char *day : days) {
+        ++i;
+        rows.invoice(100 + i * 1.01, day, i % 4 == 0 ? "cancelled" : "open");
+        rows.pay(invoiceId, i % 3 == 0 ? "refund" : "payment", 10 * i + 0.05, day);
+        rows.spend(i * 2.5, day);
+    }
+    const PeriodCase cases[] = {
+        {"whole months", "2025-12-01", "2026-03-01"},   {"from mid-month", "2025-12-15", "2026-02-01"},
+        {"to mid-month", "2025-12-01", "2026-01-16"},   {"both mid-month", "2025-11-30", "2026-03-07"},
+        {"within a month", "2025-12-02", "2025-12-31"}, {"one day", "2026-01-16", "2026-01-17"},
+        {"empty", "2026-01-01", "2026-01-01"},          {"backwards", "2026-03-01", "2025-12-01"},
+        {"all time", "2000-01-01", "2100-01-01"},       {"a month with nothing", "2024-05-01", "2024-06-01"},
+    };
+    const Rows counted(store());
+    for (const PeriodCase &period : cases) {
+        SCOPED_TRACE(period.name);
+        const Response answer = rpc(QStringLiteral("finance_summary"),
+                                    Json{{"p_company", text(company)},
+                                         {"p_from", period.from},
+                                         {"p_to", period.to},
+                                         {"p_today", "2026-03-07"}},
+                                    owner);
+        ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
+        const Json figures = answer.bodyJson();
+        const Money expected =
+            counted.inPeriod(company, QDate::fromString(QLatin1String(period.from), Qt::ISODate),
+                             QDate::fromString(QLatin1String(period.to), Qt::ISODate));
+        EXPECT_DOUBLE_EQ(figures["collected"].get<double>(), engine::round2(expected.collected));
+        EXPECT_DOUBLE_EQ(figures["invoiced"].get<double>(), engine::round2(expected.invoiced));
+        EXPECT_DOUBLE_EQ(figures["expenses"].get<double>(), engine::round2(expected.expenses));
+        // The chart's six months end with today's, whatever the period.
+        ASSERT_EQ(figures["months"].size(), 6u);
+        for (const Json &month : figures["months"]) {
+            const QDate first = QDate::fromString(QString::fromStdString(month["month"].get<std::string>()) +
+                                                      QStringLiteral("-01"),
+                                                  Qt::ISODate);
+            EXPECT_DOUBLE_EQ(month["collected"].get<double>(),
+                             engine::round2(counted.inPeriod(company, first, first.addMonths(1)).collected))
+                << month.dump();
+        }
+    }
+}
+
+TEST(FinanceMonthsMigrationTest, TheStepCountsTheRowsThereAre)
+{
+    // A store at the step before, holding two companies' money, then brought up to date.
+    auto store = Store::open(Settings::forTests().db);
+    const QList<Migration> &all = migrations();
+    qsizetype before = 0;
+    while (before < all.size() && !all[before].description.contains(QLatin1String("each company and month")))
+        ++before;
+    ASSERT_LT(before, all.size());
+    store->migrate(all.mid(0, before));
+    std::vector<MoneyRows> companies;
+    for (const char *name : {"Dritare", "Dyer"})
+        companies.emplace_back(
+            *store, MoneyRows::idOf(insertRow(*store, QStringLiteral("companies"), Json{{"name", name}})));
+    for (MoneyRows &rows : companies) {
+        const QString invoiceId = rows.invoice(250.5, "2026-01-15");
+        rows.invoice(99, "2026-02-01", "cancelled");
+        rows.invoice(12, nullptr);
+        rows.pay(invoiceId, "payment", 100.25, "2026-01-20");
+        rows.pay(invoiceId, "refund", 10, "2026-02-03");
+        rows.pay(invoiceId, "deposit", 30, "2026-02-04");
+        rows.spend(17.5, "2025-12-24");
+    }
+    store->exec(QStringLiteral("UPDATE payments SET amount = 3000000000 WHERE amount = 30"));
+
+    // Run twice, as a store whose record of its steps was lost runs them again: the same sums.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        store->exec(QStringLiteral("DELETE FROM schema_version WHERE version >= ?"), {all[before].version});
+        store->migrate(all);
+        expectKeptIsRecount(*store);
+        StoreQuery february = store->exec(QStringLiteral(
+            "SELECT SUM(collected), SUM(invoiced) FROM finance_months WHERE month = '2026-02'"));
+        ASSERT_TRUE(february.next());
+        EXPECT_DOUBLE_EQ(february.value(0).toDouble(), 2 * (1e9 - 10));
+        EXPECT_DOUBLE_EQ(february.value(1).toDouble(), 0);
+    }
+    // The triggers made again keep the sums.
+    const QString invoiceId = companies[0].invoice(5, "2026-03-03");
+    companies[0].pay(invoiceId, "payment", 5, "2026-03-04");
+    expectKeptIsRecount(*store);
+}
+
+/** Writers of one month on several connections at once (a shared SQLite file, or PostgreSQL). */
+class SharedFinanceMonthsTest : public FinanceMonthsTest
+{
+protected:
+    void adjust(Settings &settings) override { settings.db = Settings::forTests(m_dir.path()).db; }
+};
+
+TEST_F(SharedFinanceMonthsTest, WritersOfOneMonthAllCount)
+{
+    // Two payments are written while another connection has written one of the same month and not
+    // committed: each writer waits for the month and adds to what the others left, whoever commits first.
+    MoneyRows rows(store(), company);
+    const QString invoiceId = rows.invoice(900, "2026-03-01");
+    rows.pay(invoiceId, "payment", 1, "2026-03-01");
+    std::vector<std::unique_ptr<QThread>> writers;
+    const std::unique_ptr<Store> holder = Store::open(m_settings.db);
+    holder->transaction([&] {
+        MoneyRows(*holder, company).pay(invoiceId, "payment", 10, "2026-03-02");
+        for (double amount : {100.0, 1000.0})
+            writers.push_back(std::unique_ptr<QThread>(QThread::create([this, invoiceId, amount] {
+                const std::unique_ptr<Store> own = Store::open(m_settings.db);
+                MoneyRows(*own, company).pay(invoiceId, "deposit", amount, "2026-03-03");
+            })));
+        for (const auto &writer : writers)
+            writer->start();
+        waitForLockWaiters(*holder, 2);
+    });
+    for (const auto &writer : writers)
+        writer->wait();
+    expectKeptIsRecount(store());
+    StoreQuery march = store().exec(
+        QStringLiteral("SELECT collected FROM finance_months WHERE company_id = ? AND month = '2026-03'"),
+        {company});
+    ASSERT_TRUE(march.next());
+    EXPECT_DOUBLE_EQ(march.value(0).toDouble(), 1111);
+}
+
+} // namespace kept_months
