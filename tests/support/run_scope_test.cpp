@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
