@@ -21,6 +21,7 @@
 #include "client/in_process_transport.h"
 #include "features/admin/admin_page.h"
 #include "features/admin/admin_table.h"
+#include "run_scope.h"
 #include "shared/page.h"
 
 #include <QApplication>
@@ -389,13 +390,17 @@ void seedCountry(backend::Store &store)
  *  for every benchmark that reads it; null (and the benchmark skipped) without PostgreSQL. */
 OperatorService *country(benchmark::State &state, bool postgres)
 {
-    static QTemporaryDir dir;
-    static std::unique_ptr<OperatorService> onSqlite;
-    static std::unique_ptr<OperatorService> onPostgres;
-    std::unique_ptr<OperatorService> &kept = postgres ? onPostgres : onSqlite;
+    struct Countries
+    {
+        QTemporaryDir dir;
+        std::unique_ptr<OperatorService> onSqlite;
+        std::unique_ptr<OperatorService> onPostgres;
+    };
+    Countries &countries = bench::RunScope::once<Countries>();
+    std::unique_ptr<OperatorService> &kept = postgres ? countries.onPostgres : countries.onSqlite;
     if (kept)
         return kept.get();
-    backend::Settings settings = backend::Settings::embeddedIn(dir.path());
+    backend::Settings settings = backend::Settings::embeddedIn(countries.dir.path());
     if (postgres) {
         test::PostgresCluster *cluster = test::PostgresCluster::shared();
         if (!cluster) {

@@ -16,6 +16,7 @@
 #include "embedded_company.h"
 #include "features/finance/finance_page.h"
 #include "loopback_server.h"
+#include "run_scope.h"
 #include "shared/m_table.h"
 #include "small_companies.h"
 
@@ -256,22 +257,14 @@ private:
     std::unique_ptr<client::Client> m_client;
 };
 
-template <typename C> std::map<int, std::unique_ptr<C>> &companies()
-{
-    static std::map<int, std::unique_ptr<C>> made;
-    return made;
-}
-
 /** The company of `rows` rows, seeded once for every benchmark that uses it. Its server and service
- *  end with the application (not after it, when their threads and the private PostgreSQL are gone). */
+ *  end with main's scope (not after the application, when their threads and the private PostgreSQL
+ *  are gone). */
 template <typename C> C &companyOf(int rows)
 {
-    auto &made = companies<C>()[rows];
-    if (!made) {
-        if (companies<C>().size() == 1)
-            qAddPostRoutine([] { companies<C>().clear(); });
+    auto &made = bench::RunScope::once<std::map<int, std::unique_ptr<C>>>()[rows];
+    if (!made)
         made = std::make_unique<C>(rows);
-    }
     return *made;
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/json.h"
 #include "http_connection.h"
+#include "run_scope.h"
 #include "server/server.h"
 
 #include <QCoreApplication>
@@ -181,16 +182,10 @@ struct Fixture
     }
 };
 
-std::unique_ptr<Fixture> s_fixture;
-
+/** The server of the run: its threads are stopped while the application still runs their queued calls. */
 Fixture &fixture()
 {
-    if (!s_fixture) {
-        s_fixture = std::make_unique<Fixture>();
-        // The server's threads are stopped while the application still runs their queued calls.
-        qAddPostRoutine([] { s_fixture.reset(); });
-    }
-    return *s_fixture;
+    return bench::RunScope::once<Fixture>();
 }
 
 /** CPU time of every thread of the process so far. */

@@ -2,6 +2,7 @@
 // chose another, and the app's faces and theme loaded first, so text is laid out as in the app.
 
 #include "core/theme.h"
+#include "run_scope.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -13,6 +14,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     mirovel::core::Theme::loadFonts();
     mirovel::core::Theme::instance();
+    // What the benchmarks share ends here, before the application.
+    mirovel::bench::RunScope run;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -97,6 +97,7 @@ extern "C" MIROVEL_APP_EXPORT int mirovel_app_start(QWidget *mainWindow, int cou
         auto *label =
             new QLabel(QStringLiteral("Mirovel cannot reach its data.\n\n%1").arg(failure), mainWindow);
         label->setObjectName(QStringLiteral("placeholder"));
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         layout->addWidget(label);

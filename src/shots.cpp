@@ -83,6 +83,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfDocument>
@@ -120,7 +121,8 @@ struct ShotsRun
     QString folder;
     int written = 0;
     QStringList failures;
-    QSet<QString> cut; // texts already reported as cut, with their language
+    QSet<QString> cut;      // texts already reported as cut, with their language
+    QSet<QString> guessing; // labels already reported as guessing their text's format
 };
 
 QCoro::Task<bool> until(std::function<bool()> condition, std::chrono::milliseconds limit = 20s)
@@ -213,10 +215,24 @@ void save(ShotsRun &run, QWidget *window, const QString &name)
     // A segment's label may be cut with an ellipsis (three equal segments in the configurator's
     // 380 px column cannot hold "Materials (norms)"); every other fixed text must fit.
     QStringList cut = shared::cutTexts(window, false);
+    QList<QWidget *> shown{window};
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
+        if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible()) {
             cut += shared::cutTexts(dialog, false);
+            shown << dialog;
+        }
     const QString lang = l10n::currentS().lang().code();
+    // Every label with a text says how it lays it out: left to guess, Qt lays out a text that looks
+    // like markup (a customer's "<b>…</b>") as rich text.
+    for (const QWidget *root : std::as_const(shown))
+        for (const QLabel *label : root->findChildren<QLabel *>())
+            if (label->isVisible() && !label->text().isEmpty() && label->textFormat() == Qt::AutoText &&
+                !run.guessing.contains(label->objectName())) {
+                run.guessing.insert(label->objectName());
+                run.failures << name + QStringLiteral(": a label guesses its text's format: ") +
+                                    label->objectName() + QStringLiteral(" \"") + label->text() +
+                                    QLatin1Char('"');
+            }
     for (const QString &text : std::as_const(cut)) {
         if (run.cut.contains(lang + text))
             continue;

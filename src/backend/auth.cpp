@@ -67,11 +67,6 @@ Json bodyObject(const Request &request)
     return body;
 }
 
-std::string s(const QString &value)
-{
-    return value.toStdString();
-}
-
 QDateTime timeOf(const Json &value)
 {
     return value.is_string()
@@ -121,9 +116,9 @@ void mergeMetadata(Json &metadata, const Json &data)
     if (!data.is_object())
         return;
     if (data.contains("full_name"))
-        metadata["full_name"] = s(normalizedName(textOf(data, "full_name")));
+        metadata["full_name"] = str(normalizedName(textOf(data, "full_name")));
     if (data.contains("locale"))
-        metadata["locale"] = s(normalizedLocale(textOf(data, "locale")));
+        metadata["locale"] = str(normalizedLocale(textOf(data, "locale")));
 }
 
 // The time a wrong password takes to check for an unknown address too, so the
@@ -204,7 +199,7 @@ Response Auth::signUp(const Request &request)
     Json metadata = Json{{"full_name", ""}, {"locale", "sq"}};
     mergeMetadata(metadata, body.value("data", Json::object()));
     const QString fullName = QString::fromStdString(metadata["full_name"].get<std::string>());
-    const Json profileName = fullName.isEmpty() ? Json() : Json(s(fullName));
+    const Json profileName = fullName.isEmpty() ? Json() : Json(str(fullName));
     // Slow on purpose; outside the write lock.
     const QString hash = crypto::hashPassword(password);
     const QString ticket = m_settings.autoconfirm ? QString() : crypto::randomToken();
@@ -226,10 +221,10 @@ Response Auth::signUp(const Request &request)
             // The account waits without a password: each sign-up keeps its own until one is confirmed.
             userId = crypto::uuidV4();
             insertRow(m_store, QStringLiteral("auth_users"),
-                      Json{{"id", s(userId)}, {"email", s(*email)}, {"user_metadata", metadata}});
+                      Json{{"id", str(userId)}, {"email", str(*email)}, {"user_metadata", metadata}});
             insertRow(m_store, QStringLiteral("profiles"),
-                      Json{{"id", s(userId)},
-                           {"email", s(*email)},
+                      Json{{"id", str(userId)},
+                           {"email", str(*email)},
                            {"full_name", profileName},
                            {"locale", metadata["locale"]}});
         }
@@ -239,26 +234,26 @@ Response Auth::signUp(const Request &request)
             takeSignup(userId, hash, metadata);
             confirmAccount(notifier, userId, *email);
             updateRows(m_store, QStringLiteral("auth_users"),
-                       Json{{"last_sign_in_at", s(stamp(m_store.now()))}}, QStringLiteral("id = ?"),
+                       Json{{"last_sign_in_at", str(stamp(m_store.now()))}}, QStringLiteral("id = ?"),
                        {userId});
             return createSession(userId, false, request);
         }
         checkCodeMailRate(*email);
         code = crypto::sixDigitCode();
         insertRow(m_store, QStringLiteral("auth_signups"),
-                  Json{{"user_id", s(userId)},
-                       {"email", s(*email)},
-                       {"ticket_hash", s(crypto::sha256Hex(ticket.toUtf8()))},
-                       {"ticket_sealed", s(sealedTicket)},
-                       {"password_hash", s(hash)},
+                  Json{{"user_id", str(userId)},
+                       {"email", str(*email)},
+                       {"ticket_hash", str(crypto::sha256Hex(ticket.toUtf8()))},
+                       {"ticket_sealed", str(sealedTicket)},
+                       {"password_hash", str(hash)},
                        {"user_metadata", metadata},
-                       {"code_hash", s(crypto::hashCode(code))},
+                       {"code_hash", str(crypto::hashCode(code))},
                        {"attempts", 0},
-                       {"code_expires_at", s(stamp(m_store.now().addSecs(kCodeSeconds)))}});
+                       {"code_expires_at", str(stamp(m_store.now().addSecs(kCodeSeconds)))}});
         // The answer shows this sign-up's own name, never what an earlier one entered.
         Json user = userObject(userId);
         user["user_metadata"] = metadata;
-        user["signup_ticket"] = s(ticket);
+        user["signup_ticket"] = str(ticket);
         return user;
     });
     notifier.publish();
@@ -301,7 +296,7 @@ Response Auth::passwordGrant(const Json &body, const Request &request)
                 throw invalidCredentials();
             RateLimit::giveBack(m_store, failures, *place);
             throw ApiError(400, QStringLiteral("email_not_confirmed"), QStringLiteral("Email not confirmed"))
-                .withDetails(Json{{"signup_ticket", s(*ticket)}});
+                .withDetails(Json{{"signup_ticket", str(*ticket)}});
         }
         const QString stored = user ? textOf(*user, "password_hash") : QString();
         if (!crypto::verifyPassword(stored.isEmpty() ? dummyHash() : stored, password) || stored.isEmpty())
@@ -315,8 +310,8 @@ Response Auth::passwordGrant(const Json &body, const Request &request)
 
     const QString userId = QString::fromStdString((*user)["id"].get<std::string>());
     const Json session = m_store.transaction([&] {
-        updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", s(stamp(m_store.now()))}},
-                   QStringLiteral("id = ?"), {userId});
+        updateRows(m_store, QStringLiteral("auth_users"),
+                   Json{{"last_sign_in_at", str(stamp(m_store.now()))}}, QStringLiteral("id = ?"), {userId});
         return createSession(userId, false, request);
     });
     return Response::json(200, session);
@@ -348,8 +343,8 @@ std::optional<QString> Auth::pendingTicket(const QString &email, const QString &
         const QString sealedTicket = crypto::sealForPassword(password, ticket.toUtf8());
         m_store.transaction([&] {
             updateRows(m_store, QStringLiteral("auth_signups"),
-                       Json{{"ticket_hash", s(crypto::sha256Hex(ticket.toUtf8()))},
-                            {"ticket_sealed", s(sealedTicket)}},
+                       Json{{"ticket_hash", str(crypto::sha256Hex(ticket.toUtf8()))},
+                            {"ticket_sealed", str(sealedTicket)}},
                        QStringLiteral("id = ? AND ticket_sealed IS NULL"), {textOf(signup, "id")});
         });
         return ticket;
@@ -410,18 +405,18 @@ Response Auth::refreshGrant(const Json &body)
         const QString newRefresh = crypto::randomToken();
         const QDateTime expiresAt = now.addSecs(kAccessSeconds);
         issueAccessToken(sessionId, userId, accessToken, expiresAt);
-        const Json replacement = insertRow(
-            m_store, QStringLiteral("auth_refresh_tokens"),
-            Json{{"session_id", s(sessionId)}, {"token_hash", s(crypto::sha256Hex(newRefresh.toUtf8()))}});
+        const Json replacement = insertRow(m_store, QStringLiteral("auth_refresh_tokens"),
+                                           Json{{"session_id", str(sessionId)},
+                                                {"token_hash", str(crypto::sha256Hex(newRefresh.toUtf8()))}});
         // The pair is kept only sealed under the old token, so the store alone never holds a usable token.
         const QByteArray pair =
             accessToken.toLatin1() + ' ' + newRefresh.toLatin1() + ' ' + stamp(expiresAt).toLatin1();
         updateRows(m_store, QStringLiteral("auth_refresh_tokens"),
-                   Json{{"used_at", s(stamp(now))},
+                   Json{{"used_at", str(stamp(now))},
                         {"replaced_by", replacement["id"]},
-                        {"replacement_sealed", s(crypto::sealForToken(refreshToken, pair))}},
+                        {"replacement_sealed", str(crypto::sealForToken(refreshToken, pair))}},
                    QStringLiteral("id = ?"), {tokenId});
-        updateRows(m_store, QStringLiteral("auth_sessions"), Json{{"refreshed_at", s(stamp(now))}},
+        updateRows(m_store, QStringLiteral("auth_sessions"), Json{{"refreshed_at", str(stamp(now))}},
                    QStringLiteral("id = ?"), {sessionId});
         // Access tokens long dead only grow the table; used refresh tokens stay,
         // since a late reuse of one is what reveals a stolen token.
@@ -467,12 +462,12 @@ Response Auth::verify(const Request &request)
             return std::nullopt;
         if (!crypto::verifyCode(QString::fromStdString(row["code_hash"].get<std::string>()), code)) {
             if (*tries >= kCodeTries)
-                updateRows(m_store, QStringLiteral("auth_codes"), Json{{"used_at", s(now)}},
+                updateRows(m_store, QStringLiteral("auth_codes"), Json{{"used_at", str(now)}},
                            QStringLiteral("id = ?"), {codeId});
             return std::nullopt;
         }
         // Of two right tries at once, only the one that marks the code used goes on.
-        if (updateRows(m_store, QStringLiteral("auth_codes"), Json{{"used_at", s(now)}},
+        if (updateRows(m_store, QStringLiteral("auth_codes"), Json{{"used_at", str(now)}},
                        QStringLiteral("id = ? AND used_at IS NULL"), {codeId}) != 1)
             return std::nullopt;
         const auto user =
@@ -488,7 +483,7 @@ Response Auth::verify(const Request &request)
                        QStringLiteral("id = ?"), {userId});
             confirmAccount(notifier, userId, *email);
         }
-        updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", s(now)}},
+        updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", str(now)}},
                    QStringLiteral("id = ?"), {userId});
         return createSession(userId, true, request);
     });
@@ -532,21 +527,21 @@ std::optional<Json> Auth::verifySignup(Notifier &notifier, const QString &email,
         return std::nullopt;
     }
     // Of two right tries at once, only the one that closes the sign-up goes on.
-    if (updateRows(m_store, QStringLiteral("auth_signups"), Json{{"voided_at", s(now)}},
+    if (updateRows(m_store, QStringLiteral("auth_signups"), Json{{"voided_at", str(now)}},
                    QStringLiteral("id = ? AND voided_at IS NULL"), {signupId}) != 1)
         return std::nullopt;
     voidSignups(email);
     const QString userId = textOf(*signup, "user_id");
     takeSignup(userId, textOf(*signup, "password_hash"), (*signup)["user_metadata"]);
     confirmAccount(notifier, userId, email);
-    updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", s(now)}},
+    updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", str(now)}},
                QStringLiteral("id = ?"), {userId});
     return createSession(userId, false, request);
 }
 
 void Auth::voidSignups(const QString &email)
 {
-    updateRows(m_store, QStringLiteral("auth_signups"), Json{{"voided_at", s(stamp(m_store.now()))}},
+    updateRows(m_store, QStringLiteral("auth_signups"), Json{{"voided_at", str(stamp(m_store.now()))}},
                QStringLiteral("email = ? AND voided_at IS NULL"), {email});
 }
 
@@ -556,11 +551,11 @@ void Auth::takeSignup(const QString &userId, const QString &passwordHash, const 
     mergeMetadata(kept, metadata);
     const QString fullName = QString::fromStdString(kept["full_name"].get<std::string>());
     updateRows(m_store, QStringLiteral("auth_users"),
-               Json{{"password_hash", s(passwordHash)}, {"user_metadata", kept}}, QStringLiteral("id = ?"),
+               Json{{"password_hash", str(passwordHash)}, {"user_metadata", kept}}, QStringLiteral("id = ?"),
                {userId});
     updateRows(
         m_store, QStringLiteral("profiles"),
-        Json{{"full_name", fullName.isEmpty() ? Json() : Json(s(fullName))}, {"locale", kept["locale"]}},
+        Json{{"full_name", fullName.isEmpty() ? Json() : Json(str(fullName))}, {"locale", kept["locale"]}},
         QStringLiteral("id = ?"), {userId});
 }
 
@@ -588,9 +583,9 @@ Response Auth::resend(const Request &request)
         locale = textOf((*signup)["user_metadata"], "locale");
         code = crypto::sixDigitCode();
         updateRows(m_store, QStringLiteral("auth_signups"),
-                   Json{{"code_hash", s(crypto::hashCode(code))},
+                   Json{{"code_hash", str(crypto::hashCode(code))},
                         {"attempts", 0},
-                        {"code_expires_at", s(stamp(m_store.now().addSecs(kCodeSeconds)))}},
+                        {"code_expires_at", str(stamp(m_store.now().addSecs(kCodeSeconds)))}},
                    QStringLiteral("id = ?"), {textOf(*signup, "id")});
     });
     if (!code.isEmpty())
@@ -658,7 +653,7 @@ Response Auth::putUser(const Request &request)
     QStringList revoked;
     const Json user = m_store.transaction([&] {
         if (!hash.isEmpty()) {
-            updateRows(m_store, QStringLiteral("auth_users"), Json{{"password_hash", s(hash)}},
+            updateRows(m_store, QStringLiteral("auth_users"), Json{{"password_hash", str(hash)}},
                        QStringLiteral("id = ?"), {caller.userId});
             StoreQuery others = m_store.exec(
                 QStringLiteral(
@@ -682,7 +677,7 @@ Response Auth::putUser(const Request &request)
                        QStringLiteral("id = ?"), {caller.userId});
             // The profile follows the account in the same transaction, so "saved" means saved in both.
             updateRows(m_store, QStringLiteral("profiles"),
-                       Json{{"full_name", fullName.isEmpty() ? Json() : Json(s(fullName))},
+                       Json{{"full_name", fullName.isEmpty() ? Json() : Json(str(fullName))},
                             {"locale", metadata["locale"]}},
                        QStringLiteral("id = ?"), {caller.userId});
         }
@@ -710,7 +705,7 @@ void Auth::revokeSession(const QString &sessionId)
     const QString now = stamp(m_store.now());
     // Revoking the session ends its access and refresh tokens at once: both are
     // checked against the session on every use.
-    updateRows(m_store, QStringLiteral("auth_sessions"), Json{{"revoked_at", s(now)}},
+    updateRows(m_store, QStringLiteral("auth_sessions"), Json{{"revoked_at", str(now)}},
                QStringLiteral("id = ? AND revoked_at IS NULL"), {sessionId});
 }
 
@@ -821,7 +816,7 @@ std::optional<RealtimeGrant> Auth::realtimeGrant(const QString &accessToken)
 
 void Auth::confirmAccount(Notifier &notifier, const QString &userId, const QString &email)
 {
-    updateRows(m_store, QStringLiteral("auth_users"), Json{{"email_confirmed_at", s(stamp(m_store.now()))}},
+    updateRows(m_store, QStringLiteral("auth_users"), Json{{"email_confirmed_at", str(stamp(m_store.now()))}},
                QStringLiteral("id = ? AND email_confirmed_at IS NULL"), {userId});
     acceptInvitations(m_store, notifier, userId, email);
 }
@@ -865,11 +860,11 @@ QString Auth::confirmWithoutCode(Notifier &notifier, const QString &userId, cons
         QStringLiteral("UPDATE auth_codes SET used_at = ? WHERE email IN (?, ?) AND used_at IS NULL"),
         {now, current, email});
     if (email != current) {
-        updateRows(m_store, QStringLiteral("auth_users"), Json{{"email", s(email)}}, QStringLiteral("id = ?"),
+        updateRows(m_store, QStringLiteral("auth_users"), Json{{"email", str(email)}},
+                   QStringLiteral("id = ?"), {userId});
+        updateRows(m_store, QStringLiteral("profiles"), Json{{"email", str(email)}}, QStringLiteral("id = ?"),
                    {userId});
-        updateRows(m_store, QStringLiteral("profiles"), Json{{"email", s(email)}}, QStringLiteral("id = ?"),
-                   {userId});
-        updateRows(m_store, QStringLiteral("auth_signups"), Json{{"email", s(email)}},
+        updateRows(m_store, QStringLiteral("auth_signups"), Json{{"email", str(email)}},
                    QStringLiteral("user_id = ?"), {userId});
     }
     if (!waiting.isEmpty()) {
@@ -912,21 +907,21 @@ Json Auth::createSession(const QString &userId, bool recovery, const Request &re
     const QString sessionId = crypto::uuidV4();
     const QDateTime now = m_store.now();
     insertRow(m_store, QStringLiteral("auth_sessions"),
-              Json{{"id", s(sessionId)},
-                   {"user_id", s(userId)},
+              Json{{"id", str(sessionId)},
+                   {"user_id", str(userId)},
                    {"is_recovery", recovery},
                    {"user_agent", request.header("user-agent").isEmpty()
                                       ? Json()
                                       : Json(request.header("user-agent").toStdString())},
-                   {"ip", request.peerAddress.isEmpty() ? Json() : Json(s(request.peerAddress))},
-                   {"refreshed_at", s(stamp(now))}});
+                   {"ip", request.peerAddress.isEmpty() ? Json() : Json(str(request.peerAddress))},
+                   {"refreshed_at", str(stamp(now))}});
     const QString accessToken = crypto::randomToken();
     const QString refreshToken = crypto::randomToken();
     const QDateTime expiresAt = now.addSecs(kAccessSeconds);
     issueAccessToken(sessionId, userId, accessToken, expiresAt);
     insertRow(
         m_store, QStringLiteral("auth_refresh_tokens"),
-        Json{{"session_id", s(sessionId)}, {"token_hash", s(crypto::sha256Hex(refreshToken.toUtf8()))}});
+        Json{{"session_id", str(sessionId)}, {"token_hash", str(crypto::sha256Hex(refreshToken.toUtf8()))}});
     return sessionObject(userId, accessToken, refreshToken, expiresAt);
 }
 
@@ -934,20 +929,21 @@ void Auth::issueAccessToken(const QString &sessionId, const QString &userId, con
                             const QDateTime &expiresAt)
 {
     const QString hash = crypto::sha256Hex(accessToken.toUtf8());
-    insertRow(
-        m_store, QStringLiteral("auth_access_tokens"),
-        Json{{"session_id", s(sessionId)}, {"token_hash", s(hash)}, {"expires_at", s(stamp(expiresAt))}});
+    insertRow(m_store, QStringLiteral("auth_access_tokens"),
+              Json{{"session_id", str(sessionId)},
+                   {"token_hash", str(hash)},
+                   {"expires_at", str(stamp(expiresAt))}});
     SessionCache::of(m_store.databaseKey()).noteTokenUser(hash, userId);
 }
 
 Json Auth::sessionObject(const QString &userId, const QString &accessToken, const QString &refreshToken,
                          const QDateTime &expiresAt)
 {
-    return Json{{"access_token", s(accessToken)},
+    return Json{{"access_token", str(accessToken)},
                 {"token_type", "bearer"},
                 {"expires_in", std::max<qint64>(0, m_store.now().secsTo(expiresAt))},
                 {"expires_at", expiresAt.toSecsSinceEpoch()},
-                {"refresh_token", s(refreshToken)},
+                {"refresh_token", str(refreshToken)},
                 {"user", userObject(userId)}};
 }
 
@@ -992,15 +988,15 @@ std::optional<int> Auth::countTry(const QString &table, const QString &id, const
 QString Auth::issueCode(const QString &email, const QString &purpose)
 {
     const QString now = stamp(m_store.now());
-    updateRows(m_store, QStringLiteral("auth_codes"), Json{{"used_at", s(now)}},
+    updateRows(m_store, QStringLiteral("auth_codes"), Json{{"used_at", str(now)}},
                QStringLiteral("email = ? AND purpose = ? AND used_at IS NULL"), {email, purpose});
     const QString code = crypto::sixDigitCode();
     insertRow(m_store, QStringLiteral("auth_codes"),
-              Json{{"email", s(email)},
-                   {"purpose", s(purpose)},
-                   {"code_hash", s(crypto::hashCode(code))},
+              Json{{"email", str(email)},
+                   {"purpose", str(purpose)},
+                   {"code_hash", str(crypto::hashCode(code))},
                    {"attempts", 0},
-                   {"expires_at", s(stamp(m_store.now().addSecs(kCodeSeconds)))}});
+                   {"expires_at", str(stamp(m_store.now().addSecs(kCodeSeconds)))}});
     return code;
 }
 

@@ -23,11 +23,6 @@ constexpr int kMaxInvoiceLines = 200;
 constexpr qsizetype kMaxDescription = 500;
 constexpr int kMaxDueDays = 365;
 
-std::string s(const QString &value)
-{
-    return value.toStdString();
-}
-
 ApiError badParameter(const QString &message)
 {
     return ApiError::badRequest(QStringLiteral("bad_parameters"), message);
@@ -94,7 +89,7 @@ Json positionLine(const Json &item)
     const double qty = numberOf(item, "qty");
     const double lineTotal = numberOf(item, "line_total");
     return Json{{"position", item["position"]},
-                {"description", s(description)},
+                {"description", str(description)},
                 {"qty", qty},
                 {"unit_price", qty != 0 ? round2(lineTotal / qty) : lineTotal},
                 {"total", lineTotal}};
@@ -111,17 +106,17 @@ Json Procedures::insertInvoice(Context &context, const QString &companyId, Json 
     const engine::InvoiceTotals figures = engine::invoiceTotals(net, rate);
     if (std::abs(figures.total) > bounds::money)
         throw ApiError::checkViolation(QStringLiteral("invoices"), QStringLiteral("invoices_total_check"));
-    invoice["company_id"] = s(companyId);
-    invoice["number"] = "F-" + s(nextNumber(companyId, QStringLiteral("invoice"), day.year()));
+    invoice["company_id"] = str(companyId);
+    invoice["number"] = "F-" + str(nextNumber(companyId, QStringLiteral("invoice"), day.year()));
     invoice["status"] = "open";
-    invoice["issue_date"] = s(day.toString(Qt::ISODate));
-    invoice["due_date"] = s(day.addDays(days).toString(Qt::ISODate));
+    invoice["issue_date"] = str(day.toString(Qt::ISODate));
+    invoice["due_date"] = str(day.addDays(days).toString(Qt::ISODate));
     invoice["subtotal"] = figures.subtotal;
     invoice["vat_rate"] = rate;
     invoice["vat"] = figures.vat;
     invoice["total"] = figures.total;
     invoice["paid"] = 0;
-    invoice["created_by"] = s(context.caller.userId);
+    invoice["created_by"] = str(context.caller.userId);
     step(QStringLiteral("invoice:insert"));
     const Json row = insertRow(m_store, QStringLiteral("invoices"), std::move(invoice));
     logActivity(context.caller, companyId, "invoice", "created", textOf(row, "id"));
@@ -168,7 +163,7 @@ Json Procedures::invoiceFromQuote(Context &context)
             const auto qtyIt = service.find("qty");
             const double qty = qtyIt != service.end() && qtyIt->is_number() ? qtyIt->get<double>() : 1.0;
             const double price = numberOf(service, "price");
-            lines.push_back(Json{{"description", s(name)},
+            lines.push_back(Json{{"description", str(name)},
                                  {"qty", qty},
                                  {"unit_price", price},
                                  {"total", engine::invoiceLineTotal(qty, price)}});
@@ -180,13 +175,13 @@ Json Procedures::invoiceFromQuote(Context &context)
             QStringLiteral("%1 %2%").arg(QLatin1String(discountWord(textOf(quote, "language"))),
                                          percentText(numberOf(quote, "discount_pct")));
         lines.push_back(Json{
-            {"description", s(description)}, {"qty", 1}, {"unit_price", -discount}, {"total", -discount}});
+            {"description", str(description)}, {"qty", 1}, {"unit_price", -discount}, {"total", -discount}});
     }
 
     const auto order =
         selectRow(m_store, QStringLiteral("orders"), QStringLiteral("quote_id = ?"), {quoteId});
     Json invoice{{"customer_id", quote["customer_id"]},
-                 {"quote_id", s(quoteId)},
+                 {"quote_id", str(quoteId)},
                  {"order_id", order ? (*order)["id"] : Json()},
                  {"lines", std::move(lines)},
                  {"notes", nullptr}};
@@ -236,7 +231,7 @@ Json Procedures::createInvoice(Context &context)
             throw badParameter(QStringLiteral("A line's amount is out of range"));
         net += total;
         lines.push_back(Json{{"position", qint64(lines.size() + 1)},
-                             {"description", s(description)},
+                             {"description", str(description)},
                              {"qty", qty},
                              {"unit_price", unitPrice},
                              {"total", total}});
@@ -253,7 +248,7 @@ Json Procedures::createInvoice(Context &context)
                  {"quote_id", nullptr},
                  {"order_id", nullptr},
                  {"lines", std::move(lines)},
-                 {"notes", notes.isEmpty() ? Json() : Json(s(notes))}};
+                 {"notes", notes.isEmpty() ? Json() : Json(str(notes))}};
     return insertInvoice(context, companyId, std::move(invoice), net, rate, days);
 }
 

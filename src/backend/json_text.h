@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <string>
 
 namespace mirovel::backend {
 
@@ -19,6 +20,12 @@ QString textOf(const Json &value);
 /** The text under `key` of an object; empty when there is no such key, the value is not text or
  *  `object` is not an object. */
 QString textOf(const Json &object, const char *key);
+
+/** A text as the UTF-8 string a JSON value holds. */
+inline std::string str(const QString &text)
+{
+    return text.toStdString();
+}
 
 /** A text as a JSON value, null when empty (a nullable text column). */
 Json textOrNull(const QString &text);

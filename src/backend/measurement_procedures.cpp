@@ -75,10 +75,11 @@ void checkItemShape(const Json &item)
         !has("notes", isTextOrNull) || !has("extras", isList) || !has("unit_cost", isNumber) ||
         !has("bom", isList))
         throw badMeasuredItems(QStringLiteral("a position lacks a value or has one of another type"));
-    for (const auto &[key, value] : item.items()) {
+    for (const auto &entry : item.items()) {
         static const char *const known[] = {"id",     "kind",     "name",      "qty",
                                             "design", "width_mm", "height_mm", "unit_price",
                                             "notes",  "extras",   "unit_cost", "bom"};
+        const std::string &key = entry.key();
         if (std::none_of(std::begin(known), std::end(known), [&](const char *k) { return key == k; }))
             throw badMeasuredItems(QStringLiteral("unknown key ") + QString::fromStdString(key));
     }

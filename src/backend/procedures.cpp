@@ -39,11 +39,6 @@ namespace {
 
 using engine::round2;
 
-std::string s(const QString &value)
-{
-    return value.toStdString();
-}
-
 /** The status of a quote row; nullopt when it holds no known status. */
 std::optional<engine::QuoteStatus> statusOf(const Json &quote)
 {
@@ -110,11 +105,11 @@ QList<Json> unitRows(Store &store, const QString &companyId, const QString &orde
     const QStringList codes = freshUnitCodes(store, qsizetype(last - first + 1));
     QList<Json> units;
     for (qint64 serial = first; serial <= last; ++serial)
-        units.append(Json{{"company_id", s(companyId)},
-                          {"order_id", s(orderId)},
-                          {"item_id", s(itemId)},
+        units.append(Json{{"company_id", str(companyId)},
+                          {"order_id", str(orderId)},
+                          {"item_id", str(itemId)},
                           {"serial", serial},
-                          {"code", s(codes[serial - first])},
+                          {"code", str(codes[serial - first])},
                           {"status", engine::name(engine::OrderStage::newOrder)}});
     return units;
 }
@@ -205,7 +200,7 @@ Json Procedures::call(const QString &name, const Json &params, const Caller &cal
                 QStringLiteral("bad_parameters"),
                 QStringLiteral("Unknown parameter %1").arg(QString::fromStdString(key)));
     for (const QString &param : found->params)
-        if (!param.endsWith(QLatin1Char('?')) && !args.contains(s(param)))
+        if (!param.endsWith(QLatin1Char('?')) && !args.contains(str(param)))
             throw ApiError::badRequest(QStringLiteral("bad_parameters"),
                                        QStringLiteral("Missing parameter %1").arg(param));
 
@@ -317,16 +312,16 @@ Json Procedures::createCompany(Context &context)
     if (profile.next() && !profile.value(0).toString().isEmpty())
         locale = profile.value(0).toString();
     const Json company = insertRow(m_store, QStringLiteral("companies"),
-                                   Json{{"name", s(name)},
-                                        {"city", city.isEmpty() ? Json() : Json(s(city))},
-                                        {"phone", phone.isEmpty() ? Json() : Json(s(phone))},
-                                        {"locale", s(locale)},
+                                   Json{{"name", str(name)},
+                                        {"city", city.isEmpty() ? Json() : Json(str(city))},
+                                        {"phone", phone.isEmpty() ? Json() : Json(str(phone))},
+                                        {"locale", str(locale)},
                                         {"vat_rate", 18},
                                         {"quote_valid_days", 15}});
     step(QStringLiteral("create_company:membership"));
     insertRow(m_store, QStringLiteral("memberships"),
               Json{{"company_id", company["id"]},
-                   {"user_id", s(context.caller.userId)},
+                   {"user_id", str(context.caller.userId)},
                    {"role", "owner"},
                    {"is_active", true}});
     return company["id"];
@@ -360,15 +355,15 @@ Json Procedures::inviteMember(Context &context)
         addMember(m_store, context.notifier, companyId, textOf((*account)["id"]), role);
         step(QStringLiteral("invite_member:joined"));
     } else {
-        Json change{{"role", s(role)}, {"invited_by", s(context.caller.userId)}};
+        Json change{{"role", str(role)}, {"invited_by", str(context.caller.userId)}};
         if (mails)
-            change["last_sent_at"] = s(Store::timestampText(m_store.now()));
+            change["last_sent_at"] = str(Store::timestampText(m_store.now()));
         const int updated = updateRows(m_store, QStringLiteral("invitations"), change,
                                        QStringLiteral("company_id = ? AND email = ? AND accepted_at IS NULL"),
                                        {companyId, *email});
         if (updated == 0) {
-            change["company_id"] = s(companyId);
-            change["email"] = s(*email);
+            change["company_id"] = str(companyId);
+            change["email"] = str(*email);
             insertRow(m_store, QStringLiteral("invitations"), change);
         }
     }
@@ -441,7 +436,7 @@ Json Procedures::resendInvite(Context &context)
     if (!takeTeamMail(companyId, *email))
         throw ApiError::rateLimit();
     updateRows(m_store, QStringLiteral("invitations"),
-               Json{{"last_sent_at", s(Store::timestampText(m_store.now()))}}, QStringLiteral("id = ?"),
+               Json{{"last_sent_at", str(Store::timestampText(m_store.now()))}}, QStringLiteral("id = ?"),
                {inviteId});
     sendTeamMail(context, companyId, *email, false);
     return nullptr;
@@ -450,7 +445,7 @@ Json Procedures::resendInvite(Context &context)
 Json Procedures::markNotificationsRead(Context &context)
 {
     updateRows(m_store, QStringLiteral("notifications"),
-               Json{{"read_at", s(Store::timestampText(m_store.now()))}},
+               Json{{"read_at", str(Store::timestampText(m_store.now()))}},
                QStringLiteral("user_id = ? AND read_at IS NULL"), {context.caller.userId});
     return nullptr;
 }
@@ -531,14 +526,14 @@ Json Procedures::trackOpen(Context &context)
     insertRow(
         m_store, QStringLiteral("app_opens"),
         Json{
-            {"user_id", s(context.caller.userId)},
-            {"company_id", companyId.isEmpty() ? Json() : Json(s(companyId))},
-            {"platform", platform.isEmpty() ? Json() : Json(s(platform.left(40)))},
-            {"version", version.isEmpty() ? Json() : Json(s(version.left(40)))},
+            {"user_id", str(context.caller.userId)},
+            {"company_id", companyId.isEmpty() ? Json() : Json(str(companyId))},
+            {"platform", platform.isEmpty() ? Json() : Json(str(platform.left(40)))},
+            {"version", version.isEmpty() ? Json() : Json(str(version.left(40)))},
             {"user_agent", agent.isEmpty() ? Json() : Json(QString::fromUtf8(agent).left(300).toStdString())},
-            {"ip", context.request.peerAddress.isEmpty() ? Json() : Json(s(context.request.peerAddress))}});
+            {"ip", context.request.peerAddress.isEmpty() ? Json() : Json(str(context.request.peerAddress))}});
     updateRows(m_store, QStringLiteral("profiles"),
-               Json{{"last_seen", s(Store::timestampText(m_store.now()))}}, QStringLiteral("id = ?"),
+               Json{{"last_seen", str(Store::timestampText(m_store.now()))}}, QStringLiteral("id = ?"),
                {context.caller.userId});
     return nullptr;
 }
@@ -581,23 +576,23 @@ void Procedures::insertQuote(const Caller &caller, const QString &companyId, con
     const QString number = nextNumber(companyId, QStringLiteral("quote"), day.year());
     step(QStringLiteral("create_quote_with_id:insert"));
     insertRow(m_store, QStringLiteral("quotes"),
-              Json{{"id", s(quoteId)},
-                   {"company_id", s(companyId)},
-                   {"customer_id", customerId.isEmpty() ? Json() : Json(s(customerId))},
-                   {"number", s(number)},
+              Json{{"id", str(quoteId)},
+                   {"company_id", str(companyId)},
+                   {"customer_id", customerId.isEmpty() ? Json() : Json(str(customerId))},
+                   {"number", str(number)},
                    {"status", engine::name(engine::QuoteStatus::draft)},
-                   {"title", trimmedTitle.isEmpty() ? Json() : Json(s(trimmedTitle))},
-                   {"language", languages.contains(locale) ? s(locale) : "sq"},
+                   {"title", trimmedTitle.isEmpty() ? Json() : Json(str(trimmedTitle))},
+                   {"language", languages.contains(locale) ? str(locale) : "sq"},
                    {"template", "plan"},
                    {"vat_rate", c["vat_rate"].is_number() ? c["vat_rate"] : Json(18)},
                    {"discount_pct", 0},
                    {"services", Json::array()},
                    {"notes", c["quote_terms"]},
                    {"intro_text", nullptr},
-                   {"valid_until", s(day.addDays(validDays).toString(Qt::ISODate))},
-                   {"public_token", s(token)},
-                   {"public_token_hash", s(crypto::sha256Hex(token.toUtf8()))},
-                   {"created_by", s(caller.userId)}});
+                   {"valid_until", str(day.addDays(validDays).toString(Qt::ISODate))},
+                   {"public_token", str(token)},
+                   {"public_token_hash", str(crypto::sha256Hex(token.toUtf8()))},
+                   {"created_by", str(caller.userId)}});
     step(QStringLiteral("create_quote_with_id:activity"));
     logActivity(caller, companyId, "quote", "created", quoteId);
 }
@@ -874,13 +869,13 @@ Json Procedures::quoteToOrder(Context &context)
                                : planOrder(quote, std::move(items), 0);
 
     insertRow(m_store, QStringLiteral("orders"),
-              Json{{"id", s(plan.orderId)},
-                   {"company_id", s(companyId)},
+              Json{{"id", str(plan.orderId)},
+                   {"company_id", str(companyId)},
                    {"number", quote["number"]},
                    {"status", engine::name(engine::OrderStage::newOrder)},
                    {"customer_id", quote["customer_id"]},
-                   {"quote_id", s(quoteId)},
-                   {"created_by", s(context.caller.userId)}});
+                   {"quote_id", str(quoteId)},
+                   {"created_by", str(context.caller.userId)}});
     step(QStringLiteral("quote_to_order:order"));
 
     for (qsizetype i = 0; i < plan.items.size(); ++i) {
@@ -890,9 +885,9 @@ Json Procedures::quoteToOrder(Context &context)
                                          QStringLiteral("item_id = ?"), {textOf(item["id"])}))
             bom = (*costs)["bom"];
         insertRow(m_store, QStringLiteral("order_items"),
-                  Json{{"id", s(plan.itemIds[i])},
-                       {"company_id", s(companyId)},
-                       {"order_id", s(plan.orderId)},
+                  Json{{"id", str(plan.itemIds[i])},
+                       {"company_id", str(companyId)},
+                       {"order_id", str(plan.orderId)},
                        {"quote_item_id", item["id"]},
                        {"kind", item["kind"]},
                        {"position", item["position"]},

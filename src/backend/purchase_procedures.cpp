@@ -33,7 +33,7 @@ Json Procedures::createPurchaseOrder(Context &context)
                                     {"supplier_id", supplierId.toStdString()},
                                     {"status", engine::name(engine::PurchaseOrderStatus::draft)},
                                     {"total", 0},
-                                    {"created_by", context.caller.userId.toStdString()}});
+                                    {"created_by", str(context.caller.userId)}});
     return row["id"];
 }
 

@@ -140,20 +140,14 @@ Json modelNumberJson(double number)
     return Json(number);
 }
 
-/** A text, or a number written as text (a whole number as its digits); nothing for anything else. */
+/** A text, cut to kMaxModelText; nothing for anything else (a number where a text belongs is a value
+ *  of the wrong type, not a text). */
 std::optional<std::string> modelText(const Json &value)
 {
-    if (value.is_string()) {
-        const QString text = QString::fromStdString(value.get<std::string>());
-        return (text.size() > kMaxModelText ? text.left(kMaxModelText) : text).toStdString();
-    }
-    if (value.is_number()) {
-        const double number = value.get<double>();
-        if (!std::isfinite(number))
-            return std::nullopt;
-        return modelNumberJson(number).dump();
-    }
-    return std::nullopt;
+    if (!value.is_string())
+        return std::nullopt;
+    const QString text = QString::fromStdString(value.get<std::string>());
+    return (text.size() > kMaxModelText ? text.left(kMaxModelText) : text).toStdString();
 }
 
 enum class ModelField { number, text, boolean };

@@ -319,7 +319,9 @@ void SocialPublisher::runRound()
     QList<std::pair<QString, QString>> videos;
     while (processing.next())
         videos.append({processing.value(0).toString(), processing.value(1).toString()});
-    for (const auto &[id, container] : videos) {
+    for (const auto &video : videos) {
+        const QString &id = video.first;
+        const QString &container = video.second;
         ChannelOutcome outcome = graph->checkVideo(container);
         if (outcome.state == u"processing")
             continue;

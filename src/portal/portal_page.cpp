@@ -65,6 +65,8 @@ const StaticFiles &staticFiles()
         } sources[] = {
             {"portal.css", ":/portal/portal.css", "text/css; charset=utf-8"},
             {"portal.js", ":/portal/portal.js", "text/javascript; charset=utf-8"},
+            {"icon.svg", ":/portal/icon.svg", "image/svg+xml"},
+            {"mirovel.ico", ":/portal/mirovel.ico", "image/x-icon"},
             {"Geist.ttf", ":/document_fonts/Geist.ttf", "font/ttf"},
             {"GeistMono.ttf", ":/document_fonts/GeistMono.ttf", "font/ttf"},
         };
@@ -174,7 +176,13 @@ QString pageHead(Lang lang, const QString &title)
                           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                           "<meta name=\"referrer\" content=\"no-referrer\">"
                           "<meta name=\"robots\" content=\"noindex\"><title>") +
-           esc(title) + QStringLiteral("</title><link rel=\"stylesheet\"") +
+           esc(title) + QStringLiteral("</title>") +
+           // The icon file for browsers without SVG icons; the others take the drawing.
+           QStringLiteral("<link rel=\"icon\" sizes=\"32x32\"") +
+           attr("href", QStringLiteral("/portal/v1/static/") + staticName(QStringLiteral("mirovel.ico"))) +
+           QStringLiteral("><link rel=\"icon\" type=\"image/svg+xml\"") +
+           attr("href", QStringLiteral("/portal/v1/static/") + staticName(QStringLiteral("icon.svg"))) +
+           QStringLiteral("><link rel=\"stylesheet\"") +
            attr("href", QStringLiteral("/portal/v1/static/") + staticName(QStringLiteral("portal.css"))) +
            QStringLiteral("><script defer") +
            attr("src", QStringLiteral("/portal/v1/static/") + staticName(QStringLiteral("portal.js"))) +

@@ -9,9 +9,9 @@ namespace mirovel::portal {
 
 struct PortalOffer;
 
-/** The page's files that the server serves under /portal/v1/static/: the stylesheet, the script and
- *  the two Geist faces, each named with a digest of its content, so that a browser may keep it for
- *  good and a new build is fetched anew. */
+/** The page's files that the server serves under /portal/v1/static/: the stylesheet, the script, the
+ *  two Geist faces and the product's icon (icon.svg and mirovel.ico), each named with a digest of its
+ *  content, so that a browser may keep it for good and a new build is fetched anew. */
 struct StaticFile
 {
     QByteArray contentType;

@@ -141,7 +141,8 @@ bool PortalFront::handles(const HttpRequest &request)
     if (const qsizetype question = path.indexOf('?'); question >= 0)
         path.truncate(question);
     const bool get = request.method == "GET" || request.method == "HEAD";
-    if (get && (path == "/" || path == "/portal/v1/pdf" || path.startsWith("/portal/v1/static/")))
+    if (get && (path == "/" || path == "/portal/v1/pdf" || path.startsWith("/portal/v1/static/") ||
+                path == "/favicon.ico"))
         return true;
     return request.method == "POST" && (path == "/portal/v1/accept" || path == "/portal/v1/decline");
 }
@@ -158,17 +159,23 @@ void PortalFront::handle(const HttpRequest &httpRequest, const QString &peer,
         done(response);
         return;
     }
-    if (request.path.startsWith(kStaticPrefix)) {
-        const portal::StaticFile *file = portal::staticFile(request.path.mid(kStaticPrefix.size()));
+    // The icon where a browser looks for it without a page naming one (the PDF, say): its name does
+    // not change with the file, so it is kept for a day only.
+    const bool favicon = request.path == QLatin1String("/favicon.ico");
+    if (favicon || request.path.startsWith(kStaticPrefix)) {
+        const portal::StaticFile *file =
+            portal::staticFile(favicon ? portal::staticName(QStringLiteral("mirovel.ico"))
+                                       : request.path.mid(kStaticPrefix.size()));
         if (!file) {
             done(htmlResponse(404, QByteArray()));
             return;
         }
         backend::Response response;
-        response.headers = {
-            {QByteArrayLiteral("Content-Type"), file->contentType},
-            {QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("public, max-age=31536000, immutable")},
-            {QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff")}};
+        response.headers = {{QByteArrayLiteral("Content-Type"), file->contentType},
+                            {QByteArrayLiteral("Cache-Control"),
+                             favicon ? QByteArrayLiteral("public, max-age=86400")
+                                     : QByteArrayLiteral("public, max-age=31536000, immutable")},
+                            {QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff")}};
         response.body = file->bytes;
         done(response);
         return;

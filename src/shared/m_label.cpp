@@ -2,6 +2,8 @@
 
 #include "core/theme.h"
 
+#include <QTextDocument>
+
 namespace mirovel::shared {
 
 MLabel::MLabel(const core::MTextStyle &style, core::ColorRole role, QWidget *parent)
@@ -11,6 +13,7 @@ MLabel::MLabel(const core::MTextStyle &style, core::ColorRole role, QWidget *par
 MLabel::MLabel(const QString &text, const core::MTextStyle &style, core::ColorRole role, QWidget *parent)
     : QLabel(text, parent), m_style(style), m_role(role)
 {
+    setTextFormat(Qt::PlainText);
     connect(&core::Theme::instance(), &core::Theme::changed, this, &MLabel::restyle);
     restyle();
 }
@@ -37,6 +40,11 @@ void MLabel::restyle()
     setPalette(p);
     // The style's line height, not the face's own, sets the height of one line.
     setMinimumHeight(qCeil(m_style.lineHeight()));
+}
+
+QString plainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 } // namespace mirovel::shared

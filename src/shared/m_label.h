@@ -8,7 +8,10 @@
 namespace mirovel::shared {
 
 /** A text in one of the theme's styles and colour roles; it re-colours itself
- *  when the theme changes, so pages never pick a colour of their own. */
+ *  when the theme changes, so pages never pick a colour of their own. The text is shown as written
+ *  (Qt::PlainText): most of what labels show was typed by someone else (a customer, another member,
+ *  an import, the model), and markup in it is text. A label that lays out markup of its own says so
+ *  with setTextFormat(Qt::RichText) and escapes what it inserts. */
 class MLabel : public QLabel
 {
     Q_OBJECT
@@ -29,5 +32,9 @@ private:
     core::MTextStyle m_style;
     core::ColorRole m_role;
 };
+
+/** A tooltip that shows `text` as written. Qt lays a tooltip out as rich text whenever it looks like
+ *  markup, so such a text is handed over as the rich text of its plain form. */
+QString plainToolTip(const QString &text);
 
 } // namespace mirovel::shared

@@ -118,7 +118,7 @@ TEST_F(ReadSketchTest, TheRequestHasTheChatShapeAndTheBearerAndTheCleanedResultC
     const Json reply = readOk(body(jpegBytes(), "image/jpeg"));
     ASSERT_EQ(reply.value("ok", false), true) << reply.dump();
     const Json expected = Json::parse(R"({"positions":[{"kind":"window","width_mm":1200,"height_mm":1400,
-        "label":"3","columns":[{"width_mm":600,"opening":"5"}],"uncertain":["height"]}],"system":"76"})");
+        "columns":[{"width_mm":600}],"uncertain":["height"]}]})");
     EXPECT_EQ(reply["result"], expected);
 
     const QList<FakeModel::Seen> seen = m_model.requests();
@@ -186,6 +186,20 @@ TEST_F(ReadSketchTest, TheCleaningTable)
          false, R"({"positions":[{"raff":true}]})"},
         {"unknown keys dropped", R"({"positions":[{"kind":"fixed","colour":"red"}],"hack":1})", false,
          R"({"positions":[{"kind":"fixed"}]})"},
+        {"numbers where texts belong dropped",
+         R"({"system":5,"color_in":0.5,"notes":"n","positions":[{"kind":7,"label":"A","note":12,
+             "motor_side":-1,"uncertain":["width",3],"columns":[{"opening":2,"handle_side":"left"}]}]})",
+         false,
+         R"({"positions":[{"label":"A","columns":[{"handle_side":"left"}],"uncertain":["width"]}],
+             "notes":"n"})"},
+        {"only a numeric text becomes a number",
+         R"({"positions":[{"kind":"door","width_mm":" 1200 ","height_mm":"12a","label":"3","qty":"2",
+             "ext_bottom_mm":"inf","columns":[{"width_mm":"","opening":"turn"}]}]})",
+         false,
+         R"({"positions":[{"kind":"door","width_mm":1200,"label":"3","qty":2,"columns":[{"opening":"turn"}]}]})"},
+        {"a glass name that is a number dropped",
+         R"({"rows":[{"width_mm":500,"height_mm":"600","glass":4}]})", true,
+         R"({"rows":[{"width_mm":500,"height_mm":600}]})"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

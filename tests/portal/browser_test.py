@@ -230,6 +230,13 @@ class Browser:
                 texts.append(json.dumps(event["params"]))
         return [t for t in texts if "Content Security Policy" in t or "Refused to" in t]
 
+    def failed_loads(self):
+        """The console's words about a resource the page could not load (a 404, say)."""
+        return [event["params"]["entry"].get("text", "") + " " + event["params"]["entry"].get("url", "")
+                for event in self.events
+                if event.get("method") == "Log.entryAdded"
+                and "Failed to load resource" in event["params"]["entry"].get("text", "")]
+
     def close(self):
         try:
             self.ws.close()
@@ -268,6 +275,12 @@ def main():
         browser.open(base + "/?oferta=" + token_de)
         check(browser.js("document.documentElement.lang") == "de", "a German quote opens German")
         check("Angebot für Arta Berisha" in browser.js("document.body.innerText"), "the German greeting shows")
+        check(browser.js("Promise.all([...document.querySelectorAll('link[rel=icon]')].map(link => "
+                         "fetch(link.href).then(r => r.ok && r.headers.get('content-type').startsWith('image/'))))"
+                         ".then(loaded => loaded.length === 2 && loaded.every(ok => ok))"),
+              "the page's icons load")
+        check(browser.js("fetch('/favicon.ico').then(r => r.ok)"), "the icon is where browsers look for it")
+        check(not browser.failed_loads(), "nothing the page asks for is missing: %s" % browser.failed_loads())
 
         # The 3D viewer: opens from the tag, a drag of 100 px turns it, the sashes' button flips its label.
         browser.click(".drawing[data-viewer='0']")

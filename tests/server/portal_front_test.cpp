@@ -4,6 +4,7 @@
 #include "server/service_pool.h"
 #include "server_fixture.h"
 
+#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QThread>
@@ -59,6 +60,48 @@ TEST_F(PortalFrontTest, UnknownTokensFromOneAddressEndInATooManyPageWithRetryAft
     // Nothing of a token reaches the log.
     for (const QByteArray &line : std::as_const(m_lines))
         EXPECT_FALSE(line.contains("AAAAAAAA")) << line.toStdString();
+}
+
+TEST_F(PortalFrontTest, ThePagesNameTheProductsIconAndTheServerHasIt)
+{
+    QFile icoFile(qEnvironmentVariable("MIROVEL_SOURCE_DIR") + QStringLiteral("/host/win32/mirovel.ico"));
+    ASSERT_TRUE(icoFile.open(QIODevice::ReadOnly));
+    const QByteArray ico = icoFile.readAll();
+    // Every page names both forms, by names that change with the files, which are kept for good.
+    for (const QByteArray &target : {QByteArray("/?oferta=short"), QByteArray("/")}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString page = QString::fromUtf8(get(target).body);
+        const QString svgPath =
+            QRegularExpression(
+                QStringLiteral("<link rel=\"icon\" type=\"image/svg\\+xml\" href=\"([^\"]+)\">"))
+                .match(page)
+                .captured(1);
+        const QString icoPath =
+            QRegularExpression(QStringLiteral("<link rel=\"icon\" sizes=\"32x32\" href=\"([^\"]+)\">"))
+                .match(page)
+                .captured(1);
+        ASSERT_TRUE(svgPath.startsWith(QStringLiteral("/portal/v1/static/icon."))) << page.toStdString();
+        ASSERT_TRUE(icoPath.startsWith(QStringLiteral("/portal/v1/static/mirovel."))) << page.toStdString();
+        const RawResponse svg = get(svgPath.toUtf8());
+        EXPECT_EQ(svg.status, 200);
+        EXPECT_EQ(svg.headers.value("content-type"), "image/svg+xml");
+        EXPECT_EQ(svg.headers.value("cache-control"), "public, max-age=31536000, immutable");
+        EXPECT_TRUE(svg.body.startsWith("<svg ")) << svg.body.left(40).toStdString();
+        const RawResponse linked = get(icoPath.toUtf8());
+        EXPECT_EQ(linked.status, 200);
+        EXPECT_EQ(linked.body, ico);
+    }
+    // Where a browser looks without a page (the PDF's tab): the same icon file, kept for a day.
+    for (const QByteArray &method : {QByteArray("GET"), QByteArray("HEAD")}) {
+        SCOPED_TRACE(method.toStdString());
+        RawHttpClient client(port());
+        client.send(method + " /favicon.ico HTTP/1.1\r\nHost: t\r\n\r\n");
+        const RawResponse favicon = client.next(method == "HEAD").value_or(RawResponse{});
+        EXPECT_EQ(favicon.status, 200);
+        EXPECT_EQ(favicon.headers.value("content-type"), "image/x-icon");
+        EXPECT_EQ(favicon.headers.value("cache-control"), "public, max-age=86400");
+        EXPECT_EQ(favicon.body, method == "GET" ? ico : QByteArray());
+    }
 }
 
 TEST_F(PortalFrontTest, DecisionsTakeAJsonBodyOfBoundedSize)

@@ -1,4 +1,5 @@
 #include "../support/grab_on_failure.h"
+#include "../support/outside_text.h"
 #include "core/theme.h"
 #include "shared/formats.h"
 #include "shared/quote_chip.h"
@@ -210,4 +211,24 @@ TEST_F(SmallControlsTest, LabelsRecolourOnThemeSwitch)
     Theme::instance().setDark(true);
     EXPECT_EQ(label.palette().color(QPalette::WindowText), darkPalette().ink2);
     EXPECT_GE(label.minimumHeight(), 22);
+}
+
+TEST_F(SmallControlsTest, LabelsAndToolTipsShowMarkupAsWritten)
+{
+    const QString text = mirovel::test::markup();
+    MLabel label(text, MText::body());
+    EXPECT_TRUE(mirovel::test::showsAsWritten(&label, text));
+    MLabel later(MText::body());
+    later.setText(text);
+    EXPECT_TRUE(mirovel::test::showsAsWritten(&later, text));
+    // A label that lays out markup of its own says so.
+    later.setTextFormat(Qt::RichText);
+    EXPECT_EQ(later.textFormat(), Qt::RichText);
+
+    for (const QString &tip : {text, QStringLiteral("a < b and c > d"), QStringLiteral("Plain words"),
+                               QStringLiteral("<p>Two</p>\n<p>lines</p>")}) {
+        SCOPED_TRACE(tip.toStdString());
+        EXPECT_EQ(mirovel::test::shownToolTip(plainToolTip(tip)).simplified(), tip.simplified());
+    }
+    EXPECT_EQ(plainToolTip(QStringLiteral("Plain words")), QStringLiteral("Plain words"));
 }

@@ -22,17 +22,6 @@ namespace mirovel::features::admin {
 using core::ColorRole;
 using core::MText;
 
-QString adminAverageCents(double cost, qint64 calls)
-{
-    return calls > 0 ? QString::number(cost / double(calls) * 100.0, 'f', 2) + QStringLiteral(" ¢")
-                     : QStringLiteral("—");
-}
-
-QString adminThousands(qint64 tokens)
-{
-    return QString::number(double(tokens) / 1000.0, 'f', 0) + QLatin1Char('k');
-}
-
 namespace {
 
 shared::MLabel *muted(const QString &text, QWidget *parent)

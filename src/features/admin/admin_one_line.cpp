@@ -10,7 +10,7 @@ AdminOneLine::AdminOneLine(const QString &text, const core::MTextStyle &style, c
 {
     setMinimumWidth(0);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setToolTip(text);
+    setToolTip(shared::plainToolTip(text));
 }
 
 void AdminOneLine::resizeEvent(QResizeEvent *event)

@@ -61,11 +61,6 @@ bool adminPersonMatches(const Json &row, const QString &filterName, const QDateT
 /** A filter's name, as the mail's audience names it. */
 QString adminPeopleFilterName(AdminPeopleFilter filter);
 
-/** The average cost of a reading in US cents with two decimals and " ¢"; "—" without readings. */
-QString adminAverageCents(double cost, qint64 calls);
-/** Tokens in thousands rounded to the nearest, with "k". */
-QString adminThousands(qint64 tokens);
-
 /** The website's enquiries, each with its answer by e-mail. Object names: contactsEmpty, contact_<n>,
  *  contactMessage, contactAnswer. */
 AdminSectionView *contactsSection(AdminPage &page, const Json &data);

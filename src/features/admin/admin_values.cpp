@@ -70,6 +70,17 @@ QString adminDollars(double value, int decimals)
     return QLatin1Char('$') + QString::number(value, 'f', decimals);
 }
 
+QString adminAverageCents(double cost, qint64 calls)
+{
+    return calls > 0 ? QString::number(cost / double(calls) * 100.0, 'f', 2) + QStringLiteral(" ¢")
+                     : QStringLiteral("—");
+}
+
+QString adminThousands(qint64 tokens)
+{
+    return QString::number(double(tokens) / 1000.0, 'f', 0) + QLatin1Char('k');
+}
+
 QString adminDate(const std::optional<QDateTime> &time)
 {
     return time ? time->toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("–");

@@ -56,6 +56,10 @@ struct AdminNow
 QString adminAgo(const l10n::S &s, const std::optional<QDateTime> &time, const QDateTime &now);
 /** US dollars: "$" and the value with the given decimals ("$0.013"). */
 QString adminDollars(double value, int decimals);
+/** The average cost of a reading in US cents with two decimals and " ¢"; "—" without readings. */
+QString adminAverageCents(double cost, qint64 calls);
+/** Tokens in thousands rounded to the nearest, with "k". */
+QString adminThousands(qint64 tokens);
 /** dd.MM.yyyy, or "–". */
 QString adminDate(const std::optional<QDateTime> &time);
 /** HH:mm. */

@@ -40,6 +40,7 @@ const QColor kRailPill(0x2B, 0x2F, 0x37);
 QLabel *railLabel(const QString &text, const core::MTextStyle &style, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(style.font());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);

@@ -81,7 +81,7 @@ QWidget *confirmationBody(const QList<ImportRow> &rows)
         code->setText(code->fontMetrics().elidedText(row.code, Qt::ElideRight, 90));
         auto *name = new shared::MLabel(core::MText::bodyS(), core::ColorRole::ink, line);
         name->setText(name->fontMetrics().elidedText(row.name, Qt::ElideRight, 240));
-        name->setToolTip(row.name);
+        name->setToolTip(shared::plainToolTip(row.name));
         auto *price = new shared::MLabel(row.price ? shared::euro(*row.price) : QStringLiteral("–"),
                                          core::MText::numS(), core::ColorRole::ink2, line);
         layout->addWidget(code);

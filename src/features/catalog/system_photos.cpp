@@ -175,7 +175,7 @@ QWidget *SystemPhotos::slot(const QString &key, const QString &caption)
     label->setObjectName(QStringLiteral("photoCaption_") + key);
     label->setWordWrap(true);
     label->setText(twoLines(caption, core::MText::label().font(), kSlotWidth));
-    label->setToolTip(caption);
+    label->setToolTip(shared::plainToolTip(caption));
     column->addWidget(label);
     column->addSpacing(8);
 

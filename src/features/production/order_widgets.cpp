@@ -62,7 +62,7 @@ void ShortageBanner::setTexts(const QString &text, const QString &view)
     const QFontMetrics metrics(m_text->font());
     const int room = std::max(width() - 48 - 24 - 12 - m_view->sizeHint().width(), 200);
     m_text->setText(metrics.elidedText(text, Qt::ElideRight, room * 2 - metrics.averageCharWidth() * 4));
-    m_text->setToolTip(text);
+    m_text->setToolTip(shared::plainToolTip(text));
     m_view->setText(view);
 }
 

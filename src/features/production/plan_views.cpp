@@ -141,7 +141,8 @@ bool BarView::event(QEvent *event)
         const std::vector<QRectF> cells = cellRects();
         for (std::size_t i = 0; i + 1 < cells.size(); ++i) {
             if (cells[i].contains(help->pos())) {
-                QToolTip::showText(help->globalPos(), QString::fromStdString(m_bar.cuts[i].label), this);
+                QToolTip::showText(help->globalPos(),
+                                   shared::plainToolTip(QString::fromStdString(m_bar.cuts[i].label)), this);
                 return true;
             }
         }

@@ -302,7 +302,7 @@ void GlassSheet::refresh()
             const QString full =
                 row.name + QStringLiteral(" · ") + shared::euro(row.priceM2) + QStringLiteral("/m²");
             name->setText(name->fontMetrics().elidedText(full, Qt::ElideRight, 300));
-            name->setToolTip(full);
+            name->setToolTip(shared::plainToolTip(full));
         }
         lines->addWidget(name);
         line->addLayout(lines, 1);

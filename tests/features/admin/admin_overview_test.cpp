@@ -101,7 +101,7 @@ TEST_F(AdminOverviewTest, AStuckSignUpTurnsItsTileToTheDangerColourAndLeadsToIt)
         SCOPED_TRACE(name);
         page->select(AdminSection::overview);
         QTest::mouseClick(tile(name), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([page, section] { return page->state().section == section; }));
+        ASSERT_TRUE(waitUntil([page, to = section] { return page->state().section == to; }));
     }
     EXPECT_FALSE(page->state().companyDays.has_value());
 }

@@ -1,3 +1,4 @@
+#include "../../support/outside_text.h"
 #include "admin_page_fixture.h"
 #include "shared/m_switch.h"
 
@@ -459,6 +460,21 @@ TEST_F(AdminPageTest, ContactsAreAnsweredOneByOne)
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0]["p_emails"], Json::array({"arben@pvc-arbeni.al"}));
     EXPECT_EQ(mails[0]["p_audience"], "contact");
+}
+
+TEST_F(AdminPageTest, AWebsiteEnquiryShowsItsWordsAsWritten)
+{
+    const QString words = test::markup();
+    onStore([words](backend::Store &store) {
+        store.exec(QStringLiteral("UPDATE site_contacts SET name = ?, message = ?"), {words, words});
+        return Json();
+    });
+    open(1200, AdminSection::contacts);
+    QWidget *card = find<QWidget>(QStringLiteral("contact_0"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(test::showsAsWritten(card->findChild<QLabel *>(QStringLiteral("contactMessage")), words));
+    for (const QLabel *label : card->findChildren<QLabel *>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
 }
 
 TEST_F(AdminPageTest, MarketLeadsComeFromTheServiceWithThoseOnMirovelFirst)

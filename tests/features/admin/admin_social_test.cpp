@@ -1,3 +1,4 @@
+#include "../../support/outside_text.h"
 #include "../../support/widget_window.h"
 #include "features/admin/admin_sections.h"
 #include "features/admin/admin_view.h"
@@ -305,6 +306,28 @@ protected:
     FakeSocial *m_backend = nullptr;
     std::unique_ptr<test::WidgetWindow<AdminSectionView>> m_window;
 };
+
+TEST_F(AdminSocialTest, APostsWordsShowAsWritten)
+{
+    const std::string words = test::markup().toStdString();
+    m_fake.rows = Json::array(
+        {postRow("p1", kMonday.addDays(1), {{"title", words}, {"note", words}, {"caption_ig", words}})});
+    open();
+    auto *title = row("p1")->findChild<QLabel *>(QStringLiteral("socialTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(test::shownToolTip(title->toolTip()), test::markup());
+    openDetail("p1");
+    EXPECT_TRUE(test::showsAsWritten(anywhere<QLabel>(QStringLiteral("socialDetailTitle")), test::markup()));
+    EXPECT_TRUE(test::showsAsWritten(anywhere<QLabel>(QStringLiteral("socialNote")), test::markup()));
+    int shown = 0;
+    for (const QLabel *label : anywhere(QStringLiteral("socialDetail"))->findChildren<QLabel *>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        shown += label->text().contains(test::markup()) ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 3) << "the title, the note and the caption";
+    closeDialogs();
+}
 
 TEST_F(AdminSocialTest, APostTwoHoursLateIsPlannedOnlyWhileAutomaticPublishingIsOn)
 {

@@ -1,3 +1,4 @@
+#include "../../support/outside_text.h"
 #include "catalog_page_fixture.h"
 #include "features/catalog/article_import.h"
 #include "xlsx_builder.h"
@@ -159,6 +160,29 @@ TEST_F(ImportFlowTest, TheConfirmationShowsCountsDoubtfulNumbersAndTheFirstEight
     EXPECT_TRUE(label("importDoubtful").endsWith(known));
     EXPECT_EQ(label("importMore"), QStringLiteral("… and 2 more"));
     EXPECT_EQ(dialog->findChildren<QWidget *>(QStringLiteral("importRow")).size(), 8);
+    dialog->findChild<QAbstractButton *>(QStringLiteral("importCancelButton"))->click();
+    ASSERT_TRUE(waitUntil([&run] { return run.isReady(); }));
+}
+
+TEST_F(ImportFlowTest, TheRowsOfAFileShowTheirWordsAsWritten)
+{
+    CatalogPage *page = open(0);
+    const QString words = mirovel::test::markup();
+    shared::DialogSeam::answerNext(
+        file(QStringLiteral("list.csv"), "Code;Name;Price\n<b>C</b>;" + words.toUtf8() + ";2,00\n"));
+    auto run = page->importArticles();
+    shared::MDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = m_window->findChild<shared::MDialog *>();
+        return dialog && dialog->isVisible();
+    }));
+    const QList<QLabel *> labels =
+        dialog->findChild<QWidget *>(QStringLiteral("importRow"))->findChildren<QLabel *>();
+    ASSERT_GE(labels.size(), 2);
+    for (const QLabel *label : labels)
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("<b>C</b>"));
+    EXPECT_EQ(mirovel::test::shownToolTip(labels[1]->toolTip()), words);
     dialog->findChild<QAbstractButton *>(QStringLiteral("importCancelButton"))->click();
     ASSERT_TRUE(waitUntil([&run] { return run.isReady(); }));
 }

@@ -1,10 +1,15 @@
 #include "../../catalog/catalog_builders.h"
+#include "../../support/outside_text.h"
 #include "data/stock_on_hand.h"
+#include "features/production/order_widgets.h"
 #include "features/production/plan_views.h"
 #include "features/production/stock_check.h"
 #include "l10n/strings.h"
 #include "l10n/strings_scope.h"
 
+#include <QHelpEvent>
+#include <QLabel>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace mirovel::features::production {
@@ -109,6 +114,34 @@ TEST(CutViewTest, ARemainderOfFiveHundredIsAnOffcutAndOneLessIsNot)
         EXPECT_TRUE(figures.startsWith(QStringLiteral("1 × 6500 mm · Yield ")));
     }
     l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
+}
+
+TEST(OutsideWordsTest, TheShortageBannerAndACutsTipShowThemAsWritten)
+{
+    const QString words = test::markup();
+    ShortageBanner banner;
+    banner.resize(900, 60);
+    banner.setTexts(words, QStringLiteral("View"));
+    EXPECT_TRUE(test::showsAsWritten(banner.findChild<QLabel *>(QStringLiteral("shortageText")), words));
+    EXPECT_EQ(test::shownToolTip(banner.findChild<QLabel *>(QStringLiteral("shortageText"))->toolTip()),
+              words);
+
+    // A piece's label comes from the quote's position: its tip, shown where the piece is drawn.
+    const engine::CutPlan plan =
+        engine::optimiseCuts({engine::CutRequest{3000, words.toStdString(), 45, 45}}, 6500);
+    BarView bar(1, plan.bars.front());
+    bar.resize(bar.sizeHint());
+    bar.show();
+    QString shown;
+    for (int y = 2; y < bar.height() && shown.isEmpty(); y += 4) {
+        QHelpEvent help(QEvent::ToolTip, QPoint(bar.width() / 4, y),
+                        bar.mapToGlobal(QPoint(bar.width() / 4, y)));
+        QCoreApplication::sendEvent(&bar, &help);
+        if (QToolTip::isVisible())
+            shown = QToolTip::text();
+    }
+    QToolTip::hideText();
+    EXPECT_EQ(test::shownToolTip(shown), words);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "../../support/outside_text.h"
 #include "catalog/catalog.h"
 #include "core/theme.h"
 #include "editor_fixture.h"
@@ -459,12 +460,22 @@ TEST_F(QuoteEditorPageTest, TheAnswerAndSketchBannersReadWhatTheyCan)
           {"signature_data", QByteArray("not a picture").toBase64().toStdString()}},
          QStringLiteral("Accepted online by Ana."),
          false},
+        // What the customer typed on the page is shown as written, never laid out as markup.
+        {"a reason in markup",
+         {{"status", "rejected"}, {"rejected_reason", test::markup(QStringLiteral("dear")).toStdString()}},
+         QStringLiteral("The customer declined the quote. Reason: ") + test::markup(QStringLiteral("dear")),
+         false},
+        {"a name in markup",
+         {{"status", "accepted"}, {"accepted_name", test::markup().toStdString()}},
+         QStringLiteral("Accepted online by ") + test::markup() + QLatin1Char('.'),
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         open(newQuote(c.values));
         EXPECT_TRUE(find<QWidget>("answerBanner")->isVisible());
         EXPECT_EQ(label("answerText"), c.text);
+        EXPECT_TRUE(test::showsAsWritten(find<QLabel>("answerText"), c.text));
         EXPECT_EQ(find<QWidget>("answerSignature")->isVisible(), c.signature);
     }
 

@@ -1,3 +1,4 @@
+#include "../../support/outside_text.h"
 #include "../support/company_fixture.h"
 #include "catalog/catalog.h"
 #include "core/theme.h"
@@ -150,6 +151,22 @@ TEST_F(SketchPageTest, NamesAndTheFooter)
     page->removeDraft(page->drafts()[1]);
     page->removeDraft(page->drafts()[0]);
     EXPECT_FALSE(find<QWidget>(QStringLiteral("sketchFooter"))->isVisible());
+}
+
+TEST_F(SketchPageTest, TheModelsWordsShowAsWritten)
+{
+    const QString words = mirovel::test::markup();
+    Json result = Json::parse(R"({"positions":[{"width_mm":1200,"height_mm":1400}]})");
+    result["customer"] = words.toStdString();
+    result["notes"] = words.toStdString();
+    result["positions"][0]["note"] = words.toStdString();
+    SketchSource source;
+    source.result = result;
+    openPage(source);
+    for (const char *name : {"sketchCustomer", "sketchNotes", "draftNote"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(mirovel::test::showsAsWritten(find<QLabel>(QString::fromLatin1(name)), words));
+    }
 }
 
 TEST_F(SketchPageTest, ReadingsThatDoNotReadAndCataloguesThatCannotPrice)
@@ -478,6 +495,19 @@ TEST_F(SketchEditorTest, TheGlassSheetReadsTheRowsAndTheirTotal)
     sheet->removeRow(1);
     EXPECT_TRUE(find<shared::MButton>(QStringLiteral("glassSheetAdd"))->isEnabled());
     EXPECT_EQ(find<shared::MButton>(QStringLiteral("glassSheetAdd"))->text(), QStringLiteral("Add 1 rows"));
+
+    // A glass the catalogue does not know is shown by the model's words, as written.
+    const QString words = mirovel::test::markup();
+    Json unknown = Json::parse(R"({"ok":true,"result":{"rows":[{"width_mm":1000,"height_mm":500}]}})");
+    unknown["result"]["rows"][0]["glass"] = words.toStdString();
+    m_net.answer(QStringLiteral("read-sketch"), unknown);
+    auto *named = showPage(new GlassSheet(*m_repo, QByteArray("%PDF-1.4"), true, {}), 600, 700);
+    EXPECT_TRUE(waitUntil([named] { return named->rows().has_value() || named->error().has_value(); }));
+    const auto *name = named->findChild<QLabel *>(QStringLiteral("glassSheetRowName_0"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(mirovel::test::shownToolTip(name->toolTip()).startsWith(words))
+        << name->toolTip().toStdString();
 
     m_net.answer(QStringLiteral("read-sketch"), Json::parse(R"({"ok":true,"result":{"rows":[]}})"));
     auto *empty = showPage(new GlassSheet(*m_repo, QByteArray("%PDF-1.4"), true, {}), 600, 700);
