@@ -132,6 +132,8 @@ private:
     static QCoro::Task<std::shared_ptr<const catalog::Catalog>>
     loadCatalog(client::Client &client, data::Offline &offline, app::Company company);
     void trackOpen();
+    /** Stores the screens' language as the one the service words the user's notifications in. */
+    void saveLocale();
     void route();
     /** The configurator on the demonstration catalogue, closing back to sign-in. */
     QWidget *demoConfigurator();
@@ -180,6 +182,8 @@ private:
     features::shell::PageRequest m_request;
 
     Screen m_screen = Screen::splash;
+    std::optional<l10n::Lang>
+        m_languageBeforeBackOffice; // the screens' language, while the back office shows
     QPointer<QWidget> m_screenWidget;
     QPointer<features::shell::AppShell> m_shell;
     QPointer<features::profile::ProfilePage> m_profile; // over the shell while open

@@ -65,6 +65,7 @@
 #include "mirovel_app.h"
 #include "modules.h"
 #include "shared/customer_choice.h"
+#include "shared/formats.h"
 #include "shared/m_dialog.h"
 #include "shared/m_segmented.h"
 #include "shared/page.h"
@@ -1329,7 +1330,7 @@ QCoro::Task<> visitStock(ShotsRun &run, QWidget *window)
             if (catalog && !catalog->articles().empty()) {
                 const catalog::CatalogArticle &article = catalog->articles().front();
                 page()->moveStock(article.id, QString::fromStdString(article.name),
-                                  features::stock::unitText(article.unit), 84);
+                                  shared::unitText(article.unit), 84);
             }
             co_await until([] { return inDialogs<QWidget>("field_qty") != nullptr; });
         };

@@ -16,7 +16,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace mirovel::features::production {
@@ -128,7 +127,8 @@ void StageDot::paintEvent(QPaintEvent *)
     const core::MColors &c = core::Theme::colors();
     const double middle = height() / 2.0;
     double x = 0;
-    if (!m_first) {
+    // A stage that begins a line of the wrapped track has nothing to connect to on its left.
+    if (!m_first && this->x() > 0) {
         p.fillRect(QRectF(0, middle - 0.75, kConnector, 1.5),
                    m_standing == Standing::ahead ? c.line : c.accent);
         x = kConnector + 8;
@@ -163,30 +163,17 @@ void StageDot::paintEvent(QPaintEvent *)
 StageTrack::StageTrack(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("stageTrack"));
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *row = new QWidget;
-    row->setAutoFillBackground(false);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    // Every stage stays in sight: where the row is too narrow it goes on in a second line.
+    auto *flow = new shared::FlowLayout(8, 4, false, this);
+    flow->setContentsMargins(24, 8, 24, 4);
     bool first = true;
     for (engine::OrderStage stage : engine::kOrderStages) {
-        auto *dot = new StageDot(QString::fromLatin1(engine::name(stage)), first, row);
+        auto *dot = new StageDot(QString::fromLatin1(engine::name(stage)), first, this);
         first = false;
         m_dots.push_back(dot);
-        layout->addWidget(dot);
+        flow->addWidget(dot);
         connect(dot, &QAbstractButton::clicked, this, [this, dot] { emit tapped(dot->stage()); });
     }
-    layout->addStretch(1);
-    scroll->setWidget(row);
-    scroll->setFixedHeight(row->sizeHint().height() + 12);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 8, 24, 4);
-    outer->addWidget(scroll);
 }
 
 void StageTrack::setStatus(const QString &status)

@@ -39,7 +39,8 @@ private:
     shared::MLabel *m_view;
 };
 
-/** One stage of the track: the connector before it (but for the first), its dot and its label.
+/** One stage of the track: the connector before it (but for the first, or one that begins a line),
+ *  its dot and its label.
  *  Object name: stage_<stage>. */
 class StageDot : public QAbstractButton
 {
@@ -65,7 +66,8 @@ private:
     Standing m_standing = Standing::ahead;
 };
 
-/** The eleven stages in a sideways scrolling row; a tap on one asks to move the order there. */
+/** The eleven stages in a row that wraps onto a second line where it is too narrow, so none is ever
+ *  out of sight; a tap on one asks to move the order there. */
 class StageTrack : public QWidget
 {
     Q_OBJECT

@@ -20,6 +20,7 @@
 #include "shared/page.h"
 #include "shared/run_action.h"
 #include "shared/scroll_column.h"
+#include "shared/text_entry.h"
 #include "shared/toast.h"
 
 #include <QAbstractButton>
@@ -28,7 +29,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
@@ -565,9 +565,8 @@ QCoro::Task<> TeamPage::invite()
     if (!self || !choice)
         co_return;
     const QString address = choice->email.trimmed().toLower();
-    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    if (!pattern.match(address).hasMatch()) {
-        shared::showMToast(this, texts::invalidEmail(currentS()), true);
+    if (!shared::isMailAddress(address)) {
+        shared::showMToast(this, currentS().emailInvalid(), true);
         co_return;
     }
     Json params = Json::object();

@@ -193,7 +193,7 @@ TEST_F(SignInPageTest, WrongPasswordAndEmptyInputs)
     EXPECT_TRUE(waitUntil([&] { return m_session->stage() != AuthStage::signedOut; }));
 }
 
-TEST_F(SignInPageTest, CodeInputSubmitsAtItsEighthDigit)
+TEST_F(SignInPageTest, CodeInputSubmitsOnEnterOrAtItsEighthDigit)
 {
     signUpThroughPage();
     const QString code = takeCode(kEmail);
@@ -213,9 +213,14 @@ TEST_F(SignInPageTest, CodeInputSubmitsAtItsEighthDigit)
     QTest::keyClicks(input, QStringLiteral("12ab"));
     EXPECT_EQ(input->text(), "12") << "digits only";
     input->clear();
+    QTest::keyClicks(input, QStringLiteral("12345"));
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_FALSE(m_page->isBusy()) << "Enter waits for six digits";
+    input->clear();
     QTest::keyClicks(input, code);
-    press("submitButton");
-    EXPECT_TRUE(waitUntil([&] { return m_session->stage() == AuthStage::needsCompany; }));
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return m_session->stage() == AuthStage::needsCompany; }))
+        << "Enter submits the code as the button does";
 }
 
 TEST_F(SignInPageTest, ASecondCodeMailWithinAMinuteIsRefusedAsTooManyAttempts)

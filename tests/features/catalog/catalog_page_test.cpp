@@ -100,7 +100,15 @@ TEST_F(CatalogPageTest, PricesAndMarginsAsTheTableShowsThem)
               (QStringList{"25%", QString::fromUtf16(u"\u221220%"), QString::fromUtf16(u"–"), "100%"}));
     EXPECT_EQ(column(table, 2), (QStringList{"Handle", "Handle", "Other / labour", "mystery"}));
     EXPECT_EQ(column(table, 3)[1], QString::fromUtf16(u"10,00 € / m²"));
+    EXPECT_EQ(column(table, 3)[0], QString::fromUtf16(u"10,00 € / pcs"));
     EXPECT_EQ(column(table, 4)[3], QString::fromUtf16(u"0,00 €"));
+    // Pieces in the screen's own word.
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
+    page = open(0, QStringLiteral("owner"), catalog);
+    EXPECT_EQ(column(page->table(), 3)[0], QString::fromUtf16(u"10,00 € / copë"));
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
+    page = open(0, QStringLiteral("owner"), catalog);
+    table = page->table();
     auto *model = qobject_cast<shared::MTableModel *>(table->model());
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->cell(0, 5)->color, core::ColorRole::success);

@@ -477,7 +477,7 @@ TEST_F(SketchEditorTest, TheGlassSheetReadsTheRowsAndTheirTotal)
     EXPECT_FALSE(find<shared::MButton>(QStringLiteral("glassSheetAdd"))->isEnabled());
     sheet->removeRow(1);
     EXPECT_TRUE(find<shared::MButton>(QStringLiteral("glassSheetAdd"))->isEnabled());
-    EXPECT_EQ(find<shared::MButton>(QStringLiteral("glassSheetAdd"))->text(), QStringLiteral("Add 1 rows"));
+    EXPECT_EQ(find<shared::MButton>(QStringLiteral("glassSheetAdd"))->text(), QStringLiteral("Add 1 row"));
 
     m_net.answer(QStringLiteral("read-sketch"), Json::parse(R"({"ok":true,"result":{"rows":[]}})"));
     auto *empty = showPage(new GlassSheet(*m_repo, QByteArray("%PDF-1.4"), true, {}), 600, 700);

@@ -1,3 +1,4 @@
+#include "shared/text_entry.h"
 #include "stock_fixture.h"
 
 #include <QTimeZone>
@@ -87,9 +88,23 @@ TEST_F(StockPageTest, SuppliersAreAddedEditedAndDeletedInNameOrder)
         waitUntil([&] { return page->findChild<shared::EmptyState *>(QStringLiteral("suppliersEmpty")); }));
     QTest::mouseClick(find<shared::MButton>(QStringLiteral("suppliersEmptyNew")), Qt::LeftButton);
     save(); // the name is required
-    EXPECT_FALSE(inDialog<QLabel>("formError")->text().isEmpty());
+    EXPECT_EQ(inDialog<QLabel>("formError")->text(), QString::fromUtf8("Fill in “Name”."));
     type(inDialog<QLineEdit>("field_name"), QStringLiteral("Xhami Sh.p.k."));
     type(inDialog<QLineEdit>("field_phone"), QStringLiteral("044 123 456"));
+    // An address the service could not mail is refused at entry, and nothing is stored.
+    for (const char *bad : {"besnik@", "xyz"}) {
+        SCOPED_TRACE(bad);
+        type(inDialog<QLineEdit>("field_email"), QString::fromLatin1(bad));
+        save();
+        EXPECT_EQ(inDialog<QLabel>("formError")->text(), l10n::S(l10n::Lang::en).emailInvalid());
+        EXPECT_TRUE(shared::isMarkedInvalid(inDialog<QLineEdit>("field_email")));
+    }
+    EXPECT_EQ(onStore([](backend::Store &store) {
+                  return Json(
+                      backend::selectRow(store, QStringLiteral("suppliers"), QStringLiteral("1 = 1"), {})
+                          .has_value());
+              }),
+              Json(false));
     type(inDialog<QLineEdit>("field_email"), QStringLiteral("info@xhami.al"));
     save();
     ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("Saved"); }));
@@ -139,10 +154,9 @@ TEST_F(StockPageTest, TheStockTabShowsEveryStockedArticleWithItsStateAndTheFigur
     book(article("F", 0.0), -2);
     book(article("X", 5.0, "other"), 1);
     StockPage *page = open();
-    EXPECT_EQ(stockRows(page),
-              (QStringList{QStringLiteral("A|6,50 m²|–|OK"), QStringLiteral("B|0 copë|–|Out"),
-                           QStringLiteral("C|10 m|10|OK"), QStringLiteral("D|9,99 m|10|Low"),
-                           QStringLiteral("E|-2 m|–|Out"), QStringLiteral("F|-2 m|0|Out")}));
+    EXPECT_EQ(stockRows(page), (QStringList{QStringLiteral("A|6,50 m²|–|OK"), QStringLiteral("B|0 pcs|–|Out"),
+                                            QStringLiteral("C|10 m|10|OK"), QStringLiteral("D|9,99 m|10|Low"),
+                                            QStringLiteral("E|-2 m|–|Out"), QStringLiteral("F|-2 m|0|Out")}));
     EXPECT_EQ(tile(page, "stockArticles"), QStringLiteral("6"));
     EXPECT_EQ(tile(page, "stockLow"), QStringLiteral("2")); // D, and F below its minimum of 0
     // 6.5 + 10 + 9.99 − 2 − 2 at 2 € each.
