@@ -15,6 +15,7 @@
 #include "shared/window_thumb.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -22,7 +23,7 @@ namespace mirovel::features::production {
 
 namespace {
 
-constexpr int kConnector = 24;
+constexpr int kConnector = 16;
 constexpr int kDot = 10;
 
 const catalog::CatalogSystem *systemOf(const catalog::Catalog &catalog, const QString &id)
@@ -120,6 +121,15 @@ QSize StageDot::sizeHint() const
     return {(m_first ? 0 : kConnector + 8) + kDot + 8 + label + 2, 32};
 }
 
+bool StageDot::connects() const
+{
+    if (m_first)
+        return false;
+    // A line of the track begins at its layout's left margin.
+    const QLayout *line = parentWidget() ? parentWidget()->layout() : nullptr;
+    return x() > (line ? line->contentsMargins().left() : 0);
+}
+
 void StageDot::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -127,8 +137,7 @@ void StageDot::paintEvent(QPaintEvent *)
     const core::MColors &c = core::Theme::colors();
     const double middle = height() / 2.0;
     double x = 0;
-    // A stage that begins a line of the wrapped track has nothing to connect to on its left.
-    if (!m_first && this->x() > 0) {
+    if (connects()) {
         p.fillRect(QRectF(0, middle - 0.75, kConnector, 1.5),
                    m_standing == Standing::ahead ? c.line : c.accent);
         x = kConnector + 8;

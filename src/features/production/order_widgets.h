@@ -54,6 +54,9 @@ public:
     Standing standing() const { return m_standing; }
     void setStanding(Standing standing);
     void setTexts();
+    /** Whether the connector to the stage before shows: not on the first stage, nor on one that
+     *  begins a line of the wrapped track. */
+    bool connects() const;
 
     QSize sizeHint() const override;
 

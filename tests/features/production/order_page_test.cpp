@@ -455,6 +455,16 @@ TEST_F(OrderPageTest, EveryStageOfTheTrackIsInSightAtEveryWidthAndLanguage)
                 EXPECT_GE(dot->width(), dot->sizeHint().width()) << engine::name(stage) << "'s label is cut";
                 EXPECT_LE(dot->mapTo(m_window, QPoint(dot->width(), 0)).x(), m_window->width());
             }
+            // A connector joins two stages of one line; a stage that begins a line has none.
+            const StageDot *before = nullptr;
+            for (engine::OrderStage stage : engine::kOrderStages) {
+                const StageDot *dot = track->dot(QString::fromLatin1(engine::name(stage)));
+                EXPECT_EQ(dot->connects(), before && before->y() == dot->y()) << engine::name(stage);
+                before = dot;
+            }
+            if (width == 1200 && lang == l10n::Lang::en)
+                EXPECT_EQ(track->dot(QStringLiteral("done"))->y(), track->dot(QStringLiteral("new"))->y())
+                    << "one line in a 1440 px window";
         }
     }
     l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
