@@ -360,7 +360,7 @@ TEST_F(StockPageTest, OffcutsAreKeptRoundedToTheMillimetreAndMarkedUsed)
     EXPECT_EQ(model->cell(2, 2)->text, QStringLiteral("100 mm"));
     EXPECT_EQ(model->cell(2, 3)->text, QStringLiteral("–"));
     EXPECT_EQ(model->cell(2, 1)->text, QStringLiteral("Article P70"));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("offcutsSummary"))->text(), QStringLiteral("3 pieces · 3.8 m"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("offcutsSummary"))->text(), QStringLiteral("3 pieces · 3,8 m"));
 
     // "Used" drops the piece; the service keeps its own time of use.
     const Json first = onStore([](backend::Store &store) {
@@ -369,7 +369,7 @@ TEST_F(StockPageTest, OffcutsAreKeptRoundedToTheMillimetreAndMarkedUsed)
     page->markUsed(QString::fromStdString(first["id"].get<std::string>()));
     ASSERT_TRUE(waitUntil([&] { return page->reloads() == 4; }));
     EXPECT_EQ(tableOf(page, "offcutsTable")->rowCount(), 2);
-    EXPECT_EQ(find<QLabel>(QStringLiteral("offcutsSummary"))->text(), QStringLiteral("2 pieces · 3.7 m"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("offcutsSummary"))->text(), QStringLiteral("2 pieces · 3,7 m"));
     Q_UNUSED(profile);
 }
 
