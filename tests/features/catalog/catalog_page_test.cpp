@@ -6,6 +6,7 @@
 #include "shared/m_tabs.h"
 #include "shared/page.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -180,6 +181,41 @@ TEST_F(CatalogPageTest, ANewArticleIsStoredAsTheFormSaysAndTheCatalogueReloaded)
     EXPECT_EQ(page->catalog(), m_services->catalog());
     EXPECT_EQ(page->systemFilter(), QString());
     EXPECT_TRUE(column(page->table(), 0).contains(QStringLiteral("NEW-1")));
+}
+
+TEST_F(CatalogPageTest, TheArticleFormNamesUnitsInTheScreensLanguage)
+{
+    struct Case
+    {
+        l10n::Lang lang;
+        QStringList units;
+    };
+    const std::vector<Case> cases{
+        {l10n::Lang::sq, {"m", "copë", "set", "m²", "kg", "l", "pako"}},
+        {l10n::Lang::en, {"m", "pcs", "set", "m²", "kg", "l", "pack"}},
+        {l10n::Lang::sr, {"m", "kom", "set", "m²", "kg", "l", "pak."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lang.code().toStdString());
+        l10n::StringsScope::instance().setS(l10n::S(c.lang));
+        CatalogPage *page = open(0);
+        auto task = page->editArticle(std::nullopt);
+        shared::MDialog *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            dialog = m_window->findChild<shared::MDialog *>();
+            return dialog && dialog->isVisible();
+        }));
+        auto *unit = dialog->findChild<QComboBox *>(QStringLiteral("field_unit"));
+        ASSERT_NE(unit, nullptr);
+        QStringList shown;
+        for (int i = 0; i < unit->count(); ++i)
+            shown << unit->itemText(i);
+        EXPECT_EQ(shown, c.units);
+        EXPECT_EQ(unit->currentData().toString(), QStringLiteral("pcs")) << "a new article counts pieces";
+        dialog->findChild<QAbstractButton *>(QStringLiteral("formCancel"))->click();
+        ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+    }
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
 }
 
 TEST_F(CatalogPageTest, BarLengthsRoundHalvesAwayAndUpIsKeptForPanelsOnly)
