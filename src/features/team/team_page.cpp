@@ -3,6 +3,7 @@
 #include "core/theme.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "engine/text_rules.h"
 #include "features/shell/shell_icons.h"
 #include "features/team/team_texts.h"
 #include "l10n/role_names.h"
@@ -533,6 +534,7 @@ QCoro::Task<> TeamPage::invite()
     email->setObjectName(QStringLiteral("inviteEmail"));
     email->setPlaceholderText(QStringLiteral("ana@example.com"));
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    shared::limitText(email, engine::textBounds::name);
     column->addWidget(email);
     auto chosen = std::make_shared<QString>(QStringLiteral("field"));
     column->addWidget(roleTiles(

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 
 namespace mirovel::features::admin {
@@ -170,6 +171,25 @@ TEST_F(AdminPageTest, AMailWithALinkTheServiceWouldRefuseStaysInItsFormWithTheLi
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0]["p_link"], "https://mirovel.example/oferta");
     EXPECT_EQ(sent[0]["p_subject"], "Oferta e verës");
+}
+
+TEST_F(AdminPageTest, APushTitleStopsWhereTheServiceDoes)
+{
+    AdminPage *page = open();
+    page->push({QStringLiteral("c1")}, QStringLiteral("picked"));
+    shared::MDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = m_window->findChild<shared::MDialog *>();
+        return dialog && dialog->isVisible();
+    }));
+    auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("field_title"));
+    ASSERT_TRUE(title);
+    title->insert(QString(300, QLatin1Char('t')));
+    EXPECT_EQ(title->text().size(), 200);
+    const QPointer<shared::MDialog> shown(dialog);
+    QTest::mouseClick(dialog->findChild<shared::MButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }));
+    EXPECT_TRUE(calls(QStringLiteral("admin_send_push")).isEmpty());
 }
 
 TEST_F(AdminPageTest, OnlyAddressesWithAnAtSignGoAndEachOnce)
@@ -346,6 +366,31 @@ TEST_F(AdminPageTest, StuckSignUpCorrectionsAreCorrectionsOnlyWhenTheAddressReal
         EXPECT_EQ(mails[0]["p_button"], "Hyr në Mirovel");
         DialogSeam::reset();
     }
+}
+
+TEST_F(AdminPageTest, ACorrectedAddressTheServiceCouldNotMailStaysInItsFormMarked)
+{
+    open(1200, AdminSection::stuck);
+    m_net.clearRequests();
+    emit find<AdminTable>(QStringLiteral("stuckTable"))->buttonTapped(0, 6);
+    shared::MDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = m_window->findChild<shared::MDialog *>();
+        return dialog && dialog->isVisible();
+    }));
+    auto *email = dialog->findChild<QLineEdit *>(QStringLiteral("field_email"));
+    ASSERT_TRUE(email);
+    email->setText(QStringLiteral("klaudia.m@gmail"));
+    QTest::mouseClick(dialog->findChild<shared::MButton *>(QStringLiteral("formSave")), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(shared::isMarkedInvalid(email));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("formError"))->text(),
+              l10n::currentS().emailInvalid());
+    EXPECT_TRUE(calls(QStringLiteral("admin_confirm_signup")).isEmpty());
+    const QPointer<shared::MDialog> shown(dialog);
+    QTest::mouseClick(dialog->findChild<shared::MButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }));
 }
 
 TEST_F(AdminPageTest, CancellingAnyStuckSignUpDialogCallsNothing)
