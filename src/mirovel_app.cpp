@@ -407,6 +407,11 @@ QWidget *MirovelApp::modulePage(QWidget *parent)
 
 void MirovelApp::setLanguage(l10n::Lang lang)
 {
+    if (m_languageBeforeBackOffice) {
+        // The back office speaks Albanian alone: a language chosen meanwhile holds once it closes.
+        m_languageBeforeBackOffice = lang;
+        return;
+    }
     l10n::StringsScope::instance().setS(l10n::S(lang));
     refreshShell();
     if (!m_session->userId().isEmpty())

@@ -97,6 +97,8 @@ public:
     /** The shell's actions ("shell.palette": Ctrl/Meta+K) and the modules'. */
     const features::shell::ActionRegistry &actions() const { return m_actions; }
 
+    /** The screens' language, stored as the one the user's notifications are worded in; while the
+     *  back office shows (Albanian alone) it is kept for when the back office closes. */
     void setLanguage(l10n::Lang lang);
     void setDark(bool dark);
 

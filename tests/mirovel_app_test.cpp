@@ -475,10 +475,12 @@ TEST_F(RootTest, TheBackOfficeSpeaksAlbanianThroughoutAndTheChosenLanguageComesB
         [&] { return (signOut = m_window->findChild<QWidget *>(QStringLiteral("adminSignOut"))); }));
     EXPECT_EQ(signOut->toolTip(), QStringLiteral("Dil"))
         << "the kit's words speak the back office's language";
+    m_root->setLanguage(l10n::Lang::sr);
+    EXPECT_EQ(l10n::currentS().lang(), l10n::Lang::sq) << "no other language while it shows";
 
     mirovel::test::waitFor(m_root->session().signOut());
     ASSERT_TRUE(waitFor(Screen::signIn));
-    EXPECT_EQ(l10n::currentS().lang(), l10n::Lang::en) << "the language chosen before the back office";
+    EXPECT_EQ(l10n::currentS().lang(), l10n::Lang::sr) << "the language chosen last comes back after it";
 }
 
 TEST_F(RootTest, PinUserMeetsTheLockAndTheRightPinOpensTheShell)
