@@ -541,6 +541,19 @@ QCoro::Task<> visitPositions(ShotsRun &run, QWidget *window, features::shell::Co
         });
     };
     co_await everyLook(run, window, QStringLiteral("quote-positions"), openEditor);
+    // The services at the foot of the editor, each line's description in its box.
+    const std::function<QCoro::Task<>()> openServices = [window, openEditor]() -> QCoro::Task<> {
+        co_await openEditor();
+        co_await settle(); // laid out, so that the block's place is known
+        auto *editor = find<features::quotes::QuoteEditorPage>(window, "quoteEditor");
+        auto *block = editor ? editor->findChild<QWidget *>(QStringLiteral("servicesBlock")) : nullptr;
+        QScrollArea *scroll = nullptr;
+        for (QWidget *up = block; up && !scroll; up = up->parentWidget())
+            scroll = qobject_cast<QScrollArea *>(up);
+        if (block && scroll)
+            scroll->ensureWidgetVisible(block, 0, 24);
+    };
+    co_await everyLook(run, window, QStringLiteral("quote-services"), openServices);
     window->resize(700, 900);
     co_await everyLook(run, window, QStringLiteral("quote-positions-narrow"), openEditor);
     window->resize(1440, 900);
