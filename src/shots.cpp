@@ -83,6 +83,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfDocument>
@@ -726,6 +727,21 @@ QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
         co_await everyLook(run, window, QStringLiteral("customer-choice"), openChoice);
         closeDialogs();
         co_await everyLook(run, window, QStringLiteral("customer-new"), openForm);
+        closeDialogs();
+        // An address no mail reaches, refused at entry: the field marked, the reason under it.
+        const std::function<QCoro::Task<>()> refuseAddress = [window, openForm]() -> QCoro::Task<> {
+            co_await openForm();
+            co_await settle();
+            auto *name = window->findChild<QLineEdit *>(QStringLiteral("customerName"));
+            auto *email = window->findChild<QLineEdit *>(QStringLiteral("customerEmail"));
+            auto *save = window->findChild<QAbstractButton *>(QStringLiteral("customerSave"));
+            if (!name || !email || !save)
+                co_return;
+            name->setText(QStringLiteral("Besnik Hoxha"));
+            email->setText(QStringLiteral("besnik@"));
+            save->click();
+        };
+        co_await everyLook(run, window, QStringLiteral("customer-new-refused"), refuseAddress);
         closeDialogs();
 
         struct Made
