@@ -65,7 +65,9 @@ bool isMarkedInvalid(const QWidget *editor)
 
 bool isMailAddress(const QString &text)
 {
-    return engine::isMailAddress(text.trimmed().toLower().toStdString());
+    // Its case does not matter to the rule; lower-casing first would let a few letters beyond ASCII
+    // (the Kelvin sign) through as ASCII ones, which the service refuses.
+    return engine::isMailAddress(text.trimmed().toStdString());
 }
 
 } // namespace mirovel::shared

@@ -23,8 +23,7 @@ void markInvalid(QWidget *editor, bool invalid);
 /** Whether `editor` is marked by markInvalid. */
 bool isMarkedInvalid(const QWidget *editor);
 
-/** Whether `text`, trimmed and lower-cased as the service stores it, is an address the service takes
- *  and can mail (engine::isMailAddress). */
+/** Whether `text`, trimmed, is an address the service takes and can mail (engine::isMailAddress). */
 bool isMailAddress(const QString &text);
 
 } // namespace mirovel::shared

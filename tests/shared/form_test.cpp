@@ -308,7 +308,10 @@ TEST_F(FormTest, AnEmailFieldRefusesWhatTheServiceCouldNotMail)
 {
     F email = textField(QStringLiteral("email"), QStringLiteral("Email"));
     email.check = emailProblem;
-    for (const char *typed : {"besnik@", "xyz", "besnik@shqipëri.al", "a b@c.de"}) {
+    // The Kelvin sign lower-cases to an ASCII "k": the address is refused as typed, as the service does.
+    for (const char *typed : {"besnik@", "xyz", "besnik@shqipëri.al", "a b@c.de",
+                              "\xe2\x84\xaa"
+                              "ela@example.com"}) {
         SCOPED_TRACE(typed);
         ASSERT_NE(open({email}), nullptr);
         editor<QLineEdit>(QStringLiteral("email"))->setText(QString::fromUtf8(typed)); // not all keys exist
