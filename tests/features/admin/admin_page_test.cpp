@@ -132,11 +132,8 @@ TEST_F(AdminPageTest, AMailWithALinkTheServiceWouldRefuseStaysInItsFormWithTheLi
     AdminPage *page = open();
     m_net.clearRequests();
     page->email({QStringLiteral("ana@x.co")}, QStringLiteral("custom"), QString());
-    shared::MDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        dialog = m_window->findChild<shared::MDialog *>();
-        return dialog && dialog->isVisible();
-    }));
+    shared::MDialog *dialog = shownDialog();
+    ASSERT_TRUE(dialog);
     const auto line = [&](const char *key) {
         return dialog->findChild<QLineEdit *>(QStringLiteral("field_") + QLatin1String(key));
     };
@@ -177,11 +174,8 @@ TEST_F(AdminPageTest, APushTitleStopsWhereTheServiceDoes)
 {
     AdminPage *page = open();
     page->push({QStringLiteral("c1")}, QStringLiteral("picked"));
-    shared::MDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        dialog = m_window->findChild<shared::MDialog *>();
-        return dialog && dialog->isVisible();
-    }));
+    shared::MDialog *dialog = shownDialog();
+    ASSERT_TRUE(dialog);
     auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("field_title"));
     ASSERT_TRUE(title);
     title->insert(QString(300, QLatin1Char('t')));
@@ -373,11 +367,8 @@ TEST_F(AdminPageTest, ACorrectedAddressTheServiceCouldNotMailStaysInItsFormMarke
     open(1200, AdminSection::stuck);
     m_net.clearRequests();
     emit find<AdminTable>(QStringLiteral("stuckTable"))->buttonTapped(0, 6);
-    shared::MDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        dialog = m_window->findChild<shared::MDialog *>();
-        return dialog && dialog->isVisible();
-    }));
+    shared::MDialog *dialog = shownDialog();
+    ASSERT_TRUE(dialog);
     auto *email = dialog->findChild<QLineEdit *>(QStringLiteral("field_email"));
     ASSERT_TRUE(email);
     email->setText(QStringLiteral("klaudia.m@gmail"));

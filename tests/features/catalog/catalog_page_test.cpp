@@ -200,11 +200,8 @@ TEST_F(CatalogPageTest, TheArticleFormNamesUnitsInTheScreensLanguage)
         l10n::StringsScope::instance().setS(l10n::S(c.lang));
         CatalogPage *page = open(0);
         auto task = page->editArticle(std::nullopt);
-        shared::MDialog *dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            dialog = m_window->findChild<shared::MDialog *>();
-            return dialog && dialog->isVisible();
-        }));
+        shared::MDialog *dialog = shownDialog();
+        ASSERT_TRUE(dialog);
         auto *unit = dialog->findChild<QComboBox *>(QStringLiteral("field_unit"));
         ASSERT_NE(unit, nullptr);
         QStringList shown;
@@ -396,11 +393,8 @@ TEST_F(CatalogPageTest, AScreenColourWithoutItsHashIsRefusedByTheForm)
 {
     CatalogPage *page = open(2);
     auto task = page->editColor(std::nullopt);
-    shared::MDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        dialog = m_window->findChild<shared::MDialog *>();
-        return dialog && dialog->isVisible();
-    }));
+    shared::MDialog *dialog = shownDialog();
+    ASSERT_TRUE(dialog);
     for (const auto &[key, text] : std::vector<std::pair<const char *, const char *>>{
              {"code", "RAL 9016"}, {"hex", "3B4045"}, {"name", "White"}}) {
         auto *line = dialog->findChild<QLineEdit *>(QStringLiteral("field_") + QLatin1String(key));
