@@ -35,10 +35,27 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace mirovel {
 
 using features::shell::Module;
+
+namespace {
+
+/** The system the app runs on, in the back office's words for it. */
+const char *platformName()
+{
+#if defined(Q_OS_WIN)
+    return "windows";
+#elif defined(Q_OS_MACOS)
+    return "macOS";
+#else
+    return "linux";
+#endif
+}
+
+} // namespace
 
 MirovelApp::MirovelApp(client::Client &client, data::Offline &offline, app::Push &push, app::PinLock &pinLock,
                        data::KeyValueStore &preferences, const features::shell::ModuleRegistry &modules,
@@ -164,12 +181,13 @@ void MirovelApp::trackOpen()
         return;
     m_trackedUserId = userId;
     const Json params{{"p_company", m_session->company()->id.toStdString()},
-                      {"p_platform", "windows"},
+                      {"p_platform", platformName()},
                       {"p_version", m_options.buildId.toStdString()}};
     // Reported once per user and run; a failure is of no concern to the user.
     [](client::Client &client, Json params) -> QCoro::Task<> {
         co_await shared::orNothing(client.rpc(QStringLiteral("track_open"), params));
     }(m_client, params);
+    saveLocale();
 }
 
 void MirovelApp::retireCompany()
@@ -203,6 +221,9 @@ void MirovelApp::show(Screen screen, QWidget *widget)
         return;
     closeProfile();
     closeEditor();
+    if (screen != Screen::admin && m_languageBeforeBackOffice)
+        l10n::StringsScope::instance().setS(
+            l10n::S(*std::exchange(m_languageBeforeBackOffice, std::nullopt)));
     QWidget *old = m_screenWidget;
     m_screen = screen;
     m_screenWidget = widget;
@@ -259,6 +280,12 @@ void MirovelApp::route()
     m_demo = false; // a session of its own ends the demonstration
     if (m_session->isPlatformAdmin()) {
         if (m_screen != Screen::admin) {
+            // The back office speaks Albanian alone, so its shared words (the kit's buttons, the ages
+            // of its rows) do too while it shows; the language chosen before comes back after it.
+            if (!m_languageBeforeBackOffice) {
+                m_languageBeforeBackOffice = l10n::currentS().lang();
+                l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
+            }
             auto *page = new features::admin::AdminPage(
                 m_client, [this] { m_session->signOut(); }, m_session->email(), {}, this);
             show(Screen::admin, page);
@@ -380,8 +407,24 @@ QWidget *MirovelApp::modulePage(QWidget *parent)
 
 void MirovelApp::setLanguage(l10n::Lang lang)
 {
+    if (m_languageBeforeBackOffice) {
+        // The back office speaks Albanian alone: a language chosen meanwhile holds once it closes.
+        m_languageBeforeBackOffice = lang;
+        return;
+    }
     l10n::StringsScope::instance().setS(l10n::S(lang));
     refreshShell();
+    if (!m_session->userId().isEmpty())
+        saveLocale();
+}
+
+void MirovelApp::saveLocale()
+{
+    // What the service writes to the user (notifications) follows the language the app was last
+    // used in. A failure changes nothing the user sees: the next change or start tries again.
+    [](app::AppSession &session, QString code) -> QCoro::Task<> {
+        co_await shared::succeeded(session.saveLocale(std::move(code)));
+    }(*m_session, l10n::currentS().lang().code());
 }
 
 void MirovelApp::setDark(bool dark)

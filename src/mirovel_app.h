@@ -97,6 +97,8 @@ public:
     /** The shell's actions ("shell.palette": Ctrl/Meta+K) and the modules'. */
     const features::shell::ActionRegistry &actions() const { return m_actions; }
 
+    /** The screens' language, stored as the one the user's notifications are worded in; while the
+     *  back office shows (Albanian alone) it is kept for when the back office closes. */
     void setLanguage(l10n::Lang lang);
     void setDark(bool dark);
 
@@ -132,6 +134,8 @@ private:
     static QCoro::Task<std::shared_ptr<const catalog::Catalog>>
     loadCatalog(client::Client &client, data::Offline &offline, app::Company company);
     void trackOpen();
+    /** Stores the screens' language as the one the service words the user's notifications in. */
+    void saveLocale();
     void route();
     /** The configurator on the demonstration catalogue, closing back to sign-in. */
     QWidget *demoConfigurator();
@@ -180,6 +184,8 @@ private:
     features::shell::PageRequest m_request;
 
     Screen m_screen = Screen::splash;
+    std::optional<l10n::Lang>
+        m_languageBeforeBackOffice; // the screens' language, while the back office shows
     QPointer<QWidget> m_screenWidget;
     QPointer<features::shell::AppShell> m_shell;
     QPointer<features::profile::ProfilePage> m_profile; // over the shell while open

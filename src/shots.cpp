@@ -65,6 +65,7 @@
 #include "mirovel_app.h"
 #include "modules.h"
 #include "shared/customer_choice.h"
+#include "shared/formats.h"
 #include "shared/m_dialog.h"
 #include "shared/m_segmented.h"
 #include "shared/page.h"
@@ -84,6 +85,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfDocument>
@@ -557,6 +559,19 @@ QCoro::Task<> visitPositions(ShotsRun &run, QWidget *window, features::shell::Co
         });
     };
     co_await everyLook(run, window, QStringLiteral("quote-positions"), openEditor);
+    // The services at the foot of the editor, each line's description in its box.
+    const std::function<QCoro::Task<>()> openServices = [window, openEditor]() -> QCoro::Task<> {
+        co_await openEditor();
+        co_await settle(); // laid out, so that the block's place is known
+        auto *editor = find<features::quotes::QuoteEditorPage>(window, "quoteEditor");
+        auto *block = editor ? editor->findChild<QWidget *>(QStringLiteral("servicesBlock")) : nullptr;
+        QScrollArea *scroll = nullptr;
+        for (QWidget *up = block; up && !scroll; up = up->parentWidget())
+            scroll = qobject_cast<QScrollArea *>(up);
+        if (block && scroll)
+            scroll->ensureWidgetVisible(block, 0, 24);
+    };
+    co_await everyLook(run, window, QStringLiteral("quote-services"), openServices);
     window->resize(700, 900);
     co_await everyLook(run, window, QStringLiteral("quote-positions-narrow"), openEditor);
     window->resize(1440, 900);
@@ -742,6 +757,21 @@ QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
         co_await everyLook(run, window, QStringLiteral("customer-choice"), openChoice);
         closeDialogs();
         co_await everyLook(run, window, QStringLiteral("customer-new"), openForm);
+        closeDialogs();
+        // An address no mail reaches, refused at entry: the field marked, the reason under it.
+        const std::function<QCoro::Task<>()> refuseAddress = [window, openForm]() -> QCoro::Task<> {
+            co_await openForm();
+            co_await settle();
+            auto *name = window->findChild<QLineEdit *>(QStringLiteral("customerName"));
+            auto *email = window->findChild<QLineEdit *>(QStringLiteral("customerEmail"));
+            auto *save = window->findChild<QAbstractButton *>(QStringLiteral("customerSave"));
+            if (!name || !email || !save)
+                co_return;
+            name->setText(QStringLiteral("Besnik Hoxha"));
+            email->setText(QStringLiteral("besnik@"));
+            save->click();
+        };
+        co_await everyLook(run, window, QStringLiteral("customer-new-refused"), refuseAddress);
         closeDialogs();
 
         struct Made
@@ -1387,7 +1417,7 @@ QCoro::Task<> visitStock(ShotsRun &run, QWidget *window)
             if (catalog && !catalog->articles().empty()) {
                 const catalog::CatalogArticle &article = catalog->articles().front();
                 page()->moveStock(article.id, QString::fromStdString(article.name),
-                                  features::stock::unitText(article.unit), 84);
+                                  shared::unitText(article.unit), 84);
             }
             co_await until([] { return inDialogs<QWidget>("field_qty") != nullptr; });
         };

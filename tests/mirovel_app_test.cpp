@@ -164,6 +164,27 @@ protected:
         return count.is_number() ? count.get<int>() : -1;
     }
 
+    /** The first column of the first row `statement` reads for `userId`, as text. */
+    QString textOf(const QString &statement, const QString &userId)
+    {
+        const Json value =
+            mirovel::test::waitFor(m_transport.onServiceThread([=](backend::Service &service) -> Json {
+                backend::StoreQuery query = service.store().exec(statement, {userId});
+                return query.next() ? Json(query.value(0).toString().toStdString()) : Json();
+            }));
+        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+    }
+
+    QString profileLocale(const QString &userId)
+    {
+        return textOf(QStringLiteral("SELECT locale FROM profiles WHERE id = ?"), userId);
+    }
+
+    QString openedOn(const QString &userId)
+    {
+        return textOf(QStringLiteral("SELECT platform FROM app_opens WHERE user_id = ?"), userId);
+    }
+
     static QString password() { return QString::fromLatin1(kPassword); }
 
     /** The dialog (the palette) shown over the window, once it shows; null when none does. */
@@ -234,6 +255,8 @@ TEST_F(RootTest, OwnerGetsTheShellOnceTheCatalogueIsLoadedAndTheOpeningIsReporte
                                            "finance", "catalog", "team"}));
     EXPECT_TRUE(m_window->findChild<QWidget *>(QStringLiteral("dashboardPage")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return appOpens(userId) == 1; }));
+    // The opening names the system the app runs on: these tests run on Linux.
+    EXPECT_EQ(openedOn(userId), QStringLiteral("linux"));
 
     // Signing out and in again as the same user reports nothing more, and asks for no PIN.
     mirovel::test::waitFor(m_root->session().signOut());
@@ -242,6 +265,19 @@ TEST_F(RootTest, OwnerGetsTheShellOnceTheCatalogueIsLoadedAndTheOpeningIsReporte
     ASSERT_TRUE(waitFor(Screen::shell));
     QTest::qWait(100);
     EXPECT_EQ(appOpens(userId), 1);
+}
+
+TEST_F(RootTest, TheServiceWordsNotificationsInTheLanguageTheAppIsUsedIn)
+{
+    const QString userId = account(QStringLiteral("ana@example.com"));
+    company();
+    sql(QStringLiteral("UPDATE profiles SET locale = 'sq' WHERE id = ?"), {userId});
+    start(); // in English
+    ASSERT_TRUE(waitFor(Screen::shell));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return profileLocale(userId) == QStringLiteral("en"); }));
+
+    m_root->setLanguage(l10n::Lang::sr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return profileLocale(userId) == QStringLiteral("sr"); }));
 }
 
 TEST_F(RootTest, APositionIsEditedInTheConfiguratorOverTheShellAndComesBackOnlyWhenAdded)
@@ -426,6 +462,25 @@ TEST_F(RootTest, OperatorGetsTheBackOfficeEvenWithAStoredPin)
     ASSERT_TRUE(waitFor(Screen::admin));
     QTest::qWait(100);
     EXPECT_EQ(m_root->screen(), Screen::admin);
+}
+
+TEST_F(RootTest, TheBackOfficeSpeaksAlbanianThroughoutAndTheChosenLanguageComesBackAfter)
+{
+    account(QStringLiteral("operator@mirovel.test"));
+    start();
+    ASSERT_TRUE(waitFor(Screen::admin));
+    EXPECT_EQ(l10n::currentS().lang(), l10n::Lang::sq);
+    QWidget *signOut = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (signOut = m_window->findChild<QWidget *>(QStringLiteral("adminSignOut"))); }));
+    EXPECT_EQ(signOut->toolTip(), QStringLiteral("Dil"))
+        << "the kit's words speak the back office's language";
+    m_root->setLanguage(l10n::Lang::sr);
+    EXPECT_EQ(l10n::currentS().lang(), l10n::Lang::sq) << "no other language while it shows";
+
+    mirovel::test::waitFor(m_root->session().signOut());
+    ASSERT_TRUE(waitFor(Screen::signIn));
+    EXPECT_EQ(l10n::currentS().lang(), l10n::Lang::sr) << "the language chosen last comes back after it";
 }
 
 TEST_F(RootTest, PinUserMeetsTheLockAndTheRightPinOpensTheShell)

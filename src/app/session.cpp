@@ -316,10 +316,26 @@ QCoro::Task<void> AppSession::saveFullName(QString name)
     co_await m_client.updateUser(account);
     if (!self)
         co_return;
+    // Named first: GCC 12 cannot take a braced list inside a co_await expression.
     Json values = Json::object();
     values["full_name"] = name.toStdString();
+    co_await updateProfile(id, std::move(values));
+}
+
+QCoro::Task<void> AppSession::saveLocale(QString code)
+{
+    const QString id = userId();
+    if (id.isEmpty())
+        co_return;
+    Json values = Json::object();
+    values["locale"] = code.toStdString();
+    co_await updateProfile(id, std::move(values));
+}
+
+QCoro::Task<void> AppSession::updateProfile(QString userId, Json values)
+{
     client::Query query = m_client.from(QStringLiteral("profiles"));
-    query.eq(QStringLiteral("id"), id.toStdString()).minimal();
+    query.eq(QStringLiteral("id"), userId.toStdString()).minimal();
     co_await query.update(values);
 }
 

@@ -90,6 +90,9 @@ public:
     /** Writes the signed-in user's full name to the account and to the profile row that the team
      *  page and the agenda show; completes once both hold it. */
     QCoro::Task<void> saveFullName(QString name);
+    /** Writes the language (its two-letter code) the service words the signed-in user's
+     *  notifications in to the user's profile row. */
+    QCoro::Task<void> saveLocale(QString code);
     /** Stops the notifications first, then ends the session; the auth event refreshes. */
     QCoro::Task<void> signOut();
 
@@ -103,6 +106,9 @@ signals:
 
 private:
     struct Outcome;
+
+    /** Writes `values` to the profile row of `userId`. */
+    QCoro::Task<void> updateProfile(QString userId, Json values);
 
     void startRefresh();
     QCoro::Task<void> runRefresh(quint64 generation);

@@ -8,6 +8,7 @@
 #include "backend/rate_limit.h"
 #include "backend/rows.h"
 #include "backend/store.h"
+#include "engine/text_rules.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int kAddressesPerCall = 500;
 constexpr int kRecipientsPerDay = 5000;
-constexpr int kShortText = 200;
+constexpr auto kShortText = qsizetype(engine::textBounds::heading);
 
 /** The text of one recipient's mail: "{name}" becomes the name; with no name known it goes with the
  *  one blank before it, so "Përshëndetje {name}," reads "Përshëndetje,". */
@@ -55,14 +56,6 @@ QString operatorMailText(const QString &text, const QString &button, const QStri
     return text + QStringLiteral("\n\n") + (button.isEmpty() ? link : button + QStringLiteral(": ") + link);
 }
 
-/** A link the mail may carry: http or https, no blanks or control characters. */
-bool isWebLink(const QString &link)
-{
-    static const QRegularExpression shape(QStringLiteral("^https?://[^\\s\\x00-\\x1f\\x7f]+$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    return shape.match(link).hasMatch();
-}
-
 } // namespace
 
 Json Procedures::adminSendEmail(Context &context)
@@ -87,7 +80,8 @@ Json Procedures::adminSendEmail(Context &context)
     if (characterCount(button) > kShortText || characterCount(audience) > kShortText)
         throw ApiError::validationFailed(
             QStringLiteral("The button and the audience hold at most 200 characters"));
-    if (!link.isEmpty() && (characterCount(link) > 2000 || !isWebLink(link)))
+    if (!link.isEmpty() && (characterCount(link) > qsizetype(engine::textBounds::link) ||
+                            !engine::isWebLink(link.toStdString())))
         throw ApiError::validationFailed(QStringLiteral("The link must be an http or https address"));
 
     // Addresses that are no addresses, repeats (addresses are compared lower-cased) and suppressed

@@ -2,6 +2,7 @@
 
 #include "backend/roles.h"
 #include "engine/json.h"
+#include "engine/text_rules.h"
 
 #include <QList>
 #include <QString>
@@ -29,13 +30,13 @@ struct Reference
 /** The longest values columns hold unless they declare their own bound. Texts count characters (Unicode
  *  code points); JSON values the bytes of their text. */
 namespace bounds {
-inline constexpr qsizetype name = 254;               // names, codes and e-mail addresses
-inline constexpr qsizetype freeText = 20'000;        // notes, descriptions and every other text
-inline constexpr qsizetype stored = 2 * 1024 * 1024; // a stored JSON value such as a design
-inline constexpr qsizetype image = 2'800'000;        // base64 image data: 2 MiB of picture
-inline constexpr double money = 1e9;                 // every price, amount and cost, either sign
-inline constexpr double stock = 1e6;                 // every stock quantity (moves, purchase lines, offcuts)
-inline constexpr qsizetype rowsPerInsert = 1'000;    // rows of one array insert (longer lists go in runs)
+inline constexpr qsizetype name = engine::textBounds::name;         // names, codes and e-mail addresses
+inline constexpr qsizetype freeText = engine::textBounds::freeText; // notes, descriptions, other texts
+inline constexpr qsizetype stored = 2 * 1024 * 1024;                // a stored JSON value such as a design
+inline constexpr qsizetype image = 2'800'000;                       // base64 image data: 2 MiB of picture
+inline constexpr double money = 1e9;              // every price, amount and cost, either sign
+inline constexpr double stock = 1e6;              // every stock quantity (moves, purchase lines, offcuts)
+inline constexpr qsizetype rowsPerInsert = 1'000; // rows of one array insert (longer lists go in runs)
 } // namespace bounds
 
 /** The number of characters of a text as its bound counts them (a surrogate pair is one). */

@@ -33,6 +33,8 @@ struct ConfiguratorInput
     std::optional<std::string> colorOutId;
     /** "window", "door", "balcony_door", "sliding", "fixed" or "shutter"; none is "window". */
     std::optional<QString> kind;
+    /** The position is stored already: finishing saves it rather than adds it. */
+    bool stored = false;
 };
 
 /** One finished position as the configurator hands it to whoever stores it (the quote editor, the

@@ -13,6 +13,11 @@ static void initFontResources()
     Q_INIT_RESOURCE(fonts);
 }
 
+static void initKitResources()
+{
+    Q_INIT_RESOURCE(kit);
+}
+
 namespace mirovel::core {
 
 namespace {
@@ -95,13 +100,16 @@ QString makeStyleSheet(const MColors &c, const ThemeData &t)
              " QComboBox:focus, QDateEdit:focus { border: 2px solid %6; padding: 9px 11px; }"
              "QLineEdit[error=\"true\"], QTextEdit[error=\"true\"], QPlainTextEdit[error=\"true\"] {"
              " border: 1px solid %7; }"
+             "QLineEdit[error=\"true\"]:focus, QTextEdit[error=\"true\"]:focus,"
+             " QPlainTextEdit[error=\"true\"]:focus { border: 2px solid %7; padding: 9px 11px; }"
              "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled { color: %8; }"
              "QComboBox::drop-down { border: none; width: 24px; }"
+             "QComboBox::down-arrow { image: url(:/kit/chevron-%11.svg); width: 12px; height: 12px; }"
              "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %9;"
              " selection-background-color: %10; selection-color: %2; outline: 0; }")
              .arg(css(c.surface), css(c.ink), css(c.lineStrong), css(c.accentSoft), cssFont(MText::body()),
                   css(c.accent), css(c.danger), css(c.ink3), css(c.line))
-             .arg(css(t.hover));
+             .arg(css(t.hover), c.dark ? QStringLiteral("dark") : QStringLiteral("light"));
     s += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: 4px;"
                         " padding: 4px 8px; %3 }")
              .arg(css(t.tooltipFill), css(t.tooltipText), cssFont(MText::label()));
@@ -191,6 +199,9 @@ void Theme::apply()
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
         return; // no widgets to style (a non-GUI program reading colours only)
+    // The style sheet's drop-down arrow lives in this static library's resources.
+    static const bool kitResources = (initKitResources(), true);
+    (void)kitResources;
     if (!dynamic_cast<MirovelStyle *>(QApplication::style()))
         QApplication::setStyle(new MirovelStyle(m_data.tooltipDelayMs));
     QApplication::setPalette(m_data.palette);

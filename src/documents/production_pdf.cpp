@@ -131,17 +131,17 @@ BlockPtr barBlock(int number, const engine::CutBar &bar, double width, const l10
     for (const engine::CutRequest &cut : bar.cuts)
         labels << mm(cut.length) + QStringLiteral(": ") + QString::fromStdString(cut.label);
     // A box moves to the next page whole: a caption never stays behind its bar.
-    return box(column({
-                   text(s.bars() + QLatin1Char(' ') + QString::number(number) + QStringLiteral(" · ") +
-                            mm(bar.stock.length) + QStringLiteral(" mm"),
-                        style(Face::mono, 8, inkColor(Ink::muted))),
-                   gap(2),
-                   strip(bar, width),
-                   gap(2),
-                   flow(labels, style(Face::sans, 6.5, inkColor(Ink::muted)), width, 10),
-                   gap(8),
-               }),
-               BoxStyle{});
+    return box(
+        column({
+            text(s.barNumber(number) + QStringLiteral(" · ") + mm(bar.stock.length) + QStringLiteral(" mm"),
+                 style(Face::mono, 8, inkColor(Ink::muted))),
+            gap(2),
+            strip(bar, width),
+            gap(2),
+            flow(labels, style(Face::sans, 6.5, inkColor(Ink::muted)), width, 10),
+            gap(8),
+        }),
+        BoxStyle{});
 }
 
 /** The article's title box: name, code and its figures. */
@@ -150,7 +150,7 @@ BlockPtr articleTitle(const catalog::ArticlePlan &article, const l10n::S &s)
     const QString figures =
         QString::number(article.plan.newBars().size()) + QStringLiteral(" × ") +
         QString::number(article.barLength()) + QStringLiteral(" mm · ") + s.yield() + QLatin1Char(' ') +
-        QString::fromStdString(l10n::fixedMagnitude(article.yieldPercent(), 1)) + QLatin1Char('%');
+        l10n::decimalText(article.yieldPercent(), 1, s.lang(), l10n::Minus::hyphen) + QLatin1Char('%');
     BoxStyle frame;
     frame.padding = QMarginsF(8, 8, 8, 8);
     frame.border = QMarginsF(3, 0, 0, 0);

@@ -88,15 +88,17 @@ QString serviceName(const QString &kind, const QString &stored, const S &s)
     return stored;
 }
 
-QString serviceUnit(const QString &unit, const S &s)
+QString unitName(const QString &unit, const S &s)
 {
     if (unit == QLatin1String("paushall"))
         return s.t(QStringLiteral("paushall"), QStringLiteral("lump sum"), QStringLiteral("paušal"),
                    QStringLiteral("pauschal"));
-    if (unit == QStringLiteral("copë"))
+    if (unit == QLatin1String("pcs") || unit == QLatin1String("piece") || unit == QStringLiteral("copë"))
         return s.t(QStringLiteral("copë"), QStringLiteral("pcs"), QStringLiteral("kom"),
                    QStringLiteral("Stk."));
-    if (unit == QLatin1String("m2"))
+    if (unit == QLatin1String("pack"))
+        return s.t(QStringLiteral("pako"), QStringLiteral("pack"), QStringLiteral("pak."));
+    if (unit == QLatin1String("m2") || unit == QLatin1String("sqm"))
         return QStringLiteral("m²");
     return unit;
 }
@@ -106,6 +108,11 @@ QString plainPanelName(const S &s)
     return s.t(QStringLiteral("Panel i thjeshtë"), QStringLiteral("Plain panel"),
                QStringLiteral("Običan panel"), QStringLiteral("Glatte Füllung"),
                QStringLiteral("Pannello liscio"), QStringLiteral("Panneau lisse"));
+}
+
+QString serviceUnit(const QString &unit, const S &s)
+{
+    return unitName(unit, s);
 }
 
 } // namespace mirovel::l10n

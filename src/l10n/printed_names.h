@@ -38,8 +38,12 @@ QString serviceKindName(const S &s, const QString &kind);
  *  equals that name in any language prints in the language of `s`; any other name as stored. */
 QString serviceName(const QString &kind, const QString &stored, const S &s);
 
-/** The unit of a service line: "paushall" lump sum, "copë" pcs, "m2" m² in every language, any
- *  other unit as stored. */
+/** A stored unit in the reader's language: pieces ("pcs", "piece" or "copë") as the language counts
+ *  them (copë, pcs, kom, Stk.), a lump sum ("paushall") in words, a pack ("pack") as pako, pack or
+ *  pak., square metres ("m2" or "sqm") as m² in every language; any other unit as stored. */
+QString unitName(const QString &unit, const S &s);
+
+/** The unit of a service line: unitName, so "paushall" lump sum, "copë" pcs, "m2" m². */
 QString serviceUnit(const QString &unit, const S &s);
 
 /** A door panel without a model: "Plain panel". */

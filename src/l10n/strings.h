@@ -11,6 +11,16 @@ enum class Opening;
 
 namespace mirovel::l10n {
 
+/** A noun in the forms a count takes: Albanian and English have one form for 1 and one for every
+ *  other count; Serbian one for 1, 21, 31, … (not 11), one for 2–4, 22–24, … (not 12–14) and one
+ *  for the rest. UTF-8 literals. */
+struct Noun
+{
+    const char *sqOne, *sqMany;
+    const char *enOne, *enMany;
+    const char *srOne, *srFew, *srMany;
+};
+
 /** The text table of one language: every text a screen or document shows comes from here.
  *  A small immutable value; each getter computes its text from the language on every call,
  *  so two tables of the same language always give the same texts. */
@@ -60,6 +70,12 @@ public:
     QString pdf() const;
     QString somethingWrong() const;
     QString nameRequired() const;
+    /** The one text of a field left empty that must be filled, naming it by its label. */
+    QString required(const QString &label) const;
+    /** A text the service refused as longer than its column holds. */
+    QString tooLong() const;
+    /** An e-mail address the service would not take or could not mail. */
+    QString emailInvalid() const;
 
     // Modules
     QString mDashboard() const;
@@ -139,6 +155,8 @@ public:
     QString breakdown() const;
     QString materials() const;
     QString addToQuote() const;
+    /** The configurator's button when it edits a position the quote holds already. */
+    QString savePosition() const;
     QString validUntil() const;
     QString termsTitle() const;
     QString quoteTerms() const;
@@ -172,6 +190,8 @@ public:
     QString printLabels() const;
     QString moveTo() const;
     QString bars() const;
+    /** One bar of a cutting plan by its number: "Bar 3". */
+    QString barNumber(int n) const;
     QString waste() const;
     QString offcut() const;
     /** The share of a bar's length that is cut into pieces. */
@@ -221,6 +241,8 @@ public:
     QString orderStatus(const QString &status) const;
     /** A count of pieces, e.g. "3 pcs". */
     QString pieces(int n) const;
+    /** `n`, a blank and the form of `noun` the count takes: "1 job", "2 jobs", "5 poslova". */
+    QString count(int n, const Noun &noun) const;
     /** Confirmation that a sign-in code went to `email`. */
     QString codeSent(const QString &email) const;
 

@@ -116,7 +116,31 @@ QString S::somethingWrong() const
 
 QString S::nameRequired() const
 {
-    return t("Shkruani emrin.", "Enter a name.", "Unesite ime.");
+    return required(name());
+}
+
+QString S::required(const QString &label) const
+{
+    return t(QStringLiteral("Plotësoni “%1”."), QStringLiteral("Fill in “%1”."),
+             QStringLiteral("Popunite „%1“."))
+        .arg(label);
+}
+
+QString S::tooLong() const
+{
+    return t("Një tekst është shumë i gjatë: emrat, kodet dhe emailet mbajnë deri në 254 shkronja, "
+             "tekstet e tjera deri në 20 000.",
+             "A text is too long: names, codes and e-mail addresses hold up to 254 characters, "
+             "other texts up to 20,000.",
+             "Tekst je predugačak: imena, šifre i email adrese imaju najviše 254 znaka, "
+             "ostali tekstovi najviše 20.000.");
+}
+
+QString S::emailInvalid() const
+{
+    return t("Kjo nuk është adresë emaili që merr posta, p.sh. emri@shembull.com.",
+             "This is not an e-mail address that can receive mail, e.g. name@example.com.",
+             "Ovo nije email adresa koja prima poštu, npr. ime@primer.com.");
 }
 
 QString S::mDashboard() const

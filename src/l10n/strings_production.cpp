@@ -1,5 +1,7 @@
 #include "l10n/strings.h"
 
+#include <cstdlib>
+
 namespace mirovel::l10n {
 
 QString S::order() const
@@ -64,6 +66,11 @@ QString S::bars() const
     return t("Shufrat", "Bars", "Šipke");
 }
 
+QString S::barNumber(int n) const
+{
+    return t("Shufra %1", "Bar %1", "Šipka %1").arg(n);
+}
+
 QString S::waste() const
 {
     return t("Mbetje", "Waste", "Otpad");
@@ -82,6 +89,18 @@ QString S::yield() const
 QString S::tooLongForBar() const
 {
     return t("Më e gjatë se shufra:", "Too long for a bar:", "Duže od šipke:");
+}
+
+QString S::count(int n, const Noun &noun) const
+{
+    const int last = std::abs(n) % 10;
+    const int lastTwo = std::abs(n) % 100;
+    const bool one = std::abs(n) == 1;
+    const char *serbian = last == 1 && lastTwo != 11                                 ? noun.srOne
+                          : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? noun.srFew
+                                                                                     : noun.srMany;
+    return QString::number(n) + QLatin1Char(' ') +
+           t(one ? noun.sqOne : noun.sqMany, one ? noun.enOne : noun.enMany, serbian);
 }
 
 QString S::pieces(int n) const

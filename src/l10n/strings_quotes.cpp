@@ -98,6 +98,11 @@ QString S::addToQuote() const
     return t("Shto në ofertë", "Add to quote", "Dodaj u ponudu");
 }
 
+QString S::savePosition() const
+{
+    return t("Ruaj pozicionin", "Save position", "Sačuvaj poziciju");
+}
+
 QString S::validUntil() const
 {
     return t("Vlen deri", "Valid until", "Važi do", "Gültig bis");

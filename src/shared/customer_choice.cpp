@@ -3,7 +3,9 @@
 #include "core/text_styles.h"
 #include "core/theme.h"
 #include "data/repo.h"
+#include "engine/text_rules.h"
 #include "l10n/strings_scope.h"
+#include "shared/error_text.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_button.h"
@@ -11,6 +13,7 @@
 #include "shared/m_label.h"
 #include "shared/m_segmented.h"
 #include "shared/page.h"
+#include "shared/text_entry.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
@@ -282,6 +285,11 @@ public:
 
         m_notes = new NotesEdit(this);
         m_notes->setObjectName(QStringLiteral("customerNotes"));
+        // Each input stops where its column does; the address and the notes are free texts.
+        for (QLineEdit *edit : {m_name, m_phone, m_email, m_city, m_businessNo})
+            limitText(edit, engine::textBounds::name);
+        limitText(m_address, engine::textBounds::freeText);
+        limitText(m_notes, engine::textBounds::freeText);
         m_notes->setPlainText(known(&data::Customer::notes));
         column->addWidget(labelled(s.notes(), m_notes));
 
@@ -370,13 +378,27 @@ private:
         m_error->show();
     }
 
+    /** Marks the input, takes the keyboard there and says why nothing was saved. */
+    void refuse(QLineEdit *edit, const QString &text)
+    {
+        markInvalid(edit, true);
+        edit->setFocus(Qt::OtherFocusReason);
+        showError(text);
+    }
+
     QCoro::Task<> save()
     {
         if (m_save->isBusy())
             co_return;
         const l10n::S &s = l10n::currentS();
+        markInvalid(m_name, false);
+        markInvalid(m_email, false);
         if (m_name->text().trimmed().isEmpty()) {
-            showError(s.nameRequired());
+            refuse(m_name, s.nameRequired());
+            co_return;
+        }
+        if (!m_email->text().trimmed().isEmpty() && !isMailAddress(m_email->text())) {
+            refuse(m_email, s.emailInvalid());
             co_return;
         }
         const QPointer<CustomerDialogBody> self(this);
@@ -389,15 +411,17 @@ private:
             id = m_existing->id;
         data::Repo *repo = &m_repo;
         std::optional<data::Customer> saved;
+        QString failure;
         try {
             saved = co_await repo->saveCustomer(row, id);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            failure = errorText(l10n::currentS(), error);
         }
         if (!self)
             co_return;
         if (!saved) {
             m_save->setBusy(false);
-            showError(l10n::currentS().somethingWrong());
+            showError(failure.isEmpty() ? l10n::currentS().somethingWrong() : failure);
             co_return;
         }
         close(CustomerDialogResult{*saved, false});

@@ -1,6 +1,7 @@
 #include "shared/form.h"
 
 #include "core/theme.h"
+#include "engine/text_rules.h"
 #include "l10n/formats.h"
 #include "l10n/strings_scope.h"
 #include "shared/char_filter.h"
@@ -8,6 +9,7 @@
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/m_switch.h"
+#include "shared/text_entry.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -97,7 +99,7 @@ class FormBody : public QWidget
 {
 public:
     FormBody(QList<F> fields, FormOptions options, const l10n::S &s)
-        : m_fields(std::move(fields)), m_options(std::move(options)), m_working(m_options.initial)
+        : m_fields(std::move(fields)), m_options(std::move(options)), m_working(m_options.initial), m_s(s)
     {
         setObjectName(QStringLiteral("formBody"));
         auto *column = new QVBoxLayout(this);
@@ -147,9 +149,6 @@ public:
         save->setObjectName(QStringLiteral("formSave"));
         connect(save, &MButton::clicked, this, [this] { this->save(); });
         buttons->addWidget(save);
-
-        m_requiredText = s.t(QStringLiteral("duhet plotësuar"), QStringLiteral("is required"),
-                             QStringLiteral("je obavezno"));
     }
 
     /** Delete, cancel and save, for the dialog to place under the fields; the dialog owns it. */
@@ -206,6 +205,7 @@ private:
                 line->setText(initial.toString());
             }
             line->setPlaceholderText(field.hint.value_or(QString()));
+            limitText(line, field.maxLength > 0 ? field.maxLength : engine::textBounds::name);
             connect(line, &QLineEdit::returnPressed, this, [this] { save(); });
             editor = line;
             break;
@@ -216,6 +216,7 @@ private:
             if (!isAbsent(initial))
                 text->setPlainText(initial.toString());
             text->setPlaceholderText(field.hint.value_or(QString()));
+            limitText(text, field.maxLength > 0 ? field.maxLength : engine::textBounds::freeText);
             const int lineHeight = QFontMetrics(text->font()).lineSpacing();
             text->setFixedHeight(3 * lineHeight + 2 * int(text->document()->documentMargin()) + 4);
             editor = text;
@@ -322,8 +323,20 @@ private:
         m_errorGap->show();
     }
 
+    /** Marks the field's editor, takes the keyboard there and says why the form stays open. */
+    void refuse(const F &field, const QString &message)
+    {
+        QWidget *editor = m_editors.value(field.key);
+        markInvalid(editor, true);
+        if (editor && field.isTextLike())
+            editor->setFocus(Qt::OtherFocusReason);
+        showError(message);
+    }
+
     void save()
     {
+        for (QWidget *editor : std::as_const(m_editors))
+            markInvalid(editor, false);
         FormValues result;
         for (const F &field : m_fields) {
             const QVariant value = fieldValue(field);
@@ -331,8 +344,14 @@ private:
             const bool empty =
                 !value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
             if (field.required && empty) {
-                showError(field.label + QStringLiteral(": ") + m_requiredText);
+                refuse(field, m_s.required(field.label));
                 return;
+            }
+            if (!empty && field.check) {
+                if (const std::optional<QString> problem = field.check(value)) {
+                    refuse(field, *problem);
+                    return;
+                }
             }
         }
         if (m_options.validate) {
@@ -351,7 +370,7 @@ private:
     MLabel *m_error;
     QWidget *m_errorGap;
     QWidget *m_buttonRow;
-    QString m_requiredText;
+    l10n::S m_s;
     bool m_focusedOnce = false;
 };
 
@@ -410,7 +429,15 @@ QString formNumberText(double value)
     constexpr double exactIntegers = 9007199254740992.0; // 2^53: every whole double below is exact
     if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < exactIntegers)
         return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    return QString::number(value, 'f', QLocale::FloatingPointShortest)
+        .replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+std::optional<QString> emailProblem(const QVariant &value)
+{
+    if (isMailAddress(value.toString()))
+        return std::nullopt;
+    return l10n::currentS().emailInvalid();
 }
 
 std::optional<double> readFormNumber(const QString &text)

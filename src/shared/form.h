@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -31,6 +32,12 @@ struct F
     std::optional<QString> hint = std::nullopt;
     /** May share a row with the next field when that one is half too. */
     bool half = false;
+    /** The most characters a text-like field takes; 0 for the bound of the stored text its kind
+     *  stands for: a name's for text and number fields, a free text's for multiline ones. */
+    std::size_t maxLength = 0;
+    /** The field's own rule, run on a present value when the form is saved: an error text marks the
+     *  field and keeps the form open. */
+    std::function<std::optional<QString>(const QVariant &value)> check = {};
 
     bool isTextLike() const
     {
@@ -75,13 +82,15 @@ struct FormOptions
 
 /** The generic form dialog. Ends with the values when saved and every check passed, with the delete
  *  marker when the delete button is pressed, and with nothing when cancelled. Writes nothing itself.
- *  Widgets carry objectNames for tests: "field_<key>" for each editor, "formError", "formSave",
- *  "formCancel", "formDelete". */
+ *  A required field left empty, or a field its own check refuses, is marked and focused, and the
+ *  error line says why. Widgets carry objectNames for tests: "field_<key>" for each editor,
+ *  "formError", "formSave", "formCancel", "formDelete". */
 QCoro::Task<std::optional<FormValues>> showForm(QWidget *context, QList<F> fields, QString title,
                                                 FormOptions options = {});
 
 /** A number as a number field shows it: whole numbers without decimals (12.0 gives "12"), others in
- *  their shortest exact form with a point (12.5 gives "12.5"). */
+ *  their shortest exact form with a comma, as every number of the screens is written (12.5 gives
+ *  "12,5"; the field reads it back as 12.5). */
 QString formNumberText(double value);
 
 /** A number field's text read as the form reads it: trimmed, every comma turned into a point; nothing
@@ -91,6 +100,10 @@ std::optional<double> readFormNumber(const QString &text);
 /** The rows of a form: a half field pairs with the next field when that one is half too; every other
  *  field takes a row of its own. Indexes into fields. */
 QList<QList<int>> formRows(const QList<F> &fields);
+
+/** The check of an e-mail field: an address the service would refuse gets the text table's e-mail
+ *  text. */
+std::optional<QString> emailProblem(const QVariant &value);
 
 /** "dd.MM.yyyy" with the year unpadded, or "–" for no date: how a date field shows its value. */
 QString formDateText(const QDate &date);

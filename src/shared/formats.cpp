@@ -1,6 +1,7 @@
 #include "shared/formats.h"
 
 #include "l10n/formats.h"
+#include "l10n/printed_names.h"
 #include "l10n/strings_scope.h"
 
 namespace mirovel::shared {
@@ -31,7 +32,7 @@ QString pct(double x)
 
 QString unitText(const std::string &unit)
 {
-    return unit == "m2" ? QStringLiteral("m²") : QString::fromStdString(unit);
+    return l10n::unitName(QString::fromStdString(unit), l10n::StringsScope::instance().s());
 }
 
 QString fixedText(double x, int decimals)

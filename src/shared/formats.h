@@ -25,7 +25,8 @@ QString pct(double x);
  *  hyphen before a negative one. */
 QString fixedText(double x, int decimals);
 
-/** An article's unit as the screens show it: "m2" written "m²", other units as they are stored. */
+/** An article's unit as the screens show it, in the screen's language (l10n::unitName): "m2"
+ *  written "m²", "pcs" as the language counts pieces, other units as they are stored. */
 QString unitText(const std::string &unit);
 
 } // namespace mirovel::shared

@@ -23,9 +23,10 @@ QString failureTextOf(const ActionOptions &options, const std::exception &error)
 
 } // namespace
 
-QString genericFailure(const std::exception &)
+QString genericFailure(const std::exception &error)
 {
-    return l10n::currentS().somethingWrong();
+    const l10n::S &s = l10n::currentS();
+    return inputRefusalText(s, error).value_or(s.somethingWrong());
 }
 
 QCoro::Task<bool> runAction(QWidget *page, ActionWork work, ActionOptions options)

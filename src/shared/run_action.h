@@ -90,8 +90,9 @@ struct ActionOptions
     std::function<void()> done{};
 };
 
-/** A failure text for actions whose every failure reads the same: the generic one, network
- *  failures included. */
+/** A failure text for actions whose every failure reads the same, network failures included: the
+ *  generic one, but for a value the service refused as typed (inputRefusalText), which says what
+ *  to mend. */
 QString genericFailure(const std::exception &error);
 
 using ActionWork = std::function<QCoro::Task<>(ActionScope &scope)>;

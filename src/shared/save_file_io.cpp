@@ -1,11 +1,14 @@
 #include "shared/save_file_io.h"
 
+#include "core/text_styles.h"
+#include "core/theme.h"
 #include "drawing/pdf_page.h"
 #include "l10n/strings_scope.h"
 #include "shared/dialog_seam.h"
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
+#include "shared/m_label.h"
 #include "shared/print_pdf.h"
 #include "shared/run_action.h"
 
@@ -14,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPointer>
@@ -91,7 +95,11 @@ QCoro::Task<> previewPdf(std::function<QCoro::Task<QByteArray>()> build, QWidget
             QStringLiteral("Cannot create a temporary folder: %1").arg(folder.errorString()).toStdString());
     // Each preview keeps its own folder so an open viewer never loses its file.
     folder.setAutoRemove(false);
-    const QString path = folder.filePath(QStringLiteral("Mirovel.pdf"));
+    // Under the document's own name, which the window shows and a viewer opened from it too.
+    QString name = QFileInfo(saveName).fileName();
+    if (name.isEmpty())
+        name = QStringLiteral("document.pdf");
+    const QString path = folder.filePath(name);
     writeFile(path, bytes);
 
     QWidget *host = hostWindow(context);
@@ -144,7 +152,10 @@ QWidget *PdfPreviewWindow::actionRow()
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(16, 10, 16, 10);
     line->setSpacing(8);
-    line->addStretch(1);
+    // The window's own title and Close: a plain X server or a full-screen shell gives it no frame.
+    auto *title = new MLabel(windowTitle(), core::MText::label(), core::ColorRole::ink, row);
+    title->setObjectName(QStringLiteral("pdfPreviewTitle"));
+    line->addWidget(title, 1);
     const auto button = [&](const char *name, MButtonKind kind, KitIcon icon) {
         auto *made = new MButton(QString(), kind, row);
         made->setObjectName(QLatin1String(name));
@@ -157,6 +168,8 @@ QWidget *PdfPreviewWindow::actionRow()
         m_save = button("pdfSave", MButtonKind::secondary, KitIcon::document);
     m_open = button("pdfOpen", MButtonKind::secondary, KitIcon::external);
     m_print = button("pdfPrint", MButtonKind::primary, KitIcon::printer);
+    m_close = button("pdfPreviewClose", MButtonKind::secondary, KitIcon::close);
+    connect(m_close, &QAbstractButton::clicked, this, &QWidget::close);
 
     const QString path = m_filePath;
     if (m_save)
@@ -184,6 +197,16 @@ void PdfPreviewWindow::setTexts()
         m_save->setText(s.t("Ruaje…", "Save…", "Sačuvaj…"));
     m_open->setText(s.t("Hape në shikues", "Open in viewer", "Otvori u pregledaču"));
     m_print->setText(s.t("Printo…", "Print…", "Štampaj…"));
+    m_close->setText(s.close());
+}
+
+void PdfPreviewWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PdfPreviewWindow::run(MButton *button, std::function<QCoro::Task<>()> step)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+class QKeyEvent;
 class QVBoxLayout;
 
 namespace mirovel::shared {
@@ -22,19 +23,22 @@ QString saveFilter(const QString &suggestedName);
  *  answer it with a path (QString) or with nothing. */
 QCoro::Task<> saveFile(QByteArray content, QString suggestedName, QWidget *context = nullptr);
 
-/** Awaits build once, writes the bytes to "Mirovel.pdf" in a new temporary folder whose name begins
- *  with "mirovel_" (kept after the program ends), and shows its pages in a PdfPreviewWindow, from
- *  which the user opens the file in the system's viewer or prints it; with a `saveName` the window
- *  also offers to save the document under that name. A failing build, an unwritable folder or bytes
- *  that are no readable PDF throw to the caller. */
+/** Awaits build once, writes the bytes under the document's name `saveName` (such as
+ *  "oferta-2026-0042.pdf"; any folder part dropped; "document.pdf" without one) in a new temporary
+ *  folder whose name begins with "mirovel_" (kept after the program ends), and shows its pages in a
+ *  PdfPreviewWindow, from which the user opens the file in the system's viewer or prints it; with a
+ *  `saveName` the window also offers to save the document under that name. A failing build, an
+ *  unwritable folder or bytes that are no readable PDF throw to the caller. */
 QCoro::Task<> previewPdf(std::function<QCoro::Task<QByteArray>()> build, QWidget *context = nullptr,
                          QString saveName = {});
 
-/** A window showing the pages of one PDF file, rasterised one under the other, under a row of
- *  actions: "Save…" (only with a name to save under), "Open in viewer" (the system's viewer, or the
- *  print dialog where the system has none) and "Print…". A failed action says so in a toast.
+/** A window showing the pages of one PDF file, rasterised one under the other, under a row with the
+ *  file's name and its actions: "Save…" (only with a name to save under), "Open in viewer" (the
+ *  system's viewer, or the print dialog where the system has none), "Print…" and "Close", so it
+ *  closes without a window manager's frame; Escape closes it too. A failed action says so in a toast.
  *
- *  Object names: pdfPreview, pdfActions, pdfSave, pdfOpen, pdfPrint, pdfPage (each page). */
+ *  Object names: pdfPreview, pdfActions, pdfPreviewTitle, pdfSave, pdfOpen, pdfPrint,
+ *  pdfPreviewClose, pdfPage (each page). */
 class PdfPreviewWindow : public QWidget
 {
     Q_OBJECT
@@ -45,6 +49,9 @@ public:
 
     QString filePath() const { return m_filePath; }
     int pageCount() const { return m_pageCount; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *actionRow();
@@ -57,6 +64,7 @@ private:
     MButton *m_save = nullptr;
     MButton *m_open = nullptr;
     MButton *m_print = nullptr;
+    MButton *m_close = nullptr;
 };
 
 } // namespace mirovel::shared

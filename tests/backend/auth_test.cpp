@@ -118,6 +118,9 @@ TEST_F(AuthTest, SignUpRefusals)
                 "Password should");
     expectError(signUp(QStringLiteral("not an address"), QStringLiteral("12345678")), 422,
                 "email_address_bad", "Unable to validate email address: bad format");
+    // A Cyrillic letter that looks Latin: mail headers would carry it as a question mark.
+    expectError(signUp(QString::fromUtf8("\xd1\x81lient@example.test"), QStringLiteral("12345678")), 422,
+                "email_address_bad", "Unable to validate email address: bad format");
     // Eight characters as typed: four two-byte letters and four spaces are enough.
     EXPECT_EQ(signUp(QStringLiteral("a@b.co"), QStringLiteral("ëëëë    ")).status, 200);
 

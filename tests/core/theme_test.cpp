@@ -1,9 +1,12 @@
 #include "core/theme.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace mirovel::core;
@@ -75,4 +78,33 @@ TEST(ThemeTest, ToolTipsWaitFourHundredMilliseconds)
 {
     Theme::instance();
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 400);
+}
+
+TEST(ThemeTest, DropDownsShowTheirArrowInBothThemes)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Theme::instance().setDark(dark);
+        QComboBox combo;
+        combo.addItem(QStringLiteral("Profilet"));
+        combo.setCurrentIndex(-1); // nothing chosen yet: only the arrow tells it from a text field
+        combo.resize(220, 42);
+        combo.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+        const QImage image = combo.grab().toImage();
+        const QColor ground = Theme::colors().surface;
+        int strokes = 0;
+        // The drop-down's 24 pixels at the right end, inside the border: ink on the field's ground.
+        for (int y = 4; y < image.height() - 4; ++y) {
+            for (int x = image.width() - 22; x < image.width() - 4; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (std::abs(pixel.red() - ground.red()) + std::abs(pixel.green() - ground.green()) +
+                        std::abs(pixel.blue() - ground.blue()) >
+                    60)
+                    ++strokes;
+            }
+        }
+        EXPECT_GT(strokes, 8) << "an arrow is drawn";
+    }
+    Theme::instance().setDark(false);
 }

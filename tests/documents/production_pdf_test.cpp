@@ -137,8 +137,8 @@ TEST_F(CutListPdf, PrintsEveryBarOfEveryArticleWithItsFigures)
     EXPECT_TRUE(text.contains(QStringLiteral("Frame 70")));
     EXPECT_TRUE(text.contains(QStringLiteral("FR-70")));
     // Without its own bar length an article is cut from 6500 mm bars.
-    EXPECT_TRUE(text.contains(QStringLiteral("1 × 6500 mm · Yield 95.9%"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Bars 1 · 6500 mm")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1 × 6500 mm · Yield 95,9%"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Bar 1 · 6500 mm")));
     // 1234.5 rounds half away from zero.
     EXPECT_TRUE(text.contains(QStringLiteral("1235: P1 · 1")));
     EXPECT_FALSE(text.contains(QStringLiteral("1234")));
@@ -177,7 +177,7 @@ TEST_F(CutListPdf, ALongPlanCarriesTheHeaderAndPageCountOnEveryPage)
         EXPECT_TRUE(text.contains(QStringLiteral("Drita · %1/%2").arg(page).arg(pages)))
             << text.toStdString();
     }
-    EXPECT_TRUE(reader.text().contains(QStringLiteral("Bars 60 · 6500 mm")));
+    EXPECT_TRUE(reader.text().contains(QStringLiteral("Bar 60 · 6500 mm")));
     EXPECT_TRUE(reader.pageText(pages).contains(QStringLiteral("1 × 6000 mm")));
 }
 

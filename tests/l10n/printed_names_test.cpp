@@ -93,5 +93,24 @@ TEST(ServiceTexts, KindNamesUnitsAndStoredNames)
     EXPECT_EQ(str(serviceUnit(QStringLiteral("copë"), S(Lang::en))), "pcs");
 }
 
+TEST(PrintedNames, UnitsInTheReadersLanguageWhateverWordTheyWereStoredWith)
+{
+    struct Row
+    {
+        Lang lang;
+        const char *pieces;
+        const char *pack;
+    };
+    for (const Row &row : {Row{Lang::sq, "copë", "pako"}, Row{Lang::en, "pcs", "pack"},
+                           Row{Lang::sr, "kom", "pak."}, Row{Lang::de, "Stk.", "pack"}}) {
+        SCOPED_TRACE(str(row.lang.code()));
+        for (const char *stored : {"pcs", "piece", "copë"})
+            EXPECT_EQ(str(unitName(QString::fromUtf8(stored), S(row.lang))), row.pieces) << stored;
+        EXPECT_EQ(str(unitName(QStringLiteral("pack"), S(row.lang))), row.pack);
+        EXPECT_EQ(str(unitName(QStringLiteral("sqm"), S(row.lang))), "m²");
+        EXPECT_EQ(str(unitName(QStringLiteral("bar"), S(row.lang))), "bar");
+    }
+}
+
 } // namespace
 } // namespace mirovel::l10n

@@ -90,8 +90,8 @@ const std::vector<GetterCase> &getterCases()
          "Something went wrong. Please try again.", "Nešto nije u redu. Pokušajte ponovo.",
          "Etwas ist schiefgelaufen. Bitte versuchen Sie es erneut.", "Qualcosa è andato storto. Riprovi.",
          "Une erreur s'est produite. Veuillez réessayer."},
-        {"nameRequired", &S::nameRequired, "Shkruani emrin.", "Enter a name.", "Unesite ime.",
-         "Enter a name.", "Enter a name.", "Enter a name."},
+        {"nameRequired", &S::nameRequired, "Plotësoni “Emri”.", "Fill in “Name”.", "Popunite „Ime“.",
+         "Fill in “Name”.", "Fill in “Name”.", "Fill in “Name”."},
         {"mDashboard", &S::mDashboard, "Paneli", "Dashboard", "Kontrolna tabla", "Dashboard", "Dashboard",
          "Dashboard"},
         {"mQuotes", &S::mQuotes, "Oferta", "Quotes", "Ponude", "Quotes", "Quotes", "Quotes"},
@@ -583,6 +583,39 @@ TEST(StringsParametrised, PiecesAndCodeSent)
     EXPECT_EQ(str(S(Lang::sq).codeSent(QStringLiteral("a@b.c"))), "Ju dërguam një kod në a@b.c.");
     EXPECT_EQ(str(S(Lang::sr).codeSent(QStringLiteral("a@b.c"))), "Poslali smo kod na a@b.c.");
     EXPECT_EQ(str(S(Lang::en).codeSent(QString())), "We sent a code to .");
+}
+
+TEST(StringsParametrised, CountsTakeTheNounsFormForTheNumber)
+{
+    const Noun jobs{"punë", "punë", "job", "jobs", "posao", "posla", "poslova"};
+    struct Case
+    {
+        Lang lang;
+        int n;
+        const char *expected;
+    };
+    const std::vector<Case> cases{
+        {Lang::en, 1, "1 job"},     {Lang::en, 0, "0 jobs"},    {Lang::en, 2, "2 jobs"},
+        {Lang::en, -1, "-1 job"},   {Lang::sq, 1, "1 punë"},    {Lang::sq, 7, "7 punë"},
+        {Lang::sr, 1, "1 posao"},   {Lang::sr, 21, "21 posao"}, {Lang::sr, 11, "11 poslova"},
+        {Lang::sr, 3, "3 posla"},   {Lang::sr, 24, "24 posla"}, {Lang::sr, 13, "13 poslova"},
+        {Lang::sr, 5, "5 poslova"}, {Lang::sr, 0, "0 poslova"}, {Lang::de, 1, "1 job"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(str(S(c.lang).count(c.n, jobs)), c.expected);
+    }
+}
+
+TEST(StringsParametrised, OneRequiredTextNamingTheFieldAndABarByItsNumber)
+{
+    EXPECT_EQ(str(S(Lang::en).required(QStringLiteral("Supplier"))), "Fill in “Supplier”.");
+    EXPECT_EQ(str(S(Lang::sq).required(QStringLiteral("Tema"))), "Plotësoni “Tema”.");
+    EXPECT_EQ(str(S(Lang::sr).required(QStringLiteral("Ime"))), "Popunite „Ime“.");
+    EXPECT_EQ(S(Lang::en).nameRequired(), S(Lang::en).required(S(Lang::en).name()));
+    EXPECT_EQ(str(S(Lang::en).barNumber(1)), "Bar 1");
+    EXPECT_EQ(str(S(Lang::sq).barNumber(2)), "Shufra 2");
+    EXPECT_EQ(str(S(Lang::sr).barNumber(3)), "Šipka 3");
 }
 
 TEST(StringsScopeTest, StartsAlbanianAndSignalsOnlyANewLanguage)

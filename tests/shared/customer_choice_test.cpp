@@ -4,6 +4,7 @@
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
 #include "shared/m_segmented.h"
+#include "shared/text_entry.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
@@ -302,9 +303,63 @@ TEST_F(CustomerDialogTest, ABlankNameIsRefusedWithoutARequest)
     m_net.clearRequests();
     tap(MDialog::of(body), "customerSave");
     QTest::qWait(30);
-    EXPECT_EQ(error(body), "Enter a name.");
+    EXPECT_EQ(error(body), "Fill in “Name”.") << "the form every required field speaks";
+    EXPECT_TRUE(isMarkedInvalid(edit(body, "customerName")));
     EXPECT_FALSE(m_task->isReady());
     EXPECT_TRUE(m_net.requests().isEmpty());
+    tap(MDialog::of(body), "customerCancel");
+    EXPECT_FALSE(mirovel::test::waitFor(*m_task).has_value());
+}
+
+TEST_F(CustomerDialogTest, AnAddressTheServiceCouldNotMailIsRefusedWithoutARequest)
+{
+    for (const char *typed : {"besnik@", "xyz", "besnik@shqipëri.al"}) {
+        SCOPED_TRACE(typed);
+        QWidget *body = openDialog();
+        ASSERT_TRUE(body);
+        type(body, "customerName", QStringLiteral("Besnik"));
+        edit(body, "customerEmail")->setText(QString::fromUtf8(typed)); // not all keys exist
+        m_net.clearRequests();
+        tap(MDialog::of(body), "customerSave");
+        QTest::qWait(30);
+        EXPECT_EQ(error(body), l10n::S(l10n::Lang::en).emailInvalid());
+        EXPECT_TRUE(isMarkedInvalid(edit(body, "customerEmail")));
+        EXPECT_FALSE(isMarkedInvalid(edit(body, "customerName")));
+        EXPECT_FALSE(m_task->isReady());
+        EXPECT_TRUE(m_net.requests().isEmpty());
+        tap(MDialog::of(body), "customerCancel");
+        EXPECT_FALSE(mirovel::test::waitFor(*m_task).has_value());
+    }
+    QWidget *body = openDialog();
+    ASSERT_TRUE(body);
+    type(body, "customerName", QStringLiteral("Besnik"));
+    type(body, "customerEmail", QStringLiteral("besnik@example.com"));
+    tap(MDialog::of(body), "customerSave");
+    const Result saved = mirovel::test::waitFor(*m_task);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(storedRow(saved->customer.id)["email"], "besnik@example.com");
+}
+
+TEST_F(CustomerDialogTest, InputsStopWhereTheStoreDoesAndATooLongRefusalSaysSo)
+{
+    QWidget *body = openDialog();
+    ASSERT_TRUE(body);
+    for (const char *name : {"customerName", "customerPhone", "customerEmail", "customerCity"}) {
+        SCOPED_TRACE(name);
+        edit(body, name)->insert(QString(10'000, QLatin1Char('a')));
+        EXPECT_EQ(edit(body, name)->text().size(), 254);
+    }
+    auto *notes = body->findChild<QPlainTextEdit *>(QStringLiteral("customerNotes"));
+    notes->insertPlainText(QString(20'010, QLatin1Char('n')));
+    EXPECT_EQ(notes->toPlainText().size(), 20'000);
+
+    // Whatever the service still refuses as too long is named, not the general failure.
+    type(body, "customerEmail", QString());
+    m_net.refuse(400, QStringLiteral("22001"), 1, QStringLiteral("/customers"));
+    tap(MDialog::of(body), "customerSave");
+    ASSERT_TRUE(waitUntil([&] { return !error(body).isEmpty(); }));
+    EXPECT_EQ(error(body), l10n::S(l10n::Lang::en).tooLong());
+    EXPECT_FALSE(m_task->isReady());
     tap(MDialog::of(body), "customerCancel");
     EXPECT_FALSE(mirovel::test::waitFor(*m_task).has_value());
 }

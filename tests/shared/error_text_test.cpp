@@ -68,6 +68,21 @@ TEST(ErrorText, NetworkOrGeneralSentenceInEveryLanguage)
     }
 }
 
+TEST(ErrorText, RefusalsTheUserCanMendSayWhatToMend)
+{
+    const client::BackendError tooLong(400, "22001", "value too long for column \"name\"");
+    const client::BackendError badAddress(422, "email_address_bad",
+                                          "Unable to validate email address: bad format");
+    for (Lang lang : {Lang::sq, Lang::en, Lang::sr}) {
+        SCOPED_TRACE(lang.code().toStdString());
+        const S s(lang);
+        EXPECT_EQ(errorText(s, tooLong), s.tooLong());
+        EXPECT_EQ(errorText(s, badAddress), s.emailInvalid());
+        EXPECT_NE(s.tooLong(), s.somethingWrong());
+    }
+    EXPECT_TRUE(S(Lang::en).tooLong().contains(QStringLiteral("254")));
+}
+
 TEST(ErrorText, NeverShowsTheFailuresOwnText)
 {
     const std::runtime_error failure("secret-token-123 Connection refused");

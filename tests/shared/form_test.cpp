@@ -1,6 +1,7 @@
 #include "kit_test_support.h"
 #include "l10n/strings_scope.h"
 #include "shared/form.h"
+#include "shared/text_entry.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -143,7 +144,8 @@ TEST_F(FormTest, InitialNumbersShowWithoutNeedlessDecimals)
         open({field(QStringLiteral("a"), FKind::number), field(QStringLiteral("b"), FKind::number)}, options),
         nullptr);
     EXPECT_EQ(editor<QLineEdit>(QStringLiteral("a"))->text(), QStringLiteral("12"));
-    EXPECT_EQ(editor<QLineEdit>(QStringLiteral("b"))->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(editor<QLineEdit>(QStringLiteral("b"))->text(), QStringLiteral("12,5"))
+        << "a decimal comma, as every number on screen";
     press("formSave");
     const auto values = result();
     ASSERT_TRUE(values.has_value());
@@ -158,14 +160,20 @@ TEST_F(FormTest, RequiredFieldKeepsTheFormOpenWithItsLabel)
               nullptr);
     type(QStringLiteral("name"), QStringLiteral("   "));
     press("formSave");
-    EXPECT_EQ(errorShown(), QStringLiteral("Name: is required")) << "only the first missing field is named";
+    EXPECT_EQ(errorShown(), QStringLiteral("Fill in “Name”.")) << "only the first missing field is named";
     EXPECT_TRUE(stillOpen());
+    EXPECT_TRUE(isMarkedInvalid(editor<QLineEdit>(QStringLiteral("name"))));
+    EXPECT_FALSE(isMarkedInvalid(editor<QLineEdit>(QStringLiteral("code"))));
+    EXPECT_EQ(dialog->focusWidget(), editor<QLineEdit>(QStringLiteral("name")))
+        << "the keyboard goes to the field";
 
     type(QStringLiteral("name"), QStringLiteral("Window"));
-    EXPECT_EQ(errorShown(), QStringLiteral("Name: is required")) << "editing does not clear the message";
+    EXPECT_EQ(errorShown(), QStringLiteral("Fill in “Name”.")) << "editing does not clear the message";
     press("formSave");
-    EXPECT_EQ(errorShown(), QStringLiteral("Code: is required")) << "the next attempt replaces it";
+    EXPECT_EQ(errorShown(), QStringLiteral("Fill in “Code”.")) << "the next attempt replaces it";
     EXPECT_EQ(editor<QLineEdit>(QStringLiteral("name"))->text(), QStringLiteral("Window")) << "input is kept";
+    EXPECT_FALSE(isMarkedInvalid(editor<QLineEdit>(QStringLiteral("name")))) << "the mark moves on";
+    EXPECT_TRUE(isMarkedInvalid(editor<QLineEdit>(QStringLiteral("code"))));
 
     type(QStringLiteral("code"), QStringLiteral("W1"));
     press("formSave");
@@ -181,7 +189,7 @@ TEST_F(FormTest, RequiredMessageSpeaksTheScreenLanguage)
     EXPECT_EQ(button(dialog, "formSave")->text(), QStringLiteral("Ruaj"));
     EXPECT_EQ(button(dialog, "formCancel")->text(), QStringLiteral("Anulo"));
     press("formSave");
-    EXPECT_EQ(errorShown(), QStringLiteral("Emri: duhet plotësuar"));
+    EXPECT_EQ(errorShown(), QStringLiteral("Plotësoni “Emri”."));
     press("formCancel");
     EXPECT_EQ(result(), std::nullopt);
 }
@@ -217,7 +225,7 @@ TEST_F(FormTest, UnreadableRequiredNumberIsMissing)
     ASSERT_NE(open({width}), nullptr);
     type(QStringLiteral("w"), QStringLiteral("1.2.3"));
     press("formSave");
-    EXPECT_EQ(errorShown(), QStringLiteral("Width: is required"));
+    EXPECT_EQ(errorShown(), QStringLiteral("Fill in “Width”."));
     press("formCancel");
     EXPECT_EQ(result(), std::nullopt);
 }
@@ -240,6 +248,86 @@ TEST_F(FormTest, PageRuleKeepsTheFormOpenWithItsText)
     const auto values = result();
     ASSERT_TRUE(values.has_value());
     EXPECT_EQ(values->value(QStringLiteral("qty")), QVariant(4.0));
+}
+
+TEST_F(FormTest, AFieldsOwnCheckMarksItAndKeepsEverythingTyped)
+{
+    F link = textField(QStringLiteral("link"), QStringLiteral("Link"));
+    link.check = [](const QVariant &value) -> std::optional<QString> {
+        if (!value.toString().startsWith(QStringLiteral("https://")))
+            return QStringLiteral("An https address, please");
+        return std::nullopt;
+    };
+    F body = field(QStringLiteral("body"), FKind::multiline, true);
+    ASSERT_NE(open({body, link}), nullptr);
+    QTest::keyClicks(editor<QPlainTextEdit>(QStringLiteral("body")), QStringLiteral("A long text"));
+    press("formSave");
+    const auto unchecked = result();
+    ASSERT_TRUE(unchecked.has_value()) << "an empty field is not checked";
+
+    ASSERT_NE(open({body, link}), nullptr);
+    QTest::keyClicks(editor<QPlainTextEdit>(QStringLiteral("body")), QStringLiteral("A long text"));
+    type(QStringLiteral("link"), QStringLiteral("javascript:alert(1)"));
+    press("formSave");
+    EXPECT_TRUE(stillOpen());
+    EXPECT_EQ(errorShown(), QStringLiteral("An https address, please"));
+    EXPECT_TRUE(isMarkedInvalid(editor<QLineEdit>(QStringLiteral("link"))));
+    EXPECT_EQ(editor<QPlainTextEdit>(QStringLiteral("body"))->toPlainText(), QStringLiteral("A long text"));
+
+    type(QStringLiteral("link"), QStringLiteral("https://mirovel.example"));
+    press("formSave");
+    const auto values = result();
+    ASSERT_TRUE(values.has_value());
+    EXPECT_EQ(values->value(QStringLiteral("link")), QVariant(QStringLiteral("https://mirovel.example")));
+}
+
+TEST_F(FormTest, TextFieldsStopAtTheBoundOfWhatTheyStore)
+{
+    F memo = field(QStringLiteral("memo"), FKind::multiline);
+    memo.maxLength = 10;
+    F code = field(QStringLiteral("code"), FKind::text);
+    code.maxLength = 4;
+    ASSERT_NE(open({field(QStringLiteral("name"), FKind::text), code, memo}), nullptr);
+    auto *name = editor<QLineEdit>(QStringLiteral("name"));
+    name->insert(QString(10'000, QLatin1Char('a')));
+    EXPECT_EQ(name->text().size(), 254) << "a name holds what the service stores";
+    type(QStringLiteral("code"), QStringLiteral("ABCDEFG"));
+    EXPECT_EQ(editor<QLineEdit>(QStringLiteral("code"))->text(), QStringLiteral("ABCD"));
+    auto *text = editor<QPlainTextEdit>(QStringLiteral("memo"));
+    QTest::keyClicks(text, QStringLiteral("0123456789xyz"));
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("0123456789")) << "typed";
+    text->clear();
+    QTest::keyClicks(text, QStringLiteral("ab"));
+    text->insertPlainText(QStringLiteral("cdefghijklmnop"));
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("abcdefghij")) << "pasted";
+    press("formCancel");
+    EXPECT_EQ(result(), std::nullopt);
+}
+
+TEST_F(FormTest, AnEmailFieldRefusesWhatTheServiceCouldNotMail)
+{
+    F email = textField(QStringLiteral("email"), QStringLiteral("Email"));
+    email.check = emailProblem;
+    // The Kelvin sign lower-cases to an ASCII "k": the address is refused as typed, as the service does.
+    for (const char *typed : {"besnik@", "xyz", "besnik@shqipëri.al", "a b@c.de",
+                              "\xe2\x84\xaa"
+                              "ela@example.com"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_NE(open({email}), nullptr);
+        editor<QLineEdit>(QStringLiteral("email"))->setText(QString::fromUtf8(typed)); // not all keys exist
+        press("formSave");
+        EXPECT_TRUE(stillOpen());
+        EXPECT_EQ(errorShown(), S(Lang::en).emailInvalid());
+        EXPECT_TRUE(isMarkedInvalid(editor<QLineEdit>(QStringLiteral("email"))));
+        press("formCancel");
+        EXPECT_EQ(result(), std::nullopt);
+    }
+    ASSERT_NE(open({email}), nullptr);
+    type(QStringLiteral("email"), QStringLiteral(" Besnik@Example.com "));
+    press("formSave");
+    const auto values = result();
+    ASSERT_TRUE(values.has_value());
+    EXPECT_EQ(values->value(QStringLiteral("email")), QVariant(QStringLiteral("Besnik@Example.com")));
 }
 
 TEST_F(FormTest, DeleteClosesAtOnceWithTheMarker)
@@ -299,7 +387,7 @@ TEST_F(FormTest, UntouchedToggleIsAbsentAndFalsePassesRequired)
     ASSERT_NE(toggle, nullptr);
     EXPECT_FALSE(toggle->isChecked());
     press("formSave");
-    EXPECT_EQ(errorShown(), QStringLiteral("active: is required"));
+    EXPECT_EQ(errorShown(), QStringLiteral("Fill in “active”."));
 
     QTest::mouseClick(toggle, Qt::LeftButton);
     QTest::mouseClick(toggle, Qt::LeftButton);
@@ -487,9 +575,11 @@ TEST(FormRows, HalfFieldsPairGreedily)
 TEST(FormNumbers, ShownAndRead)
 {
     EXPECT_EQ(formNumberText(12.0), QStringLiteral("12"));
-    EXPECT_EQ(formNumberText(12.5), QStringLiteral("12.5"));
-    EXPECT_EQ(formNumberText(-0.25), QStringLiteral("-0.25"));
-    EXPECT_EQ(formNumberText(0.1), QStringLiteral("0.1"));
+    EXPECT_EQ(formNumberText(12.5), QStringLiteral("12,5"));
+    EXPECT_EQ(formNumberText(-0.25), QStringLiteral("-0,25"));
+    EXPECT_EQ(formNumberText(0.1), QStringLiteral("0,1"));
+    EXPECT_EQ(formNumberText(1238.23), QStringLiteral("1238,23"));
+    EXPECT_EQ(readFormNumber(formNumberText(1238.23)), std::optional<double>(1238.23)) << "read back whole";
     EXPECT_EQ(readFormNumber(QStringLiteral(" 1,5 ")), std::optional<double>(1.5));
     EXPECT_EQ(readFormNumber(QStringLiteral("1.234,5")), std::nullopt);
     EXPECT_EQ(readFormNumber(QStringLiteral("-")), std::nullopt);

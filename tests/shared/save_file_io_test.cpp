@@ -1,11 +1,14 @@
 #include "kit_test_support.h"
 #include "shared/save_file_io.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -151,8 +154,8 @@ TEST_F(PreviewPdfTest, EachPreviewGetsItsOwnFolderAndShowsEveryPage)
         ++builds;
         co_return pdf;
     };
-    mirovel::test::waitFor(previewPdf(build, window.get()));
-    mirovel::test::waitFor(previewPdf(build, window.get()));
+    mirovel::test::waitFor(previewPdf(build, window.get(), QStringLiteral("oferta-2026-0042.pdf")));
+    mirovel::test::waitFor(previewPdf(build, window.get(), QStringLiteral("oferta-2026-0042.pdf")));
     EXPECT_EQ(builds, 2) << "build runs once per preview";
 
     const auto shown = previews();
@@ -160,7 +163,7 @@ TEST_F(PreviewPdfTest, EachPreviewGetsItsOwnFolderAndShowsEveryPage)
     for (PdfPreviewWindow *preview : shown) {
         const QFileInfo file(preview->filePath());
         made << file.absolutePath();
-        EXPECT_EQ(file.fileName(), QStringLiteral("Mirovel.pdf"));
+        EXPECT_EQ(file.fileName(), QStringLiteral("oferta-2026-0042.pdf"));
         EXPECT_TRUE(file.dir().dirName().startsWith(QStringLiteral("mirovel_")));
         EXPECT_EQ(readAll(file.filePath()), pdf);
         EXPECT_TRUE(preview->isVisible());
@@ -170,20 +173,52 @@ TEST_F(PreviewPdfTest, EachPreviewGetsItsOwnFolderAndShowsEveryPage)
     EXPECT_NE(shown[0]->filePath(), shown[1]->filePath());
 }
 
+TEST_F(PreviewPdfTest, TheWindowIsNamedAfterTheDocumentAndClosesByItsOwnButtonOrEscape)
+{
+    const QByteArray pdf = samplePdf(1);
+    auto build = [&]() -> QCoro::Task<QByteArray> { co_return pdf; };
+    mirovel::test::waitFor(previewPdf(build, window.get(), QStringLiteral("../oferta-7.pdf")));
+    ASSERT_EQ(previews().size(), 1);
+    PdfPreviewWindow *preview = previews().front();
+    made << QFileInfo(preview->filePath()).absolutePath();
+    EXPECT_EQ(QFileInfo(preview->filePath()).fileName(), QStringLiteral("oferta-7.pdf")) << "no folder part";
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("oferta-7.pdf"));
+    auto *title = preview->findChild<QLabel *>(QStringLiteral("pdfPreviewTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), QStringLiteral("oferta-7.pdf"));
+    auto *close = preview->findChild<QAbstractButton *>(QStringLiteral("pdfPreviewClose"));
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->text(), QStringLiteral("Mbyll")) << "the screen's language";
+    EXPECT_TRUE(close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return previews().isEmpty(); }));
+
+    mirovel::test::waitFor(previewPdf(build, window.get(), QStringLiteral("oferta-8.pdf")));
+    ASSERT_EQ(previews().size(), 1);
+    made << QFileInfo(previews().front()->filePath()).absolutePath();
+    previews().front()->activateWindow();
+    QTest::keyClick(previews().front(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return previews().isEmpty(); }));
+}
+
 TEST_F(PreviewPdfTest, FailingBuildReachesTheCaller)
 {
     auto build = []() -> QCoro::Task<QByteArray> {
         throw std::runtime_error("no PDF");
         co_return QByteArray();
     };
-    EXPECT_THROW(mirovel::test::waitFor(previewPdf(build, window.get())), std::runtime_error);
+    EXPECT_THROW(
+        mirovel::test::waitFor(previewPdf(build, window.get(), QStringLiteral("oferta-2026-0042.pdf"))),
+        std::runtime_error);
     EXPECT_TRUE(previews().isEmpty());
 }
 
 TEST_F(PreviewPdfTest, BytesThatAreNoPdfReachTheCaller)
 {
     auto build = []() -> QCoro::Task<QByteArray> { co_return QByteArray("not a pdf"); };
-    EXPECT_THROW(mirovel::test::waitFor(previewPdf(build, window.get())), std::runtime_error);
+    EXPECT_THROW(
+        mirovel::test::waitFor(previewPdf(build, window.get(), QStringLiteral("oferta-2026-0042.pdf"))),
+        std::runtime_error);
     EXPECT_TRUE(previews().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include "../support/outside_text.h"
 #include "core/theme.h"
 #include "shared/formats.h"
+#include "shared/menu_place.h"
 #include "shared/quote_chip.h"
 #include "shared/widgets.h"
 
@@ -231,4 +232,31 @@ TEST_F(SmallControlsTest, LabelsAndToolTipsShowMarkupAsWritten)
         EXPECT_EQ(mirovel::test::shownToolTip(plainToolTip(tip)).simplified(), tip.simplified());
     }
     EXPECT_EQ(plainToolTip(QStringLiteral("Plain words")), QStringLiteral("Plain words"));
+}
+
+TEST(MenuPlace, AMenuOpensUnderItsButtonAndStaysClearOfTheWindowsEdges)
+{
+    QWidget window;
+    window.setGeometry(40, 30, 600, 400);
+    auto *left = new QWidget(&window);
+    left->setGeometry(20, 10, 24, 24);
+    auto *right = new QWidget(&window);
+    right->setGeometry(560, 10, 24, 24); // the ⋮ at a row's right end
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    const QSize menu(200, 160);
+
+    const QPoint underLeft = menuPosition(left, menu);
+    EXPECT_EQ(underLeft, left->mapToGlobal(QPoint(0, left->height()))) << "room enough: it opens rightwards";
+
+    const QPoint underRight = menuPosition(right, menu);
+    EXPECT_EQ(underRight.y(), right->mapToGlobal(QPoint(0, right->height())).y());
+    EXPECT_EQ(underRight.x() + menu.width(), right->mapToGlobal(QPoint(right->width(), 0)).x())
+        << "its right edge under the button's";
+    EXPECT_LE(underRight.x() + menu.width(), origin.x() + window.width() - kMenuMargin);
+
+    // A menu wider than the room to the button's left still keeps its margin from both sides.
+    const QPoint wide = menuPosition(left, QSize(590, 100));
+    EXPECT_EQ(wide.x(), origin.x() + kMenuMargin);
 }

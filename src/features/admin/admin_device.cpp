@@ -36,6 +36,8 @@ QString adminDevice(const QString &platform, const QString &userAgent)
         kind = QStringLiteral("App Windows");
     else if (platform == QLatin1String("macOS"))
         kind = QStringLiteral("App Mac");
+    else if (platform == QLatin1String("linux"))
+        kind = QStringLiteral("App Linux");
     const QString system = firstOf(ua, {{"iphone", "iPhone"},
                                         {"ipad", "iPad"},
                                         {"android", "Android"},
@@ -63,7 +65,8 @@ DeviceKind adminDeviceKind(const QString &platform, const QString &userAgent)
         return DeviceKind::iphone;
     if (platform == QLatin1String("android") || ua.contains(QLatin1String("android")))
         return DeviceKind::android;
-    if (platform == QLatin1String("windows") || platform == QLatin1String("macOS"))
+    if (platform == QLatin1String("windows") || platform == QLatin1String("macOS") ||
+        platform == QLatin1String("linux"))
         return DeviceKind::desktop;
     return DeviceKind::web;
 }

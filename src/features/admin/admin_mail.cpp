@@ -1,6 +1,7 @@
 #include "features/admin/admin_mail.h"
 
 #include "data/operator_calls.h"
+#include "engine/text_rules.h"
 #include "features/admin/admin_page.h"
 #include "features/admin/admin_values.h"
 #include "l10n/strings_scope.h"
@@ -17,6 +18,13 @@ namespace {
 Json textOrNull(const QString &text)
 {
     return text.isEmpty() ? Json() : Json(text.toStdString());
+}
+
+std::optional<QString> mailLinkProblem(const QVariant &value)
+{
+    if (engine::isWebLink(value.toString().toStdString()))
+        return std::nullopt;
+    return QStringLiteral("Lidhja duhet të jetë adresë interneti me http:// ose https://.");
 }
 
 } // namespace
@@ -40,18 +48,27 @@ QCoro::Task<std::optional<OperatorMail>> askMail(QWidget *context, qsizetype rec
                        {QStringLiteral("button"), texts.button},
                        {QStringLiteral("link"), texts.link}};
     options.saveLabel = QStringLiteral("Dërgo");
+    // The service's own bounds and link rule: what it would refuse is marked here, before anything
+    // is sent, and the texts stay in the form.
     const QList<shared::F> fields{
-        shared::F{.key = QStringLiteral("subject"), .label = QStringLiteral("Tema"), .required = true},
+        shared::F{.key = QStringLiteral("subject"),
+                  .label = QStringLiteral("Tema"),
+                  .required = true,
+                  .maxLength = engine::textBounds::heading},
         shared::F{.key = QStringLiteral("body"),
                   .label = bodyLabel,
                   .kind = shared::FKind::multiline,
                   .required = true},
-        shared::F{
-            .key = QStringLiteral("button"), .label = QStringLiteral("Butoni (opsional)"), .half = true},
+        shared::F{.key = QStringLiteral("button"),
+                  .label = QStringLiteral("Butoni (opsional)"),
+                  .half = true,
+                  .maxLength = engine::textBounds::heading},
         shared::F{.key = QStringLiteral("link"),
                   .label = QStringLiteral("Lidhja e butonit"),
                   .hint = linkHint,
-                  .half = true},
+                  .half = true,
+                  .maxLength = engine::textBounds::link,
+                  .check = mailLinkProblem},
     };
     const QString title = QStringLiteral("E-mail · %1 marrës").arg(recipients);
     const std::optional<shared::FormValues> values =

@@ -2,6 +2,7 @@
 
 #include "data/operator_calls.h"
 #include "data/row_reading.h"
+#include "engine/text_rules.h"
 #include "features/admin/admin_company_dialog.h"
 #include "features/admin/admin_mail.h"
 #include "features/admin/admin_values.h"
@@ -171,7 +172,10 @@ QCoro::Task<> AdminPage::sendPush(QStringList ids, QString audience)
 {
     QPointer<AdminPage> self(this);
     const QList<shared::F> fields{
-        shared::F{.key = QStringLiteral("title"), .label = QStringLiteral("Titulli"), .required = true},
+        shared::F{.key = QStringLiteral("title"),
+                  .label = QStringLiteral("Titulli"),
+                  .required = true,
+                  .maxLength = engine::textBounds::heading},
         shared::F{.key = QStringLiteral("body"),
                   .label = QStringLiteral("Teksti"),
                   .kind = shared::FKind::multiline,

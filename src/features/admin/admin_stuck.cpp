@@ -138,8 +138,10 @@ QCoro::Task<> confirmSignups(QPointer<AdminPage> page, QList<Json> rows, bool fi
         co_return;
     QString corrected;
     if (fix) {
-        const QList<shared::F> fields{shared::F{
-            .key = QStringLiteral("email"), .label = QStringLiteral("E-maili i saktë"), .required = true}};
+        const QList<shared::F> fields{shared::F{.key = QStringLiteral("email"),
+                                                .label = QStringLiteral("E-maili i saktë"),
+                                                .required = true,
+                                                .check = shared::emailProblem}};
         shared::FormOptions options;
         options.initial = {{QStringLiteral("email"), data::textOrEmpty(rows.first(), "email")}};
         options.saveLabel = QStringLiteral("Ruaj dhe konfirmo");

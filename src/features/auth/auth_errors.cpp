@@ -19,6 +19,8 @@ QString describeAuthFailure(const l10n::S &s, const std::exception &failure)
         return s.emailNotConfirmed();
     if (code == u"user_already_exists" || code == u"email_exists" || has(u"already registered"))
         return s.emailTaken();
+    if (code == u"email_address_bad")
+        return s.emailInvalid();
     if (code == u"weak_password" || has(u"password should"))
         return s.weakPassword();
     if (code == u"otp_expired" || has(u"expired") || has(u"invalid") || has(u"token"))

@@ -5,6 +5,7 @@
 #include "engine/construction.h"
 #include "engine/design.h"
 #include "engine/system_geometry.h"
+#include "engine/text_rules.h"
 #include "features/shell/shell_parts.h"
 #include "l10n/strings_scope.h"
 #include "shared/kit_icons.h"
@@ -12,6 +13,7 @@
 #include "shared/m_button.h"
 #include "shared/m_label.h"
 #include "shared/page_background.h"
+#include "shared/text_entry.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -252,6 +254,8 @@ LabelledInput labelledInput(const QString &objectName, QWidget *parent)
     auto *label = new shared::MLabel(core::MText::label(), core::ColorRole::ink2, box);
     auto *input = new QLineEdit(box);
     input->setObjectName(objectName);
+    // Names, addresses and company details: what the service stores of them.
+    shared::limitText(input, engine::textBounds::name);
     layout->addWidget(label);
     layout->addWidget(input);
     return {box, label, input};

@@ -81,6 +81,7 @@ struct LabelledInput
     QLineEdit *input;
 };
 
+/** A labelled input that stops at the bound of a stored name (254 characters). */
 LabelledInput labelledInput(const QString &objectName, QWidget *parent);
 
 } // namespace mirovel::features::auth

@@ -28,6 +28,8 @@ using shared::MLink;
 namespace {
 
 constexpr int kMinPassword = 8;
+// The service takes passwords of up to 1024 bytes; the input stops at as many characters.
+constexpr int kMaxPassword = 1024;
 constexpr int kMinCode = 6;
 constexpr int kMaxCode = 8;
 
@@ -79,6 +81,7 @@ SignInPage::SignInPage(app::AppSession &session, bool signup, const QString &ema
     m_passwordLabel = password.label;
     m_password = password.input;
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setMaxLength(kMaxPassword);
     m_passwordRule = new MLabel(MText::bodyS(), ColorRole::ink3, m_passwordBox);
     m_passwordRule->setObjectName(QStringLiteral("passwordRule"));
     m_passwordBox->layout()->addWidget(m_passwordRule);
@@ -165,7 +168,8 @@ SignInPage::SignInPage(app::AppSession &session, bool signup, const QString &ema
         if (m_mode == Mode::forgot)
             submit();
     });
-    // Typing or pasting the eighth digit submits at once.
+    // Enter submits a code of six digits or more; typing or pasting the eighth submits at once.
+    connect(m_code, &QLineEdit::returnPressed, this, &SignInPage::submit);
     connect(m_code, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text.size() == kMaxCode)
             submit();

@@ -192,15 +192,10 @@ QCoro::Task<> CatalogPage::editArticle(std::optional<QString> articleId)
     QList<std::pair<QString, QString>> systems{{QString(), texts::allSystems(currentS())}};
     for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems())
         systems.append({data::qstr(system.id), data::qstr(system.name)});
-    const QList<std::pair<QString, QString>> units{
-        {QStringLiteral("m"), QStringLiteral("m")},
-        {QStringLiteral("pcs"), QStringLiteral("copë / pcs")},
-        {QStringLiteral("set"), QStringLiteral("set")},
-        {QStringLiteral("m2"), QStringLiteral("m²")},
-        {QStringLiteral("kg"), QStringLiteral("kg")},
-        {QStringLiteral("l"), QStringLiteral("l")},
-        {QStringLiteral("pack"), QStringLiteral("pako / pack")},
-    };
+    // Each unit in the screen's own word for it, as the lists show it.
+    QList<std::pair<QString, QString>> units;
+    for (const char *unit : {"m", "pcs", "set", "m2", "kg", "l", "pack"})
+        units.append({QString::fromLatin1(unit), shared::unitText(unit)});
     using shared::F;
     using shared::FKind;
     const QString euroSign = QStringLiteral("€");

@@ -2,6 +2,7 @@
 #include "data/company_info.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "engine/text_rules.h"
 #include "features/catalog/brand_assets.h"
 #include "features/catalog/catalog_page.h"
 #include "features/catalog/catalog_texts.h"
@@ -197,7 +198,10 @@ QCoro::Task<> CatalogPage::editCompany(Json row)
         field("legal_name", currentS().legalName(), false),
         field("business_no", currentS().businessNo(), true),
         field("vat_no", currentS().vatNo(), true),
-        field("address", currentS().address(), true),
+        F{.key = QStringLiteral("address"),
+          .label = currentS().address(),
+          .half = true,
+          .maxLength = engine::textBounds::freeText},
         field("city", currentS().city(), true),
         field("phone", currentS().phone(), true),
         field("email", currentS().email(), true),

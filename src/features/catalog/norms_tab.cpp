@@ -2,6 +2,7 @@
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "engine/formula.h"
+#include "engine/text_rules.h"
 #include "features/catalog/catalog_page.h"
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/catalog_widgets.h"
@@ -142,7 +143,8 @@ QCoro::Task<> CatalogPage::editNorm(std::optional<QString> normId)
         F{.key = QStringLiteral("qty_formula"),
           .label = texts::quantityFormula(currentS()),
           .required = true,
-          .hint = QStringLiteral("2*(W+H)/1000 + S")},
+          .hint = QStringLiteral("2*(W+H)/1000 + S"),
+          .maxLength = engine::textBounds::freeText},
         F{.key = QStringLiteral("system_id"),
           .label = currentS().system(),
           .kind = FKind::select,

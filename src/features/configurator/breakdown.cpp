@@ -51,7 +51,7 @@ std::vector<BreakdownRow> breakdownRows(const engine::Quote1 &quote, int tab)
             rows.push_back(
                 {QString::fromStdString(pane.leafId) + QStringLiteral(" · ") +
                      (pane.panel ? QStringLiteral("Panel") : QStringLiteral("Xham")),
-                 QString::number(pane.width * pane.height / 1'000'000, 'f', 2) + QStringLiteral(" m²"),
+                 shared::fixedText(pane.width * pane.height / 1'000'000, 2) + QStringLiteral(" m²"),
                  wholeText(pane.width) + QStringLiteral(" × ") + wholeText(pane.height)});
     }
     return rows;

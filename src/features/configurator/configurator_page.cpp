@@ -392,6 +392,7 @@ void ConfiguratorPage::refresh()
     card.blocked = m_shown->figures->blocked;
     card.canSeeCosts = m_options.canSeeCosts;
     card.vatRate = m_options.vatRate;
+    card.editing = m_options.input.stored;
     m_priceCard->setState(std::move(card));
 }
 

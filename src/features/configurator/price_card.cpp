@@ -340,7 +340,7 @@ void PriceCard::setTexts()
     }
 
     if (m_add) {
-        m_add->setText(s.addToQuote());
+        m_add->setText(m_state.editing ? s.savePosition() : s.addToQuote());
         m_add->setEnabled(!m_state.blocked);
         m_add->setShortcutHint(m_state.blocked ? QString() : QStringLiteral("↵"));
     }

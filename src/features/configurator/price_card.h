@@ -42,6 +42,8 @@ struct PriceCardState
     bool canSeeCosts = false;
     /** In percent; 0 or less shows no VAT. */
     double vatRate = 0;
+    /** The position is one the quote holds already: the button saves it ("Save position"). */
+    bool editing = false;
 };
 
 /** What the card asks of the page. Without `onAdd` the card has no add button. */

@@ -1,6 +1,7 @@
 #include "features/field/visit_form.h"
 
 #include "data/row_reading.h"
+#include "engine/text_rules.h"
 #include "engine/visit.h"
 #include "features/field/field_texts.h"
 #include "l10n/strings.h"
@@ -108,7 +109,10 @@ QList<shared::F> visitFormFields(const l10n::S &s, const std::vector<data::Custo
           .kind = FKind::select,
           .options = crew,
           .half = true},
-        F{.key = QStringLiteral("address"), .label = texts::addressHint(s), .kind = FKind::text},
+        F{.key = QStringLiteral("address"),
+          .label = texts::addressHint(s),
+          .kind = FKind::text,
+          .maxLength = engine::textBounds::freeText},
         F{.key = QStringLiteral("notes"), .label = s.notes(), .kind = FKind::multiline},
     };
 }

@@ -3,6 +3,7 @@
 #include "data/order_row.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "engine/text_rules.h"
 #include "features/finance/finance_texts.h"
 #include "features/finance/invoice_status.h"
 #include "features/shell/shell_icons.h"
@@ -145,7 +146,10 @@ ExpenseForm expenseForm(const Json &row, const QList<std::pair<QString, QString>
           .label = texts::linkOrder(s),
           .kind = FKind::select,
           .options = orderOptions},
-        F{.key = QStringLiteral("notes"), .label = s.description(), .kind = FKind::text},
+        F{.key = QStringLiteral("notes"),
+          .label = s.description(),
+          .kind = FKind::text,
+          .maxLength = engine::textBounds::freeText},
     };
     form.options.canDelete = existing;
     QVariantMap &initial = form.options.initial;

@@ -278,9 +278,9 @@ QString salesNet(const l10n::S &s)
 {
     return s.t("Shitje pa TVSH", "Sales net of VAT", "Prodaja bez PDV");
 }
-QString jobs(const l10n::S &s)
+QString jobs(const l10n::S &s, int count)
 {
-    return s.t("punë", "jobs", "poslova");
+    return s.count(count, {"punë", "punë", "job", "jobs", "posao", "posla", "poslova"});
 }
 QString plannedProfit(const l10n::S &s)
 {

@@ -82,7 +82,8 @@ QString noOverdue(const l10n::S &s);
 QString noJobs(const l10n::S &s);
 QString noJobsBody(const l10n::S &s);
 QString salesNet(const l10n::S &s);
-QString jobs(const l10n::S &s);
+/** A count of jobs: "1 job", "3 jobs". */
+QString jobs(const l10n::S &s, int count);
 QString plannedProfit(const l10n::S &s);
 QString realProfit(const l10n::S &s);
 QString takeMaterial(const l10n::S &s);

@@ -4,6 +4,7 @@
 #include "documents/invoice_pdf.h"
 #include "engine/invoice_money.h"
 #include "engine/rounding.h"
+#include "engine/text_rules.h"
 #include "features/finance/finance_texts.h"
 #include "features/finance/invoice_lists.h"
 #include "features/finance/invoice_status.h"
@@ -217,7 +218,10 @@ QList<shared::F> paymentFields(const l10n::S &s)
               .options = {{QStringLiteral("deposit"), texts::deposit(s)},
                           {QStringLiteral("payment"), texts::payment(s)}},
               .half = true},
-            F{.key = QStringLiteral("notes"), .label = s.notes(), .kind = FKind::text}};
+            F{.key = QStringLiteral("notes"),
+              .label = s.notes(),
+              .kind = FKind::text,
+              .maxLength = engine::textBounds::freeText}};
 }
 
 QVariantMap paymentInitial(const Json &invoice, const Json &payments, const QDate &today)

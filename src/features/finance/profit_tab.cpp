@@ -126,7 +126,7 @@ QWidget *cards(const std::vector<Job> &jobs, QWidget *parent)
     };
     FigureCard *salesCard = card("profitSales", texts::salesNet(s));
     salesCard->setValue(shared::euro(sales));
-    salesCard->setFoot(QString::number(jobs.size()) + QLatin1Char(' ') + texts::jobs(s));
+    salesCard->setFoot(texts::jobs(s, int(jobs.size())));
     FigureCard *plannedCard = card("profitPlanned", texts::plannedProfit(s));
     plannedCard->setValue(shared::euro(planned));
     plannedCard->setFoot(sales > 0 ? percent(planned / sales) : QString());
@@ -137,7 +137,7 @@ QWidget *cards(const std::vector<Job> &jobs, QWidget *parent)
     } else {
         realCard->setValue(shared::euro(real), real >= 0 ? ColorRole::success : ColorRole::danger);
         realCard->setFoot(percent(realSales > 0 ? real / realSales : 0) + QStringLiteral(" · ") +
-                          QString::number(realJobs) + QLatin1Char(' ') + texts::jobs(s));
+                          texts::jobs(s, realJobs));
     }
     return box;
 }

@@ -15,15 +15,15 @@
 #include "shared/window_thumb.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace mirovel::features::production {
 
 namespace {
 
-constexpr int kConnector = 24;
+constexpr int kConnector = 16;
 constexpr int kDot = 10;
 
 const catalog::CatalogSystem *systemOf(const catalog::Catalog &catalog, const QString &id)
@@ -121,6 +121,15 @@ QSize StageDot::sizeHint() const
     return {(m_first ? 0 : kConnector + 8) + kDot + 8 + label + 2, 32};
 }
 
+bool StageDot::connects() const
+{
+    if (m_first)
+        return false;
+    // A line of the track begins at its layout's left margin.
+    const QLayout *line = parentWidget() ? parentWidget()->layout() : nullptr;
+    return x() > (line ? line->contentsMargins().left() : 0);
+}
+
 void StageDot::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -128,7 +137,7 @@ void StageDot::paintEvent(QPaintEvent *)
     const core::MColors &c = core::Theme::colors();
     const double middle = height() / 2.0;
     double x = 0;
-    if (!m_first) {
+    if (connects()) {
         p.fillRect(QRectF(0, middle - 0.75, kConnector, 1.5),
                    m_standing == Standing::ahead ? c.line : c.accent);
         x = kConnector + 8;
@@ -163,30 +172,17 @@ void StageDot::paintEvent(QPaintEvent *)
 StageTrack::StageTrack(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("stageTrack"));
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *row = new QWidget;
-    row->setAutoFillBackground(false);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    // Every stage stays in sight: where the row is too narrow it goes on in a second line.
+    auto *flow = new shared::FlowLayout(8, 4, false, this);
+    flow->setContentsMargins(24, 8, 24, 4);
     bool first = true;
     for (engine::OrderStage stage : engine::kOrderStages) {
-        auto *dot = new StageDot(QString::fromLatin1(engine::name(stage)), first, row);
+        auto *dot = new StageDot(QString::fromLatin1(engine::name(stage)), first, this);
         first = false;
         m_dots.push_back(dot);
-        layout->addWidget(dot);
+        flow->addWidget(dot);
         connect(dot, &QAbstractButton::clicked, this, [this, dot] { emit tapped(dot->stage()); });
     }
-    layout->addStretch(1);
-    scroll->setWidget(row);
-    scroll->setFixedHeight(row->sizeHint().height() + 12);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 8, 24, 4);
-    outer->addWidget(scroll);
 }
 
 void StageTrack::setStatus(const QString &status)

@@ -39,7 +39,8 @@ private:
     shared::MLabel *m_view;
 };
 
-/** One stage of the track: the connector before it (but for the first), its dot and its label.
+/** One stage of the track: the connector before it (but for the first, or one that begins a line),
+ *  its dot and its label.
  *  Object name: stage_<stage>. */
 class StageDot : public QAbstractButton
 {
@@ -53,6 +54,9 @@ public:
     Standing standing() const { return m_standing; }
     void setStanding(Standing standing);
     void setTexts();
+    /** Whether the connector to the stage before shows: not on the first stage, nor on one that
+     *  begins a line of the wrapped track. */
+    bool connects() const;
 
     QSize sizeHint() const override;
 
@@ -65,7 +69,8 @@ private:
     Standing m_standing = Standing::ahead;
 };
 
-/** The eleven stages in a sideways scrolling row; a tap on one asks to move the order there. */
+/** The eleven stages in a row that wraps onto a second line where it is too narrow, so none is ever
+ *  out of sight; a tap on one asks to move the order there. */
 class StageTrack : public QWidget
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "features/production/production_texts.h"
 #include "l10n/formats.h"
 #include "l10n/strings_scope.h"
+#include "shared/formats.h"
 #include "shared/m_label.h"
 #include "shared/m_table.h"
 
@@ -28,9 +29,10 @@ QString mm(double length)
     return QString::number(std::llround(length));
 }
 
+/** A figure with `places` decimals in the screens' number format ("87,4"). */
 QString decimals(double value, int places)
 {
-    return QString::fromStdString(l10n::fixedMagnitude(value, places));
+    return shared::fixedText(value, places);
 }
 
 /** `text` drawn centred in `box` in `style`, scaled down until it fits the box's width. */
@@ -102,16 +104,19 @@ std::vector<QRectF> BarView::cellRects() const
     return cells;
 }
 
+QString BarView::caption() const
+{
+    return l10n::currentS().barNumber(m_number);
+}
+
 void BarView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const core::MColors &c = core::Theme::colors();
-    const l10n::S &s = l10n::currentS();
     p.setPen(c.ink3);
     p.setFont(core::MText::bodyS().font());
-    p.drawText(QRectF(0, 0, kLabelColumn - 8, kStripHeight), Qt::AlignVCenter | Qt::AlignLeft,
-               s.bars() + QLatin1Char(' ') + QString::number(m_number));
+    p.drawText(QRectF(0, 0, kLabelColumn - 8, kStripHeight), Qt::AlignVCenter | Qt::AlignLeft, caption());
 
     const std::vector<QRectF> cells = cellRects();
     const QColor line = core::withOpacity(c.ink, 0.7);

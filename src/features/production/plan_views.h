@@ -28,6 +28,8 @@ public:
     QStringList cellTexts() const;
     /** Whether the remainder cell is on the offcut ground. */
     bool remainderIsOffcut() const;
+    /** The label at the bar's left, in the screen's language: "Bar 3". */
+    QString caption() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -4,6 +4,10 @@
 
 namespace mirovel::features::production::texts {
 
+namespace {
+const l10n::Noun kArticles{"artikull", "artikuj", "article", "articles", "artikal", "artikla", "artikala"};
+} // namespace
+
 QString orderSheet(const l10n::S &s)
 {
     return s.t(QStringLiteral("Fleta e porosisë"), QStringLiteral("Order sheet"),
@@ -37,10 +41,10 @@ QString nothingToPrint(const l10n::S &s)
 
 QString shortBanner(const l10n::S &s, int count, const QString &names)
 {
-    const QString n = QString::number(count);
-    return s.t(QStringLiteral("Mungon material në stok për ") + n + QStringLiteral(" artikuj: "),
-               QStringLiteral("Stock is short for ") + n + QStringLiteral(" articles: "),
-               QStringLiteral("Nedostaje materijal za ") + n + QStringLiteral(" artikala: ")) +
+    const QString n = s.count(count, kArticles);
+    return s.t(QStringLiteral("Mungon material në stok për ") + n + QStringLiteral(": "),
+               QStringLiteral("Stock is short for ") + n + QStringLiteral(": "),
+               QStringLiteral("Nedostaje materijal za ") + n + QStringLiteral(": ")) +
            names;
 }
 
@@ -57,10 +61,10 @@ QString missingTitle(const l10n::S &s)
 
 QString notEnough(const l10n::S &s, int count)
 {
-    const QString n = QString::number(count);
-    return s.t(QStringLiteral("Për këtë porosi nuk ka mjaftueshëm nga ") + n + QStringLiteral(" artikuj:"),
-               QStringLiteral("There is not enough of ") + n + QStringLiteral(" articles for this order:"),
-               QStringLiteral("Za ovaj nalog nema dovoljno ") + n + QStringLiteral(" artikala:"));
+    const QString n = s.count(count, kArticles);
+    return s.t(QStringLiteral("Për këtë porosi nuk ka mjaftueshëm nga ") + n + QStringLiteral(":"),
+               QStringLiteral("There is not enough of ") + n + QStringLiteral(" for this order:"),
+               QStringLiteral("Za ovaj nalog nema dovoljno ") + n + QStringLiteral(":"));
 }
 
 QString need(const l10n::S &s)
@@ -88,10 +92,10 @@ QString alreadyTaken(const l10n::S &s)
 
 QString materialTaken(const l10n::S &s, int count)
 {
-    const QString n = QString::number(count);
-    return s.t(QStringLiteral("Materiali u zbrit nga stoku (") + n + QStringLiteral(" artikuj)."),
-               QStringLiteral("Material taken from stock (") + n + QStringLiteral(" articles)."),
-               QStringLiteral("Materijal skinut sa zaliha (") + n + QStringLiteral(" artikala)."));
+    const QString n = s.count(count, kArticles);
+    return s.t(QStringLiteral("Materiali u zbrit nga stoku (") + n + QStringLiteral(")."),
+               QStringLiteral("Material taken from stock (") + n + QStringLiteral(")."),
+               QStringLiteral("Materijal skinut sa zaliha (") + n + QStringLiteral(")."));
 }
 
 } // namespace mirovel::features::production::texts

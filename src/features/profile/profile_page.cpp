@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "core/theme.h"
 #include "data/row_reading.h"
+#include "engine/text_rules.h"
 #include "features/profile/profile_texts.h"
 #include "features/shell/pin_settings_dialog.h"
 #include "features/shell/shell_icons.h"
@@ -20,6 +21,7 @@
 #include "shared/page.h"
 #include "shared/run_action.h"
 #include "shared/scroll_column.h"
+#include "shared/text_entry.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,6 +121,7 @@ ProfilePage::ProfilePage(app::AppSession &session, app::PinLock &pinLock, bool d
     nameRow->setSpacing(10);
     m_name = new QLineEdit(account);
     m_name->setObjectName(QStringLiteral("nameInput"));
+    shared::limitText(m_name, engine::textBounds::name);
     const Json metadata = session.user().value("user_metadata", Json::object());
     m_name->setText(data::textOrEmpty(metadata, "full_name"));
     m_save = new shared::MButton(QString(), shared::MButtonKind::secondary, account);

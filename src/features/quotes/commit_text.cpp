@@ -54,6 +54,10 @@ CommitText::~CommitText()
 bool CommitText::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit) {
+        // The style sheet's border and padding come with polishing: the height follows them.
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::FontChange)
+            QTimer::singleShot(0, this, &CommitText::fitLines);
         if (event->type() == QEvent::FocusOut)
             commit();
         else if (event->type() == QEvent::KeyPress && m_maxLines == 1) {
@@ -79,6 +83,8 @@ void CommitText::commit()
 
 void CommitText::fitLines()
 {
+    // Border and padding are the style sheet's, known once the editor is polished.
+    m_edit->ensurePolished();
     const int lineHeight = int(std::ceil(QFontMetricsF(m_edit->font()).lineSpacing()));
     int lines = 0;
     for (QTextBlock block = m_edit->document()->begin(); block.isValid(); block = block.next())

@@ -7,11 +7,13 @@
 #include "engine/construction.h"
 #include "features/quotes/position_texts.h"
 #include "features/quotes/positions.h"
+#include "l10n/printed_names.h"
 #include "l10n/strings_scope.h"
 #include "shared/formats.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_label.h"
+#include "shared/menu_place.h"
 #include "shared/window_thumb.h"
 
 #include <QHBoxLayout>
@@ -188,8 +190,9 @@ QWidget *rowMenuButton(QWidget *row, QMenu **menu, const QList<std::pair<QString
         QObject::connect(action, &QAction::triggered, row, [chosen, value = value] { chosen(value); });
         popup->addAction(action);
     }
+    // The button stands at the row's right end: the menu opens leftwards, clear of the window's edge.
     QObject::connect(button, &QAbstractButton::clicked, row,
-                     [button, popup] { popup->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+                     [button, popup] { shared::popupUnder(popup, button); });
     *menu = popup;
     return button;
 }
@@ -262,7 +265,8 @@ ItemRow::ItemRow(const data::QuoteItem &item, const catalog::Catalog &catalog, b
     column->setSpacing(0);
     auto *name = new TapText(TapText::Look::name, this);
     name->setObjectName(QStringLiteral("rowName"));
-    name->setLook(item.name, true, !readOnly);
+    // An automatic name reads in the screen's language whatever language it was made in.
+    name->setLook(l10n::itemName(item.name, item.kind, item.design, s), true, !readOnly);
     connect(name, &QAbstractButton::clicked, this, &ItemRow::rename);
     column->addWidget(name);
     auto *size = new shared::MLabel(outerSize(item.design), MText::numS(), ColorRole::ink2, this);

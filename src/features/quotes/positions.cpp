@@ -89,6 +89,7 @@ catalog::ConfiguratorInput configuratorInput(const data::QuoteItem &item, bool r
     input.colorInId = idOrNone(item.meta.colorIn);
     input.colorOutId = idOrNone(item.meta.colorOut);
     input.kind = item.meta.kind;
+    input.stored = true;
     return input;
 }
 

@@ -21,6 +21,7 @@
 #include "shared/m_label.h"
 #include "shared/mm_field.h"
 #include "shared/save_file_io.h"
+#include "shared/text_entry.h"
 #include "shared/toast.h"
 
 #include <QClipboard>
@@ -28,7 +29,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QtDebug>
 #include <cmath>
@@ -170,9 +170,8 @@ QList<shared::F> emailFields(const l10n::S &s)
 
 std::optional<QString> emailProblem(const l10n::S &s, const shared::FormValues &values)
 {
-    static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    if (!address.match(values.value(QStringLiteral("to")).toString().trimmed()).hasMatch())
-        return texts::emailInvalid(s);
+    if (!shared::isMailAddress(values.value(QStringLiteral("to")).toString()))
+        return s.emailInvalid();
     return std::nullopt;
 }
 
@@ -231,14 +230,11 @@ QCoro::Task<> QuoteEditorPage::pdf(bool preview)
         co_return;
     data::Repo *repo = &m_repo;
     const QuoteDocumentInput input = documentInput();
-    std::optional<QString> saveAs;
-    if (!preview)
-        saveAs = quotePdfName(m_quote->number);
     // Named first: GCC 12 destroys a function object built inside a co_await expression twice.
     const std::function<QCoro::Task<QByteArray>()> build = [repo, input]() {
         return buildQuotePdf(*repo, input);
     };
-    co_await document(build, saveAs, QStringLiteral("quote PDF"));
+    co_await document(build, quotePdfName(m_quote->number), preview, QStringLiteral("quote PDF"));
 }
 
 QCoro::Task<> QuoteEditorPage::sketches()
@@ -250,27 +246,29 @@ QCoro::Task<> QuoteEditorPage::sketches()
     const std::function<QCoro::Task<QByteArray>()> build = [repo, input]() {
         return buildQuoteSketches(*repo, input);
     };
-    co_await document(build, std::nullopt, QStringLiteral("sketch sheets"));
+    const QString fileName =
+        QString::fromStdString(engine::documentFileName("skica-", m_quote->number.toStdString()));
+    co_await document(build, fileName, true, QStringLiteral("sketch sheets"));
 }
 
-QCoro::Task<> QuoteEditorPage::document(std::function<QCoro::Task<QByteArray>()> build,
-                                        std::optional<QString> saveAs, QString what)
+QCoro::Task<> QuoteEditorPage::document(std::function<QCoro::Task<QByteArray>()> build, QString fileName,
+                                        bool preview, QString what)
 {
     const QPointer<QuoteEditorPage> self(this);
     setActing(true);
     QString failure;
     try {
-        if (!saveAs) {
-            co_await shared::previewPdf(build, this);
+        if (preview) {
+            co_await shared::previewPdf(build, this, fileName);
         } else {
             QByteArray bytes = co_await build();
             if (self)
-                co_await shared::saveFile(std::move(bytes), *saveAs, this);
+                co_await shared::saveFile(std::move(bytes), fileName, this);
         }
     } catch (const std::exception &error) {
         // Where it failed in place of a stack, which C++ does not keep for an exception.
         qDebug().noquote() << errorLine("PDF_ERROR: ", error) + QStringLiteral("\nat: ") + what +
-                                  (saveAs ? QStringLiteral(", save") : QStringLiteral(", preview"));
+                                  (preview ? QStringLiteral(", preview") : QStringLiteral(", save"));
         failure = shared::errorText(actionStrings(), error);
     }
     if (!self)

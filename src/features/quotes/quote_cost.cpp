@@ -6,6 +6,7 @@
 #include "features/quotes/position_texts.h"
 #include "features/quotes/positions.h"
 #include "l10n/formats.h"
+#include "l10n/printed_names.h"
 #include "l10n/strings_scope.h"
 #include "shared/flow_layout.h"
 #include "shared/formats.h"
@@ -53,14 +54,10 @@ bool goodMargin(double margin)
     return margin >= 0.2;
 }
 
-/** `x` with `decimals` digits after a point, a hyphen before a figure below zero. */
+/** `x` with `decimals` digits after a comma, a hyphen before a figure below zero. */
 QString signedFixed(double x, int decimals)
 {
-    const std::string magnitude = l10n::fixedMagnitude(x, decimals);
-    QString text = QString::fromStdString(magnitude);
-    if (x < 0 && magnitude.find_first_not_of("0.") != std::string::npos)
-        text.prepend(QLatin1Char('-'));
-    return text;
+    return shared::fixedText(x, decimals);
 }
 
 /** A whole percent: 0.2 gives "20%". */
@@ -213,18 +210,12 @@ QString unitText(const QString &unit)
 {
     if (unit == u"m" || unit == u"meter")
         return QStringLiteral("m");
-    if (unit == u"m2" || unit == u"sqm")
-        return QStringLiteral("m²");
-    if (unit == u"pcs" || unit == u"piece" || unit == QString::fromUtf8("copë"))
-        return QString::fromUtf8("copë");
-    return unit;
+    return l10n::unitName(unit, l10n::currentS());
 }
 
 QString materialQty(double qty)
 {
-    if (qty == std::round(qty))
-        return QString::number(qint64(qty));
-    return signedFixed(qty, 2);
+    return shared::qtyText(qty);
 }
 
 QuoteCostLine::QuoteCostLine(QWidget *parent) : QAbstractButton(parent)

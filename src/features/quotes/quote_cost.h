@@ -68,11 +68,11 @@ private:
     std::optional<QString> m_failure;
 };
 
-/** The display text of a stored unit: "m2"/"sqm" m², "pcs"/"piece"/"copë" copë, "meter" m, any
- *  other as stored. */
+/** The display text of a stored unit in the screen's language: "meter" m, the others as
+ *  l10n::unitName gives them ("m2"/"sqm" m², "pcs"/"piece"/"copë" as the language counts pieces). */
 QString unitText(const QString &unit);
 
-/** A material quantity: whole as plain digits, else two decimals with a point ("12.35"). */
+/** A material quantity: whole as plain digits, else two decimals with a comma ("12,35"). */
 QString materialQty(double qty);
 
 /** The one-line summary under the totals: a lock, "Cost <amount> · Profit <amount>", the margin

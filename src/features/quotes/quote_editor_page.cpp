@@ -1331,6 +1331,7 @@ QCoro::Task<> QuoteEditorPage::configure(std::optional<data::QuoteItem> item, bo
             co_return;
         // The failure is on screen; the configurator opens again on what the user made.
         input = configuratorInput(*configured);
+        input.stored = existingId.has_value();
     }
 }
 

@@ -251,9 +251,9 @@ private:
     /** The busy state of an action that is no change of the runner (a document, the mail). */
     void setActing(bool acting);
     QuoteDocumentInput documentInput() const;
-    /** Builds a document with the busy state on and previews it, or offers it under `saveAs`; a
-     *  failure is logged with "PDF_ERROR: " and `what`, and shown. */
-    QCoro::Task<> document(std::function<QCoro::Task<QByteArray>()> build, std::optional<QString> saveAs,
+    /** Builds a document with the busy state on and previews it, or offers it for saving, under
+     *  `fileName`; a failure is logged with "PDF_ERROR: " and `what`, and shown. */
+    QCoro::Task<> document(std::function<QCoro::Task<QByteArray>()> build, QString fileName, bool preview,
                            QString what);
     void showState();
     void setTexts();

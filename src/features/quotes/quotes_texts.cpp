@@ -190,11 +190,10 @@ QString acceptedOnline(const l10n::S &s, const QString &name, const QString &dat
 
 QString sketchBanner(const l10n::S &s, int positions)
 {
-    const QString n = QString::number(positions);
-    return s.t(QString::fromUtf8("Skicë e lexuar nga fotoja · ") + n +
-                   QStringLiteral(" pozicione presin kontrollin"),
-               QStringLiteral("Sketch read from a photo · ") + n + QStringLiteral(" positions to check"),
-               QStringLiteral("Skica sa fotografije · ") + n + QStringLiteral(" pozicija za proveru"));
+    const QString n = s.count(positions, kPositions);
+    return s.t(QString::fromUtf8("Skicë e lexuar nga fotoja · ") + n + QString::fromUtf8(" për kontroll"),
+               QStringLiteral("Sketch read from a photo · ") + n + QStringLiteral(" to check"),
+               QStringLiteral("Skica sa fotografije · ") + n + QStringLiteral(" za proveru"));
 }
 
 QString saveAsStandard(const l10n::S &s, const QString &languageCode)
@@ -251,12 +250,6 @@ QString messageOptional(const l10n::S &s)
 {
     return s.t(QString::fromUtf8("Mesazh (jo i detyrueshëm)"), QStringLiteral("Message (optional)"),
                QStringLiteral("Poruka (nije obavezno)"));
-}
-
-QString emailInvalid(const l10n::S &s)
-{
-    return s.t(QString::fromUtf8("E-maili nuk është i saktë."), QStringLiteral("The e-mail is not valid."),
-               QStringLiteral("E-mail nije ispravan."));
 }
 
 QString quoteSentTo(const l10n::S &s, const QString &address)

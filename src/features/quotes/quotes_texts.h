@@ -1,13 +1,15 @@
 #pragma once
 
-#include <QString>
+#include "l10n/strings.h"
 
-namespace mirovel::l10n {
-class S;
-}
+#include <QString>
 
 /** Words of the quote list and the quote editor that the shared text table does not hold. */
 namespace mirovel::features::quotes::texts {
+
+/** Positions as a count names them: "1 position", "3 positions". */
+inline constexpr l10n::Noun kPositions{"pozicion", "pozicione", "position", "positions",
+                                       "pozicija", "pozicije",  "pozicija"};
 
 QString newQuote(const l10n::S &s);
 QString noQuotes(const l10n::S &s);
@@ -59,7 +61,6 @@ QString emailTitle(const l10n::S &s);
 QString send(const l10n::S &s);
 QString customerEmail(const l10n::S &s);
 QString messageOptional(const l10n::S &s);
-QString emailInvalid(const l10n::S &s);
 /** "Quote sent to <address>." */
 QString quoteSentTo(const l10n::S &s, const QString &address);
 QString emailLimit(const l10n::S &s);

@@ -177,8 +177,10 @@ void ServicesBlock::rebuild()
         auto *flow = new shared::FlowLayout(12, 8, false, row);
         row->setContentsMargins(0, 8, 0, 8);
 
-        auto *name = new CommitText(QStringLiteral("serviceName_") + n, line.name, texts::description(s),
-                                    false, 1, row);
+        // An automatic name reads in the screen's language; it is stored again only once edited.
+        auto *name =
+            new CommitText(QStringLiteral("serviceName_") + n, l10n::serviceName(line.kind, line.name, s),
+                           texts::description(s), false, 1, row);
         name->setFixedWidth(260);
         connect(name, &CommitText::committed, this,
                 [this, i, line](const QString &text) { change(i, line.copyWith(text)); });

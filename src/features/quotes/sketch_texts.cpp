@@ -1,5 +1,6 @@
 #include "features/quotes/sketch_texts.h"
 
+#include "features/quotes/quotes_texts.h"
 #include "l10n/strings.h"
 
 namespace mirovel::features::quotes::texts {
@@ -357,26 +358,24 @@ QString piecesCount(const l10n::S &s, int pieces)
 
 QString addRows(const l10n::S &s, int rows)
 {
-    const QString n = QString::number(rows);
-    return s.t(QStringLiteral("Shto ") + n + QStringLiteral(" rreshta"),
-               QStringLiteral("Add ") + n + QStringLiteral(" rows"),
-               QStringLiteral("Dodaj ") + n + QStringLiteral(" redova"),
-               n + QStringLiteral(" Zeilen hinzufügen"));
+    const QString n = s.count(rows, {"rresht", "rreshta", "row", "rows", "red", "reda", "redova"});
+    return s.t(QStringLiteral("Shto ") + n, QStringLiteral("Add ") + n, QStringLiteral("Dodaj ") + n);
 }
 
 QString addPositions(const l10n::S &s, int count)
 {
-    const QString n = QString::number(count);
-    return s.t(QStringLiteral("Shto ") + n + QString::fromUtf8(" pozicione në ofertë"),
-               QStringLiteral("Add ") + n + QStringLiteral(" positions to the quote"),
-               QStringLiteral("Dodaj ") + n + QStringLiteral(" pozicija u ponudu"));
+    const QString n = s.count(count, kPositions);
+    return s.t(QStringLiteral("Shto ") + n + QString::fromUtf8(" në ofertë"),
+               QStringLiteral("Add ") + n + QStringLiteral(" to the quote"),
+               QStringLiteral("Dodaj ") + n + QStringLiteral(" u ponudu"));
 }
 
 QString positionsAdded(const l10n::S &s, int count)
 {
-    const QString n = QString::number(count);
-    return s.t(n + QString::fromUtf8(" pozicione u shtuan."), n + QStringLiteral(" positions added."),
-               n + QStringLiteral(" pozicija dodato."));
+    const QString n = s.count(count, kPositions);
+    return s.t(QString::fromUtf8("U shtuan në ofertë: ") + n + QLatin1Char('.'),
+               QStringLiteral("Added to the quote: ") + n + QLatin1Char('.'),
+               QStringLiteral("Dodato u ponudu: ") + n + QLatin1Char('.'));
 }
 
 QString splitAfter(const l10n::S &s, int field)

@@ -161,12 +161,38 @@ void TemplateTile::paintEvent(QPaintEvent *)
                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, templateHint(s, m_design));
 }
 
+namespace {
+
+constexpr int kColumns = 3;
+constexpr int kTileGap = 12;
+
+/** The picker's tiles, three to a row: the dialog widens to hold them and a scroll bar beside. */
+class PickerBody : public QWidget
+{
+public:
+    PickerBody() { setObjectName(QStringLiteral("templatePicker")); }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        // The card's inner space of 24 on each side, and room for a scroll bar on a short window.
+        constexpr int kCardPadding = 24;
+        constexpr int kScrollBar = 8;
+        if (shared::MDialog *dialog = shared::MDialog::of(this))
+            dialog->setCardWidth(kColumns * TemplateTile::kWidth + (kColumns - 1) * kTileGap +
+                                 2 * kCardPadding + kScrollBar);
+    }
+};
+
+} // namespace
+
 QCoro::Task<std::optional<QuoteTemplate>> pickTemplate(QWidget *context, QuoteTemplate current)
 {
     const l10n::S &s = l10n::StringsScope::instance().s();
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("templatePicker"));
-    auto *flow = new shared::FlowLayout(12, 12, false, body);
+    auto *body = new PickerBody;
+    auto *flow = new shared::FlowLayout(kTileGap, kTileGap, false, body);
+    flow->setContentsMargins(0, 0, 0, 0);
     for (const QuoteTemplate design : QuoteTemplate::all()) {
         auto *tile = new TemplateTile(design, design == current, body);
         flow->addWidget(tile);

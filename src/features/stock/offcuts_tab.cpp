@@ -6,6 +6,7 @@
 #include "features/stock/stock_queries.h"
 #include "features/stock/stock_texts.h"
 #include "l10n/strings_scope.h"
+#include "shared/formats.h"
 #include "shared/kit_icons.h"
 #include "shared/m_label.h"
 
@@ -72,7 +73,7 @@ QString offcutSummary(const std::vector<Json> &offcuts, const l10n::S &s)
     for (const Json &row : offcuts)
         total += offcutLength(row);
     return QString::number(offcuts.size()) + QStringLiteral(" ") + texts::pieces(s) + QStringLiteral(" · ") +
-           QString::number(total / 1000, 'f', 1) + QStringLiteral(" m");
+           shared::fixedText(total / 1000, 1) + QStringLiteral(" m");
 }
 
 OffcutsTab::OffcutsTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog> catalog, bool canMove,

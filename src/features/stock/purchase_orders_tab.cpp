@@ -64,7 +64,7 @@ QWidget *linesTable(const std::vector<Json> &lines, bool editable, const Purchas
         got.color = received >= qty ? ColorRole::success : ColorRole::ink3;
         rows.append({article,
                      MCell::number(qty, shared::qtyText(qty) + QLatin1Char(' ') +
-                                            unitText(data::textOrEmpty(line, "unit").toStdString())),
+                                            shared::unitText(data::textOrEmpty(line, "unit").toStdString())),
                      price, MCell::money(lineAmount(line)), got});
     }
     auto *table = new shared::MTable(parent);

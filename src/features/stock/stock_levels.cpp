@@ -43,12 +43,6 @@ StockFigures stockFigures(const std::vector<StockLine> &lines)
     return figures;
 }
 
-QString unitText(const std::string &unit)
-{
-    // Pieces keep their Albanian word in every language, as the stock lists print it.
-    return unit == "pcs" ? QStringLiteral("copë") : shared::unitText(unit);
-}
-
 std::optional<Json> movementRow(Movement movement, double qty, double onHand, const std::string &articleId,
                                 const QString &note)
 {

@@ -43,9 +43,6 @@ struct StockFigures
 };
 StockFigures stockFigures(const std::vector<StockLine> &lines);
 
-/** A unit as the stock screens write it: "m2" as "m²", "pcs" as "copë", any other as it is. */
-QString unitText(const std::string &unit);
-
 /** The kinds of the movement form. */
 enum class Movement { in, out, count };
 

@@ -4,6 +4,7 @@
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "data/stock_on_hand.h"
+#include "engine/text_rules.h"
 #include "features/stock/offcuts_tab.h"
 #include "features/stock/purchase_lines.h"
 #include "features/stock/purchase_orders_tab.h"
@@ -154,7 +155,7 @@ QWidget *StockPage::levels(QWidget *parent)
         open = [self](const StockLine &line) {
             if (self)
                 self->moveStock(line.article->id, QString::fromStdString(line.article->name),
-                                unitText(line.article->unit), line.onHand);
+                                shared::unitText(line.article->unit), line.onHand);
         };
     return new StockTab(
         m_repo, m_catalog, m_lowOnly, seesCosts(),
@@ -273,7 +274,8 @@ QCoro::Task<> StockPage::moveStock(std::string articleId, QString name, QString 
                   .kind = shared::FKind::number,
                   .required = true,
                   .hint = texts::inStockNow(s) + QStringLiteral(": ") + shared::qtyText(onHand)},
-        shared::F{.key = QStringLiteral("note"), .label = s.notes()},
+        shared::F{
+            .key = QStringLiteral("note"), .label = s.notes(), .maxLength = engine::textBounds::freeText},
     };
     shared::FormOptions options;
     options.initial.insert(QStringLiteral("kind"), QStringLiteral("in"));

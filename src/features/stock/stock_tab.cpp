@@ -122,7 +122,7 @@ StockTab::StockTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog> cat
         {.col = {texts::inStock(s), 1, 130, true},
          .cell =
              [](const StockLine &line) {
-                 return quantityCell(line.onHand, QStringLiteral(" ") + unitText(line.article->unit));
+                 return quantityCell(line.onHand, QStringLiteral(" ") + shared::unitText(line.article->unit));
              }},
         {.col = {texts::minimum(s), 1, 100, true},
          .cell =

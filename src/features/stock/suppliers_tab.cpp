@@ -1,6 +1,7 @@
 #include "features/stock/suppliers_tab.h"
 
 #include "data/row_reading.h"
+#include "engine/text_rules.h"
 #include "features/shell/shell_icons.h"
 #include "features/stock/stock_queries.h"
 #include "features/stock/stock_texts.h"
@@ -33,8 +34,8 @@ QList<shared::F> supplierFields(const l10n::S &s)
         F{.key = QStringLiteral("name"), .label = s.name(), .required = true},
         F{.key = QStringLiteral("contact_person"), .label = texts::contactPerson(s)},
         F{.key = QStringLiteral("phone"), .label = s.phone(), .half = true},
-        F{.key = QStringLiteral("email"), .label = s.email(), .half = true},
-        F{.key = QStringLiteral("address"), .label = s.address()},
+        F{.key = QStringLiteral("email"), .label = s.email(), .half = true, .check = shared::emailProblem},
+        F{.key = QStringLiteral("address"), .label = s.address(), .maxLength = engine::textBounds::freeText},
         F{.key = QStringLiteral("notes"), .label = s.notes(), .kind = FKind::multiline},
     };
 }

@@ -3,6 +3,7 @@
 #include "core/theme.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "engine/text_rules.h"
 #include "features/shell/shell_icons.h"
 #include "features/team/team_texts.h"
 #include "l10n/role_names.h"
@@ -20,6 +21,7 @@
 #include "shared/page.h"
 #include "shared/run_action.h"
 #include "shared/scroll_column.h"
+#include "shared/text_entry.h"
 #include "shared/toast.h"
 
 #include <QAbstractButton>
@@ -28,7 +30,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
@@ -533,6 +534,7 @@ QCoro::Task<> TeamPage::invite()
     email->setObjectName(QStringLiteral("inviteEmail"));
     email->setPlaceholderText(QStringLiteral("ana@example.com"));
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    shared::limitText(email, engine::textBounds::name);
     column->addWidget(email);
     auto chosen = std::make_shared<QString>(QStringLiteral("field"));
     column->addWidget(roleTiles(
@@ -565,9 +567,8 @@ QCoro::Task<> TeamPage::invite()
     if (!self || !choice)
         co_return;
     const QString address = choice->email.trimmed().toLower();
-    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    if (!pattern.match(address).hasMatch()) {
-        shared::showMToast(this, texts::invalidEmail(currentS()), true);
+    if (!shared::isMailAddress(address)) {
+        shared::showMToast(this, currentS().emailInvalid(), true);
         co_return;
     }
     Json params = Json::object();

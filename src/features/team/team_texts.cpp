@@ -178,11 +178,6 @@ QString invite(const l10n::S &s)
 {
     return s.t(q(u"Fto"), q(u"Invite"), q(u"Pozovi"));
 }
-QString invalidEmail(const l10n::S &s)
-{
-    return s.t(q(u"Shkruani një email të vlefshëm."), q(u"Enter a valid email."),
-               q(u"Upišite ispravan email."));
-}
 QString joined(const l10n::S &s)
 {
     return s.t(q(u"U shtua në ekip dhe i shkoi email."), q(u"Added to the team and e-mailed."),

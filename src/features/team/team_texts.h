@@ -44,7 +44,6 @@ QString removed(const l10n::S &s);
 QString sentAgain(const l10n::S &s);
 QString inviteTitle(const l10n::S &s);
 QString invite(const l10n::S &s);
-QString invalidEmail(const l10n::S &s);
 QString joined(const l10n::S &s);
 QString emailed(const l10n::S &s, const QString &email);
 QString notEmailed(const l10n::S &s);

@@ -17,6 +17,7 @@
 #include "shared/dialog_seam.h"
 #include "shared/form.h"
 #include "shared/m_button.h"
+#include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/page.h"
 #include "shared/toast.h"
@@ -108,6 +109,17 @@ protected:
         values.insert(QStringLiteral("button"), QVariant());
         values.insert(QStringLiteral("link"), QVariant());
         return values;
+    }
+
+    /** The dialog shown over the page, once it shows; null when none does. */
+    shared::MDialog *shownDialog()
+    {
+        shared::MDialog *dialog = nullptr;
+        waitUntil([&] {
+            dialog = m_window->findChild<shared::MDialog *>();
+            return dialog && dialog->isVisible();
+        });
+        return dialog && dialog->isVisible() ? dialog : nullptr;
     }
 
     /** Waits until the page's last action is over: a toast shows. */

@@ -1,8 +1,13 @@
 #include "../../support/outside_text.h"
 #include "admin_page_fixture.h"
+#include "shared/m_dialog.h"
 #include "shared/m_switch.h"
+#include "shared/text_entry.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 
 namespace mirovel::features::admin {
@@ -121,6 +126,65 @@ TEST_F(AdminPageTest, MailGoesInBatchesOf500InOrderAndTheToastCountsWhatWasQueue
     EXPECT_EQ(sent[0]["p_audience"], "custom");
     // The page loaded again after the sending.
     EXPECT_TRUE(waitUntil([this] { return calls(QStringLiteral("admin_overview")).size() == 1; }));
+}
+
+TEST_F(AdminPageTest, AMailWithALinkTheServiceWouldRefuseStaysInItsFormWithTheLinkMarked)
+{
+    AdminPage *page = open();
+    m_net.clearRequests();
+    page->email({QStringLiteral("ana@x.co")}, QStringLiteral("custom"), QString());
+    shared::MDialog *dialog = shownDialog();
+    ASSERT_TRUE(dialog);
+    const auto line = [&](const char *key) {
+        return dialog->findChild<QLineEdit *>(QStringLiteral("field_") + QLatin1String(key));
+    };
+    auto *body = dialog->findChild<QPlainTextEdit *>(QStringLiteral("field_body"));
+    ASSERT_TRUE(line("subject") && line("link") && body);
+    line("subject")->setText(QStringLiteral("Oferta e verës"));
+    body->setPlainText(QStringLiteral("Përshëndetje {name},\nJu ftojmë."));
+    QTest::keyClicks(line("button"), QStringLiteral("Hape"));
+    QTest::keyClicks(line("link"), QStringLiteral("javascript:alert(1)"));
+    QTest::mouseClick(dialog->findChild<shared::MButton *>(QStringLiteral("formSave")), Qt::LeftButton);
+    QTest::qWait(50);
+
+    EXPECT_TRUE(dialog->isVisible()) << "the form stays open";
+    EXPECT_TRUE(shared::isMarkedInvalid(line("link")));
+    EXPECT_FALSE(shared::isMarkedInvalid(line("subject")));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("formError"))->text(),
+              QStringLiteral("Lidhja duhet të jetë adresë interneti me http:// ose https://."));
+    EXPECT_EQ(line("subject")->text(), QStringLiteral("Oferta e verës"));
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("Përshëndetje {name},\nJu ftojmë."));
+    EXPECT_TRUE(calls(QStringLiteral("admin_send_email")).isEmpty()) << "nothing was sent";
+    EXPECT_TRUE(toast().isEmpty()) << "no raw refusal";
+    // The subject and the button stop where the service does.
+    line("button")->insert(QString(300, QLatin1Char('x')));
+    EXPECT_EQ(line("button")->text().size(), 200);
+    line("button")->setText(QStringLiteral("Hape"));
+
+    line("link")->setText(QStringLiteral("https://mirovel.example/oferta"));
+    QTest::mouseClick(dialog->findChild<shared::MButton *>(QStringLiteral("formSave")), Qt::LeftButton);
+    ASSERT_TRUE(toasted());
+    EXPECT_EQ(toast(), QStringLiteral("E-maili u dërgua te 1 marrës"));
+    const QList<Json> sent = calls(QStringLiteral("admin_send_email"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0]["p_link"], "https://mirovel.example/oferta");
+    EXPECT_EQ(sent[0]["p_subject"], "Oferta e verës");
+}
+
+TEST_F(AdminPageTest, APushTitleStopsWhereTheServiceDoes)
+{
+    AdminPage *page = open();
+    page->push({QStringLiteral("c1")}, QStringLiteral("picked"));
+    shared::MDialog *dialog = shownDialog();
+    ASSERT_TRUE(dialog);
+    auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("field_title"));
+    ASSERT_TRUE(title);
+    title->insert(QString(300, QLatin1Char('t')));
+    EXPECT_EQ(title->text().size(), 200);
+    const QPointer<shared::MDialog> shown(dialog);
+    QTest::mouseClick(dialog->findChild<shared::MButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }));
+    EXPECT_TRUE(calls(QStringLiteral("admin_send_push")).isEmpty());
 }
 
 TEST_F(AdminPageTest, OnlyAddressesWithAnAtSignGoAndEachOnce)
@@ -297,6 +361,28 @@ TEST_F(AdminPageTest, StuckSignUpCorrectionsAreCorrectionsOnlyWhenTheAddressReal
         EXPECT_EQ(mails[0]["p_button"], "Hyr në Mirovel");
         DialogSeam::reset();
     }
+}
+
+TEST_F(AdminPageTest, ACorrectedAddressTheServiceCouldNotMailStaysInItsFormMarked)
+{
+    open(1200, AdminSection::stuck);
+    m_net.clearRequests();
+    emit find<AdminTable>(QStringLiteral("stuckTable"))->buttonTapped(0, 6);
+    shared::MDialog *dialog = shownDialog();
+    ASSERT_TRUE(dialog);
+    auto *email = dialog->findChild<QLineEdit *>(QStringLiteral("field_email"));
+    ASSERT_TRUE(email);
+    email->setText(QStringLiteral("klaudia.m@gmail"));
+    QTest::mouseClick(dialog->findChild<shared::MButton *>(QStringLiteral("formSave")), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(shared::isMarkedInvalid(email));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("formError"))->text(),
+              l10n::currentS().emailInvalid());
+    EXPECT_TRUE(calls(QStringLiteral("admin_confirm_signup")).isEmpty());
+    const QPointer<shared::MDialog> shown(dialog);
+    QTest::mouseClick(dialog->findChild<shared::MButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }));
 }
 
 TEST_F(AdminPageTest, CancellingAnyStuckSignUpDialogCallsNothing)

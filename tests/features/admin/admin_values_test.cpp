@@ -200,6 +200,8 @@ TEST(AdminValuesTest, DevicesAreReadFromThePlatformAndTheUserAgent)
          "Web · iPad · Safari", DeviceKind::iphone},
         {"windows_app_bare", "windows", "", "App Windows", DeviceKind::desktop},
         {"windows_app_own_client", "windows", "Mirovel", "App Windows · App", DeviceKind::desktop},
+        {"linux_app_own_client", "linux", "Mirovel", "App Linux · App", DeviceKind::desktop},
+        {"mac_app_bare", "macOS", "", "App Mac", DeviceKind::desktop},
         {"android_app", "android", "okhttp", "App Android", DeviceKind::android},
         {"nothing", "", "", "–", DeviceKind::web},
     };

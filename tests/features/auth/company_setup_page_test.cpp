@@ -80,6 +80,19 @@ TEST_F(CompanySetupPageTest, FailureShowsTheGeneralTextAndKeepsTheInputs)
     EXPECT_EQ(input("companyNameInput")->text(), "Dritare");
 }
 
+TEST_F(CompanySetupPageTest, AVeryLongNameStopsAtWhatTheServiceStoresAndTheCompanyIsMade)
+{
+    for (const char *name : {"companyNameInput", "cityInput", "phoneInput"}) {
+        SCOPED_TRACE(name);
+        input(name)->insert(QString(10'000, QLatin1Char('D')));
+        EXPECT_EQ(input(name)->text().size(), 254);
+    }
+    QTest::mouseClick(button("setupSubmit"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m_session->stage() == AuthStage::ready; }))
+        << m_page->findChild<shared::MLabel *>(QStringLiteral("setupError"))->text().toStdString();
+    EXPECT_EQ(m_session->company()->name, QString(254, QLatin1Char('D')));
+}
+
 TEST_F(CompanySetupPageTest, SignOutWorksAtOnce)
 {
     QTest::mouseClick(button("setupSignOut"), Qt::LeftButton);

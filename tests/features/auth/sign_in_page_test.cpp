@@ -44,6 +44,9 @@ TEST(AuthFailureText, ServiceAnswersMapToTheirSentence)
          QStringLiteral("This email already has an account. Sign in.")},
         {"taken by message", 400, QString(), QStringLiteral("User already registered"),
          QStringLiteral("This email already has an account. Sign in.")},
+        {"address the service cannot mail", 422, QStringLiteral("email_address_bad"),
+         QStringLiteral("Unable to validate email address: bad format"),
+         QStringLiteral("This is not an e-mail address that can receive mail, e.g. name@example.com.")},
         {"weak", 422, QStringLiteral("weak_password"), QString(),
          QStringLiteral("Password must be at least 8 characters.")},
         {"expired code", 403, QStringLiteral("otp_expired"),
@@ -193,7 +196,7 @@ TEST_F(SignInPageTest, WrongPasswordAndEmptyInputs)
     EXPECT_TRUE(waitUntil([&] { return m_session->stage() != AuthStage::signedOut; }));
 }
 
-TEST_F(SignInPageTest, CodeInputSubmitsAtItsEighthDigit)
+TEST_F(SignInPageTest, CodeInputSubmitsOnEnterOrAtItsEighthDigit)
 {
     signUpThroughPage();
     const QString code = takeCode(kEmail);
@@ -213,9 +216,14 @@ TEST_F(SignInPageTest, CodeInputSubmitsAtItsEighthDigit)
     QTest::keyClicks(input, QStringLiteral("12ab"));
     EXPECT_EQ(input->text(), "12") << "digits only";
     input->clear();
+    QTest::keyClicks(input, QStringLiteral("12345"));
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_FALSE(m_page->isBusy()) << "Enter waits for six digits";
+    input->clear();
     QTest::keyClicks(input, code);
-    press("submitButton");
-    EXPECT_TRUE(waitUntil([&] { return m_session->stage() == AuthStage::needsCompany; }));
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return m_session->stage() == AuthStage::needsCompany; }))
+        << "Enter submits the code as the button does";
 }
 
 TEST_F(SignInPageTest, ASecondCodeMailWithinAMinuteIsRefusedAsTooManyAttempts)

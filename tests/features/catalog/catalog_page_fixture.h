@@ -102,6 +102,17 @@ protected:
         return texts;
     }
 
+    /** The dialog shown over the page, once it shows; null when none does. */
+    shared::MDialog *shownDialog()
+    {
+        shared::MDialog *dialog = nullptr;
+        waitUntil([&] {
+            dialog = m_window->findChild<shared::MDialog *>();
+            return dialog && dialog->isVisible();
+        });
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+
     /** Waits until the glass or colour tab has read its rows and shows its table. */
     shared::MTable *loadedTable(CatalogPage *page)
     {

@@ -6,6 +6,7 @@
 #include "shared/m_tabs.h"
 #include "shared/page.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -100,7 +101,15 @@ TEST_F(CatalogPageTest, PricesAndMarginsAsTheTableShowsThem)
               (QStringList{"25%", QString::fromUtf16(u"\u221220%"), QString::fromUtf16(u"–"), "100%"}));
     EXPECT_EQ(column(table, 2), (QStringList{"Handle", "Handle", "Other / labour", "mystery"}));
     EXPECT_EQ(column(table, 3)[1], QString::fromUtf16(u"10,00 € / m²"));
+    EXPECT_EQ(column(table, 3)[0], QString::fromUtf16(u"10,00 € / pcs"));
     EXPECT_EQ(column(table, 4)[3], QString::fromUtf16(u"0,00 €"));
+    // Pieces in the screen's own word.
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
+    page = open(0, QStringLiteral("owner"), catalog);
+    EXPECT_EQ(column(page->table(), 3)[0], QString::fromUtf16(u"10,00 € / copë"));
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
+    page = open(0, QStringLiteral("owner"), catalog);
+    table = page->table();
     auto *model = qobject_cast<shared::MTableModel *>(table->model());
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->cell(0, 5)->color, core::ColorRole::success);
@@ -172,6 +181,38 @@ TEST_F(CatalogPageTest, ANewArticleIsStoredAsTheFormSaysAndTheCatalogueReloaded)
     EXPECT_EQ(page->catalog(), m_services->catalog());
     EXPECT_EQ(page->systemFilter(), QString());
     EXPECT_TRUE(column(page->table(), 0).contains(QStringLiteral("NEW-1")));
+}
+
+TEST_F(CatalogPageTest, TheArticleFormNamesUnitsInTheScreensLanguage)
+{
+    struct Case
+    {
+        l10n::Lang lang;
+        QStringList units;
+    };
+    const std::vector<Case> cases{
+        {l10n::Lang::sq, {"m", "copë", "set", "m²", "kg", "l", "pako"}},
+        {l10n::Lang::en, {"m", "pcs", "set", "m²", "kg", "l", "pack"}},
+        {l10n::Lang::sr, {"m", "kom", "set", "m²", "kg", "l", "pak."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lang.code().toStdString());
+        l10n::StringsScope::instance().setS(l10n::S(c.lang));
+        CatalogPage *page = open(0);
+        auto task = page->editArticle(std::nullopt);
+        shared::MDialog *dialog = shownDialog();
+        ASSERT_TRUE(dialog);
+        auto *unit = dialog->findChild<QComboBox *>(QStringLiteral("field_unit"));
+        ASSERT_NE(unit, nullptr);
+        QStringList shown;
+        for (int i = 0; i < unit->count(); ++i)
+            shown << unit->itemText(i);
+        EXPECT_EQ(shown, c.units);
+        EXPECT_EQ(unit->currentData().toString(), QStringLiteral("pcs")) << "a new article counts pieces";
+        dialog->findChild<QAbstractButton *>(QStringLiteral("formCancel"))->click();
+        ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+    }
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
 }
 
 TEST_F(CatalogPageTest, BarLengthsRoundHalvesAwayAndUpIsKeptForPanelsOnly)
@@ -352,11 +393,8 @@ TEST_F(CatalogPageTest, AScreenColourWithoutItsHashIsRefusedByTheForm)
 {
     CatalogPage *page = open(2);
     auto task = page->editColor(std::nullopt);
-    shared::MDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        dialog = m_window->findChild<shared::MDialog *>();
-        return dialog && dialog->isVisible();
-    }));
+    shared::MDialog *dialog = shownDialog();
+    ASSERT_TRUE(dialog);
     for (const auto &[key, text] : std::vector<std::pair<const char *, const char *>>{
              {"code", "RAL 9016"}, {"hex", "3B4045"}, {"name", "White"}}) {
         auto *line = dialog->findChild<QLineEdit *>(QStringLiteral("field_") + QLatin1String(key));

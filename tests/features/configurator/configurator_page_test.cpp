@@ -157,6 +157,23 @@ TEST(ConfiguratorPage, AddHandsBackThePositionAsShown)
     EXPECT_EQ(done->quote.total, w.page().state().priced(l10n::S(l10n::Lang::en))->quote.total);
 }
 
+TEST(ConfiguratorPage, APositionTheQuoteHoldsIsSavedNotAdded)
+{
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "new");
+        std::optional<catalog::ConfiguredItem> done;
+        ConfiguratorPageOptions options;
+        options.input.stored = stored;
+        options.onDone = [&done](const catalog::ConfiguredItem &item) { done = item; };
+        const PageWindow w(options);
+        auto *add = w.find<QAbstractButton>("addButton");
+        ASSERT_NE(add, nullptr);
+        EXPECT_EQ(add->text(), stored ? QStringLiteral("Save position") : QStringLiteral("Add to quote"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        EXPECT_TRUE(done.has_value());
+    }
+}
+
 TEST(ConfiguratorPage, TheSideColumnNeedsNineHundredEightyPixels)
 {
     struct Case

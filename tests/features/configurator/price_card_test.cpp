@@ -404,7 +404,7 @@ TEST_F(PriceCardTest, TheBreakdownOpensOnItsViews)
     EXPECT_EQ(list->rows()[1].right,
               QStringLiteral("%1 × %2").arg(std::llround(pane.width)).arg(std::llround(pane.height)));
     EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d m²$")).match(list->rows()[1].middle).hasMatch());
+        QRegularExpression(QStringLiteral("^\\d+,\\d\\d m²$")).match(list->rows()[1].middle).hasMatch());
 
     QTest::mouseClick(toggle, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([panel] { return !panel->isVisible(); }));
@@ -412,14 +412,16 @@ TEST_F(PriceCardTest, TheBreakdownOpensOnItsViews)
 
 TEST(BreakdownRows, GlassListAndQuantitiesAsTheWorkshopReadsThem)
 {
-    // A pane of 700 × 900 mm: 0.63 m², with a decimal point as on the cutting lists.
+    // The pane's area with two decimals after a comma, as on the cutting lists.
     const engine::Design design = engine::Design::single(700, 900, engine::Opening::fixed);
     Quote1 quote = quoteOf(0, 0, {}, design);
     const std::vector<BreakdownRow> panes = features::configurator::breakdownRows(quote, 7);
     ASSERT_EQ(panes.size(), 1u);
     const engine::GlassPane &pane = quote.construction.panes()[0];
-    EXPECT_EQ(panes[0].middle,
-              QString::number(pane.width * pane.height / 1e6, 'f', 2) + QStringLiteral(" m²"));
+    EXPECT_EQ(
+        panes[0].middle,
+        QString::number(pane.width * pane.height / 1e6, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) +
+            QStringLiteral(" m²"));
 
     quote.lines = {{"Sill", 1.005, engine::Unit::m, 0.125, std::nullopt, std::nullopt},
                    {"Kit", -2, engine::Unit::set, -10, std::nullopt, std::nullopt}};

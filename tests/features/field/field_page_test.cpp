@@ -319,7 +319,7 @@ TEST_F(FieldPageTest, ANewVisitIsStoredFromTheFormAndARefusalBringsTheFormBack)
     EXPECT_EQ(toast(), "Something went wrong. Please try again.");
     EXPECT_EQ(DialogSeam::asked(), QStringList{"New visit"});
     EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("field_time"))->text(), "7:30");
-    EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("field_hours"))->text(), "1.5");
+    EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("field_hours"))->text(), "1,5");
     EXPECT_EQ(dialog->findChild<QPlainTextEdit *>(QStringLiteral("field_notes"))->toPlainText(),
               "Thirr para");
     EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("field_customer_id"))->currentText(), "Ana");

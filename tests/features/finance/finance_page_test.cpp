@@ -236,7 +236,8 @@ TEST_F(FinancePageTest, RecordingAPaymentProposesWhatIsLeftAndTheServiceSetsPaid
 
     QTest::mouseClick(detail->findChild<shared::MButton *>(QStringLiteral("invoicePay")), Qt::LeftButton);
     ASSERT_TRUE(openDialog());
-    EXPECT_EQ(inDialog<QLineEdit>("field_amount")->text(), QStringLiteral("1234.57"));
+    EXPECT_EQ(inDialog<QLineEdit>("field_amount")->text(), QStringLiteral("1234,57"))
+        << "the screens' decimal comma";
     EXPECT_EQ(inDialog<QComboBox>("field_kind")->currentData().toString(), QStringLiteral("deposit"));
     EXPECT_EQ(inDialog<QComboBox>("field_method")->currentData().toString(), QStringLiteral("cash"));
     type(inDialog<QLineEdit>("field_amount"), QStringLiteral("0"));
@@ -266,7 +267,7 @@ TEST_F(FinancePageTest, RecordingAPaymentProposesWhatIsLeftAndTheServiceSetsPaid
     QTest::mouseClick(detail->findChild<shared::MButton *>(QStringLiteral("invoicePay")), Qt::LeftButton);
     ASSERT_TRUE(openDialog());
     EXPECT_EQ(inDialog<QComboBox>("field_kind")->currentData().toString(), QStringLiteral("payment"));
-    EXPECT_EQ(inDialog<QLineEdit>("field_amount")->text(), QStringLiteral("734.57"));
+    EXPECT_EQ(inDialog<QLineEdit>("field_amount")->text(), QStringLiteral("734,57"));
     QTest::mouseClick(inDialog<shared::MButton>("formSave"), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return chipOf(page) == QStringLiteral("Paid"); }));
     detail = detailOf(page);

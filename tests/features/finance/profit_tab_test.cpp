@@ -95,7 +95,7 @@ TEST_F(ProfitTabTest, WithoutRealCostTheRowAndTheCardFallBackOnThePlan)
     EXPECT_EQ(realCard->valueColor(), ColorRole::ink3);
     EXPECT_EQ(realCard->foot(), QStringLiteral("take material from stock on the order"));
     EXPECT_EQ(shown.card("profitPlanned")->foot(), QStringLiteral("40%"));
-    EXPECT_EQ(shown.card("profitSales")->foot(), QStringLiteral("1 jobs"));
+    EXPECT_EQ(shown.card("profitSales")->foot(), QStringLiteral("1 job"));
 }
 
 TEST_F(ProfitTabTest, CardsSumTheJobsAndASaleOfNothingHasNoPercentage)
@@ -113,7 +113,7 @@ TEST_F(ProfitTabTest, CardsSumTheJobsAndASaleOfNothingHasNoPercentage)
     const Shown nothing = show(Json::array({job("P-1", 0, 50, 80, 0, true)}));
     EXPECT_TRUE(nothing.card("profitPlanned")->foot().isEmpty());
     EXPECT_EQ(nothing.card("profitReal")->valueColor(), ColorRole::danger);
-    EXPECT_EQ(nothing.card("profitReal")->foot(), QStringLiteral("0% · 1 jobs"));
+    EXPECT_EQ(nothing.card("profitReal")->foot(), QStringLiteral("0% · 1 job"));
 
     const Shown none = show(Json::array());
     EXPECT_TRUE(none.content->objectName() == QStringLiteral("profitEmpty"));

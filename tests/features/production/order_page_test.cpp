@@ -1,5 +1,6 @@
 #include "../../documents/pdf_reader.h"
 #include "backend/rows.h"
+#include "engine/order_status.h"
 #include "features/production/order_page.h"
 #include "features/production/order_widgets.h"
 #include "features/production/plan_views.h"
@@ -375,7 +376,7 @@ TEST_F(OrderPageTest, TheCutAndGlassTabsShowThePlan)
     EXPECT_TRUE(
         texts(QStringLiteral("cutFigures"))
             .first()
-            .contains(QRegularExpression(QStringLiteral("^\\d+ × 6500 mm · Yield \\d+\\.\\d% · Offcut "))))
+            .contains(QRegularExpression(QStringLiteral("^\\d+ × 6500 mm · Yield \\d+,\\d% · Offcut "))))
         << texts(QStringLiteral("cutFigures")).first().toStdString();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRect(2).center().toPoint());
     ASSERT_TRUE(waitUntil([this] { return !texts(QStringLiteral("glassTotal")).isEmpty(); }));
@@ -432,6 +433,41 @@ TEST_F(OrderPageTest, ACancelledOrderStandsAheadOfEveryStageAndATapMovesItThere)
     settle(page);
     EXPECT_EQ(standing(id), "assembly | assembly assembly");
     EXPECT_EQ(track->dot(QStringLiteral("assembly"))->standing(), StageDot::Standing::current);
+}
+
+TEST_F(OrderPageTest, EveryStageOfTheTrackIsInSightAtEveryWidthAndLanguage)
+{
+    useArticles(0);
+    const QString id = newOrder("cutting", {{"P1", 1}});
+    // The page's width in a 1440 px window beside the rail, and narrower ones.
+    for (const int width : {1200, 1000, 700}) {
+        for (const l10n::Lang lang : {l10n::Lang::sq, l10n::Lang::en, l10n::Lang::sr}) {
+            SCOPED_TRACE(QStringLiteral("%1 px, %2").arg(width).arg(lang.code()).toStdString());
+            l10n::StringsScope::instance().setS(l10n::S(lang));
+            open(id, engine::roles::Owner, width);
+            const auto *track = find<StageTrack>(QStringLiteral("stageTrack"));
+            ASSERT_TRUE(track);
+            for (engine::OrderStage stage : engine::kOrderStages) {
+                const StageDot *dot = track->dot(QString::fromLatin1(engine::name(stage)));
+                ASSERT_TRUE(dot);
+                const QRect shown = dot->visibleRegion().boundingRect();
+                EXPECT_EQ(shown, dot->rect()) << engine::name(stage) << " is cut";
+                EXPECT_GE(dot->width(), dot->sizeHint().width()) << engine::name(stage) << "'s label is cut";
+                EXPECT_LE(dot->mapTo(m_window, QPoint(dot->width(), 0)).x(), m_window->width());
+            }
+            // A connector joins two stages of one line; a stage that begins a line has none.
+            const StageDot *before = nullptr;
+            for (engine::OrderStage stage : engine::kOrderStages) {
+                const StageDot *dot = track->dot(QString::fromLatin1(engine::name(stage)));
+                EXPECT_EQ(dot->connects(), before && before->y() == dot->y()) << engine::name(stage);
+                before = dot;
+            }
+            if (width == 1200 && lang == l10n::Lang::en)
+                EXPECT_EQ(track->dot(QStringLiteral("done"))->y(), track->dot(QStringLiteral("new"))->y())
+                    << "one line in a 1440 px window";
+        }
+    }
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
 }
 
 TEST_F(OrderPageTest, TheOrderSheetPrintsThePositionsWithoutAQuote)

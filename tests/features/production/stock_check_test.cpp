@@ -10,6 +10,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QToolTip>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace mirovel::features::production {
@@ -142,6 +143,33 @@ TEST(OutsideWordsTest, TheShortageBannerAndACutsTipShowThemAsWritten)
     }
     QToolTip::hideText();
     EXPECT_EQ(test::shownToolTip(shown), words);
+}
+
+TEST(CutViewTest, FiguresAreInTheScreensNumberFormatAndEachBarIsNamedByItsNumber)
+{
+    catalog::ArticlePlan plan;
+    plan.article.name = "Frame";
+    plan.plan = engine::optimiseCuts(
+        {engine::CutRequest{1234, "P1 · Rama · lart", 45, 45}, engine::CutRequest{6000, "P2", 90, 90}}, 6500);
+    struct Words
+    {
+        l10n::Lang lang;
+        const char *bar;
+    };
+    for (const Words &words : {Words{l10n::Lang::sq, "Shufra 2"}, Words{l10n::Lang::en, "Bar 2"}}) {
+        SCOPED_TRACE(words.bar);
+        l10n::StringsScope::instance().setS(l10n::S(words.lang));
+        const QString figures = CutSection::figures(plan);
+        // Decimals after a comma in every language the screens speak; no point anywhere.
+        EXPECT_TRUE(figures.contains(QRegularExpression(QStringLiteral("\\d+,\\d%"))))
+            << figures.toStdString();
+        EXPECT_TRUE(figures.contains(QRegularExpression(QStringLiteral("\\d+,\\d\\d m$"))))
+            << figures.toStdString();
+        EXPECT_FALSE(figures.contains(QLatin1Char('.'))) << figures.toStdString();
+        const BarView bar(2, plan.plan.bars.back());
+        EXPECT_EQ(bar.caption(), QString::fromUtf8(words.bar));
+    }
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
 }
 
 } // namespace

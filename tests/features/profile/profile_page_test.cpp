@@ -94,6 +94,14 @@ TEST_F(ProfilePageTest, SavingWritesTheAccountAndTheTeamVisibleNameThenSaved)
     ASSERT_TRUE(waitUntil([this] { return toast() == "Saved"; })) << toast().toStdString();
     EXPECT_EQ(profileRow().value("full_name", ""), "Ana Maria");
     EXPECT_EQ(m_session->user()["user_metadata"].value("full_name", ""), "Ana Maria");
+
+    // A name longer than the profile row holds stops at its bound and is saved.
+    name()->clear();
+    name()->insert(QString(10'000, QLatin1Char('a')));
+    EXPECT_EQ(name()->text().size(), 254);
+    find<shared::MButton>(QStringLiteral("nameSave"))->click();
+    EXPECT_TRUE(waitUntil([this] { return profileRow().value("full_name", "") == std::string(254, 'a'); }))
+        << toast().toStdString();
 }
 
 TEST_F(ProfilePageTest, ANameTheTeamCannotSeeIsNoSave)

@@ -12,11 +12,13 @@
 #include "shared/mm_field.h"
 #include "shared/window_thumb.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -187,6 +189,61 @@ TEST(Positions, ThumbnailTonesAndDetails)
     box.name = QStringLiteral("Shutter 1000");
     shutterOnly.extras = {box};
     EXPECT_EQ(str(ItemRow::details(shutterOnly, *catalog)), "Shutter 1000");
+}
+
+TEST(Positions, AutomaticNamesReadInTheScreensLanguageAndTypedOnesAsTyped)
+{
+    const auto catalog = smallCatalog();
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
+    data::QuoteItem window(engine::Design::single(1000, 1000));
+    window.kind = QStringLiteral("door");
+    window.meta.system = QStringLiteral("sys-1");
+    const auto shownName = [&](const QString &stored) {
+        window.name = stored;
+        ItemRow row(window, *catalog, true, false, false);
+        auto *name = row.findChild<QAbstractButton *>(QStringLiteral("rowName"));
+        return name ? name->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(shownName(QString::fromUtf8("Derë")), QStringLiteral("Door")) << "made in Albanian";
+    EXPECT_EQ(shownName(QStringLiteral("Vrata")), QStringLiteral("Door")) << "made in Serbian";
+    EXPECT_EQ(shownName(QStringLiteral("Hyrja kryesore")), QStringLiteral("Hyrja kryesore")) << "typed";
+
+    // A service line made in Albanian reads in English; what the user typed stays as typed.
+    const std::vector<data::QuoteService> lines{
+        {QStringLiteral("demontim"), QString::fromUtf8("Demontimi i dritareve të vjetra"), 1,
+         QStringLiteral("paushall"), 0},
+        {QStringLiteral("montim"), QStringLiteral("Montim me silikon"), 1, QStringLiteral("paushall"), 0}};
+    ServicesBlock block;
+    block.setLines(lines, 1, false);
+    auto *made = block.findChild<QPlainTextEdit *>(QStringLiteral("serviceName_0Edit"));
+    auto *typed = block.findChild<QPlainTextEdit *>(QStringLiteral("serviceName_1Edit"));
+    ASSERT_TRUE(made && typed);
+    EXPECT_EQ(made->toPlainText(), QStringLiteral("Removal of old windows"));
+    EXPECT_EQ(typed->toPlainText(), QStringLiteral("Montim me silikon"));
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
+}
+
+TEST(Services, TheDescriptionShowsItsWholeLine)
+{
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *block = new ServicesBlock(&window);
+    column->addWidget(block);
+    column->addStretch(1);
+    window.resize(1000, 400);
+    block->setLines(withService({}, QStringLiteral("demontim"), 2, l10n::S(l10n::Lang::en)), 2, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *edit = block->findChild<QPlainTextEdit *>(QStringLiteral("serviceName_0Edit"));
+    ASSERT_TRUE(edit);
+    // The line's box within the viewport, as the editor lays it out.
+    const QRect line = edit->cursorRect(QTextCursor(edit->document()));
+    EXPECT_GE(edit->viewport()->height(), QFontMetrics(edit->font()).height())
+        << "the viewport is as high as a line of text";
+    EXPECT_LE(line.bottom(), edit->viewport()->height()) << "the whole line is in sight, not its top half";
+    EXPECT_GE(line.top(), 0);
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
 }
 
 TEST(Services, NewLinesTakeTheKindsNameUnitAndPieces)
@@ -416,10 +473,26 @@ TEST(QuoteCost, FiguresMarginAndMaterials)
     EXPECT_EQ(byLabel[QStringLiteral("Fitting kit")], (std::pair<double, std::optional<double>>{5, 10}))
         << "an extra without article merges by name";
     EXPECT_EQ(byLabel[QStringLiteral("Old glass")].second, std::nullopt) << "not in the catalogue";
-    EXPECT_EQ(str(materialQty(12)), "12");
-    EXPECT_EQ(str(materialQty(12.345)), "12.35");
-    EXPECT_EQ(str(unitText(QStringLiteral("m2"))), "m²");
-    EXPECT_EQ(str(unitText(QStringLiteral("pcs"))), "copë");
+    // Quantities and units in the screen's language and number format.
+    struct Words
+    {
+        l10n::Lang lang;
+        const char *fraction;
+        const char *pieces;
+    };
+    for (const Words &words : {Words{l10n::Lang::sq, "12,35", "copë"}, Words{l10n::Lang::en, "12,35", "pcs"},
+                               Words{l10n::Lang::sr, "12,35", "kom"}}) {
+        SCOPED_TRACE(words.pieces);
+        l10n::StringsScope::instance().setS(l10n::S(words.lang));
+        EXPECT_EQ(str(materialQty(12)), "12");
+        EXPECT_EQ(str(materialQty(12.345)), words.fraction);
+        EXPECT_EQ(str(unitText(QStringLiteral("m2"))), "m²");
+        EXPECT_EQ(str(unitText(QStringLiteral("sqm"))), "m²");
+        EXPECT_EQ(str(unitText(QStringLiteral("meter"))), "m");
+        for (const char *stored : {"pcs", "piece", "copë"})
+            EXPECT_EQ(str(unitText(QString::fromUtf8(stored))), words.pieces) << stored;
+    }
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
 
     // Margins at the colour threshold, and no margin without a positive net.
     struct Case

@@ -5,6 +5,7 @@
 #include "client/realtime_channel.h"
 #include "editor_fixture.h"
 #include "features/quotes/quote_actions.h"
+#include "l10n/strings.h"
 #include "shared/form.h"
 #include "shared/formats.h"
 #include "shared/save_file_io.h"
@@ -209,7 +210,8 @@ TEST_F(QuoteActionsTest, PreviewShowsTheQuotesPdfInAWindowOfItsOwn)
     ASSERT_TRUE(preview);
     settle(page);
     EXPECT_TRUE(preview->isWindow());
-    EXPECT_EQ(preview->windowTitle(), "Mirovel.pdf");
+    EXPECT_EQ(preview->windowTitle(), "oferta-2026-0042.pdf") << "named as the document it shows";
+    EXPECT_TRUE(preview->findChild<QWidget *>(QStringLiteral("pdfPreviewClose")));
 
     const QList<QLabel *> pages = preview->findChildren<QLabel *>(QStringLiteral("pdfPage"));
     ASSERT_GE(preview->pageCount(), 1);
@@ -268,7 +270,8 @@ TEST_F(QuoteActionsTest, TheMailFormRefusesABadAddressAndSendsTheTrimmedOne)
     ASSERT_TRUE(to);
     to->setText(QStringLiteral("a@b"));
     QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("formSave")), Qt::LeftButton);
-    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("formError"))->text(), "The e-mail is not valid.");
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("formError"))->text(),
+              l10n::S(l10n::Lang::en).emailInvalid());
     EXPECT_TRUE(dialog->isVisible());
     to->setText(QStringLiteral(" a@b.com "));
     QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("formSave")), Qt::LeftButton);
@@ -590,10 +593,10 @@ TEST(QuoteActionTexts, NamesRepliesAndTotals)
     EXPECT_EQ(totalToWrite(265.50, 265.504), std::nullopt);
     EXPECT_EQ(totalToWrite(265.50, 265.51), 265.51);
     EXPECT_EQ(totalToWrite(265.50, 0.2), 1.0);
-    for (const char *bad : {"a@b", "a b@c.de", "@b.co", "a@b.", "a@@b.co"}) {
+    for (const char *bad : {"a@b", "a b@c.de", "@b.co", "a@b.", "a@@b.co", "ana@shqipëri.al"}) {
         FormValues values;
-        values.insert(QStringLiteral("to"), QString::fromLatin1(bad));
-        EXPECT_EQ(emailProblem(en, values), QStringLiteral("The e-mail is not valid.")) << bad;
+        values.insert(QStringLiteral("to"), QString::fromUtf8(bad));
+        EXPECT_EQ(emailProblem(en, values), en.emailInvalid()) << bad;
     }
     FormValues good;
     good.insert(QStringLiteral("to"), QStringLiteral(" ana@example.com "));

@@ -271,6 +271,19 @@ TEST_F(QuoteEditorPageTest, ThePickerOpensOnTheStoredDesignAndWritesOnlyAnother)
         ASSERT_TRUE(plan);
         EXPECT_TRUE(plan->isSelected());
         EXPECT_FALSE(dialog->findChild<TemplateTile *>(QStringLiteral("templateTile_klasik"))->isSelected());
+        // Six designs in three columns of two rows, each wholly in sight.
+        const auto tileAt = [dialog](const char *design) {
+            auto *tile =
+                dialog->findChild<TemplateTile *>(QStringLiteral("templateTile_") + QLatin1String(design));
+            return tile ? tile->mapTo(dialog, QPoint(0, 0)) : QPoint(-1, -1);
+        };
+        EXPECT_EQ(tileAt("klasik").y(), tileAt("plan").y());
+        EXPECT_EQ(tileAt("modern").y(), tileAt("plan").y()) << "the third column is used";
+        EXPECT_GT(tileAt("minimal").y(), tileAt("plan").y());
+        EXPECT_EQ(tileAt("minimal").x(), tileAt("plan").x());
+        EXPECT_EQ(tileAt("kompakt").y(), tileAt("minimal").y());
+        for (auto *tile : dialog->findChildren<TemplateTile *>())
+            EXPECT_EQ(tile->visibleRegion().boundingRect(), tile->rect()) << tile->objectName().toStdString();
         const int writes = quoteWrites().size();
         QTest::mouseClick(plan, Qt::LeftButton);
         settle(page);
@@ -483,6 +496,9 @@ TEST_F(QuoteEditorPageTest, TheAnswerAndSketchBannersReadWhatTheyCan)
     insertRow(QStringLiteral("sketch_reads"), Json{{"id", "0b6e5a8e-1111-4c1e-9a2b-000000000001"},
                                                    {"quote_id", id.toStdString()},
                                                    {"result", {{"positions", Json::array({1, 2, 3})}}}});
+    insertRow(QStringLiteral("sketch_reads"), Json{{"id", "0b6e5a8e-1111-4c1e-9a2b-000000000003"},
+                                                   {"quote_id", id.toStdString()},
+                                                   {"result", {{"positions", Json::array({1})}}}});
     insertRow(QStringLiteral("sketch_reads"), Json{{"id", "0b6e5a8e-1111-4c1e-9a2b-000000000002"},
                                                    {"quote_id", id.toStdString()},
                                                    {"result", {{"positions", "three"}}}});
@@ -493,6 +509,8 @@ TEST_F(QuoteEditorPageTest, TheAnswerAndSketchBannersReadWhatTheyCan)
               QString::fromUtf8("Sketch read from a photo · 3 positions to check"));
     EXPECT_EQ(label("sketchText_0b6e5a8e-1111-4c1e-9a2b-000000000002"),
               QString::fromUtf8("Sketch read from a photo · 0 positions to check"));
+    EXPECT_EQ(label("sketchText_0b6e5a8e-1111-4c1e-9a2b-000000000003"),
+              QString::fromUtf8("Sketch read from a photo · 1 position to check"));
 }
 
 } // namespace

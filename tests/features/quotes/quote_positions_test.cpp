@@ -200,6 +200,8 @@ TEST_F(QuotePositionsTest, AConfiguredPositionIsStoredEditedInPlaceAndAClosedCon
     ASSERT_TRUE(waitUntil([page] { return !page->items().empty() && page->items()[0].qty == 3; }));
     settle(page);
     EXPECT_EQ(m_navigator.editInputs.back().design, page->items()[0].design);
+    EXPECT_FALSE(m_navigator.editInputs.front().stored) << "a new position is added";
+    EXPECT_TRUE(m_navigator.editInputs.back().stored) << "a stored one is saved";
     rows = storedItems();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["id"], id.toStdString());
@@ -233,6 +235,7 @@ TEST_F(QuotePositionsTest, AFailedStoreOpensTheConfiguratorAgainOnWhatWasConfigu
     EXPECT_EQ(again.name, "Kitchen");
     ASSERT_TRUE(again.design);
     EXPECT_EQ(*again.design, configured().design);
+    EXPECT_FALSE(again.stored) << "still a position to add";
     EXPECT_EQ(toast(), "Something went wrong. Please try again.");
     EXPECT_TRUE(storedItems().empty());
 }

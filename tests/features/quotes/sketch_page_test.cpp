@@ -494,7 +494,7 @@ TEST_F(SketchEditorTest, TheGlassSheetReadsTheRowsAndTheirTotal)
     EXPECT_FALSE(find<shared::MButton>(QStringLiteral("glassSheetAdd"))->isEnabled());
     sheet->removeRow(1);
     EXPECT_TRUE(find<shared::MButton>(QStringLiteral("glassSheetAdd"))->isEnabled());
-    EXPECT_EQ(find<shared::MButton>(QStringLiteral("glassSheetAdd"))->text(), QStringLiteral("Add 1 rows"));
+    EXPECT_EQ(find<shared::MButton>(QStringLiteral("glassSheetAdd"))->text(), QStringLiteral("Add 1 row"));
 
     // A glass the catalogue does not know is shown by the model's words, as written.
     const QString words = mirovel::test::markup();

@@ -247,9 +247,9 @@ TEST_F(PurchaseOrdersTest, TheDetailShowsItsLinesTotalAndTheButtonsItsStatusAllo
             EXPECT_EQ(text(page, "poTotal"), QStringLiteral("(none)"));
             continue;
         }
-        // By description; the units as the stock screens write them; a partly received line faint.
+        // By description; the units in the screen's language; a partly received line faint.
         EXPECT_EQ(lineRows(page), (QStringList{QStringLiteral("G4 · Article G4|10 m²|18,10 €|181,00 €|4"),
-                                               QStringLiteral("H1 · Article H1|2,50 copë|3,33 €|8,33 €|0"),
+                                               QStringLiteral("H1 · Article H1|2,50 pcs|3,33 €|8,33 €|0"),
                                                QStringLiteral("P70 · Article P70|12 m|4,25 €|51,00 €|12")}));
         auto *table = page->findChild<shared::MTable *>(QStringLiteral("poLines"));
         auto *model = qobject_cast<shared::MTableModel *>(table->model());
@@ -325,7 +325,7 @@ TEST_F(PurchaseOrdersTest, TheLineFormAddsChangesAndDeletesLinesAndKeepsTheTotal
            Json{{"received_qty", 1}});
     tapRow(page, "poLines", 0);
     ASSERT_TRUE(openDialog());
-    EXPECT_EQ(inDialog<QLineEdit>("field_qty")->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(inDialog<QLineEdit>("field_qty")->text(), QStringLiteral("2,5"));
     type(inDialog<QLineEdit>("field_unit_cost"), QStringLiteral("19,98"));
     save();
     ASSERT_TRUE(detailShown(page, 3));

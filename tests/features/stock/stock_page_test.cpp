@@ -1,3 +1,4 @@
+#include "shared/text_entry.h"
 #include "stock_fixture.h"
 
 #include <QTimeZone>
@@ -87,9 +88,23 @@ TEST_F(StockPageTest, SuppliersAreAddedEditedAndDeletedInNameOrder)
         waitUntil([&] { return page->findChild<shared::EmptyState *>(QStringLiteral("suppliersEmpty")); }));
     QTest::mouseClick(find<shared::MButton>(QStringLiteral("suppliersEmptyNew")), Qt::LeftButton);
     save(); // the name is required
-    EXPECT_FALSE(inDialog<QLabel>("formError")->text().isEmpty());
+    EXPECT_EQ(inDialog<QLabel>("formError")->text(), QString::fromUtf8("Fill in “Name”."));
     type(inDialog<QLineEdit>("field_name"), QStringLiteral("Xhami Sh.p.k."));
     type(inDialog<QLineEdit>("field_phone"), QStringLiteral("044 123 456"));
+    // An address the service could not mail is refused at entry, and nothing is stored.
+    for (const char *bad : {"besnik@", "xyz"}) {
+        SCOPED_TRACE(bad);
+        type(inDialog<QLineEdit>("field_email"), QString::fromLatin1(bad));
+        save();
+        EXPECT_EQ(inDialog<QLabel>("formError")->text(), l10n::S(l10n::Lang::en).emailInvalid());
+        EXPECT_TRUE(shared::isMarkedInvalid(inDialog<QLineEdit>("field_email")));
+    }
+    EXPECT_EQ(onStore([](backend::Store &store) {
+                  return Json(
+                      backend::selectRow(store, QStringLiteral("suppliers"), QStringLiteral("1 = 1"), {})
+                          .has_value());
+              }),
+              Json(false));
     type(inDialog<QLineEdit>("field_email"), QStringLiteral("info@xhami.al"));
     save();
     ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("Saved"); }));
@@ -139,10 +154,9 @@ TEST_F(StockPageTest, TheStockTabShowsEveryStockedArticleWithItsStateAndTheFigur
     book(article("F", 0.0), -2);
     book(article("X", 5.0, "other"), 1);
     StockPage *page = open();
-    EXPECT_EQ(stockRows(page),
-              (QStringList{QStringLiteral("A|6,50 m²|–|OK"), QStringLiteral("B|0 copë|–|Out"),
-                           QStringLiteral("C|10 m|10|OK"), QStringLiteral("D|9,99 m|10|Low"),
-                           QStringLiteral("E|-2 m|–|Out"), QStringLiteral("F|-2 m|0|Out")}));
+    EXPECT_EQ(stockRows(page), (QStringList{QStringLiteral("A|6,50 m²|–|OK"), QStringLiteral("B|0 pcs|–|Out"),
+                                            QStringLiteral("C|10 m|10|OK"), QStringLiteral("D|9,99 m|10|Low"),
+                                            QStringLiteral("E|-2 m|–|Out"), QStringLiteral("F|-2 m|0|Out")}));
     EXPECT_EQ(tile(page, "stockArticles"), QStringLiteral("6"));
     EXPECT_EQ(tile(page, "stockLow"), QStringLiteral("2")); // D, and F below its minimum of 0
     // 6.5 + 10 + 9.99 − 2 − 2 at 2 € each.
@@ -346,7 +360,7 @@ TEST_F(StockPageTest, OffcutsAreKeptRoundedToTheMillimetreAndMarkedUsed)
     EXPECT_EQ(model->cell(2, 2)->text, QStringLiteral("100 mm"));
     EXPECT_EQ(model->cell(2, 3)->text, QStringLiteral("–"));
     EXPECT_EQ(model->cell(2, 1)->text, QStringLiteral("Article P70"));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("offcutsSummary"))->text(), QStringLiteral("3 pieces · 3.8 m"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("offcutsSummary"))->text(), QStringLiteral("3 pieces · 3,8 m"));
 
     // "Used" drops the piece; the service keeps its own time of use.
     const Json first = onStore([](backend::Store &store) {
@@ -355,7 +369,7 @@ TEST_F(StockPageTest, OffcutsAreKeptRoundedToTheMillimetreAndMarkedUsed)
     page->markUsed(QString::fromStdString(first["id"].get<std::string>()));
     ASSERT_TRUE(waitUntil([&] { return page->reloads() == 4; }));
     EXPECT_EQ(tableOf(page, "offcutsTable")->rowCount(), 2);
-    EXPECT_EQ(find<QLabel>(QStringLiteral("offcutsSummary"))->text(), QStringLiteral("2 pieces · 3.7 m"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("offcutsSummary"))->text(), QStringLiteral("2 pieces · 3,7 m"));
     Q_UNUSED(profile);
 }
 

@@ -1,5 +1,6 @@
 #include "../support/company_fixture.h"
 #include "features/team/team_page.h"
+#include "l10n/strings.h"
 #include "shared/dialog_seam.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
@@ -103,7 +104,8 @@ TEST_F(TeamPageTest, InvitationsAreSentTrimmedAndLowerCasedAndAnsweredByTheirOut
     mirovel::test::waitFor(
         client::Client(m_net, nullptr).signUp(QStringLiteral("joe@x.com"), QString::fromLatin1(kPassword)));
     const std::vector<Case> cases = {
-        {"invalid", QStringLiteral("bob@x"), QStringLiteral("Enter a valid email."), false},
+        {"invalid", QStringLiteral("bob@x"), l10n::S(l10n::Lang::en).emailInvalid(), false},
+        {"not ASCII", QString::fromUtf8("bob@shqipëri.al"), l10n::S(l10n::Lang::en).emailInvalid(), false},
         {"emailed", QStringLiteral("  Bob@X.com "),
          QStringLiteral(
              "Invitation sent to bob@x.com. When they sign up from the link they join right away."),

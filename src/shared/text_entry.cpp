@@ -1,0 +1,73 @@
+#include "shared/text_entry.h"
+
+#include "engine/text_rules.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QTextCursor>
+#include <algorithm>
+#include <climits>
+
+namespace mirovel::shared {
+
+namespace {
+
+const char *const kErrorProperty = "error";
+
+} // namespace
+
+void limitText(QLineEdit *edit, std::size_t bound)
+{
+    // QLineEdit counts UTF-16 units: a letter beyond the basic plane counts twice, so the input
+    // never holds more characters than the bound.
+    edit->setMaxLength(int(std::min<std::size_t>(bound, INT_MAX)));
+}
+
+void limitText(QPlainTextEdit *edit, std::size_t bound)
+{
+    const qsizetype most = qsizetype(std::min<std::size_t>(bound, INT_MAX));
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, most] {
+        QTextDocument *document = edit->document();
+        const qsizetype over = document->characterCount() - 1 - most; // the count holds a paragraph end
+        if (over <= 0)
+            return;
+        // What went beyond is what was typed or pasted last, just before the cursor.
+        QTextCursor cursor = edit->textCursor();
+        const int end = cursor.position();
+        cursor.setPosition(int(std::max<qsizetype>(0, end - over)));
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        if (document->characterCount() - 1 > most) {
+            cursor.movePosition(QTextCursor::End);
+            cursor.setPosition(int(most), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        edit->setTextCursor(cursor);
+    });
+}
+
+void markInvalid(QWidget *editor, bool invalid)
+{
+    if (!editor || isMarkedInvalid(editor) == invalid)
+        return;
+    editor->setProperty(kErrorProperty, invalid);
+    // The style sheet reads the property only when the widget is polished again.
+    editor->style()->unpolish(editor);
+    editor->style()->polish(editor);
+    editor->update();
+}
+
+bool isMarkedInvalid(const QWidget *editor)
+{
+    return editor && editor->property(kErrorProperty).toBool();
+}
+
+bool isMailAddress(const QString &text)
+{
+    // Its case does not matter to the rule; lower-casing first would let a few letters beyond ASCII
+    // (the Kelvin sign) through as ASCII ones, which the service refuses.
+    return engine::isMailAddress(text.trimmed().toStdString());
+}
+
+} // namespace mirovel::shared
