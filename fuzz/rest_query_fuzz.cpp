@@ -20,7 +20,7 @@ using namespace mirovel::backend;
 namespace {
 
 /** The store the SQL is written for; its connection needs an application for the driver. */
-const Store &sqliteStore()
+Store &sqliteStore()
 {
     static int argc = 1;
     static char name[] = "rest_query_fuzz";
@@ -34,7 +34,7 @@ const Store &sqliteStore()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const Store &store = sqliteStore();
+    Store &store = sqliteStore();
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     const qsizetype mark = input.indexOf('?');
     const QString tableName = QString::fromUtf8(mark < 0 ? input : input.left(mark));

@@ -1,12 +1,14 @@
 #include "backend/ilike.h"
 #include "backend/search_index.h"
 #include "backend/service.h"
+#include "engine/json.h"
 #include "log_capture.h"
 #include "rest_fixture.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using mirovel::Json;
 using namespace mirovel::backend;
 using namespace mirovel::backend::test;
 

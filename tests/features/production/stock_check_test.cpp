@@ -9,8 +9,8 @@
 
 #include <QHelpEvent>
 #include <QLabel>
-#include <QToolTip>
 #include <QRegularExpression>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace mirovel::features::production {
