@@ -103,13 +103,17 @@ QString makeStyleSheet(const MColors &c, const ThemeData &t)
              "QLineEdit[error=\"true\"]:focus, QTextEdit[error=\"true\"]:focus,"
              " QPlainTextEdit[error=\"true\"]:focus { border: 2px solid %7; padding: 9px 11px; }"
              "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled { color: %8; }"
+             // A text that can no longer change (its field says so by the property) and a choice
+             // that cannot be made sit sunken, as the number fields do when read-only.
+             "QPlainTextEdit[shownReadOnly=\"true\"], QComboBox:disabled {"
+             " background: %12; border: 1px solid %9; }"
              "QComboBox::drop-down { border: none; width: 24px; }"
              "QComboBox::down-arrow { image: url(:/kit/chevron-%11.svg); width: 12px; height: 12px; }"
              "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %9;"
              " selection-background-color: %10; selection-color: %2; outline: 0; }")
              .arg(css(c.surface), css(c.ink), css(c.lineStrong), css(c.accentSoft), cssFont(MText::body()),
                   css(c.accent), css(c.danger), css(c.ink3), css(c.line))
-             .arg(css(t.hover), c.dark ? QStringLiteral("dark") : QStringLiteral("light"));
+             .arg(css(t.hover), c.dark ? QStringLiteral("dark") : QStringLiteral("light"), css(c.sunken));
     s += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: 4px;"
                         " padding: 4px 8px; %3 }")
              .arg(css(t.tooltipFill), css(t.tooltipText), cssFont(MText::label()));

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,6 +44,23 @@ CommitText::CommitText(const QString &name, const QString &stored, const QString
     column->addWidget(m_edit);
     connect(m_edit, &QPlainTextEdit::textChanged, this, &CommitText::fitLines);
     fitLines();
+}
+
+void CommitText::setReadOnly(bool readOnly)
+{
+    m_edit->setReadOnly(readOnly);
+    showReadOnly(readOnly);
+}
+
+void CommitText::showReadOnly(bool readOnly)
+{
+    if (m_edit->property("shownReadOnly").toBool() == readOnly)
+        return;
+    m_edit->setProperty("shownReadOnly", readOnly);
+    // The style sheet reads the property when it polishes the widget.
+    m_edit->style()->unpolish(m_edit);
+    m_edit->style()->polish(m_edit);
+    m_edit->update();
 }
 
 CommitText::~CommitText()

@@ -30,6 +30,12 @@ public:
     QString stored() const { return m_stored; }
     QPlainTextEdit *editor() const { return m_edit; }
 
+    /** A text that can no longer change: no typing, and the field sits sunken to say so. */
+    void setReadOnly(bool readOnly);
+    /** Only the look of setReadOnly, for a field whose typing is held a moment (while a change
+     *  runs) but that is not read-only for good. */
+    void showReadOnly(bool readOnly);
+
 signals:
     void committed(const QString &text);
 

@@ -1159,8 +1159,8 @@ void QuoteEditorPage::refreshTextFields()
     const QString introKey = QStringLiteral("intro-") + intro + QLatin1Char('-') + quote.language;
     const QString notesKey = QStringLiteral("notes-") + notes + QLatin1Char('-') + quote.language;
     if (introKey == m_introKey && notesKey == m_notesKey && m_intro && m_notes) {
-        m_intro->editor()->setReadOnly(readOnly());
-        m_notes->editor()->setReadOnly(readOnly());
+        m_intro->setReadOnly(readOnly());
+        m_notes->setReadOnly(readOnly());
         return;
     }
     if (introKey != m_introKey || !m_intro) {
@@ -1181,8 +1181,8 @@ void QuoteEditorPage::refreshTextFields()
         });
         m_notesKey = notesKey;
     }
-    m_intro->editor()->setReadOnly(readOnly());
-    m_notes->editor()->setReadOnly(readOnly());
+    m_intro->setReadOnly(readOnly());
+    m_notes->setReadOnly(readOnly());
 }
 
 void QuoteEditorPage::refreshTotals()

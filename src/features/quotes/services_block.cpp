@@ -120,6 +120,7 @@ void ServicesBlock::applyLock()
     m_buttons->setVisible(!m_locked);
     for (const LineControls &line : m_lineControls) {
         line.name->editor()->setReadOnly(m_locked);
+        line.name->showReadOnly(m_readOnly);
         // A change running keeps the numbers open to typing (they commit when left, after it);
         // a quote that can never change shows them read-only.
         line.qty->setReadOnly(m_readOnly);

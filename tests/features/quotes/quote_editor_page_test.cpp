@@ -118,6 +118,14 @@ TEST_F(QuoteEditorPageTest, AQuoteInProductionShowsWhatCannotChangeReadOnly)
         QuoteEditorPage *page = open(id);
         for (const char *name : {"discountField", "serviceQty_0", "servicePrice_0"})
             EXPECT_EQ(find<shared::MmField>(QString::fromLatin1(name))->isReadOnly(), c.readOnly) << name;
+        // The texts and the unit sit sunken as the numbers do: what the user sees says they are fixed.
+        const QColor sunken = core::Theme::colors().sunken;
+        for (const char *name : {"serviceName_0Edit", "introTextEdit", "notesTextEdit", "serviceUnit_0"}) {
+            SCOPED_TRACE(name);
+            QWidget *field = find<QWidget>(QString::fromLatin1(name));
+            const QImage shot = field->grab().toImage();
+            EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 4) == sunken, c.readOnly);
+        }
         if (!c.readOnly)
             continue;
         const QStringList writesBefore = quoteWrites();
