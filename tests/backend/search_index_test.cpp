@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using namespace mirovel;
 using namespace mirovel::backend;
 using namespace mirovel::backend::test;
 
