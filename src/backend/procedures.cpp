@@ -627,19 +627,18 @@ Json Procedures::recalculate(const QString &quoteId)
             throw ApiError::checkViolation(QStringLiteral("quote_items"),
                                            QStringLiteral("quote_items_line_total_check"));
     }
+    // Untouched positions keep their updated_at; only what moved is written, all in one statement
+    // where the store has round trips (a run of new positions moves each one's line total).
+    QList<Json> moved;
     for (size_t i = 0; i < items.size(); ++i) {
         const Json &before = rows[qsizetype(i)];
         const Json &after = items[i];
-        Json change = Json::object();
-        if (before["line_total"] != after["line_total"])
-            change["line_total"] = after["line_total"];
-        if (before["unit_price"] != after["unit_price"])
-            change["unit_price"] = after["unit_price"];
-        // Untouched positions keep their updated_at; only what moved is written.
-        if (!change.empty())
-            updateRows(m_store, QStringLiteral("quote_items"), change, QStringLiteral("id = ?"),
-                       {textOf(after["id"])});
+        if (before["line_total"] != after["line_total"] || before["unit_price"] != after["unit_price"])
+            moved.append(Json{{"id", after["id"]},
+                              {"line_total", after["line_total"]},
+                              {"unit_price", after["unit_price"]}});
     }
+    updateRowsByKey(m_store, QStringLiteral("quote_items"), QStringLiteral("id"), moved);
     updateRows(m_store, QStringLiteral("quotes"),
                Json{{"subtotal", totals["subtotal"]},
                     {"discount", totals["discount"]},

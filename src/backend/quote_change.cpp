@@ -18,6 +18,7 @@
 #include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/procedures.h"
+#include "backend/quote_places.h"
 #include "backend/roles.h"
 #include "backend/row_writer.h"
 #include "backend/rows.h"
@@ -26,6 +27,7 @@
 #include "engine/quote_status.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace mirovel::backend {
@@ -76,30 +78,6 @@ Filter equals(const Store &store, const Table &table, const char *column, const 
     return filter;
 }
 
-/** The number of a "P<n>" label; 0 for any other text. */
-qint64 labelNumber(const Json &position)
-{
-    const QString label = textOf(position);
-    if (!label.startsWith(QLatin1Char('P')))
-        return 0;
-    bool ok = false;
-    const qint64 number = label.mid(1).toLongLong(&ok);
-    return ok ? number : 0;
-}
-
-qint64 sortOf(const Json &row)
-{
-    const Json sort = row.value("sort", Json());
-    return sort.is_number_integer() ? sort.get<qint64>() : 0;
-}
-
-/** A position's label and place. */
-struct Place
-{
-    Json position;
-    qint64 sort = 0;
-};
-
 /** The labels and places of the positions that `sql` selects (position, sort); only those two
  *  columns are read, as a quote's other positions are looked at for every position written. */
 std::vector<Place> places(Store &store, const QString &sql, const QVariantList &binds)
@@ -114,38 +92,28 @@ std::vector<Place> places(Store &store, const QString &sql, const QVariantList &
     return out;
 }
 
-/** Labels and places never repeat within a quote: a position whose label or place is
- *  taken by another keeps its stored ones, or, when new, goes after the last. An app
- *  that numbered from an older copy of the quote thereby still adds at the end. */
+/** The row's place among the quote's other positions (placeAmong). */
 void placeItem(Store &store, const QString &quoteId, Json &row)
 {
     const QString itemId = textOf(row["id"]);
     const std::vector<Place> others =
         places(store, QStringLiteral("SELECT position, sort FROM quote_items WHERE quote_id = ? AND id <> ?"),
                {quoteId, itemId});
-    auto taken = [&](const Json &position, qint64 sort) {
-        return std::any_of(others.begin(), others.end(), [&](const Place &other) {
-            return other.position == position || other.sort == sort;
-        });
-    };
-    if (!taken(row.value("position", Json()), sortOf(row)))
-        return;
-    const std::vector<Place> stored =
-        places(store, QStringLiteral("SELECT position, sort FROM quote_items WHERE id = ? AND quote_id = ?"),
-               {itemId, quoteId});
-    if (!stored.empty() && !taken(stored.front().position, stored.front().sort)) {
-        row["position"] = stored.front().position;
-        row["sort"] = stored.front().sort;
-        return;
+    const Json position = row.value("position", Json());
+    const qint64 sort = sortOf(row);
+    const bool taken = std::any_of(others.begin(), others.end(), [&](const Place &other) {
+        return other.position == position || other.sort == sort;
+    });
+    std::optional<Place> stored;
+    if (taken) {
+        // Only a taken place needs the position's stored one.
+        const std::vector<Place> found = places(
+            store, QStringLiteral("SELECT position, sort FROM quote_items WHERE id = ? AND quote_id = ?"),
+            {itemId, quoteId});
+        if (!found.empty())
+            stored = found.front();
     }
-    qint64 lastNumber = qint64(others.size());
-    qint64 lastSort = -1;
-    for (const Place &other : others) {
-        lastNumber = std::max(lastNumber, labelNumber(other.position));
-        lastSort = std::max(lastSort, other.sort);
-    }
-    row["position"] = "P" + std::to_string(lastNumber + 1);
-    row["sort"] = lastSort + 1;
+    placeAmong(others, stored, row);
 }
 
 } // namespace

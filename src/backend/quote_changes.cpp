@@ -14,21 +14,37 @@
 // any is refused as the single call refuses it. Should the recalculations at the end still
 // refuse a quote, the batch runs again with a recalculation inside every change's savepoint.
 //
+// New positions, the bulk of a day offline, are not written one by one: a run of changes that each add
+// a position with its cost row is read at once (its quotes, their positions, the cost rows), each
+// change is checked against that in memory with the same checks and placement as the single call,
+// and the positions and cost rows are written in one statement per table. A change that any check
+// might refuse, or of another kind, takes the single call's path in its savepoint, after what was
+// gathered before it is written, so the order of the changes holds.
+//
 // A failure that is not a refusal of one change (a 5xx, a crash, the request's time running
 // out) ends the call and rolls everything back: the app keeps the whole run and sends it again.
 
 #include "backend/api_error.h"
+#include "backend/job_cost_sums.h"
+#include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/procedures.h"
+#include "backend/quote_places.h"
 #include "backend/request_deadline.h"
+#include "backend/roles.h"
+#include "backend/row_writer.h"
 #include "backend/rows.h"
 #include "backend/store.h"
+#include "backend/table_rules.h"
 #include "engine/quote_status.h"
 #include "engine/quote_totals.h"
 
+#include <QHash>
 #include <QSet>
+#include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace mirovel::backend {
 
@@ -115,6 +131,205 @@ private:
     QSet<QString> m_refusedItems;
 };
 
+/** "?, ?, …" for `count` values. */
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks.append(QStringLiteral("?"));
+    return marks.join(QStringLiteral(", "));
+}
+
+/** New positions of a run, each with its cost row, checked together and written together (see the
+ *  top of this file). */
+class NewPositions
+{
+public:
+    /** `sells` answers whether the caller may change quotes of a company (the single call's role
+     *  check); `step` is the procedure's step hook. */
+    NewPositions(Store &store, const Permissions &permissions, const Settings &settings,
+                 std::function<bool(const QString &)> sells, std::function<void(const QString &)> step)
+        : m_store(store), m_write{store, permissions, settings, Store::timestampText(store.now()),
+                                  [](const Json &) {}},
+          m_sells(std::move(sells)), m_step(std::move(step))
+    {}
+
+    /** Reads what the changes of `changes` from `first` on that add positions rest on: their quotes
+     *  (locked, as the single call locks a quote it adds to), the quotes' positions, and any
+     *  position or cost row already stored under the ids they carry. */
+    void read(const Json &changes, size_t first)
+    {
+        QVariantList quoteIds;
+        QVariantList itemIds;
+        QSet<QString> seen;
+        for (size_t i = first; i < changes.size(); ++i) {
+            const Json &change = changes[i];
+            if (member(change, "op") != "upsert_item")
+                continue;
+            const QString quoteId = QString::fromStdString(member(change, "quote"));
+            if (!quoteId.isEmpty() && !seen.contains(quoteId)) {
+                seen.insert(quoteId);
+                quoteIds.append(quoteId);
+            }
+            const QString itemId = QString::fromStdString(member(change.value("row", Json()), "id"));
+            if (!itemId.isEmpty())
+                itemIds.append(itemId);
+        }
+        if (quoteIds.isEmpty() || itemIds.isEmpty())
+            return;
+        const bool postgres = m_store.dialect().kind() == SqlDialect::Kind::Postgres;
+        // The single call's memberRow: a quote of a company where the caller is an active member.
+        QVariantList binds = quoteIds;
+        binds << m_write.permissions.caller().userId << sqlBool(m_store, true);
+        for (const Json &quote :
+             selectRows(m_store, QStringLiteral("quotes"),
+                        QStringLiteral("id IN (%1) AND company_id IN (SELECT company_id FROM memberships "
+                                       "WHERE user_id = ? AND is_active = ?)")
+                                .arg(placeholders(quoteIds.size())) +
+                            (postgres ? QStringLiteral(" FOR UPDATE") : QString()),
+                        binds)) {
+            QuoteState &state = m_quotes[textOf(quote, "id")];
+            state.companyId = textOf(quote, "company_id");
+            state.open = engine::quoteStatusFromName(quote.value("status", std::string())) !=
+                         engine::QuoteStatus::converted;
+            state.readable = recalculable(quote, Json());
+        }
+        binds = quoteIds;
+        binds << itemIds;
+        for (const Json &item :
+             selectRows(m_store, QStringLiteral("quote_items"),
+                        QStringLiteral("quote_id IN (%1) OR id IN (%2)")
+                            .arg(placeholders(quoteIds.size()), placeholders(itemIds.size())),
+                        binds)) {
+            m_taken.insert(textOf(item, "id"));
+            const auto state = m_quotes.find(textOf(item, "quote_id"));
+            if (state == m_quotes.end())
+                continue;
+            state->places.push_back({item.value("position", Json()), sortOf(item)});
+            state->readable = state->readable && recalculable(Json::object(), item);
+        }
+        for (const Json &cost :
+             selectRows(m_store, QStringLiteral("quote_item_costs"),
+                        QStringLiteral("item_id IN (%1)").arg(placeholders(itemIds.size())), itemIds))
+            m_costed.insert(textOf(cost, "item_id"));
+    }
+
+    /** Changes taken since read(). */
+    int taken() const { return m_takenChanges; }
+
+    /** Takes a change that adds a new position when every check of the single call is certain to let
+     *  it through, with the row and cost row it would store; false, with nothing taken, otherwise. */
+    bool take(const Json &change)
+    {
+        if (member(change, "op") != "upsert_item")
+            return false;
+        const QString quoteId = QString::fromStdString(member(change, "quote"));
+        const auto state = m_quotes.find(quoteId);
+        // A converted quote refuses, and a quote whose rows its recalculation cannot read has the
+        // change recalculated at once: the single call's path gives both.
+        if (quoteId.isEmpty() || state == m_quotes.end() || !state->open || !state->readable ||
+            qint64(state->places.size()) >= table_rules::maxPositionsPerQuote || !sells(state->companyId))
+            return false;
+        const Json sentRow = change.value("row", Json());
+        const QString itemId = QString::fromStdString(member(sentRow, "id"));
+        if (!sentRow.is_object() || itemId.isEmpty() ||
+            member(sentRow, "quote_id") != quoteId.toStdString() || m_taken.contains(itemId) ||
+            m_costed.contains(itemId))
+            return false;
+        const Json sentCost = change.value("cost", Json());
+        if (!sentCost.is_null() &&
+            (!sentCost.is_object() || member(sentCost, "item_id") != itemId.toStdString()))
+            return false;
+
+        Json row = sentRow;
+        placeAmong(state->places, std::nullopt, row);
+        Json item;
+        Json cost;
+        try {
+            item = RowWriter(m_write, items()).checkedNewRow(row);
+            table_rules::checkJsonMoney(items(), item);
+            if (!sentCost.is_null()) {
+                cost = RowWriter(m_write, costs()).checkedNewRow(sentCost);
+                table_rules::checkJsonMoney(costs(), cost);
+            }
+        } catch (const ApiError &) {
+            return false;
+        }
+        const QString companyId = textOf(item, "company_id");
+        // The position's quote must be of its company; the cost row of the position's company and
+        // written by a caller who may set costs (others get the bill of materials' cost, read apart).
+        if (companyId != state->companyId || !recalculable(Json::object(), item))
+            return false;
+        if (!cost.is_null() && (textOf(cost, "company_id") != companyId ||
+                                !(m_write.permissions.roleIn(companyId) & roles::COST)))
+            return false;
+
+        if (!cost.is_null())
+            m_step(QStringLiteral("apply_quote_change:cost"));
+        state->places.push_back({item.value("position", Json()), sortOf(item)});
+        m_taken.insert(itemId);
+        m_items.append(std::move(item));
+        if (!cost.is_null()) {
+            m_costed.insert(itemId);
+            m_costs.append(std::move(cost));
+        }
+        if (!m_touched.contains(quoteId))
+            m_touched.append(quoteId);
+        ++m_takenChanges;
+        return true;
+    }
+
+    /** Writes the positions and cost rows taken; the quotes they were added to. */
+    QList<QString> write()
+    {
+        if (!m_items.isEmpty()) {
+            gatherJobSums(m_store);
+            insertRows(m_store, items().name, m_items);
+            table_rules::afterInserts(m_write, items(), m_items);
+        }
+        if (!m_costs.isEmpty()) {
+            insertRows(m_store, costs().name, m_costs);
+            table_rules::afterInserts(m_write, costs(), m_costs);
+        }
+        m_items.clear();
+        m_costs.clear();
+        return std::exchange(m_touched, {});
+    }
+
+private:
+    struct QuoteState
+    {
+        QString companyId;
+        bool open = false;
+        bool readable = false; // the quote and all its positions as its recalculation reads them
+        std::vector<Place> places;
+    };
+
+    static const Table &items() { return *Schema::instance().find(QStringLiteral("quote_items")); }
+    static const Table &costs() { return *Schema::instance().find(QStringLiteral("quote_item_costs")); }
+
+    bool sells(const QString &companyId)
+    {
+        auto known = m_sellsIn.constFind(companyId);
+        if (known == m_sellsIn.constEnd())
+            known = m_sellsIn.insert(companyId, m_sells(companyId));
+        return *known;
+    }
+
+    Store &m_store;
+    WriteContext m_write;
+    std::function<bool(const QString &)> m_sells;
+    std::function<void(const QString &)> m_step;
+    QHash<QString, bool> m_sellsIn; // by company
+    int m_takenChanges = 0;
+    QHash<QString, QuoteState> m_quotes; // visible quotes of the run, by id
+    QSet<QString> m_taken;               // position ids stored (in any quote) or taken
+    QSet<QString> m_costed;              // position ids with a cost row stored or taken
+    QList<Json> m_items;
+    QList<Json> m_costs;
+    QList<QString> m_touched;
+};
+
 } // namespace
 
 Json Procedures::applyQuoteChanges(Context &context)
@@ -141,8 +356,49 @@ Json Procedures::applyChangesInOrder(Context &context, const Json &changes, bool
     Json results = Json::array();
     QList<QString> changed;
     std::map<QString, Readability> readability;
-    for (const Json &change : changes) {
+    std::optional<NewPositions> gathered;
+    // After a few reads that found nothing to take (a run of changes sent again, say), the rest go
+    // one by one.
+    bool gathering = !recalculateEach;
+    int fruitlessReads = 0;
+    const auto writeGathered = [&] {
+        if (!gathered)
+            return;
+        // What is known of those quotes' rows is read again when a later change needs it.
+        for (const QString &quoteId : gathered->write())
+            readability.erase(quoteId);
+        fruitlessReads = gathered->taken() > 0 ? 0 : fruitlessReads + 1;
+        gathering = fruitlessReads < 3;
+        gathered.reset();
+    };
+    for (size_t index = 0; index < changes.size(); ++index) {
+        const Json &change = changes[index];
         RequestDeadline::check();
+        if (gathering && member(change, "op") == "upsert_item") {
+            if (!gathered) {
+                gathered.emplace(
+                    m_store, permissions, m_settings,
+                    [&](const QString &companyId) {
+                        try {
+                            requireRole(context.caller, companyId, roles::SELL,
+                                        QStringLiteral("apply_quote_change"));
+                            return true;
+                        } catch (const ApiError &) {
+                            return false;
+                        }
+                    },
+                    [this](const QString &name) { step(name); });
+                gathered->read(changes, index);
+            }
+            if (gathered->take(change)) {
+                results.push_back(Json{{"ok", true}});
+                const QString quoteId = QString::fromStdString(member(change, "quote"));
+                if (!changed.contains(quoteId))
+                    changed.append(quoteId);
+                continue;
+            }
+        }
+        writeGathered();
         const QString quoteOfChange = QString::fromStdString(member(change, "quote"));
         const auto known = readability.find(quoteOfChange);
         const std::optional<Readability> before =
@@ -190,6 +446,7 @@ Json Procedures::applyChangesInOrder(Context &context, const Json &changes, bool
                 readability.erase(quoteOfChange);
         }
     }
+    writeGathered();
     if (!recalculateEach) {
         step(QStringLiteral("apply_quote_changes:recalc"));
         for (const QString &quoteId : changed) {

@@ -218,7 +218,7 @@ void RowWriter::requireWritable(const Json &old, const Json &patch) const
     }
 }
 
-Json RowWriter::insertOne(const Json &object, bool byAccessRule)
+Json RowWriter::newRow(const Json &object, bool byAccessRule)
 {
     Json sent = clientColumns(object);
     QString companyId;
@@ -260,6 +260,19 @@ Json RowWriter::insertOne(const Json &object, bool byAccessRule)
             row[name] = nullptr;
         }
     }
+    return row;
+}
+
+Json RowWriter::checkedNewRow(const Json &object)
+{
+    Json row = newRow(object, true);
+    validate(row);
+    return row;
+}
+
+Json RowWriter::insertOne(const Json &object, bool byAccessRule)
+{
+    Json row = newRow(object, byAccessRule);
     table_rules::beforeInsert(m_context, m_table, row);
     validate(row);
     checkReferences(row, nullptr);

@@ -30,11 +30,18 @@ public:
     QList<Json> remove(const QList<Filter> &filters,
                        const std::function<void(const QList<Json> &)> &beforeDeletion);
 
+    /** A new row as insert() would store it (service columns, defaults, the company checked against
+     *  the caller's rights) and its values checked, without the table's rules, reference checks or
+     *  the write: for a caller that checks those itself and writes many rows at once. */
+    Json checkedNewRow(const Json &object);
+
     /** The key (primary-key columns) of a row. */
     Json keyOf(const Json &row) const;
 
 private:
     Json clientColumns(const Json &object) const;
+    /** The row an insert of `object` stores, before the table's rules. */
+    Json newRow(const Json &object, bool byAccessRule);
     QString resolveCompany(const Json &object);
     /** Inserts one row, checked by the table's access rule unless the caller stands for the operator;
      *  answers it as stored. */

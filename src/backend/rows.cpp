@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace mirovel::backend {
 namespace {
@@ -164,36 +165,40 @@ void insertRows(Store &store, const QString &table, const QList<Json> &rows)
 
 namespace {
 
-/** A completed row as json_populate_recordset reads it: every value checked and converted as its column
- *  binds it (Store::toSql), times in their stored form. */
+/** A value as json_populate_recordset reads it: checked and converted as its column binds it
+ *  (Store::toSql), times in their stored form. */
+void toJsonValue(const Store &store, const Column &column, Json &value)
+{
+    const QVariant bound = store.toSql(column, value);
+    if (bound.isNull()) {
+        value = nullptr;
+        return;
+    }
+    switch (column.kind) {
+    case ColumnKind::Text:
+        // Inside JSON a NUL is an escape that the store's check of bound texts never sees.
+        if (value.get_ref<const std::string &>().find('\0') != std::string::npos)
+            throw ApiError::nulInText();
+        break;
+    case ColumnKind::Integer:
+        value = bound.toLongLong();
+        break;
+    case ColumnKind::Timestamp:
+        value = bound.toString().toStdString();
+        break;
+    case ColumnKind::Real:
+    case ColumnKind::Bool:
+    case ColumnKind::Json:
+    case ColumnKind::Date:
+        break; // the value as given is the value bound
+    }
+}
+
+/** A completed row as json_populate_recordset reads it (toJsonValue). */
 void toJsonRow(const Store &store, const Table &table, Json &row)
 {
-    for (const Column &column : table.columns) {
-        Json &value = row[column.name.toStdString()];
-        const QVariant bound = store.toSql(column, value);
-        if (bound.isNull()) {
-            value = nullptr;
-            continue;
-        }
-        switch (column.kind) {
-        case ColumnKind::Text:
-            // Inside JSON a NUL is an escape that the store's check of bound texts never sees.
-            if (value.get_ref<const std::string &>().find('\0') != std::string::npos)
-                throw ApiError::nulInText();
-            break;
-        case ColumnKind::Integer:
-            value = bound.toLongLong();
-            break;
-        case ColumnKind::Timestamp:
-            value = bound.toString().toStdString();
-            break;
-        case ColumnKind::Real:
-        case ColumnKind::Bool:
-        case ColumnKind::Json:
-        case ColumnKind::Date:
-            break; // the value as given is the value bound
-        }
-    }
+    for (const Column &column : table.columns)
+        toJsonValue(store, column, row[column.name.toStdString()]);
 }
 
 /** The rows as JSON arrays of a few thousand each, one bound value per statement: a statement of bound
@@ -255,6 +260,60 @@ void runPrepared(Store &store, const QList<PreparedInsert> &statements)
 {
     for (const PreparedInsert &statement : statements)
         store.exec(statement.sql, statement.binds);
+}
+
+void updateRowsByKey(Store &store, const QString &tableName, const QString &keyColumn,
+                     const QList<Json> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const Table &table = declared(tableName);
+    const std::string key = keyColumn.toStdString();
+    if (store.dialect().kind() != SqlDialect::Kind::Postgres) {
+        for (const Json &row : rows) {
+            Json values = row;
+            values.erase(key);
+            updateRows(store, tableName, values, store.dialect().quote(keyColumn) + QStringLiteral(" = ?"),
+                       {store.toSql(declaredColumn(table, key), row[key])});
+        }
+        return;
+    }
+    const SqlDialect &dialect = store.dialect();
+    QStringList sets;
+    std::vector<const Column *> columns;
+    for (const auto &[name, value] : rows.first().items()) {
+        const Column &column = declaredColumn(table, name);
+        columns.push_back(&column);
+        if (name != key)
+            sets << dialect.quote(column.name) + QStringLiteral(" = v.") + dialect.quote(column.name);
+    }
+    QVariantList before;
+    if (table.hasUpdatedAt && !rows.first().contains("updated_at")) {
+        sets << dialect.quote(QStringLiteral("updated_at")) + QStringLiteral(" = ?");
+        before << Store::timestampText(store.now());
+    }
+    // The table's own row type gives every column its type, so the JSON is read as bound values would be.
+    const QString sql = QStringLiteral("UPDATE ") + dialect.quote(table.name) + QStringLiteral(" AS t SET ") +
+                        sets.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM json_populate_recordset(NULL::") + dialect.quote(table.name) +
+                        QStringLiteral(", ?::json) AS v WHERE t.") + dialect.quote(keyColumn) +
+                        QStringLiteral(" = v.") + dialect.quote(keyColumn);
+    constexpr qsizetype rowsPerStatement = 5000;
+    for (qsizetype first = 0; first < rows.size(); first += rowsPerStatement) {
+        Json part = Json::array();
+        for (qsizetype i = first; i < std::min(rows.size(), first + rowsPerStatement); ++i) {
+            Json row = Json::object();
+            for (const Column *column : columns) {
+                Json value = rows[i].value(column->name.toStdString(), Json());
+                toJsonValue(store, *column, value);
+                row[column->name.toStdString()] = std::move(value);
+            }
+            part.push_back(std::move(row));
+        }
+        QVariantList binds = before;
+        binds << QString::fromStdString(part.dump());
+        store.exec(sql, binds);
+    }
 }
 
 int updateRows(Store &store, const QString &tableName, const Json &values, const QString &whereSql,

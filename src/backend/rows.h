@@ -54,6 +54,12 @@ struct PreparedInsert
 QList<PreparedInsert> prepareInsert(const Store &store, const QString &table, const QList<Json> &rows);
 void runPrepared(Store &store, const QList<PreparedInsert> &statements);
 
+/** updateRows for many rows, each with values of its own: every object of `rows` holds the row's key
+ *  (`keyColumn`) and the same other columns to set (and `updated_at` is set as updateRows sets it). On
+ *  PostgreSQL a statement per few thousand rows, handed over as one JSON value; on SQLite, which has no
+ *  round trips, a statement per row. */
+void updateRowsByKey(Store &store, const QString &table, const QString &keyColumn, const QList<Json> &rows);
+
 /** Sets the given columns (and `updated_at` when the table has one) on the
  *  matching rows; returns how many changed. */
 int updateRows(Store &store, const QString &table, const Json &values, const QString &whereSql,

@@ -101,9 +101,6 @@ Json requireQuoteOpen(const WriteContext &context, const QString &quoteId, const
     return quote;
 }
 
-// Positions one quote holds at most; its order makes a unit of every piece of every position.
-constexpr qint64 maxPositionsPerQuote = 500;
-
 /** Refuses a position for a converted quote or one that would take the quote past
  *  maxPositionsPerQuote. */
 void checkRoomForPosition(const WriteContext &context, const QString &quoteId, const QString &companyId)
@@ -415,6 +412,11 @@ void checkMoneyInJson(const Table &table, const Json &row)
 }
 
 } // namespace
+
+void checkJsonMoney(const Table &table, const Json &row)
+{
+    checkMoneyInJson(table, row);
+}
 
 void beforeInsert(const WriteContext &context, const Table &table, Json &row)
 {

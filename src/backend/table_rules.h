@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 namespace mirovel::backend {
@@ -29,8 +30,14 @@ namespace table_rules {
 
 enum class Write { Insert, Update, Delete };
 
+/** Positions one quote holds at most; its order makes a unit of every piece of every position. */
+inline constexpr qint64 maxPositionsPerQuote = 500;
+
 /** Before an insert: row is complete (defaults applied, service columns set); may adjust it or refuse. */
 void beforeInsert(const WriteContext &context, const Table &table, Json &row);
+/** The money a quote or position carries inside its JSON, as beforeInsert and beforeUpdate check it
+ *  (a write that checks the rest of its rules itself). */
+void checkJsonMoney(const Table &table, const Json &row);
 /** Before an update: old is the stored row, row the new version, patch the client's columns (service ones
  * removed). */
 void beforeUpdate(const WriteContext &context, const Table &table, const Json &old, Json &row,

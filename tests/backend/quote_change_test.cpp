@@ -312,9 +312,9 @@ struct Side
     std::string id(int kind, int n) const
     {
         return QStringLiteral("6f1c2a9e-4b7d-4c1e-9a2b-%1%2%3")
-            .arg(number)
+            .arg(number, 2, 10, QLatin1Char('0'))
             .arg(kind)
-            .arg(n, 10, 10, QLatin1Char('0'))
+            .arg(n, 9, 10, QLatin1Char('0'))
             .toStdString();
     }
     std::string quote() const { return id(1, 0); }
@@ -357,6 +357,24 @@ TEST_F(QuoteChangesTest, AQueueSentAsABatchEndsAsItDoesSentOneByOne)
         std::function<void(const Side &)> before; // through single calls
         std::function<Json(const Side &)> changes;
         std::vector<std::string> outcomes;
+        bool bySeller = false; // sent by a member who sells without seeing costs
+    };
+    const TestUser seller = memberIn(company, QStringLiteral("seller@b.co"), QStringLiteral("sales"));
+    // Positions written straight into the store, numbered P<first> … P<last>.
+    auto stored = [this](const Side &s, int first, int last) {
+        QList<Json> rows;
+        for (int n = first; n <= last; ++n)
+            rows.append(Json{{"id", s.item(1000 + n)},
+                             {"quote_id", s.quote()},
+                             {"company_id", company.toStdString()},
+                             {"kind", "window"},
+                             {"name", "S" + std::to_string(n)},
+                             {"qty", 1},
+                             {"design", Json::object()},
+                             {"unit_price", 1},
+                             {"position", "P" + std::to_string(n)},
+                             {"sort", n - 1}});
+        insertRows(service().store(), QStringLiteral("quote_items"), rows);
     };
     const std::vector<Queue> queues{
         {"creations and edits",
@@ -424,9 +442,80 @@ TEST_F(QuoteChangesTest, AQueueSentAsABatchEndsAsItDoesSentOneByOne)
          },
          {"409 23505", "404 not_found", "400 23514", "400 validation_failed", "ok", "400 bad_parameters",
           "400 22P02", "ok"}},
+        {"new positions placed among stored and new ones",
+         [&](const Side &s) {
+             applyOk(upsertOn(s, s.quote(), 1, "P1", 0, 10));
+             applyOk(upsertOn(s, s.quote(), 2, "P2", 1, 20));
+         },
+         [&](const Side &s) {
+             Json noCost = upsertOn(s, s.fresh(), 9, "P3", 2, 90);
+             noCost.erase("cost");
+             Json costOfParent = upsertOn(s, s.fresh(), 10, "P4", 3, 100);
+             costOfParent["cost"].erase("company_id"); // the cost row's company is its position's
+             return Json::array({upsertOn(s, s.quote(), 3, "P3", 2, 30),
+                                 upsertOn(s, s.quote(), 4, "P2", 1, 40), // numbered from an older copy
+                                 upsertOn(s, s.quote(), 5, "P4", 3, 50), // taken by the one before
+                                 creation(s.fresh(), "Fresh"), upsertOn(s, s.fresh(), 6, "P1", 0, 60),
+                                 upsertOn(s, s.fresh(), 7, "P1", 0, 70, 2),
+                                 upsertOn(s, s.quote(), 3, "P3", 2, 33, 2), // edited again in the run
+                                 upsertOn(s, s.fresh(), 8, "P9", 7, 80), noCost, costOfParent});
+         },
+         {"ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok"}},
+        {"new positions refused between new ones",
+         [](const Side &) {},
+         [&](const Side &s) {
+             Json noQty = upsertOn(s, s.quote(), 2, "P2", 1, 20);
+             noQty["row"]["qty"] = 0;
+             Json otherQuote = upsertOn(s, s.quote(), 3, "P2", 1, 30);
+             otherQuote["row"]["quote_id"] = s.fresh();
+             Json otherCost = upsertOn(s, s.quote(), 4, "P2", 1, 40);
+             otherCost["cost"]["item_id"] = s.item(1);
+             Json badId = upsertOn(s, s.quote(), 5, "P2", 1, 50);
+             badId["row"]["id"] = "position-5";
+             badId["cost"]["item_id"] = "position-5";
+             Json dearExtra = upsertOn(s, s.quote(), 6, "P2", 1, 60);
+             dearExtra["row"]["extras"] = Json::array({Json{{"name", "Sill"}, {"price", 1e12}}});
+             Json strangerCompany = upsertOn(s, s.quote(), 7, "P2", 1, 70);
+             strangerCompany["row"]["company_id"] = s.missing();
+             Json unknownColumn = upsertOn(s, s.quote(), 8, "P2", 1, 80);
+             unknownColumn["cost"]["margin"] = 3;
+             Json unreadable = upsertOn(s, s.quote(), 11, "P2", 1, 110);
+             unreadable["row"]["design"] = {{"glass_only", true}, {"width", "wide"}, {"height", 900}};
+             return Json::array({upsertOn(s, s.quote(), 1, "P1", 0, 10), noQty, otherQuote, otherCost, badId,
+                                 dearExtra, strangerCompany, unknownColumn,
+                                 upsertOn(s, s.missing(), 9, "P1", 0, 90), unreadable,
+                                 upsertOn(s, s.quote(), 10, "P2", 1, 100)});
+         },
+         {"ok", "400 23514", "400 bad_parameters", "400 bad_parameters", "400 22P02", "400 23514",
+          "403 42501", "400 42703", "404 not_found", "400 validation_failed", "ok"}},
+        {"new positions past the most a quote holds",
+         [&](const Side &s) { stored(s, 1, 498); },
+         [&](const Side &s) {
+             return Json::array({upsertOn(s, s.quote(), 1, "P499", 498, 10),
+                                 upsertOn(s, s.quote(), 2, "P500", 499, 20),
+                                 upsertOn(s, s.quote(), 3, "P501", 500, 30)});
+         },
+         {"ok", "ok", "400 23514"}},
+        {"new positions by a seller, costed by their bill of materials",
+         [&](const Side &s) { applyOk(upsertOn(s, s.quote(), 1, "P1", 0, 10)); },
+         [&](const Side &s) {
+             return Json::array({upsertOn(s, s.quote(), 2, "P2", 1, 20),
+                                 upsertOn(s, s.quote(), 3, "P2", 1, 30),
+                                 upsertOn(s, s.quote(), 1, "P1", 0, 11)});
+         },
+         {"ok", "ok", "ok"},
+         true},
     };
 
-    auto snapshot = [this](const Side &s) {
+    auto costsOf = [this](const Json &item) {
+        Json costs = Json::array();
+        for (const Json &cost :
+             selectRows(service().store(), QStringLiteral("quote_item_costs"), QStringLiteral("item_id = ?"),
+                        {QString::fromStdString(item["id"].get<std::string>())}))
+            costs.push_back(cost["unit_cost"]);
+        return costs;
+    };
+    auto snapshot = [this, &costsOf](const Side &s) {
         std::vector<std::string> lines;
         for (const std::string &quote : {s.quote(), s.fresh()}) {
             const auto row = selectRow(service().store(), QStringLiteral("quotes"), QStringLiteral("id = ?"),
@@ -450,11 +539,8 @@ TEST_F(QuoteChangesTest, AQueueSentAsABatchEndsAsItDoesSentOneByOne)
                     {"qty", item["qty"]},
                     {"unit_price", item["unit_price"]},
                     {"line_total", item["line_total"]},
-                    {"cost",
-                     selectRows(service().store(), QStringLiteral("quote_item_costs"),
-                                QStringLiteral("item_id = ?"),
-                                {QString::fromStdString(item["id"].get<std::string>())})
-                         .size()}}.dump());
+                    {"costs",
+                     costsOf(item)}}.dump());
         }
         return lines;
     };
@@ -474,19 +560,22 @@ TEST_F(QuoteChangesTest, AQueueSentAsABatchEndsAsItDoesSentOneByOne)
         for (const Json &c : queue.changes(single)) {
             const bool creating = c.is_object() && c.value("op", std::string()) == "create_quote";
             // The queue's creations have no customer.
-            const Response response =
-                creating ? createQuote(c["quote"], c["company"], c["title"]) : apply(c, owner);
+            const Response response = creating ? createQuote(c["quote"], c["company"], c["title"])
+                                               : apply(c, queue.bySeller ? seller : owner);
             Json result = response.status == 200 ? Json{{"ok", true}} : response.bodyJson();
             result["status"] = response.status;
             oneByOne.push_back(result);
         }
-        const Response batched = applyAll(queue.changes(batch), owner);
+        const Response batched = applyAll(queue.changes(batch), queue.bySeller ? seller : owner);
         ASSERT_EQ(batched.status, 200) << batched.body.toStdString();
 
         EXPECT_EQ(outcomes(oneByOne), queue.outcomes);
         EXPECT_EQ(outcomes(batched.bodyJson()), queue.outcomes);
         EXPECT_EQ(snapshot(batch), snapshot(single));
-        expectTotalsOfStoredRows(QString::fromStdString(batch.quote()));
+        for (const std::string &quote : {batch.quote(), batch.fresh()})
+            if (selectRow(service().store(), QStringLiteral("quotes"), QStringLiteral("id = ?"),
+                          {QString::fromStdString(quote)}))
+                expectTotalsOfStoredRows(QString::fromStdString(quote));
     }
 }
 
