@@ -200,6 +200,10 @@ endfunction()
 function(mirovel_use_pch target donor)
   if(MIROVEL_PRECOMPILED_HEADERS AND TARGET ${donor})
     target_precompile_headers(${target} REUSE_FROM ${donor})
+    # Where the precompiled header cannot be used (not built yet, as when one source is checked on its
+    # own, or made with other flags) the compiler reads its headers as text, and must find them all,
+    # also those of a library (QCoro) the target itself does not use.
+    target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${donor},INCLUDE_DIRECTORIES>)
     get_target_property(binary_dir ${target} BINARY_DIR)
     set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
                                 TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
