@@ -605,17 +605,12 @@ void MirovelApp::openNotification(const app::AppNotification &notification)
 {
     if (!m_company || m_company->company().role == engine::roles::Field)
         return;
-    const QString &kind = notification.kind;
-    if (kind == u"measurement_sent" && offered(Module::field)) {
-        m_module = Module::field;
-        m_request = {1, {}};
-    } else if ((kind == u"quote_accepted" || kind == u"quote_declined") && offered(Module::quotes)) {
-        m_module = Module::quotes;
-        m_request = {};
-        m_request.recordId = notification.quoteId();
-    } else if (kind == u"member_joined" && offered(Module::team)) {
-        m_module = Module::team;
-        m_request = {};
+    // The module that owns the kind says where it leads; one the member is not offered, or a kind
+    // no module owns, leaves the current module on its list.
+    const auto target = m_modules.target(notification);
+    if (target && offered(target->module)) {
+        m_module = target->module;
+        m_request = target->request;
     } else {
         m_request.recordId.clear();
     }

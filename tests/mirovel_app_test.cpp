@@ -435,7 +435,7 @@ TEST_F(RootTest, AMeasurementSentNotificationOpensTheFieldModuleOnItsMeasurement
     start();
     ASSERT_TRUE(waitFor(Screen::shell));
     app::AppNotification sent;
-    sent.kind = QStringLiteral("measurement_sent");
+    sent.kind = engine::NotificationKind::measurementSent;
     m_root->openNotification(sent);
     EXPECT_EQ(m_root->module(), Module::field);
     auto *hub = m_window->findChild<features::field::FieldHub *>(QStringLiteral("fieldHub"));
@@ -519,7 +519,7 @@ TEST_F(RootTest, AcceptedQuoteNotificationOpensThatQuote)
     start();
     ASSERT_TRUE(waitFor(Screen::shell));
     app::AppNotification accepted;
-    accepted.kind = QStringLiteral("quote_accepted");
+    accepted.kind = engine::NotificationKind::quoteAccepted;
     accepted.data = Json{{"quote_id", quoteId.toStdString()}};
     m_root->openNotification(accepted);
     EXPECT_EQ(m_root->module(), Module::quotes);
@@ -548,7 +548,7 @@ TEST_F(RootTest, AnOpenQuoteReadsAgainWhenItsNotificationArrivesOrIsTapped)
 
     // The customer's answer changes the row elsewhere; its notification reaches the open editor.
     app::AppNotification answered;
-    answered.kind = QStringLiteral("quote_accepted");
+    answered.kind = engine::NotificationKind::quoteAccepted;
     answered.data = Json{{"quote_id", quoteId.toStdString()}};
     const auto answer = [&](const char *status) {
         sql(QStringLiteral("UPDATE quotes SET status = ? WHERE id = ?"),
@@ -692,12 +692,12 @@ TEST_F(RootTest, HiddenModulesAreHiddenEverywhere)
         }
         m_root->goTo(Module::dashboard);
         app::AppNotification accepted;
-        accepted.kind = QStringLiteral("quote_accepted");
+        accepted.kind = engine::NotificationKind::quoteAccepted;
         accepted.data = Json{{"quote_id", "q1"}};
         m_root->openNotification(accepted);
         EXPECT_EQ(m_root->module() == Module::quotes, c.shown.contains(QStringLiteral("quotes")));
         app::AppNotification measured;
-        measured.kind = QStringLiteral("measurement_sent");
+        measured.kind = engine::NotificationKind::measurementSent;
         m_root->goTo(Module::dashboard);
         m_root->openNotification(measured);
         EXPECT_EQ(m_root->module() == Module::field, c.shown.contains(QStringLiteral("field")));
@@ -746,6 +746,42 @@ TEST(RootModules, EveryModuleDeclaresItsOwnIdTitleAndIconInTheShellsOrder)
         EXPECT_FALSE(features::shell::shellIcon(entry->icon).isNull()) << "an icon of the shell's set";
         EXPECT_EQ(entry->inPalette, entry->number != Module::team);
         EXPECT_TRUE(entry->page);
+    }
+}
+
+TEST_F(RootTest, ANotificationOfEachKindLeadsWhereItAlwaysHas)
+{
+    using engine::NotificationKind;
+    account(QStringLiteral("ana@example.com"));
+    const QString companyId = company();
+    data::Repo repo(*m_client, m_offline, companyId);
+    const QString quoteId = mirovel::test::waitFor(repo.createQuote(std::nullopt));
+    start();
+    ASSERT_TRUE(waitFor(Screen::shell));
+    struct Case
+    {
+        const char *name;
+        std::optional<NotificationKind> kind;
+        Module module; // where the owner lands, from the dashboard
+        features::shell::PageRequest request;
+    };
+    const std::vector<Case> cases = {
+        {"measurement_sent", NotificationKind::measurementSent, Module::field, {1, {}}},
+        {"quote_accepted", NotificationKind::quoteAccepted, Module::quotes, {0, quoteId}},
+        {"quote_declined", NotificationKind::quoteDeclined, Module::quotes, {0, quoteId}},
+        {"member_joined", NotificationKind::memberJoined, Module::team, {}},
+        {"message", NotificationKind::message, Module::dashboard, {}},
+        {"a kind of a newer service", std::nullopt, Module::dashboard, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_root->goTo(Module::dashboard);
+        app::AppNotification notification;
+        notification.kind = c.kind;
+        notification.data = Json{{"quote_id", quoteId.toStdString()}};
+        m_root->openNotification(notification);
+        EXPECT_EQ(m_root->module(), c.module);
+        EXPECT_EQ(m_root->request(), c.request);
     }
 }
 

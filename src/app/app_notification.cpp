@@ -39,7 +39,7 @@ AppNotification AppNotification::fromJson(const Json &row)
 
     AppNotification notification;
     notification.id = requiredText(row, "id");
-    notification.kind = requiredText(row, "kind");
+    notification.kind = engine::notificationKindFromName(requiredText(row, "kind").toStdString());
     notification.title = requiredText(row, "title");
     notification.body = requiredText(row, "body");
 

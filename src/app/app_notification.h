@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/json.h"
+#include "engine/notification_kind.h"
 
 #include <QDateTime>
 #include <QMetaType>
@@ -12,8 +13,10 @@ namespace mirovel::app {
 /** One in-app notification of the signed-in user, as a row of `notifications` holds it. */
 struct AppNotification
 {
-    QString id;   // identity for de-duplication
-    QString kind; // "measurement_sent", "quote_accepted", "quote_declined", "member_joined" or another
+    QString id; // identity for de-duplication
+    /** What it tells; none for a stored kind this app does not know, which is shown as a plain
+     *  message and leads nowhere. */
+    std::optional<engine::NotificationKind> kind;
     QString title;
     QString body;
     Json data = Json::object();      // values for the kind, e.g. {"quote_id"}; empty when the row has none

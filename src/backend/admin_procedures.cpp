@@ -13,6 +13,7 @@
 #include "backend/settings.h"
 #include "backend/store.h"
 #include "backend/stored_values.h"
+#include "engine/notification_kind.h"
 #include "engine/rounding.h"
 
 #include <QHash>
@@ -317,7 +318,7 @@ Json Procedures::adminSendPush(Context &context)
             }
         });
     for (const QString &user : order)
-        context.notifier.insert(user, recipients.value(user), QStringLiteral("message"), title, body,
+        context.notifier.insert(user, recipients.value(user), engine::NotificationKind::message, title, body,
                                 Json::object());
     logSentMessage(context, "push", title, audience, order.size());
     return Json{{"recipients", order.size()}};

@@ -13,6 +13,7 @@
 #include "backend/settings.h"
 #include "backend/store.h"
 #include "backend/team.h"
+#include "l10n/lang.h"
 
 #include <QLoggingCategory>
 #include <QSqlQuery>
@@ -92,9 +93,7 @@ void checkPassword(const QString &password)
 
 QString normalizedLocale(const QString &locale)
 {
-    static const QStringList known{QStringLiteral("sq"), QStringLiteral("en"), QStringLiteral("sr"),
-                                   QStringLiteral("de"), QStringLiteral("it"), QStringLiteral("fr")};
-    return known.contains(locale) ? locale : QStringLiteral("sq");
+    return l10n::Lang::fromCode(locale).code();
 }
 
 QString normalizedName(const QString &name)

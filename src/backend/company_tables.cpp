@@ -1,4 +1,5 @@
 #include "backend/schema.h"
+#include "engine/notification_kind.h"
 
 namespace mirovel::backend {
 
@@ -87,9 +88,7 @@ void declareCompanyTables(Schema &schema)
         t.id();
         t.text(QStringLiteral("user_id")).req();
         t.text(QStringLiteral("company_id")).refs(QStringLiteral("companies"), OnDelete::Cascade);
-        t.text(QStringLiteral("kind"))
-            .req()
-            .among({"measurement_sent", "quote_accepted", "quote_declined", "member_joined", "message"});
+        t.text(QStringLiteral("kind")).req().among(storedNames(engine::kNotificationKinds));
         t.text(QStringLiteral("title")).req();
         t.text(QStringLiteral("body")).req();
         t.json(QStringLiteral("data")).req().def(Json::object());

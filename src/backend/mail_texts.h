@@ -6,8 +6,8 @@
 
 namespace mirovel::backend {
 
-// The service's own mails in Albanian, English and Serbian; any other language
-// gets English. Each returns subject and text; the caller adds the recipient.
+// The service's own mails in the reader's language of the six (`locale` is its stored code); any
+// other code gets English. Each returns subject and text; the caller adds the recipient.
 
 /** The code that confirms a new account; ends with the web app's address when one is set. */
 MailMessage signupCodeMail(const QString &locale, const QString &code, const QString &webAppUrl);

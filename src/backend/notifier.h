@@ -1,9 +1,12 @@
 #pragma once
 
 #include "engine/json.h"
+#include "engine/notification_kind.h"
+#include "l10n/lang.h"
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace mirovel::backend {
 
@@ -19,17 +22,18 @@ public:
     Notifier(Store &store, Realtime *realtime);
 
     /** Inserts one notification; its title and body are already in the recipient's language. */
-    Json insert(const QString &userId, const QString &companyId, const QString &kind, const QString &title,
-                const QString &body, const Json &data);
+    Json insert(const QString &userId, const QString &companyId, engine::NotificationKind kind,
+                const QString &title, const QString &body, const Json &data);
 
     /** "member_joined" to the company's active owners and admins except the new member,
      *  each in their own language. */
     void memberJoined(const QString &companyId, const QString &newUserId, const QString &role);
 
     /** "quote_accepted" or "quote_declined" to the company's active owners, admins and sales, and the
-     *  quote's author while still an active member, each in their own language; `body` as written. */
+     *  quote's author while still an active member, each in their own language; `body` writes the
+     *  body in a recipient's language. */
     void quoteDecided(const QString &companyId, const QString &quoteId, const QString &author, bool accepted,
-                      const QString &number, const QString &body);
+                      const QString &number, const std::function<QString(l10n::Lang)> &body);
 
     /** Delivers what was inserted; call after the commit. */
     void publish();
@@ -39,8 +43,5 @@ private:
     Realtime *m_realtime;
     QList<Json> m_pending;
 };
-
-/** The role's label as the team page shows it, in sq, en or sr (English otherwise). */
-QString roleLabel(const QString &role, const QString &locale);
 
 } // namespace mirovel::backend

@@ -11,7 +11,7 @@
 #include "backend/sql_dialect.h"
 #include "backend/store.h"
 #include "engine/quote_status.h"
-#include "engine/rounding.h"
+#include "l10n/formats.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -71,20 +71,6 @@ template <std::size_t N> Json portalPicked(const Json &row, const char *const (&
     for (const char *key : keys)
         out[key] = row.contains(key) ? row[key] : Json();
     return out;
-}
-
-/** Money as the app writes it: "1.234,50 €". */
-QString portalMoneyText(double amount)
-{
-    const double cents = std::llround(std::fabs(engine::round2(amount)) * 100.0);
-    const auto whole = static_cast<long long>(cents / 100);
-    QString digits = QString::number(whole);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char('.'));
-    const QString sign = amount < 0 && cents > 0 ? QStringLiteral("\u2212") : QString();
-    return sign + digits + QLatin1Char(',') +
-           QStringLiteral("%1").arg(static_cast<long long>(cents) % 100, 2, 10, QLatin1Char('0')) +
-           QStringLiteral(" €");
 }
 
 /** The ids a stored design names: glass types and colours anywhere in it, and the articles of its
@@ -445,8 +431,9 @@ Json Procedures::portalDecision(Context &context, bool &known, bool accept)
                    QStringLiteral("id = ?"), {quoteId});
         const double total =
             quote.contains("total") && quote["total"].is_number() ? quote["total"].get<double>() : 0;
-        context.notifier.quoteDecided(companyId, quoteId, author, true, number,
-                                      name + QStringLiteral(" · ") + portalMoneyText(total));
+        context.notifier.quoteDecided(companyId, quoteId, author, true, number, [&](l10n::Lang lang) {
+            return name + QStringLiteral(" · ") + l10n::moneyText(total, lang, l10n::Minus::trueMinus);
+        });
     } else {
         updateRows(m_store, QStringLiteral("quotes"),
                    Json{{"status", engine::name(engine::QuoteStatus::rejected)},
@@ -459,7 +446,8 @@ Json Procedures::portalDecision(Context &context, bool &known, bool accept)
                                                {textOf(quote, "customer_id")});
             body = customer.next() ? customer.value(0).toString() : number;
         }
-        context.notifier.quoteDecided(companyId, quoteId, author, false, number, body);
+        context.notifier.quoteDecided(companyId, quoteId, author, false, number,
+                                      [&](l10n::Lang) { return body; });
     }
     logActivity(Caller(), companyId, "quote", "updated", quoteId);
     return Json{{"ok", true}};

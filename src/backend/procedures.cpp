@@ -22,6 +22,7 @@
 #include "engine/quote_status.h"
 #include "engine/quote_totals.h"
 #include "engine/rounding.h"
+#include "l10n/lang.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -570,9 +571,7 @@ void Procedures::insertQuote(const Caller &caller, const QString &companyId, con
     const QDate day = today();
     const QString token = crypto::randomToken();
     const int validDays = c["quote_valid_days"].is_number() ? c["quote_valid_days"].get<int>() : 15;
-    const QString locale = textOf(c["locale"]);
-    static const QStringList languages{QStringLiteral("sq"), QStringLiteral("en"), QStringLiteral("sr"),
-                                       QStringLiteral("de"), QStringLiteral("it"), QStringLiteral("fr")};
+    const QString language = l10n::Lang::fromCode(textOf(c["locale"])).code();
     const QString number = nextNumber(companyId, QStringLiteral("quote"), day.year());
     step(QStringLiteral("create_quote_with_id:insert"));
     insertRow(m_store, QStringLiteral("quotes"),
@@ -582,7 +581,7 @@ void Procedures::insertQuote(const Caller &caller, const QString &companyId, con
                    {"number", str(number)},
                    {"status", engine::name(engine::QuoteStatus::draft)},
                    {"title", trimmedTitle.isEmpty() ? Json() : Json(str(trimmedTitle))},
-                   {"language", languages.contains(locale) ? str(locale) : "sq"},
+                   {"language", str(language)},
                    {"template", "plan"},
                    {"vat_rate", c["vat_rate"].is_number() ? c["vat_rate"] : Json(18)},
                    {"discount_pct", 0},
@@ -739,9 +738,7 @@ Json Procedures::saveQuoteTexts(Context &context)
     const QString companyId = requiredText(context.params, "p_company");
     requireRole(context.caller, companyId, roles::SELL, QStringLiteral("save_quote_texts"));
     const QString language = textParam(context.params, "p_lang");
-    static const QStringList languages{QStringLiteral("sq"), QStringLiteral("en"), QStringLiteral("sr"),
-                                       QStringLiteral("de"), QStringLiteral("it"), QStringLiteral("fr")};
-    if (!languages.contains(language))
+    if (l10n::Lang::fromCode(language).code() != language)
         throw ApiError::checkViolation(QStringLiteral("companies"), QStringLiteral("quote_texts_lang_check"));
     Json entry = Json::object();
     for (const auto &[param, key] : {std::pair{"p_intro", "intro"}, std::pair{"p_terms", "terms"}}) {

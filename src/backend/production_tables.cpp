@@ -8,13 +8,9 @@ using namespace roles;
 
 void declareProductionTables(Schema &schema)
 {
-    QStringList stages;
-    for (engine::OrderStage stage : engine::kOrderStatuses)
-        stages << QString::fromLatin1(engine::name(stage));
+    const QStringList stages = storedNames(engine::kOrderStatuses);
     const std::string newStage(engine::name(engine::OrderStage::newOrder));
-    QStringList purchaseStatuses;
-    for (engine::PurchaseOrderStatus status : engine::kPurchaseOrderStatuses)
-        purchaseStatuses << QString::fromLatin1(engine::name(status));
+    const QStringList purchaseStatuses = storedNames(engine::kPurchaseOrderStatuses);
     {
         Table &t = schema.table(QStringLiteral("orders"), true).stamped();
         t.id();

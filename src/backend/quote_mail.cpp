@@ -11,41 +11,16 @@
 #include "backend/store.h"
 #include "engine/document_names.h"
 #include "engine/quote_status.h"
+#include "l10n/service_texts.h"
 
 #include <QLoggingCategory>
 #include <QStringList>
-#include <array>
 
 namespace mirovel::backend {
 
 Q_LOGGING_CATEGORY(lcQuoteMail, "mirovel.backend.quote_mail")
 
 namespace {
-
-/** Subject and portal line of one quote language; "{number}" and "{company}" are filled in. */
-struct QuoteMailWords
-{
-    const char *code;
-    const char *subject;
-    const char *portalLine;
-};
-
-constexpr std::array<QuoteMailWords, 6> kQuoteMailWords{{
-    {"sq", "Oferta {number} nga {company}", "Ofertën mund ta shihni dhe ta pranoni edhe këtu:"},
-    {"en", "Quote {number} from {company}", "You can also view and accept the quote here:"},
-    {"sr", "Ponuda {number} od {company}", "Ponudu možete pogledati i prihvatiti i ovde:"},
-    {"de", "Angebot {number} von {company}", "Sie können das Angebot auch hier ansehen und annehmen:"},
-    {"it", "Offerta {number} da {company}", "Può vedere e accettare l'offerta anche qui:"},
-    {"fr", "Offre {number} de {company}", "Vous pouvez aussi consulter et accepter l'offre ici :"},
-}};
-
-const QuoteMailWords &wordsOf(const QString &language)
-{
-    for (const QuoteMailWords &words : kQuoteMailWords)
-        if (language == QLatin1String(words.code))
-            return words;
-    return kQuoteMailWords[1];
-}
 
 QString withoutLineBreaks(QString text)
 {
@@ -117,17 +92,15 @@ QString replyAddress(const Json &company)
 
 QString quoteMailLanguage(const QString &code)
 {
-    return QLatin1String(wordsOf(code).code);
+    return l10n::readerLang(code).code();
 }
 
 MailMessage quoteMail(const QuoteMailContent &content)
 {
-    const QuoteMailWords &words = wordsOf(content.language);
+    const l10n::Lang lang = l10n::readerLang(content.language);
     const QString company = withoutLineBreaks(content.company).trimmed();
     MailMessage mail;
-    mail.subject = QString::fromUtf8(words.subject)
-                       .replace(QStringLiteral("{number}"), withoutLineBreaks(content.number))
-                       .replace(QStringLiteral("{company}"), company);
+    mail.subject = l10n::quoteMailSubject(lang, withoutLineBreaks(content.number), company);
     mail.fromName = company;
 
     QStringList text{mail.subject};
@@ -141,7 +114,7 @@ MailMessage quoteMail(const QuoteMailContent &content)
         html += QStringLiteral("<p>") + escaped + QStringLiteral("</p>");
     }
     if (!content.portalLink.isEmpty()) {
-        const QString line = QString::fromUtf8(words.portalLine);
+        const QString line = l10n::quotePortalLine(lang);
         text << line + QLatin1Char('\n') + content.portalLink;
         const QString link = content.portalLink.toHtmlEscaped();
         html += QStringLiteral("<p>") + line.toHtmlEscaped() + QStringLiteral("<br><a href=\"") + link +

@@ -5,18 +5,6 @@ namespace mirovel::backend {
 
 using namespace roles;
 
-namespace {
-
-QStringList quoteStatusNames()
-{
-    QStringList names;
-    for (engine::QuoteStatus status : engine::kQuoteStatuses)
-        names << QString::fromLatin1(engine::name(status));
-    return names;
-}
-
-} // namespace
-
 void declareQuoteTables(Schema &schema)
 {
     {
@@ -27,7 +15,7 @@ void declareQuoteTables(Schema &schema)
         t.text(QStringLiteral("status"))
             .req()
             .def(std::string(engine::name(engine::QuoteStatus::draft)))
-            .among(quoteStatusNames());
+            .among(storedNames(engine::kQuoteStatuses));
         t.text(QStringLiteral("title"));
         t.text(QStringLiteral("notes"));
         t.text(QStringLiteral("intro_text"));

@@ -13,6 +13,16 @@
 
 namespace mirovel::backend {
 
+/** The stored names of the values of an engine enumeration, in their order: what a column of that
+ *  enumeration is `among`. Each value's name is found beside its type (`engine::name`). */
+template <typename Values> QStringList storedNames(const Values &values)
+{
+    QStringList names;
+    for (const auto value : values)
+        names << QString::fromLatin1(name(value));
+    return names;
+}
+
 /** The kind of a column: decides its SQL type on each store and its JSON form on the wire. */
 enum class ColumnKind { Text, Integer, Real, Bool, Json, Timestamp, Date };
 

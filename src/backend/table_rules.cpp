@@ -12,9 +12,11 @@
 #include "backend/sql_dialect.h"
 #include "backend/store.h"
 #include "engine/invoice_money.h"
+#include "engine/notification_kind.h"
 #include "engine/order_status.h"
 #include "engine/quote_status.h"
 #include "engine/rounding.h"
+#include "l10n/service_texts.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -319,18 +321,9 @@ void recomputeInvoice(const WriteContext &context, const QString &invoiceId)
     updateRows(context.store, QStringLiteral("invoices"), changes, QStringLiteral("id = ?"), {invoiceId});
 }
 
-struct NotificationText
-{
-    const char *sq;
-    const char *en;
-    const char *sr;
-};
-
 /** A measurement sent from the field tells the office: owners, admins and sales but the sender. */
 void notifyMeasurementSent(const WriteContext &context, const Json &visit)
 {
-    static const NotificationText title{"Matje e re nga terreni", "New site measurement",
-                                        "Novo merenje sa terena"};
     const QString sender = context.permissions.caller().userId;
     const Json senderProfile =
         selectRowBy(context.store, QStringLiteral("profiles"), QStringLiteral("id"), sender.toStdString());
@@ -352,19 +345,18 @@ void notifyMeasurementSent(const WriteContext &context, const Json &visit)
         if (userId == sender || member["is_active"] != true ||
             !(role & (roles::Owner | roles::Admin | roles::Sales)))
             continue;
-        const QString locale = textOf(selectRowBy(context.store, QStringLiteral("profiles"),
-                                                  QStringLiteral("id"), userId.toStdString()),
-                                      "locale");
-        const char *words = locale == QLatin1String("sq")   ? title.sq
-                            : locale == QLatin1String("sr") ? title.sr
-                                                            : title.en;
-        const Json notification = insertRow(context.store, QStringLiteral("notifications"),
-                                            Json{{"user_id", userId.toStdString()},
-                                                 {"company_id", companyId.toStdString()},
-                                                 {"kind", "measurement_sent"},
-                                                 {"title", words},
-                                                 {"body", body.toStdString()},
-                                                 {"data", Json{{"visit_id", visit["id"]}}}});
+        const l10n::Lang lang =
+            l10n::readerLang(textOf(selectRowBy(context.store, QStringLiteral("profiles"),
+                                                QStringLiteral("id"), userId.toStdString()),
+                                    "locale"));
+        const Json notification =
+            insertRow(context.store, QStringLiteral("notifications"),
+                      Json{{"user_id", userId.toStdString()},
+                           {"company_id", companyId.toStdString()},
+                           {"kind", engine::name(engine::NotificationKind::measurementSent)},
+                           {"title", l10n::measurementSentTitle(lang).toStdString()},
+                           {"body", body.toStdString()},
+                           {"data", Json{{"visit_id", visit["id"]}}}});
         if (context.notification)
             context.notification(notification);
     }

@@ -6,10 +6,25 @@ namespace mirovel::l10n {
 
 namespace {
 
-QString q(const char16_t *text)
+/** A role's key and its label in the fixed order of Lang: sq, en, sr, de, it, fr. UTF-8. */
+struct RoleWords
 {
-    return QString::fromUtf16(text);
-}
+    const char *role;
+    const char *in[6];
+};
+
+constexpr RoleWords kRoles[] = {
+    {"owner", {"Pronar", "Owner", "Vlasnik", "Inhaber", "Titolare", "Propriétaire"}},
+    {"admin",
+     {"Administrator", "Admin", "Administrator", "Administrator", "Amministratore", "Administrateur"}},
+    {"sales", {"Shitje", "Sales", "Prodaja", "Vertrieb", "Vendite", "Ventes"}},
+    {"production", {"Prodhim", "Production", "Proizvodnja", "Produktion", "Produzione", "Production"}},
+    {"field", {"Terren", "Field", "Teren", "Außendienst", "Cantiere", "Terrain"}},
+    {"accountant", {"Financa", "Accountant", "Finansije", "Buchhaltung", "Contabilità", "Comptabilité"}},
+    {"partner",
+     {"Partner (rishitës)", "Partner (reseller)", "Partner", "Partner (Wiederverkäufer)",
+      "Partner (rivenditore)", "Partenaire (revendeur)"}},
+};
 
 } // namespace
 
@@ -22,23 +37,18 @@ const QStringList &roleKeys()
     return list;
 }
 
+QString roleLabel(Lang lang, const QString &role)
+{
+    for (const RoleWords &words : kRoles) {
+        if (role == QLatin1String(words.role))
+            return QString::fromUtf8(words.in[lang.index()]);
+    }
+    return QString();
+}
+
 QString roleLabel(const S &s, const QString &role)
 {
-    if (role == u"owner")
-        return s.t(q(u"Pronar"), q(u"Owner"), q(u"Vlasnik"));
-    if (role == u"admin")
-        return s.t(q(u"Administrator"), q(u"Admin"), q(u"Administrator"));
-    if (role == u"sales")
-        return s.t(q(u"Shitje"), q(u"Sales"), q(u"Prodaja"));
-    if (role == u"production")
-        return s.t(q(u"Prodhim"), q(u"Production"), q(u"Proizvodnja"));
-    if (role == u"field")
-        return s.t(q(u"Terren"), q(u"Field"), q(u"Teren"));
-    if (role == u"accountant")
-        return s.t(q(u"Financa"), q(u"Accountant"), q(u"Finansije"));
-    if (role == u"partner")
-        return s.t(q(u"Partner (rishitës)"), q(u"Partner (reseller)"), q(u"Partner"));
-    return QString();
+    return roleLabel(s.lang(), role);
 }
 
 } // namespace mirovel::l10n

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "l10n/lang.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +13,11 @@ class S;
  *  accountant, partner. */
 const QStringList &roleKeys();
 
-/** A role's label in the language of `s` ("Pronar", "Owner", "Vlasnik"); empty for a text that is no
- *  role. The one table of role words: the team page and the back office read it. */
+/** A role's label in `lang` ("Pronar", "Owner", "Vlasnik", "Inhaber", …); empty for a text that is
+ *  no role. The one table of role words: the team page, the back office and the service's
+ *  notifications read it. */
+QString roleLabel(Lang lang, const QString &role);
+/** The same in the language of `s`. */
 QString roleLabel(const S &s, const QString &role);
 
 } // namespace mirovel::l10n

@@ -1,7 +1,10 @@
 #include "app/app_notification.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace mirovel::app {
 namespace {
@@ -17,7 +20,7 @@ TEST(AppNotificationTest, ReadsAnAcceptedQuote)
         "id":"n1","user_id":"u1","kind":"quote_accepted","title":"Quote 12 accepted","body":"Ana · 1.234,50 €",
         "data":{"quote_id":"q7"},"created_at":"2026-03-07T09:05:00.123Z","read_at":null})"));
     EXPECT_EQ(n.id, "n1");
-    EXPECT_EQ(n.kind, "quote_accepted");
+    EXPECT_EQ(n.kind, engine::NotificationKind::quoteAccepted);
     EXPECT_EQ(n.title, "Quote 12 accepted");
     EXPECT_EQ(n.body, "Ana · 1.234,50 €");
     EXPECT_EQ(n.data.value("quote_id", ""), "q7");
@@ -37,11 +40,24 @@ TEST(AppNotificationTest, MissingDataIsAnEmptyMapAndReadMarkIsKept)
     EXPECT_EQ(n.readAt->toUTC(), QDateTime(QDate(2026, 3, 8), QTime(10, 0), Qt::UTC));
 }
 
-TEST(AppNotificationTest, UnknownKindsAreKept)
+TEST(AppNotificationTest, KindsAreReadByTheirStoredNamesAndUnknownOnesAreKept)
 {
-    const AppNotification n = AppNotification::fromJson(
-        row(R"({"id":"n1","kind":"message","title":"t","body":"b","created_at":"2026-03-07T09:05:00Z"})"));
-    EXPECT_EQ(n.kind, "message");
+    const std::vector<std::pair<const char *, std::optional<engine::NotificationKind>>> cases = {
+        {"message", engine::NotificationKind::message},
+        {"measurement_sent", engine::NotificationKind::measurementSent},
+        {"member_joined", engine::NotificationKind::memberJoined},
+        // A kind of a newer service is still listed, as a plain message.
+        {"price_changed", std::nullopt},
+        {"Quote_accepted", std::nullopt},
+    };
+    for (const auto &[stored, kind] : cases) {
+        SCOPED_TRACE(stored);
+        Json json = row(R"({"id":"n1","title":"t","body":"b","created_at":"2026-03-07T09:05:00Z"})");
+        json["kind"] = stored;
+        const AppNotification n = AppNotification::fromJson(json);
+        EXPECT_EQ(n.kind, kind);
+        EXPECT_EQ(n.title, "t");
+    }
 }
 
 TEST(AppNotificationTest, RefusesRowsWithoutTheRequiredTexts)

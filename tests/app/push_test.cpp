@@ -21,7 +21,7 @@ protected:
     {
         return mirovel::test::waitFor(m_transport.onServiceThread([=](backend::Service &service) {
             backend::Notifier notifier(service.store(), &service.realtime());
-            Json row = notifier.insert(userId, QString(), QStringLiteral("quote_accepted"), title,
+            Json row = notifier.insert(userId, QString(), engine::NotificationKind::quoteAccepted, title,
                                        QStringLiteral("Ana · 1.234,50 €"), data);
             if (publish)
                 notifier.publish();

@@ -234,7 +234,9 @@ TEST(MailTexts, CodeMailsInTheAccountLanguage)
     };
     for (const Case &c :
          {Case{"sq", "Kodi i konfirmimit: 042042"}, Case{"en", "Your confirmation code: 042042"},
-          Case{"sr", "Vaš kod za potvrdu: 042042"}, Case{"de", "Your confirmation code: 042042"}}) {
+          Case{"sr", "Vaš kod za potvrdu: 042042"}, Case{"de", "Ihr Bestätigungscode: 042042"},
+          Case{"it", "Il suo codice di conferma: 042042"}, Case{"fr", "Votre code de confirmation : 042042"},
+          Case{"DE", "Your confirmation code: 042042"}, Case{"", "Your confirmation code: 042042"}}) {
         SCOPED_TRACE(c.locale);
         const MailMessage mail =
             signupCodeMail(QString::fromLatin1(c.locale), QStringLiteral("042042"), QString());
@@ -262,4 +264,18 @@ TEST(MailTexts, InvitationLinksBackToSignUp)
     EXPECT_TRUE(noApp.text.endsWith(QLatin1String("right away: in the Mirovel app")));
     EXPECT_EQ(addedToTeamMail(QStringLiteral("sq"), QStringLiteral("Dritare")).subject,
               QStringLiteral("U shtuat në Dritare"));
+    const MailMessage german =
+        invitationMail(QStringLiteral("de"), QStringLiteral("Ana"), QStringLiteral("Dritare"),
+                       QStringLiteral("b@e.com"), QString());
+    EXPECT_EQ(german.subject, QStringLiteral("Ana lädt Sie zu Dritare ein"));
+    EXPECT_TRUE(german.text.endsWith(QLatin1String("sofort in der Firma: in der Mirovel-App")))
+        << german.text.toStdString();
+}
+
+TEST(MailTexts, ANameThatLooksLikeAPlaceholderStaysAsWritten)
+{
+    const MailMessage mail =
+        invitationMail(QStringLiteral("en"), QStringLiteral("{company}"), QStringLiteral("{inviter} & Co"),
+                       QStringLiteral("b@e.com"), QString());
+    EXPECT_EQ(mail.subject, QStringLiteral("{company} invites you to {inviter} & Co"));
 }

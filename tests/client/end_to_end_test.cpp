@@ -201,7 +201,7 @@ TEST_F(EndToEndTest, RealtimeDeliversTheUsersNewNotifications)
     test::waitFor(transport.onServiceThread([&](backend::Service &service) {
         backend::Notifier notifier(service.store(), &service.realtime());
         service.store().transaction([&] {
-            notifier.insert(userId, companyId, QStringLiteral("message"), QStringLiteral("Hello"),
+            notifier.insert(userId, companyId, engine::NotificationKind::message, QStringLiteral("Hello"),
                             QStringLiteral("World"), Json::object());
         });
         notifier.publish();

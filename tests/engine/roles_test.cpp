@@ -19,11 +19,11 @@ TEST(Roles, StoredNamesAndTheSetsTheyFallIn)
         bool office;
     };
     const std::vector<Case> cases = {
-        {"owner", Owner, true, true, true},       {"admin", Admin, true, true, true},
-        {"sales", Sales, false, false, true},     {"production", Production, false, false, true},
-        {"field", Field, false, false, false},    {"accountant", Accountant, true, false, true},
-        {"partner", Partner, false, false, true}, {"Owner", None, false, false, false},
-        {" owner", None, false, false, false},    {"", None, false, false, false},
+        {"owner", Owner, true, true, true},           {"admin", Admin, true, true, true},
+        {"sales", Sales, false, false, true},         {"production", Production, false, false, true},
+        {"field", roles::Field, false, false, false}, {"accountant", Accountant, true, false, true},
+        {"partner", Partner, false, false, true},     {"Owner", None, false, false, false},
+        {" owner", None, false, false, false},        {"", None, false, false, false},
         {"operator", None, false, false, false},
     };
     for (const Case &c : cases) {

@@ -14,7 +14,7 @@ SystemRef systemWith(std::optional<double> uf)
     return SystemRef{uf, "sys", "System", SystemGeometry{}, PriceMode::costPlus, {}};
 }
 
-GlassRef glassType(std::string id, std::string name, std::optional<double> ug)
+GlassRef glassWithUg(std::string id, std::string name, std::optional<double> ug)
 {
     GlassRef g;
     g.id = std::move(id);
@@ -23,7 +23,7 @@ GlassRef glassType(std::string id, std::string name, std::optional<double> ug)
     return g;
 }
 
-const GlassRef kPanel = glassType("panel", "Panel", 0.8);
+const GlassRef kPanel = glassWithUg("panel", "Panel", 0.8);
 const std::string kDoubleGlazing = "4mm Float / 16 / 4mm Low-E (CG Premium)"; // 8 mm of glass, 20 kg/m²
 
 Construction build(const Design &design)
@@ -63,7 +63,7 @@ TEST(GlassWeight, ReadsPaneThicknessesFromTheName)
 
 TEST(ThermalOf, FixedLightUwAndWeight)
 {
-    const GlassRef glass = glassType("g1", kDoubleGlazing, 1.1);
+    const GlassRef glass = glassWithUg("g1", kDoubleGlazing, 1.1);
     const Thermal t =
         thermalOf(build(Design::single(1000, 1200, Opening::fixed)), systemWith(1.3), &glass, {}, kPanel);
     const double a = 0.872 * 1.072;
@@ -86,7 +86,7 @@ TEST(ThermalOf, ArticleWeightsReplaceTheDefaults)
     ArticleRef bead;
     bead.id = "b"; // no weight: the default applies
     system.roleArticles = {{PieceRole::frame, frame}, {PieceRole::bead, bead}};
-    const GlassRef glass = glassType("g1", kDoubleGlazing, 1.1);
+    const GlassRef glass = glassWithUg("g1", kDoubleGlazing, 1.1);
     const Thermal t =
         thermalOf(build(Design::single(1000, 1200, Opening::fixed)), system, &glass, {}, kPanel);
     EXPECT_NEAR(t.weight, 0.888704 * 20 + 4.424 * 2.0 + 3.888 * 0.22 + 4.2 * 1.5, 1e-9);
@@ -100,7 +100,7 @@ TEST(ThermalOf, EachSashAddsItsHardware)
     for (PieceRole role : {PieceRole::frame, PieceRole::threshold, PieceRole::mullion, PieceRole::transom,
                            PieceRole::sash, PieceRole::bead, PieceRole::reinforcement, PieceRole::adapter})
         system.roleArticles[role] = weightless;
-    const GlassRef glass = glassType("g1", "4mm", 1.1); // 10 kg/m²
+    const GlassRef glass = glassWithUg("g1", "4mm", 1.1); // 10 kg/m²
     const Thermal t =
         thermalOf(build(Design::single(1000, 1200, Opening::turnLeft)), system, &glass, {}, kPanel);
     EXPECT_NEAR(t.weight, 0.712 * 0.912 * 10 + 2.0, 1e-9);
@@ -108,7 +108,7 @@ TEST(ThermalOf, EachSashAddsItsHardware)
 
 TEST(ThermalOf, NoFrameValueMeansNoTransmittance)
 {
-    const GlassRef glass = glassType("g1", kDoubleGlazing, 1.1);
+    const GlassRef glass = glassWithUg("g1", kDoubleGlazing, 1.1);
     for (std::optional<double> uf :
          {std::optional<double>(), std::optional<double>(0.0), std::optional<double>(-1.0)}) {
         SCOPED_TRACE(uf.value_or(-99));
@@ -124,7 +124,7 @@ TEST(ThermalOf, NoFrameValueMeansNoTransmittance)
 
 TEST(ThermalOf, ALeafWithoutUgMakesUwAbsent)
 {
-    const GlassRef glass = glassType("g1", kDoubleGlazing, std::nullopt);
+    const GlassRef glass = glassWithUg("g1", kDoubleGlazing, std::nullopt);
     const Thermal t =
         thermalOf(build(Design::single(1000, 1200, Opening::fixed)), systemWith(1.3), &glass, {}, kPanel);
     EXPECT_FALSE(t.uw.has_value());
@@ -139,8 +139,8 @@ TEST(ThermalOf, ALeafWithoutUgMakesUwAbsent)
 TEST(ThermalOf, UsesTheLeafsOwnGlass)
 {
     const auto own = std::make_shared<Leaf>("A1", Opening::fixed, Fill::glass, std::nullopt, "g2");
-    const GlassRef glass = glassType("g1", kDoubleGlazing, 1.1);
-    const std::map<std::string, GlassRef> byId = {{"g2", glassType("g2", "4 / 12 / 4 / 12 / 4", 0.6)}};
+    const GlassRef glass = glassWithUg("g1", kDoubleGlazing, 1.1);
+    const std::map<std::string, GlassRef> byId = {{"g2", glassWithUg("g2", "4 / 12 / 4 / 12 / 4", 0.6)}};
     const Thermal t = thermalOf(build(Design(1000, 1200, own)), systemWith(1.3), &glass, byId, kPanel);
     const double a = 0.872 * 1.072;
     EXPECT_EQ(t.ug, 0.6);
@@ -152,7 +152,7 @@ TEST(ThermalOf, AllPanelDoorUsesThePanelValue)
 {
     const auto panelLeaf = std::make_shared<Leaf>("A1", Opening::doorInLeft, Fill::panel);
     const Design door(900, 2100, panelLeaf, true);
-    const GlassRef glass = glassType("g1", kDoubleGlazing, 1.1);
+    const GlassRef glass = glassWithUg("g1", kDoubleGlazing, 1.1);
     const Construction c = build(door);
     const Thermal t = thermalOf(c, systemWith(1.3), &glass, {}, kPanel);
     ASSERT_EQ(c.leaves().size(), 1u);
@@ -168,7 +168,7 @@ TEST(ThermalOf, AllPanelDoorUsesThePanelValue)
 
 TEST(ThermalOf, ShutterOnlyDesignWeighsNothing)
 {
-    const GlassRef glass = glassType("g1", kDoubleGlazing, 1.1);
+    const GlassRef glass = glassWithUg("g1", kDoubleGlazing, 1.1);
     const Thermal t =
         thermalOf(build(Design::shutterAlone(Shutter(), 1000, 1400)), systemWith(1.3), &glass, {}, kPanel);
     EXPECT_EQ(t.weight, 0.0);

@@ -1,5 +1,6 @@
 #include "features/field/field_module.h"
 
+#include "app/app_notification.h"
 #include "features/field/field_hub.h"
 #include "features/shell/module_registry.h"
 #include "features/shell/services.h"
@@ -9,15 +10,21 @@ namespace mirovel::features::field {
 
 void registerModule(shell::ModuleRegistry &modules)
 {
-    modules.add(shell::moduleEntry(shell::Module::field,
-                                   shell::ModuleFace{.id = QStringLiteral("field"),
-                                                     .title = [](const l10n::S &s) { return s.mField(); },
-                                                     .icon = QStringLiteral("route")},
-                                   [](const shell::PageContext &context) -> QWidget * {
-                                       return new FieldHub(context.request.tab, context.company,
-                                                           context.run.navigator, context.run.now,
-                                                           context.parent);
-                                   }));
+    modules.add(
+        shell::moduleEntry(shell::Module::field,
+                           shell::ModuleFace{.id = QStringLiteral("field"),
+                                             .title = [](const l10n::S &s) { return s.mField(); },
+                                             .icon = QStringLiteral("route"),
+                                             // A measurement sent from the field opens the
+                                             // measurements.
+                                             .notifications = {{engine::NotificationKind::measurementSent,
+                                                                [](const app::AppNotification &) {
+                                                                    return shell::PageRequest{1, {}};
+                                                                }}}},
+                           [](const shell::PageContext &context) -> QWidget * {
+                               return new FieldHub(context.request.tab, context.company,
+                                                   context.run.navigator, context.run.now, context.parent);
+                           }));
 }
 
 } // namespace mirovel::features::field

@@ -1,5 +1,6 @@
 #include "features/quotes/quotes_module.h"
 
+#include "app/app_notification.h"
 #include "data/customer.h"
 #include "features/quotes/quote_editor_page.h"
 #include "features/quotes/quotes_page.h"
@@ -24,6 +25,12 @@ void registerActions(shell::ActionRegistry &actions, shell::Navigator &navigator
                  .icon = QStringLiteral("plus")});
 }
 
+/** The customer's answer on the customer page opens the quote it is about. */
+shell::PageRequest openDecidedQuote(const app::AppNotification &notification)
+{
+    return shell::PageRequest{.recordId = notification.quoteId()};
+}
+
 } // namespace
 
 void registerModule(shell::ModuleRegistry &modules)
@@ -33,7 +40,9 @@ void registerModule(shell::ModuleRegistry &modules)
         shell::ModuleFace{.id = QStringLiteral("quotes"),
                           .title = [](const l10n::S &s) { return s.mQuotes(); },
                           .icon = QStringLiteral("quote"),
-                          .registerActions = registerActions},
+                          .registerActions = registerActions,
+                          .notifications = {{engine::NotificationKind::quoteAccepted, openDecidedQuote},
+                                            {engine::NotificationKind::quoteDeclined, openDecidedQuote}}},
         [](const shell::PageContext &context) -> QWidget * {
             // A request with a quote's id opens that quote (from the list, the
             // dashboard, the palette or a notification).

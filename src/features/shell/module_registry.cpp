@@ -1,9 +1,11 @@
 #include "features/shell/module_registry.h"
 
+#include "app/app_notification.h"
 #include "app/company.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace mirovel::features::shell {
 
@@ -63,6 +65,7 @@ ModuleEntry moduleEntry(Module number, ModuleFace face, PageFactory page)
         entry.hiddenForTrades = {QStringLiteral("glass")};
     entry.inPalette = face.inPalette;
     entry.registerActions = std::move(face.registerActions);
+    entry.notifications = std::move(face.notifications);
     entry.page = std::move(page);
     return entry;
 }
@@ -73,6 +76,11 @@ void ModuleRegistry::add(ModuleEntry entry)
         throw std::invalid_argument("a module needs an id, a title and a page factory");
     if (find(entry.number) || find(entry.id))
         throw std::invalid_argument("module registered twice: " + entry.id.toStdString());
+    for (const NotificationRoute &route : entry.notifications) {
+        if (!route.page || ownerOf(route.kind))
+            throw std::invalid_argument("notification kind without a page or owned twice: " +
+                                        std::string(engine::name(route.kind)));
+    }
     const auto at = std::find_if(m_entries.begin(), m_entries.end(),
                                  [&](const auto &other) { return other->number > entry.number; });
     m_entries.insert(at, std::make_unique<ModuleEntry>(std::move(entry)));
@@ -138,6 +146,31 @@ bool ModuleRegistry::isVisible(Module number, const app::Company &company) const
 {
     const ModuleEntry *entry = find(number);
     return entry && entry->visibleTo(company);
+}
+
+const NotificationRoute *ModuleRegistry::ownerOf(engine::NotificationKind kind, Module *module) const
+{
+    for (const auto &entry : m_entries) {
+        for (const NotificationRoute &route : entry->notifications) {
+            if (route.kind != kind)
+                continue;
+            if (module)
+                *module = entry->number;
+            return &route;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<NotificationTarget> ModuleRegistry::target(const app::AppNotification &notification) const
+{
+    if (!notification.kind)
+        return std::nullopt;
+    Module module = Module::dashboard;
+    const NotificationRoute *route = ownerOf(*notification.kind, &module);
+    if (!route)
+        return std::nullopt;
+    return NotificationTarget{module, route->page(notification)};
 }
 
 } // namespace mirovel::features::shell

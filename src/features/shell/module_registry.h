@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/notification_kind.h"
 #include "engine/roles.h"
 
 #include <QList>
@@ -14,8 +15,9 @@
 class QWidget;
 
 namespace mirovel::app {
+struct AppNotification;
 struct Company;
-}
+} // namespace mirovel::app
 
 namespace mirovel::l10n {
 class S;
@@ -64,6 +66,21 @@ struct PageContext
 
 using PageFactory = std::function<QWidget *(const PageContext &context)>;
 
+/** Where a click on a notification of one kind leads inside the module that owns the kind. */
+struct NotificationRoute
+{
+    engine::NotificationKind kind{};
+    /** The page that shows what the notification is about (a tab, the record it names). */
+    std::function<PageRequest(const app::AppNotification &notification)> page{};
+};
+
+/** The module and page a notification leads to. */
+struct NotificationTarget
+{
+    Module module = Module::dashboard;
+    PageRequest request{};
+};
+
 /** One module as the shell, the palette and the notifications know it. */
 struct ModuleEntry
 {
@@ -79,6 +96,8 @@ struct ModuleEntry
     PageFactory page{};
     /** Adds the module's actions ("quotes.new"), which reach other pages through `navigator`. */
     std::function<void(ActionRegistry &actions, Navigator &navigator)> registerActions{};
+    /** The notification kinds the module owns, each with the page it leads to. */
+    QList<NotificationRoute> notifications{};
 
     /** The one visibility test: whether a member with this role, in a company of this trade,
      *  is offered the module. */
@@ -96,6 +115,8 @@ struct ModuleFace
     bool inPalette = true;
     /** Adds the module's actions, if it has any (see ModuleEntry). */
     std::function<void(ActionRegistry &actions, Navigator &navigator)> registerActions{};
+    /** The notification kinds the module owns (see ModuleEntry). */
+    QList<NotificationRoute> notifications{};
 };
 
 /** The entry of a module: its face and page factory, with who is offered it from the shell's
@@ -109,8 +130,8 @@ ModuleEntry moduleEntry(Module number, ModuleFace face, PageFactory page);
 class ModuleRegistry
 {
 public:
-    /** Throws std::invalid_argument for an entry without id or page factory, or whose number
-     *  or id is taken. */
+    /** Throws std::invalid_argument for an entry without id or page factory, whose number or id
+     *  is taken, or that claims a notification kind another module owns. */
     void add(ModuleEntry entry);
 
     const ModuleEntry *find(Module number) const;
@@ -125,8 +146,14 @@ public:
     /** The numbers of registered modules not offered to the member of `company`. */
     QSet<Module> hidden(const app::Company &company) const;
     bool isVisible(Module number, const app::Company &company) const;
+    /** Where a click on `notification` leads: the module that owns its kind and the page it
+     *  names; none for a kind no module owns or one this app does not know. */
+    std::optional<NotificationTarget> target(const app::AppNotification &notification) const;
 
 private:
+    /** The route of `kind` and, in `module`, the module that owns it; null when none does. */
+    const NotificationRoute *ownerOf(engine::NotificationKind kind, Module *module = nullptr) const;
+
     std::vector<std::unique_ptr<ModuleEntry>> m_entries; // by number; stable addresses
 };
 

@@ -23,16 +23,21 @@ using core::MText;
 
 namespace {
 
-QString iconFor(const QString &kind)
+QString iconFor(const std::optional<engine::NotificationKind> &kind)
 {
-    if (kind == u"measurement_sent")
+    using engine::NotificationKind;
+    switch (kind.value_or(NotificationKind::message)) {
+    case NotificationKind::measurementSent:
         return QStringLiteral("ruler");
-    if (kind == u"quote_accepted")
+    case NotificationKind::quoteAccepted:
         return QStringLiteral("seal");
-    if (kind == u"quote_declined")
+    case NotificationKind::quoteDeclined:
         return QStringLiteral("blocked");
-    if (kind == u"member_joined")
+    case NotificationKind::memberJoined:
         return QStringLiteral("personPlus");
+    case NotificationKind::message:
+        break;
+    }
     return QStringLiteral("bell");
 }
 

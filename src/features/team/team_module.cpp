@@ -1,5 +1,6 @@
 #include "features/team/team_module.h"
 
+#include "app/app_notification.h"
 #include "features/shell/module_registry.h"
 #include "features/shell/services.h"
 #include "features/team/team_page.h"
@@ -9,15 +10,18 @@ namespace mirovel::features::team {
 
 void registerModule(shell::ModuleRegistry &modules)
 {
-    modules.add(shell::moduleEntry(shell::Module::team,
-                                   shell::ModuleFace{.id = QStringLiteral("team"),
-                                                     .title = texts::title,
-                                                     .icon = QStringLiteral("team"),
-                                                     .inPalette = false},
-                                   [](const shell::PageContext &context) -> QWidget * {
-                                       return new TeamPage(context.company.repo(), context.company.company(),
-                                                           context.parent);
-                                   }));
+    modules.add(shell::moduleEntry(
+        shell::Module::team,
+        shell::ModuleFace{
+            .id = QStringLiteral("team"),
+            .title = texts::title,
+            .icon = QStringLiteral("team"),
+            .inPalette = false,
+            .notifications = {{engine::NotificationKind::memberJoined,
+                               [](const app::AppNotification &) { return shell::PageRequest{}; }}}},
+        [](const shell::PageContext &context) -> QWidget * {
+            return new TeamPage(context.company.repo(), context.company.company(), context.parent);
+        }));
 }
 
 } // namespace mirovel::features::team

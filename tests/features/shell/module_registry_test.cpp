@@ -1,3 +1,4 @@
+#include "app/app_notification.h"
 #include "app/company.h"
 #include "features/shell/action_registry.h"
 #include "features/shell/module_registry.h"
@@ -166,6 +167,42 @@ TEST(ModuleRegistry, ATakenNumberOrIdOrAMissingFactoryIsRefused)
     EXPECT_THROW(modules.add(moduleEntry(Module::stock, {}, noPage)), std::invalid_argument) << "no id";
     EXPECT_THROW(moduleEntry(Module(42), faceOf(Module::stock), noPage), std::invalid_argument);
     EXPECT_EQ(modules.all().size(), 1);
+}
+
+TEST(ModuleRegistry, ANotificationLeadsWhereTheModuleThatOwnsItsKindSays)
+{
+    using engine::NotificationKind;
+    const auto recordOf = [](const app::AppNotification &notification) {
+        return PageRequest{.tab = 2, .recordId = notification.quoteId()};
+    };
+    ModuleRegistry modules;
+    ModuleFace quotes = faceOf(Module::quotes);
+    quotes.notifications = {{NotificationKind::quoteAccepted, recordOf}};
+    modules.add(moduleEntry(Module::quotes, quotes, noPage));
+    modules.add(entryOf(Module::team));
+
+    app::AppNotification accepted;
+    accepted.kind = NotificationKind::quoteAccepted;
+    accepted.data = Json{{"quote_id", "q7"}};
+    const auto target = modules.target(accepted);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->module, Module::quotes);
+    EXPECT_EQ(target->request, (PageRequest{2, QStringLiteral("q7")}));
+
+    app::AppNotification other = accepted;
+    other.kind = NotificationKind::memberJoined;
+    EXPECT_FALSE(modules.target(other)) << "a kind no module owns leads nowhere";
+    other.kind = std::nullopt;
+    EXPECT_FALSE(modules.target(other)) << "nor does a kind this app does not know";
+
+    ModuleFace claimsTheSame = faceOf(Module::stock);
+    claimsTheSame.notifications = {{NotificationKind::quoteAccepted, recordOf}};
+    EXPECT_THROW(modules.add(moduleEntry(Module::stock, claimsTheSame, noPage)), std::invalid_argument)
+        << "one owner per kind";
+    ModuleFace withoutPage = faceOf(Module::stock);
+    withoutPage.notifications = {{NotificationKind::message, {}}};
+    EXPECT_THROW(modules.add(moduleEntry(Module::stock, withoutPage, noPage)), std::invalid_argument);
+    EXPECT_EQ(modules.find(Module::stock), nullptr);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ protected:
         mirovel::test::waitFor(m_transport.onServiceThread([=](backend::Service &service) {
             backend::Notifier notifier(service.store(), &service.realtime());
             for (int i = 0; i < count; ++i)
-                notifier.insert(userId, QString(), QStringLiteral("quote_accepted"),
+                notifier.insert(userId, QString(), engine::NotificationKind::quoteAccepted,
                                 QStringLiteral("Accepted"), QStringLiteral("Q-1"), Json{{"quote_id", "q1"}});
             notifier.publish();
             return Json();
@@ -81,7 +81,7 @@ TEST_F(NotificationBellTest, BadgeCountsUpToNineThenNinePlusAndOpeningMarksRead)
     shared::DialogSeam::answerNext(m_push.items().first());
     mirovel::test::waitFor(bell.openList());
     ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->kind, "quote_accepted");
+    EXPECT_EQ(opened->kind, engine::NotificationKind::quoteAccepted);
     EXPECT_EQ(bell.badgeText(), QString()) << "everything listed counts as read";
     shared::DialogSeam::reset();
 }
