@@ -48,6 +48,19 @@ QString qstr(const std::string &text)
 
 } // namespace
 
+data::Repo::GlassInput glassInput(const GlassEntry &entry)
+{
+    data::Repo::GlassInput input;
+    input.glassId = entry.glassId;
+    input.name = entry.name;
+    input.width = entry.widthMm;
+    input.height = entry.heightMm;
+    input.pricePerM2 = entry.priceM2;
+    input.costPerM2 = entry.costM2;
+    input.pieces = entry.pieces;
+    return input;
+}
+
 std::optional<double> readDecimal(const QString &text)
 {
     QString cleaned = text.trimmed();
@@ -93,40 +106,72 @@ GlassForm::GlassForm(std::vector<engine::GlassRef> types, std::optional<GlassEnt
         column->addWidget(hint);
         return;
     }
+    const StartValues start = startValues(lastGlassId);
+    buildType(column);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(6);
+    m_width = addField(grid, "glassWidth", texts::width(s), start.width, QStringLiteral("cm"), false, 0, 0);
+    m_height =
+        addField(grid, "glassHeight", texts::height(s), start.height, QStringLiteral("cm"), false, 0, 1);
+    m_pieces = addField(grid, "glassPieces", texts::piecesLabel(s), start.pieces, QString(), true, 1, 0);
+    m_price =
+        addField(grid, "glassPrice", texts::pricePerM2(s), start.price, QStringLiteral("€"), false, 1, 1);
+    column->addLayout(grid);
+    column->addSpacing(16);
+    buildSummary(column);
+    buildButtons(column);
+
+    connect(m_type, &QComboBox::activated, this, &GlassForm::chooseType);
+    connect(m_width, &QLineEdit::returnPressed, m_height, qOverload<>(&QWidget::setFocus));
+    connect(m_height, &QLineEdit::returnPressed, m_pieces, qOverload<>(&QWidget::setFocus));
+    connect(m_pieces, &QLineEdit::returnPressed, this, [this] { save(false); });
+    connect(m_price, &QLineEdit::returnPressed, this, [this] { save(false); });
+    QTimer::singleShot(0, m_width, qOverload<>(&QWidget::setFocus));
+    refresh();
+}
+
+GlassForm::StartValues GlassForm::startValues(const std::optional<QString> &lastGlassId)
+{
     const auto hasType = [this](const QString &id) {
         return std::any_of(m_types.begin(), m_types.end(),
                            [&](const engine::GlassRef &type) { return qstr(type.id) == id; });
     };
-
-    // Starting values.
-    QString width, height, pieces = QStringLiteral("1"), price;
+    StartValues start;
     if (m_item) {
         if (hasType(m_item->meta.glass))
             m_typeId = m_item->meta.glass;
-        width = l10n::glassCm(m_item->design.width());
-        height = l10n::glassCm(m_item->design.height());
-        pieces = QString::number(m_item->qty);
-        price = priceText(m_item->design.m2Price());
+        start.width = l10n::glassCm(m_item->design.width());
+        start.height = l10n::glassCm(m_item->design.height());
+        start.pieces = QString::number(m_item->qty);
+        start.price = priceText(m_item->design.m2Price());
     } else if (m_draft) {
         if (hasType(m_draft->glassId))
             m_typeId = m_draft->glassId;
-        width = l10n::glassCm(m_draft->widthMm);
-        height = l10n::glassCm(m_draft->heightMm);
-        pieces = QString::number(m_draft->pieces);
-        price = priceText(m_draft->priceM2);
+        start.width = l10n::glassCm(m_draft->widthMm);
+        start.height = l10n::glassCm(m_draft->heightMm);
+        start.pieces = QString::number(m_draft->pieces);
+        start.price = priceText(m_draft->priceM2);
     } else {
         if (lastGlassId && hasType(*lastGlassId))
             m_typeId = *lastGlassId;
         else if (!m_types.empty())
             m_typeId = qstr(m_types.front().id);
         if (const engine::GlassRef *chosen = type())
-            price = priceText(chosen->priceM2);
+            start.price = priceText(chosen->priceM2);
     }
+    return start;
+}
 
-    const auto caption = [this](const QString &text) {
-        return new shared::MLabel(text.toUpper(), MText::overline(), ColorRole::ink3, this);
-    };
-    column->addWidget(caption(texts::glassCaption(s)));
+shared::MLabel *GlassForm::caption(const QString &text)
+{
+    return new shared::MLabel(text.toUpper(), MText::overline(), ColorRole::ink3, this);
+}
+
+/** The caption and the drop-down of the glass types, on the starting type. */
+void GlassForm::buildType(QVBoxLayout *column)
+{
+    column->addWidget(caption(texts::glassCaption(l10n::currentS())));
     column->addSpacing(6);
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("glassType"));
@@ -146,37 +191,33 @@ GlassForm::GlassForm(std::vector<engine::GlassRef> types, std::optional<GlassEnt
     }
     column->addWidget(m_type);
     column->addSpacing(16);
+}
 
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(6);
-    const auto field = [&](const char *name, const QString &label, const QString &text, const QString &suffix,
-                           bool whole, int row, int col) {
-        auto *edit = new QLineEdit(text, this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setFont(MText::numM().font());
-        edit->setMinimumWidth(60);
-        edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(whole ? QStringLiteral("[0-9]*") : QStringLiteral("[0-9.,]*")), edit));
-        auto *box = new QWidget(this);
-        auto *line = new QHBoxLayout(box);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
-        line->addWidget(edit, 1);
-        if (!suffix.isEmpty())
-            line->addWidget(new shared::MLabel(suffix, MText::body(), ColorRole::ink3, box));
-        grid->addWidget(caption(label), row * 2, col);
-        grid->addWidget(box, row * 2 + 1, col);
-        connect(edit, &QLineEdit::textChanged, this, &GlassForm::refresh);
-        return edit;
-    };
-    m_width = field("glassWidth", texts::width(s), width, QStringLiteral("cm"), false, 0, 0);
-    m_height = field("glassHeight", texts::height(s), height, QStringLiteral("cm"), false, 0, 1);
-    m_pieces = field("glassPieces", texts::piecesLabel(s), pieces, QString(), true, 1, 0);
-    m_price = field("glassPrice", texts::pricePerM2(s), price, QStringLiteral("€"), false, 1, 1);
-    column->addLayout(grid);
-    column->addSpacing(16);
+QLineEdit *GlassForm::addField(QGridLayout *grid, const char *name, const QString &label, const QString &text,
+                               const QString &suffix, bool whole, int row, int col)
+{
+    auto *edit = new QLineEdit(text, this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setFont(MText::numM().font());
+    edit->setMinimumWidth(60);
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(whole ? QStringLiteral("[0-9]*") : QStringLiteral("[0-9.,]*")), edit));
+    auto *box = new QWidget(this);
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    line->addWidget(edit, 1);
+    if (!suffix.isEmpty())
+        line->addWidget(new shared::MLabel(suffix, MText::body(), ColorRole::ink3, box));
+    grid->addWidget(caption(label), row * 2, col);
+    grid->addWidget(box, row * 2 + 1, col);
+    connect(edit, &QLineEdit::textChanged, this, &GlassForm::refresh);
+    return edit;
+}
 
+/** The area and the amount, on a sunken card. */
+void GlassForm::buildSummary(QVBoxLayout *column)
+{
     auto *summary = new shared::MCard(this);
     summary->setBackground(ColorRole::sunken);
     summary->setBorder(ColorRole::sunken, 0);
@@ -191,7 +232,12 @@ GlassForm::GlassForm(std::vector<engine::GlassRef> types, std::optional<GlassEnt
     summaryRow->addWidget(m_amount);
     column->addWidget(summary);
     column->addSpacing(20);
+}
 
+/** "Cancel", for a new line "Save and add another", and "Save". */
+void GlassForm::buildButtons(QVBoxLayout *column)
+{
+    const l10n::S &s = l10n::currentS();
     auto *buttons = new QWidget(this);
     auto *flow = new shared::FlowLayout(8, 8, false, buttons);
     flow->setRightAligned(true);
@@ -210,14 +256,6 @@ GlassForm::GlassForm(std::vector<engine::GlassRef> types, std::optional<GlassEnt
     connect(m_save, &QAbstractButton::clicked, this, [this] { save(false); });
     flow->addWidget(m_save);
     column->addWidget(buttons);
-
-    connect(m_type, &QComboBox::activated, this, &GlassForm::chooseType);
-    connect(m_width, &QLineEdit::returnPressed, m_height, qOverload<>(&QWidget::setFocus));
-    connect(m_height, &QLineEdit::returnPressed, m_pieces, qOverload<>(&QWidget::setFocus));
-    connect(m_pieces, &QLineEdit::returnPressed, this, [this] { save(false); });
-    connect(m_price, &QLineEdit::returnPressed, this, [this] { save(false); });
-    QTimer::singleShot(0, m_width, qOverload<>(&QWidget::setFocus));
-    refresh();
 }
 
 const engine::GlassRef *GlassForm::type() const
@@ -334,6 +372,52 @@ QString GlassRow::figures(const data::QuoteItem &item)
            QStringLiteral(" €/m² = ") + shared::euro(item.lineTotal);
 }
 
+namespace {
+
+/** The name, the size (narrow: with the pieces) and, narrow, the figures. */
+QVBoxLayout *glassNameColumn(QWidget *row, const data::QuoteItem &item, bool compact, const l10n::S &s)
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto *name = new shared::MLabel(MText::weight(MText::body(), 500), ColorRole::ink, row);
+    name->setObjectName(QStringLiteral("glassName"));
+    name->setText(item.name);
+    name->setMinimumWidth(40);
+    column->addWidget(name);
+    const QString size = l10n::glassSize(item.design.width(), item.design.height());
+    auto *sizeLabel = new shared::MLabel(compact ? size + QStringLiteral(" · ") + s.pieces(item.qty) : size,
+                                         MText::numS(), ColorRole::ink2, row);
+    sizeLabel->setObjectName(QStringLiteral("glassSize"));
+    column->addWidget(sizeLabel);
+    if (compact) {
+        auto *figures = new shared::MLabel(GlassRow::figures(item), MText::numS(), ColorRole::ink, row);
+        figures->setObjectName(QStringLiteral("glassFigures"));
+        column->addWidget(figures);
+    }
+    return column;
+}
+
+/** The wide row's columns: pieces, area, price per m² and amount. */
+void addGlassCells(QWidget *row, QHBoxLayout *line, const data::QuoteItem &item, const l10n::S &s)
+{
+    const auto cell = [row, line](const char *objectName, const QString &text, const core::MTextStyle &style,
+                                  ColorRole role, int width) {
+        auto *value = new shared::MLabel(text, style, role, row);
+        value->setObjectName(QString::fromLatin1(objectName));
+        value->setFixedWidth(width);
+        value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        line->addWidget(value, 0, Qt::AlignTop);
+    };
+    const double area = l10n::glassAreaOf(item.design.width(), item.design.height(), item.qty);
+    cell("glassPieces", s.pieces(item.qty), MText::num(), ColorRole::ink, 60);
+    cell("glassArea", l10n::glassM2(area) + QStringLiteral(" m²"), MText::num(), ColorRole::ink, 100);
+    cell("glassPrice", priceText(item.design.m2Price()) + QStringLiteral(" €/m²"), MText::num(),
+         ColorRole::ink2, 110);
+    cell("glassTotal", shared::euro(item.lineTotal), MText::weight(MText::num(), 500), ColorRole::ink, 120);
+}
+
+} // namespace
+
 GlassRow::GlassRow(const data::QuoteItem &item, bool last, bool readOnly, bool compact, QWidget *parent)
     : PositionRowFrame(item.id, last, readOnly, parent)
 {
@@ -345,43 +429,9 @@ GlassRow::GlassRow(const data::QuoteItem &item, bool last, bool readOnly, bool c
     label->setObjectName(QStringLiteral("rowLabel"));
     label->setFixedWidth(34);
     line->addWidget(label, 0, Qt::AlignTop);
-
-    auto *column = new QVBoxLayout;
-    column->setSpacing(2);
-    auto *name = new shared::MLabel(MText::weight(MText::body(), 500), ColorRole::ink, this);
-    name->setObjectName(QStringLiteral("glassName"));
-    name->setText(item.name);
-    name->setMinimumWidth(40);
-    column->addWidget(name);
-    const QString size = l10n::glassSize(item.design.width(), item.design.height());
-    auto *sizeLabel = new shared::MLabel(compact ? size + QStringLiteral(" · ") + s.pieces(item.qty) : size,
-                                         MText::numS(), ColorRole::ink2, this);
-    sizeLabel->setObjectName(QStringLiteral("glassSize"));
-    column->addWidget(sizeLabel);
-    if (compact) {
-        auto *figures = new shared::MLabel(GlassRow::figures(item), MText::numS(), ColorRole::ink, this);
-        figures->setObjectName(QStringLiteral("glassFigures"));
-        column->addWidget(figures);
-    }
-    line->addLayout(column, 1);
-
-    if (!compact) {
-        const auto cell = [this, line](const char *objectName, const QString &text,
-                                       const core::MTextStyle &style, ColorRole role, int width) {
-            auto *value = new shared::MLabel(text, style, role, this);
-            value->setObjectName(QString::fromLatin1(objectName));
-            value->setFixedWidth(width);
-            value->setAlignment(Qt::AlignRight | Qt::AlignTop);
-            line->addWidget(value, 0, Qt::AlignTop);
-        };
-        const double area = l10n::glassAreaOf(item.design.width(), item.design.height(), item.qty);
-        cell("glassPieces", s.pieces(item.qty), MText::num(), ColorRole::ink, 60);
-        cell("glassArea", l10n::glassM2(area) + QStringLiteral(" m²"), MText::num(), ColorRole::ink, 100);
-        cell("glassPrice", priceText(item.design.m2Price()) + QStringLiteral(" €/m²"), MText::num(),
-             ColorRole::ink2, 110);
-        cell("glassTotal", shared::euro(item.lineTotal), MText::weight(MText::num(), 500), ColorRole::ink,
-             120);
-    }
+    line->addLayout(glassNameColumn(this, item, compact, s), 1);
+    if (!compact)
+        addGlassCells(this, line, item, s);
     if (!readOnly) {
         line->addSpacing(8);
         QMenu *menu = nullptr;

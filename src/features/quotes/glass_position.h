@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/quote_item.h"
+#include "data/repo.h"
 #include "engine/pricing.h"
 #include "features/quotes/position_row.h"
 
@@ -11,7 +12,9 @@
 #include <vector>
 
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace mirovel::shared {
 class MButton;
@@ -40,6 +43,9 @@ struct GlassEntry
 
     bool operator==(const GlassEntry &) const = default;
 };
+
+/** What storing `entry` as a glass line sends, without its quote and position. */
+data::Repo::GlassInput glassInput(const GlassEntry &entry);
 
 /** A typed decimal: blanks dropped; with a comma, points are thousands separators and the comma the
  *  decimal point ("1.234,5" is 1234.5, "12.5" is 12.5). None when unreadable or below zero. */
@@ -75,6 +81,24 @@ signals:
     void cancelled();
 
 private:
+    /** What the fields show first: the stored line's, the imported one's, or for a new line one
+     *  piece at the price of the last type used (else the first). */
+    struct StartValues
+    {
+        QString width;
+        QString height;
+        QString pieces = QStringLiteral("1");
+        QString price;
+    };
+
+    /** The starting values; chooses the starting type. */
+    StartValues startValues(const std::optional<QString> &lastGlassId);
+    shared::MLabel *caption(const QString &text);
+    void buildType(QVBoxLayout *column);
+    QLineEdit *addField(QGridLayout *grid, const char *name, const QString &label, const QString &text,
+                        const QString &suffix, bool whole, int row, int col);
+    void buildSummary(QVBoxLayout *column);
+    void buildButtons(QVBoxLayout *column);
     void save(bool another);
     void refresh();
     const engine::GlassRef *type() const;

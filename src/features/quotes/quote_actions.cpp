@@ -7,30 +7,21 @@
 #include "documents/quote_pdf.h"
 #include "engine/document_names.h"
 #include "features/quotes/commit_text.h"
-#include "features/quotes/quote_editor_page.h"
 #include "features/quotes/quotes_texts.h"
-#include "features/shell/navigator.h"
 #include "l10n/lang.h"
 #include "l10n/strings.h"
 #include "l10n/strings_scope.h"
-#include "shared/error_text.h"
 #include "shared/form.h"
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/mm_field.h"
-#include "shared/save_file_io.h"
 #include "shared/text_entry.h"
-#include "shared/toast.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QVBoxLayout>
-#include <QtDebug>
 #include <cmath>
 
 namespace mirovel::features::quotes {
@@ -93,11 +84,6 @@ private:
     shared::MmField *m_field;
     shared::MButton *m_save;
 };
-
-QString errorLine(const char *prefix, const std::exception &error)
-{
-    return QLatin1String(prefix) + QString::fromUtf8(error.what());
-}
 
 } // namespace
 
@@ -213,210 +199,6 @@ std::optional<double> totalToWrite(double stored, double chosen)
     if (std::abs(total - stored) < 0.005)
         return std::nullopt;
     return total;
-}
-
-// The editor's actions on the quote as a whole. Documents, the mail and the hand-over set the busy
-// state themselves; the status buttons, the total and the customer go through the change runner.
-
-QuoteDocumentInput QuoteEditorPage::documentInput() const
-{
-    return {*m_quote, m_items, m_catalog};
-}
-
-QCoro::Task<> QuoteEditorPage::pdf(bool preview)
-{
-    const QuoteControl control = preview ? QuoteControl::preview : QuoteControl::pdf;
-    if (!m_quote || !controlState(control, facts()).enabled)
-        co_return;
-    data::Repo *repo = &m_repo;
-    const QuoteDocumentInput input = documentInput();
-    // Named first: GCC 12 destroys a function object built inside a co_await expression twice.
-    const std::function<QCoro::Task<QByteArray>()> build = [repo, input]() {
-        return buildQuotePdf(*repo, input);
-    };
-    co_await document(build, quotePdfName(m_quote->number), preview, QStringLiteral("quote PDF"));
-}
-
-QCoro::Task<> QuoteEditorPage::sketches()
-{
-    if (!m_quote || !controlState(QuoteControl::sketches, facts()).enabled)
-        co_return;
-    data::Repo *repo = &m_repo;
-    const QuoteDocumentInput input = documentInput();
-    const std::function<QCoro::Task<QByteArray>()> build = [repo, input]() {
-        return buildQuoteSketches(*repo, input);
-    };
-    const QString fileName =
-        QString::fromStdString(engine::documentFileName("skica-", m_quote->number.toStdString()));
-    co_await document(build, fileName, true, QStringLiteral("sketch sheets"));
-}
-
-QCoro::Task<> QuoteEditorPage::document(std::function<QCoro::Task<QByteArray>()> build, QString fileName,
-                                        bool preview, QString what)
-{
-    const QPointer<QuoteEditorPage> self(this);
-    setActing(true);
-    QString failure;
-    try {
-        if (preview) {
-            co_await shared::previewPdf(build, this, fileName);
-        } else {
-            QByteArray bytes = co_await build();
-            if (self)
-                co_await shared::saveFile(std::move(bytes), fileName, this);
-        }
-    } catch (const std::exception &error) {
-        // Where it failed in place of a stack, which C++ does not keep for an exception.
-        qDebug().noquote() << errorLine("PDF_ERROR: ", error) + QStringLiteral("\nat: ") + what +
-                                  (preview ? QStringLiteral(", preview") : QStringLiteral(", save"));
-        failure = shared::errorText(actionStrings(), error);
-    }
-    if (!self)
-        co_return;
-    // No word on success: the file or the preview is the answer.
-    if (!failure.isEmpty())
-        shared::showMToast(this, failure, true);
-    setActing(false);
-}
-
-QCoro::Task<> QuoteEditorPage::email()
-{
-    if (!m_quote || !controlState(QuoteControl::email, facts()).enabled)
-        co_return;
-    const QPointer<QuoteEditorPage> self(this);
-    const l10n::S s = actionStrings();
-    shared::FormOptions options;
-    options.saveLabel = texts::send(s);
-    if (m_quote->customer && m_quote->customer->email)
-        options.initial.insert(QStringLiteral("to"), *m_quote->customer->email);
-    options.validate = [s](const shared::FormValues &values) { return emailProblem(s, values); };
-    const std::optional<shared::FormValues> values =
-        co_await shared::showForm(this, emailFields(s), texts::emailTitle(s), options);
-    if (!self || !values || !m_quote)
-        co_return;
-    const QString to = values->value(QStringLiteral("to")).toString().trimmed();
-    const QString message = values->value(QStringLiteral("message")).toString();
-
-    setActing(true);
-    data::Repo *repo = &m_repo;
-    const QuoteDocumentInput input = documentInput();
-    Json reply;
-    QString failure;
-    try {
-        const QByteArray pdf = co_await buildQuotePdf(*repo, input);
-        // The PDF's base64 and the call's body are made off the UI thread: with photos in it a
-        // quote's PDF runs to megabytes.
-        const std::function<Json()> params = [quoteId = m_quoteId, to, message, pdf,
-                                              language = input.quote.language] {
-            return quoteMailParams(quoteId, to, message, pdf, language);
-        };
-        const QString procedure = QStringLiteral("send_quote_email");
-        reply = co_await repo->rpcOffThread(procedure, params);
-        if (!self)
-            co_return;
-        // Reloaded after every answer: a draft that went out shows as sent.
-        co_await load();
-    } catch (const std::exception &error) {
-        // The error's code and message only: never the address, the message or the PDF.
-        qDebug().noquote() << errorLine("EMAIL_ERROR: ", error);
-        failure = shared::errorText(s, error);
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        shared::showMToast(this, failure, true);
-    } else {
-        const EmailOutcome outcome = emailOutcome(actionStrings(), reply, to);
-        shared::showMToast(this, outcome.text, outcome.error);
-    }
-    setActing(false);
-}
-
-QCoro::Task<> QuoteEditorPage::editTotal()
-{
-    if (!m_quote || readOnly() || !controlState(QuoteControl::totalTap, facts()).enabled)
-        co_return;
-    const QPointer<QuoteEditorPage> self(this);
-    const std::optional<double> chosen = co_await showTotalDialog(this, m_quote->total);
-    if (!self || !chosen || !m_quote)
-        co_return;
-    const std::optional<double> total = totalToWrite(m_quote->total, *chosen);
-    if (!total)
-        co_return;
-    data::Repo *repo = &m_repo;
-    const QString quoteId = m_quoteId;
-    const double value = *total;
-    run([repo, quoteId, value]() { return repo->setQuoteTotal(quoteId, value); },
-        texts::totalChanged(actionStrings()));
-}
-
-void QuoteEditorPage::setStatus(const QString &status)
-{
-    if (!m_quote)
-        return;
-    data::Repo *repo = &m_repo;
-    const QString quoteId = m_quoteId;
-    run([repo, quoteId, status]() { return repo->setQuoteStatus(quoteId, status); });
-}
-
-QCoro::Task<> QuoteEditorPage::toProduction()
-{
-    if (!m_quote || !controlState(QuoteControl::toProduction, facts()).enabled)
-        co_return;
-    const QPointer<QuoteEditorPage> self(this);
-    setActing(true);
-    data::Repo *repo = &m_repo;
-    const QString quoteId = m_quoteId;
-    QString orderId;
-    QString failure;
-    try {
-        orderId = co_await repo->quoteToOrder(quoteId);
-    } catch (const std::exception &error) {
-        failure = shared::errorText(actionStrings(), error);
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        shared::showMToast(this, failure, true);
-        setActing(false);
-        co_return;
-    }
-    shared::showMToast(this, actionStrings().orderCreated());
-    m_navigator.openOrder(orderId);
-    // A user without the production module stays here: the quote now shows as converted.
-    if (!self)
-        co_return;
-    setActing(false);
-    co_await load();
-}
-
-QCoro::Task<> QuoteEditorPage::copyCustomerLink()
-{
-    if (!m_quote || !controlState(QuoteControl::customerLink, facts()).shown)
-        co_return;
-    const QPointer<QuoteEditorPage> self(this);
-    const QString token = m_quote->publicToken;
-    Json base;
-    QString failure;
-    try {
-        // The service's own address for customer links: the one its quote mails carry.
-        const QString procedure = QStringLiteral("portal_base");
-        base = co_await m_repo.rpc(procedure, Json::object());
-    } catch (const std::exception &error) {
-        failure = shared::errorText(actionStrings(), error);
-    }
-    if (!self)
-        co_return;
-    const l10n::S &s = actionStrings();
-    if (!failure.isEmpty()) {
-        shared::showMToast(this, failure, true);
-    } else if (!base.is_string() || base.get<std::string>().empty() || token.isEmpty()) {
-        shared::showMToast(this, texts::linksNotSetUp(s), true);
-    } else {
-        QGuiApplication::clipboard()->setText(QString::fromStdString(base.get<std::string>()) +
-                                              QStringLiteral("/?oferta=") + token);
-        shared::showMToast(this, s.linkCopied());
-    }
 }
 
 } // namespace mirovel::features::quotes

@@ -23,7 +23,6 @@
 #include "l10n/strings_scope.h"
 #include "shared/counting_text.h"
 #include "shared/customer_choice.h"
-#include "shared/error_text.h"
 #include "shared/flow_layout.h"
 #include "shared/formats.h"
 #include "shared/keep_place.h"
@@ -40,18 +39,15 @@
 #include "shared/page.h"
 #include "shared/price_dialog.h"
 #include "shared/quote_chip.h"
-#include "shared/run_action.h"
 #include "shared/scroll_column.h"
 #include "shared/spinner.h"
 #include "shared/toast.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QStackedLayout>
@@ -279,34 +275,151 @@ void FieldValueButton::paintEvent(QPaintEvent *)
 QuoteEditorPage::QuoteEditorPage(data::Repo &repo, const app::Company &company,
                                  std::shared_ptr<const catalog::Catalog> catalog, shell::Navigator &navigator,
                                  QString quoteId, QWidget *parent)
-    : QWidget(parent), m_repo(repo), m_company(company), m_navigator(navigator),
-      m_quoteId(std::move(quoteId)), m_catalog(catalog ? std::move(catalog) : catalog::Catalog::demo())
+    : QWidget(parent), m_repo(repo), m_navigator(navigator),
+      m_document(
+          std::make_unique<QuoteDocument>(repo, company, std::move(catalog), navigator, std::move(quoteId)))
 {
     setObjectName(QStringLiteral("quoteEditor"));
+    m_document->setNotice([this](const QString &text, bool error) { shared::showMToast(this, text, error); });
     build();
+    connect(m_document.get(), &QuoteDocument::changed, this, &QuoteEditorPage::documentChanged);
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &QuoteEditorPage::setTexts);
     setTexts();
     showState();
-    load();
-    loadCompany();
+    m_document->load();
+    m_document->loadCompany();
 }
 
 QuoteEditorPage::~QuoteEditorPage() = default;
 
+const QString &QuoteEditorPage::quoteId() const
+{
+    return m_document->quoteId();
+}
+
+const std::optional<data::QuoteRow> &QuoteEditorPage::quote() const
+{
+    return m_document->quote();
+}
+
+const std::vector<data::QuoteItem> &QuoteEditorPage::items() const
+{
+    return m_document->items();
+}
+
+bool QuoteEditorPage::isLoading() const
+{
+    return m_document->isLoading();
+}
+
+bool QuoteEditorPage::isBusy() const
+{
+    return m_document->isBusy();
+}
+
+int QuoteEditorPage::queuedChanges() const
+{
+    return m_document->queuedChanges();
+}
+
+QuoteCost QuoteEditorPage::quoteCost() const
+{
+    return m_document->quoteCost();
+}
+
+bool QuoteEditorPage::readOnly() const
+{
+    return m_document->readOnly();
+}
+
+QCoro::Task<> QuoteEditorPage::load()
+{
+    return m_document->load();
+}
+
+void QuoteEditorPage::run(std::function<QCoro::Task<>()> write, QString done)
+{
+    m_document->run(std::move(write), std::move(done));
+}
+
 void QuoteEditorPage::followNotifications(app::Push &push)
 {
     const auto reloadIfOurs = [this](const app::AppNotification &notification) {
-        if (notification.quoteId() == m_quoteId)
+        if (notification.quoteId() == quoteId())
             load();
     };
     connect(&push, &app::Push::incoming, this, reloadIfOurs);
     connect(&push, &app::Push::opened, this, reloadIfOurs);
 }
 
+void QuoteEditorPage::setCatalog(std::shared_ptr<const catalog::Catalog> catalog)
+{
+    m_document->setCatalog(std::move(catalog));
+}
+
+void QuoteEditorPage::documentChanged(QuoteDocument::Part part)
+{
+    switch (part) {
+    case QuoteDocument::Part::quote:
+        showState();
+        refresh();
+        break;
+    case QuoteDocument::Part::failure:
+        m_errorText->setText(*m_document->error());
+        showState();
+        break;
+    case QuoteDocument::Part::loadEnded:
+        emit loaded();
+        break;
+    case QuoteDocument::Part::costs:
+        refreshCost();
+        break;
+    case QuoteDocument::Part::sketchReads:
+        refreshBanners();
+        break;
+    case QuoteDocument::Part::busy:
+        refreshBusy();
+        break;
+    case QuoteDocument::Part::catalog:
+        if (quote())
+            refreshPositions();
+        break;
+    case QuoteDocument::Part::changeEnded:
+        break;
+    }
+}
+
+// Layout: the page's parts from top to bottom, each built once; refresh() fills them.
+
 void QuoteEditorPage::build()
 {
     m_stack = new QStackedLayout(this);
+    buildStates();
+    m_content = new QWidget(this);
+    auto *page = new QVBoxLayout(m_content);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    buildHeader(page);
+    auto *scroll = new shared::ScrollColumn(m_content);
+    page->addWidget(scroll, 1);
+    m_column = scroll->column();
+    m_column->setContentsMargins(24, 16, 24, 24);
+    m_column->setSpacing(0);
+    QWidget *body = scroll->content();
+    buildFields(body);
+    buildAnswerBanner(body);
+    buildSketchBanners(body);
+    buildPositions(body);
+    buildTexts(body);
+    buildServices(body);
+    buildTotals(body);
+    m_column->addStretch(1);
+    m_stack->addWidget(m_content);
+}
 
+/** The spinner while the first load runs and the failure text with its retry. */
+void QuoteEditorPage::buildStates()
+{
     m_spinnerPage = new QWidget(this);
     auto *spinnerColumn = new QVBoxLayout(m_spinnerPage);
     auto *spinner = new shared::Spinner(18, 1.5, ColorRole::ink3, m_spinnerPage);
@@ -331,11 +444,11 @@ void QuoteEditorPage::build()
     errorColumn->addStretch(1);
     m_stack->addWidget(m_errorPage);
     connect(m_retry, &QAbstractButton::clicked, this, [this] { load(); });
+}
 
-    m_content = new QWidget(this);
-    auto *page = new QVBoxLayout(m_content);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+/** The page header with its back button and actions, and the busy line under it. */
+void QuoteEditorPage::buildHeader(QVBoxLayout *page)
+{
     m_header = new shared::PageHeader(QString(), m_content);
     m_header->setObjectName(QStringLiteral("editorHeader"));
     auto *back = new shared::MButton(QString(), shared::MButtonKind::ghost);
@@ -343,7 +456,19 @@ void QuoteEditorPage::build()
     back->setIcon(shared::kitIcon(shared::KitIcon::back));
     m_header->setLeading(back);
     connect(back, &QAbstractButton::clicked, this, [this] { m_navigator.closeQuote(); });
-    // The header's actions, left to right; quote_rules says when each is there and enabled.
+    buildHeaderActions();
+    page->addWidget(m_header);
+    m_busyBar = new BusyBar(m_content);
+    m_busyBar->setObjectName(QStringLiteral("editorBusy"));
+    // Its track stays when it hides: coming and going with every change, it never moves the page.
+    shared::keepPlaceWhenHidden(m_busyBar);
+    m_busyBar->hide();
+    page->addWidget(m_busyBar);
+}
+
+/** The header's actions, left to right; quote_rules says when each is there and enabled. */
+void QuoteEditorPage::buildHeaderActions()
+{
     const auto headerAction = [this](const char *name, shared::MButtonKind kind) {
         auto *button = new shared::MButton(QString(), kind);
         button->setObjectName(QString::fromLatin1(name));
@@ -369,29 +494,19 @@ void QuoteEditorPage::build()
     connect(m_costButton, &QAbstractButton::clicked, this, [this] { showCost(); });
     connect(m_emailButton, &QAbstractButton::clicked, this, [this] { email(); });
     connect(m_markSentButton, &QAbstractButton::clicked, this, [this] {
-        if (controlState(QuoteControl::markSent, facts()).enabled)
-            setStatus(QStringLiteral("sent"));
+        if (m_document->control(QuoteControl::markSent).enabled)
+            m_document->setStatus(QStringLiteral("sent"));
     });
     connect(m_markAcceptedButton, &QAbstractButton::clicked, this, [this] {
-        if (controlState(QuoteControl::markAccepted, facts()).enabled)
-            setStatus(QStringLiteral("accepted"));
+        if (m_document->control(QuoteControl::markAccepted).enabled)
+            m_document->setStatus(QStringLiteral("accepted"));
     });
     connect(m_productionButton, &QAbstractButton::clicked, this, [this] { toProduction(); });
-    page->addWidget(m_header);
-    m_busyBar = new BusyBar(m_content);
-    m_busyBar->setObjectName(QStringLiteral("editorBusy"));
-    // Its track stays when it hides: coming and going with every change, it never moves the page.
-    shared::keepPlaceWhenHidden(m_busyBar);
-    m_busyBar->hide();
-    page->addWidget(m_busyBar);
-    auto *scroll = new shared::ScrollColumn(m_content);
-    page->addWidget(scroll, 1);
-    m_column = scroll->column();
-    m_column->setContentsMargins(24, 16, 24, 24);
-    m_column->setSpacing(0);
-    QWidget *body = scroll->content();
+}
 
-    // A. The header fields.
+/** A. The header fields: customer, status, validity, PDF design, language and the customer link. */
+void QuoteEditorPage::buildFields(QWidget *body)
+{
     auto *fields = new QWidget(body);
     auto *flow = new shared::FlowLayout(24, 16, false, fields);
     m_customerValue = new FieldValueButton;
@@ -427,8 +542,11 @@ void QuoteEditorPage::build()
     connect(m_languageValue, &QAbstractButton::clicked, this, [this] {
         m_languageMenu->popup(m_languageValue->mapToGlobal(QPoint(0, m_languageValue->height())));
     });
+}
 
-    // B. The customer's online answer.
+/** B. The customer's online answer: a card with its text and the signature. */
+void QuoteEditorPage::buildAnswerBanner(QWidget *body)
+{
     m_answerBanner = new QWidget(body);
     m_answerBanner->setObjectName(QStringLiteral("answerBanner"));
     auto *answerWrap = new QVBoxLayout(m_answerBanner);
@@ -453,15 +571,21 @@ void QuoteEditorPage::build()
     m_answerSignature->layout()->setContentsMargins(0, 0, 0, 0);
     answerRow->addWidget(m_answerSignature);
     m_column->addWidget(m_answerBanner);
+}
 
-    // C. The open sketch readings.
+/** C. The open sketch readings, one banner each. */
+void QuoteEditorPage::buildSketchBanners(QWidget *body)
+{
     m_sketchBanners = new QWidget(body);
     m_sketchLayout = new QVBoxLayout(m_sketchBanners);
     m_sketchLayout->setContentsMargins(0, 24, 0, 0);
     m_sketchLayout->setSpacing(12);
     m_column->addWidget(m_sketchBanners);
+}
 
-    // D. The positions.
+/** D. The positions: the caption with its adding buttons and the card of rows. */
+void QuoteEditorPage::buildPositions(QWidget *body)
+{
     m_column->addSpacing(24);
     m_positionsCaption = new shared::Overline(QString(), body);
     m_positionsCaption->setObjectName(QStringLiteral("positionsCaption"));
@@ -474,7 +598,7 @@ void QuoteEditorPage::build()
     m_fromPhoto->setIcon(shared::kitIcon(shared::KitIcon::document));
     addsRow->addWidget(m_fromPhoto);
     connect(m_fromPhoto, &QAbstractButton::clicked, this, [this] {
-        if (m_company.glass())
+        if (m_document->company().glass())
             glassPhoto();
         else
             fromPhoto();
@@ -499,6 +623,13 @@ void QuoteEditorPage::build()
     m_positionsLayout = new QVBoxLayout(card);
     m_positionsLayout->setContentsMargins(0, 0, 0, 0);
     m_positionsLayout->setSpacing(0);
+    buildPositionsEmpty(card);
+    m_column->addWidget(card);
+}
+
+/** What the positions' card shows without positions: a sentence and the first adding button. */
+void QuoteEditorPage::buildPositionsEmpty(QWidget *card)
+{
     m_positionsEmpty = new QWidget(card);
     m_positionsEmpty->setObjectName(QStringLiteral("positionsEmpty"));
     auto *empty = new QVBoxLayout(m_positionsEmpty);
@@ -514,37 +645,55 @@ void QuoteEditorPage::build()
     m_positionsEmptyAdd->setObjectName(QStringLiteral("positionsEmptyAdd"));
     empty->addWidget(m_positionsEmptyAdd, 0, Qt::AlignHCenter);
     connect(m_positionsEmptyAdd, &QAbstractButton::clicked, this, [this] {
-        if (m_company.glass())
+        if (m_document->company().glass())
             glass();
         else
             addPosition();
     });
     m_positionsLayout->addWidget(m_positionsEmpty);
-    m_column->addWidget(card);
+}
 
-    // E. The quote texts.
+/** E. The quote texts: the caption with "save as standard", and the two committing fields. */
+void QuoteEditorPage::buildTexts(QWidget *body)
+{
     m_column->addSpacing(24);
     m_textsCaption = new shared::Overline(QString(), body);
     m_textsCaption->setObjectName(QStringLiteral("textsCaption"));
     m_saveStandard = new shared::MButton(QString(), shared::MButtonKind::ghost);
     m_saveStandard->setObjectName(QStringLiteral("saveStandard"));
     m_textsCaption->setTrailing(m_saveStandard);
-    connect(m_saveStandard, &QAbstractButton::clicked, this, [this] { saveStandardTexts(); });
+    connect(m_saveStandard, &QAbstractButton::clicked, this, [this] { m_document->saveStandardTexts(); });
     m_column->addWidget(m_textsCaption);
     auto *texts = new QWidget(body);
     m_textsLayout = new QVBoxLayout(texts);
     m_textsLayout->setContentsMargins(0, 8, 0, 0);
     m_textsLayout->setSpacing(12);
     m_column->addWidget(texts);
+}
 
-    // F. The services.
+/** F. The services. */
+void QuoteEditorPage::buildServices(QWidget *body)
+{
     m_column->addSpacing(24);
     m_services = new ServicesBlock(body);
     connect(m_services, &ServicesBlock::changed, this,
-            [this](std::vector<data::QuoteService> lines) { saveServices(std::move(lines)); });
+            [this](std::vector<data::QuoteService> lines) { m_document->saveServices(std::move(lines)); });
     m_column->addWidget(m_services);
+}
 
-    // G. The totals, at the right, at most 360 wide.
+shared::MLabel *QuoteEditorPage::amountLabel(const char *name, ColorRole role)
+{
+    auto *label = new shared::MLabel(MText::num(), role, m_totals);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(kAmountWidth);
+    return label;
+}
+
+/** G. The totals, at the right, at most 360 wide: subtotal, discount, VAT, a rule, the total and
+ *  the cost line. */
+void QuoteEditorPage::buildTotals(QWidget *body)
+{
     m_column->addSpacing(24);
     m_totals = new QWidget(body);
     m_totals->setObjectName(QStringLiteral("totalsBox"));
@@ -552,13 +701,6 @@ void QuoteEditorPage::build()
     auto *totals = new QVBoxLayout(m_totals);
     totals->setContentsMargins(0, 0, 0, 0);
     totals->setSpacing(0);
-    const auto amountLabel = [this](const char *name, ColorRole role) {
-        auto *label = new shared::MLabel(MText::num(), role, m_totals);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setMinimumWidth(kAmountWidth);
-        return label;
-    };
     auto *subtotalRow = new QHBoxLayout;
     subtotalRow->setContentsMargins(0, 4, 0, 4);
     m_subtotalLabel = new shared::MLabel(MText::body(), ColorRole::ink2, m_totals);
@@ -566,7 +708,32 @@ void QuoteEditorPage::build()
     subtotalRow->addWidget(m_subtotalLabel, 1);
     subtotalRow->addWidget(m_subtotalAmount);
     totals->addLayout(subtotalRow);
+    buildDiscountRow(totals);
+    buildVatRow(totals);
 
+    auto *rule = new QWidget(m_totals);
+    rule->setFixedHeight(24);
+    rule->setObjectName(QStringLiteral("totalsRule"));
+    auto *ruleLayout = new QVBoxLayout(rule);
+    ruleLayout->setContentsMargins(0, 11, 0, 12);
+    auto *line = new shared::MCard(rule);
+    line->setBackground(ColorRole::lineStrong);
+    line->setBorder(ColorRole::lineStrong, 0);
+    line->setRadius(0);
+    line->setFixedHeight(1);
+    ruleLayout->addWidget(line);
+    totals->addWidget(rule);
+
+    buildTotalRow(totals);
+    totals->addSpacing(12);
+    m_costLine = new QuoteCostLine(m_totals);
+    connect(m_costLine, &QAbstractButton::clicked, this, [this] { showCost(); });
+    totals->addWidget(m_costLine);
+    m_column->addWidget(m_totals, 0, Qt::AlignRight);
+}
+
+void QuoteEditorPage::buildDiscountRow(QVBoxLayout *totals)
+{
     auto *discountRow = new QHBoxLayout;
     discountRow->setContentsMargins(0, 4, 0, 4);
     discountRow->setSpacing(8);
@@ -588,9 +755,12 @@ void QuoteEditorPage::build()
         if (readOnly())
             return;
         m_discountField->setValue(value);
-        updateQuote(Json{{"discount_pct", value}});
+        m_document->setDiscount(value);
     });
+}
 
+void QuoteEditorPage::buildVatRow(QVBoxLayout *totals)
+{
     auto *vatRow = new QHBoxLayout;
     vatRow->setContentsMargins(0, 4, 0, 4);
     vatRow->setSpacing(8);
@@ -610,25 +780,11 @@ void QuoteEditorPage::build()
         if (!readOnly() && !isBusy())
             editVat();
     });
-    connect(m_vatSwitch, &QAbstractButton::clicked, this, [this](bool on) {
-        if (readOnly() || isBusy())
-            return;
-        updateQuote(Json{{"vat_rate", on ? m_defaultVat : 0.0}});
-    });
+    connect(m_vatSwitch, &QAbstractButton::clicked, this, [this](bool on) { m_document->switchVat(on); });
+}
 
-    auto *rule = new QWidget(m_totals);
-    rule->setFixedHeight(24);
-    rule->setObjectName(QStringLiteral("totalsRule"));
-    auto *ruleLayout = new QVBoxLayout(rule);
-    ruleLayout->setContentsMargins(0, 11, 0, 12);
-    auto *line = new shared::MCard(rule);
-    line->setBackground(ColorRole::lineStrong);
-    line->setBorder(ColorRole::lineStrong, 0);
-    line->setRadius(0);
-    line->setFixedHeight(1);
-    ruleLayout->addWidget(line);
-    totals->addWidget(rule);
-
+void QuoteEditorPage::buildTotalRow(QVBoxLayout *totals)
+{
     auto *totalRow = new QHBoxLayout;
     m_totalLabel = new shared::MLabel(MText::headingS(), ColorRole::ink, m_totals);
     m_totalValue = new shared::CountingText([](double value) { return shared::euro(value); }, MText::numL(),
@@ -642,14 +798,6 @@ void QuoteEditorPage::build()
     totalRow->addWidget(m_totalPencil);
     totalRow->addWidget(m_totalValue);
     totals->addLayout(totalRow);
-    totals->addSpacing(12);
-    m_costLine = new QuoteCostLine(m_totals);
-    connect(m_costLine, &QAbstractButton::clicked, this, [this] { showCost(); });
-    totals->addWidget(m_costLine);
-    m_column->addWidget(m_totals, 0, Qt::AlignRight);
-    m_column->addStretch(1);
-
-    m_stack->addWidget(m_content);
 }
 
 void QuoteEditorPage::setTexts()
@@ -680,204 +828,14 @@ void QuoteEditorPage::setTexts()
     m_languageMenu->clear();
     for (const LanguageEntry &entry : languageEntries()) {
         QAction *action = m_languageMenu->addAction(entryLabel(s, entry));
-        connect(action, &QAction::triggered, this, [this, entry] { setLanguage(entry); });
+        connect(action, &QAction::triggered, this, [this, entry] { m_document->setLanguage(entry); });
     }
-    if (m_error)
-        m_errorText->setText(*m_error);
+    if (m_document->error())
+        m_errorText->setText(*m_document->error());
     // Texts built from the quote follow the language too.
     m_introKey.clear();
     m_notesKey.clear();
     refresh();
-}
-
-bool QuoteEditorPage::readOnly() const
-{
-    return m_quote && m_quote->status == u"converted";
-}
-
-QuoteFacts QuoteEditorPage::facts() const
-{
-    QuoteFacts facts;
-    if (m_quote) {
-        facts.status = engine::quoteStatusFromName(m_quote->status.toStdString());
-        facts.subtotal = m_quote->subtotal;
-    }
-    facts.noPositions = m_items.empty();
-    facts.allGlass =
-        !m_items.empty() && std::all_of(m_items.begin(), m_items.end(),
-                                        [](const data::QuoteItem &item) { return item.design.glassOnly(); });
-    facts.glassTrade = m_company.glass();
-    facts.seesCosts = m_company.canSeeCosts();
-    facts.busy = isBusy();
-    return facts;
-}
-
-QCoro::Task<> QuoteEditorPage::load()
-{
-    const QPointer<QuoteEditorPage> self(this);
-    const quint64 generation = ++m_loadGeneration;
-    data::Repo *repo = &m_repo;
-    const QString id = m_quoteId;
-    try {
-        // Both reads at once: tasks run from their start.
-        QCoro::Task<data::QuoteRow> quoteRead = repo->quote(id);
-        QCoro::Task<std::vector<data::QuoteItem>> itemsRead = repo->items(id);
-        data::QuoteRow quote = co_await std::move(quoteRead);
-        std::vector<data::QuoteItem> items = co_await std::move(itemsRead);
-        // Gone, or a newer load started meanwhile: its answer, not this older one, is shown.
-        if (!self || generation != self->m_loadGeneration)
-            co_return;
-        m_quote = std::move(quote);
-        m_items = std::move(items);
-        m_loading = false;
-        m_error.reset();
-        loadSketchReads(generation);
-        if (m_company.canSeeCosts()) {
-            QStringList ids;
-            for (const data::QuoteItem &item : m_items)
-                ids << item.id;
-            loadCosts(generation, ids);
-        }
-        showState();
-        refresh();
-        if (!m_textsFilled && m_companyInfo) {
-            m_textsFilled = true;
-            fillTexts();
-        }
-    } catch (const std::exception &error) {
-        if (!self || generation != self->m_loadGeneration)
-            co_return;
-        // The shared sentence, never the failure's own text.
-        m_error = shared::errorText(strings(), error);
-        m_errorText->setText(*m_error);
-        showState();
-    }
-    emit loaded();
-}
-
-QCoro::Task<> QuoteEditorPage::loadSketchReads(quint64 generation)
-{
-    const QPointer<QuoteEditorPage> self(this);
-    const std::optional<Json> reads = co_await shared::orNothing(m_repo.openSketchReads(m_quoteId));
-    if (!self || !reads || generation != m_loadGeneration)
-        co_return;
-    m_sketchReads = reads->is_array() ? *reads : Json::array();
-    refreshBanners();
-}
-
-QCoro::Task<> QuoteEditorPage::loadCosts(quint64 generation, QStringList ids)
-{
-    const QPointer<QuoteEditorPage> self(this);
-    std::map<QString, Json> costs;
-    std::optional<QString> failure;
-    try {
-        costs = co_await m_repo.itemCosts(ids);
-    } catch (const std::exception &error) {
-        // Unreadable cost rows are not rows without costs: the line and the sheet say so.
-        failure = shared::errorText(strings(), error);
-    }
-    if (!self || generation != m_loadGeneration)
-        co_return;
-    m_costs = std::move(costs);
-    m_costsFailure = std::move(failure);
-    m_costsRead = true;
-    refreshCost();
-}
-
-QCoro::Task<> QuoteEditorPage::loadCompany()
-{
-    const QPointer<QuoteEditorPage> self(this);
-    const std::optional<data::CompanyInfo> info = co_await shared::orNothing(m_repo.company());
-    // Without the company's data the home rate of 18 stays and no standard texts are offered.
-    if (!self || !info)
-        co_return;
-    m_companyInfo = info;
-    if (info->vatRate > 0)
-        m_defaultVat = info->vatRate;
-    if (m_quote && !m_textsFilled) {
-        m_textsFilled = true;
-        fillTexts();
-    }
-}
-
-void QuoteEditorPage::fillTexts()
-{
-    if (!m_quote || !m_companyInfo)
-        return;
-    Json change = standardTextsFill(*m_quote, *m_companyInfo);
-    if (!change.empty())
-        updateQuote(std::move(change));
-}
-
-void QuoteEditorPage::run(std::function<QCoro::Task<>()> write, QString done)
-{
-    m_changes.push_back({std::move(write), std::move(done), ++m_nextTicket});
-    if (!m_running)
-        drain();
-}
-
-void QuoteEditorPage::updateQuote(Json values, QString done)
-{
-    data::Repo *repo = &m_repo;
-    const QString id = m_quoteId;
-    run([repo, id, values]() { return repo->updateQuote(id, values); }, std::move(done));
-}
-
-QCoro::Task<> QuoteEditorPage::drain()
-{
-    const QPointer<QuoteEditorPage> self(this);
-    m_running = true;
-    setBusy(true);
-    while (!m_changes.empty()) {
-        Change change = std::move(m_changes.front());
-        m_changes.pop_front();
-        bool written = false;
-        QString failure;
-        try {
-            co_await change.write();
-            written = true;
-        } catch (const std::exception &error) {
-            failure = shared::errorText(strings(), error);
-        }
-        if (!self)
-            co_return;
-        if (!written) {
-            // The write failed: no reload, the page keeps what it shows.
-            shared::showMToast(this, failure, true);
-            if (m_waited.erase(change.ticket))
-                m_finished[change.ticket] = false;
-            emit changeFinished(change.ticket, false);
-            if (!self)
-                co_return;
-            continue;
-        }
-        co_await load();
-        if (!self)
-            co_return;
-        if (!change.done.isEmpty())
-            shared::showMToast(this, change.done);
-        if (m_waited.erase(change.ticket))
-            m_finished[change.ticket] = true;
-        emit changeFinished(change.ticket, true);
-        if (!self)
-            co_return;
-    }
-    m_running = false;
-    setBusy(false);
-}
-
-void QuoteEditorPage::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_busyBar->setVisible(isBusy());
-    refreshEnabled();
-}
-
-void QuoteEditorPage::setActing(bool acting)
-{
-    m_acting = acting;
-    m_busyBar->setVisible(isBusy());
-    refreshEnabled();
 }
 
 bool QuoteEditorPage::eventFilter(QObject *watched, QEvent *event)
@@ -888,6 +846,24 @@ bool QuoteEditorPage::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Drawing what the document holds.
+
+void QuoteEditorPage::showState()
+{
+    if (m_document->error())
+        m_stack->setCurrentWidget(m_errorPage);
+    else if (m_document->isLoading())
+        m_stack->setCurrentWidget(m_spinnerPage);
+    else
+        m_stack->setCurrentWidget(m_content);
+}
+
+void QuoteEditorPage::refreshBusy()
+{
+    m_busyBar->setVisible(isBusy());
+    refreshEnabled();
 }
 
 void QuoteEditorPage::refreshEnabled()
@@ -902,7 +878,6 @@ void QuoteEditorPage::refreshEnabled()
              QRegularExpression(QStringLiteral("^sketchCheck_"))))
         check->setEnabled(!isBusy());
     m_saveStandard->setEnabled(!isBusy());
-    const QuoteFacts f = facts();
     const std::pair<QuoteControl, QWidget *> controls[] = {
         {QuoteControl::preview, m_previewButton},
         {QuoteControl::pdf, m_pdfButton},
@@ -916,13 +891,13 @@ void QuoteEditorPage::refreshEnabled()
         {QuoteControl::totalPencil, m_totalPencil},
     };
     for (const auto &[control, widget] : controls) {
-        const ControlState state = controlState(control, f);
+        const ControlState state = m_document->control(control);
         // Before the quote is read nothing of it is offered.
-        widget->setVisible(m_quote.has_value() && state.shown);
+        widget->setVisible(quote().has_value() && state.shown);
         widget->setEnabled(state.enabled);
     }
     const bool totalTap =
-        m_quote.has_value() && !readOnly() && controlState(QuoteControl::totalTap, f).enabled;
+        quote().has_value() && !readOnly() && m_document->control(QuoteControl::totalTap).enabled;
     m_totalValue->setCursor(totalTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
     refreshServices();
     m_vatLabel->setEnabled(!readOnly() && !isBusy());
@@ -930,24 +905,14 @@ void QuoteEditorPage::refreshEnabled()
     m_discountField->setReadOnly(readOnly());
 }
 
-void QuoteEditorPage::showState()
-{
-    if (m_error)
-        m_stack->setCurrentWidget(m_errorPage);
-    else if (m_loading)
-        m_stack->setCurrentWidget(m_spinnerPage);
-    else
-        m_stack->setCurrentWidget(m_content);
-}
-
 void QuoteEditorPage::refresh()
 {
-    if (!m_quote)
+    if (!quote())
         return;
     const l10n::S &s = strings();
-    m_header->setTitle(s.quote() + QLatin1Char(' ') + m_quote->number);
+    m_header->setTitle(s.quote() + QLatin1Char(' ') + quote()->number);
     m_header->setSubtitle(
-        l10n::dateText(m_quote->createdAt.toLocalTime().date(), l10n::StringsScope::instance().s().lang()));
+        l10n::dateText(quote()->createdAt.toLocalTime().date(), l10n::StringsScope::instance().s().lang()));
     refreshFields();
     refreshBanners();
     refreshPositions();
@@ -960,7 +925,7 @@ void QuoteEditorPage::refresh()
 void QuoteEditorPage::refreshFields()
 {
     const l10n::S &s = strings();
-    const data::QuoteRow &quote = *m_quote;
+    const data::QuoteRow &quote = *this->quote();
     if (quote.customer)
         m_customerValue->setLook(quote.customer->name, false, !readOnly());
     else
@@ -980,10 +945,18 @@ void QuoteEditorPage::refreshFields()
 
 void QuoteEditorPage::refreshBanners()
 {
-    if (!m_quote)
+    if (!quote())
         return;
+    refreshAnswer();
+    refreshSketchBanners();
+}
+
+/** The customer's answer on the customer page: declined with its reason, or accepted with the name,
+ *  the date and the signature. */
+void QuoteEditorPage::refreshAnswer()
+{
     const l10n::S &s = strings();
-    const data::QuoteRow &quote = *m_quote;
+    const data::QuoteRow &quote = *this->quote();
     const bool rejected = quote.status == u"rejected";
     const bool accepted = quote.acceptedName && !quote.acceptedName->trimmed().isEmpty();
     m_answerBanner->setVisible(rejected || accepted);
@@ -1013,13 +986,18 @@ void QuoteEditorPage::refreshBanners()
     m_answerSignature->setVisible(signature.has_value());
     if (signature)
         m_answerSignature->layout()->addWidget(new SignatureBox(*signature, m_answerSignature));
+}
 
+void QuoteEditorPage::refreshSketchBanners()
+{
+    const l10n::S &s = strings();
+    const Json &reads = m_document->sketchReads();
     clearLayout(m_sketchLayout);
-    const bool showSketches = !readOnly() && m_sketchReads.is_array() && !m_sketchReads.empty();
+    const bool showSketches = !readOnly() && reads.is_array() && !reads.empty();
     m_sketchBanners->setVisible(showSketches);
     if (!showSketches)
         return;
-    for (const Json &reading : m_sketchReads) {
+    for (const Json &reading : reads) {
         const QString id = data::rowId(reading);
         auto *box = new shared::MCard(m_sketchBanners);
         box->setObjectName(QStringLiteral("sketchBanner_") + id);
@@ -1041,13 +1019,13 @@ void QuoteEditorPage::refreshBanners()
 void QuoteEditorPage::refreshPositions()
 {
     const l10n::S &s = strings();
-    const QuoteFacts f = facts();
-    m_positionsCaption->setText(texts::positions(s) + QStringLiteral(" · ") +
-                                QString::number(m_items.size()));
+    const QuoteFacts f = m_document->facts();
+    const std::vector<data::QuoteItem> &items = this->items();
+    m_positionsCaption->setText(texts::positions(s) + QStringLiteral(" · ") + QString::number(items.size()));
     m_addPosition->setVisible(!readOnly() && !f.glassTrade);
     m_addGlass->setVisible(!readOnly() && f.glassTrade);
     m_fromPhoto->setVisible(!readOnly());
-    m_positionsEmpty->setVisible(m_items.empty());
+    m_positionsEmpty->setVisible(items.empty());
     m_positionsEmptyText->setText(f.glassTrade ? texts::glassEmpty(s) : s.noPositions());
     m_positionsEmptyAdd->setText(f.glassTrade ? texts::addGlass(s) : s.addPosition());
     m_positionsEmptyAdd->setIcon(
@@ -1058,15 +1036,15 @@ void QuoteEditorPage::refreshPositions()
     std::map<QString, BuiltRow> kept;
     std::vector<QWidget *> ordered;
     m_rowsBuilt = 0;
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        const data::QuoteItem &item = m_items[i];
-        const QString key = rowKey(item, i + 1 == m_items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const data::QuoteItem &item = items[i];
+        const QString key = rowKey(item, i + 1 == items.size());
         BuiltRow row;
         if (const auto found = m_rows.find(item.id); found != m_rows.end() && found->second.key == key) {
             row = found->second;
             m_rows.erase(found);
         } else {
-            row = {buildRow(item, i + 1 == m_items.size()), key};
+            row = {buildRow(item, i + 1 == items.size()), key};
             ++m_rowsBuilt;
         }
         ordered.push_back(row.widget);
@@ -1108,7 +1086,7 @@ QString QuoteEditorPage::rowKey(const data::QuoteItem &item, bool last) const
                         readOnly(),
                         narrow(),
                         strings().lang().code().toStdString(),
-                        m_catalogGeneration};
+                        m_document->catalogGeneration()};
     return QString::fromStdString(shown.dump());
 }
 
@@ -1117,32 +1095,33 @@ QWidget *QuoteEditorPage::buildRow(const data::QuoteItem &item, bool last)
     if (item.design.glassOnly()) {
         auto *row = new GlassRow(item, last, readOnly(), narrow(), m_positionsCard);
         connect(row, &GlassRow::edit, this, [this, item] { glass(item); });
-        connect(row, &GlassRow::duplicate, this, [this, item] { duplicate(item); });
-        connect(row, &GlassRow::remove, this, [this, item] { remove(item); });
+        connect(row, &GlassRow::duplicate, this, [this, item] { m_document->duplicate(item); });
+        connect(row, &GlassRow::remove, this, [this, item] { m_document->remove(item.id); });
         return row;
     }
-    auto *row = new ItemRow(item, *m_catalog, last, readOnly(), narrow(), m_positionsCard);
+    auto *row = new ItemRow(item, m_document->catalog(), last, readOnly(), narrow(), m_positionsCard);
     connect(row, &ItemRow::edit, this, [this, item] { configure(item); });
     connect(row, &ItemRow::price, this, [this, item] { editPrice(item); });
     connect(row, &ItemRow::rename, this, [this, item] { editName(item); });
-    connect(row, &ItemRow::duplicate, this, [this, item] { duplicate(item); });
-    connect(row, &ItemRow::remove, this, [this, item] { remove(item); });
+    connect(row, &ItemRow::duplicate, this, [this, item] { m_document->duplicate(item); });
+    connect(row, &ItemRow::remove, this, [this, item] { m_document->remove(item.id); });
     return row;
 }
 
 void QuoteEditorPage::refreshServices()
 {
-    if (!m_quote)
+    if (!quote())
         return;
     int pieces = 0;
-    for (const data::QuoteItem &item : m_items)
+    for (const data::QuoteItem &item : items())
         pieces += item.qty;
-    m_services->setLines(m_quote->services, pieces, isBusy(), readOnly());
+    m_services->setLines(quote()->services, pieces, isBusy(), readOnly());
 }
 
 void QuoteEditorPage::refreshCost()
 {
-    m_costLine->setVisible(m_quote && m_company.canSeeCosts() && m_costsRead && !m_items.empty());
+    m_costLine->setVisible(quote() && m_document->company().canSeeCosts() && m_document->costsRead() &&
+                           !items().empty());
     if (m_costLine->isVisible())
         m_costLine->setCost(quoteCost());
 }
@@ -1150,7 +1129,7 @@ void QuoteEditorPage::refreshCost()
 void QuoteEditorPage::refreshTextFields()
 {
     const l10n::S &s = strings();
-    const data::QuoteRow &quote = *m_quote;
+    const data::QuoteRow &quote = *this->quote();
     m_saveStandard->setText(texts::saveAsStandard(s, quote.language));
     m_saveStandard->setVisible(!readOnly());
     // A new stored text or language makes a new field: text typed and not yet left is dropped.
@@ -1167,18 +1146,16 @@ void QuoteEditorPage::refreshTextFields()
         delete m_intro;
         m_intro = new CommitText(QStringLiteral("introText"), intro, texts::introLabel(s), true, 8);
         m_textsLayout->insertWidget(0, m_intro);
-        connect(m_intro, &CommitText::committed, this, [this](const QString &text) {
-            updateQuote(Json{{"intro_text", text.toStdString()}});
-        });
+        connect(m_intro, &CommitText::committed, this,
+                [this](const QString &text) { m_document->setIntroText(text); });
         m_introKey = introKey;
     }
     if (notesKey != m_notesKey || !m_notes) {
         delete m_notes;
         m_notes = new CommitText(QStringLiteral("notesText"), notes, texts::notesLabel(s), true, 10);
         m_textsLayout->addWidget(m_notes);
-        connect(m_notes, &CommitText::committed, this, [this](const QString &text) {
-            updateQuote(Json{{"notes", text.toStdString()}});
-        });
+        connect(m_notes, &CommitText::committed, this,
+                [this](const QString &text) { m_document->setNotes(text); });
         m_notesKey = notesKey;
     }
     m_intro->setReadOnly(readOnly());
@@ -1188,7 +1165,7 @@ void QuoteEditorPage::refreshTextFields()
 void QuoteEditorPage::refreshTotals()
 {
     const l10n::S &s = strings();
-    const data::QuoteRow &quote = *m_quote;
+    const data::QuoteRow &quote = *this->quote();
     m_subtotalAmount->setText(shared::euro(quote.subtotal));
     m_discountField->setValue(quote.discountPct);
     m_discountAmount->setText(quote.discount > 0 ? QString(QChar(0x2212)) + shared::euro(quote.discount)
@@ -1205,78 +1182,49 @@ void QuoteEditorPage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const bool isNarrow = event->size().width() < kNarrowBelow;
     m_column->setContentsMargins(isNarrow ? 16 : 24, 16, isNarrow ? 16 : 24, 24);
-    if (m_quote && isNarrow != (event->oldSize().width() < kNarrowBelow))
+    if (quote() && isNarrow != (event->oldSize().width() < kNarrowBelow))
         refreshPositions();
 }
 
-void QuoteEditorPage::setLanguage(const LanguageEntry &entry)
-{
-    if (!m_quote || readOnly())
-        return;
-    const std::optional<LanguageChange> change =
-        languageChange(strings(), *m_quote, entry, m_companyInfo, m_defaultVat);
-    if (change)
-        updateQuote(change->values, change->done);
-}
+// What the user asks for, asked in the page's dialogs and sent to the document.
 
 QCoro::Task<> QuoteEditorPage::editVat()
 {
-    if (!m_quote || readOnly())
+    if (!quote() || readOnly())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
-    const double start = m_quote->vatRate > 0 ? m_quote->vatRate : m_defaultVat;
-    const std::optional<double> chosen = co_await showVatDialog(this, start, m_defaultVat);
-    if (!self || !chosen || !m_quote)
+    const double defaultVat = m_document->defaultVat();
+    const double start = quote()->vatRate > 0 ? quote()->vatRate : defaultVat;
+    const std::optional<double> chosen = co_await showVatDialog(this, start, defaultVat);
+    if (!self || !chosen || !quote())
         co_return;
-    // Against the stored rate: "Save" on a quote without VAT writes the default rate.
-    if (const std::optional<LanguageChange> change = vatChange(strings(), m_quote->vatRate, *chosen))
-        updateQuote(change->values, change->done);
-}
-
-void QuoteEditorPage::saveStandardTexts()
-{
-    if (!m_quote || readOnly())
-        return;
-    const QString language = m_quote->language;
-    const QString intro = m_quote->introText.value_or(QString());
-    const QString notes = m_quote->notes.value_or(QString());
-    data::Repo *repo = &m_repo;
-    const QPointer<QuoteEditorPage> self(this);
-    run(
-        [repo, self, language, intro, notes]() -> QCoro::Task<> {
-            co_await repo->saveQuoteTexts(language, intro, notes);
-            // Later swaps and the filling of new quotes use the new texts.
-            const data::CompanyInfo info = co_await repo->company();
-            if (self)
-                self->m_companyInfo = info;
-        },
-        texts::savedAsStandard(strings(), l10n::Lang::fromCode(language).label()));
+    m_document->setVatRate(*chosen);
 }
 
 QCoro::Task<> QuoteEditorPage::changeCustomer()
 {
-    if (!m_quote || readOnly())
+    if (!quote() || readOnly())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
     const shared::CustomerChoice choice = co_await shared::pickCustomer(this, m_repo);
     if (!self || !choice)
         co_return;
-    Json customer = nullptr;
+    std::optional<QString> customerId;
     if (*choice)
-        customer = (*choice)->id.toStdString();
-    updateQuote(Json{{"customer_id", customer}});
+        customerId = (*choice)->id;
+    m_document->setCustomer(customerId);
 }
 
 QCoro::Task<> QuoteEditorPage::chooseTemplate()
 {
-    if (!m_quote || isBusy())
+    if (!quote() || isBusy())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
-    const engine::QuoteTemplate current = engine::QuoteTemplate::of(m_quote->templateName.toStdString());
+    const engine::QuoteTemplate current = engine::QuoteTemplate::of(quote()->templateName.toStdString());
     const std::optional<engine::QuoteTemplate> chosen = co_await pickTemplate(this, current);
     if (!self || !chosen || *chosen == current)
         co_return;
-    updateQuote(Json{{"template", std::string(chosen->name())}});
+    m_document->setTemplate(QString::fromStdString(std::string(chosen->name())));
 }
 
 QCoro::Task<> QuoteEditorPage::addPosition()
@@ -1284,26 +1232,9 @@ QCoro::Task<> QuoteEditorPage::addPosition()
     co_await configure(std::nullopt);
 }
 
-QCoro::Task<bool> QuoteEditorPage::runWaiting(const std::function<QCoro::Task<>()> &write)
-{
-    const QPointer<QuoteEditorPage> self(this);
-    const quint64 ticket = ++m_nextTicket;
-    m_waited.insert(ticket);
-    m_changes.push_back({write, QString(), ticket});
-    if (!m_running)
-        drain();
-    while (self && !m_finished.count(ticket))
-        co_await qCoro(this, &QuoteEditorPage::changeFinished);
-    if (!self)
-        co_return false;
-    const bool ok = m_finished[ticket];
-    m_finished.erase(ticket);
-    co_return ok;
-}
-
 QCoro::Task<> QuoteEditorPage::configure(std::optional<data::QuoteItem> item, bool resetPrice)
 {
-    if (!m_quote || readOnly())
+    if (!quote() || readOnly())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
     catalog::ConfiguratorInput input;
@@ -1313,21 +1244,14 @@ QCoro::Task<> QuoteEditorPage::configure(std::optional<data::QuoteItem> item, bo
     if (item)
         existingId = item->id;
     while (true) {
-        const double vatRate = m_quote->vatRate;
+        const double vatRate = quote()->vatRate;
         const std::optional<catalog::ConfiguredItem> configured =
             co_await m_navigator.editPosition(input, vatRate);
         // Closed without adding: nothing changes.
-        if (!self || !configured || !m_quote)
+        if (!self || !configured || !quote())
             co_return;
-        const data::Repo::ItemInput stored =
-            positionInput(*configured, m_quoteId, existingId, m_company.canSeeCosts());
-        data::Repo *repo = &m_repo;
-        // Named first: GCC 12 destroys a function object built inside a co_await expression twice.
-        const std::function<QCoro::Task<>()> write = [repo, stored]() -> QCoro::Task<> {
-            co_await repo->saveItem(stored);
-        };
-        const bool ok = co_await runWaiting(write);
-        if (!self || ok || !m_quote)
+        const bool ok = co_await m_document->savePosition(*configured, existingId);
+        if (!self || ok || !quote())
             co_return;
         // The failure is on screen; the configurator opens again on what the user made.
         input = configuratorInput(*configured);
@@ -1337,7 +1261,7 @@ QCoro::Task<> QuoteEditorPage::configure(std::optional<data::QuoteItem> item, bo
 
 QCoro::Task<> QuoteEditorPage::editName(data::QuoteItem item)
 {
-    if (!m_quote || readOnly())
+    if (!quote() || readOnly())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
     const QString automatic = catalog::autoPositionName(strings(), item.meta.kind, item.design);
@@ -1351,15 +1275,12 @@ QCoro::Task<> QuoteEditorPage::editName(data::QuoteItem item)
     QString stored = *name;
     if (stored.isEmpty())
         stored = automatic;
-    data::Repo *repo = &m_repo;
-    const QString quoteId = m_quoteId;
-    const QString itemId = item.id;
-    run([repo, quoteId, itemId, stored]() { return repo->setItemName(quoteId, itemId, stored); });
+    m_document->setItemName(item.id, stored);
 }
 
 QCoro::Task<> QuoteEditorPage::editPrice(data::QuoteItem item)
 {
-    if (!m_quote || readOnly())
+    if (!quote() || readOnly())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
     std::optional<double> catalogPrice;
@@ -1373,35 +1294,12 @@ QCoro::Task<> QuoteEditorPage::editPrice(data::QuoteItem item)
         co_await configure(item, true);
         co_return;
     }
-    const double price = std::get<shared::PriceSet>(*choice).value;
-    data::Repo *repo = &m_repo;
-    const QString quoteId = m_quoteId;
-    const QString itemId = item.id;
-    run([repo, quoteId, itemId, price]() { return repo->setItemPrice(quoteId, itemId, price); });
-}
-
-void QuoteEditorPage::duplicate(const data::QuoteItem &item)
-{
-    if (!m_quote || readOnly())
-        return;
-    data::Repo *repo = &m_repo;
-    const QString quoteId = m_quoteId;
-    run([repo, quoteId, item]() -> QCoro::Task<> { co_await repo->duplicateItem(quoteId, item); });
-}
-
-void QuoteEditorPage::remove(const data::QuoteItem &item)
-{
-    if (!m_quote || readOnly())
-        return;
-    data::Repo *repo = &m_repo;
-    const QString quoteId = m_quoteId;
-    const QString itemId = item.id;
-    run([repo, quoteId, itemId]() { return repo->deleteItem(quoteId, itemId); });
+    m_document->setItemPrice(item.id, std::get<shared::PriceSet>(*choice).value);
 }
 
 QCoro::Task<> QuoteEditorPage::glass(std::optional<data::QuoteItem> item)
 {
-    if (!m_quote || readOnly())
+    if (!quote() || readOnly())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
     std::optional<QString> lastGlassId;
@@ -1409,67 +1307,63 @@ QCoro::Task<> QuoteEditorPage::glass(std::optional<data::QuoteItem> item)
     if (item)
         itemId = item->id;
     while (true) {
-        const std::vector<engine::GlassRef> types = glassChoices(m_catalog->glass());
+        const std::vector<engine::GlassRef> types = glassChoices(m_document->catalog().glass());
         const std::optional<GlassEntry> entry =
             co_await showGlassDialog(this, types, std::nullopt, item, lastGlassId);
-        if (!self || !entry || !m_quote)
+        if (!self || !entry || !quote())
             co_return;
         lastGlassId = entry->glassId;
-        data::Repo::GlassInput input;
-        input.quoteId = m_quoteId;
-        input.glassId = entry->glassId;
-        input.name = entry->name;
-        input.width = entry->widthMm;
-        input.height = entry->heightMm;
-        input.pricePerM2 = entry->priceM2;
-        // Users who may not see costs send none; the service prices the bill for them.
-        if (m_company.canSeeCosts())
-            input.costPerM2 = entry->costM2;
-        input.pieces = entry->pieces;
+        data::Repo::GlassInput input = glassInput(*entry);
         input.itemId = itemId;
-        data::Repo *repo = &m_repo;
-        const std::function<QCoro::Task<>()> write = [repo, input]() -> QCoro::Task<> {
-            co_await repo->saveGlass(input);
-        };
-        const bool ok = co_await runWaiting(write);
+        const bool ok = co_await m_document->saveGlass(input);
         if (!self || !ok || !entry->another)
             co_return;
     }
 }
 
-void QuoteEditorPage::saveServices(std::vector<data::QuoteService> lines)
-{
-    if (!m_quote || readOnly())
-        return;
-    data::Repo *repo = &m_repo;
-    const QString quoteId = m_quoteId;
-    run([repo, quoteId, lines]() { return repo->saveServices(quoteId, lines); });
-}
-
-QuoteCost QuoteEditorPage::quoteCost() const
-{
-    const double net = m_quote ? m_quote->subtotal - m_quote->discount : 0;
-    if (m_costsFailure)
-        return QuoteCost::failed(m_items, net, *m_costsFailure);
-    return QuoteCost(m_items, m_costs, net);
-}
-
 QCoro::Task<> QuoteEditorPage::showCost()
 {
-    if (!m_quote || !m_company.canSeeCosts() || m_items.empty())
+    if (!quote() || !m_document->company().canSeeCosts() || items().empty())
         co_return;
-    const std::shared_ptr<const catalog::Catalog> catalog = m_catalog;
+    const std::shared_ptr<const catalog::Catalog> catalog = m_document->catalogPtr();
     co_await showQuoteCost(this, quoteCost(), *catalog);
 }
 
-void QuoteEditorPage::setCatalog(std::shared_ptr<const catalog::Catalog> catalog)
+QCoro::Task<> QuoteEditorPage::editTotal()
 {
-    if (!catalog || catalog == m_catalog)
-        return;
-    m_catalog = std::move(catalog);
-    ++m_catalogGeneration;
-    if (m_quote)
-        refreshPositions();
+    if (!quote() || readOnly() || !m_document->control(QuoteControl::totalTap).enabled)
+        co_return;
+    const QPointer<QuoteEditorPage> self(this);
+    const std::optional<double> chosen = co_await showTotalDialog(this, quote()->total);
+    if (!self || !chosen || !quote())
+        co_return;
+    if (const std::optional<double> total = totalToWrite(quote()->total, *chosen))
+        m_document->setTotal(*total);
+}
+
+QCoro::Task<> QuoteEditorPage::pdf(bool preview)
+{
+    return m_document->pdf(this, preview);
+}
+
+QCoro::Task<> QuoteEditorPage::sketches()
+{
+    return m_document->sketches(this);
+}
+
+QCoro::Task<> QuoteEditorPage::email()
+{
+    return m_document->email(this);
+}
+
+QCoro::Task<> QuoteEditorPage::toProduction()
+{
+    return m_document->toProduction(this);
+}
+
+QCoro::Task<> QuoteEditorPage::copyCustomerLink()
+{
+    return m_document->copyCustomerLink(this);
 }
 
 } // namespace mirovel::features::quotes

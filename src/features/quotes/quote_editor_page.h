@@ -1,24 +1,21 @@
 #pragma once
 
 #include "app/company.h"
-#include "data/company_info.h"
+#include "core/colors.h"
 #include "data/quote_item.h"
 #include "data/quote_row.h"
-#include "data/quote_service.h"
 #include "engine/json.h"
-#include "features/quotes/quote_rules.h"
+#include "features/quotes/quote_document.h"
 
 #include <QAbstractButton>
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 class QHBoxLayout;
@@ -56,11 +53,8 @@ class Navigator;
 namespace mirovel::features::quotes {
 
 class CommitText;
-class QuoteCost;
 class QuoteCostLine;
 class ServicesBlock;
-struct LanguageEntry;
-struct QuoteDocumentInput;
 
 /** A labelled value of the editor's header fields: the label upper-cased in the overline style,
  *  4 px above its value. */
@@ -98,13 +92,11 @@ private:
 
 /** One quote, open for editing: its header fields (customer, status, validity, PDF design,
  *  language), the customer's online answer, the open sketch readings, the positions, the texts
- *  above and below them and the totals. Every change is a write followed by a fresh load, so the
- *  figures shown are the stored ones.
+ *  above and below them and the totals. It draws what its QuoteDocument holds and sends it what the
+ *  user asks for; the dialogs that ask are its own.
  *
- *  Changes run one at a time in the order they were made (the fields that stay live while a change
- *  runs queue theirs behind it, none is dropped), since writes to one quote must never overlap. A
- *  load that ends after a newer one started is dropped. A failed load shows the shared failure
- *  text with a retry.
+ *  The fields that stay live while a change runs (the customer, the discount, the texts) queue
+ *  theirs behind it. A failed load shows the shared failure text with a retry.
  *
  *  Object names: quoteEditor, editorSpinner, editorError, editorErrorText, editorRetry,
  *  editorHeader, editorBack, editorBusy, previewButton, pdfButton, sketchesButton, costButton,
@@ -128,33 +120,27 @@ public:
                     QString quoteId, QWidget *parent = nullptr);
     ~QuoteEditorPage() override;
 
-    const QString &quoteId() const { return m_quoteId; }
-    const std::optional<data::QuoteRow> &quote() const { return m_quote; }
-    const std::vector<data::QuoteItem> &items() const { return m_items; }
-    bool isLoading() const { return m_loading; }
+    /** The quote this page shows. */
+    QuoteDocument &document() const { return *m_document; }
+    const QString &quoteId() const;
+    const std::optional<data::QuoteRow> &quote() const;
+    const std::vector<data::QuoteItem> &items() const;
+    bool isLoading() const;
     /** A change or an action of the whole quote (a document, the mail, the hand-over) runs. */
-    bool isBusy() const { return m_busy || m_acting; }
-    /** The company's VAT rate above 0, else 18. */
-    double defaultVat() const { return m_defaultVat; }
-    /** What the rules of the header actions and the totals look at now. */
-    QuoteFacts facts() const;
+    bool isBusy() const;
     /** Changes waiting behind the running one. */
-    int queuedChanges() const { return int(m_changes.size()); }
+    int queuedChanges() const;
+    /** The cost sheet's figures of the positions and cost rows as last loaded. */
+    QuoteCost quoteCost() const;
     /** The language menu (its entries are the seven of languageEntries()). */
     QMenu *languageMenu() const { return m_languageMenu; }
 
-    /** Reads the quote and its positions again; an answer that comes after a newer load started is
-     *  dropped. */
+    /** Reads the quote and its positions again. */
     QCoro::Task<> load();
-    /** Queues a change: `write`, then a reload, then `done` as a toast when not empty; a failure
-     *  shows the shared failure text and the queue goes on. */
+    /** Queues a change of the quote (QuoteDocument::run). */
     void run(std::function<QCoro::Task<>()> write, QString done = QString());
-    /** Writes `values` to the quote through run(). */
-    void updateQuote(Json values, QString done = QString());
 
-    void setLanguage(const LanguageEntry &entry);
     QCoro::Task<> editVat();
-    void saveStandardTexts();
     QCoro::Task<> chooseTemplate();
     /** Asks for another customer (or none); a dismissed choice changes nothing. */
     QCoro::Task<> changeCustomer();
@@ -166,8 +152,6 @@ public:
     QCoro::Task<> configure(std::optional<data::QuoteItem> item, bool resetPrice = false);
     QCoro::Task<> editName(data::QuoteItem item);
     QCoro::Task<> editPrice(data::QuoteItem item);
-    void duplicate(const data::QuoteItem &item);
-    void remove(const data::QuoteItem &item);
     /** Adds glass-only positions one dialog after another while the user asks for another, or
      *  edits `item`; a failed store ends the loop, the lines stored before it stay. */
     QCoro::Task<> glass(std::optional<data::QuoteItem> item = std::nullopt);
@@ -179,26 +163,15 @@ public:
     QCoro::Task<> fromPhoto(std::optional<Json> read = std::nullopt);
     /** Drops an open sketch reading without using it. */
     QCoro::Task<> discardSketch(QString readId);
-    /** Stores the quote's service lines as given. */
-    void saveServices(std::vector<data::QuoteService> lines);
-    /** The cost sheet's figures of the positions and cost rows as last loaded. */
-    QuoteCost quoteCost() const;
     QCoro::Task<> showCost();
 
-    // Actions of the quote as a whole (quote_actions.cpp). Each checks the rule of its control first.
-    /** Previews the quote PDF, or offers it to be saved as "oferta-<number>.pdf". */
+    // Actions of the quote as a whole (QuoteDocument's, for this page).
     QCoro::Task<> pdf(bool preview = false);
-    /** Previews the sketch sheets of the positions. */
     QCoro::Task<> sketches();
-    /** Asks for an address and a message and has the service mail the quote PDF. */
     QCoro::Task<> email();
-    /** "Change the total": the service spreads a new total over the quote. */
+    /** "Change the total": asks for a new total, which the service spreads over the quote. */
     QCoro::Task<> editTotal();
-    /** Writes the status "sent" or "accepted" through the change runner. */
-    void setStatus(const QString &status);
-    /** Has the service make the production order and opens it. */
     QCoro::Task<> toProduction();
-    /** Puts the customer's link to the offer on the clipboard. */
     QCoro::Task<> copyCustomerLink();
     /** Follows the user's notifications: one about this quote (the customer accepted or declined it
      *  on the customer page) reads the quote again when it arrives live and when it is tapped, so
@@ -212,21 +185,12 @@ public:
 signals:
     /** A load was applied (or failed); for whoever waits on the page. */
     void loaded();
-    /** A queued change ended: written and loaded again (`ok`), or refused. */
-    void changeFinished(quint64 ticket, bool ok);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Change
-    {
-        std::function<QCoro::Task<>()> write;
-        QString done;
-        quint64 ticket = 0;
-    };
-
     /** A position row as built, with what it showed, so a reload rebuilds only changed rows. */
     struct BuiltRow
     {
@@ -234,71 +198,50 @@ private:
         QString key;
     };
 
+    void documentChanged(QuoteDocument::Part part);
     void build();
-    QCoro::Task<> drain();
-    /** Queues a change like run() and waits for its end: true when written and loaded again. */
-    QCoro::Task<bool> runWaiting(const std::function<QCoro::Task<>()> &write);
+    void buildStates();
+    void buildHeader(QVBoxLayout *page);
+    void buildHeaderActions();
+    void buildFields(QWidget *body);
+    void buildAnswerBanner(QWidget *body);
+    void buildSketchBanners(QWidget *body);
+    void buildPositions(QWidget *body);
+    void buildPositionsEmpty(QWidget *card);
+    void buildTexts(QWidget *body);
+    void buildServices(QWidget *body);
+    void buildTotals(QWidget *body);
+    void buildDiscountRow(QVBoxLayout *totals);
+    void buildVatRow(QVBoxLayout *totals);
+    void buildTotalRow(QVBoxLayout *totals);
+    shared::MLabel *amountLabel(const char *name, core::ColorRole role);
     QString rowKey(const data::QuoteItem &item, bool last) const;
     QWidget *buildRow(const data::QuoteItem &item, bool last);
     void refreshServices();
     void refreshCost();
     bool narrow() const;
-    QCoro::Task<> loadCompany();
-    QCoro::Task<> loadSketchReads(quint64 generation);
-    QCoro::Task<> loadCosts(quint64 generation, QStringList ids);
-    void fillTexts();
-    void setBusy(bool busy);
-    /** The busy state of an action that is no change of the runner (a document, the mail). */
-    void setActing(bool acting);
-    QuoteDocumentInput documentInput() const;
-    /** Builds a document with the busy state on and previews it, or offers it for saving, under
-     *  `fileName`; a failure is logged with "PDF_ERROR: " and `what`, and shown. */
-    QCoro::Task<> document(std::function<QCoro::Task<QByteArray>()> build, QString fileName, bool preview,
-                           QString what);
     void showState();
     void setTexts();
     void refresh();
     void refreshFields();
     void refreshBanners();
+    void refreshAnswer();
+    void refreshSketchBanners();
     /** "Check" and "Discard" of one open sketch reading's banner. */
     void addSketchActions(QWidget *banner, QHBoxLayout *row, const QString &id, const Json &reading);
     void refreshPositions();
     void refreshTextFields();
     void refreshTotals();
+    void refreshBusy();
     void refreshEnabled();
     bool readOnly() const;
 
     data::Repo &m_repo;
-    app::Company m_company;
     shell::Navigator &m_navigator;
-    QString m_quoteId;
+    std::unique_ptr<QuoteDocument> m_document;
 
-    std::optional<data::QuoteRow> m_quote;
-    std::vector<data::QuoteItem> m_items;
-    std::shared_ptr<const catalog::Catalog> m_catalog;
-    quint64 m_catalogGeneration = 0;
-    std::map<QString, Json> m_costs;
-    /** The cost rows could not be read: the shared failure text. */
-    std::optional<QString> m_costsFailure;
-    /** The cost rows have been read once: until then the line would show every cost as 0. */
-    bool m_costsRead = false;
     std::map<QString, BuiltRow> m_rows;
     int m_rowsBuilt = 0;
-    quint64 m_nextTicket = 0;
-    /** Tickets of changes someone waits for, and the end of those that ended. */
-    std::set<quint64> m_waited;
-    std::map<quint64, bool> m_finished;
-    Json m_sketchReads = Json::array();
-    bool m_loading = true;
-    bool m_busy = false;
-    bool m_acting = false;
-    std::optional<QString> m_error;
-    double m_defaultVat = 18;
-    std::optional<data::CompanyInfo> m_companyInfo;
-    bool m_textsFilled = false;
-    quint64 m_loadGeneration = 0;
-    std::deque<Change> m_changes;
-    bool m_running = false;
 
     QStackedLayout *m_stack = nullptr;
     QWidget *m_spinnerPage = nullptr;

@@ -4,7 +4,7 @@
 #include "catalog/catalog.h"
 #include "data/repo.h"
 #include "features/quotes/glass_import.h"
-#include "features/quotes/positions.h"
+#include "features/quotes/glass_position.h"
 #include "features/quotes/quote_editor_page.h"
 #include "features/quotes/quotes_texts.h"
 #include "features/quotes/sketch_import.h"
@@ -37,30 +37,15 @@ void QuoteEditorPage::addSketchActions(QWidget *banner, QHBoxLayout *row, const 
 
 QCoro::Task<> QuoteEditorPage::glassPhoto()
 {
-    if (!m_quote || readOnly() || isBusy())
+    if (!quote() || readOnly() || isBusy())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
-    const std::vector<engine::GlassRef> types = glassChoices(m_catalog->glass());
+    const std::vector<engine::GlassRef> types = glassChoices(m_document->catalog().glass());
     std::optional<std::vector<GlassEntry>> rows = co_await importGlassSheet(this, m_repo, types);
-    while (self && rows && !rows->empty() && m_quote) {
+    while (self && rows && !rows->empty() && quote()) {
         std::size_t saved = 0;
         for (const GlassEntry &entry : *rows) {
-            data::Repo::GlassInput input;
-            input.quoteId = m_quoteId;
-            input.glassId = entry.glassId;
-            input.name = entry.name;
-            input.width = entry.widthMm;
-            input.height = entry.heightMm;
-            input.pricePerM2 = entry.priceM2;
-            // Only the roles that see costs send them; the service prices the bill for the others.
-            if (m_company.canSeeCosts())
-                input.costPerM2 = entry.costM2;
-            input.pieces = entry.pieces;
-            data::Repo *repo = &m_repo;
-            const std::function<QCoro::Task<>()> write = [repo, input]() -> QCoro::Task<> {
-                co_await repo->saveGlass(input);
-            };
-            const bool ok = co_await runWaiting(write);
+            const bool ok = co_await m_document->saveGlass(glassInput(entry));
             if (!self)
                 co_return;
             if (!ok)
@@ -77,14 +62,16 @@ QCoro::Task<> QuoteEditorPage::glassPhoto()
 
 QCoro::Task<> QuoteEditorPage::fromPhoto(std::optional<Json> read)
 {
-    if (!m_quote || readOnly() || isBusy())
+    if (!quote() || readOnly() || isBusy())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
+    const QString id = quoteId();
+    const std::shared_ptr<const catalog::Catalog> catalog = m_document->catalogPtr();
     std::optional<SketchOutcome> outcome;
     if (read)
-        outcome = co_await openSavedSketch(this, m_quoteId, m_repo, m_catalog, *read);
+        outcome = co_await openSavedSketch(this, id, m_repo, catalog, *read);
     else
-        outcome = co_await importFromPhoto(this, m_quoteId, m_repo, m_catalog);
+        outcome = co_await importFromPhoto(this, id, m_repo, catalog);
     if (!self)
         co_return;
     if (!outcome || outcome->items.empty()) {
@@ -94,13 +81,7 @@ QCoro::Task<> QuoteEditorPage::fromPhoto(std::optional<Json> read)
     }
     int saved = 0;
     for (const catalog::ConfiguredItem &item : outcome->items) {
-        const data::Repo::ItemInput stored =
-            positionInput(item, m_quoteId, std::nullopt, m_company.canSeeCosts());
-        data::Repo *repo = &m_repo;
-        const std::function<QCoro::Task<>()> write = [repo, stored]() -> QCoro::Task<> {
-            co_await repo->saveItem(stored);
-        };
-        const bool ok = co_await runWaiting(write);
+        const bool ok = co_await m_document->savePosition(item, std::nullopt);
         if (!self)
             co_return;
         if (!ok) {
@@ -112,28 +93,13 @@ QCoro::Task<> QuoteEditorPage::fromPhoto(std::optional<Json> read)
         }
         ++saved;
     }
-    if (outcome->readId) {
-        try {
-            co_await m_repo.closeSketchRead(*outcome->readId, true);
-        } catch (const std::exception &) {
-            // The banner stays; the positions are stored all the same.
-        }
-        if (self)
-            co_await load();
-    }
+    if (outcome->readId)
+        co_await m_document->useSketchRead(*outcome->readId);
 }
 
 QCoro::Task<> QuoteEditorPage::discardSketch(QString readId)
 {
-    const QPointer<QuoteEditorPage> self(this);
-    try {
-        co_await m_repo.closeSketchRead(readId, false);
-    } catch (const std::exception &) {
-        // Nothing changes: the banner stays.
-        co_return;
-    }
-    if (self)
-        co_await load();
+    return m_document->discardSketchRead(std::move(readId));
 }
 
 } // namespace mirovel::features::quotes
