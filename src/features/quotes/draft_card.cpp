@@ -280,7 +280,24 @@ QWidget *DraftCard::flagged(const QString &key, QWidget *control)
 void DraftCard::rebuild()
 {
     const l10n::S &s = l10n::currentS();
-    DraftPosition &d = *m_draft;
+    clearEditor();
+    buildSizes(s);
+    buildKinds(s);
+    buildFields(s);
+    buildExtras(s);
+    const DraftPosition &d = *m_draft;
+    if (!d.note.trimmed().isEmpty()) {
+        auto *note = new shared::MLabel(d.note, MText::bodyS(), ColorRole::ink3, m_editor);
+        note->setObjectName(QStringLiteral("draftNote"));
+        note->setWordWrap(true);
+        m_editorLayout->addWidget(note);
+    }
+    m_split->setVisible(d.columns.size() > 1);
+    m_drawing->set(d, m_geometry, m_look);
+}
+
+void DraftCard::clearEditor()
+{
     while (QLayoutItem *item = m_editorLayout->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();
@@ -294,10 +311,13 @@ void DraftCard::rebuild()
         }
         delete item;
     }
-    QWidget *e = m_editor;
+}
 
-    // Sizes.
-    auto *sizes = new QWidget(e);
+/** Width, height and pieces. */
+void DraftCard::buildSizes(const l10n::S &s)
+{
+    const DraftPosition &d = *m_draft;
+    auto *sizes = new QWidget(m_editor);
     auto *sizeRow = new shared::FlowLayout(8, 8, false, sizes);
     auto *width = draftNumberField(QStringLiteral("draftWidth"), texts::widthWord(s), 200, 6000, d.width,
                                    QStringLiteral("mm"), 120, sizes);
@@ -312,9 +332,12 @@ void DraftCard::rebuild()
     connect(qty, &shared::MmField::changed, this, [this](double v) { setQty(v); });
     sizeRow->addWidget(flagged(QStringLiteral("qty"), qty));
     m_editorLayout->addWidget(sizes);
+}
 
-    // Kind.
-    auto *kinds = new QWidget(e);
+/** The kind chips. */
+void DraftCard::buildKinds(const l10n::S &s)
+{
+    auto *kinds = new QWidget(m_editor);
     auto *kindRow = new shared::FlowLayout(6, 6, false, kinds);
     const std::vector<std::pair<QString, QString>> kindNames{
         {QStringLiteral("window"), texts::windowWord(s)},
@@ -322,64 +345,23 @@ void DraftCard::rebuild()
         {QStringLiteral("door"), texts::doorWord(s)},
         {QStringLiteral("fixed"), texts::fixedWord(s)}};
     for (const auto &[kind, label] : kindNames) {
-        auto *c = draftChip(QStringLiteral("draftKind_") + kind, label, d.kind == kind, kinds);
+        auto *c = draftChip(QStringLiteral("draftKind_") + kind, label, m_draft->kind == kind, kinds);
         connect(c, &QAbstractButton::clicked, this, [this, kind = kind] { chooseKind(kind); });
         kindRow->addWidget(c);
     }
     m_editorLayout->addWidget(flagged(QStringLiteral("kind"), kinds));
+}
 
-    // Fields.
-    auto *fields = new QWidget(e);
+/** One line per field, the adapter and "add a field". */
+void DraftCard::buildFields(const l10n::S &s)
+{
+    const DraftPosition &d = *m_draft;
+    auto *fields = new QWidget(m_editor);
     auto *fieldColumn = new QVBoxLayout(fields);
     fieldColumn->setContentsMargins(0, 0, 0, 0);
     fieldColumn->setSpacing(6);
-    const std::vector<Opening> offered = openingsFor(d.kind);
-    const bool several = d.columns.size() > 1;
-    for (std::size_t i = 0; i < d.columns.size(); ++i) {
-        const DraftColumn &col = d.columns[i];
-        const int n = int(i);
-        const QString suffix = QString::number(n);
-        auto *row = new QWidget(fields);
-        auto *line = new shared::FlowLayout(8, 6, false, row);
-        line->addWidget(new shared::MLabel(texts::fieldWord(s) + QLatin1Char(' ') + QString::number(n + 1),
-                                           MText::label(), ColorRole::ink2, row));
-        if (several) {
-            auto *w = draftNumberField(QStringLiteral("draftColumnWidth_") + suffix, QString(),
-                                       DraftPosition::kMinColumn, d.width, col.width, QStringLiteral("mm"),
-                                       100, row);
-            connect(w, &shared::MmField::changed, this, [this, n](double v) { setColumnWidth(n, v); });
-            line->addWidget(w);
-        }
-        auto *opening = new QComboBox(row);
-        opening->setObjectName(QStringLiteral("draftOpening_") + suffix);
-        int current = 0;
-        for (std::size_t k = 0; k < offered.size(); ++k) {
-            opening->addItem(s.openingName(offered[k]), int(offered[k]));
-            if (offered[k] == col.opening)
-                current = int(k);
-        }
-        opening->setCurrentIndex(current);
-        connect(opening, &QComboBox::activated, this,
-                [this, n, opening](int index) { setOpening(n, Opening(opening->itemData(index).toInt())); });
-        line->addWidget(opening);
-        auto *panel = draftChip(QStringLiteral("draftPanel_") + suffix, texts::panelWord(s), col.panel, row);
-        connect(panel, &QAbstractButton::clicked, this,
-                [this, n] { setPanel(n, !m_draft->columns[std::size_t(n)].panel); });
-        line->addWidget(panel);
-        auto *frosted =
-            draftChip(QStringLiteral("draftFrosted_") + suffix, texts::frostedWord(s), col.frosted, row);
-        connect(frosted, &QAbstractButton::clicked, this,
-                [this, n] { setFrosted(n, !m_draft->columns[std::size_t(n)].frosted); });
-        line->addWidget(frosted);
-        if (several) {
-            auto *remove = new SketchIconButton(crossIcon(), row);
-            remove->setObjectName(QStringLiteral("draftRemoveField_") + suffix);
-            remove->setToolTip(texts::removeField(s));
-            connect(remove, &QAbstractButton::clicked, this, [this, n] { removeColumn(n); });
-            line->addWidget(remove);
-        }
-        fieldColumn->addWidget(row);
-    }
+    for (std::size_t i = 0; i < d.columns.size(); ++i)
+        fieldColumn->addWidget(fieldLine(s, fields, int(i)));
     if (d.canAdapter()) {
         auto *adapter = draftChip(QStringLiteral("draftAdapter"), texts::adapterWord(s), d.adapter, fields);
         connect(adapter, &QAbstractButton::clicked, this, [this] { setAdapter(!m_draft->adapter); });
@@ -393,32 +375,71 @@ void DraftCard::rebuild()
     const QString fieldsKey =
         d.isUncertain(QStringLiteral("columns")) ? QStringLiteral("columns") : QStringLiteral("openings");
     m_editorLayout->addWidget(flagged(fieldsKey, fields));
+}
 
-    // Shutter, extension, extras.
-    auto *extras = new QWidget(e);
-    auto *extraRow = new shared::FlowLayout(8, 8, false, extras);
-    const QString shutterKey = QStringLiteral("shutter");
-    auto *shutter = draftChip(QStringLiteral("draftShutter"), texts::shutterWord(s), d.shutter, extras);
-    connect(shutter, &QAbstractButton::clicked, this, [this] { setShutter(!m_draft->shutter); });
-    extraRow->addWidget(flagged(shutterKey, shutter));
-    if (d.shutter) {
-        auto *box = draftNumberField(QStringLiteral("draftBox"), texts::boxWord(s), 100, 400,
-                                     d.box > 0 ? d.box : 220, QStringLiteral("mm"), 100, extras);
-        connect(box, &shared::MmField::changed, this, [this](double v) { setBox(v); });
-        extraRow->addWidget(flagged(shutterKey, box));
-        auto *raff = draftChip(QStringLiteral("draftRaff"), QStringLiteral("Raff store"), d.raff, extras);
-        connect(raff, &QAbstractButton::clicked, this, [this] { setRaff(!m_draft->raff); });
-        extraRow->addWidget(raff);
-        auto *drive = new QComboBox(extras);
-        drive->setObjectName(QStringLiteral("draftDrive"));
-        drive->addItem(texts::strapWord(s), QStringLiteral("none"));
-        drive->addItem(texts::motorLeft(s), QStringLiteral("left"));
-        drive->addItem(texts::motorRight(s), QStringLiteral("right"));
-        drive->setCurrentIndex(d.motorSide == u"none" ? 0 : d.motorSide == u"left" ? 1 : 2);
-        connect(drive, &QComboBox::activated, this,
-                [this, drive](int index) { setDrive(drive->itemData(index).toString()); });
-        extraRow->addWidget(flagged(shutterKey, drive));
+/** Field `n`: its name, width (with several), opening, panel, frosted glass and removal. */
+QWidget *DraftCard::fieldLine(const l10n::S &s, QWidget *fields, int n)
+{
+    const DraftPosition &d = *m_draft;
+    const DraftColumn &col = d.columns[std::size_t(n)];
+    const bool several = d.columns.size() > 1;
+    const QString suffix = QString::number(n);
+    auto *row = new QWidget(fields);
+    auto *line = new shared::FlowLayout(8, 6, false, row);
+    line->addWidget(new shared::MLabel(texts::fieldWord(s) + QLatin1Char(' ') + QString::number(n + 1),
+                                       MText::label(), ColorRole::ink2, row));
+    if (several) {
+        auto *w =
+            draftNumberField(QStringLiteral("draftColumnWidth_") + suffix, QString(),
+                             DraftPosition::kMinColumn, d.width, col.width, QStringLiteral("mm"), 100, row);
+        connect(w, &shared::MmField::changed, this, [this, n](double v) { setColumnWidth(n, v); });
+        line->addWidget(w);
     }
+    line->addWidget(openingBox(s, row, n));
+    auto *panel = draftChip(QStringLiteral("draftPanel_") + suffix, texts::panelWord(s), col.panel, row);
+    connect(panel, &QAbstractButton::clicked, this,
+            [this, n] { setPanel(n, !m_draft->columns[std::size_t(n)].panel); });
+    line->addWidget(panel);
+    auto *frosted =
+        draftChip(QStringLiteral("draftFrosted_") + suffix, texts::frostedWord(s), col.frosted, row);
+    connect(frosted, &QAbstractButton::clicked, this,
+            [this, n] { setFrosted(n, !m_draft->columns[std::size_t(n)].frosted); });
+    line->addWidget(frosted);
+    if (several) {
+        auto *remove = new SketchIconButton(crossIcon(), row);
+        remove->setObjectName(QStringLiteral("draftRemoveField_") + suffix);
+        remove->setToolTip(texts::removeField(s));
+        connect(remove, &QAbstractButton::clicked, this, [this, n] { removeColumn(n); });
+        line->addWidget(remove);
+    }
+    return row;
+}
+
+/** The openings field `n`'s kind offers, the current one chosen. */
+QComboBox *DraftCard::openingBox(const l10n::S &s, QWidget *row, int n)
+{
+    const std::vector<Opening> offered = openingsFor(m_draft->kind);
+    auto *opening = new QComboBox(row);
+    opening->setObjectName(QStringLiteral("draftOpening_") + QString::number(n));
+    int current = 0;
+    for (std::size_t k = 0; k < offered.size(); ++k) {
+        opening->addItem(s.openingName(offered[k]), int(offered[k]));
+        if (offered[k] == m_draft->columns[std::size_t(n)].opening)
+            current = int(k);
+    }
+    opening->setCurrentIndex(current);
+    connect(opening, &QComboBox::activated, this,
+            [this, n, opening](int index) { setOpening(n, Opening(opening->itemData(index).toInt())); });
+    return opening;
+}
+
+/** Shutter, extension and the extras. */
+void DraftCard::buildExtras(const l10n::S &s)
+{
+    const DraftPosition &d = *m_draft;
+    auto *extras = new QWidget(m_editor);
+    auto *extraRow = new shared::FlowLayout(8, 8, false, extras);
+    buildShutter(s, extras, extraRow);
     const QString extensionKey = QStringLiteral("extension");
     auto *extension =
         draftChip(QStringLiteral("draftExtension"), texts::extensionBelow(s), d.extBottom > 0, extras);
@@ -438,15 +459,34 @@ void DraftCard::rebuild()
     connect(sill, &QAbstractButton::clicked, this, [this] { setOuterSill(!m_draft->outerSill); });
     extraRow->addWidget(flagged(extrasKey, sill));
     m_editorLayout->addWidget(extras);
+}
 
-    if (!d.note.trimmed().isEmpty()) {
-        auto *note = new shared::MLabel(d.note, MText::bodyS(), ColorRole::ink3, e);
-        note->setObjectName(QStringLiteral("draftNote"));
-        note->setWordWrap(true);
-        m_editorLayout->addWidget(note);
-    }
-    m_split->setVisible(d.columns.size() > 1);
-    m_drawing->set(d, m_geometry, m_look);
+/** The shutter chip, and with a shutter its box, the Raff store and its drive. */
+void DraftCard::buildShutter(const l10n::S &s, QWidget *extras, QLayout *extraRow)
+{
+    const DraftPosition &d = *m_draft;
+    const QString shutterKey = QStringLiteral("shutter");
+    auto *shutter = draftChip(QStringLiteral("draftShutter"), texts::shutterWord(s), d.shutter, extras);
+    connect(shutter, &QAbstractButton::clicked, this, [this] { setShutter(!m_draft->shutter); });
+    extraRow->addWidget(flagged(shutterKey, shutter));
+    if (!d.shutter)
+        return;
+    auto *box = draftNumberField(QStringLiteral("draftBox"), texts::boxWord(s), 100, 400,
+                                 d.box > 0 ? d.box : 220, QStringLiteral("mm"), 100, extras);
+    connect(box, &shared::MmField::changed, this, [this](double v) { setBox(v); });
+    extraRow->addWidget(flagged(shutterKey, box));
+    auto *raff = draftChip(QStringLiteral("draftRaff"), QStringLiteral("Raff store"), d.raff, extras);
+    connect(raff, &QAbstractButton::clicked, this, [this] { setRaff(!m_draft->raff); });
+    extraRow->addWidget(raff);
+    auto *drive = new QComboBox(extras);
+    drive->setObjectName(QStringLiteral("draftDrive"));
+    drive->addItem(texts::strapWord(s), QStringLiteral("none"));
+    drive->addItem(texts::motorLeft(s), QStringLiteral("left"));
+    drive->addItem(texts::motorRight(s), QStringLiteral("right"));
+    drive->setCurrentIndex(d.motorSide == u"none" ? 0 : d.motorSide == u"left" ? 1 : 2);
+    connect(drive, &QComboBox::activated, this,
+            [this, drive](int index) { setDrive(drive->itemData(index).toString()); });
+    extraRow->addWidget(flagged(shutterKey, drive));
 }
 
 void DraftCard::chooseKind(const QString &kind)

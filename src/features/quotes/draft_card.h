@@ -10,8 +10,14 @@
 #include <optional>
 
 class QBoxLayout;
+class QComboBox;
+class QLayout;
 class QLineEdit;
 class QVBoxLayout;
+
+namespace mirovel::l10n {
+class S;
+}
 
 namespace mirovel::shared {
 class MCard;
@@ -85,6 +91,14 @@ private:
     void edit(const QString &key, const std::function<void()> &change);
     void scheduleRebuild();
     void rebuild();
+    void clearEditor();
+    void buildSizes(const l10n::S &s);
+    void buildKinds(const l10n::S &s);
+    void buildFields(const l10n::S &s);
+    QWidget *fieldLine(const l10n::S &s, QWidget *fields, int n);
+    QComboBox *openingBox(const l10n::S &s, QWidget *row, int n);
+    void buildExtras(const l10n::S &s);
+    void buildShutter(const l10n::S &s, QWidget *extras, QLayout *extraRow);
     QWidget *flagged(const QString &key, QWidget *control);
 
     std::shared_ptr<DraftPosition> m_draft;

@@ -278,44 +278,9 @@ void GlassSheet::refresh()
     bool named = true;
     for (std::size_t i = 0; i < m_rows->size(); ++i) {
         const GlassEntry &row = (*m_rows)[i];
-        const QString n = QString::number(i);
-        auto *entry = new SheetRow([this, i] { edit(int(i)); }, nullptr);
-        entry->setObjectName(QStringLiteral("glassSheetRow_") + n);
-        auto *line = new QHBoxLayout(entry);
-        line->setContentsMargins(12, 8, 8, 8);
-        line->setSpacing(12);
-        auto *lines = new QVBoxLayout;
-        lines->setSpacing(2);
-        auto *size = new shared::MLabel(l10n::glassCm(row.widthMm) + QStringLiteral(" × ") +
-                                            l10n::glassCm(row.heightMm) + QStringLiteral(" cm · ") +
-                                            texts::piecesCount(s, row.pieces),
-                                        MText::num(), ColorRole::ink, entry);
-        size->setObjectName(QStringLiteral("glassSheetRowSize_") + n);
-        lines->addWidget(size);
-        auto *name = new shared::MLabel(MText::bodyS(), ColorRole::ink3, entry);
-        name->setObjectName(QStringLiteral("glassSheetRowName_") + n);
-        if (row.name.trimmed().isEmpty()) {
-            name->setText(texts::pickGlassType(s));
-            name->setRole(ColorRole::danger);
-            named = false;
-        } else {
-            const QString full =
-                row.name + QStringLiteral(" · ") + shared::euro(row.priceM2) + QStringLiteral("/m²");
-            name->setText(name->fontMetrics().elidedText(full, Qt::ElideRight, 300));
-            name->setToolTip(shared::plainToolTip(full));
-        }
-        lines->addWidget(name);
-        line->addLayout(lines, 1);
-        const double amount = glassRowAmount(row);
-        total += amount;
-        auto *money = new shared::MLabel(shared::euro(amount), MText::num(), ColorRole::ink, entry);
-        money->setObjectName(QStringLiteral("glassSheetRowAmount_") + n);
-        line->addWidget(money);
-        auto *remove = new SketchIconButton(crossIcon(), entry);
-        remove->setObjectName(QStringLiteral("glassSheetRowDelete_") + n);
-        remove->setToolTip(texts::deleteWord(s));
-        connect(remove, &QAbstractButton::clicked, this, [this, i] { removeRow(int(i)); });
-        line->addWidget(remove);
+        QWidget *entry = sheetRow(s, i);
+        named = named && !row.name.trimmed().isEmpty();
+        total += glassRowAmount(row);
         if (i > 0) {
             auto *rule = new shared::MCard;
             rule->setRadius(0);
@@ -329,6 +294,49 @@ void GlassSheet::refresh()
     m_total->setText(shared::euro(total));
     m_add->setText(texts::addRows(s, int(m_rows->size())));
     m_add->setEnabled(!m_rows->empty() && named);
+}
+
+/** Row `i`: its size and pieces, its type and price (or the call to pick a type), its amount and
+ *  removal; a tap on it edits it. */
+QWidget *GlassSheet::sheetRow(const l10n::S &s, std::size_t i)
+{
+    const GlassEntry &row = (*m_rows)[i];
+    const QString n = QString::number(i);
+    auto *entry = new SheetRow([this, i] { edit(int(i)); }, nullptr);
+    entry->setObjectName(QStringLiteral("glassSheetRow_") + n);
+    auto *line = new QHBoxLayout(entry);
+    line->setContentsMargins(12, 8, 8, 8);
+    line->setSpacing(12);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    auto *size =
+        new shared::MLabel(l10n::glassCm(row.widthMm) + QStringLiteral(" × ") + l10n::glassCm(row.heightMm) +
+                               QStringLiteral(" cm · ") + texts::piecesCount(s, row.pieces),
+                           MText::num(), ColorRole::ink, entry);
+    size->setObjectName(QStringLiteral("glassSheetRowSize_") + n);
+    lines->addWidget(size);
+    auto *name = new shared::MLabel(MText::bodyS(), ColorRole::ink3, entry);
+    name->setObjectName(QStringLiteral("glassSheetRowName_") + n);
+    if (row.name.trimmed().isEmpty()) {
+        name->setText(texts::pickGlassType(s));
+        name->setRole(ColorRole::danger);
+    } else {
+        const QString full =
+            row.name + QStringLiteral(" · ") + shared::euro(row.priceM2) + QStringLiteral("/m²");
+        name->setText(name->fontMetrics().elidedText(full, Qt::ElideRight, 300));
+        name->setToolTip(shared::plainToolTip(full));
+    }
+    lines->addWidget(name);
+    line->addLayout(lines, 1);
+    auto *money = new shared::MLabel(shared::euro(glassRowAmount(row)), MText::num(), ColorRole::ink, entry);
+    money->setObjectName(QStringLiteral("glassSheetRowAmount_") + n);
+    line->addWidget(money);
+    auto *remove = new SketchIconButton(crossIcon(), entry);
+    remove->setObjectName(QStringLiteral("glassSheetRowDelete_") + n);
+    remove->setToolTip(texts::deleteWord(s));
+    connect(remove, &QAbstractButton::clicked, this, [this, i] { removeRow(int(i)); });
+    line->addWidget(remove);
+    return entry;
 }
 
 QCoro::Task<> GlassSheet::edit(int index)

@@ -8,10 +8,15 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QWidget>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
 class QVBoxLayout;
+
+namespace mirovel::l10n {
+class S;
+}
 
 namespace mirovel::data {
 class Repo;
@@ -70,6 +75,7 @@ private:
     void build();
     QCoro::Task<> read(data::Repo &repo, QByteArray bytes, bool isPdf);
     void refresh();
+    QWidget *sheetRow(const l10n::S &s, std::size_t i);
 
     std::vector<engine::GlassRef> m_types;
     std::optional<std::vector<GlassEntry>> m_rows;

@@ -224,7 +224,6 @@ ItemRow::ItemRow(const data::QuoteItem &item, const catalog::Catalog &catalog, b
                  bool narrow, QWidget *parent)
     : PositionRowFrame(item.id, isLast, readOnly, parent)
 {
-    const l10n::S &s = l10n::currentS();
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(16, 16, 16, 16);
     line->setSpacing(0);
@@ -233,8 +232,18 @@ ItemRow::ItemRow(const data::QuoteItem &item, const catalog::Catalog &catalog, b
     label->setObjectName(QStringLiteral("rowLabel"));
     label->setFixedWidth(kLabelWidth);
     line->addWidget(label, 0, Qt::AlignTop);
+    line->addWidget(buildTile(item, catalog, narrow), 0, Qt::AlignTop);
+    line->addSpacing(16);
+    line->addLayout(buildNameColumn(item, catalog, readOnly, narrow), 1);
+    if (!narrow)
+        addFigures(line, item, readOnly);
+    if (!readOnly)
+        addMenu(line);
+}
 
-    // The thumbnail on its small tile.
+/** The thumbnail on its small tile. */
+QWidget *ItemRow::buildTile(const data::QuoteItem &item, const catalog::Catalog &catalog, bool narrow)
+{
     const int side = narrow ? 56 : 72;
     auto *tile = new QWidget(this);
     tile->setFixedSize(side + 12, side + 12);
@@ -258,9 +267,14 @@ ItemRow::ItemRow(const data::QuoteItem &item, const catalog::Catalog &catalog, b
             item.meta.glass.isEmpty() ? std::nullopt
                                       : std::optional<std::string>(item.meta.glass.toStdString())));
     tileLayout->addWidget(m_thumb);
-    line->addWidget(tile, 0, Qt::AlignTop);
-    line->addSpacing(16);
+    return tile;
+}
 
+/** The name (tapped: rename), the outer size, the details and, narrow, the amounts. */
+QVBoxLayout *ItemRow::buildNameColumn(const data::QuoteItem &item, const catalog::Catalog &catalog,
+                                      bool readOnly, bool narrow)
+{
+    const l10n::S &s = l10n::currentS();
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
     auto *name = new TapText(TapText::Look::name, this);
@@ -288,49 +302,55 @@ ItemRow::ItemRow(const data::QuoteItem &item, const catalog::Catalog &catalog, b
         column->addWidget(amounts);
     }
     column->addStretch(1);
-    line->addLayout(column, 1);
+    return column;
+}
 
-    if (!narrow) {
-        auto *qty = new shared::MLabel(QString::number(item.qty), MText::num(), ColorRole::ink, this);
-        qty->setObjectName(QStringLiteral("rowQty"));
-        qty->setFixedWidth(kQtyWidth);
-        qty->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        line->addWidget(qty, 0, Qt::AlignTop);
-        auto *price = new TapText(TapText::Look::price, this);
-        price->setObjectName(QStringLiteral("rowPrice"));
-        price->setLook(shared::euro(item.unitPrice), item.manualPrice, !readOnly);
-        price->setFixedWidth(kPriceWidth);
-        connect(price, &QAbstractButton::clicked, this, &ItemRow::price);
-        line->addWidget(price, 0, Qt::AlignTop);
-        auto *total = new shared::MLabel(shared::euro(item.lineTotal), MText::weight(MText::num(), 500),
-                                         ColorRole::ink, this);
-        total->setObjectName(QStringLiteral("rowTotal"));
-        total->setFixedWidth(kTotalWidth);
-        total->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        line->addWidget(total, 0, Qt::AlignTop);
-    }
-    if (!readOnly) {
-        line->addSpacing(8);
-        const QList<std::pair<QString, QString>> entries = {
-            {QStringLiteral("edit"), texts::edit(s)},       {QStringLiteral("price"), texts::changePrice(s)},
-            {QStringLiteral("name"), texts::rename(s)},     {QStringLiteral("dup"), s.duplicate()},
-            {QStringLiteral("del"), texts::deleteEntry(s)},
-        };
-        line->addWidget(rowMenuButton(this, &m_menu, entries,
-                                      [this](const QString &value) {
-                                          if (value == u"edit")
-                                              emit edit();
-                                          else if (value == u"price")
-                                              emit price();
-                                          else if (value == u"name")
-                                              emit rename();
-                                          else if (value == u"dup")
-                                              emit duplicate();
-                                          else
-                                              emit remove();
-                                      }),
-                        0, Qt::AlignTop);
-    }
+/** The wide row's columns: quantity, unit price (tapped: change it) and amount. */
+void ItemRow::addFigures(QHBoxLayout *line, const data::QuoteItem &item, bool readOnly)
+{
+    auto *qty = new shared::MLabel(QString::number(item.qty), MText::num(), ColorRole::ink, this);
+    qty->setObjectName(QStringLiteral("rowQty"));
+    qty->setFixedWidth(kQtyWidth);
+    qty->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    line->addWidget(qty, 0, Qt::AlignTop);
+    auto *price = new TapText(TapText::Look::price, this);
+    price->setObjectName(QStringLiteral("rowPrice"));
+    price->setLook(shared::euro(item.unitPrice), item.manualPrice, !readOnly);
+    price->setFixedWidth(kPriceWidth);
+    connect(price, &QAbstractButton::clicked, this, &ItemRow::price);
+    line->addWidget(price, 0, Qt::AlignTop);
+    auto *total = new shared::MLabel(shared::euro(item.lineTotal), MText::weight(MText::num(), 500),
+                                     ColorRole::ink, this);
+    total->setObjectName(QStringLiteral("rowTotal"));
+    total->setFixedWidth(kTotalWidth);
+    total->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    line->addWidget(total, 0, Qt::AlignTop);
+}
+
+/** The row's menu: edit, change the price, rename, duplicate, delete. */
+void ItemRow::addMenu(QHBoxLayout *line)
+{
+    const l10n::S &s = l10n::currentS();
+    line->addSpacing(8);
+    const QList<std::pair<QString, QString>> entries = {
+        {QStringLiteral("edit"), texts::edit(s)},       {QStringLiteral("price"), texts::changePrice(s)},
+        {QStringLiteral("name"), texts::rename(s)},     {QStringLiteral("dup"), s.duplicate()},
+        {QStringLiteral("del"), texts::deleteEntry(s)},
+    };
+    line->addWidget(rowMenuButton(this, &m_menu, entries,
+                                  [this](const QString &value) {
+                                      if (value == u"edit")
+                                          emit edit();
+                                      else if (value == u"price")
+                                          emit price();
+                                      else if (value == u"name")
+                                          emit rename();
+                                      else if (value == u"dup")
+                                          emit duplicate();
+                                      else
+                                          emit remove();
+                                  }),
+                    0, Qt::AlignTop);
 }
 
 QString ItemRow::details(const data::QuoteItem &item, const catalog::Catalog &catalog)

@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 
+class QHBoxLayout;
 class QMenu;
+class QVBoxLayout;
 
 namespace mirovel::catalog {
 class Catalog;
@@ -98,6 +100,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QWidget *buildTile(const data::QuoteItem &item, const catalog::Catalog &catalog, bool narrow);
+    QVBoxLayout *buildNameColumn(const data::QuoteItem &item, const catalog::Catalog &catalog, bool readOnly,
+                                 bool narrow);
+    void addFigures(QHBoxLayout *line, const data::QuoteItem &item, bool readOnly);
+    void addMenu(QHBoxLayout *line);
+
     shared::WindowThumb *m_thumb = nullptr;
     QMenu *m_menu = nullptr;
 };

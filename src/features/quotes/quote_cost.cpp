@@ -84,6 +84,84 @@ protected:
     }
 };
 
+/** The material lines of a quote summed by key, in the order their keys first came. */
+class MaterialTally
+{
+public:
+    void add(const QString &key, std::optional<double> contribution, const QString &label,
+             const QString &unit, double qty)
+    {
+        auto [it, inserted] = m_lines.try_emplace(key);
+        if (inserted)
+            m_order.push_back(key);
+        MaterialLine &line = it->second;
+        if (line.cost || contribution)
+            line.cost = line.cost.value_or(0) + contribution.value_or(0);
+        line.label = label;
+        line.unit = unit;
+        line.qty += qty;
+    }
+
+    /** The lines, the dearest first (lines of equal cost in their first order). */
+    std::vector<MaterialLine> byCost()
+    {
+        std::vector<MaterialLine> result;
+        result.reserve(m_order.size());
+        for (const QString &key : m_order)
+            result.push_back(m_lines[key]);
+        std::stable_sort(result.begin(), result.end(), [](const MaterialLine &a, const MaterialLine &b) {
+            return a.cost.value_or(0) > b.cost.value_or(0);
+        });
+        return result;
+    }
+
+private:
+    std::vector<QString> m_order;
+    std::map<QString, MaterialLine> m_lines;
+};
+
+/** One entry of a position's stored bill of materials, read against the catalogue. */
+struct BillLine
+{
+    QString key;
+    /** Per unit of `qty`: the article's cost, else the glass's per m²; none when neither is known. */
+    std::optional<double> unitCost;
+    QString label;
+    QString unit;
+    /** For one piece of the position. */
+    double qty = 0;
+};
+
+BillLine billLine(const Json &entry, const catalog::Catalog &catalog,
+                  const std::unordered_map<std::string, const engine::GlassRef *> &glassById)
+{
+    BillLine line;
+    line.key = textOf(entry.value("article_id", Json()));
+    const catalog::CatalogArticle *article = catalog.article(line.key.toStdString());
+    const engine::GlassRef *glass = nullptr;
+    if (!article) {
+        if (const auto found = glassById.find(line.key.toStdString()); found != glassById.end())
+            glass = found->second;
+    }
+    line.qty = number(entry.value("qty", Json())).value_or(0);
+    if (article)
+        line.unitCost = article->cost;
+    else if (glass)
+        line.unitCost = glass->costM2;
+    if (article)
+        line.label = QString::fromStdString(article->name);
+    else if (glass)
+        line.label = QString::fromStdString(glass->name);
+    else if (const QString stored = textOf(entry.value("label", Json())); !stored.isEmpty())
+        line.label = stored;
+    else
+        line.label = line.key;
+    line.unit = textOf(entry.value("unit", Json()));
+    if (line.unit.isEmpty() && article)
+        line.unit = QString::fromStdString(article->unit);
+    return line;
+}
+
 } // namespace
 
 QuoteCost::QuoteCost(std::vector<data::QuoteItem> items, std::map<QString, Json> costs, double net)
@@ -131,20 +209,7 @@ std::vector<MaterialLine> QuoteCost::materials(const catalog::Catalog &catalog) 
     std::unordered_map<std::string, const engine::GlassRef *> glassById;
     for (const engine::GlassRef &glass : catalog.glass())
         glassById.emplace(glass.id, &glass);
-    std::vector<QString> order;
-    std::map<QString, MaterialLine> lines;
-    const auto add = [&](const QString &key, std::optional<double> contribution, const QString &label,
-                         const QString &unit, double qty) {
-        auto [it, inserted] = lines.try_emplace(key);
-        if (inserted)
-            order.push_back(key);
-        MaterialLine &line = it->second;
-        if (line.cost || contribution)
-            line.cost = line.cost.value_or(0) + contribution.value_or(0);
-        line.label = label;
-        line.unit = unit;
-        line.qty += qty;
-    };
+    MaterialTally tally;
     for (const data::QuoteItem &item : m_items) {
         const double pq = item.qty;
         Json bom = Json::array();
@@ -157,53 +222,22 @@ std::vector<MaterialLine> QuoteCost::materials(const catalog::Catalog &catalog) 
         for (const Json &entry : bom) {
             if (!entry.is_object())
                 continue;
-            const QString key = textOf(entry.value("article_id", Json()));
-            billed.insert(key.toStdString());
-            const catalog::CatalogArticle *article = catalog.article(key.toStdString());
-            const engine::GlassRef *glass = nullptr;
-            if (!article) {
-                if (const auto found = glassById.find(key.toStdString()); found != glassById.end())
-                    glass = found->second;
-            }
-            const double q = number(entry.value("qty", Json())).value_or(0);
-            std::optional<double> unitCost;
-            if (article)
-                unitCost = article->cost;
-            else if (glass)
-                unitCost = glass->costM2;
+            const BillLine line = billLine(entry, catalog, glassById);
+            billed.insert(line.key.toStdString());
             std::optional<double> contribution;
-            if (unitCost)
-                contribution = *unitCost * q * pq;
-            QString label;
-            if (article)
-                label = QString::fromStdString(article->name);
-            else if (glass)
-                label = QString::fromStdString(glass->name);
-            else if (const QString stored = textOf(entry.value("label", Json())); !stored.isEmpty())
-                label = stored;
-            else
-                label = key;
-            QString unit = textOf(entry.value("unit", Json()));
-            if (unit.isEmpty() && article)
-                unit = QString::fromStdString(article->unit);
-            add(key, contribution, label, unit, q * pq);
+            if (line.unitCost)
+                contribution = *line.unitCost * line.qty * pq;
+            tally.add(line.key, contribution, line.label, line.unit, line.qty * pq);
         }
         for (const data::ItemExtra &extra : item.extras) {
             // The bill already holds the article lines of the extras: counted there once.
             if (extra.articleId && billed.count(extra.articleId->toStdString()))
                 continue;
             const QString key = QStringLiteral("x:") + (extra.articleId ? *extra.articleId : extra.name);
-            add(key, extra.cost * pq, extra.name, extra.unit, extra.qty * pq);
+            tally.add(key, extra.cost * pq, extra.name, extra.unit, extra.qty * pq);
         }
     }
-    std::vector<MaterialLine> result;
-    result.reserve(order.size());
-    for (const QString &key : order)
-        result.push_back(lines[key]);
-    std::stable_sort(result.begin(), result.end(), [](const MaterialLine &a, const MaterialLine &b) {
-        return a.cost.value_or(0) > b.cost.value_or(0);
-    });
-    return result;
+    return tally.byCost();
 }
 
 QString unitText(const QString &unit)
@@ -289,6 +323,166 @@ void QuoteCostLine::paintEvent(QPaintEvent *)
     p.drawPolyline(QPolygonF({QPointF(cx - 3, cy - 5), QPointF(cx + 2, cy), QPointF(cx - 3, cy + 5)}));
 }
 
+namespace {
+
+/** One cell of the sheet's tables. */
+struct CostCell
+{
+    QString text;
+    ColorRole role = ColorRole::ink;
+};
+
+using CostRows = QList<QList<CostCell>>;
+
+/** A figure on a small card: the label upper-cased above the value. */
+void addCostTile(QWidget *tiles, QLayout *flow, const char *name, const QString &label, const QString &value,
+                 ColorRole role)
+{
+    auto *box = new shared::MCard(tiles);
+    box->setObjectName(QStringLiteral("costTile_") + QString::fromLatin1(name));
+    box->setRadius(10);
+    box->setMinimumWidth(140);
+    auto *inner = new QVBoxLayout(box);
+    inner->setContentsMargins(14, 12, 14, 12);
+    inner->setSpacing(4);
+    inner->addWidget(new shared::MLabel(label.toUpper(), MText::overline(), ColorRole::ink3, box));
+    auto *figure = new shared::MLabel(value, MText::numM(), role, box);
+    figure->setObjectName(QStringLiteral("costTile_") + QString::fromLatin1(name) + QStringLiteral("Value"));
+    inner->addWidget(figure);
+    flow->addWidget(box);
+}
+
+/** The four figures: material cost, sale without VAT, profit and margin. */
+QWidget *costTiles(const l10n::S &s, const QuoteCost &cost, QWidget *sheet)
+{
+    auto *tiles = new QWidget(sheet);
+    auto *flow = new shared::FlowLayout(12, 12, false, tiles);
+    const std::optional<double> margin = cost.margin();
+    addCostTile(tiles, flow, "material", texts::materialCost(s), shared::euro(cost.total()), ColorRole::ink);
+    addCostTile(tiles, flow, "sale", texts::saleExVat(s), shared::euro(cost.net()), ColorRole::ink);
+    addCostTile(tiles, flow, "profit", texts::profit(s), shared::euro(cost.profit()),
+                cost.profit() >= 0 ? ColorRole::success : ColorRole::danger);
+    QString marginText = QStringLiteral("—");
+    if (margin)
+        marginText = signedFixed(*margin * 100, 1) + QLatin1Char('%');
+    ColorRole marginRole = ColorRole::ink;
+    if (margin)
+        marginRole = goodMargin(*margin) ? ColorRole::success : ColorRole::warn;
+    addCostTile(tiles, flow, "margin", s.margin(), marginText, marginRole);
+    return tiles;
+}
+
+/** A table of the sheet: a grid of labels named costCell_<name>_<row>_<column>, a rule under every
+ *  row; the first `leftColumns` columns are text, the others figures. */
+class CostTable
+{
+public:
+    CostTable(const char *name, QList<int> stretches, int leftColumns, QWidget *parent)
+        : m_name(QString::fromLatin1(name)), m_stretches(std::move(stretches)), m_leftColumns(leftColumns),
+          m_box(new QWidget(parent)), m_grid(new QGridLayout(m_box))
+    {
+        m_box->setObjectName(m_name);
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setHorizontalSpacing(12);
+        m_grid->setVerticalSpacing(0);
+        for (int c = 0; c < m_stretches.size(); ++c)
+            m_grid->setColumnStretch(c, m_stretches[c]);
+    }
+
+    QWidget *fill(const QStringList &head, const CostRows &rows)
+    {
+        for (int c = 0; c < head.size(); ++c)
+            place(0, c, head[c].toUpper(), MText::overline(), ColorRole::ink3);
+        rule(0, ColorRole::lineStrong);
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < rows[r].size(); ++c)
+                place(r + 1, c, rows[r][c].text, c < m_leftColumns ? MText::body() : MText::num(),
+                      rows[r][c].role);
+            rule(r + 1, ColorRole::line);
+        }
+        return m_box;
+    }
+
+private:
+    void place(int row, int c, const QString &text, const core::MTextStyle &style, ColorRole role)
+    {
+        auto *label = new shared::MLabel(text, style, role, m_box);
+        label->setObjectName(QStringLiteral("costCell_%1_%2_%3").arg(m_name).arg(row).arg(c));
+        label->setAlignment((c < m_leftColumns ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+        label->setContentsMargins(0, 8, 0, 8);
+        label->setMinimumWidth(10);
+        m_grid->addWidget(label, row * 2, c);
+    }
+
+    void rule(int row, ColorRole role)
+    {
+        auto *line = new shared::MCard(m_box);
+        line->setBackground(role);
+        line->setBorder(role, 0);
+        line->setRadius(0);
+        line->setFixedHeight(1);
+        m_grid->addWidget(line, row * 2 + 1, 0, 1, int(m_stretches.size()));
+    }
+
+    QString m_name;
+    QList<int> m_stretches;
+    int m_leftColumns;
+    QWidget *m_box;
+    QGridLayout *m_grid;
+};
+
+/** What a table of the sheet shows. */
+struct CostTableSpec
+{
+    const char *name;
+    QString heading;
+    QList<int> stretches;
+    QStringList head;
+    int leftColumns = 1;
+};
+
+/** A heading and its table under it. */
+void addCostTable(QVBoxLayout *column, QWidget *sheet, const CostTableSpec &spec, const CostRows &rows)
+{
+    column->addSpacing(24);
+    column->addWidget(new shared::MLabel(spec.heading, MText::headingS(), ColorRole::ink, sheet));
+    column->addSpacing(8);
+    CostTable table(spec.name, spec.stretches, spec.leftColumns, sheet);
+    column->addWidget(table.fill(spec.head, rows));
+}
+
+CostRows positionRows(const QuoteCost &cost)
+{
+    CostRows positions;
+    for (const data::QuoteItem &item : cost.items()) {
+        const double unit = cost.unitCost(item);
+        CostCell marginCell{QStringLiteral("—"), ColorRole::ink3};
+        if (item.lineTotal > 0 && unit > 0) {
+            const double m = (item.lineTotal - item.qty * unit) / item.lineTotal;
+            marginCell = {wholePercent(m), goodMargin(m) ? ColorRole::success : ColorRole::warn};
+        }
+        positions.push_back({{item.position, ColorRole::ink2},
+                             {item.name.isEmpty() ? outerSize(item.design, false) : item.name},
+                             {QString::number(item.qty)},
+                             {unit > 0 ? shared::euro(unit * item.qty) : QStringLiteral("—")},
+                             {shared::euro(item.lineTotal)},
+                             marginCell});
+    }
+    return positions;
+}
+
+CostRows materialRows(const std::vector<MaterialLine> &materials)
+{
+    CostRows rows;
+    for (const MaterialLine &line : materials)
+        rows.push_back({{line.label},
+                        {materialQty(line.qty) + QLatin1Char(' ') + unitText(line.unit)},
+                        {line.cost ? shared::euro(*line.cost) : QStringLiteral("—")}});
+    return rows;
+}
+
+} // namespace
+
 QWidget *quoteCostSheet(const QuoteCost &cost, const catalog::Catalog &catalog)
 {
     const l10n::S &s = l10n::currentS();
@@ -309,39 +503,7 @@ QWidget *quoteCostSheet(const QuoteCost &cost, const catalog::Catalog &catalog)
         column->addWidget(failure);
         return sheet;
     }
-
-    // The four figures.
-    auto *tiles = new QWidget(sheet);
-    auto *flow = new shared::FlowLayout(12, 12, false, tiles);
-    const auto tile = [&](const char *name, const QString &label, const QString &value, ColorRole role) {
-        auto *box = new shared::MCard(tiles);
-        box->setObjectName(QStringLiteral("costTile_") + QString::fromLatin1(name));
-        box->setRadius(10);
-        box->setMinimumWidth(140);
-        auto *inner = new QVBoxLayout(box);
-        inner->setContentsMargins(14, 12, 14, 12);
-        inner->setSpacing(4);
-        inner->addWidget(new shared::MLabel(label.toUpper(), MText::overline(), ColorRole::ink3, box));
-        auto *figure = new shared::MLabel(value, MText::numM(), role, box);
-        figure->setObjectName(QStringLiteral("costTile_") + QString::fromLatin1(name) +
-                              QStringLiteral("Value"));
-        inner->addWidget(figure);
-        flow->addWidget(box);
-    };
-    const std::optional<double> margin = cost.margin();
-    tile("material", texts::materialCost(s), shared::euro(cost.total()), ColorRole::ink);
-    tile("sale", texts::saleExVat(s), shared::euro(cost.net()), ColorRole::ink);
-    tile("profit", texts::profit(s), shared::euro(cost.profit()),
-         cost.profit() >= 0 ? ColorRole::success : ColorRole::danger);
-    QString marginText = QStringLiteral("—");
-    if (margin)
-        marginText = signedFixed(*margin * 100, 1) + QLatin1Char('%');
-    ColorRole marginRole = ColorRole::ink;
-    if (margin)
-        marginRole = goodMargin(*margin) ? ColorRole::success : ColorRole::warn;
-    tile("margin", s.margin(), marginText, marginRole);
-    column->addWidget(tiles);
-
+    column->addWidget(costTiles(s, cost, sheet));
     if (!cost.known()) {
         column->addSpacing(12);
         auto *hint = new shared::MLabel(texts::noCosts(s), MText::bodyS(), ColorRole::warn, sheet);
@@ -349,84 +511,21 @@ QWidget *quoteCostSheet(const QuoteCost &cost, const catalog::Catalog &catalog)
         hint->setWordWrap(true);
         column->addWidget(hint);
     }
-
-    struct Cell
-    {
-        QString text;
-        ColorRole role = ColorRole::ink;
-    };
-    const auto table = [&](const char *name, const QString &heading, const QList<int> &stretches,
-                           const QStringList &head, int leftColumns, const QList<QList<Cell>> &rows) {
-        column->addSpacing(24);
-        column->addWidget(new shared::MLabel(heading, MText::headingS(), ColorRole::ink, sheet));
-        column->addSpacing(8);
-        auto *box = new QWidget(sheet);
-        box->setObjectName(QString::fromLatin1(name));
-        auto *grid = new QGridLayout(box);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(12);
-        grid->setVerticalSpacing(0);
-        for (int c = 0; c < stretches.size(); ++c)
-            grid->setColumnStretch(c, stretches[c]);
-        const auto place = [&](int row, int c, const QString &text, const core::MTextStyle &style,
-                               ColorRole role) {
-            auto *label = new shared::MLabel(text, style, role, box);
-            label->setObjectName(
-                QStringLiteral("costCell_%1_%2_%3").arg(QString::fromLatin1(name)).arg(row).arg(c));
-            label->setAlignment((c < leftColumns ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-            label->setContentsMargins(0, 8, 0, 8);
-            label->setMinimumWidth(10);
-            grid->addWidget(label, row * 2, c);
-        };
-        const auto rule = [&](int row, ColorRole role) {
-            auto *line = new shared::MCard(box);
-            line->setBackground(role);
-            line->setBorder(role, 0);
-            line->setRadius(0);
-            line->setFixedHeight(1);
-            grid->addWidget(line, row * 2 + 1, 0, 1, int(stretches.size()));
-        };
-        for (int c = 0; c < head.size(); ++c)
-            place(0, c, head[c].toUpper(), MText::overline(), ColorRole::ink3);
-        rule(0, ColorRole::lineStrong);
-        for (int r = 0; r < rows.size(); ++r) {
-            for (int c = 0; c < rows[r].size(); ++c)
-                place(r + 1, c, rows[r][c].text, c < leftColumns ? MText::body() : MText::num(),
-                      rows[r][c].role);
-            rule(r + 1, ColorRole::line);
-        }
-        column->addWidget(box);
-    };
-
-    QList<QList<Cell>> positions;
-    for (const data::QuoteItem &item : cost.items()) {
-        const double unit = cost.unitCost(item);
-        Cell marginCell{QStringLiteral("—"), ColorRole::ink3};
-        if (item.lineTotal > 0 && unit > 0) {
-            const double m = (item.lineTotal - item.qty * unit) / item.lineTotal;
-            marginCell = {wholePercent(m), goodMargin(m) ? ColorRole::success : ColorRole::warn};
-        }
-        positions.push_back({{item.position, ColorRole::ink2},
-                             {item.name.isEmpty() ? outerSize(item.design, false) : item.name},
-                             {QString::number(item.qty)},
-                             {unit > 0 ? shared::euro(unit * item.qty) : QStringLiteral("—")},
-                             {shared::euro(item.lineTotal)},
-                             marginCell});
-    }
-    table("costPositions", texts::perPosition(s), {1, 4, 1, 2, 2, 1},
-          {QStringLiteral("Poz."), texts::nameHead(s), texts::qtyHead(s), texts::costWord(s), texts::sale(s),
-           s.margin()},
-          2, positions);
-
+    const CostTableSpec perPosition{"costPositions",
+                                    texts::perPosition(s),
+                                    {1, 4, 1, 2, 2, 1},
+                                    {QStringLiteral("Poz."), texts::nameHead(s), texts::qtyHead(s),
+                                     texts::costWord(s), texts::sale(s), s.margin()},
+                                    2};
+    addCostTable(column, sheet, perPosition, positionRows(cost));
     const std::vector<MaterialLine> materials = cost.materials(catalog);
     if (!materials.empty()) {
-        QList<QList<Cell>> rows;
-        for (const MaterialLine &line : materials)
-            rows.push_back({{line.label},
-                            {materialQty(line.qty) + QLatin1Char(' ') + unitText(line.unit)},
-                            {line.cost ? shared::euro(*line.cost) : QStringLiteral("—")}});
-        table("costMaterials", texts::allMaterials(s), {5, 2, 2},
-              {texts::material(s), texts::qtyHead(s), s.cost()}, 1, rows);
+        const CostTableSpec allMaterials{"costMaterials",
+                                         texts::allMaterials(s),
+                                         {5, 2, 2},
+                                         {texts::material(s), texts::qtyHead(s), s.cost()},
+                                         1};
+        addCostTable(column, sheet, allMaterials, materialRows(materials));
     }
     column->addStretch(1);
     return sheet;

@@ -144,8 +144,21 @@ void ServicesBlock::rebuild()
     m_built = true;
     const l10n::S &s = l10n::currentS();
     m_caption->setText(texts::services(s));
-
     // Every control is built whether locked or not; applyLock() shows or hides what the lock takes.
+    rebuildButtons(s);
+    m_hint->setText(texts::servicesHint(s));
+    m_hint->setVisible(m_lines.empty());
+    m_box->setVisible(!m_lines.empty());
+    clear(m_rows);
+    m_lineControls.clear();
+    for (int i = 0; i < int(m_lines.size()); ++i)
+        m_rows->addWidget(buildLine(s, i));
+    applyLock();
+}
+
+/** One adding button per kind of service the quote has not got yet, and "Other service". */
+void ServicesBlock::rebuildButtons(const l10n::S &s)
+{
     clear(m_buttons->layout());
     for (const QString &kind : {QStringLiteral("transport"), QStringLiteral("demontim"),
                                 QStringLiteral("montim"), QStringLiteral("other")}) {
@@ -164,90 +177,108 @@ void ServicesBlock::rebuild()
         });
         m_buttons->layout()->addWidget(add);
     }
+}
 
-    m_hint->setText(texts::servicesHint(s));
-    m_hint->setVisible(m_lines.empty());
-    m_box->setVisible(!m_lines.empty());
-    clear(m_rows);
-    m_lineControls.clear();
-    for (int i = 0; i < int(m_lines.size()); ++i) {
-        const data::QuoteService &line = m_lines[std::size_t(i)];
-        const QString n = QString::number(i);
-        auto *row = new QWidget(m_box);
-        row->setObjectName(QStringLiteral("serviceRow_") + n);
-        auto *flow = new shared::FlowLayout(12, 8, false, row);
-        row->setContentsMargins(0, 8, 0, 8);
+/** Line `i`: its description, quantity, unit, unit price, amount and removal. */
+QWidget *ServicesBlock::buildLine(const l10n::S &s, int i)
+{
+    const data::QuoteService &line = m_lines[std::size_t(i)];
+    const QString n = QString::number(i);
+    auto *row = new QWidget(m_box);
+    row->setObjectName(QStringLiteral("serviceRow_") + n);
+    auto *flow = new shared::FlowLayout(12, 8, false, row);
+    row->setContentsMargins(0, 8, 0, 8);
 
-        // An automatic name reads in the screen's language; it is stored again only once edited.
-        auto *name =
-            new CommitText(QStringLiteral("serviceName_") + n, l10n::serviceName(line.kind, line.name, s),
-                           texts::description(s), false, 1, row);
-        name->setFixedWidth(260);
-        connect(name, &CommitText::committed, this,
-                [this, i, line](const QString &text) { change(i, line.copyWith(text)); });
-        flow->addWidget(name);
+    // An automatic name reads in the screen's language; it is stored again only once edited.
+    auto *name =
+        new CommitText(QStringLiteral("serviceName_") + n, l10n::serviceName(line.kind, line.name, s),
+                       texts::description(s), false, 1, row);
+    name->setFixedWidth(260);
+    connect(name, &CommitText::committed, this,
+            [this, i, line](const QString &text) { change(i, line.copyWith(text)); });
+    flow->addWidget(name);
+    shared::MmField *qty = lineQty(s, row, i);
+    flow->addWidget(qty);
+    QComboBox *unit = lineUnit(s, row, i);
+    flow->addWidget(unit);
+    shared::MmField *price = linePrice(s, row, i);
+    flow->addWidget(price);
 
-        auto *qty = new shared::MmField(row);
-        qty->setObjectName(QStringLiteral("serviceQty_") + n);
-        qty->setLabel(texts::quantity(s));
-        qty->setRange(0, 9999);
-        qty->setDecimals(line.unit == QString::fromUtf8("copë") ? 0 : 2);
-        qty->setValue(line.qty);
-        qty->setFieldWidth(80);
-        connect(qty, &shared::MmField::changed, this,
-                [this, i, line](double value) { change(i, line.copyWith(std::nullopt, value)); });
-        flow->addWidget(qty);
+    auto *amount = new shared::MLabel(shared::euro(serviceAmount(line)), MText::num(), ColorRole::ink, row);
+    amount->setObjectName(QStringLiteral("serviceAmount_") + n);
+    amount->setFixedWidth(100);
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    flow->addWidget(amount);
+    QWidget *remove = lineRemove(s, row, i);
+    flow->addWidget(remove);
+    m_lineControls.push_back({name, qty, unit, price, remove});
+    return row;
+}
 
-        auto *unit = new QComboBox(row);
-        unit->setObjectName(QStringLiteral("serviceUnit_") + n);
-        unit->setFrame(false);
-        for (const QString &stored : kUnits)
-            unit->addItem(l10n::serviceUnit(stored, s), stored);
-        unit->setCurrentIndex(std::max<qsizetype>(0, kUnits.indexOf(line.unit)));
-        connect(unit, &QComboBox::activated, this, [this, i, line, unit](int index) {
-            const QString chosen = unit->itemData(index).toString();
-            if (chosen != line.unit)
-                change(i, line.copyWith(std::nullopt, std::nullopt, chosen));
-        });
-        flow->addWidget(unit);
+shared::MmField *ServicesBlock::lineQty(const l10n::S &s, QWidget *row, int i)
+{
+    const data::QuoteService &line = m_lines[std::size_t(i)];
+    auto *qty = new shared::MmField(row);
+    qty->setObjectName(QStringLiteral("serviceQty_") + QString::number(i));
+    qty->setLabel(texts::quantity(s));
+    qty->setRange(0, 9999);
+    qty->setDecimals(line.unit == QString::fromUtf8("copë") ? 0 : 2);
+    qty->setValue(line.qty);
+    qty->setFieldWidth(80);
+    connect(qty, &shared::MmField::changed, this,
+            [this, i, line](double value) { change(i, line.copyWith(std::nullopt, value)); });
+    return qty;
+}
 
-        auto *price = new shared::MmField(row);
-        price->setObjectName(QStringLiteral("servicePrice_") + n);
-        price->setLabel(texts::unitPrice(s));
-        price->setRange(0, 999999);
-        price->setDecimals(2);
-        price->setSuffix(QStringLiteral("€"));
-        price->setValue(line.price);
-        price->setFieldWidth(120);
-        connect(price, &shared::MmField::changed, this, [this, i, line](double value) {
-            change(i, line.copyWith(std::nullopt, std::nullopt, std::nullopt, value));
-        });
-        flow->addWidget(price);
+QComboBox *ServicesBlock::lineUnit(const l10n::S &s, QWidget *row, int i)
+{
+    const data::QuoteService &line = m_lines[std::size_t(i)];
+    auto *unit = new QComboBox(row);
+    unit->setObjectName(QStringLiteral("serviceUnit_") + QString::number(i));
+    unit->setFrame(false);
+    for (const QString &stored : kUnits)
+        unit->addItem(l10n::serviceUnit(stored, s), stored);
+    unit->setCurrentIndex(std::max<qsizetype>(0, kUnits.indexOf(line.unit)));
+    connect(unit, &QComboBox::activated, this, [this, i, line, unit](int index) {
+        const QString chosen = unit->itemData(index).toString();
+        if (chosen != line.unit)
+            change(i, line.copyWith(std::nullopt, std::nullopt, chosen));
+    });
+    return unit;
+}
 
-        auto *amount =
-            new shared::MLabel(shared::euro(serviceAmount(line)), MText::num(), ColorRole::ink, row);
-        amount->setObjectName(QStringLiteral("serviceAmount_") + n);
-        amount->setFixedWidth(100);
-        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        flow->addWidget(amount);
+shared::MmField *ServicesBlock::linePrice(const l10n::S &s, QWidget *row, int i)
+{
+    const data::QuoteService &line = m_lines[std::size_t(i)];
+    auto *price = new shared::MmField(row);
+    price->setObjectName(QStringLiteral("servicePrice_") + QString::number(i));
+    price->setLabel(texts::unitPrice(s));
+    price->setRange(0, 999999);
+    price->setDecimals(2);
+    price->setSuffix(QStringLiteral("€"));
+    price->setValue(line.price);
+    price->setFieldWidth(120);
+    connect(price, &shared::MmField::changed, this, [this, i, line](double value) {
+        change(i, line.copyWith(std::nullopt, std::nullopt, std::nullopt, value));
+    });
+    return price;
+}
 
-        auto *remove = new shared::MButton(QString(), shared::MButtonKind::ghost, row);
-        remove->setObjectName(QStringLiteral("serviceDelete_") + n);
-        remove->setIcon(shared::kitIcon(shared::KitIcon::close));
-        remove->setToolTip(texts::deleteEntry(s));
-        shared::keepPlaceWhenHidden(remove);
-        connect(remove, &QAbstractButton::clicked, this, [this, i] {
-            if (m_locked || i >= int(m_lines.size()))
-                return;
-            std::vector<data::QuoteService> lines = m_lines;
-            lines.erase(lines.begin() + i);
-            emit changed(std::move(lines));
-        });
-        flow->addWidget(remove);
-        m_rows->addWidget(row);
-        m_lineControls.push_back({name, qty, unit, price, remove});
-    }
-    applyLock();
+QWidget *ServicesBlock::lineRemove(const l10n::S &s, QWidget *row, int i)
+{
+    auto *remove = new shared::MButton(QString(), shared::MButtonKind::ghost, row);
+    remove->setObjectName(QStringLiteral("serviceDelete_") + QString::number(i));
+    remove->setIcon(shared::kitIcon(shared::KitIcon::close));
+    remove->setToolTip(texts::deleteEntry(s));
+    shared::keepPlaceWhenHidden(remove);
+    connect(remove, &QAbstractButton::clicked, this, [this, i] {
+        if (m_locked || i >= int(m_lines.size()))
+            return;
+        std::vector<data::QuoteService> lines = m_lines;
+        lines.erase(lines.begin() + i);
+        emit changed(std::move(lines));
+    });
+    return remove;
 }
 
 } // namespace mirovel::features::quotes

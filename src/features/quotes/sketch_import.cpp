@@ -202,7 +202,22 @@ void SketchImportPage::build()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    buildHeader(column);
+    auto *stackHolder = new QWidget(this);
+    m_stack = new QStackedLayout(stackHolder);
+    m_message = new ReadingMessage(QStringLiteral("sketchMessage"), stackHolder);
+    connect(m_message->action(), &QAbstractButton::clicked, this, [this] { read(); });
+    m_stack->addWidget(m_message);
+    buildContent(stackHolder);
+    m_stack->addWidget(m_content);
+    column->addWidget(stackHolder, 1);
+    buildFooter(column);
+    showState();
+}
 
+/** The close button, the title and the hint, and a rule under them. */
+void SketchImportPage::buildHeader(QVBoxLayout *column)
+{
     auto *header = new shared::MCard(this);
     header->setRadius(0);
     header->setBorder(ColorRole::line, 0);
@@ -230,13 +245,11 @@ void SketchImportPage::build()
     rule->setBackground(ColorRole::line);
     rule->setFixedHeight(1);
     column->addWidget(rule);
+}
 
-    auto *stackHolder = new QWidget(this);
-    m_stack = new QStackedLayout(stackHolder);
-    m_message = new ReadingMessage(QStringLiteral("sketchMessage"), stackHolder);
-    connect(m_message->action(), &QAbstractButton::clicked, this, [this] { read(); });
-    m_stack->addWidget(m_message);
-
+/** The photo at the left, the materials and the draft cards in a scrolled list at the right. */
+void SketchImportPage::buildContent(QWidget *stackHolder)
+{
     m_content = new QWidget(stackHolder);
     auto *contentRow = new QHBoxLayout(m_content);
     contentRow->setContentsMargins(0, 0, 0, 0);
@@ -256,7 +269,19 @@ void SketchImportPage::build()
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(12, 24, 24, 24);
     m_list->setSpacing(16);
+    buildMaterials(list);
+    m_cardsLayout = new QVBoxLayout;
+    m_cardsLayout->setSpacing(16);
+    m_list->addLayout(m_cardsLayout);
+    m_list->addStretch(1);
+    m_scroll->setWidget(list);
+    contentRow->addWidget(m_scroll, 6);
+}
 
+/** The card of the materials for every position: system, glass, colours, with what the reader saw
+ *  of the customer and notes. */
+void SketchImportPage::buildMaterials(QWidget *list)
+{
     m_materials = new shared::MCard(list);
     m_materials->setObjectName(QStringLiteral("sketchMaterials"));
     static_cast<shared::MCard *>(m_materials)->setRadius(10);
@@ -267,26 +292,12 @@ void SketchImportPage::build()
     materials->addWidget(m_materialsTitle);
     auto *boxes = new QWidget(m_materials);
     auto *flow = new shared::FlowLayout(12, 10, false, boxes);
-    const auto labelled = [&](QComboBox *box) {
-        auto *holder = new QWidget(boxes);
-        auto *v = new QVBoxLayout(holder);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(4);
-        auto *label = new shared::MLabel(MText::label(), ColorRole::ink2, holder);
-        m_materialLabels.push_back(label);
-        v->addWidget(label);
-        box->setParent(holder);
-        v->addWidget(box);
-        flow->addWidget(holder);
-    };
     m_systemBox = sketchMaterialBox(QStringLiteral("sketchSystem"), boxes);
     m_glassBox = sketchMaterialBox(QStringLiteral("sketchGlass"), boxes);
     m_colorInBox = sketchMaterialBox(QStringLiteral("sketchColorIn"), boxes);
     m_colorOutBox = sketchMaterialBox(QStringLiteral("sketchColorOut"), boxes);
-    labelled(m_systemBox);
-    labelled(m_glassBox);
-    labelled(m_colorInBox);
-    labelled(m_colorOutBox);
+    for (QComboBox *box : {m_systemBox, m_glassBox, m_colorInBox, m_colorOutBox})
+        flow->addWidget(labelledBox(boxes, box));
     materials->addWidget(boxes);
     m_customerLabel = new shared::MLabel(MText::bodyS(), ColorRole::ink3, m_materials);
     m_customerLabel->setObjectName(QStringLiteral("sketchCustomer"));
@@ -301,16 +312,26 @@ void SketchImportPage::build()
     connect(m_glassBox, &QComboBox::activated, this, &SketchImportPage::chooseGlass);
     connect(m_colorInBox, &QComboBox::activated, this, &SketchImportPage::chooseColorIn);
     connect(m_colorOutBox, &QComboBox::activated, this, &SketchImportPage::chooseColorOut);
+}
 
-    m_cardsLayout = new QVBoxLayout;
-    m_cardsLayout->setSpacing(16);
-    m_list->addLayout(m_cardsLayout);
-    m_list->addStretch(1);
-    m_scroll->setWidget(list);
-    contentRow->addWidget(m_scroll, 6);
-    m_stack->addWidget(m_content);
-    column->addWidget(stackHolder, 1);
+/** `box` under a label of its own (its text comes with the page's texts). */
+QWidget *SketchImportPage::labelledBox(QWidget *boxes, QComboBox *box)
+{
+    auto *holder = new QWidget(boxes);
+    auto *v = new QVBoxLayout(holder);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    auto *label = new shared::MLabel(MText::label(), ColorRole::ink2, holder);
+    m_materialLabels.push_back(label);
+    v->addWidget(label);
+    box->setParent(holder);
+    v->addWidget(box);
+    return holder;
+}
 
+/** The count of positions to add and "Add". */
+void SketchImportPage::buildFooter(QVBoxLayout *column)
+{
     m_footer = new shared::MCard(this);
     m_footer->setObjectName(QStringLiteral("sketchFooter"));
     static_cast<shared::MCard *>(m_footer)->setRadius(0);
@@ -325,7 +346,6 @@ void SketchImportPage::build()
     connect(m_add, &QAbstractButton::clicked, this, [this] { add(); });
     footerRow->addWidget(m_add);
     column->addWidget(m_footer);
-    showState();
 }
 
 void SketchImportPage::setTexts()

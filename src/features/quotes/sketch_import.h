@@ -126,6 +126,11 @@ private:
     };
 
     void build();
+    void buildHeader(QVBoxLayout *column);
+    void buildContent(QWidget *stackHolder);
+    void buildMaterials(QWidget *list);
+    QWidget *labelledBox(QWidget *boxes, QComboBox *box);
+    void buildFooter(QVBoxLayout *column);
     void setTexts();
     void showState();
     void refreshMaterials();
