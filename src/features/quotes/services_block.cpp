@@ -139,6 +139,36 @@ void ServicesBlock::change(int index, const data::QuoteService &line)
     emit changed(std::move(lines));
 }
 
+namespace {
+
+/** A number field of a service line, from 0 to `max`. */
+struct LineNumber
+{
+    QString name;
+    QString label;
+    double max = 0;
+    int decimals = 0;
+    QString suffix;
+    double value = 0;
+    int width = 0;
+};
+
+shared::MmField *lineNumber(QWidget *row, const LineNumber &spec)
+{
+    auto *field = new shared::MmField(row);
+    field->setObjectName(spec.name);
+    field->setLabel(spec.label);
+    field->setRange(0, spec.max);
+    field->setDecimals(spec.decimals);
+    if (!spec.suffix.isEmpty())
+        field->setSuffix(spec.suffix);
+    field->setValue(spec.value);
+    field->setFieldWidth(spec.width);
+    return field;
+}
+
+} // namespace
+
 void ServicesBlock::rebuild()
 {
     m_built = true;
@@ -197,11 +227,18 @@ QWidget *ServicesBlock::buildLine(const l10n::S &s, int i)
     connect(name, &CommitText::committed, this,
             [this, i, line](const QString &text) { change(i, line.copyWith(text)); });
     flow->addWidget(name);
-    shared::MmField *qty = lineQty(s, row, i);
+    auto *qty = lineNumber(row, {QStringLiteral("serviceQty_") + n, texts::quantity(s), 9999,
+                                 line.unit == QString::fromUtf8("copë") ? 0 : 2, QString(), line.qty, 80});
+    connect(qty, &shared::MmField::changed, this,
+            [this, i, line](double value) { change(i, line.copyWith(std::nullopt, value)); });
     flow->addWidget(qty);
     QComboBox *unit = lineUnit(s, row, i);
     flow->addWidget(unit);
-    shared::MmField *price = linePrice(s, row, i);
+    auto *price = lineNumber(row, {QStringLiteral("servicePrice_") + n, texts::unitPrice(s), 999999, 2,
+                                   QStringLiteral("€"), line.price, 120});
+    connect(price, &shared::MmField::changed, this, [this, i, line](double value) {
+        change(i, line.copyWith(std::nullopt, std::nullopt, std::nullopt, value));
+    });
     flow->addWidget(price);
 
     auto *amount = new shared::MLabel(shared::euro(serviceAmount(line)), MText::num(), ColorRole::ink, row);
@@ -213,21 +250,6 @@ QWidget *ServicesBlock::buildLine(const l10n::S &s, int i)
     flow->addWidget(remove);
     m_lineControls.push_back({name, qty, unit, price, remove});
     return row;
-}
-
-shared::MmField *ServicesBlock::lineQty(const l10n::S &s, QWidget *row, int i)
-{
-    const data::QuoteService &line = m_lines[std::size_t(i)];
-    auto *qty = new shared::MmField(row);
-    qty->setObjectName(QStringLiteral("serviceQty_") + QString::number(i));
-    qty->setLabel(texts::quantity(s));
-    qty->setRange(0, 9999);
-    qty->setDecimals(line.unit == QString::fromUtf8("copë") ? 0 : 2);
-    qty->setValue(line.qty);
-    qty->setFieldWidth(80);
-    connect(qty, &shared::MmField::changed, this,
-            [this, i, line](double value) { change(i, line.copyWith(std::nullopt, value)); });
-    return qty;
 }
 
 QComboBox *ServicesBlock::lineUnit(const l10n::S &s, QWidget *row, int i)
@@ -245,23 +267,6 @@ QComboBox *ServicesBlock::lineUnit(const l10n::S &s, QWidget *row, int i)
             change(i, line.copyWith(std::nullopt, std::nullopt, chosen));
     });
     return unit;
-}
-
-shared::MmField *ServicesBlock::linePrice(const l10n::S &s, QWidget *row, int i)
-{
-    const data::QuoteService &line = m_lines[std::size_t(i)];
-    auto *price = new shared::MmField(row);
-    price->setObjectName(QStringLiteral("servicePrice_") + QString::number(i));
-    price->setLabel(texts::unitPrice(s));
-    price->setRange(0, 999999);
-    price->setDecimals(2);
-    price->setSuffix(QStringLiteral("€"));
-    price->setValue(line.price);
-    price->setFieldWidth(120);
-    connect(price, &shared::MmField::changed, this, [this, i, line](double value) {
-        change(i, line.copyWith(std::nullopt, std::nullopt, std::nullopt, value));
-    });
-    return price;
 }
 
 QWidget *ServicesBlock::lineRemove(const l10n::S &s, QWidget *row, int i)

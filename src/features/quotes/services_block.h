@@ -59,9 +59,7 @@ private:
     void rebuild();
     void rebuildButtons(const l10n::S &s);
     QWidget *buildLine(const l10n::S &s, int i);
-    shared::MmField *lineQty(const l10n::S &s, QWidget *row, int i);
     QComboBox *lineUnit(const l10n::S &s, QWidget *row, int i);
-    shared::MmField *linePrice(const l10n::S &s, QWidget *row, int i);
     QWidget *lineRemove(const l10n::S &s, QWidget *row, int i);
     /** Shows, hides, enables and disables the built controls as the lock asks. */
     void applyLock();
