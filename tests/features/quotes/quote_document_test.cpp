@@ -2,6 +2,7 @@
 // changes one after another in the order they were asked for.
 
 #include "../support/company_fixture.h"
+#include "catalog/catalog.h"
 #include "features/quotes/quote_document.h"
 
 #include <stdexcept>
