@@ -36,6 +36,7 @@ public:
     void closeOrder() override {}
     void newQuote(const std::optional<data::Customer> &) override {}
     void openProfile() override {}
+    QWidget *shownPage() const override { return nullptr; }
     QCoro::Task<std::optional<catalog::ConfiguredItem>> editPosition(catalog::ConfiguratorInput,
                                                                      double) override
     {

@@ -533,6 +533,14 @@ void MirovelApp::openProfile()
     showOverShell(page);
 }
 
+QWidget *MirovelApp::shownPage() const
+{
+    // A page over the shell (the profile, the configurator) hides the module's page.
+    if (!m_shell || m_profile || m_editor || m_screen != Screen::shell)
+        return nullptr;
+    return m_shell->body();
+}
+
 void MirovelApp::closeProfile()
 {
     closeOverShell(m_profile);

@@ -110,6 +110,7 @@ public:
     void closeOrder() override;
     void newQuote(const std::optional<data::Customer> &customer) override;
     void openProfile() override;
+    QWidget *shownPage() const override;
     QCoro::Task<std::optional<catalog::ConfiguredItem>> editPosition(catalog::ConfiguratorInput input,
                                                                      double vatRate) override;
 

@@ -21,8 +21,11 @@
 #include "features/field/field_hub.h"
 #include "features/field/field_worker_home.h"
 #include "features/field/measures_page.h"
+#include "features/finance/finance_page.h"
+#include "features/finance/finance_texts.h"
 #include "features/quotes/quote_editor_page.h"
 #include "features/quotes/quotes_page.h"
+#include "features/shell/action_registry.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/module_registry.h"
 #include "features/shell/services.h"
@@ -146,6 +149,21 @@ protected:
                            "VALUES (?, ?, ?, ?, ?)"),
             {companyId, userId, role, true, backend::Store::timestampText(QDateTime::currentDateTimeUtc())});
         return userId;
+    }
+
+    /** Signs in a member in `role` ("owner": the owner) of a new company of `trade`; `n` tells this
+     *  company's people from those of the others made in the same test. */
+    void signedInAs(const char *role, const char *trade, int n)
+    {
+        mirovel::test::waitFor(m_client->signOut());
+        account(QStringLiteral("owner%1@example.com").arg(n));
+        const QString companyId = company();
+        sql(QStringLiteral("UPDATE companies SET trade = ? WHERE id = ?"),
+            {QString::fromLatin1(trade), companyId});
+        if (QLatin1String(role) != QLatin1String("owner")) {
+            mirovel::test::waitFor(m_client->signOut());
+            member(QStringLiteral("member%1@example.com").arg(n), companyId, QString::fromLatin1(role));
+        }
     }
 
     QStringList shellModules()
@@ -671,16 +689,7 @@ TEST_F(RootTest, HiddenModulesAreHiddenEverywhere)
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.role + std::string(" / ") + c.trade);
-        mirovel::test::waitFor(m_client->signOut());
-        account(QStringLiteral("owner%1@example.com").arg(n));
-        const QString companyId = company();
-        sql(QStringLiteral("UPDATE companies SET trade = ? WHERE id = ?"),
-            {QString::fromLatin1(c.trade), companyId});
-        if (QLatin1String(c.role) != QLatin1String("owner")) {
-            mirovel::test::waitFor(m_client->signOut());
-            member(QStringLiteral("member%1@example.com").arg(n), companyId, QString::fromLatin1(c.role));
-        }
-        ++n;
+        signedInAs(c.role, c.trade, n++);
         start();
         ASSERT_TRUE(waitFor(Screen::shell));
         EXPECT_EQ(shellModules(), c.shown);
@@ -877,6 +886,219 @@ TEST_F(RootTest, AModulesActionChosenInThePaletteRunsThroughTheRegistry)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return m_root->module() == Module::quotes && !m_root->request().recordId.isEmpty(); }, 10000))
         << "a new quote, opened";
+}
+
+/** The palette's actions, in the order of registration, listed in the palette open over the
+ *  shell; the palette is dismissed again. */
+QStringList paletteActions(MirovelApp &root, shared::MDialog *(*shown)())
+{
+    auto palette = root.openPalette();
+    shared::MDialog *dialog = shown();
+    QStringList listed;
+    if (!dialog)
+        return {QStringLiteral("no palette")};
+    for (const features::shell::Action *action : root.actions().all())
+        if (dialog->findChild<QWidget *>(QStringLiteral("paletteAction_") + action->id))
+            listed << action->id;
+    dialog->reject();
+    mirovel::test::waitFor(palette);
+    return listed;
+}
+
+/** What each role is offered in the palette: the actions of the modules it sees that it may do,
+ *  and none that its pages would not let it do. */
+TEST_F(RootTest, ThePaletteOffersEachRoleTheActionsItMayDoAndNoOther)
+{
+    struct Case
+    {
+        const char *role;
+        const char *trade;
+        QStringList actions;
+    };
+    const QStringList managers{"quotes.new",         "customers.new",      "stock.newPurchaseOrder",
+                               "stock.newSupplier",  "stock.addOffcut",    "field.newVisit",
+                               "finance.newInvoice", "finance.newExpense", "catalog.newArticle",
+                               "catalog.import",     "team.addMember"};
+    const std::vector<Case> cases = {
+        {"owner", "windows", managers},
+        {"admin", "windows", managers},
+        {"sales",
+         "windows",
+         {"quotes.new", "customers.new", "stock.addOffcut", "field.newVisit", "finance.newInvoice"}},
+        {"production", "windows", {"stock.addOffcut"}},
+        {"accountant",
+         "windows",
+         {"quotes.new", "customers.new", "stock.newPurchaseOrder", "stock.newSupplier", "finance.newInvoice",
+          "finance.newExpense"}},
+        {"partner", "windows", {"quotes.new", "customers.new"}},
+        {"owner",
+         "glass",
+         {"quotes.new", "customers.new", "finance.newInvoice", "finance.newExpense", "catalog.newArticle",
+          "catalog.import", "team.addMember"}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.role + std::string(" / ") + c.trade);
+        signedInAs(c.role, c.trade, n++);
+        start();
+        ASSERT_TRUE(waitFor(Screen::shell));
+        EXPECT_EQ(paletteActions(*m_root, &shownDialog), c.actions);
+        m_grab.reset();
+        m_window.reset();
+    }
+}
+
+/** An action chosen in the palette opens what the page's own button opens, on the module's page. */
+TEST_F(RootTest, AnActionFromThePaletteOpensWhatItsButtonOpens)
+{
+    account(QStringLiteral("ana@example.com"));
+    company();
+    start(1200, true);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    struct Case
+    {
+        const char *action;
+        Module module;
+        int tab;
+        const char *button;
+    };
+    const std::vector<Case> cases = {
+        {"customers.new", Module::customers, 0, "customersNew"},
+        {"stock.newSupplier", Module::stock, 3, "stockAction"},
+        {"stock.addOffcut", Module::stock, 1, "stockAction"},
+        {"field.newVisit", Module::field, 0, "fieldNew"},
+        {"finance.newInvoice", Module::finance, 1, "financeNew"},
+        {"finance.newExpense", Module::finance, 3, "financeNew"},
+        {"catalog.newArticle", Module::catalog, 0, "newButton"},
+        {"team.addMember", Module::team, 0, "addMemberButton"},
+    };
+    // The dialog each opens, dismissed at once; its title is what tells one from another.
+    const auto opened = [] {
+        (void)QTest::qWaitFor([] { return !shared::DialogSeam::asked().isEmpty(); }, 10000);
+        const QStringList asked = shared::DialogSeam::asked();
+        shared::DialogSeam::reset();
+        return asked;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        m_root->goTo(c.module, c.tab);
+        QAbstractButton *button = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return (button = features::shell::pressableButton(m_root->shownPage(), QLatin1String(c.button)));
+        }));
+        shared::DialogSeam::dismissNext();
+        QTest::mouseClick(button, Qt::LeftButton);
+        const QStringList byButton = opened();
+        ASSERT_EQ(byButton.size(), 1) << "the button opens one dialog";
+
+        m_root->goTo(Module::dashboard);
+        auto palette = m_root->openPalette();
+        shared::MDialog *dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto *entry =
+            dialog->findChild<QAbstractButton *>(QStringLiteral("paletteAction_") + QLatin1String(c.action));
+        ASSERT_NE(entry, nullptr);
+        shared::DialogSeam::dismissNext();
+        QTest::mouseClick(entry, Qt::LeftButton);
+        mirovel::test::waitFor(palette);
+        EXPECT_EQ(opened(), byButton);
+        EXPECT_EQ(m_root->module(), c.module);
+        EXPECT_EQ(m_root->request().tab, c.tab);
+    }
+}
+
+/** An open order's and an open invoice's actions: offered while they are shown, to the roles whose
+ *  page shows the button; the payment runs as the invoice's own button does. */
+TEST_F(RootTest, TheShownOrdersAndInvoicesActionsAreOfferedToThoseWhoMayUseThem)
+{
+    account(QStringLiteral("owner@example.com"));
+    const QString companyId = company();
+    data::Repo repo(*m_client, m_offline, companyId);
+    const QString quoteId = mirovel::test::waitFor(repo.createQuote(std::nullopt));
+    mirovel::test::waitFor(repo.setQuoteStatus(quoteId, QStringLiteral("sent")));
+    const QString orderId = mirovel::test::waitFor(repo.quoteToOrder(quoteId));
+    const Json invoice{
+        {"p_company", companyId.toStdString()},
+        {"p_customer", nullptr},
+        {"p_lines", Json::array({Json{{"description", "Montim"}, {"qty", 1}, {"unit_price", 80}}})},
+        {"p_vat_rate", 0},
+        {"p_due_days", 10},
+        {"p_notes", ""}};
+    const QString invoiceId = QString::fromStdString(
+        mirovel::test::waitFor(repo.rpc(QStringLiteral("create_invoice"), invoice)).get<std::string>());
+
+    struct Case
+    {
+        const char *role;
+        QStringList onOrder;   // the production actions listed over the order
+        QStringList onInvoice; // the finance actions listed over the invoice
+    };
+    const std::vector<Case> cases = {
+        {"owner",
+         {"production.labels", "production.nextStage"},
+         {"finance.newInvoice", "finance.newExpense", "finance.recordPayment"}},
+        {"production", {"production.labels", "production.nextStage"}, {}},
+        {"accountant",
+         {"production.labels"},
+         {"finance.newInvoice", "finance.newExpense", "finance.recordPayment"}},
+        {"sales",
+         {"production.labels", "production.nextStage"},
+         {"finance.newInvoice", "finance.recordPayment"}},
+    };
+    const auto of = [](const QStringList &listed, const QString &module) {
+        QStringList result;
+        for (const QString &id : listed)
+            if (id.startsWith(module + QLatin1Char('.')) && id != QLatin1String("production.cutList"))
+                result << id;
+        return result;
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.role);
+        if (QLatin1String(c.role) != QLatin1String("owner")) {
+            mirovel::test::waitFor(m_client->signOut());
+            member(QStringLiteral("member%1@example.com").arg(n++), companyId, QString::fromLatin1(c.role));
+        }
+        start();
+        ASSERT_TRUE(waitFor(Screen::shell));
+        EXPECT_EQ(of(paletteActions(*m_root, &shownDialog), QStringLiteral("production")), QStringList())
+            << "no order shown";
+
+        m_root->openOrder(orderId);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return features::shell::pressableButton(m_root->shownPage(), QStringLiteral("orderLabels"));
+            },
+            10000));
+        EXPECT_EQ(of(paletteActions(*m_root, &shownDialog), QStringLiteral("production")), c.onOrder);
+
+        m_root->goTo(Module::finance, features::finance::FinancePage::invoicesTab);
+        if (auto *finance = qobject_cast<features::finance::FinancePage *>(m_root->shownPage())) {
+            finance->showInvoice(invoiceId);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return features::shell::pressableButton(finance, QStringLiteral("invoicePay")); },
+                10000));
+            EXPECT_EQ(of(paletteActions(*m_root, &shownDialog), QStringLiteral("finance")), c.onInvoice);
+            // The palette's payment is the invoice's own: its payment form, for that invoice.
+            auto palette = m_root->openPalette();
+            shared::MDialog *dialog = shownDialog();
+            ASSERT_NE(dialog, nullptr);
+            auto *pay =
+                dialog->findChild<QAbstractButton *>(QStringLiteral("paletteAction_finance.recordPayment"));
+            ASSERT_NE(pay, nullptr);
+            shared::DialogSeam::dismissNext();
+            QTest::mouseClick(pay, Qt::LeftButton);
+            mirovel::test::waitFor(palette);
+            EXPECT_TRUE(QTest::qWaitFor([] { return !shared::DialogSeam::asked().isEmpty(); }, 10000));
+            EXPECT_EQ(shared::DialogSeam::asked(),
+                      QStringList{features::finance::texts::recordPayment(l10n::currentS())});
+            shared::DialogSeam::reset();
+        } else {
+            EXPECT_TRUE(c.onInvoice.isEmpty()) << "the finance module is not offered";
+        }
+        m_grab.reset();
+        m_window.reset();
+    }
 }
 
 /** Accounts confirm with the mailed code here. */

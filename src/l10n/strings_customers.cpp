@@ -9,7 +9,9 @@ QString S::customer() const
 
 QString S::newCustomer() const
 {
-    return t("Klient i ri", "New customer", "Novi kupac");
+    return t(QStringLiteral("Klient i ri"), QStringLiteral("New customer"), QStringLiteral("Novi kupac"),
+             QStringLiteral("Neuer Kunde"), QStringLiteral("Nuovo cliente"),
+             QStringLiteral("Nouveau client"));
 }
 
 QString S::editCustomer() const

@@ -48,12 +48,16 @@ QString S::cutList() const
 
 QString S::printCutList() const
 {
-    return t("Printo listën e prerjes", "Print cutting list", "Štampaj listu sečenja");
+    return t(QStringLiteral("Printo listën e prerjes"), QStringLiteral("Print cutting list"),
+             QStringLiteral("Štampaj listu sečenja"), QStringLiteral("Zuschnittliste drucken"),
+             QStringLiteral("Stampa la distinta di taglio"), QStringLiteral("Imprimer la liste de découpe"));
 }
 
 QString S::printLabels() const
 {
-    return t("Printo etiketat", "Print labels", "Štampaj etikete");
+    return t(QStringLiteral("Printo etiketat"), QStringLiteral("Print labels"),
+             QStringLiteral("Štampaj etikete"), QStringLiteral("Etiketten drucken"),
+             QStringLiteral("Stampa le etichette"), QStringLiteral("Imprimer les étiquettes"));
 }
 
 QString S::moveTo() const

@@ -88,7 +88,9 @@ QString tab(const l10n::S &s, int tab)
 
 QString newArticle(const l10n::S &s)
 {
-    return s.t(q(u"Artikull i ri"), q(u"New article"), q(u"Novi artikal"));
+    return s.t(QStringLiteral("Artikull i ri"), QStringLiteral("New article"), QStringLiteral("Novi artikal"),
+               QStringLiteral("Neuer Artikel"), QStringLiteral("Nuovo articolo"),
+               QStringLiteral("Nouvel article"));
 }
 QString newGlass(const l10n::S &s)
 {
@@ -104,7 +106,9 @@ QString templateButton(const l10n::S &s)
 }
 QString importButton(const l10n::S &s)
 {
-    return s.t(q(u"Importo nga Excel"), q(u"Import from Excel"), q(u"Uvezi iz Excela"));
+    return s.t(QStringLiteral("Importo nga Excel"), QStringLiteral("Import from Excel"),
+               QStringLiteral("Uvezi iz Excela"), QStringLiteral("Aus Excel importieren"),
+               QStringLiteral("Importa da Excel"), QStringLiteral("Importer depuis Excel"));
 }
 QString codeExists(const l10n::S &s)
 {

@@ -21,7 +21,9 @@ QString subtitle(const l10n::S &s)
 
 QString newVisit(const l10n::S &s)
 {
-    return s.t(q("Vizitë e re"), q("New visit"), q("Nova poseta"));
+    return s.t(QStringLiteral("Vizitë e re"), QStringLiteral("New visit"), QStringLiteral("Nova poseta"),
+               QStringLiteral("Neuer Termin"), QStringLiteral("Nuova visita"),
+               QStringLiteral("Nouvelle visite"));
 }
 
 QString upcoming(const l10n::S &s)

@@ -26,7 +26,9 @@ QString profitPerJob(const l10n::S &s)
 }
 QString newInvoice(const l10n::S &s)
 {
-    return s.t("Faturë e re", "New invoice", "Nova faktura");
+    return s.t(QStringLiteral("Faturë e re"), QStringLiteral("New invoice"), QStringLiteral("Nova faktura"),
+               QStringLiteral("Neue Rechnung"), QStringLiteral("Nuova fattura"),
+               QStringLiteral("Nouvelle facture"));
 }
 QString previewInvoice(const l10n::S &s)
 {
@@ -98,7 +100,9 @@ QString due(const l10n::S &s)
 }
 QString recordPayment(const l10n::S &s)
 {
-    return s.t("Regjistro pagesë", "Record payment", "Evidentiraj uplatu");
+    return s.t(QStringLiteral("Regjistro pagesë"), QStringLiteral("Record payment"),
+               QStringLiteral("Evidentiraj uplatu"), QStringLiteral("Zahlung erfassen"),
+               QStringLiteral("Registra pagamento"), QStringLiteral("Enregistrer un paiement"));
 }
 QString net(const l10n::S &s)
 {
@@ -361,7 +365,9 @@ QString noExpensesBody(const l10n::S &s)
 }
 QString newExpense(const l10n::S &s)
 {
-    return s.t("Shpenzim i ri", "New expense", "Novi trošak");
+    return s.t(QStringLiteral("Shpenzim i ri"), QStringLiteral("New expense"), QStringLiteral("Novi trošak"),
+               QStringLiteral("Neue Ausgabe"), QStringLiteral("Nuova spesa"),
+               QStringLiteral("Nouvelle dépense"));
 }
 QString category(const l10n::S &s)
 {

@@ -20,6 +20,13 @@ QString takeMaterial(const l10n::S &s)
                QStringLiteral("Skini materijal sa zaliha"));
 }
 
+QString nextStage(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Kalo në fazën tjetër"), QStringLiteral("Move to the next stage"),
+               QStringLiteral("Premesti u sledeću fazu"), QStringLiteral("In die nächste Stufe"),
+               QStringLiteral("Passa alla fase successiva"), QStringLiteral("Passer à l'étape suivante"));
+}
+
 QString unknownGlass(const l10n::S &s)
 {
     return s.t(QStringLiteral("Xham i panjohur"), QStringLiteral("Unknown glass"),

@@ -11,6 +11,8 @@ namespace mirovel::features::production::texts {
 
 QString orderSheet(const l10n::S &s);
 QString takeMaterial(const l10n::S &s);
+/** The action that moves the open order on to the stage after its own. */
+QString nextStage(const l10n::S &s);
 QString unknownGlass(const l10n::S &s);
 QString cannotPlan(const l10n::S &s);
 QString nothingToPrint(const l10n::S &s);

@@ -6,7 +6,9 @@ namespace mirovel::features::quotes::texts {
 
 QString newQuote(const l10n::S &s)
 {
-    return s.t(QStringLiteral("Ofertë e re"), QStringLiteral("New quote"), QStringLiteral("Nova ponuda"));
+    return s.t(QStringLiteral("Ofertë e re"), QStringLiteral("New quote"), QStringLiteral("Nova ponuda"),
+               QStringLiteral("Neues Angebot"), QStringLiteral("Nuovo preventivo"),
+               QStringLiteral("Nouveau devis"));
 }
 
 QString noQuotes(const l10n::S &s)

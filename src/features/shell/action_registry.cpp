@@ -1,7 +1,9 @@
 #include "features/shell/action_registry.h"
 
 #include "app/company.h"
+#include "features/shell/navigator.h"
 
+#include <QAbstractButton>
 #include <QShortcut>
 #include <QWidget>
 #include <stdexcept>
@@ -39,6 +41,8 @@ QList<const Action *> ActionRegistry::available(const ModuleRegistry &modules,
 {
     QList<const Action *> result;
     for (const auto &action : m_actions) {
+        if ((action->roles & company.role) == 0)
+            continue;
         if (!action->module || modules.isVisible(*action->module, company))
             result.append(action.get());
     }
@@ -81,6 +85,57 @@ QList<QShortcut *> ActionRegistry::installShortcuts(QWidget *window) const
         }
     }
     return result;
+}
+
+QAbstractButton *pressableButton(QWidget *page, const QString &name)
+{
+    if (!page)
+        return nullptr;
+    auto *button = page->findChild<QAbstractButton *>(name);
+    return button && button->isVisibleTo(page) && button->isEnabled() ? button : nullptr;
+}
+
+namespace {
+
+/** Presses the button `name` of the page shown, when the user could. */
+void pressOnPage(const Navigator &navigator, const QString &name)
+{
+    if (QAbstractButton *shown = pressableButton(navigator.shownPage(), name))
+        shown->click();
+}
+
+/** The action of `press` with its run; no enabled test. */
+Action pressing(PagePress press, std::function<void()> run)
+{
+    return {.id = std::move(press.id),
+            .label = std::move(press.label),
+            .module = press.module,
+            .roles = press.roles,
+            .run = std::move(run),
+            .icon = std::move(press.icon)};
+}
+
+} // namespace
+
+Action openAndPress(PagePress press, Navigator &navigator)
+{
+    const Module module = press.module;
+    const int tab = press.tab;
+    const QString button = press.button;
+    return pressing(std::move(press), [&navigator, module, tab, button] {
+        navigator.goTo(module, tab);
+        pressOnPage(navigator, button);
+    });
+}
+
+Action pressOnShownPage(PagePress press, Navigator &navigator)
+{
+    const QString button = press.button;
+    Action action = pressing(std::move(press), [&navigator, button] { pressOnPage(navigator, button); });
+    action.enabled = [&navigator, button] {
+        return pressableButton(navigator.shownPage(), button) != nullptr;
+    };
+    return action;
 }
 
 } // namespace mirovel::features::shell

@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+class QWidget;
+
 namespace mirovel::data {
 struct Customer;
 }
@@ -33,6 +35,8 @@ public:
     /** Creates a quote for `customer` and opens it; without a customer the user is asked for one
      *  first (and may choose none). A failure is reported to the user there. */
     virtual void newQuote(const std::optional<data::Customer> &customer) = 0;
+    /** The module's page the shell shows now (a list, an open quote or order); null when none. */
+    virtual QWidget *shownPage() const = 0;
     /** Opens the signed-in user's profile above the current page. */
     virtual void openProfile() = 0;
     /** Opens the configurator over the whole window on `input`, with prices including `vatRate`

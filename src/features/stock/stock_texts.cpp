@@ -22,7 +22,9 @@ QString suppliers(const l10n::S &s)
 }
 QString addOffcut(const l10n::S &s)
 {
-    return s.t("Shto mbetje", "Add offcut", "Dodaj ostatak");
+    return s.t(QStringLiteral("Shto mbetje"), QStringLiteral("Add offcut"), QStringLiteral("Dodaj ostatak"),
+               QStringLiteral("Reststück hinzufügen"), QStringLiteral("Aggiungi uno sfrido"),
+               QStringLiteral("Ajouter une chute"));
 }
 QString newOrder(const l10n::S &s)
 {
@@ -30,7 +32,9 @@ QString newOrder(const l10n::S &s)
 }
 QString newSupplier(const l10n::S &s)
 {
-    return s.t("Furnitor i ri", "New supplier", "Novi dobavljač");
+    return s.t(QStringLiteral("Furnitor i ri"), QStringLiteral("New supplier"),
+               QStringLiteral("Novi dobavljač"), QStringLiteral("Neuer Lieferant"),
+               QStringLiteral("Nuovo fornitore"), QStringLiteral("Nouveau fournisseur"));
 }
 QString noSuppliers(const l10n::S &s)
 {
@@ -56,7 +60,9 @@ QString addSupplierFirst(const l10n::S &s)
 }
 QString newPurchaseOrder(const l10n::S &s)
 {
-    return s.t("Porosi e re blerjeje", "New purchase order", "Nova narudžbenica");
+    return s.t(QStringLiteral("Porosi e re blerjeje"), QStringLiteral("New purchase order"),
+               QStringLiteral("Nova narudžbenica"), QStringLiteral("Neue Bestellung"),
+               QStringLiteral("Nuovo ordine d'acquisto"), QStringLiteral("Nouvelle commande d'achat"));
 }
 QString supplier(const l10n::S &s)
 {

@@ -94,7 +94,9 @@ QString subtitle(const l10n::S &s)
 }
 QString addMember(const l10n::S &s)
 {
-    return s.t(q(u"Shto punëtor"), q(u"Add member"), q(u"Dodaj člana"));
+    return s.t(QStringLiteral("Shto punëtor"), QStringLiteral("Add member"), QStringLiteral("Dodaj člana"),
+               QStringLiteral("Mitglied hinzufügen"), QStringLiteral("Aggiungi un membro"),
+               QStringLiteral("Ajouter un membre"));
 }
 QString members(const l10n::S &s)
 {

@@ -3,6 +3,7 @@
 #include "features/shell/action_registry.h"
 #include "features/shell/module_registry.h"
 
+#include <QPushButton>
 #include <QShortcut>
 #include <QTest>
 #include <QWidget>
@@ -122,6 +123,103 @@ TEST(ActionRegistry, KeysFindTheirActionOnlyWhereItsModuleIsOffered)
         SCOPED_TRACE(c.name);
         const Action *found = actions.forKeys(c.keys, modules, c.company);
         EXPECT_EQ(found ? found->id : QString(), c.found ? QString::fromLatin1(c.found) : QString());
+    }
+}
+
+TEST(ActionRegistry, AnActionIsOfferedOnlyToTheRolesThatMayDoIt)
+{
+    ModuleRegistry modules;
+    modules.add(moduleEntry(
+        Module::stock,
+        {.id = QStringLiteral("stock"), .title = [](const l10n::S &) { return QStringLiteral("Stock"); }},
+        [](const PageContext &) -> QWidget * { return nullptr; }));
+    ActionRegistry actions;
+    actions.add(action("shell.palette", [] {}));
+    Action order = action("stock.newPurchaseOrder", [] {});
+    order.module = Module::stock;
+    order.roles = engine::roles::COST;
+    actions.add(order);
+    Action offcut = action("stock.addOffcut", [] {});
+    offcut.module = Module::stock;
+    offcut.roles = engine::roles::MAKE;
+    actions.add(offcut);
+
+    struct Case
+    {
+        engine::RoleSet role;
+        QStringList offered;
+    };
+    const std::vector<Case> cases{
+        {engine::roles::Owner, {"shell.palette", "stock.newPurchaseOrder", "stock.addOffcut"}},
+        {engine::roles::Accountant, {"shell.palette", "stock.newPurchaseOrder"}},
+        {engine::roles::Production, {"shell.palette", "stock.addOffcut"}},
+        // Partners are not offered the module, so none of its actions whatever their roles.
+        {engine::roles::Partner, {"shell.palette"}},
+        {engine::roles::None, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(engine::roles::name(c.role)));
+        app::Company company;
+        company.role = c.role;
+        QStringList offered;
+        for (const Action *found : actions.available(modules, company))
+            offered << found->id;
+        EXPECT_EQ(offered, c.offered);
+    }
+}
+
+TEST(ActionRegistry, AnActionOfAPageButtonPressesItAndIsEnabledOnlyWhileItCanBePressed)
+{
+    test::RecordingNavigator navigator;
+    QWidget page;
+    auto *button = new QPushButton(&page);
+    button->setObjectName(QStringLiteral("orderMove"));
+    int presses = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++presses; });
+    const auto label = [](const l10n::S &) { return QStringLiteral("Move"); };
+    const Action onShown = pressOnShownPage({.id = QStringLiteral("production.nextStage"),
+                                             .label = label,
+                                             .module = Module::production,
+                                             .roles = engine::roles::MAKE,
+                                             .button = QStringLiteral("orderMove")},
+                                            navigator);
+    const Action opening = openAndPress({.id = QStringLiteral("production.other"),
+                                         .label = label,
+                                         .module = Module::production,
+                                         .tab = 2,
+                                         .button = QStringLiteral("orderMove")},
+                                        navigator);
+    EXPECT_EQ(onShown.roles, engine::roles::MAKE);
+    EXPECT_EQ(onShown.module, Module::production);
+
+    struct Case
+    {
+        const char *name;
+        QWidget *shown;
+        bool hidden;
+        bool disabled;
+        bool pressable;
+    };
+    const std::vector<Case> cases{
+        {"no page", nullptr, false, false, false},
+        {"the button shown", &page, false, false, true},
+        {"the button hidden", &page, true, false, false},
+        {"the button disabled", &page, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        navigator.page = c.shown;
+        navigator.calls.clear();
+        button->setHidden(c.hidden);
+        button->setDisabled(c.disabled);
+        presses = 0;
+        EXPECT_EQ(onShown.isEnabled(), c.pressable);
+        onShown.run();
+        EXPECT_EQ(presses, c.pressable ? 1 : 0);
+        EXPECT_TRUE(navigator.calls.isEmpty()) << "pressed where it is";
+        opening.run();
+        EXPECT_EQ(presses, c.pressable ? 2 : 0);
+        EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("goTo 3 2")}) << "opened first";
     }
 }
 

@@ -31,6 +31,7 @@ public:
         calls << (customer ? QStringLiteral("newQuote ") + customer->id : QStringLiteral("newQuote"));
     }
     void openProfile() override { calls << QStringLiteral("openProfile"); }
+    QWidget *shownPage() const override { return page; }
     QCoro::Task<std::optional<catalog::ConfiguredItem>> editPosition(catalog::ConfiguratorInput input,
                                                                      double vatRate) override
     {
@@ -47,6 +48,8 @@ public:
     }
 
     QStringList calls;
+    /** What shownPage answers. */
+    QWidget *page = nullptr;
     std::vector<catalog::ConfiguratorInput> editInputs;
     std::optional<catalog::ConfiguredItem> editedPosition;
     std::deque<std::optional<catalog::ConfiguredItem>> editAnswers;
