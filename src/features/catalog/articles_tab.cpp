@@ -3,7 +3,7 @@
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "features/catalog/catalog_page.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "features/shell/services.h"
 #include "l10n/strings_scope.h"

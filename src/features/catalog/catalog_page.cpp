@@ -3,7 +3,7 @@
 #include "catalog/catalog.h"
 #include "core/text_styles.h"
 #include "features/catalog/article_import.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "features/shell/services.h"
 #include "features/shell/shell_icons.h"

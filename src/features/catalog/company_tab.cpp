@@ -5,7 +5,7 @@
 #include "engine/text_rules.h"
 #include "features/catalog/brand_assets.h"
 #include "features/catalog/catalog_page.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "l10n/strings_scope.h"
 #include "shared/form.h"

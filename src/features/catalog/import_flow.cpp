@@ -4,7 +4,7 @@
 #include "data/run_off_thread.h"
 #include "features/catalog/article_import.h"
 #include "features/catalog/catalog_page.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/formats.h"
 #include "shared/m_button.h"

@@ -4,7 +4,7 @@
 #include "engine/formula.h"
 #include "engine/text_rules.h"
 #include "features/catalog/catalog_page.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "features/catalog/norm_example.h"
 #include "l10n/strings_scope.h"

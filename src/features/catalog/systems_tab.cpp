@@ -3,7 +3,7 @@
 #include "data/row_reading.h"
 #include "engine/system_geometry.h"
 #include "features/catalog/catalog_page.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "features/catalog/system_photos.h"
 #include "l10n/strings_scope.h"
