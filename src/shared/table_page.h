@@ -41,6 +41,15 @@ template <typename Row> struct TableColumn
     std::function<void(const Row &row)> onButton{};
 };
 
+/** The column of a row's number (a quote's, an order's): mono figures `width` wide, and twice the
+ *  share of the customer's in the narrow layout. `Row` has a text `number`. */
+template <typename Row> TableColumn<Row> numberColumn(const QString &label, int width)
+{
+    return {.col = {label, 1, width, false},
+            .cell = [](const Row &row) { return MCell::figure(row.number); },
+            .narrowCol = MCol{label, 2, std::nullopt, false}};
+}
+
 /** One filter chip over a TablePage's table: a row is shown while the selected chip accepts it.
  *  A chip without a test accepts every row ("All"). */
 template <typename Row> struct TableFilter

@@ -50,6 +50,24 @@ SignInPage::SignInPage(app::AppSession &session, bool signup, const QString &ema
     QWidget *form = frame->form();
     QVBoxLayout *column = frame->column();
 
+    buildHeading(form);
+    buildInputs(form, email);
+    buildCodeInput(form);
+    buildActions(form);
+    layOutColumn(column);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+
+    connectControls();
+
+    showMode();
+    setTexts();
+}
+
+void SignInPage::buildHeading(QWidget *form)
+{
     m_language = new shared::MSegmented(form);
     m_language->setObjectName(QStringLiteral("languageSelect"));
     m_language->setItems({{int(l10n::Lang::sq), QStringLiteral("SQ")},
@@ -65,7 +83,10 @@ SignInPage::SignInPage(app::AppSession &session, bool signup, const QString &ema
     m_hint = new MLabel(MText::body(), ColorRole::ink2, form);
     m_hint->setObjectName(QStringLiteral("authHint"));
     m_hint->setWordWrap(true);
+}
 
+void SignInPage::buildInputs(QWidget *form, const QString &email)
+{
     const LabelledInput name = labelledInput(QStringLiteral("nameInput"), form);
     m_nameBox = name.box;
     m_nameLabel = name.label;
@@ -85,7 +106,10 @@ SignInPage::SignInPage(app::AppSession &session, bool signup, const QString &ema
     m_passwordRule = new MLabel(MText::bodyS(), ColorRole::ink3, m_passwordBox);
     m_passwordRule->setObjectName(QStringLiteral("passwordRule"));
     m_passwordBox->layout()->addWidget(m_passwordRule);
+}
 
+void SignInPage::buildCodeInput(QWidget *form)
+{
     m_code = new QLineEdit(form);
     m_code->setObjectName(QStringLiteral("codeInput"));
     m_code->setMaxLength(kMaxCode);
@@ -98,7 +122,10 @@ SignInPage::SignInPage(app::AppSession &session, bool signup, const QString &ema
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 14);
     m_code->setFont(codeFont);
     m_code->setMinimumHeight(56);
+}
 
+void SignInPage::buildActions(QWidget *form)
+{
     m_forgot = new MLink(QString(), MText::bodyS(), ColorRole::ink3, form);
     m_forgot->setObjectName(QStringLiteral("forgotLink"));
     m_errorLabel = new MLabel(MText::bodyS(), ColorRole::danger, form);
@@ -124,7 +151,10 @@ SignInPage::SignInPage(app::AppSession &session, bool signup, const QString &ema
     switchLayout->addWidget(m_switchQuestion);
     switchLayout->addWidget(m_switchLink);
     switchLayout->addStretch(1);
+}
 
+void SignInPage::layOutColumn(QVBoxLayout *column)
+{
     column->addWidget(m_language, 0, Qt::AlignRight);
     column->addSpacing(32);
     column->addWidget(m_back, 0, Qt::AlignLeft);
@@ -148,11 +178,10 @@ SignInPage::SignInPage(app::AppSession &session, bool signup, const QString &ema
     column->addWidget(m_resend, 0, Qt::AlignHCenter);
     column->addSpacing(16);
     column->addWidget(m_switchRow);
+}
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
-
+void SignInPage::connectControls()
+{
     connect(m_language, &shared::MSegmented::changed, this, [this](const QVariant &value) {
         emit languagePicked(l10n::Lang(l10n::Lang::Value(value.toInt())));
     });
@@ -175,9 +204,6 @@ SignInPage::SignInPage(app::AppSession &session, bool signup, const QString &ema
             submit();
     });
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &SignInPage::setTexts);
-
-    showMode();
-    setTexts();
 }
 
 void SignInPage::go(Mode mode)

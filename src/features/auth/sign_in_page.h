@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLineEdit;
+class QVBoxLayout;
 
 namespace mirovel::app {
 class AppSession;
@@ -48,6 +49,13 @@ signals:
     void tryRequested();
 
 private:
+    // The constructor's steps: the parts from the top, their column, the connections.
+    void buildHeading(QWidget *form);
+    void buildInputs(QWidget *form, const QString &email);
+    void buildCodeInput(QWidget *form);
+    void buildActions(QWidget *form);
+    void layOutColumn(QVBoxLayout *column);
+    void connectControls();
     void go(Mode mode);
     void submit();
     void resendCode();

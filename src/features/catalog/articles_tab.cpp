@@ -3,7 +3,7 @@
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "features/catalog/catalog_page.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "features/shell/services.h"
 #include "l10n/strings_scope.h"
@@ -49,6 +49,142 @@ std::optional<double> number(const shared::FormValues &values, const char *key)
 {
     const QVariant value = values.value(QLatin1String(key));
     return value.isValid() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
+
+/** The form's values of a stored article, or a new one's defaults in the system of the filter. */
+QVariantMap articleInitial(const CatalogArticle *article, const std::optional<QString> &systemFilter)
+{
+    QVariantMap initial;
+    if (article) {
+        initial[QStringLiteral("code")] = data::qstr(article->code);
+        initial[QStringLiteral("name")] = data::qstr(article->name);
+        initial[QStringLiteral("sell_price")] = article->sellPrice;
+        if (article->barLengthMm)
+            initial[QStringLiteral("bar_length_mm")] = double(*article->barLengthMm);
+        if (article->weightPerUnit)
+            initial[QStringLiteral("weight_per_unit")] = *article->weightPerUnit;
+        if (article->uValue)
+            initial[QStringLiteral("u_value")] = *article->uValue;
+        if (article->widthMm)
+            initial[QStringLiteral("width_mm")] = *article->widthMm;
+        if (article->minStock)
+            initial[QStringLiteral("min_stock")] = *article->minStock;
+        if (article->cost)
+            initial[QStringLiteral("cost")] = *article->cost;
+    }
+    initial[QStringLiteral("kind")] = article ? data::qstr(article->kind) : QStringLiteral("hardware");
+    initial[QStringLiteral("system_id")] =
+        article && article->systemId ? data::qstr(*article->systemId) : systemFilter.value_or(QString());
+    initial[QStringLiteral("unit")] = article ? data::qstr(article->unit) : QStringLiteral("pcs");
+    initial[QStringLiteral("waste_pct")] = article ? article->wastePct : 0.0;
+    initial[QStringLiteral("color_dependent")] = article ? article->colorDependent : false;
+    return initial;
+}
+
+/** The article form: a box height for a stored shutter only, a U value only where a panel may be chosen. */
+QList<shared::F> articleFields(const mirovel::catalog::Catalog &catalog, bool existingShutter, bool offersUp)
+{
+    QList<std::pair<QString, QString>> systems{{QString(), texts::allSystems(currentS())}};
+    for (const mirovel::catalog::CatalogSystem &system : catalog.catalogSystems())
+        systems.append({data::qstr(system.id), data::qstr(system.name)});
+    // Each unit in the screen's own word for it, as the lists show it.
+    QList<std::pair<QString, QString>> units;
+    for (const char *unit : {"m", "pcs", "set", "m2", "kg", "l", "pack"})
+        units.append({QString::fromLatin1(unit), shared::unitText(unit)});
+    using shared::F;
+    using shared::FKind;
+    const QString euroSign = QStringLiteral("€");
+    QList<F> fields{
+        F{.key = QStringLiteral("code"), .label = texts::code(currentS()), .required = true, .half = true},
+        F{.key = QStringLiteral("kind"),
+          .label = texts::type(currentS()),
+          .kind = FKind::select,
+          .options = texts::kindLabels(currentS()),
+          .half = true},
+        F{.key = QStringLiteral("name"), .label = currentS().name(), .required = true},
+        F{.key = QStringLiteral("system_id"),
+          .label = currentS().system(),
+          .kind = FKind::select,
+          .options = systems,
+          .half = true},
+        F{.key = QStringLiteral("unit"),
+          .label = texts::unit(currentS()),
+          .kind = FKind::select,
+          .options = units,
+          .half = true},
+        F{.key = QStringLiteral("sell_price"),
+          .label = texts::sellingPrice(currentS()),
+          .kind = FKind::number,
+          .required = true,
+          .suffix = euroSign,
+          .half = true},
+        F{.key = QStringLiteral("cost"),
+          .label = texts::purchaseCost(currentS()),
+          .kind = FKind::number,
+          .suffix = euroSign,
+          .half = true},
+        F{.key = QStringLiteral("bar_length_mm"),
+          .label = texts::barLength(currentS()),
+          .kind = FKind::number,
+          .suffix = QStringLiteral("mm"),
+          .half = true},
+    };
+    if (existingShutter)
+        fields << F{.key = QStringLiteral("width_mm"),
+                    .label = texts::boxHeight(currentS()),
+                    .kind = FKind::number,
+                    .suffix = QStringLiteral("mm"),
+                    .half = true};
+    fields << F{.key = QStringLiteral("weight_per_unit"),
+                .label = texts::weight(currentS()),
+                .kind = FKind::number,
+                .suffix = QStringLiteral("kg"),
+                .half = true}
+           << F{.key = QStringLiteral("waste_pct"),
+                .label = texts::waste(currentS()),
+                .kind = FKind::number,
+                .suffix = QStringLiteral("%"),
+                .half = true};
+    if (offersUp)
+        fields << F{.key = QStringLiteral("u_value"),
+                    .label = texts::upValue(currentS()),
+                    .kind = FKind::number,
+                    .suffix = QStringLiteral("W/m²K"),
+                    .half = true};
+    fields << F{.key = QStringLiteral("min_stock"),
+                .label = texts::minimumStock(currentS()),
+                .kind = FKind::number}
+           << F{.key = QStringLiteral("color_dependent"),
+                .label = texts::colorDependent(currentS()),
+                .kind = FKind::toggle};
+    return fields;
+}
+
+/** The stored article as the form changed it. */
+CatalogArticle changedArticle(const std::optional<CatalogArticle> &stored, const shared::FormValues &values,
+                              bool existingShutter, bool offersUp)
+{
+    // What the form does not show (a shutter's box height, a U value) stays as the catalogue has it.
+    CatalogArticle changed = stored.value_or(CatalogArticle{});
+    const QString kind = values.value(QStringLiteral("kind")).toString();
+    const QString system = values.value(QStringLiteral("system_id")).toString();
+    changed.code = values.value(QStringLiteral("code")).toString().toStdString();
+    changed.name = values.value(QStringLiteral("name")).toString().toStdString();
+    changed.kind = kind.toStdString();
+    changed.systemId = system.isEmpty() ? std::nullopt : std::optional<std::string>(system.toStdString());
+    changed.unit = values.value(QStringLiteral("unit")).toString().toStdString();
+    const std::optional<double> bar = number(values, "bar_length_mm");
+    changed.barLengthMm = bar ? std::optional<int>(int(std::llround(*bar))) : std::nullopt;
+    if (existingShutter)
+        changed.widthMm = number(values, "width_mm");
+    changed.weightPerUnit = number(values, "weight_per_unit");
+    if (offersUp)
+        changed.uValue = kind == u"panel" ? number(values, "u_value") : std::nullopt;
+    changed.wastePct = number(values, "waste_pct").value_or(0);
+    changed.sellPrice = number(values, "sell_price").value_or(0);
+    changed.minStock = number(values, "min_stock");
+    changed.colorDependent = values.value(QStringLiteral("color_dependent")).toBool();
+    return changed;
 }
 
 } // namespace
@@ -164,145 +300,19 @@ QCoro::Task<> CatalogPage::editArticle(std::optional<QString> articleId)
     const bool existingShutter = article && article->kind == "shutter";
     const bool offersUp = !article || article->kind == "panel";
 
-    QVariantMap initial;
-    if (article) {
-        initial[QStringLiteral("code")] = data::qstr(article->code);
-        initial[QStringLiteral("name")] = data::qstr(article->name);
-        initial[QStringLiteral("sell_price")] = article->sellPrice;
-        if (article->barLengthMm)
-            initial[QStringLiteral("bar_length_mm")] = double(*article->barLengthMm);
-        if (article->weightPerUnit)
-            initial[QStringLiteral("weight_per_unit")] = *article->weightPerUnit;
-        if (article->uValue)
-            initial[QStringLiteral("u_value")] = *article->uValue;
-        if (article->widthMm)
-            initial[QStringLiteral("width_mm")] = *article->widthMm;
-        if (article->minStock)
-            initial[QStringLiteral("min_stock")] = *article->minStock;
-        if (article->cost)
-            initial[QStringLiteral("cost")] = *article->cost;
-    }
-    initial[QStringLiteral("kind")] = article ? data::qstr(article->kind) : QStringLiteral("hardware");
-    initial[QStringLiteral("system_id")] =
-        article && article->systemId ? data::qstr(*article->systemId) : m_systemFilter.value_or(QString());
-    initial[QStringLiteral("unit")] = article ? data::qstr(article->unit) : QStringLiteral("pcs");
-    initial[QStringLiteral("waste_pct")] = article ? article->wastePct : 0.0;
-    initial[QStringLiteral("color_dependent")] = article ? article->colorDependent : false;
+    const QVariantMap initial = articleInitial(article, m_systemFilter);
+    const QList<shared::F> fields = articleFields(*m_catalog, existingShutter, offersUp);
 
-    QList<std::pair<QString, QString>> systems{{QString(), texts::allSystems(currentS())}};
-    for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems())
-        systems.append({data::qstr(system.id), data::qstr(system.name)});
-    // Each unit in the screen's own word for it, as the lists show it.
-    QList<std::pair<QString, QString>> units;
-    for (const char *unit : {"m", "pcs", "set", "m2", "kg", "l", "pack"})
-        units.append({QString::fromLatin1(unit), shared::unitText(unit)});
-    using shared::F;
-    using shared::FKind;
-    const QString euroSign = QStringLiteral("€");
-    QList<F> fields{
-        F{.key = QStringLiteral("code"), .label = texts::code(currentS()), .required = true, .half = true},
-        F{.key = QStringLiteral("kind"),
-          .label = texts::type(currentS()),
-          .kind = FKind::select,
-          .options = texts::kindLabels(currentS()),
-          .half = true},
-        F{.key = QStringLiteral("name"), .label = currentS().name(), .required = true},
-        F{.key = QStringLiteral("system_id"),
-          .label = currentS().system(),
-          .kind = FKind::select,
-          .options = systems,
-          .half = true},
-        F{.key = QStringLiteral("unit"),
-          .label = texts::unit(currentS()),
-          .kind = FKind::select,
-          .options = units,
-          .half = true},
-        F{.key = QStringLiteral("sell_price"),
-          .label = texts::sellingPrice(currentS()),
-          .kind = FKind::number,
-          .required = true,
-          .suffix = euroSign,
-          .half = true},
-        F{.key = QStringLiteral("cost"),
-          .label = texts::purchaseCost(currentS()),
-          .kind = FKind::number,
-          .suffix = euroSign,
-          .half = true},
-        F{.key = QStringLiteral("bar_length_mm"),
-          .label = texts::barLength(currentS()),
-          .kind = FKind::number,
-          .suffix = QStringLiteral("mm"),
-          .half = true},
-    };
-    if (existingShutter)
-        fields << F{.key = QStringLiteral("width_mm"),
-                    .label = texts::boxHeight(currentS()),
-                    .kind = FKind::number,
-                    .suffix = QStringLiteral("mm"),
-                    .half = true};
-    fields << F{.key = QStringLiteral("weight_per_unit"),
-                .label = texts::weight(currentS()),
-                .kind = FKind::number,
-                .suffix = QStringLiteral("kg"),
-                .half = true}
-           << F{.key = QStringLiteral("waste_pct"),
-                .label = texts::waste(currentS()),
-                .kind = FKind::number,
-                .suffix = QStringLiteral("%"),
-                .half = true};
-    if (offersUp)
-        fields << F{.key = QStringLiteral("u_value"),
-                    .label = texts::upValue(currentS()),
-                    .kind = FKind::number,
-                    .suffix = QStringLiteral("W/m²K"),
-                    .half = true};
-    fields << F{.key = QStringLiteral("min_stock"),
-                .label = texts::minimumStock(currentS()),
-                .kind = FKind::number}
-           << F{.key = QStringLiteral("color_dependent"),
-                .label = texts::colorDependent(currentS()),
-                .kind = FKind::toggle};
-
-    const QPointer<CatalogPage> self(this);
     shared::FormOptions options;
     options.canDelete = stored.has_value();
     options.initial = initial;
     const QString title = stored ? data::qstr(stored->name) : texts::newArticle(currentS());
-    const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
-    if (!self || !values)
-        co_return;
-
-    data::Repo *repo = &m_repo;
     const QString id = stored ? data::qstr(stored->id) : QString();
-    if (values->isDelete()) {
-        const shared::ActionWork deactivate = [repo, id](shared::ActionScope &) -> QCoro::Task<> {
-            const Json inactive{{"is_active", false}};
-            co_await repo->update(QStringLiteral("articles"), id, inactive);
-        };
-        shared::ActionOptions writing = writeOptions();
-        co_await shared::runAction(this, deactivate, std::move(writing));
+    const std::optional<shared::FormValues> values =
+        co_await valuesToWrite(fields, title, options, QStringLiteral("articles"), id);
+    if (!values)
         co_return;
-    }
-    // What the form does not show (a shutter's box height, a U value) stays as the catalogue has it.
-    CatalogArticle changed = stored.value_or(CatalogArticle{});
-    const QString kind = values->value(QStringLiteral("kind")).toString();
-    const QString system = values->value(QStringLiteral("system_id")).toString();
-    changed.code = values->value(QStringLiteral("code")).toString().toStdString();
-    changed.name = values->value(QStringLiteral("name")).toString().toStdString();
-    changed.kind = kind.toStdString();
-    changed.systemId = system.isEmpty() ? std::nullopt : std::optional<std::string>(system.toStdString());
-    changed.unit = values->value(QStringLiteral("unit")).toString().toStdString();
-    const std::optional<double> bar = number(*values, "bar_length_mm");
-    changed.barLengthMm = bar ? std::optional<int>(int(std::llround(*bar))) : std::nullopt;
-    if (existingShutter)
-        changed.widthMm = number(*values, "width_mm");
-    changed.weightPerUnit = number(*values, "weight_per_unit");
-    if (offersUp)
-        changed.uValue = kind == u"panel" ? number(*values, "u_value") : std::nullopt;
-    changed.wastePct = number(*values, "waste_pct").value_or(0);
-    changed.sellPrice = number(*values, "sell_price").value_or(0);
-    changed.minStock = number(*values, "min_stock");
-    changed.colorDependent = values->value(QStringLiteral("color_dependent")).toBool();
+    const CatalogArticle changed = changedArticle(stored, *values, existingShutter, offersUp);
     const double cost = number(*values, "cost").value_or(0);
 
     shell::CompanyServices *services = &m_services;

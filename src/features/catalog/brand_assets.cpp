@@ -3,7 +3,7 @@
 #include "core/text_styles.h"
 #include "data/repo.h"
 #include "drawing/image_bytes.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "features/catalog/image_tile.h"
 #include "features/catalog/signature_dialog.h"

@@ -2,8 +2,9 @@
 
 #include "catalog/catalog.h"
 #include "core/text_styles.h"
+#include "data/repo.h"
 #include "features/catalog/article_import.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "features/shell/services.h"
 #include "features/shell/shell_icons.h"
@@ -300,6 +301,27 @@ void CatalogPage::hideProgress()
 {
     m_progress->hide();
     m_cancelImport = nullptr;
+}
+
+QCoro::Task<std::optional<shared::FormValues>> CatalogPage::valuesToWrite(QList<shared::F> fields,
+                                                                          QString title,
+                                                                          shared::FormOptions options,
+                                                                          QString table, QString id)
+{
+    const QPointer<CatalogPage> self(this);
+    std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
+    if (!self || !values)
+        co_return std::nullopt;
+    if (!values->isDelete())
+        co_return values;
+    data::Repo *repo = &m_repo;
+    const shared::ActionWork deactivate = [repo, table, id](shared::ActionScope &) -> QCoro::Task<> {
+        const Json inactive{{"is_active", false}};
+        co_await repo->update(table, id, inactive);
+    };
+    shared::ActionOptions writing = writeOptions();
+    co_await shared::runAction(this, deactivate, std::move(writing));
+    co_return std::nullopt;
 }
 
 } // namespace mirovel::features::catalog

@@ -2,6 +2,7 @@
 
 #include "app/company.h"
 #include "engine/json.h"
+#include "shared/form.h"
 #include "shared/run_action.h"
 
 #include <QCoro/QCoroTask>
@@ -91,6 +92,12 @@ public:
      *  new catalogue and "Saved". A failure shows the failure text (with "(code exists)" for a
      *  refused duplicate) and reloads nothing. */
     shared::ActionOptions writeOptions();
+
+    /** Shows a row's form. A delete marks the row `id` of `table` inactive; then, as after a cancel
+     *  or when the page is gone, there is nothing to write. */
+    QCoro::Task<std::optional<shared::FormValues>> valuesToWrite(QList<shared::F> fields, QString title,
+                                                                 shared::FormOptions options, QString table,
+                                                                 QString id);
 
     /** The editors; none opens without the right to edit. */
     QCoro::Task<> editArticle(std::optional<QString> articleId);

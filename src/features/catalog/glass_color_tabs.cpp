@@ -4,7 +4,7 @@
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "features/catalog/catalog_page.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "l10n/strings_scope.h"
 #include "shared/form.h"
@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <cmath>
+#include <functional>
 
 namespace mirovel::features::catalog {
 
@@ -78,6 +79,57 @@ QString rowId(const Json &row)
     return data::textOrEmpty(row, "id");
 }
 
+/** The glass form: composition, name, price and cost per m², minimum area and Ug. */
+QList<shared::F> glassFields()
+{
+    using shared::F;
+    using shared::FKind;
+    const QList<F> fields{
+        F{.key = QStringLiteral("code"),
+          .label = texts::compositionField(currentS()),
+          .required = true,
+          .hint = QStringLiteral("4-16-4")},
+        F{.key = QStringLiteral("name"), .label = currentS().name(), .required = true},
+        F{.key = QStringLiteral("price_m2"),
+          .label = texts::pricePerM2(currentS()),
+          .kind = FKind::number,
+          .required = true,
+          .suffix = QStringLiteral("€"),
+          .half = true},
+        F{.key = QStringLiteral("cost_m2"),
+          .label = texts::costPerM2(currentS()),
+          .kind = FKind::number,
+          .suffix = QStringLiteral("€"),
+          .half = true},
+        F{.key = QStringLiteral("min_area_m2"),
+          .label = texts::minimumArea(currentS()),
+          .kind = FKind::number,
+          .suffix = QStringLiteral("m²"),
+          .half = true},
+        F{.key = QStringLiteral("ug"),
+          .label = texts::ugField(currentS()),
+          .kind = FKind::number,
+          .suffix = QStringLiteral("W/m²K"),
+          .hint = QStringLiteral("0.5"),
+          .half = true},
+    };
+    return fields;
+}
+
+/** Puts `columns` of the rows on `list`; a tap on a row opens `edit` on it for one who manages the
+ *  catalogue. */
+void showRows(CatalogPage *page, shared::TablePage<Json> *list,
+              const QList<shared::TableColumn<Json>> &columns, std::function<void(const Json &row)> edit)
+{
+    list->setColumns(columns);
+    list->setRowId(rowId);
+    list->setActivatable(page->manages());
+    QObject::connect(list, &shared::TablePageView::activated, page, [page, list, edit](const QString &id) {
+        if (const Json *row = list->row(id); row && page->manages())
+            edit(*row);
+    });
+}
+
 } // namespace
 
 QWidget *CatalogPage::glassTab()
@@ -119,13 +171,7 @@ QWidget *CatalogPage::glassTab()
                 return cell;
             }});
     }
-    list->setColumns(columns);
-    list->setRowId(rowId);
-    list->setActivatable(manages());
-    connect(list, &shared::TablePageView::activated, this, [this, list](const QString &id) {
-        if (const Json *row = list->row(id); row && manages())
-            editGlass(*row);
-    });
+    showRows(this, list, columns, [this](const Json &row) { editGlass(row); });
     m_list = list;
     return list;
 }
@@ -163,56 +209,16 @@ QCoro::Task<> CatalogPage::editGlass(std::optional<Json> row)
     }
     initial[QStringLiteral("min_area_m2")] = (row ? real(*row, "min_area_m2") : std::nullopt).value_or(0.3);
 
-    using shared::F;
-    using shared::FKind;
-    const QList<F> fields{
-        F{.key = QStringLiteral("code"),
-          .label = texts::compositionField(currentS()),
-          .required = true,
-          .hint = QStringLiteral("4-16-4")},
-        F{.key = QStringLiteral("name"), .label = currentS().name(), .required = true},
-        F{.key = QStringLiteral("price_m2"),
-          .label = texts::pricePerM2(currentS()),
-          .kind = FKind::number,
-          .required = true,
-          .suffix = QStringLiteral("€"),
-          .half = true},
-        F{.key = QStringLiteral("cost_m2"),
-          .label = texts::costPerM2(currentS()),
-          .kind = FKind::number,
-          .suffix = QStringLiteral("€"),
-          .half = true},
-        F{.key = QStringLiteral("min_area_m2"),
-          .label = texts::minimumArea(currentS()),
-          .kind = FKind::number,
-          .suffix = QStringLiteral("m²"),
-          .half = true},
-        F{.key = QStringLiteral("ug"),
-          .label = texts::ugField(currentS()),
-          .kind = FKind::number,
-          .suffix = QStringLiteral("W/m²K"),
-          .hint = QStringLiteral("0.5"),
-          .half = true},
-    };
+    const QList<shared::F> fields = glassFields();
     shared::FormOptions options;
     options.canDelete = row.has_value();
     options.initial = initial;
     const QString title = row ? data::textOrEmpty(*row, "name") : texts::newGlass(currentS());
-    const QPointer<CatalogPage> self(this);
-    const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
-    if (!self || !values)
-        co_return;
-
     data::Repo *repo = &m_repo;
-    if (values->isDelete()) {
-        const shared::ActionWork deactivate = [repo, id](shared::ActionScope &) -> QCoro::Task<> {
-            const Json inactive{{"is_active", false}};
-            co_await repo->update(QStringLiteral("glass_types"), id, inactive);
-        };
-        shared::ActionOptions writing = writeOptions();
-        co_await shared::runAction(this, deactivate, std::move(writing));
+    const std::optional<shared::FormValues> values =
+        co_await valuesToWrite(fields, title, options, QStringLiteral("glass_types"), id);
+    if (!values)
         co_return;
-    }
     const std::optional<double> ug = number(*values, "ug");
     const Json glass{{"code", values->value(QStringLiteral("code")).toString().toStdString()},
                      {"name", values->value(QStringLiteral("name")).toString().toStdString()},
@@ -268,13 +274,7 @@ QWidget *CatalogPage::colorsTab()
                                                              QStringLiteral("%"));
              }},
     };
-    list->setColumns(columns);
-    list->setRowId(rowId);
-    list->setActivatable(manages());
-    connect(list, &shared::TablePageView::activated, this, [this, list](const QString &id) {
-        if (const Json *row = list->row(id); row && manages())
-            editColor(*row);
-    });
+    showRows(this, list, columns, [this](const Json &row) { editColor(row); });
     m_list = list;
     return list;
 }
@@ -318,21 +318,11 @@ QCoro::Task<> CatalogPage::editColor(std::optional<Json> row)
         return std::nullopt;
     };
     const QString title = row ? data::textOrEmpty(*row, "name") : texts::newColor(currentS());
-    const QPointer<CatalogPage> self(this);
-    const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
-    if (!self || !values)
-        co_return;
-
     data::Repo *repo = &m_repo;
-    if (values->isDelete()) {
-        const shared::ActionWork deactivate = [repo, id](shared::ActionScope &) -> QCoro::Task<> {
-            const Json inactive{{"is_active", false}};
-            co_await repo->update(QStringLiteral("colors"), id, inactive);
-        };
-        shared::ActionOptions writing = writeOptions();
-        co_await shared::runAction(this, deactivate, std::move(writing));
+    const std::optional<shared::FormValues> values =
+        co_await valuesToWrite(fields, title, options, QStringLiteral("colors"), id);
+    if (!values)
         co_return;
-    }
     const Json color{{"code", values->value(QStringLiteral("code")).toString().toStdString()},
                      {"name", values->value(QStringLiteral("name")).toString().toStdString()},
                      {"hex", values->value(QStringLiteral("hex")).toString().toUpper().toStdString()},

@@ -4,7 +4,7 @@
 #include "data/run_off_thread.h"
 #include "features/catalog/article_import.h"
 #include "features/catalog/catalog_page.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/formats.h"
 #include "shared/m_button.h"
@@ -131,6 +131,86 @@ struct ProgressGuard
     }
 };
 
+/** The rows of the file, mapped onto the catalogue, read off the UI thread; or why they could not be. */
+QCoro::Task<ReadOutcome> readOutcome(QString path, QByteArray bytes, bool tooLarge,
+                                     std::shared_ptr<const mirovel::catalog::Catalog> catalog)
+{
+    ReadOutcome outcome;
+    if (tooLarge) {
+        outcome.failure = QStringLiteral("the file is larger than %1 bytes").arg(kMaxFileBytes);
+    } else {
+        const QString name = QFileInfo(path).fileName();
+        auto read = [name, bytes, catalog]() -> ReadOutcome {
+            ReadOutcome result;
+            // Parsing, on the reading thread: a file that cannot be read becomes the outcome's
+            // failure, which the flow tells in its own words below.
+            try {
+                result.mapped = mapRows(readImportFile(name, bytes), *catalog);
+            } catch (const std::exception &error) {
+                result.failure = QString::fromUtf8(error.what());
+            }
+            return result;
+        };
+        outcome = co_await data::runOffThread(std::move(read));
+    }
+    co_return outcome;
+}
+
+/** Tells why a file gave no rows; false when it gave some. */
+bool toldUnreadable(QWidget *page, const ReadOutcome &outcome)
+{
+    if (!outcome.failure.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("IMPORT_ERROR: ") + outcome.failure;
+        shared::showMToast(page, texts::importUnreadable(currentS()), true);
+        return true;
+    }
+    if (!outcome.mapped.reason.isEmpty()) {
+        shared::showMToast(page,
+                           outcome.mapped.reason == u"header" ? texts::importNoHeader(currentS())
+                                                              : texts::importEmpty(currentS()),
+                           true);
+        return true;
+    }
+    return false;
+}
+
+/** How many rows the service wrote, and each refused row's code with the reason in words. */
+std::pair<int, QStringList> importAnswer(const Json &answer)
+{
+    const Json results = answer.value("results", Json::array());
+    int written = 0;
+    QStringList refused;
+    for (const Json &result : results) {
+        if (result.value("status", "") == "refused")
+            refused << QString::fromStdString(result.value("code", std::string())) + QStringLiteral(": ") +
+                           texts::refusal(currentS(),
+                                          QString::fromStdString(result.value("reason", std::string())));
+        else
+            ++written;
+    }
+    return {written, refused};
+}
+
+/** The import's result: how many rows were written and refused, and each refused row. */
+QWidget *resultBody(int written, const QStringList &refused)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto *summary = new shared::MLabel(texts::importResult(currentS(), written, int(refused.size())),
+                                       core::MText::body(), core::ColorRole::ink2, body);
+    summary->setObjectName(QStringLiteral("importResult"));
+    summary->setWordWrap(true);
+    column->addWidget(summary);
+    for (const QString &line : refused) {
+        auto *label = new shared::MLabel(line, core::MText::bodyS(), core::ColorRole::danger, body);
+        label->setObjectName(QStringLiteral("importRefused"));
+        column->addWidget(label);
+    }
+    return body;
+}
+
 } // namespace
 
 QCoro::Task<bool> CatalogPage::importArticles()
@@ -161,42 +241,14 @@ QCoro::Task<bool> CatalogPage::importArticles()
     };
     showProgress(texts::importReading(currentS()), true);
 
-    ReadOutcome outcome;
-    if (tooLarge) {
-        outcome.failure = QStringLiteral("the file is larger than %1 bytes").arg(kMaxFileBytes);
-    } else {
-        const QString name = QFileInfo(*path).fileName();
-        const std::shared_ptr<const mirovel::catalog::Catalog> catalog = m_catalog;
-        auto read = [name, bytes, catalog]() -> ReadOutcome {
-            ReadOutcome result;
-            // Parsing, on the reading thread: a file that cannot be read becomes the outcome's
-            // failure, which the flow tells in its own words below.
-            try {
-                result.mapped = mapRows(readImportFile(name, bytes), *catalog);
-            } catch (const std::exception &error) {
-                result.failure = QString::fromUtf8(error.what());
-            }
-            return result;
-        };
-        outcome = co_await data::runOffThread(std::move(read));
-    }
+    const ReadOutcome outcome = co_await readOutcome(*path, bytes, tooLarge, m_catalog);
     if (!self || *cancelled)
         co_return false;
     hideProgress();
 
-    if (!outcome.failure.isEmpty()) {
-        qDebug().noquote() << QStringLiteral("IMPORT_ERROR: ") + outcome.failure;
-        shared::showMToast(this, texts::importUnreadable(currentS()), true);
+    if (toldUnreadable(this, outcome))
         co_return false;
-    }
     const MappedRows &mapped = outcome.mapped;
-    if (!mapped.reason.isEmpty()) {
-        shared::showMToast(this,
-                           mapped.reason == u"header" ? texts::importNoHeader(currentS())
-                                                      : texts::importEmpty(currentS()),
-                           true);
-        co_return false;
-    }
 
     QList<QWidget *> actions{shared::answerButton(currentS().cancel(), shared::MButtonKind::secondary,
                                                   QStringLiteral("importCancelButton"), false),
@@ -219,32 +271,9 @@ QCoro::Task<bool> CatalogPage::importArticles()
         co_return false;
     hideProgress();
 
-    const Json results = answer.value("results", Json::array());
-    int written = 0;
-    QStringList refused;
-    for (const Json &result : results) {
-        if (result.value("status", "") == "refused")
-            refused << QString::fromStdString(result.value("code", std::string())) + QStringLiteral(": ") +
-                           texts::refusal(currentS(),
-                                          QString::fromStdString(result.value("reason", std::string())));
-        else
-            ++written;
-    }
+    const auto [written, refused] = importAnswer(answer);
     if (!refused.isEmpty()) {
-        auto *body = new QWidget;
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
-        auto *summary = new shared::MLabel(texts::importResult(currentS(), written, int(refused.size())),
-                                           core::MText::body(), core::ColorRole::ink2, body);
-        summary->setObjectName(QStringLiteral("importResult"));
-        summary->setWordWrap(true);
-        column->addWidget(summary);
-        for (const QString &line : refused) {
-            auto *label = new shared::MLabel(line, core::MText::bodyS(), core::ColorRole::danger, body);
-            label->setObjectName(QStringLiteral("importRefused"));
-            column->addWidget(label);
-        }
+        QWidget *body = resultBody(written, refused);
         QList<QWidget *> close{shared::answerButton(currentS().close(), shared::MButtonKind::primary,
                                                     QStringLiteral("importResultClose"), true)};
         co_await shared::showMDialog<bool>(this, body, texts::importResultTitle(currentS()), close);

@@ -4,7 +4,7 @@
 #include "engine/formula.h"
 #include "engine/text_rules.h"
 #include "features/catalog/catalog_page.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "features/catalog/norm_example.h"
 #include "l10n/strings_scope.h"
@@ -39,6 +39,42 @@ Json textOrNull(const QVariant &value)
 {
     const QString text = value.toString();
     return text.isEmpty() ? Json(nullptr) : Json(text.toStdString());
+}
+
+/** The norm form: the article (one of no system), where it applies, its quantity formula and its system. */
+QList<shared::F> normFields(const mirovel::catalog::Catalog &catalog)
+{
+    QList<std::pair<QString, QString>> articles;
+    for (const mirovel::catalog::CatalogArticle &article : catalog.articles())
+        if (!article.systemId)
+            articles.append({data::qstr(article.id),
+                             data::qstr(article.code) + QStringLiteral(" · ") + data::qstr(article.name)});
+    QList<std::pair<QString, QString>> systems{{QString(), texts::normAllSystems(currentS())}};
+    for (const mirovel::catalog::CatalogSystem &system : catalog.catalogSystems())
+        systems.append({data::qstr(system.id), data::qstr(system.name)});
+    using shared::F;
+    using shared::FKind;
+    const QList<F> fields{
+        F{.key = QStringLiteral("article_id"),
+          .label = texts::article(currentS()),
+          .kind = FKind::select,
+          .options = articles,
+          .required = true},
+        F{.key = QStringLiteral("opening"),
+          .label = texts::applies(currentS()),
+          .kind = FKind::select,
+          .options = texts::openings(currentS())},
+        F{.key = QStringLiteral("qty_formula"),
+          .label = texts::quantityFormula(currentS()),
+          .required = true,
+          .hint = QStringLiteral("2*(W+H)/1000 + S"),
+          .maxLength = engine::textBounds::freeText},
+        F{.key = QStringLiteral("system_id"),
+          .label = currentS().system(),
+          .kind = FKind::select,
+          .options = systems},
+    };
+    return fields;
 }
 
 } // namespace
@@ -111,15 +147,6 @@ QCoro::Task<> CatalogPage::editNorm(std::optional<QString> normId)
             co_return;
     }
 
-    QList<std::pair<QString, QString>> articles;
-    for (const mirovel::catalog::CatalogArticle &article : m_catalog->articles())
-        if (!article.systemId)
-            articles.append({data::qstr(article.id),
-                             data::qstr(article.code) + QStringLiteral(" · ") + data::qstr(article.name)});
-    QList<std::pair<QString, QString>> systems{{QString(), texts::normAllSystems(currentS())}};
-    for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems())
-        systems.append({data::qstr(system.id), data::qstr(system.name)});
-
     QVariantMap initial;
     if (rule) {
         initial[QStringLiteral("article_id")] = data::qstr(rule->articleId);
@@ -128,28 +155,7 @@ QCoro::Task<> CatalogPage::editNorm(std::optional<QString> normId)
     initial[QStringLiteral("opening")] = rule && rule->opening ? data::qstr(*rule->opening) : QString();
     initial[QStringLiteral("system_id")] = rule && rule->systemId ? data::qstr(*rule->systemId) : QString();
 
-    using shared::F;
-    using shared::FKind;
-    const QList<F> fields{
-        F{.key = QStringLiteral("article_id"),
-          .label = texts::article(currentS()),
-          .kind = FKind::select,
-          .options = articles,
-          .required = true},
-        F{.key = QStringLiteral("opening"),
-          .label = texts::applies(currentS()),
-          .kind = FKind::select,
-          .options = texts::openings(currentS())},
-        F{.key = QStringLiteral("qty_formula"),
-          .label = texts::quantityFormula(currentS()),
-          .required = true,
-          .hint = QStringLiteral("2*(W+H)/1000 + S"),
-          .maxLength = engine::textBounds::freeText},
-        F{.key = QStringLiteral("system_id"),
-          .label = currentS().system(),
-          .kind = FKind::select,
-          .options = systems},
-    };
+    const QList<shared::F> fields = normFields(*m_catalog);
     shared::FormOptions options;
     options.canDelete = rule.has_value();
     options.initial = initial;

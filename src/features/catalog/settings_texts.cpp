@@ -1,4 +1,4 @@
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "l10n/strings.h"
 
 // The words of the systems, norms and company tabs, the brand images and the photos.

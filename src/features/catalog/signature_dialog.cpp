@@ -1,6 +1,6 @@
 #include "features/catalog/signature_dialog.h"
 
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"

@@ -5,7 +5,7 @@
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "drawing/image_bytes.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/image_tile.h"
 #include "l10n/strings_scope.h"
 #include "shared/flow_layout.h"

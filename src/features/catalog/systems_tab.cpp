@@ -3,7 +3,7 @@
 #include "data/row_reading.h"
 #include "engine/system_geometry.h"
 #include "features/catalog/catalog_page.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "features/catalog/system_photos.h"
 #include "l10n/strings_scope.h"
@@ -61,6 +61,71 @@ const std::vector<GeometryField> &geometryFields()
         {"reinforcement_deduction", &G::reinforcementDeduction, nullptr, 0},
     };
     return fields;
+}
+
+/** The system form: name, U value, brand and material, then the profile lengths in mm. */
+QList<shared::F> systemFields()
+{
+    using shared::F;
+    using shared::FKind;
+    const QString mm = QStringLiteral("mm");
+    const auto length = [&mm](const char *key, const QString &label, bool required, bool half) {
+        return F{.key = QLatin1String(key),
+                 .label = label,
+                 .kind = FKind::number,
+                 .required = required,
+                 .suffix = mm,
+                 .half = half};
+    };
+    const QList<F> fields{
+        F{.key = QStringLiteral("name"), .label = currentS().name(), .required = true},
+        F{.key = QStringLiteral("uf"),
+          .label = texts::ufField(currentS()),
+          .kind = FKind::number,
+          .suffix = QStringLiteral("W/m²K"),
+          .hint = QStringLiteral("0.98")},
+        F{.key = QStringLiteral("brand"), .label = texts::profileBrand(currentS()), .half = true},
+        F{.key = QStringLiteral("material"),
+          .label = texts::material(currentS()),
+          .kind = FKind::select,
+          .options = texts::materials(currentS()),
+          .half = true},
+        length("frame_face", texts::frameWidth(currentS()), true, true),
+        length("sash_face", texts::sashWidth(currentS()), true, true),
+        length("mullion_face", texts::mullionWidth(currentS()), true, true),
+        length("sash_overlap", texts::sashOverlap(currentS()), true, true),
+        length("weld_allowance", texts::weldAllowance(currentS()), false, true),
+        length("glass_gap", texts::glassGap(currentS()), false, true),
+        length("reinforcement_deduction", texts::reinforcementDeduction(currentS()), false, false),
+    };
+    return fields;
+}
+
+/** The geometry as the form changed it. */
+engine::SystemGeometry editedGeometry(const engine::SystemGeometry &stored, const shared::FormValues &values,
+                                      bool isNew)
+{
+    // A stored system keeps every length that was not edited, the threshold face, the mullion
+    // allowance and a glass gap of its own in a fixed field included; a new one starts from the
+    // defaults. An edited field that was emptied writes its fallback.
+    engine::SystemGeometry geometry = stored;
+    bool weldEdited = isNew;
+    for (const GeometryField &field : geometryFields()) {
+        const QString key = QLatin1String(field.key);
+        const std::optional<double> entered = number(values, key);
+        const bool edited = isNew || entered != std::optional<double>(stored.*field.member);
+        if (!edited)
+            continue;
+        const double value = entered.value_or(field.whenEmpty);
+        geometry.*field.member = value;
+        if (field.twin)
+            geometry.*field.twin = value;
+        if (key == u"weld_allowance")
+            weldEdited = true;
+    }
+    if (weldEdited)
+        geometry.welded = geometry.weldAllowance > 0;
+    return geometry;
 }
 
 } // namespace
@@ -141,79 +206,19 @@ QCoro::Task<> CatalogPage::editSystem(std::optional<QString> systemId)
     for (const GeometryField &field : geometryFields())
         initial[QLatin1String(field.key)] = stored.*field.member;
 
-    using shared::F;
-    using shared::FKind;
-    const QString mm = QStringLiteral("mm");
-    const auto length = [&mm](const char *key, const QString &label, bool required, bool half) {
-        return F{.key = QLatin1String(key),
-                 .label = label,
-                 .kind = FKind::number,
-                 .required = required,
-                 .suffix = mm,
-                 .half = half};
-    };
-    const QList<F> fields{
-        F{.key = QStringLiteral("name"), .label = currentS().name(), .required = true},
-        F{.key = QStringLiteral("uf"),
-          .label = texts::ufField(currentS()),
-          .kind = FKind::number,
-          .suffix = QStringLiteral("W/m²K"),
-          .hint = QStringLiteral("0.98")},
-        F{.key = QStringLiteral("brand"), .label = texts::profileBrand(currentS()), .half = true},
-        F{.key = QStringLiteral("material"),
-          .label = texts::material(currentS()),
-          .kind = FKind::select,
-          .options = texts::materials(currentS()),
-          .half = true},
-        length("frame_face", texts::frameWidth(currentS()), true, true),
-        length("sash_face", texts::sashWidth(currentS()), true, true),
-        length("mullion_face", texts::mullionWidth(currentS()), true, true),
-        length("sash_overlap", texts::sashOverlap(currentS()), true, true),
-        length("weld_allowance", texts::weldAllowance(currentS()), false, true),
-        length("glass_gap", texts::glassGap(currentS()), false, true),
-        length("reinforcement_deduction", texts::reinforcementDeduction(currentS()), false, false),
-    };
+    const QList<shared::F> fields = systemFields();
     shared::FormOptions options;
     options.canDelete = system && m_catalog->catalogSystems().size() > 1;
     options.initial = initial;
     const QString title = system ? data::qstr(system->name) : texts::newSystem(currentS());
-    const QPointer<CatalogPage> self(this);
-    const std::optional<shared::FormValues> values = co_await shared::showForm(this, fields, title, options);
-    if (!self || !values)
-        co_return;
-
-    data::Repo *repo = &m_repo;
     const QString id = system ? data::qstr(system->id) : QString();
-    if (values->isDelete()) {
-        const shared::ActionWork deactivate = [repo, id](shared::ActionScope &) -> QCoro::Task<> {
-            const Json inactive{{"is_active", false}};
-            co_await repo->update(QStringLiteral("systems"), id, inactive);
-        };
-        shared::ActionOptions writing = writeOptions();
-        co_await shared::runAction(this, deactivate, std::move(writing));
+    const std::optional<shared::FormValues> values =
+        co_await valuesToWrite(fields, title, options, QStringLiteral("systems"), id);
+    if (!values)
         co_return;
-    }
+    data::Repo *repo = &m_repo;
 
-    // A stored system keeps every length that was not edited, the threshold face, the mullion
-    // allowance and a glass gap of its own in a fixed field included; a new one starts from the
-    // defaults. An edited field that was emptied writes its fallback.
-    engine::SystemGeometry geometry = stored;
-    bool weldEdited = !system;
-    for (const GeometryField &field : geometryFields()) {
-        const QString key = QLatin1String(field.key);
-        const std::optional<double> entered = number(*values, key);
-        const bool edited = !system || entered != std::optional<double>(stored.*field.member);
-        if (!edited)
-            continue;
-        const double value = entered.value_or(field.whenEmpty);
-        geometry.*field.member = value;
-        if (field.twin)
-            geometry.*field.twin = value;
-        if (key == u"weld_allowance")
-            weldEdited = true;
-    }
-    if (weldEdited)
-        geometry.welded = geometry.weldAllowance > 0;
+    const engine::SystemGeometry geometry = editedGeometry(stored, *values, !system);
 
     const std::optional<double> uf = number(*values, QStringLiteral("uf"));
     Json row{{"name", values->value(QStringLiteral("name")).toString().toStdString()},

@@ -102,6 +102,25 @@ ConfiguratorPage::ConfiguratorPage(std::shared_ptr<const catalog::Catalog> catal
 
     m_topBar = new TopBar(this);
 
+    buildProblemLine();
+    buildViews();
+    buildViewControls();
+    buildPriceCard();
+    buildBody();
+    layOutPage();
+    buildAnimations();
+    connectViewControls();
+    followThemeAndLanguage();
+
+    m_wide = true;
+    placeBody();
+    setTexts();
+    refresh();
+    m_drawAnimation->start();
+}
+
+void ConfiguratorPage::buildProblemLine()
+{
     m_problem = new QWidget(this);
     m_problem->setObjectName(QStringLiteral("problemLine"));
     auto *problemRow = new QHBoxLayout(m_problem);
@@ -112,7 +131,10 @@ ConfiguratorPage::ConfiguratorPage(std::shared_ptr<const catalog::Catalog> catal
     m_problemText->setObjectName(QStringLiteral("problemText"));
     m_problemText->setWordWrap(true);
     problemRow->addWidget(m_problemText, 1);
+}
 
+void ConfiguratorPage::buildViews()
+{
     // The view area: canvas or 3D view, the switch in its top right corner, the hint in its bottom left.
     m_viewArea = new QWidget(this);
     m_viewArea->setObjectName(QStringLiteral("viewArea"));
@@ -137,7 +159,10 @@ ConfiguratorPage::ConfiguratorPage(std::shared_ptr<const catalog::Catalog> catal
     m_view3d = new Window3D(m_views);
     m_views->addWidget(m_canvas);
     m_views->addWidget(m_view3d);
+}
 
+void ConfiguratorPage::buildViewControls()
+{
     auto *controls = new QWidget(m_viewArea);
     auto *controlRow = new QHBoxLayout(controls);
     controlRow->setContentsMargins(0, 16, 16, 0);
@@ -159,7 +184,10 @@ ConfiguratorPage::ConfiguratorPage(std::shared_ptr<const catalog::Catalog> catal
     viewGrid->addWidget(m_views, 0, 0);
     viewGrid->addWidget(controls, 0, 0, Qt::AlignTop | Qt::AlignRight);
     viewGrid->addWidget(m_dragHint, 0, 0, Qt::AlignBottom | Qt::AlignLeft);
+}
 
+void ConfiguratorPage::buildPriceCard()
+{
     m_panel = new Panel(this);
     PriceCardCallbacks cardCallbacks;
     cardCallbacks.onManual = [this](std::optional<double> price) {
@@ -184,7 +212,10 @@ ConfiguratorPage::ConfiguratorPage(std::shared_ptr<const catalog::Catalog> catal
             onDone(m_state.item(currentS()));
         };
     m_priceCard = new PriceCard(std::move(cardCallbacks), this);
+}
 
+void ConfiguratorPage::buildBody()
+{
     // Wide: the view beside a 380 px column holding the scrolling panel over the price card.
     m_body = new QStackedWidget(this);
     auto *bodyStack = static_cast<QStackedWidget *>(m_body);
@@ -214,14 +245,20 @@ ConfiguratorPage::ConfiguratorPage(std::shared_ptr<const catalog::Catalog> catal
     narrowLayout->addStretch(1);
     m_narrowScroll = scrollArea(QStringLiteral("narrowScroll"), m_narrowInner, bodyStack);
     bodyStack->addWidget(m_narrowScroll);
+}
 
+void ConfiguratorPage::layOutPage()
+{
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     page->addWidget(m_topBar);
     page->addWidget(m_problem);
     page->addWidget(m_body, 1);
+}
 
+void ConfiguratorPage::buildAnimations()
+{
     m_drawAnimation = new QVariantAnimation(this);
     m_drawAnimation->setDuration(1600);
     m_drawAnimation->setStartValue(0.0);
@@ -234,6 +271,10 @@ ConfiguratorPage::ConfiguratorPage(std::shared_ptr<const catalog::Catalog> catal
     connect(m_openAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { m_view3d->setOpen(value.toDouble()); });
     connect(m_openAnimation, &QVariantAnimation::stateChanged, this, [this] { setTexts(); });
+}
+
+void ConfiguratorPage::connectViewControls()
+{
     connect(m_sashButton, &QAbstractButton::clicked, this, [this] {
         const bool open = m_view3d->open() > 0.5;
         m_openAnimation->stop();
@@ -245,7 +286,10 @@ ConfiguratorPage::ConfiguratorPage(std::shared_ptr<const catalog::Catalog> catal
     });
     connect(m_viewSwitch, &shared::MSegmented::changed, this,
             [this](const QVariant &v) { setShow3d(v.toBool()); });
+}
 
+void ConfiguratorPage::followThemeAndLanguage()
+{
     const auto paint = [this] {
         const core::MColors &c = core::Theme::colors();
         fill(m_problem, c.dangerSoft);
@@ -261,12 +305,6 @@ ConfiguratorPage::ConfiguratorPage(std::shared_ptr<const catalog::Catalog> catal
         setTexts();
         refresh();
     });
-
-    m_wide = true;
-    placeBody();
-    setTexts();
-    refresh();
-    m_drawAnimation->start();
 }
 
 ConfiguratorPage::~ConfiguratorPage()

@@ -100,6 +100,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The constructor's steps, in order: the parts, their layout, the animations and connections.
+    void buildProblemLine();
+    void buildViews();
+    void buildViewControls();
+    void buildPriceCard();
+    void buildBody();
+    void layOutPage();
+    void buildAnimations();
+    void connectViewControls();
+    void followThemeAndLanguage();
     /** Hands the current state to every part. */
     void refresh();
     void refreshCanvas();

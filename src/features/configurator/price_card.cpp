@@ -177,6 +177,38 @@ PriceCard::PriceCard(PriceCardCallbacks callbacks, QWidget *parent)
         m_add->setExpand(true);
     }
 
+    layOutBreakdown();
+    layOutCard();
+
+    m_openAnimation->setDuration(kOpenMs);
+    m_openAnimation->setEasingCurve(core::standardCurve());
+    connect(m_openAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_openness = value.toReal();
+        showOpen();
+    });
+
+    connect(m_toggle, &QAbstractButton::clicked, this, [this] {
+        if (m_callbacks.onToggle)
+            m_callbacks.onToggle();
+    });
+    connect(m_tabs, &shared::MSegmented::changed, this, [this](const QVariant &value) {
+        if (m_callbacks.onTab)
+            m_callbacks.onTab(value.toInt());
+    });
+    connect(m_priceEdit, &QAbstractButton::clicked, this, &PriceCard::editPrice);
+    if (m_add)
+        connect(m_add, &QAbstractButton::clicked, this, [this] {
+            if (!m_state.blocked && m_callbacks.onAdd)
+                m_callbacks.onAdd();
+        });
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] { setTexts(); });
+    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+
+    setTexts();
+}
+
+void PriceCard::layOutBreakdown()
+{
     // The breakdown: views over a list that scrolls once the panel reaches its height.
     auto *panelColumn = new QVBoxLayout(m_panel);
     panelColumn->setContentsMargins(0, 0, 0, kPanelGap);
@@ -197,7 +229,10 @@ PriceCard::PriceCard(PriceCardCallbacks callbacks, QWidget *parent)
     m_list->setAutoFillBackground(false);
     m_panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_panel->hide();
+}
 
+void PriceCard::layOutCard()
+{
     auto *totalRow = new QHBoxLayout(m_priceEdit);
     totalRow->setContentsMargins(0, 0, 0, 0);
     totalRow->setSpacing(8);
@@ -235,32 +270,6 @@ PriceCard::PriceCard(PriceCardCallbacks callbacks, QWidget *parent)
     column->addSpacing(8);
     column->addWidget(m_blocked);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-
-    m_openAnimation->setDuration(kOpenMs);
-    m_openAnimation->setEasingCurve(core::standardCurve());
-    connect(m_openAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_openness = value.toReal();
-        showOpen();
-    });
-
-    connect(m_toggle, &QAbstractButton::clicked, this, [this] {
-        if (m_callbacks.onToggle)
-            m_callbacks.onToggle();
-    });
-    connect(m_tabs, &shared::MSegmented::changed, this, [this](const QVariant &value) {
-        if (m_callbacks.onTab)
-            m_callbacks.onTab(value.toInt());
-    });
-    connect(m_priceEdit, &QAbstractButton::clicked, this, &PriceCard::editPrice);
-    if (m_add)
-        connect(m_add, &QAbstractButton::clicked, this, [this] {
-            if (!m_state.blocked && m_callbacks.onAdd)
-                m_callbacks.onAdd();
-        });
-    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] { setTexts(); });
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
-
-    setTexts();
 }
 
 double PriceCard::unitPrice() const

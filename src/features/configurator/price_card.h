@@ -79,6 +79,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    /** The breakdown: views over a list that scrolls once the panel reaches its height. */
+    void layOutBreakdown();
+    /** The price with its lines beside the quantity, the breakdown above, the add button below. */
+    void layOutCard();
     void setTexts();
     void showOpen();
     void editPrice();

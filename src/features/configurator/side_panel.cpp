@@ -265,6 +265,15 @@ Panel::Panel(QWidget *parent)
       m_demoText(new shared::MLabel(MText::bodyS(), core::ColorRole::warn, m_demoNote))
 {
     setObjectName(QStringLiteral("configuratorPanel"));
+    nameParts();
+    layOutGroups();
+    layOutColumn();
+    connectChoices();
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] { refresh(); });
+}
+
+void Panel::nameParts()
+{
     m_productHeading->setObjectName(QStringLiteral("productHeading"));
     m_system->setObjectName(QStringLiteral("systemSelect"));
     m_colorIn->setObjectName(QStringLiteral("colorInSelect"));
@@ -283,7 +292,10 @@ Panel::Panel(QWidget *parent)
     m_addOnHint->setWordWrap(true);
     m_selectFieldHint->setWordWrap(true);
     m_demoText->setWordWrap(true);
+}
 
+void Panel::layOutGroups()
+{
     auto *colors = new QHBoxLayout(m_colors);
     colors->setContentsMargins(0, 0, 0, 0);
     colors->setSpacing(10);
@@ -325,7 +337,10 @@ Panel::Panel(QWidget *parent)
     auto *demo = new QHBoxLayout(m_demoNote);
     demo->setContentsMargins(34, 10, 12, 10);
     demo->addWidget(m_demoText);
+}
 
+void Panel::layOutColumn()
+{
     QVBoxLayout *column = stack(this, 12);
     column->addWidget(m_productHeading);
     column->addWidget(m_kindPicker);
@@ -350,7 +365,10 @@ Panel::Panel(QWidget *parent)
     column->addSpacing(6);
     column->addWidget(m_field);
     column->addWidget(m_demoNote);
+}
 
+void Panel::connectChoices()
+{
     m_kindPicker->setOnChosen([this](const QString &kind) {
         // A copy: the call gives the panel a new state.
         if (const auto chosen = m_state.onKind)
@@ -383,7 +401,6 @@ Panel::Panel(QWidget *parent)
             apply(withShutterToggled(m_state.design, on, *m_state.catalog));
     });
     m_threshold->setOnChanged([this](bool on) { apply(m_state.design.copyWith({.threshold = on})); });
-    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] { refresh(); });
 }
 
 Panel::~Panel() = default;
@@ -420,6 +437,26 @@ void Panel::refresh()
     m_productHeading->setText(s.product());
     m_kindPicker->setKind(kind);
 
+    refreshChoices(s, catalog, shutterKind);
+    refreshAddOns(s, catalog, shutterKind);
+    refreshSize(s, design);
+    refreshShutter(s, design, door, shutterKind);
+
+    // 11. Threshold.
+    const bool threshold = showsThreshold(kind, design);
+    m_threshold->setVisible(threshold);
+    m_threshold->setLabel(is(kind, "window") ? s.thresholdWindow() : s.threshold());
+    m_threshold->setValue(design.threshold());
+
+    refreshStructure(s, design, shutterKind);
+
+    // 14. The demonstration catalogue's prices are only examples.
+    m_demoNote->setVisible(!shutterKind && catalog.isDemo());
+    m_demoText->setText(s.demoCatalog());
+}
+
+void Panel::refreshChoices(const l10n::S &s, const catalog::Catalog &catalog, bool shutterKind)
+{
     // 2–4. System, colours, glass: page fields only, never the design.
     m_system->setVisible(!shutterKind);
     m_colors->setVisible(!shutterKind);
@@ -443,7 +480,10 @@ void Panel::refresh()
         });
         m_glass->setValue([&](const engine::GlassRef &g) { return g.id == m_state.glass.id; });
     }
+}
 
+void Panel::refreshAddOns(const l10n::S &s, const catalog::Catalog &catalog, bool shutterKind)
+{
     // 5. Add-ons.
     m_extras->setVisible(!shutterKind);
     if (!shutterKind) {
@@ -456,7 +496,10 @@ void Panel::refresh()
         else
             m_addOnHint->setText(texts::addOnHint(s));
     }
+}
 
+void Panel::refreshSize(const l10n::S &s, const engine::Design &design)
+{
     // 6. Outer size: the window takes up a change, extensions and the box keep theirs.
     m_sizeHeading->setText(s.width() + QStringLiteral(" × ") + s.height());
     const auto number = [](double mm) { return QString::number(mm, 'g', 12); };
@@ -472,7 +515,10 @@ void Panel::refresh()
     height->setLabel(s.height());
     height->setRange(design.above() + kMinWindowMm + design.extBottom(), 4000);
     height->setValue(design.above() + design.height() + design.extBottom());
+}
 
+void Panel::refreshShutter(const l10n::S &s, const engine::Design &design, bool door, bool shutterKind)
+{
     // 7–9. Roller shutter.
     m_shutterHeading->setVisible(!door);
     m_shutterHeading->setText(texts::rollerShutterHeading(s));
@@ -488,13 +534,10 @@ void Panel::refresh()
     m_extensionBlock->setVisible(!shutterKind);
     if (!shutterKind)
         m_extensionBlock->setState(m_state);
+}
 
-    // 11. Threshold.
-    const bool threshold = showsThreshold(kind, design);
-    m_threshold->setVisible(threshold);
-    m_threshold->setLabel(is(kind, "window") ? s.thresholdWindow() : s.threshold());
-    m_threshold->setValue(design.threshold());
-
+void Panel::refreshStructure(const l10n::S &s, const engine::Design &design, bool shutterKind)
+{
     // 12. Structure tools.
     const std::optional<std::string> &selected = m_state.selectedId;
     const auto leaf =
@@ -548,10 +591,6 @@ void Panel::refresh()
         m_fieldBlock->setState(m_state);
     else
         m_selectFieldHint->setText(s.selectField());
-
-    // 14. The demonstration catalogue's prices are only examples.
-    m_demoNote->setVisible(!shutterKind && catalog.isDemo());
-    m_demoText->setText(s.demoCatalog());
 }
 
 } // namespace mirovel::features::configurator

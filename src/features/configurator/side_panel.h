@@ -20,6 +20,10 @@ class Catalog;
 struct CatalogArticle;
 } // namespace mirovel::catalog
 
+namespace mirovel::l10n {
+class S;
+}
+
 namespace mirovel::shared {
 class MLabel;
 class MmField;
@@ -126,7 +130,18 @@ public:
     const PanelState &state() const { return m_state; }
 
 private:
+    // The constructor's steps.
+    void nameParts();
+    void layOutGroups();
+    void layOutColumn();
+    void connectChoices();
+    /** Shows the state, group by group from the top. */
     void refresh();
+    void refreshChoices(const l10n::S &s, const catalog::Catalog &catalog, bool shutterKind);
+    void refreshAddOns(const l10n::S &s, const catalog::Catalog &catalog, bool shutterKind);
+    void refreshSize(const l10n::S &s, const engine::Design &design);
+    void refreshShutter(const l10n::S &s, const engine::Design &design, bool door, bool shutterKind);
+    void refreshStructure(const l10n::S &s, const engine::Design &design, bool shutterKind);
     void apply(const engine::Design &design) const;
 
     PanelState m_state;

@@ -224,7 +224,6 @@ void OnboardingCard::rebuild()
         hide();
         return;
     }
-    const l10n::S &s = l10n::currentS();
     const std::vector<OnboardingStep> all = steps();
     int done = 0;
     for (const OnboardingStep &step : all)
@@ -236,6 +235,23 @@ void OnboardingCard::rebuild()
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(10);
 
+    addHead(column, card, done, int(all.size()));
+
+    bool currentTaken = false;
+    for (const OnboardingStep &step : all) {
+        const bool stepDone = isDone(step, *m_onboarding);
+        const bool current = !stepDone && !currentTaken;
+        currentTaken = currentTaken || current;
+        column->addWidget(stepRow(step, stepDone, current, card));
+    }
+    m_layout->addWidget(card);
+    show();
+}
+
+/** The checklist's title, how many steps are done, the hide button and the progress line. */
+void OnboardingCard::addHead(QVBoxLayout *column, QWidget *card, int done, int count)
+{
+    const l10n::S &s = l10n::currentS();
     auto *head = new QHBoxLayout;
     head->setSpacing(16);
     auto *titles = new QVBoxLayout;
@@ -243,8 +259,8 @@ void OnboardingCard::rebuild()
     auto *title = new shared::MLabel(texts::checklistTitle(s), MText::headingM(), ColorRole::ink, card);
     title->setObjectName(QStringLiteral("onboardingTitle"));
     title->setWordWrap(true);
-    auto *subtitle = new shared::MLabel(texts::checklistSubtitle(s, done, int(all.size())), MText::body(),
-                                        ColorRole::ink2, card);
+    auto *subtitle =
+        new shared::MLabel(texts::checklistSubtitle(s, done, count), MText::body(), ColorRole::ink2, card);
     subtitle->setObjectName(QStringLiteral("onboardingSubtitle"));
     subtitle->setWordWrap(true);
     titles->addWidget(title);
@@ -255,73 +271,68 @@ void OnboardingCard::rebuild()
     connect(hideButton, &QAbstractButton::clicked, this, [this] { mark(QStringLiteral("hidden"), true); });
     head->addWidget(hideButton, 0, Qt::AlignTop);
     column->addLayout(head);
-    auto *progress = new ProgressLine(all.empty() ? 0.0 : double(done) / double(all.size()), card);
+    auto *progress = new ProgressLine(count == 0 ? 0.0 : double(done) / double(count), card);
     progress->setObjectName(QStringLiteral("onboardingProgress"));
     column->addWidget(progress);
+}
 
-    bool currentTaken = false;
-    for (const OnboardingStep &step : all) {
-        const bool stepDone = isDone(step, *m_onboarding);
-        const bool current = !stepDone && !currentTaken;
-        currentTaken = currentTaken || current;
-        const bool markable = !step.autoDone;
+/** One step's row: its mark, title, words and action, the current step set off. */
+QWidget *OnboardingCard::stepRow(const OnboardingStep &step, bool stepDone, bool current, QWidget *card)
+{
+    const l10n::S &s = l10n::currentS();
+    const bool markable = !step.autoDone;
 
-        auto *row = new shared::MCard(card);
-        row->setObjectName(QStringLiteral("step_") + step.key);
-        row->setBackground(current ? ColorRole::accentSoft : ColorRole::surface);
-        row->setBorder(current ? ColorRole::accentSoft : ColorRole::surface);
-        row->setRadius(10);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(10, 8, 10, 8);
-        line->setSpacing(12);
-        auto *tick = new TickMark(stepDone, row);
-        tick->setObjectName(QStringLiteral("stepMark_") + step.key);
-        if (markable) {
-            tick->setCursor(Qt::PointingHandCursor);
-            connect(tick, &QAbstractButton::clicked, this,
-                    [this, key = step.key, stepDone] { mark(key, !stepDone); });
-        } else {
-            tick->setEnabled(false);
-        }
-        line->addWidget(tick, 0, Qt::AlignTop);
-
-        auto *words = new QVBoxLayout;
-        words->setSpacing(3);
-        const QString stepTitle = texts::stepTitle(s, step.key);
-        auto *titleLabel =
-            new shared::MLabel(MText::label(), stepDone ? ColorRole::ink3 : ColorRole::ink, row);
-        titleLabel->setObjectName(QStringLiteral("stepTitle_") + step.key);
-        titleLabel->setTextFormat(Qt::RichText);
-        titleLabel->setText(stepDone
-                                ? QStringLiteral("<s>") + stepTitle.toHtmlEscaped() + QStringLiteral("</s>")
-                                : stepTitle.toHtmlEscaped());
-        words->addWidget(titleLabel);
-        if (!stepDone) {
-            auto *body = new shared::MLabel(texts::stepBody(s, step.key, m_glassTrade), MText::bodyS(),
-                                            ColorRole::ink2, row);
-            body->setWordWrap(true);
-            words->addWidget(body);
-            if (markable) {
-                auto *link = new shared::MLink(texts::markDone(s), MText::bodyS(), ColorRole::ink2, row);
-                link->setObjectName(QStringLiteral("stepMarkLink_") + step.key);
-                connect(link, &QAbstractButton::clicked, this, [this, key = step.key] { mark(key, true); });
-                words->addWidget(link, 0, Qt::AlignLeft);
-            }
-        }
-        line->addLayout(words, 1);
-        if (!stepDone) {
-            auto *action = new shared::MButton(
-                texts::stepAction(s, step.key),
-                current ? shared::MButtonKind::primary : shared::MButtonKind::secondary, row);
-            action->setObjectName(QStringLiteral("stepAction_") + step.key);
-            action->setButtonHeight(32);
-            connect(action, &QAbstractButton::clicked, this, [this, step] { runStep(step); });
-            line->addWidget(action, 0, Qt::AlignVCenter);
-        }
-        column->addWidget(row);
+    auto *row = new shared::MCard(card);
+    row->setObjectName(QStringLiteral("step_") + step.key);
+    row->setBackground(current ? ColorRole::accentSoft : ColorRole::surface);
+    row->setBorder(current ? ColorRole::accentSoft : ColorRole::surface);
+    row->setRadius(10);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(10, 8, 10, 8);
+    line->setSpacing(12);
+    auto *tick = new TickMark(stepDone, row);
+    tick->setObjectName(QStringLiteral("stepMark_") + step.key);
+    if (markable) {
+        tick->setCursor(Qt::PointingHandCursor);
+        connect(tick, &QAbstractButton::clicked, this,
+                [this, key = step.key, stepDone] { mark(key, !stepDone); });
+    } else {
+        tick->setEnabled(false);
     }
-    m_layout->addWidget(card);
-    show();
+    line->addWidget(tick, 0, Qt::AlignTop);
+
+    auto *words = new QVBoxLayout;
+    words->setSpacing(3);
+    const QString stepTitle = texts::stepTitle(s, step.key);
+    auto *titleLabel = new shared::MLabel(MText::label(), stepDone ? ColorRole::ink3 : ColorRole::ink, row);
+    titleLabel->setObjectName(QStringLiteral("stepTitle_") + step.key);
+    titleLabel->setTextFormat(Qt::RichText);
+    titleLabel->setText(stepDone ? QStringLiteral("<s>") + stepTitle.toHtmlEscaped() + QStringLiteral("</s>")
+                                 : stepTitle.toHtmlEscaped());
+    words->addWidget(titleLabel);
+    if (!stepDone) {
+        auto *body = new shared::MLabel(texts::stepBody(s, step.key, m_glassTrade), MText::bodyS(),
+                                        ColorRole::ink2, row);
+        body->setWordWrap(true);
+        words->addWidget(body);
+        if (markable) {
+            auto *link = new shared::MLink(texts::markDone(s), MText::bodyS(), ColorRole::ink2, row);
+            link->setObjectName(QStringLiteral("stepMarkLink_") + step.key);
+            connect(link, &QAbstractButton::clicked, this, [this, key = step.key] { mark(key, true); });
+            words->addWidget(link, 0, Qt::AlignLeft);
+        }
+    }
+    line->addLayout(words, 1);
+    if (!stepDone) {
+        auto *action =
+            new shared::MButton(texts::stepAction(s, step.key),
+                                current ? shared::MButtonKind::primary : shared::MButtonKind::secondary, row);
+        action->setObjectName(QStringLiteral("stepAction_") + step.key);
+        action->setButtonHeight(32);
+        connect(action, &QAbstractButton::clicked, this, [this, step] { runStep(step); });
+        line->addWidget(action, 0, Qt::AlignVCenter);
+    }
+    return row;
 }
 
 } // namespace mirovel::features::dashboard

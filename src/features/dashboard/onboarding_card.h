@@ -56,6 +56,8 @@ private:
     QCoro::Task<> load();
     QCoro::Task<> write(QString key, bool value);
     void rebuild();
+    void addHead(QVBoxLayout *column, QWidget *card, int done, int count);
+    QWidget *stepRow(const OnboardingStep &step, bool stepDone, bool current, QWidget *card);
     void runStep(const OnboardingStep &step);
 
     data::Repo &m_repo;

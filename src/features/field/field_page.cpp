@@ -29,6 +29,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace mirovel::features::field {
 
@@ -338,23 +339,11 @@ QWidget *FieldPage::build(const Agenda &agenda)
     return content;
 }
 
-QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *parent)
-{
-    const l10n::S &s = currentS();
-    const bool editable = canEdit();
-    const QPointer<FieldPage> self(this);
-    std::function<void()> tap;
-    if (editable)
-        tap = [self, visit] {
-            if (self)
-                self->edit(visit);
-        };
-    auto *card = new VisitCard(tap, parent);
-    card->setObjectName(QStringLiteral("visit_") + data::textOrEmpty(visit, "id"));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+namespace {
 
+/** The start and end of a visit, stacked in the card's time column. */
+QWidget *timeColumnOf(const Json &visit, QWidget *card)
+{
     auto *times = new QWidget(card);
     times->setFixedWidth(kTimeColumn);
     auto *timeColumn = new QVBoxLayout(times);
@@ -374,26 +363,12 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
         timeColumn->addWidget(endLabel);
     }
     timeColumn->addStretch(1);
-    row->addWidget(times);
+    return times;
+}
 
-    const std::optional<engine::VisitKind> kind =
-        engine::visitKindFromName(data::textOrEmpty(visit, "kind").toStdString());
-    row->addWidget(new KindBar(kind == engine::VisitKind::installation, card), 0, Qt::AlignVCenter);
-
-    auto *body = new QVBoxLayout;
-    body->setSpacing(4);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
-    const Json customer = visit.value("customers", Json());
-    QString customerName = data::textOrEmpty(customer, "name");
-    if (customerName.isEmpty())
-        customerName = QStringLiteral("–");
-    const QString kindText = kind ? texts::kindLabel(s, *kind) : data::textOrEmpty(visit, "kind");
-    auto *title = new ClampedText(kindText + QStringLiteral(" · ") + customerName,
-                                  MText::weight(MText::body(), 500), ColorRole::ink, 1, card);
-    title->setObjectName(QStringLiteral("visitTitle"));
-    titleRow->addWidget(title);
-    const engine::VisitStatus status = statusOf(visit);
+/** The status chip's ink and ground. */
+std::pair<ColorRole, ColorRole> statusColors(engine::VisitStatus status)
+{
     ColorRole ink = ColorRole::ink2;
     ColorRole ground = ColorRole::sunken;
     switch (status) {
@@ -416,12 +391,34 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
     case engine::VisitStatus::planned:
         break;
     }
+    return {ink, ground};
+}
+
+/** The kind and customer of a visit beside its status chip. */
+QHBoxLayout *titleRowOf(const l10n::S &s, const Json &visit, const Json &customer,
+                        std::optional<engine::VisitKind> kind, engine::VisitStatus status, QWidget *card)
+{
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    QString customerName = data::textOrEmpty(customer, "name");
+    if (customerName.isEmpty())
+        customerName = QStringLiteral("–");
+    const QString kindText = kind ? texts::kindLabel(s, *kind) : data::textOrEmpty(visit, "kind");
+    auto *title = new ClampedText(kindText + QStringLiteral(" · ") + customerName,
+                                  MText::weight(MText::body(), 500), ColorRole::ink, 1, card);
+    title->setObjectName(QStringLiteral("visitTitle"));
+    titleRow->addWidget(title);
+    const auto [ink, ground] = statusColors(status);
     auto *chip = new shared::MChip(texts::statusLabel(s, status), ink, ground, card);
     chip->setObjectName(QStringLiteral("visitStatus"));
     titleRow->addWidget(chip, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
-    body->addLayout(titleRow);
+    return titleRow;
+}
 
+/** The visit's address, the customer's phone and the names of those assigned, the empty ones left out. */
+QStringList detailParts(const Json &visit, const Json &customer, const Agenda &agenda)
+{
     QStringList names;
     const Json assignees = visit.value("assignees", Json());
     if (assignees.is_array())
@@ -435,6 +432,41 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
                                 names.join(QStringLiteral(", "))})
         if (!part.trimmed().isEmpty())
             parts << part.trimmed();
+    return parts;
+}
+
+} // namespace
+
+QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *parent)
+{
+    const l10n::S &s = currentS();
+    const bool editable = canEdit();
+    const QPointer<FieldPage> self(this);
+    std::function<void()> tap;
+    if (editable)
+        tap = [self, visit] {
+            if (self)
+                self->edit(visit);
+        };
+    auto *card = new VisitCard(tap, parent);
+    card->setObjectName(QStringLiteral("visit_") + data::textOrEmpty(visit, "id"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+
+    row->addWidget(timeColumnOf(visit, card));
+
+    const std::optional<engine::VisitKind> kind =
+        engine::visitKindFromName(data::textOrEmpty(visit, "kind").toStdString());
+    row->addWidget(new KindBar(kind == engine::VisitKind::installation, card), 0, Qt::AlignVCenter);
+
+    auto *body = new QVBoxLayout;
+    body->setSpacing(4);
+    const Json customer = visit.value("customers", Json());
+    const engine::VisitStatus status = statusOf(visit);
+    body->addLayout(titleRowOf(s, visit, customer, kind, status, card));
+
+    const QStringList parts = detailParts(visit, customer, agenda);
     if (!parts.isEmpty()) {
         auto *line =
             new ClampedText(parts.join(QStringLiteral(" · ")), MText::bodyS(), ColorRole::ink2, 1, card);

@@ -57,6 +57,21 @@ MeasureEditor::MeasureEditor(data::Repo &repo, std::optional<Json> row, bool rea
     setAutoFillBackground(true);
     shared::usePageBackground(this);
 
+    readLines();
+    buildHeader();
+    buildContent();
+    layOutPage();
+
+    rebuildCards();
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] {
+        setTexts();
+        rebuildCards();
+    });
+    setTexts();
+}
+
+void MeasureEditor::readLines()
+{
     // Stored lines are outside input: a line that cannot be read leaves the measurement read-only, so
     // that no save writes the lines shown over the ones that could not be.
     const Json stored = m_row && m_row->is_object() ? m_row->value("measurements", Json()) : Json();
@@ -75,7 +90,10 @@ MeasureEditor::MeasureEditor(data::Repo &repo, std::optional<Json> row, bool rea
     }
     if (m_lines.empty() && !m_readOnly)
         m_lines.push_back(MeasureLine{});
+}
 
+void MeasureEditor::buildHeader()
+{
     m_header = new shared::PageHeader(QString(), this);
     m_header->setObjectName(QStringLiteral("measureHeader"));
     auto *back = new shared::MButton(QString(), shared::MButtonKind::ghost);
@@ -86,7 +104,10 @@ MeasureEditor::MeasureEditor(data::Repo &repo, std::optional<Json> row, bool rea
         if (!m_busy)
             emit closed(false);
     });
+}
 
+void MeasureEditor::buildContent()
+{
     auto *scroll = new shared::ScrollColumn(this);
     m_scroll = scroll;
     scroll->setMaxColumnWidth(720);
@@ -142,12 +163,15 @@ MeasureEditor::MeasureEditor(data::Repo &repo, std::optional<Json> row, bool rea
     m_notes->setMaximumHeight(6 * lineHeight + margins);
     column->addWidget(m_notes);
     column->addStretch(1);
+}
 
+void MeasureEditor::layOutPage()
+{
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_header);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(m_scroll, 1);
 
     if (!m_readOnly) {
         auto *bar = new QWidget(this);
@@ -168,13 +192,6 @@ MeasureEditor::MeasureEditor(data::Repo &repo, std::optional<Json> row, bool rea
         connect(m_save, &QAbstractButton::clicked, this, [this] { save(false); });
         connect(m_send, &QAbstractButton::clicked, this, [this] { save(true); });
     }
-
-    rebuildCards();
-    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] {
-        setTexts();
-        rebuildCards();
-    });
-    setTexts();
 }
 
 QList<MeasureLineCard *> MeasureEditor::cards() const
@@ -266,6 +283,26 @@ void MeasureEditor::setBusy(bool busy)
     }
 }
 
+Json MeasureEditor::visitValues(bool send, const QString &now) const
+{
+    Json values = Json::object();
+    values["kind"] = "measurement";
+    values["contact_name"] = m_name->text().trimmed().toStdString();
+    values["contact_phone"] = m_phone->text().trimmed().toStdString();
+    values["address"] = m_address->text().trimmed().toStdString();
+    values["notes"] = m_notes->toPlainText().trimmed().toStdString();
+    Json lines = Json::array();
+    for (const MeasureLine &line : m_lines)
+        lines.push_back(line.toJson());
+    values["measurements"] = lines;
+    values["status"] = send ? "done" : "in_progress";
+    if (send) {
+        values["sent_at"] = now.toStdString();
+        values["completed_at"] = now.toStdString();
+    }
+    return values;
+}
+
 QCoro::Task<> MeasureEditor::save(bool send)
 {
     if (m_readOnly || m_busy)
@@ -297,21 +334,7 @@ QCoro::Task<> MeasureEditor::save(bool send)
         }
     }
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    Json values = Json::object();
-    values["kind"] = "measurement";
-    values["contact_name"] = m_name->text().trimmed().toStdString();
-    values["contact_phone"] = m_phone->text().trimmed().toStdString();
-    values["address"] = m_address->text().trimmed().toStdString();
-    values["notes"] = m_notes->toPlainText().trimmed().toStdString();
-    Json lines = Json::array();
-    for (const MeasureLine &line : m_lines)
-        lines.push_back(line.toJson());
-    values["measurements"] = lines;
-    values["status"] = send ? "done" : "in_progress";
-    if (send) {
-        values["sent_at"] = now.toStdString();
-        values["completed_at"] = now.toStdString();
-    }
+    const Json values = visitValues(send, now);
     const QString id = data::textOrEmpty(m_row.value_or(Json()), "id");
     data::Repo *repo = &m_repo;
     const std::optional<QString> userId = m_repo.userId();

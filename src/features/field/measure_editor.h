@@ -57,7 +57,14 @@ signals:
     void closed(bool stored);
 
 private:
+    // The constructor's steps.
+    void readLines();
+    void buildHeader();
+    void buildContent();
+    void layOutPage();
     void setTexts();
+    /** The visit's values as the editor shows them; `now` stamps a measurement that is sent. */
+    Json visitValues(bool send, const QString &now) const;
     void rebuildCards();
     void scheduleRebuild();
     void setBusy(bool busy);

@@ -273,29 +273,40 @@ MeasureLineCard::MeasureLineCard(int index, const MeasureLine &line, bool readOn
                                  QWidget *parent)
     : MCard(parent), m_index(index), m_line(line), m_readOnly(readOnly), m_actions(std::move(actions))
 {
-    const l10n::S &s = l10n::currentS();
     setObjectName(QStringLiteral("line_%1").arg(index));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 14);
     column->setSpacing(10);
 
-    // 1. Number, room, copy and delete.
+    addHeader(column);
+    addKindStrip(column);
+    addSizesAndPieces(column);
+    addShutter(column);
+    addNote(column);
+    connect(m_preview, &QAbstractButton::clicked, this, [this] { preview(); });
+    refresh();
+}
+
+/** The number, the room, and copy and delete for an editable line. */
+void MeasureLineCard::addHeader(QVBoxLayout *column)
+{
+    const l10n::S &s = l10n::currentS();
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    auto *badge = new Badge(QStringLiteral("P%1").arg(index + 1), this);
+    auto *badge = new Badge(QStringLiteral("P%1").arg(m_index + 1), this);
     badge->setObjectName(QStringLiteral("lineBadge"));
     header->addWidget(badge);
-    auto *room = new QLineEdit(line.room, this);
+    auto *room = new QLineEdit(m_line.room, this);
     room->setObjectName(QStringLiteral("lineRoom"));
     room->setFrame(false);
     // The room sits in the card's header as its title: no box of its own.
     room->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     room->setFont(MText::weight(MText::body(), 500).font());
     room->setPlaceholderText(texts::roomHint(s));
-    room->setReadOnly(readOnly);
+    room->setReadOnly(m_readOnly);
     room->setInputMethodHints(Qt::ImhNoPredictiveText);
     header->addWidget(room, 1);
-    if (!readOnly) {
+    if (!m_readOnly) {
         auto *copy = new shared::MButton(QString(), shared::MButtonKind::ghost, this);
         copy->setObjectName(QStringLiteral("lineCopy"));
         copy->setIcon(measureIcon(MeasureIcon::copy));
@@ -320,8 +331,14 @@ MeasureLineCard::MeasureLineCard(int index, const MeasureLine &line, bool readOn
         }
     }
     column->addLayout(header);
+    // Room and note hold the text as typed; it is trimmed where a quote is made.
+    connect(room, &QLineEdit::textEdited, this,
+            [this](const QString &text) { change(m_line.copyWith({.room = text})); });
+}
 
-    // 2. The kind strip.
+/** The strip of kinds, one tile each. */
+void MeasureLineCard::addKindStrip(QVBoxLayout *column)
+{
     auto *strip = new QScrollArea(this);
     strip->setObjectName(QStringLiteral("lineKinds"));
     strip->setFrameShape(QFrame::NoFrame);
@@ -348,8 +365,12 @@ MeasureLineCard::MeasureLineCard(int index, const MeasureLine &line, bool readOn
     tiles->adjustSize();
     strip->setWidget(tiles);
     column->addWidget(strip);
+}
 
-    // 3–5. Sizes and pieces beside the drawing.
+/** Width, height and pieces beside the drawing. */
+void MeasureLineCard::addSizesAndPieces(QVBoxLayout *column)
+{
+    const l10n::S &s = l10n::currentS();
     auto *middle = new QHBoxLayout;
     middle->setSpacing(12);
     auto *fields = new QVBoxLayout;
@@ -367,8 +388,8 @@ MeasureLineCard::MeasureLineCard(int index, const MeasureLine &line, bool readOn
         cell->addLayout(entry);
         return cell;
     };
-    QLineEdit *width = sizeField(QStringLiteral("lineWidth"), line.width);
-    QLineEdit *height = sizeField(QStringLiteral("lineHeight"), line.height);
+    QLineEdit *width = sizeField(QStringLiteral("lineWidth"), m_line.width);
+    QLineEdit *height = sizeField(QStringLiteral("lineHeight"), m_line.height);
     sizes->addLayout(labelled(s.width(), width), 1);
     auto *times = new shared::MLabel(QStringLiteral("×"), MText::numM(), ColorRole::ink3, this);
     sizes->addWidget(times, 0, Qt::AlignBottom);
@@ -377,7 +398,7 @@ MeasureLineCard::MeasureLineCard(int index, const MeasureLine &line, bool readOn
     auto *piecesRow = new QHBoxLayout;
     piecesRow->setSpacing(8);
     piecesRow->addWidget(new shared::MLabel(texts::pieces(s), MText::body(), ColorRole::ink2, this));
-    auto *stepper = new MeasureStepper(line.qty, !readOnly, this);
+    auto *stepper = new MeasureStepper(m_line.qty, !m_readOnly, this);
     piecesRow->addWidget(stepper);
     piecesRow->addStretch(1);
     fields->addLayout(piecesRow);
@@ -385,36 +406,6 @@ MeasureLineCard::MeasureLineCard(int index, const MeasureLine &line, bool readOn
     m_preview = new MeasurePreviewTile(this);
     middle->addWidget(m_preview, 0, Qt::AlignTop);
     column->addLayout(middle);
-
-    // 6. The shutter, for the kinds that take one.
-    m_shutterRow = new QWidget(this);
-    auto *shutterLine = new QHBoxLayout(m_shutterRow);
-    shutterLine->setContentsMargins(0, 0, 0, 0);
-    shutterLine->setSpacing(10);
-    m_shutter = new shared::MSwitch(m_shutterRow);
-    m_shutter->setObjectName(QStringLiteral("lineShutter"));
-    m_shutter->setChecked(line.shutter);
-    shutterLine->addWidget(m_shutter);
-    shutterLine->addWidget(
-        new shared::MLabel(texts::withShutter(s), MText::body(), ColorRole::ink, m_shutterRow));
-    shutterLine->addStretch(1);
-    column->addWidget(m_shutterRow);
-
-    // 7. The note.
-    auto *note = new QLineEdit(line.notes, this);
-    note->setObjectName(QStringLiteral("lineNote"));
-    note->setPlaceholderText(texts::noteHint(s));
-    note->setReadOnly(readOnly);
-    note->addAction(QIcon(shared::tintedIcon(measureIcon(MeasureIcon::note), 16, core::Theme::colors().ink3,
-                                             devicePixelRatioF())),
-                    QLineEdit::LeadingPosition);
-    column->addWidget(note);
-
-    // Room and note hold the text as typed; it is trimmed where a quote is made.
-    connect(room, &QLineEdit::textEdited, this,
-            [this](const QString &text) { change(m_line.copyWith({.room = text})); });
-    connect(note, &QLineEdit::textEdited, this,
-            [this](const QString &text) { change(m_line.copyWith({.notes = text})); });
     connect(width, &QLineEdit::textEdited, this,
             [this](const QString &text) { change(m_line.copyWith({.width = text.toDouble()})); });
     connect(height, &QLineEdit::textEdited, this,
@@ -423,6 +414,24 @@ MeasureLineCard::MeasureLineCard(int index, const MeasureLine &line, bool readOn
         change(m_line.copyWith({.qty = qty}));
         stepper->setValue(m_line.qty);
     });
+}
+
+/** The shutter switch, for the kinds that take one. */
+void MeasureLineCard::addShutter(QVBoxLayout *column)
+{
+    const l10n::S &s = l10n::currentS();
+    m_shutterRow = new QWidget(this);
+    auto *shutterLine = new QHBoxLayout(m_shutterRow);
+    shutterLine->setContentsMargins(0, 0, 0, 0);
+    shutterLine->setSpacing(10);
+    m_shutter = new shared::MSwitch(m_shutterRow);
+    m_shutter->setObjectName(QStringLiteral("lineShutter"));
+    m_shutter->setChecked(m_line.shutter);
+    shutterLine->addWidget(m_shutter);
+    shutterLine->addWidget(
+        new shared::MLabel(texts::withShutter(s), MText::body(), ColorRole::ink, m_shutterRow));
+    shutterLine->addStretch(1);
+    column->addWidget(m_shutterRow);
     connect(m_shutter, &QAbstractButton::toggled, this, [this](bool on) {
         if (m_readOnly) {
             const QSignalBlocker block(m_shutter);
@@ -431,8 +440,22 @@ MeasureLineCard::MeasureLineCard(int index, const MeasureLine &line, bool readOn
         }
         change(m_line.copyWith({.shutter = on}));
     });
-    connect(m_preview, &QAbstractButton::clicked, this, [this] { preview(); });
-    refresh();
+}
+
+/** The note, with its icon in front. */
+void MeasureLineCard::addNote(QVBoxLayout *column)
+{
+    const l10n::S &s = l10n::currentS();
+    auto *note = new QLineEdit(m_line.notes, this);
+    note->setObjectName(QStringLiteral("lineNote"));
+    note->setPlaceholderText(texts::noteHint(s));
+    note->setReadOnly(m_readOnly);
+    note->addAction(QIcon(shared::tintedIcon(measureIcon(MeasureIcon::note), 16, core::Theme::colors().ink3,
+                                             devicePixelRatioF())),
+                    QLineEdit::LeadingPosition);
+    column->addWidget(note);
+    connect(note, &QLineEdit::textEdited, this,
+            [this](const QString &text) { change(m_line.copyWith({.notes = text})); });
 }
 
 QLineEdit *MeasureLineCard::sizeField(const QString &name, double value)

@@ -10,6 +10,7 @@
 
 class QLineEdit;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace mirovel::engine {
 class Construction;
@@ -107,6 +108,12 @@ public:
     void preview();
 
 private:
+    // The constructor's parts, top to bottom.
+    void addHeader(QVBoxLayout *column);
+    void addKindStrip(QVBoxLayout *column);
+    void addSizesAndPieces(QVBoxLayout *column);
+    void addShutter(QVBoxLayout *column);
+    void addNote(QVBoxLayout *column);
     void change(const MeasureLine &line);
     void refresh();
     QLineEdit *sizeField(const QString &name, double value);

@@ -36,6 +36,37 @@ bool hasThumbs(const QModelIndex &index)
     return index.data(MeasuresModel::thumbCountRole).toInt() > 0;
 }
 
+/** The status chip of a card: its text and colours. */
+struct ChipLook
+{
+    QString text;
+    QColor ink;
+    QColor ground;
+};
+
+ChipLook chipLook(MeasureState state, const l10n::S &s, const core::MColors &c)
+{
+    ChipLook look;
+    switch (state) {
+    case MeasureState::quoted:
+        look.text = texts::quoted(s);
+        look.ink = c.success;
+        look.ground = c.successSoft;
+        break;
+    case MeasureState::draft:
+        look.text = texts::draft(s);
+        look.ink = c.ink2;
+        look.ground = c.sunken;
+        break;
+    case MeasureState::sent:
+        look.text = texts::sentStatus(s);
+        look.ink = c.info;
+        look.ground = c.infoSoft;
+        break;
+    }
+    return look;
+}
+
 } // namespace
 
 MeasureCard measureCard(const Json &row, const l10n::S &s)
@@ -189,7 +220,39 @@ void MeasuresDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setBrush((option.state & QStyle::State_MouseOver) ? c.panel : c.surface);
     painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 
-    // The right end: the card's button, or a chevron.
+    const int right = paintEnd(painter, option, index, card, box);
+
+    // Heading and its status chip.
+    const l10n::S &s = l10n::currentS();
+    const ChipLook look = chipLook(card.state, s, c);
+    const qreal chip = shared::chipWidth(look.text);
+    const int left = box.left() + kPad;
+    const qreal room = std::max<qreal>(40, right - left - chip - 10);
+    const core::MTextStyle heading = MText::weight(MText::body(), 500);
+    const QString shownHeading = QFontMetricsF(heading.font()).elidedText(card.heading, Qt::ElideRight, room);
+    const qreal headingWidth = std::min(room, shared::textAdvance(heading, shownHeading));
+    const int top = box.top() + kTop;
+    shared::drawStyledText(*painter, QRectF(left, top, headingWidth + 1, kHeading),
+                           Qt::AlignLeft | Qt::AlignVCenter, shownHeading, heading, c.ink);
+    shared::paintChip(*painter, QRectF(left + headingWidth + 10, top, chip, 22), look.text, look.ink,
+                      look.ground);
+
+    const int lineTop = top + kHeading + 4;
+    const QString subline =
+        QFontMetricsF(MText::bodyS().font()).elidedText(card.subline, Qt::ElideRight, right - left);
+    shared::drawStyledText(*painter, QRectF(left, lineTop, right - left, kSubline),
+                           Qt::AlignLeft | Qt::AlignVCenter, subline, MText::bodyS(), c.ink2);
+
+    if (!card.thumbs.empty())
+        paintThumbs(painter, card, left, lineTop + kSubline + 10);
+    painter->restore();
+}
+
+/** Paints the right end of a card, its button or a chevron; gives the x where the text must end. */
+int MeasuresDelegate::paintEnd(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index, const MeasureCard &card, const QRect &box) const
+{
+    const core::MColors &c = core::Theme::colors();
     const QRect button = buttonRect(option.rect, index);
     int right = box.right() - kPad;
     if (!button.isNull()) {
@@ -220,65 +283,26 @@ void MeasuresDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                                                painter->device()->devicePixelRatioF()));
         right -= 30;
     }
+    return right;
+}
 
-    // Heading and its status chip.
-    const l10n::S &s = l10n::currentS();
-    QString chipText;
-    QColor chipInk;
-    QColor chipGround;
-    switch (card.state) {
-    case MeasureState::quoted:
-        chipText = texts::quoted(s);
-        chipInk = c.success;
-        chipGround = c.successSoft;
-        break;
-    case MeasureState::draft:
-        chipText = texts::draft(s);
-        chipInk = c.ink2;
-        chipGround = c.sunken;
-        break;
-    case MeasureState::sent:
-        chipText = texts::sentStatus(s);
-        chipInk = c.info;
-        chipGround = c.infoSoft;
-        break;
+/** Paints the card's drawings from its top left corner `left`, `y`, and how many more there are. */
+void MeasuresDelegate::paintThumbs(QPainter *painter, const MeasureCard &card, int left, int y) const
+{
+    const core::MColors &c = core::Theme::colors();
+    const qreal dpr = painter->device()->devicePixelRatioF();
+    int x = left;
+    for (const MeasureLine &line : card.thumbs) {
+        painter->setPen(QPen(c.line, 1));
+        painter->setBrush(c.panel);
+        painter->drawRoundedRect(QRectF(x + 0.5, y + 0.5, kThumbBox - 1, kThumbBox - 1), 6, 6);
+        painter->drawPixmap(QPoint(x + (kThumbBox - kThumb) / 2, y + (kThumbBox - kThumb) / 2),
+                            thumb(line, dpr));
+        x += kThumbBox + 6;
     }
-    const qreal chip = shared::chipWidth(chipText);
-    const int left = box.left() + kPad;
-    const qreal room = std::max<qreal>(40, right - left - chip - 10);
-    const core::MTextStyle heading = MText::weight(MText::body(), 500);
-    const QString shownHeading = QFontMetricsF(heading.font()).elidedText(card.heading, Qt::ElideRight, room);
-    const qreal headingWidth = std::min(room, shared::textAdvance(heading, shownHeading));
-    const int top = box.top() + kTop;
-    shared::drawStyledText(*painter, QRectF(left, top, headingWidth + 1, kHeading),
-                           Qt::AlignLeft | Qt::AlignVCenter, shownHeading, heading, c.ink);
-    shared::paintChip(*painter, QRectF(left + headingWidth + 10, top, chip, 22), chipText, chipInk,
-                      chipGround);
-
-    const int lineTop = top + kHeading + 4;
-    const QString subline =
-        QFontMetricsF(MText::bodyS().font()).elidedText(card.subline, Qt::ElideRight, right - left);
-    shared::drawStyledText(*painter, QRectF(left, lineTop, right - left, kSubline),
-                           Qt::AlignLeft | Qt::AlignVCenter, subline, MText::bodyS(), c.ink2);
-
-    if (!card.thumbs.empty()) {
-        const qreal dpr = painter->device()->devicePixelRatioF();
-        int x = left;
-        const int y = lineTop + kSubline + 10;
-        for (const MeasureLine &line : card.thumbs) {
-            painter->setPen(QPen(c.line, 1));
-            painter->setBrush(c.panel);
-            painter->drawRoundedRect(QRectF(x + 0.5, y + 0.5, kThumbBox - 1, kThumbBox - 1), 6, 6);
-            painter->drawPixmap(QPoint(x + (kThumbBox - kThumb) / 2, y + (kThumbBox - kThumb) / 2),
-                                thumb(line, dpr));
-            x += kThumbBox + 6;
-        }
-        if (card.more > 0)
-            shared::drawStyledText(*painter, QRectF(x + 2, y, 60, kThumbBox),
-                                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("+%1").arg(card.more),
-                                   MText::num(), c.ink2);
-    }
-    painter->restore();
+    if (card.more > 0)
+        shared::drawStyledText(*painter, QRectF(x + 2, y, 60, kThumbBox), Qt::AlignLeft | Qt::AlignVCenter,
+                               QStringLiteral("+%1").arg(card.more), MText::num(), c.ink2);
 }
 
 bool MeasuresDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

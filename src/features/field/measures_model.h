@@ -86,6 +86,9 @@ signals:
     void buttonClicked(int row);
 
 private:
+    int paintEnd(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                 const MeasureCard &card, const QRect &box) const;
+    void paintThumbs(QPainter *painter, const MeasureCard &card, int left, int y) const;
     QPixmap thumb(const MeasureLine &line, qreal dpr) const;
 
     mutable QHash<QString, QPixmap> m_thumbs;

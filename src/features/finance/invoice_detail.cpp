@@ -92,19 +92,11 @@ QWidget *linesTable(const Json &invoice, QWidget *parent)
     return table;
 }
 
-} // namespace
-
-QWidget *invoiceDetail(const Json &invoice, const Json &payments, const QDateTime &now,
-                       const InvoiceDetailActions &actions)
+/** Back arrow, title, chip and the actions, wrapping onto a second line when narrow. */
+QWidget *detailHead(const Json &invoice, const QDateTime &now, const InvoiceDetailActions &actions,
+                    QWidget *detail)
 {
     const l10n::S &s = l10n::currentS();
-    auto *detail = new QWidget;
-    detail->setObjectName(QStringLiteral("invoiceDetail"));
-    auto *column = new QVBoxLayout(detail);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-
-    // Back arrow, title, chip and the two actions, wrapping onto a second line when narrow.
     auto *head = new QWidget(detail);
     auto *flow = new shared::FlowLayout(12, 8, false, head);
     auto *back = new shared::MButton(QString(), shared::MButtonKind::ghost, head);
@@ -132,7 +124,6 @@ QWidget *invoiceDetail(const Json &invoice, const Json &payments, const QDateTim
     pdf->setIcon(shared::kitIcon(shared::KitIcon::document));
     QObject::connect(pdf, &QAbstractButton::clicked, detail, [actions] { actions.pdf(); });
     flow->addWidget(pdf);
-    const double left = leftOf(invoice);
     if (isOpen(invoice)) {
         auto *pay = new shared::MButton(texts::recordPayment(s), shared::MButtonKind::accent, head);
         pay->setObjectName(QStringLiteral("invoicePay"));
@@ -140,18 +131,14 @@ QWidget *invoiceDetail(const Json &invoice, const Json &payments, const QDateTim
         QObject::connect(pay, &QAbstractButton::clicked, detail, [actions] { actions.recordPayment(); });
         flow->addWidget(pay);
     }
-    column->addWidget(head);
+    return head;
+}
 
-    QString customer = data::textOrEmpty(invoice.value("customers", Json()), "name");
-    QString info = (customer.isEmpty() ? QStringLiteral("–") : customer) + kDot +
-                   shownDay(rowDay(invoice, "issue_date"));
-    if (const std::optional<QDate> due = rowDay(invoice, "due_date"))
-        info += kDot + texts::due(s) + QLatin1Char(' ') + shownDay(due);
-    auto *infoLine = new shared::MLabel(info, MText::bodyS(), ColorRole::ink2, detail);
-    infoLine->setObjectName(QStringLiteral("invoiceInfo"));
-    column->addWidget(infoLine);
-    column->addWidget(linesTable(invoice, detail));
-
+/** Net, VAT and total, each payment made, and what is left to pay. */
+QWidget *totalsBlock(const Json &invoice, const Json &payments, QWidget *detail)
+{
+    const l10n::S &s = l10n::currentS();
+    const double left = leftOf(invoice);
     auto *totals = new QWidget(detail);
     totals->setFixedWidth(kDetailTotalsWidth);
     auto *totalsColumn = new QVBoxLayout(totals);
@@ -188,7 +175,34 @@ QWidget *invoiceDetail(const Json &invoice, const Json &payments, const QDateTim
     totalsColumn->addWidget(totalsRow(QStringLiteral("invoiceLeft"), texts::leftToPay(s),
                                       shared::euro(std::max(0.0, left)), true,
                                       owing ? ColorRole::danger : ColorRole::success, totals));
-    column->addWidget(totals, 0, Qt::AlignRight);
+    return totals;
+}
+
+} // namespace
+
+QWidget *invoiceDetail(const Json &invoice, const Json &payments, const QDateTime &now,
+                       const InvoiceDetailActions &actions)
+{
+    const l10n::S &s = l10n::currentS();
+    auto *detail = new QWidget;
+    detail->setObjectName(QStringLiteral("invoiceDetail"));
+    auto *column = new QVBoxLayout(detail);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    column->addWidget(detailHead(invoice, now, actions, detail));
+
+    QString customer = data::textOrEmpty(invoice.value("customers", Json()), "name");
+    QString info = (customer.isEmpty() ? QStringLiteral("–") : customer) + kDot +
+                   shownDay(rowDay(invoice, "issue_date"));
+    if (const std::optional<QDate> due = rowDay(invoice, "due_date"))
+        info += kDot + texts::due(s) + QLatin1Char(' ') + shownDay(due);
+    auto *infoLine = new shared::MLabel(info, MText::bodyS(), ColorRole::ink2, detail);
+    infoLine->setObjectName(QStringLiteral("invoiceInfo"));
+    column->addWidget(infoLine);
+    column->addWidget(linesTable(invoice, detail));
+
+    column->addWidget(totalsBlock(invoice, payments, detail), 0, Qt::AlignRight);
     column->addStretch(1);
     return detail;
 }

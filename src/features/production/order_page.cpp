@@ -93,6 +93,34 @@ OrderPage::OrderPage(data::Repo &repo, app::Company company, std::shared_ptr<con
     auto *page = new QVBoxLayout(m_content);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
+    buildHeader(page);
+    buildBody(page);
+
+    data::Repo *repoPtr = &m_repo;
+    const QString id = m_orderId;
+    const std::shared_ptr<const catalog::Catalog> catalogue = m_catalog;
+    const QPointer<OrderPage> self(this);
+    auto *loader = new shared::Loader<OrderData>(
+        [repoPtr, id, catalogue]() { return fetchOrder(*repoPtr, id, catalogue); },
+        [self](const OrderData &data, auto) -> QWidget * {
+            if (!self)
+                return nullptr;
+            self->showData(data);
+            return self->m_content;
+        },
+        this);
+    loader->setObjectName(QStringLiteral("orderLoader"));
+    m_loader = loader;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_loader);
+
+    connectControls();
+    setTexts();
+}
+
+void OrderPage::buildHeader(QVBoxLayout *page)
+{
     m_header = new shared::PageHeader(QString(), m_content);
     m_header->setObjectName(QStringLiteral("orderHeader"));
     m_back = new shared::MButton(QString(), shared::MButtonKind::ghost);
@@ -116,7 +144,10 @@ OrderPage::OrderPage(data::Repo &repo, app::Company company, std::shared_ptr<con
         action("orderConsume", shared::MButtonKind::secondary, shared::kitIcon(shared::KitIcon::inbox));
     m_move = action("orderMove", shared::MButtonKind::accent, QIcon());
     page->addWidget(m_header);
+}
 
+void OrderPage::buildBody(QVBoxLayout *page)
+{
     m_banner = new ShortageBanner(m_content);
     m_banner->hide();
     page->addWidget(m_banner);
@@ -139,26 +170,10 @@ OrderPage::OrderPage(data::Repo &repo, app::Company company, std::shared_ptr<con
     m_list->column()->setContentsMargins(24, 12, 24, 24);
     m_list->column()->setSpacing(12);
     page->addWidget(m_list, 1);
+}
 
-    data::Repo *repoPtr = &m_repo;
-    const QString id = m_orderId;
-    const std::shared_ptr<const catalog::Catalog> catalogue = m_catalog;
-    const QPointer<OrderPage> self(this);
-    auto *loader = new shared::Loader<OrderData>(
-        [repoPtr, id, catalogue]() { return fetchOrder(*repoPtr, id, catalogue); },
-        [self](const OrderData &data, auto) -> QWidget * {
-            if (!self)
-                return nullptr;
-            self->showData(data);
-            return self->m_content;
-        },
-        this);
-    loader->setObjectName(QStringLiteral("orderLoader"));
-    m_loader = loader;
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_loader);
-
+void OrderPage::connectControls()
+{
     connect(m_back, &QAbstractButton::clicked, this, [this] { m_navigator.closeOrder(); });
     connect(m_cutList, &QAbstractButton::clicked, this, [this] { printCutList(); });
     connect(m_sheet, &QAbstractButton::clicked, this, [this] { printOrderSheet(); });
@@ -174,7 +189,6 @@ OrderPage::OrderPage(data::Repo &repo, app::Company company, std::shared_ptr<con
     connect(m_tabs, &shared::MSegmented::changed, this,
             [this](const QVariant &value) { setTab(value.toInt()); });
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &OrderPage::setTexts);
-    setTexts();
 }
 
 OrderPage::~OrderPage() = default;

@@ -97,6 +97,10 @@ public:
     QCoro::Task<> printLabels();
 
 private:
+    // The constructor's steps: the header with its actions, the track, tabs and list, the connections.
+    void buildHeader(QVBoxLayout *page);
+    void buildBody(QVBoxLayout *page);
+    void connectControls();
     QCoro::Task<> reload();
     void showData(OrderData data);
     void setBusy(bool busy);

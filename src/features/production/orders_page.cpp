@@ -188,13 +188,10 @@ void OrdersPage::setTexts()
 void OrdersPage::setColumns()
 {
     using shared::MCell;
-    using shared::MCol;
     const l10n::S &s = l10n::StringsScope::instance().s();
     const QPointer<shared::TablePage<data::OrderRow>> list(m_list);
     m_list->setColumns({
-        {.col = {s.number(), 1, 130, false},
-         .cell = [](const data::OrderRow &order) { return MCell::figure(order.number); },
-         .narrowCol = MCol{s.number(), 2, std::nullopt, false}},
+        shared::numberColumn<data::OrderRow>(s.number(), 130),
         {.col = {s.customer(), 3, std::nullopt, false},
          .cell =
              [list](const data::OrderRow &order) {
@@ -209,7 +206,7 @@ void OrdersPage::setColumns()
                  }
                  return cell;
              },
-         .narrowCol = MCol{s.customer(), 3, std::nullopt, false}},
+         .narrowCol = shared::MCol{s.customer(), 3, std::nullopt, false}},
         {.col = {s.date(), 1, 110, false},
          .cell =
              [](const data::OrderRow &order) {

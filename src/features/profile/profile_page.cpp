@@ -99,85 +99,10 @@ ProfilePage::ProfilePage(app::AppSession &session, app::PinLock &pinLock, bool d
     column->setContentsMargins(24, 8, 24, 24);
     column->setSpacing(16);
 
-    // Account.
-    shared::MCard *account = section(&m_accountCaption, scroll->content());
-    auto *who = new QHBoxLayout;
-    who->setSpacing(14);
-    m_avatar = new Avatar(account);
-    m_avatar->setObjectName(QStringLiteral("profileAvatar"));
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
-    m_emailLabel = new shared::MLabel(m_email, MText::label(), ColorRole::ink, account);
-    m_emailLabel->setObjectName(QStringLiteral("profileEmail"));
-    m_companyLabel = new shared::MLabel(MText::bodyS(), ColorRole::ink3, account);
-    m_companyLabel->setObjectName(QStringLiteral("profileCompany"));
-    lines->addWidget(m_emailLabel);
-    lines->addWidget(m_companyLabel);
-    who->addWidget(m_avatar);
-    who->addLayout(lines, 1);
-    account->layout()->addItem(who);
-    m_nameLabel = new shared::MLabel(MText::label(), ColorRole::ink2, account);
-    auto *nameRow = new QHBoxLayout;
-    nameRow->setSpacing(10);
-    m_name = new QLineEdit(account);
-    m_name->setObjectName(QStringLiteral("nameInput"));
-    shared::limitText(m_name, engine::textBounds::name);
-    const Json metadata = session.user().value("user_metadata", Json::object());
-    m_name->setText(data::textOrEmpty(metadata, "full_name"));
-    m_save = new shared::MButton(QString(), shared::MButtonKind::secondary, account);
-    m_save->setObjectName(QStringLiteral("nameSave"));
-    nameRow->addWidget(m_name, 1);
-    nameRow->addWidget(m_save);
-    account->layout()->addWidget(m_nameLabel);
-    account->layout()->addItem(nameRow);
-    column->addWidget(account);
-
-    // Security.
-    shared::MCard *security = section(&m_securityCaption, scroll->content());
-    auto *pinRow = new QHBoxLayout;
-    pinRow->setSpacing(12);
-    auto *lock = new QLabel(security);
-    lock->setPixmap(shared::tintedIcon(shell::shellIcon(QStringLiteral("lock")), 20,
-                                       core::Theme::colors().ink2, devicePixelRatioF()));
-    auto *pinLines = new QVBoxLayout;
-    pinLines->setSpacing(2);
-    m_pinLine = new shared::MLabel(MText::label(), ColorRole::ink, security);
-    m_pinState = new shared::MLabel(MText::bodyS(), ColorRole::ink3, security);
-    m_pinState->setObjectName(QStringLiteral("pinState"));
-    pinLines->addWidget(m_pinLine);
-    pinLines->addWidget(m_pinState);
-    m_pinButton = new shared::MButton(QString(), shared::MButtonKind::secondary, security);
-    m_pinButton->setObjectName(QStringLiteral("pinButton"));
-    pinRow->addWidget(lock);
-    pinRow->addLayout(pinLines, 1);
-    pinRow->addWidget(m_pinButton);
-    security->layout()->addItem(pinRow);
-    column->addWidget(security);
-
-    // Appearance.
-    shared::MCard *appearance = section(&m_appearanceCaption, scroll->content());
-    auto *darkRow = new QHBoxLayout;
-    m_darkLabel = new shared::MLabel(MText::label(), ColorRole::ink, appearance);
-    m_dark = new shared::MSwitch(appearance);
-    m_dark->setObjectName(QStringLiteral("darkSwitch"));
-    m_dark->setOnRole(ColorRole::accent, ColorRole::onAccent);
-    m_dark->setChecked(dark);
-    darkRow->addWidget(m_darkLabel, 1);
-    darkRow->addWidget(m_dark);
-    appearance->layout()->addItem(darkRow);
-    column->addWidget(appearance);
-
-    auto *endRow = new QHBoxLayout;
-    m_signOut = new shared::MButton(QString(), shared::MButtonKind::secondary, scroll->content());
-    m_signOut->setObjectName(QStringLiteral("signOutButton"));
-    m_signOut->setIcon(shell::shellIcon(QStringLiteral("signOut")));
-    m_delete = new shared::MButton(QString(), shared::MButtonKind::ghost, scroll->content());
-    m_delete->setObjectName(QStringLiteral("deleteAccountButton"));
-    endRow->addWidget(m_signOut);
-    endRow->addStretch(1);
-    endRow->addWidget(m_delete);
-    column->addLayout(endRow);
-    column->addStretch(1);
+    addAccountSection(scroll->content(), column);
+    addSecuritySection(scroll->content(), column);
+    addAppearanceSection(scroll->content(), column, dark);
+    addEndRow(scroll->content(), column);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -202,6 +127,98 @@ ProfilePage::ProfilePage(app::AppSession &session, app::PinLock &pinLock, bool d
     m_avatar->setText(initials());
     setAutoFillBackground(true);
     setTexts();
+}
+
+void ProfilePage::addAccountSection(QWidget *content, QVBoxLayout *column)
+{
+    // Account.
+    shared::MCard *account = section(&m_accountCaption, content);
+    auto *who = new QHBoxLayout;
+    who->setSpacing(14);
+    m_avatar = new Avatar(account);
+    m_avatar->setObjectName(QStringLiteral("profileAvatar"));
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    m_emailLabel = new shared::MLabel(m_email, MText::label(), ColorRole::ink, account);
+    m_emailLabel->setObjectName(QStringLiteral("profileEmail"));
+    m_companyLabel = new shared::MLabel(MText::bodyS(), ColorRole::ink3, account);
+    m_companyLabel->setObjectName(QStringLiteral("profileCompany"));
+    lines->addWidget(m_emailLabel);
+    lines->addWidget(m_companyLabel);
+    who->addWidget(m_avatar);
+    who->addLayout(lines, 1);
+    account->layout()->addItem(who);
+    m_nameLabel = new shared::MLabel(MText::label(), ColorRole::ink2, account);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(10);
+    m_name = new QLineEdit(account);
+    m_name->setObjectName(QStringLiteral("nameInput"));
+    shared::limitText(m_name, engine::textBounds::name);
+    const Json metadata = m_session.user().value("user_metadata", Json::object());
+    m_name->setText(data::textOrEmpty(metadata, "full_name"));
+    m_save = new shared::MButton(QString(), shared::MButtonKind::secondary, account);
+    m_save->setObjectName(QStringLiteral("nameSave"));
+    nameRow->addWidget(m_name, 1);
+    nameRow->addWidget(m_save);
+    account->layout()->addWidget(m_nameLabel);
+    account->layout()->addItem(nameRow);
+    column->addWidget(account);
+}
+
+void ProfilePage::addSecuritySection(QWidget *content, QVBoxLayout *column)
+{
+    // Security.
+    shared::MCard *security = section(&m_securityCaption, content);
+    auto *pinRow = new QHBoxLayout;
+    pinRow->setSpacing(12);
+    auto *lock = new QLabel(security);
+    lock->setPixmap(shared::tintedIcon(shell::shellIcon(QStringLiteral("lock")), 20,
+                                       core::Theme::colors().ink2, devicePixelRatioF()));
+    auto *pinLines = new QVBoxLayout;
+    pinLines->setSpacing(2);
+    m_pinLine = new shared::MLabel(MText::label(), ColorRole::ink, security);
+    m_pinState = new shared::MLabel(MText::bodyS(), ColorRole::ink3, security);
+    m_pinState->setObjectName(QStringLiteral("pinState"));
+    pinLines->addWidget(m_pinLine);
+    pinLines->addWidget(m_pinState);
+    m_pinButton = new shared::MButton(QString(), shared::MButtonKind::secondary, security);
+    m_pinButton->setObjectName(QStringLiteral("pinButton"));
+    pinRow->addWidget(lock);
+    pinRow->addLayout(pinLines, 1);
+    pinRow->addWidget(m_pinButton);
+    security->layout()->addItem(pinRow);
+    column->addWidget(security);
+}
+
+void ProfilePage::addAppearanceSection(QWidget *content, QVBoxLayout *column, bool dark)
+{
+    // Appearance.
+    shared::MCard *appearance = section(&m_appearanceCaption, content);
+    auto *darkRow = new QHBoxLayout;
+    m_darkLabel = new shared::MLabel(MText::label(), ColorRole::ink, appearance);
+    m_dark = new shared::MSwitch(appearance);
+    m_dark->setObjectName(QStringLiteral("darkSwitch"));
+    m_dark->setOnRole(ColorRole::accent, ColorRole::onAccent);
+    m_dark->setChecked(dark);
+    darkRow->addWidget(m_darkLabel, 1);
+    darkRow->addWidget(m_dark);
+    appearance->layout()->addItem(darkRow);
+    column->addWidget(appearance);
+}
+
+void ProfilePage::addEndRow(QWidget *content, QVBoxLayout *column)
+{
+    auto *endRow = new QHBoxLayout;
+    m_signOut = new shared::MButton(QString(), shared::MButtonKind::secondary, content);
+    m_signOut->setObjectName(QStringLiteral("signOutButton"));
+    m_signOut->setIcon(shell::shellIcon(QStringLiteral("signOut")));
+    m_delete = new shared::MButton(QString(), shared::MButtonKind::ghost, content);
+    m_delete->setObjectName(QStringLiteral("deleteAccountButton"));
+    endRow->addWidget(m_signOut);
+    endRow->addStretch(1);
+    endRow->addWidget(m_delete);
+    column->addLayout(endRow);
+    column->addStretch(1);
 }
 
 QString ProfilePage::initials() const

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLineEdit;
+class QVBoxLayout;
 
 namespace mirovel::app {
 class AppSession;
@@ -48,6 +49,11 @@ signals:
     void deleteRequested();
 
 private:
+    // The constructor's sections, top to bottom.
+    void addAccountSection(QWidget *content, QVBoxLayout *column);
+    void addSecuritySection(QWidget *content, QVBoxLayout *column);
+    void addAppearanceSection(QWidget *content, QVBoxLayout *column, bool dark);
+    void addEndRow(QWidget *content, QVBoxLayout *column);
     void setTexts();
     void saveName();
     QCoro::Task<> changePin();

@@ -120,9 +120,7 @@ void QuotesPage::setColumns()
     const l10n::S &s = l10n::StringsScope::instance().s();
     const QPointer<shared::TablePage<data::QuoteRow>> list(m_list);
     m_list->setColumns({
-        {.col = {s.number(), 1, 120, false},
-         .cell = [](const data::QuoteRow &quote) { return MCell::figure(quote.number); },
-         .narrowCol = MCol{s.number(), 2, std::nullopt, false}},
+        shared::numberColumn<data::QuoteRow>(s.number(), 120),
         {.col = {s.customer(), 3, std::nullopt, false},
          .cell =
              [list](const data::QuoteRow &quote) { return customerCell(quote, list && list->isNarrow()); }},

@@ -98,28 +98,7 @@ PinScreen::PinScreen(app::PinLock &lock, QString userId, const QString &email, Q
     // The line keeps its height when empty, so the keypad does not move.
     m_wrongLabel->setFixedHeight(qCeil(MText::bodyS().lineHeight()) + 8);
 
-    auto *keypad = new QWidget(column);
-    auto *grid = new QGridLayout(keypad);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(12);
-    const auto addKey = [&](int digit, int row, int col) {
-        auto *key = new shared::MButton(QString::number(digit), shared::MButtonKind::secondary, keypad);
-        key->setObjectName(QStringLiteral("pinKey") + QString::number(digit));
-        key->setFixedSize(kKeySize, kKeySize - 8);
-        key->setButtonHeight(kKeySize - 8);
-        connect(key, &QAbstractButton::clicked, this, [this, digit] { press(digit); });
-        grid->addWidget(key, row, col);
-    };
-    for (int digit = 1; digit <= 9; ++digit)
-        addKey(digit, (digit - 1) / 3, (digit - 1) % 3);
-    addKey(0, 3, 1);
-    auto *backspace = new shared::MButton(QString(), shared::MButtonKind::ghost, keypad);
-    backspace->setObjectName(QStringLiteral("pinBackspace"));
-    backspace->setIcon(shellIcon(QStringLiteral("backspace")));
-    backspace->setFixedSize(kKeySize, kKeySize - 8);
-    backspace->setButtonHeight(kKeySize - 8);
-    connect(backspace, &QAbstractButton::clicked, this, &PinScreen::back);
-    grid->addWidget(backspace, 3, 2);
+    QWidget *keypad = buildKeypad(column);
 
     m_signOut = new shared::MLink(QString(), MText::bodyS(), ColorRole::ink2, column);
     m_signOut->setObjectName(QStringLiteral("pinSignOut"));
@@ -150,6 +129,41 @@ PinScreen::PinScreen(app::PinLock &lock, QString userId, const QString &email, Q
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
+    followTheme(icon);
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &PinScreen::setTexts);
+    showState();
+    setTexts();
+}
+
+QWidget *PinScreen::buildKeypad(QWidget *column)
+{
+    auto *keypad = new QWidget(column);
+    auto *grid = new QGridLayout(keypad);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(12);
+    const auto addKey = [&](int digit, int row, int col) {
+        auto *key = new shared::MButton(QString::number(digit), shared::MButtonKind::secondary, keypad);
+        key->setObjectName(QStringLiteral("pinKey") + QString::number(digit));
+        key->setFixedSize(kKeySize, kKeySize - 8);
+        key->setButtonHeight(kKeySize - 8);
+        connect(key, &QAbstractButton::clicked, this, [this, digit] { press(digit); });
+        grid->addWidget(key, row, col);
+    };
+    for (int digit = 1; digit <= 9; ++digit)
+        addKey(digit, (digit - 1) / 3, (digit - 1) % 3);
+    addKey(0, 3, 1);
+    auto *backspace = new shared::MButton(QString(), shared::MButtonKind::ghost, keypad);
+    backspace->setObjectName(QStringLiteral("pinBackspace"));
+    backspace->setIcon(shellIcon(QStringLiteral("backspace")));
+    backspace->setFixedSize(kKeySize, kKeySize - 8);
+    backspace->setButtonHeight(kKeySize - 8);
+    connect(backspace, &QAbstractButton::clicked, this, &PinScreen::back);
+    grid->addWidget(backspace, 3, 2);
+    return keypad;
+}
+
+void PinScreen::followTheme(QLabel *icon)
+{
     const auto paint = [this, icon] {
         const core::MColors &c = core::Theme::colors();
         QPixmap pixmap = shellIcon(QStringLiteral("lock")).pixmap(32, 32);
@@ -165,9 +179,6 @@ PinScreen::PinScreen(app::PinLock &lock, QString userId, const QString &email, Q
     };
     connect(&core::Theme::instance(), &core::Theme::changed, this, paint);
     paint();
-    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &PinScreen::setTexts);
-    showState();
-    setTexts();
 }
 
 void PinScreen::setTexts()

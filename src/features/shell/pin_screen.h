@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+class QLabel;
+
 namespace mirovel::app {
 class PinLock;
 }
@@ -41,6 +43,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    /** The digits in a phone's order, with backspace beside the 0. */
+    QWidget *buildKeypad(QWidget *column);
+    /** Tints the lock and the ground in the theme's colours, now and on every change. */
+    void followTheme(QLabel *icon);
     void press(int digit);
     void back();
     QCoro::Task<> check(QString pin);

@@ -101,7 +101,6 @@ ShellDrawer::ShellDrawer(AppShell *shell, const Content &content) : QWidget(shel
     setObjectName(QStringLiteral("shellDrawer"));
     setAccessibleName(l10n::currentS().close());
     setFocusPolicy(Qt::StrongFocus);
-    const l10n::S &s = l10n::currentS();
     const core::MColors &c = core::Theme::colors();
 
     m_panel = new QWidget(this);
@@ -124,9 +123,32 @@ ShellDrawer::ShellDrawer(AppShell *shell, const Content &content) : QWidget(shel
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(0);
 
-    // Every entry closes the drawer first and then acts on the shell.
-    const auto act = [this](std::function<void()> then) { return [this, then] { closeThen(then); }; };
+    addTopRow(shell, content, inner, column);
+    addModuleEntries(shell, content, inner, column);
+    addAccountEntries(shell, content, inner, column);
 
+    m_slide = core::progressAnimation(this, kSlideMs, core::cubicCurve(0.215, 0.61, 0.355, 1.0),
+                                      [this](qreal value) {
+                                          m_shown = m_closing ? 1.0 - value : value;
+                                          place();
+                                          update();
+                                      });
+    shell->installEventFilter(this);
+    setGeometry(shell->rect());
+    place();
+    show();
+    raise();
+    setFocus();
+    m_slide->start();
+}
+
+std::function<void()> ShellDrawer::act(std::function<void()> then)
+{
+    return [this, then] { closeThen(then); };
+}
+
+void ShellDrawer::addTopRow(AppShell *shell, const Content &content, QWidget *inner, QVBoxLayout *column)
+{
     auto *top = new QWidget(inner);
     auto *topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(16, 6, 10, 10);
@@ -154,7 +176,11 @@ ShellDrawer::ShellDrawer(AppShell *shell, const Content &content) : QWidget(shel
     topRow->addWidget(theme);
     column->addWidget(top);
     column->addWidget(divider(inner));
+}
 
+void ShellDrawer::addModuleEntries(AppShell *shell, const Content &content, QWidget *inner,
+                                   QVBoxLayout *column)
+{
     for (const ShellItem &item : content.items) {
         auto *entry =
             new DrawerEntry(item.icon, item.module == content.module ? ColorRole::accent : ColorRole::ink2,
@@ -166,7 +192,12 @@ ShellDrawer::ShellDrawer(AppShell *shell, const Content &content) : QWidget(shel
         column->addWidget(entry);
     }
     column->addWidget(divider(inner));
+}
 
+void ShellDrawer::addAccountEntries(AppShell *shell, const Content &content, QWidget *inner,
+                                    QVBoxLayout *column)
+{
+    const l10n::S &s = l10n::currentS();
     auto *profile = new DrawerEntry(shellIcon(QStringLiteral("person")), ColorRole::ink2, texts::profile(s),
                                     ColorRole::ink, content.userName, false, inner);
     profile->setObjectName(QStringLiteral("drawerProfile"));
@@ -188,20 +219,6 @@ ShellDrawer::ShellDrawer(AppShell *shell, const Content &content) : QWidget(shel
     column->addWidget(signOut);
     column->addWidget(remove);
     column->addStretch(1);
-
-    m_slide = core::progressAnimation(this, kSlideMs, core::cubicCurve(0.215, 0.61, 0.355, 1.0),
-                                      [this](qreal value) {
-                                          m_shown = m_closing ? 1.0 - value : value;
-                                          place();
-                                          update();
-                                      });
-    shell->installEventFilter(this);
-    setGeometry(shell->rect());
-    place();
-    show();
-    raise();
-    setFocus();
-    m_slide->start();
 }
 
 void ShellDrawer::place()

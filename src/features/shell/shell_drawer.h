@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QVariantAnimation;
+class QVBoxLayout;
 
 namespace mirovel::features::shell {
 
@@ -47,6 +48,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The panel's parts, top to bottom.
+    void addTopRow(AppShell *shell, const Content &content, QWidget *inner, QVBoxLayout *column);
+    void addModuleEntries(AppShell *shell, const Content &content, QWidget *inner, QVBoxLayout *column);
+    void addAccountEntries(AppShell *shell, const Content &content, QWidget *inner, QVBoxLayout *column);
+    /** What an entry does: closes the drawer first, then acts on the shell. */
+    std::function<void()> act(std::function<void()> then);
     void place();
 
     QWidget *m_panel;

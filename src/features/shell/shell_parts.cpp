@@ -265,37 +265,7 @@ void ShellRail::rebuild(bool compact, const QList<ShellItem> &items, int module,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *header = new QWidget(m_content);
-    header->setFixedHeight(kHeaderHeight);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(compact ? 16 : 14, 0, compact ? 16 : 8, 0);
-    headerRow->setSpacing(10);
-    headerRow->addWidget(new ProductMark(header));
-    if (!compact) {
-        auto *names = new QWidget(header);
-        auto *namesColumn = new QVBoxLayout(names);
-        namesColumn->setContentsMargins(0, 0, 0, 0);
-        namesColumn->setSpacing(0);
-        auto *word = new shared::MLabel(QStringLiteral("mirovel"), MText::make(15, 1.1, 600, -0.01),
-                                        ColorRole::ink, names);
-        auto *company = new shared::MLabel(MText::label(), ColorRole::ink3, names);
-        company->setObjectName(QStringLiteral("railCompany"));
-        company->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        company->setText(QFontMetrics(MText::label().font()).elidedText(companyName, Qt::ElideRight, 130));
-        namesColumn->addWidget(word);
-        namesColumn->addWidget(company);
-        headerRow->addWidget(names, 1);
-        if (bell) {
-            bell->setParent(header);
-            headerRow->addWidget(bell);
-            bell->show();
-        }
-    } else {
-        headerRow->addStretch(1);
-        if (bell)
-            bell->hide();
-    }
-    column->addWidget(header);
+    column->addWidget(railHeader(compact, companyName, bell));
     column->addWidget(line(m_content));
 
     if (!compact) {
@@ -326,6 +296,48 @@ void ShellRail::rebuild(bool compact, const QList<ShellItem> &items, int module,
     column->addStretch(1);
     column->addWidget(line(m_content));
 
+    column->addWidget(railFooter(compact, lang, dark, userName));
+    m_content->show();
+}
+
+QWidget *ShellRail::railHeader(bool compact, const QString &companyName, QWidget *bell)
+{
+    auto *header = new QWidget(m_content);
+    header->setFixedHeight(kHeaderHeight);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(compact ? 16 : 14, 0, compact ? 16 : 8, 0);
+    headerRow->setSpacing(10);
+    headerRow->addWidget(new ProductMark(header));
+    if (!compact) {
+        auto *names = new QWidget(header);
+        auto *namesColumn = new QVBoxLayout(names);
+        namesColumn->setContentsMargins(0, 0, 0, 0);
+        namesColumn->setSpacing(0);
+        auto *word = new shared::MLabel(QStringLiteral("mirovel"), MText::make(15, 1.1, 600, -0.01),
+                                        ColorRole::ink, names);
+        auto *company = new shared::MLabel(MText::label(), ColorRole::ink3, names);
+        company->setObjectName(QStringLiteral("railCompany"));
+        company->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        company->setText(QFontMetrics(MText::label().font()).elidedText(companyName, Qt::ElideRight, 130));
+        namesColumn->addWidget(word);
+        namesColumn->addWidget(company);
+        headerRow->addWidget(names, 1);
+        if (bell) {
+            bell->setParent(header);
+            headerRow->addWidget(bell);
+            bell->show();
+        }
+    } else {
+        headerRow->addStretch(1);
+        if (bell)
+            bell->hide();
+    }
+    return header;
+}
+
+QWidget *ShellRail::railFooter(bool compact, l10n::Lang lang, bool dark, const QString &userName)
+{
+    const l10n::S &s = l10n::currentS();
     auto *footer = new QWidget(m_content);
     auto *footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(compact ? 0 : 10, 10, compact ? 0 : 10, 10);
@@ -353,8 +365,7 @@ void ShellRail::rebuild(bool compact, const QList<ShellItem> &items, int module,
         connect(profile, &QAbstractButton::clicked, m_shell, &AppShell::profileRequested);
         footerColumn->addWidget(profile);
     }
-    column->addWidget(footer);
-    m_content->show();
+    return footer;
 }
 
 BarCell::BarCell(const QIcon &icon, const QString &label, core::ColorRole iconRole, core::ColorRole labelRole,

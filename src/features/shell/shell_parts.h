@@ -83,6 +83,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    /** The product mark, with the name, the company and the bell in the full rail. */
+    QWidget *railHeader(bool compact, const QString &companyName, QWidget *bell);
+    /** The theme switch in the compact rail; the language and the profile in the full one. */
+    QWidget *railFooter(bool compact, l10n::Lang lang, bool dark, const QString &userName);
+
     AppShell *m_shell;
     QWidget *m_content = nullptr;
 };

@@ -60,6 +60,52 @@ MCell quantityCell(double qty, const QString &suffix)
     return MCell::number(qty, shared::qtyText(qty) + suffix);
 }
 
+/** The stock list's columns: code, name, quantity in stock, minimum and state. */
+QList<shared::TableColumn<StockLine>> stockColumns(const l10n::S &s)
+{
+    return {
+        {.col = {texts::code(s), 1, 110, false},
+         .cell =
+             [](const StockLine &line) {
+                 return MCell::plain(QString::fromStdString(line.article->code), ColorRole::ink2);
+             }},
+        {.col = {s.name(), 3, std::nullopt, false},
+         .cell =
+             [](const StockLine &line) {
+                 MCell cell = MCell::plain(QString::fromStdString(line.article->name));
+                 cell.stacked = true;
+                 return cell;
+             }},
+        {.col = {texts::inStock(s), 1, 130, true},
+         .cell =
+             [](const StockLine &line) {
+                 return quantityCell(line.onHand, QStringLiteral(" ") + shared::unitText(line.article->unit));
+             }},
+        {.col = {texts::minimum(s), 1, 100, true},
+         .cell =
+             [](const StockLine &line) {
+                 return line.article->minStock ? quantityCell(*line.article->minStock, {})
+                                               : MCell::plain(QStringLiteral("–"), ColorRole::ink3);
+             }},
+        {.col = {s.status(), 1, 120, false},
+         .cell =
+             [](const StockLine &line) {
+                 const l10n::S &now = l10n::currentS();
+                 const StockState state = stockState(*line.article, line.onHand);
+                 switch (state) {
+                 case StockState::out:
+                     return MCell::chip(texts::out(now), ColorRole::danger, ColorRole::dangerSoft,
+                                        int(state));
+                 case StockState::low:
+                     return MCell::chip(texts::low(now), ColorRole::warn, ColorRole::warnSoft, int(state));
+                 case StockState::ok:
+                     break;
+                 }
+                 return MCell::chip(texts::ok(now), ColorRole::success, ColorRole::successSoft, int(state));
+             }},
+    };
+}
+
 } // namespace
 
 StockTab::StockTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog> catalog, bool lowOnly,
@@ -106,47 +152,7 @@ StockTab::StockTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog> cat
     m_list->setActivatable(bool(open));
     m_list->setEmptyState(
         new shared::EmptyState(shell::shellIcon(QStringLiteral("box")), texts::nothingBelowMinimum(s)));
-    m_list->setColumns({
-        {.col = {texts::code(s), 1, 110, false},
-         .cell =
-             [](const StockLine &line) {
-                 return MCell::plain(QString::fromStdString(line.article->code), ColorRole::ink2);
-             }},
-        {.col = {s.name(), 3, std::nullopt, false},
-         .cell =
-             [](const StockLine &line) {
-                 MCell cell = MCell::plain(QString::fromStdString(line.article->name));
-                 cell.stacked = true;
-                 return cell;
-             }},
-        {.col = {texts::inStock(s), 1, 130, true},
-         .cell =
-             [](const StockLine &line) {
-                 return quantityCell(line.onHand, QStringLiteral(" ") + shared::unitText(line.article->unit));
-             }},
-        {.col = {texts::minimum(s), 1, 100, true},
-         .cell =
-             [](const StockLine &line) {
-                 return line.article->minStock ? quantityCell(*line.article->minStock, {})
-                                               : MCell::plain(QStringLiteral("–"), ColorRole::ink3);
-             }},
-        {.col = {s.status(), 1, 120, false},
-         .cell =
-             [](const StockLine &line) {
-                 const l10n::S &now = l10n::currentS();
-                 const StockState state = stockState(*line.article, line.onHand);
-                 switch (state) {
-                 case StockState::out:
-                     return MCell::chip(texts::out(now), ColorRole::danger, ColorRole::dangerSoft,
-                                        int(state));
-                 case StockState::low:
-                     return MCell::chip(texts::low(now), ColorRole::warn, ColorRole::warnSoft, int(state));
-                 case StockState::ok:
-                     break;
-                 }
-                 return MCell::chip(texts::ok(now), ColorRole::success, ColorRole::successSoft, int(state));
-             }},
-    });
+    m_list->setColumns(stockColumns(s));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

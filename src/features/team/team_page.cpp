@@ -316,23 +316,12 @@ QWidget *TeamPage::build(const TeamData &data)
     return content;
 }
 
-QWidget *TeamPage::memberCard(const Json &member, QWidget *parent)
+namespace {
+
+/** A member's avatar, name (marked when it is the user's own), email and what the role may do. */
+QHBoxLayout *identityOf(const Json &member, const QString &name, const QString &role, bool active, bool me,
+                        bool owner, QWidget *card)
 {
-    const QString role = data::textOrEmpty(member, "role");
-    const QString userId = data::textOrEmpty(member, "user_id");
-    const QString name = memberName(member);
-    const bool active = member.value("is_active", false) == true;
-    const bool me = m_repo.userId() && *m_repo.userId() == userId;
-    const bool owner = role == u"owner";
-    const bool editable = manages() && !owner && !me;
-    const bool narrow = window() && window()->width() < kNarrowWidth;
-
-    auto *card = new shared::MCard(parent);
-    card->setObjectName(QStringLiteral("member_") + userId);
-    auto *outer = narrow ? static_cast<QBoxLayout *>(new QVBoxLayout(card)) : new QHBoxLayout(card);
-    outer->setContentsMargins(16, 14, 16, 14);
-    outer->setSpacing(14);
-
     auto *identity = new QHBoxLayout;
     identity->setSpacing(12);
     const QString letters = shared::initials(name);
@@ -361,7 +350,29 @@ QWidget *TeamPage::memberCard(const Json &member, QWidget *parent)
     hint->setWordWrap(true);
     lines->addWidget(hint);
     identity->addLayout(lines, 1);
-    outer->addLayout(identity, 1);
+    return identity;
+}
+
+} // namespace
+
+QWidget *TeamPage::memberCard(const Json &member, QWidget *parent)
+{
+    const QString role = data::textOrEmpty(member, "role");
+    const QString userId = data::textOrEmpty(member, "user_id");
+    const QString name = memberName(member);
+    const bool active = member.value("is_active", false) == true;
+    const bool me = m_repo.userId() && *m_repo.userId() == userId;
+    const bool owner = role == u"owner";
+    const bool editable = manages() && !owner && !me;
+    const bool narrow = window() && window()->width() < kNarrowWidth;
+
+    auto *card = new shared::MCard(parent);
+    card->setObjectName(QStringLiteral("member_") + userId);
+    auto *outer = narrow ? static_cast<QBoxLayout *>(new QVBoxLayout(card)) : new QHBoxLayout(card);
+    outer->setContentsMargins(16, 14, 16, 14);
+    outer->setSpacing(14);
+
+    outer->addLayout(identityOf(member, name, role, active, me, owner, card), 1);
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(10);

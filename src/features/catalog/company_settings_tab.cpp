@@ -5,7 +5,7 @@
 #include "engine/text_rules.h"
 #include "features/catalog/brand_assets.h"
 #include "features/catalog/catalog_page.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "l10n/strings_scope.h"
 #include "shared/form.h"
@@ -57,43 +57,9 @@ Json textOrNull(const QVariant &value)
     return typed.isEmpty() ? Json(nullptr) : Json(typed.toStdString());
 }
 
-} // namespace
-
-QWidget *CatalogPage::companyTab()
+/** The company's details as the card lists them, label and value. */
+QList<std::pair<QString, QString>> shownLines(const data::CompanyInfo &info, const Json &row)
 {
-    data::Repo *repo = &m_repo;
-    auto *loader =
-        new shared::Loader<Json>([repo]() -> QCoro::Task<Json> { co_return co_await repo->companyRow(); },
-                                 [this](const Json &row, auto) { return companyContent(row); });
-    loader->setObjectName(QStringLiteral("companyLoader"));
-    m_loader = loader;
-    return loader;
-}
-
-QWidget *CatalogPage::companyContent(const Json &row)
-{
-    const data::CompanyInfo info = data::CompanyInfo::fromJson(row);
-    auto *tab = new QWidget;
-    auto *column = new QVBoxLayout(tab);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-
-    auto *hint = new HintBox(texts::companyHint(currentS()), tab);
-    hint->setObjectName(QStringLiteral("companyHint"));
-    column->addWidget(hint);
-
-    auto *card = new shared::MCard(tab);
-    card->setObjectName(QStringLiteral("companyCard"));
-    auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(20, 16, 20, 18);
-    cardColumn->setSpacing(10);
-    auto *lines = new QGridLayout;
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setHorizontalSpacing(12);
-    lines->setVerticalSpacing(10);
-    lines->setColumnMinimumWidth(0, 190);
-    lines->setColumnStretch(1, 1);
-
     QStringList address;
     for (const std::optional<QString> &part : {info.address, info.city})
         if (part && !part->isEmpty())
@@ -108,7 +74,7 @@ QWidget *CatalogPage::companyContent(const Json &row)
         bankLine = parts.join(QStringLiteral(" · "));
     }
     const auto value = [](const std::optional<QString> &v) { return v.value_or(QString()); };
-    const QList<std::pair<QString, QString>> shown{
+    return {
         {currentS().companyName(), info.name},
         {currentS().legalName(), value(info.legalName)},
         {currentS().businessNo(), value(info.businessNo)},
@@ -120,44 +86,11 @@ QWidget *CatalogPage::companyContent(const Json &row)
         {currentS().vat(), QString::number(std::llround(info.vatRate)) + QLatin1Char('%')},
         {currentS().quoteTerms(), value(info.quoteTerms)},
     };
-    for (int i = 0; i < shown.size(); ++i) {
-        const auto &[label, shownValue] = shown.at(i);
-        auto *name = new shared::MLabel(label, core::MText::bodyS(), core::ColorRole::ink2, card);
-        name->setObjectName(QStringLiteral("companyRow_%1").arg(i));
-        name->setFixedWidth(190);
-        name->setWordWrap(true);
-        const bool empty = shownValue.trimmed().isEmpty();
-        auto *valueLabel = new shared::MLabel(empty ? QStringLiteral("–") : shownValue, core::MText::body(),
-                                              empty ? core::ColorRole::ink3 : core::ColorRole::ink, card);
-        valueLabel->setObjectName(QStringLiteral("companyValue_%1").arg(i));
-        valueLabel->setWordWrap(true);
-        valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        lines->addWidget(name, i, 0, Qt::AlignTop);
-        lines->addWidget(valueLabel, i, 1, Qt::AlignTop);
-    }
-    cardColumn->addLayout(lines);
-    if (manages()) {
-        cardColumn->addSpacing(6);
-        auto *edit = new shared::MButton(currentS().edit(), shared::MButtonKind::primary, card);
-        edit->setObjectName(QStringLiteral("companyEdit"));
-        edit->setIcon(shared::kitIcon(shared::KitIcon::pencil));
-        edit->setButtonHeight(36);
-        const Json stored = row;
-        connect(edit, &QAbstractButton::clicked, this, [this, stored] { editCompany(stored); });
-        cardColumn->addWidget(edit, 0, Qt::AlignLeft);
-    }
-    column->addWidget(card);
-
-    column->addSpacing(8);
-    column->addWidget(new shared::Overline(texts::brandImagesCaption(currentS()), tab));
-    column->addWidget(new BrandAssets(m_repo, manages(), tab));
-    return tab;
 }
 
-QCoro::Task<> CatalogPage::editCompany(Json row)
+/** The company form's values of the stored row. */
+QVariantMap companyInitial(const Json &row)
 {
-    if (!manages())
-        co_return;
     const data::CompanyInfo info = data::CompanyInfo::fromJson(row);
     const Json options = printOptions(row);
     const Json accounts = bankAccounts(row);
@@ -183,7 +116,13 @@ QCoro::Task<> CatalogPage::editCompany(Json row)
     const QString storedColor = data::textOrEmpty(row, "brand_color");
     initial[QStringLiteral("brand_color")] = storedColor.isEmpty() ? QStringLiteral("#E4521B") : storedColor;
     initial[QStringLiteral("hide_zero_vat")] = info.hideZeroVat;
+    return initial;
+}
 
+/** The company form: names and numbers, contacts, bank, what the printed quote hides, VAT, colour and terms.
+ */
+QList<shared::F> companyFields()
+{
     using shared::F;
     using shared::FKind;
     const auto field = [](const char *key, const QString &label, bool half) {
@@ -228,6 +167,124 @@ QCoro::Task<> CatalogPage::editCompany(Json row)
           .kind = FKind::multiline,
           .hint = texts::termsHint(currentS())},
     };
+    return fields;
+}
+
+/** The company row's new values from the form; what the form does not show stays as stored. */
+Json companyUpdate(const Json &row, const shared::FormValues &values)
+{
+    const Json options = printOptions(row);
+    const Json accounts = bankAccounts(row);
+    Json update{{"name", values.value(QStringLiteral("name")).toString().toStdString()}};
+    for (const char *key : {"legal_name", "business_no", "vat_no", "address", "city", "email", "quote_terms"})
+        update[key] = textOrNull(values.value(QLatin1String(key)));
+    QStringList allPhones;
+    for (const char *key : {"phone", "phone2", "phone3"})
+        allPhones << data::CompanyInfo::splitPhones(values.value(QLatin1String(key)).toString());
+    update["phone"] =
+        allPhones.isEmpty() ? Json(nullptr) : Json(allPhones.join(QStringLiteral(", ")).toStdString());
+    // The stored options are kept whole: documents may read keys this form does not show.
+    Json newOptions = options;
+    for (const char *key : {"hide_name", "hide_logo", "hide_signature", "bank_top"})
+        newOptions[key] = values.value(QLatin1String(key)).toBool();
+    update["print_options"] = newOptions;
+    const QVariant vat = values.value(QStringLiteral("vat_rate"));
+    update["vat_rate"] = vat.isValid() ? vat.toDouble() : 18.0;
+    update["hide_zero_vat"] = values.value(QStringLiteral("hide_zero_vat")).toBool();
+    const QVariant color = values.value(QStringLiteral("brand_color"));
+    update["brand_color"] =
+        color.isValid() ? Json(color.toString().toStdString()) : row.value("brand_color", Json());
+    // The form edits the first account; the company's further accounts stay after it.
+    Json newAccounts = Json::array();
+    const QString iban = values.value(QStringLiteral("iban")).toString();
+    if (!iban.isEmpty())
+        newAccounts.push_back(
+            Json{{"bank", textOrNull(values.value(QStringLiteral("bank")))}, {"iban", iban.toStdString()}});
+    for (std::size_t i = 1; i < accounts.size(); ++i)
+        newAccounts.push_back(accounts[i]);
+    update["bank_accounts"] = newAccounts;
+    return update;
+}
+
+} // namespace
+
+QWidget *CatalogPage::companyTab()
+{
+    data::Repo *repo = &m_repo;
+    auto *loader =
+        new shared::Loader<Json>([repo]() -> QCoro::Task<Json> { co_return co_await repo->companyRow(); },
+                                 [this](const Json &row, auto) { return companyContent(row); });
+    loader->setObjectName(QStringLiteral("companyLoader"));
+    m_loader = loader;
+    return loader;
+}
+
+QWidget *CatalogPage::companyContent(const Json &row)
+{
+    const data::CompanyInfo info = data::CompanyInfo::fromJson(row);
+    auto *tab = new QWidget;
+    auto *column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    auto *hint = new HintBox(texts::companyHint(currentS()), tab);
+    hint->setObjectName(QStringLiteral("companyHint"));
+    column->addWidget(hint);
+
+    auto *card = new shared::MCard(tab);
+    card->setObjectName(QStringLiteral("companyCard"));
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(20, 16, 20, 18);
+    cardColumn->setSpacing(10);
+    auto *lines = new QGridLayout;
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setHorizontalSpacing(12);
+    lines->setVerticalSpacing(10);
+    lines->setColumnMinimumWidth(0, 190);
+    lines->setColumnStretch(1, 1);
+
+    const QList<std::pair<QString, QString>> shown = shownLines(info, row);
+    for (int i = 0; i < shown.size(); ++i) {
+        const auto &[label, shownValue] = shown.at(i);
+        auto *name = new shared::MLabel(label, core::MText::bodyS(), core::ColorRole::ink2, card);
+        name->setObjectName(QStringLiteral("companyRow_%1").arg(i));
+        name->setFixedWidth(190);
+        name->setWordWrap(true);
+        const bool empty = shownValue.trimmed().isEmpty();
+        auto *valueLabel = new shared::MLabel(empty ? QStringLiteral("–") : shownValue, core::MText::body(),
+                                              empty ? core::ColorRole::ink3 : core::ColorRole::ink, card);
+        valueLabel->setObjectName(QStringLiteral("companyValue_%1").arg(i));
+        valueLabel->setWordWrap(true);
+        valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        lines->addWidget(name, i, 0, Qt::AlignTop);
+        lines->addWidget(valueLabel, i, 1, Qt::AlignTop);
+    }
+    cardColumn->addLayout(lines);
+    if (manages()) {
+        cardColumn->addSpacing(6);
+        auto *edit = new shared::MButton(currentS().edit(), shared::MButtonKind::primary, card);
+        edit->setObjectName(QStringLiteral("companyEdit"));
+        edit->setIcon(shared::kitIcon(shared::KitIcon::pencil));
+        edit->setButtonHeight(36);
+        const Json stored = row;
+        connect(edit, &QAbstractButton::clicked, this, [this, stored] { editCompany(stored); });
+        cardColumn->addWidget(edit, 0, Qt::AlignLeft);
+    }
+    column->addWidget(card);
+
+    column->addSpacing(8);
+    column->addWidget(new shared::Overline(texts::brandImagesCaption(currentS()), tab));
+    column->addWidget(new BrandAssets(m_repo, manages(), tab));
+    return tab;
+}
+
+QCoro::Task<> CatalogPage::editCompany(Json row)
+{
+    if (!manages())
+        co_return;
+    const QVariantMap initial = companyInitial(row);
+
+    const QList<shared::F> fields = companyFields();
     shared::FormOptions formOptions;
     formOptions.initial = initial;
     const QPointer<CatalogPage> self(this);
@@ -236,34 +293,7 @@ QCoro::Task<> CatalogPage::editCompany(Json row)
     if (!self || !values || values->isDelete())
         co_return;
 
-    Json update{{"name", values->value(QStringLiteral("name")).toString().toStdString()}};
-    for (const char *key : {"legal_name", "business_no", "vat_no", "address", "city", "email", "quote_terms"})
-        update[key] = textOrNull(values->value(QLatin1String(key)));
-    QStringList allPhones;
-    for (const char *key : {"phone", "phone2", "phone3"})
-        allPhones << data::CompanyInfo::splitPhones(values->value(QLatin1String(key)).toString());
-    update["phone"] =
-        allPhones.isEmpty() ? Json(nullptr) : Json(allPhones.join(QStringLiteral(", ")).toStdString());
-    // The stored options are kept whole: documents may read keys this form does not show.
-    Json newOptions = options;
-    for (const char *key : {"hide_name", "hide_logo", "hide_signature", "bank_top"})
-        newOptions[key] = values->value(QLatin1String(key)).toBool();
-    update["print_options"] = newOptions;
-    const QVariant vat = values->value(QStringLiteral("vat_rate"));
-    update["vat_rate"] = vat.isValid() ? vat.toDouble() : 18.0;
-    update["hide_zero_vat"] = values->value(QStringLiteral("hide_zero_vat")).toBool();
-    const QVariant color = values->value(QStringLiteral("brand_color"));
-    update["brand_color"] =
-        color.isValid() ? Json(color.toString().toStdString()) : row.value("brand_color", Json());
-    // The form edits the first account; the company's further accounts stay after it.
-    Json newAccounts = Json::array();
-    const QString iban = values->value(QStringLiteral("iban")).toString();
-    if (!iban.isEmpty())
-        newAccounts.push_back(
-            Json{{"bank", textOrNull(values->value(QStringLiteral("bank")))}, {"iban", iban.toStdString()}});
-    for (std::size_t i = 1; i < accounts.size(); ++i)
-        newAccounts.push_back(accounts[i]);
-    update["bank_accounts"] = newAccounts;
+    const Json update = companyUpdate(row, *values);
 
     data::Repo *repo = &m_repo;
     const shared::ActionWork write = [repo, update](shared::ActionScope &) -> QCoro::Task<> {

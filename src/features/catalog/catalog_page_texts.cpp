@@ -1,4 +1,4 @@
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 
 #include "l10n/strings.h"
 
