@@ -1,7 +1,7 @@
 #include "features/catalog/catalog_module.h"
 
 #include "features/catalog/catalog_page.h"
-#include "features/catalog/catalog_texts.h"
+#include "features/catalog/catalog_page_texts.h"
 #include "features/shell/action_registry.h"
 #include "features/shell/module_registry.h"
 #include "features/shell/services.h"
