@@ -18,12 +18,12 @@
 #include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/procedures.h"
-#include "backend/quote_places.h"
 #include "backend/roles.h"
 #include "backend/row_writer.h"
 #include "backend/rows.h"
 #include "backend/schema.h"
 #include "backend/store.h"
+#include "engine/position_places.h"
 #include "engine/quote_status.h"
 
 #include <algorithm>
@@ -80,9 +80,9 @@ Filter equals(const Store &store, const Table &table, const char *column, const 
 
 /** The labels and places of the positions that `sql` selects (position, sort); only those two
  *  columns are read, as a quote's other positions are looked at for every position written. */
-std::vector<Place> places(Store &store, const QString &sql, const QVariantList &binds)
+std::vector<engine::Place> places(Store &store, const QString &sql, const QVariantList &binds)
 {
-    std::vector<Place> out;
+    std::vector<engine::Place> out;
     StoreQuery query = store.exec(sql, binds);
     while (query.next()) {
         const QVariant position = query.value(0);
@@ -96,24 +96,24 @@ std::vector<Place> places(Store &store, const QString &sql, const QVariantList &
 void placeItem(Store &store, const QString &quoteId, Json &row)
 {
     const QString itemId = textOf(row["id"]);
-    const std::vector<Place> others =
+    const std::vector<engine::Place> others =
         places(store, QStringLiteral("SELECT position, sort FROM quote_items WHERE quote_id = ? AND id <> ?"),
                {quoteId, itemId});
     const Json position = row.value("position", Json());
-    const qint64 sort = sortOf(row);
-    const bool taken = std::any_of(others.begin(), others.end(), [&](const Place &other) {
+    const qint64 sort = engine::sortOf(row);
+    const bool taken = std::any_of(others.begin(), others.end(), [&](const engine::Place &other) {
         return other.position == position || other.sort == sort;
     });
-    std::optional<Place> stored;
+    std::optional<engine::Place> stored;
     if (taken) {
         // Only a taken place needs the position's stored one.
-        const std::vector<Place> found = places(
+        const std::vector<engine::Place> found = places(
             store, QStringLiteral("SELECT position, sort FROM quote_items WHERE id = ? AND quote_id = ?"),
             {itemId, quoteId});
         if (!found.empty())
             stored = found.front();
     }
-    placeAmong(others, stored, row);
+    engine::placeAmong(others, stored, row);
 }
 
 } // namespace
@@ -169,7 +169,7 @@ QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, c
                        QStringLiteral("sort, created_at, id"));
         for (qsizetype i = 0; i < rest.size(); ++i) {
             const Json place = {{"position", "P" + std::to_string(i + 1)}, {"sort", qint64(i)}};
-            if (rest[i]["position"] == place["position"] && sortOf(rest[i]) == i)
+            if (rest[i]["position"] == place["position"] && engine::sortOf(rest[i]) == i)
                 continue;
             step(QStringLiteral("apply_quote_change:renumber"));
             itemWriter.update(place, {equals(m_store, items, "id", textOf(rest[i]["id"]))});

@@ -29,13 +29,13 @@
 #include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/procedures.h"
-#include "backend/quote_places.h"
 #include "backend/request_deadline.h"
 #include "backend/roles.h"
 #include "backend/row_writer.h"
 #include "backend/rows.h"
 #include "backend/store.h"
 #include "backend/table_rules.h"
+#include "engine/position_places.h"
 #include "engine/quote_status.h"
 #include "engine/quote_totals.h"
 
@@ -205,7 +205,7 @@ public:
             const auto state = m_quotes.find(textOf(item, "quote_id"));
             if (state == m_quotes.end())
                 continue;
-            state->places.push_back({item.value("position", Json()), sortOf(item)});
+            state->places.push_back({item.value("position", Json()), engine::sortOf(item)});
             state->readable = state->readable && recalculable(Json::object(), item);
         }
         for (const Json &cost :
@@ -242,7 +242,7 @@ public:
             return false;
 
         Json row = sentRow;
-        placeAmong(state->places, std::nullopt, row);
+        engine::placeAmong(state->places, std::nullopt, row);
         Json item;
         Json cost;
         try {
@@ -266,7 +266,7 @@ public:
 
         if (!cost.is_null())
             m_step(QStringLiteral("apply_quote_change:cost"));
-        state->places.push_back({item.value("position", Json()), sortOf(item)});
+        state->places.push_back({item.value("position", Json()), engine::sortOf(item)});
         m_taken.insert(itemId);
         m_items.append(std::move(item));
         if (!cost.is_null()) {
@@ -302,7 +302,7 @@ private:
         QString companyId;
         bool open = false;
         bool readable = false; // the quote and all its positions as its recalculation reads them
-        std::vector<Place> places;
+        std::vector<engine::Place> places;
     };
 
     static const Table &items() { return *Schema::instance().find(QStringLiteral("quote_items")); }
