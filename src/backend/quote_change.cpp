@@ -118,7 +118,8 @@ void placeItem(Store &store, const QString &quoteId, Json &row)
 
 } // namespace
 
-QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, const Permissions &permissions)
+QStringList Procedures::writeQuoteChange(const Json &change, const Caller &caller,
+                                         const Permissions &permissions)
 {
     if (!change.is_object())
         throw ApiError::invalidValue(
@@ -134,6 +135,7 @@ QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, c
                              [](const Json &) {}};
     const Table &items = table("quote_items");
     RowWriter itemWriter(write, items);
+    QStringList changed{quoteId};
 
     if (op == QLatin1String("update_quote")) {
         const Table &quotes = table("quotes");
@@ -144,8 +146,19 @@ QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, c
         if (textOf(row, "quote_id") != quoteId)
             throw badChange(QStringLiteral("p_change.row belongs to another quote"));
         const QString itemId = requiredMember(row, "id");
+        // A position of the company's that another quote holds moves here, and that quote loses it.
+        QString left;
+        {
+            StoreQuery stored = m_store.exec(
+                QStringLiteral("SELECT quote_id FROM quote_items WHERE id = ? AND company_id = ?"),
+                {itemId, textOf(quote["company_id"])});
+            if (stored.next() && stored.value(0).toString() != quoteId)
+                left = stored.value(0).toString();
+        }
         placeItem(m_store, quoteId, row);
         itemWriter.upsert(Json::array({row}), {items.column(QStringLiteral("id"))});
+        if (!left.isEmpty())
+            changed.append(left);
         const Json cost = change.value("cost", Json());
         if (!cost.is_null()) {
             if (!cost.is_object() || textOf(cost, "item_id") != itemId)
@@ -178,7 +191,7 @@ QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, c
         throw badChange(QStringLiteral("Unknown change ") + op);
     }
 
-    return quoteId;
+    return changed;
 }
 
 void Procedures::recalculateUnlessConverted(const QString &quoteId)
@@ -192,9 +205,10 @@ void Procedures::recalculateUnlessConverted(const QString &quoteId)
 Json Procedures::applyQuoteChange(Context &context)
 {
     const Permissions permissions(m_store, context.caller);
-    const QString quoteId = writeQuoteChange(context.params["p_change"], context.caller, permissions);
+    const QStringList quoteIds = writeQuoteChange(context.params["p_change"], context.caller, permissions);
     step(QStringLiteral("apply_quote_change:recalc"));
-    recalculateUnlessConverted(quoteId);
+    for (const QString &quoteId : quoteIds)
+        recalculateUnlessConverted(quoteId);
     return nullptr;
 }
 
