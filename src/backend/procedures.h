@@ -131,8 +131,9 @@ private:
     /** Up to 200 such changes in one transaction, each in its own savepoint, with one recalculation
      *  per quote at the end (quote_changes.cpp). */
     Json applyQuoteChanges(Context &context);
-    /** The writes of one change without the recalculation; the id of the quote it changed. */
-    QString writeQuoteChange(const Json &change, const Caller &caller, const Permissions &permissions);
+    /** The writes of one change without the recalculation; the ids of the quotes it changed: its
+     *  own, then the one a position it moved there came from. */
+    QStringList writeQuoteChange(const Json &change, const Caller &caller, const Permissions &permissions);
     /** The changes of a batch in order, each in its own savepoint; their results. With
      *  `recalculateEach` every change recalculates its quote inside its savepoint, as a single call
      *  does; otherwise each changed quote is recalculated once at the end. */

@@ -18,12 +18,12 @@
 #include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/procedures.h"
-#include "backend/quote_places.h"
 #include "backend/roles.h"
 #include "backend/row_writer.h"
 #include "backend/rows.h"
 #include "backend/schema.h"
 #include "backend/store.h"
+#include "engine/position_places.h"
 #include "engine/quote_status.h"
 
 #include <algorithm>
@@ -80,9 +80,9 @@ Filter equals(const Store &store, const Table &table, const char *column, const 
 
 /** The labels and places of the positions that `sql` selects (position, sort); only those two
  *  columns are read, as a quote's other positions are looked at for every position written. */
-std::vector<Place> places(Store &store, const QString &sql, const QVariantList &binds)
+std::vector<engine::Place> places(Store &store, const QString &sql, const QVariantList &binds)
 {
-    std::vector<Place> out;
+    std::vector<engine::Place> out;
     StoreQuery query = store.exec(sql, binds);
     while (query.next()) {
         const QVariant position = query.value(0);
@@ -96,29 +96,30 @@ std::vector<Place> places(Store &store, const QString &sql, const QVariantList &
 void placeItem(Store &store, const QString &quoteId, Json &row)
 {
     const QString itemId = textOf(row["id"]);
-    const std::vector<Place> others =
+    const std::vector<engine::Place> others =
         places(store, QStringLiteral("SELECT position, sort FROM quote_items WHERE quote_id = ? AND id <> ?"),
                {quoteId, itemId});
     const Json position = row.value("position", Json());
-    const qint64 sort = sortOf(row);
-    const bool taken = std::any_of(others.begin(), others.end(), [&](const Place &other) {
+    const qint64 sort = engine::sortOf(row);
+    const bool taken = std::any_of(others.begin(), others.end(), [&](const engine::Place &other) {
         return other.position == position || other.sort == sort;
     });
-    std::optional<Place> stored;
+    std::optional<engine::Place> stored;
     if (taken) {
         // Only a taken place needs the position's stored one.
-        const std::vector<Place> found = places(
+        const std::vector<engine::Place> found = places(
             store, QStringLiteral("SELECT position, sort FROM quote_items WHERE id = ? AND quote_id = ?"),
             {itemId, quoteId});
         if (!found.empty())
             stored = found.front();
     }
-    placeAmong(others, stored, row);
+    engine::placeAmong(others, stored, row);
 }
 
 } // namespace
 
-QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, const Permissions &permissions)
+QStringList Procedures::writeQuoteChange(const Json &change, const Caller &caller,
+                                         const Permissions &permissions)
 {
     if (!change.is_object())
         throw ApiError::invalidValue(
@@ -134,6 +135,7 @@ QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, c
                              [](const Json &) {}};
     const Table &items = table("quote_items");
     RowWriter itemWriter(write, items);
+    QStringList changed{quoteId};
 
     if (op == QLatin1String("update_quote")) {
         const Table &quotes = table("quotes");
@@ -144,8 +146,19 @@ QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, c
         if (textOf(row, "quote_id") != quoteId)
             throw badChange(QStringLiteral("p_change.row belongs to another quote"));
         const QString itemId = requiredMember(row, "id");
+        // A position of the company's that another quote holds moves here, and that quote loses it.
+        QString left;
+        {
+            StoreQuery stored = m_store.exec(
+                QStringLiteral("SELECT quote_id FROM quote_items WHERE id = ? AND company_id = ?"),
+                {itemId, textOf(quote["company_id"])});
+            if (stored.next() && stored.value(0).toString() != quoteId)
+                left = stored.value(0).toString();
+        }
         placeItem(m_store, quoteId, row);
         itemWriter.upsert(Json::array({row}), {items.column(QStringLiteral("id"))});
+        if (!left.isEmpty())
+            changed.append(left);
         const Json cost = change.value("cost", Json());
         if (!cost.is_null()) {
             if (!cost.is_object() || textOf(cost, "item_id") != itemId)
@@ -169,7 +182,7 @@ QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, c
                        QStringLiteral("sort, created_at, id"));
         for (qsizetype i = 0; i < rest.size(); ++i) {
             const Json place = {{"position", "P" + std::to_string(i + 1)}, {"sort", qint64(i)}};
-            if (rest[i]["position"] == place["position"] && sortOf(rest[i]) == i)
+            if (rest[i]["position"] == place["position"] && engine::sortOf(rest[i]) == i)
                 continue;
             step(QStringLiteral("apply_quote_change:renumber"));
             itemWriter.update(place, {equals(m_store, items, "id", textOf(rest[i]["id"]))});
@@ -178,7 +191,7 @@ QString Procedures::writeQuoteChange(const Json &change, const Caller &caller, c
         throw badChange(QStringLiteral("Unknown change ") + op);
     }
 
-    return quoteId;
+    return changed;
 }
 
 void Procedures::recalculateUnlessConverted(const QString &quoteId)
@@ -192,9 +205,10 @@ void Procedures::recalculateUnlessConverted(const QString &quoteId)
 Json Procedures::applyQuoteChange(Context &context)
 {
     const Permissions permissions(m_store, context.caller);
-    const QString quoteId = writeQuoteChange(context.params["p_change"], context.caller, permissions);
+    const QStringList quoteIds = writeQuoteChange(context.params["p_change"], context.caller, permissions);
     step(QStringLiteral("apply_quote_change:recalc"));
-    recalculateUnlessConverted(quoteId);
+    for (const QString &quoteId : quoteIds)
+        recalculateUnlessConverted(quoteId);
     return nullptr;
 }
 

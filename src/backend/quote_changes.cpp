@@ -29,13 +29,13 @@
 #include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/procedures.h"
-#include "backend/quote_places.h"
 #include "backend/request_deadline.h"
 #include "backend/roles.h"
 #include "backend/row_writer.h"
 #include "backend/rows.h"
 #include "backend/store.h"
 #include "backend/table_rules.h"
+#include "engine/position_places.h"
 #include "engine/quote_status.h"
 #include "engine/quote_totals.h"
 
@@ -114,7 +114,8 @@ public:
                 op == "upsert_item" ? member(change.value("row", Json()), "id") : member(change, "item"));
             const auto item =
                 selectRow(*m_store, QStringLiteral("quote_items"), QStringLiteral("id = ?"), {itemId});
-            if (item && !recalculable(Json::object(), *item))
+            // A position moved to another quote is no longer this one's.
+            if (item && textOf(*item, "quote_id") == m_quoteId && !recalculable(Json::object(), *item))
                 m_refusedItems.insert(itemId);
             else
                 m_refusedItems.remove(itemId);
@@ -205,7 +206,7 @@ public:
             const auto state = m_quotes.find(textOf(item, "quote_id"));
             if (state == m_quotes.end())
                 continue;
-            state->places.push_back({item.value("position", Json()), sortOf(item)});
+            state->places.push_back({item.value("position", Json()), engine::sortOf(item)});
             state->readable = state->readable && recalculable(Json::object(), item);
         }
         for (const Json &cost :
@@ -242,7 +243,7 @@ public:
             return false;
 
         Json row = sentRow;
-        placeAmong(state->places, std::nullopt, row);
+        engine::placeAmong(state->places, std::nullopt, row);
         Json item;
         Json cost;
         try {
@@ -266,7 +267,7 @@ public:
 
         if (!cost.is_null())
             m_step(QStringLiteral("apply_quote_change:cost"));
-        state->places.push_back({item.value("position", Json()), sortOf(item)});
+        state->places.push_back({item.value("position", Json()), engine::sortOf(item)});
         m_taken.insert(itemId);
         m_items.append(std::move(item));
         if (!cost.is_null()) {
@@ -302,7 +303,7 @@ private:
         QString companyId;
         bool open = false;
         bool readable = false; // the quote and all its positions as its recalculation reads them
-        std::vector<Place> places;
+        std::vector<engine::Place> places;
     };
 
     static const Table &items() { return *Schema::instance().find(QStringLiteral("quote_items")); }
@@ -399,12 +400,9 @@ Json Procedures::applyChangesInOrder(Context &context, const Json &changes, bool
             }
         }
         writeGathered();
-        const QString quoteOfChange = QString::fromStdString(member(change, "quote"));
-        const auto known = readability.find(quoteOfChange);
-        const std::optional<Readability> before =
-            known == readability.end() ? std::nullopt : std::optional<Readability>(known->second);
+        const std::map<QString, Readability> before = readability;
         try {
-            const QString quoteId = m_store.transaction([&]() -> QString {
+            const QStringList quoteIds = m_store.transaction([&]() -> QStringList {
                 if (member(change, "op") == "create_quote") {
                     // The outbox's creation, as create_quote_with_id takes it; no recalculation follows.
                     const Json params = {{"p_id", change.value("quote", Json())},
@@ -413,37 +411,39 @@ Json Procedures::applyChangesInOrder(Context &context, const Json &changes, bool
                                          {"p_title", change.value("title", Json())}};
                     Context creation{params, context.caller, context.request, context.notifier, {}, {}};
                     createQuoteWithId(creation);
-                    return QString();
+                    return {};
                 }
-                const QString id = writeQuoteChange(change, context.caller, permissions);
-                if (recalculateEach) {
+                const QStringList ids = writeQuoteChange(change, context.caller, permissions);
+                if (recalculateEach)
                     step(QStringLiteral("apply_quote_change:recalc"));
-                    recalculateUnlessConverted(id);
-                    return id;
+                for (const QString &id : ids) {
+                    if (recalculateEach) {
+                        recalculateUnlessConverted(id);
+                        continue;
+                    }
+                    auto state = readability.find(id);
+                    if (state == readability.end())
+                        state = readability.emplace(id, Readability(m_store, id)).first;
+                    else
+                        state->second.update(change);
+                    // The single call's recalculation would refuse this change: its refusal, as it
+                    // gives it.
+                    if (state->second.refused())
+                        recalculateUnlessConverted(id);
                 }
-                auto state = readability.find(id);
-                if (state == readability.end())
-                    state = readability.emplace(id, Readability(m_store, id)).first;
-                else
-                    state->second.update(change);
-                // The single call's recalculation would refuse this change: its refusal, as it gives it.
-                if (state->second.refused())
-                    recalculateUnlessConverted(id);
-                return id;
+                return ids;
             });
             results.push_back(Json{{"ok", true}});
-            if (!quoteId.isEmpty() && !changed.contains(quoteId))
-                changed.append(quoteId);
+            for (const QString &quoteId : quoteIds)
+                if (!changed.contains(quoteId))
+                    changed.append(quoteId);
         } catch (const ApiError &error) {
             // Only a refusal of this change is its result; anything else is the whole call's.
             if (error.status() >= 500)
                 throw;
             results.push_back(refusal(error));
-            // What the batch knew of the quote is true again: the change was undone.
-            if (before)
-                readability.insert_or_assign(quoteOfChange, *before);
-            else
-                readability.erase(quoteOfChange);
+            // What the batch knew of the quotes is true again: the change was undone.
+            readability = before;
         }
     }
     writeGathered();

@@ -214,7 +214,8 @@ QStringList SqlDialect::connectionSetup() const
 {
     if (m_kind == Kind::Postgres)
         // Times travel in UTC; a statement running past 30 s is cancelled and answers 503.
-        return {QStringLiteral("SET TIME ZONE 'UTC'"), QStringLiteral("SET statement_timeout = 30000"),
+        return {QStringLiteral("SET TIME ZONE 'UTC'"),
+                QStringLiteral("SET statement_timeout = %1").arg(statementLimit.count()),
                 QStringLiteral("SET client_min_messages = warning")};
     // A statement's undo pages stay in memory instead of a temporary file (a multi-row insert into
     // indexed tables writes them for every page it touches), and a transaction keeps up to 64 MiB of
@@ -273,17 +274,26 @@ QString SqlDialect::beginWrite() const
     return m_kind == Kind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
-QString SqlDialect::beginTimedRead(std::optional<std::chrono::milliseconds> timeLeft) const
+QString SqlDialect::readSettings(std::chrono::milliseconds timeLimit) const
 {
-    if (m_kind != Kind::Postgres || !timeLeft)
+    if (m_kind != Kind::Postgres)
         return {};
-    // One round trip; 0 would mean no limit at all. A read's prepared statement is planned for the
-    // values of each run: after a few runs PostgreSQL would otherwise keep one plan sized for an
-    // average company, which reads a large company's every row (its whole quotes and customers for a
-    // page of them).
-    return QStringLiteral(
-               "BEGIN; SET LOCAL statement_timeout = %1; SET LOCAL plan_cache_mode = force_custom_plan")
-        .arg(std::max<qint64>(1, qint64(timeLeft->count())));
+    // 0 would mean no limit at all. A read's prepared statement is planned for the values of each
+    // run: after a few runs PostgreSQL would otherwise keep one plan sized for an average company,
+    // which reads a large company's every row (its whole quotes and customers for a page of them).
+    return QStringLiteral("SET statement_timeout = %1; SET plan_cache_mode = force_custom_plan")
+        .arg(std::max<qint64>(1, qint64(timeLimit.count())));
+}
+
+QString SqlDialect::standingSettings(bool transactionOnly) const
+{
+    if (m_kind != Kind::Postgres)
+        return {};
+    // DEFAULT is the value the connection started with, the server's own choice.
+    const QString scope = transactionOnly ? QStringLiteral("SET LOCAL") : QStringLiteral("SET");
+    return QStringLiteral("%1 statement_timeout = %2; %1 plan_cache_mode = DEFAULT")
+        .arg(scope)
+        .arg(statementLimit.count());
 }
 
 QString SqlDialect::jsonArrayContainsText(const QString &columnSql) const

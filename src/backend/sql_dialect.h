@@ -19,6 +19,9 @@ class SqlDialect
 public:
     enum class Kind { Sqlite, Postgres };
 
+    /** How long a statement may run on PostgreSQL outside a read (the server cancels it then). */
+    static constexpr std::chrono::milliseconds statementLimit{30'000};
+
     explicit SqlDialect(Kind kind) : m_kind(kind) {}
     Kind kind() const { return m_kind; }
 
@@ -55,10 +58,15 @@ public:
     /** Starts a write transaction that holds the write lock from the start, so it never fails half-way on an
      * upgrade. */
     QString beginWrite() const;
-    /** Starts a read's transaction whose statements the server cancels once `timeLeft` has passed
-     *  (PostgreSQL's statement_timeout, for that transaction alone) and plans for the values of each
-     *  run; empty where the store has no such limit (SQLite) or there is no time to keep. */
-    QString beginTimedRead(std::optional<std::chrono::milliseconds> timeLeft) const;
+    /** The settings a connection's reads run under, for the whole session (one round trip, kept
+     *  while the next reads have the same time): their statements are cancelled once `timeLimit`
+     *  has passed and planned for the values of each run. Empty where the store has no such
+     *  settings (SQLite stops a statement at the request's time itself). */
+    QString readSettings(std::chrono::milliseconds timeLimit) const;
+    /** The settings every statement but a read's runs under, undoing readSettings(): the statement
+     *  limit of 30 s and the server's own choice of plans; with `transactionOnly` for the
+     *  transaction just begun alone (sent with its BEGIN). Empty where readSettings() is. */
+    QString standingSettings(bool transactionOnly) const;
     /** A condition true when the JSON array in columnSql holds the text bound to the next placeholder. */
     QString jsonArrayContainsText(const QString &columnSql) const;
     /** An expression of a column of that kind, ordering text byte-wise, the same on every store. */

@@ -15,6 +15,7 @@
 #include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <utility>
 
 namespace mirovel::backend {
 
@@ -288,8 +290,11 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
 {
     // Every loop that reaches the store ends with its request's time.
     RequestDeadline::check();
-    if (m_depth == 0)
+    if (m_depth == 0) {
         checkpointWhenDue();
+        if (m_readSettingsMs != 0 && !m_inTimedRead)
+            leaveReadSettings();
+    }
     // A statement without values runs as it is: PostgreSQL cannot prepare transaction, schema or
     // setting statements, and nothing of the caller's reaches such text.
     if (binds.isEmpty()) {
@@ -343,7 +348,11 @@ bool Store::begin(std::chrono::milliseconds wait)
             m_holdsGate = true;
         }
         try {
-            exec(m_dialect.beginWrite());
+            // A transaction begun after reads runs under the standing settings, sent with its BEGIN;
+            // one begun inside a read keeps the read's.
+            exec(m_readSettingsMs != 0 && !m_inTimedRead
+                     ? m_dialect.beginWrite() + QStringLiteral("; ") + m_dialect.standingSettings(true)
+                     : m_dialect.beginWrite());
         } catch (...) {
             endTransaction();
             throw;
@@ -355,14 +364,37 @@ bool Store::begin(std::chrono::milliseconds wait)
     return true;
 }
 
-bool Store::beginTimedRead()
+bool Store::enterTimedRead()
 {
-    const QString begin = m_dialect.beginTimedRead(RequestDeadline::remaining());
-    if (begin.isEmpty() || m_depth > 0)
+    const std::optional<std::chrono::milliseconds> timeLeft = RequestDeadline::remaining();
+    if (!timeLeft || m_depth > 0 || m_inTimedRead || m_dialect.readSettings(*timeLeft).isEmpty())
         return false;
-    exec(begin);
-    ++m_depth;
+    const qint64 grain = readTimeGrain.count();
+    const qint64 limit = std::max<qint64>(1, (qint64(timeLeft->count()) + grain - 1) / grain) * grain;
+    // Set before its statement runs, so that the statement is not taken for one outside a read.
+    m_inTimedRead = true;
+    if (limit != m_readSettingsMs) {
+        try {
+            exec(m_dialect.readSettings(std::chrono::milliseconds(limit)));
+        } catch (...) {
+            // The settings of one text change together or not at all.
+            m_inTimedRead = false;
+            throw;
+        }
+        m_readSettingsMs = limit;
+    }
     return true;
+}
+
+void Store::leaveReadSettings()
+{
+    const qint64 limit = std::exchange(m_readSettingsMs, 0);
+    try {
+        exec(m_dialect.standingSettings(false));
+    } catch (...) {
+        m_readSettingsMs = limit;
+        throw;
+    }
 }
 
 void Store::commit()

@@ -103,15 +103,24 @@ public:
     bool inTransaction() const { return m_depth > 0; }
 
     /** Runs work, a read, so that none of its statements runs past the request's time: on PostgreSQL
-     *  in a transaction whose statement_timeout is the time the request has left, so the server
-     *  cancels a statement there; elsewhere as it is (SQLite stops a statement at the request's time
-     *  itself). Inside a transaction or outside a request, as it is. */
+     *  under the connection's read settings (SqlDialect::readSettings(): the server cancels a
+     *  statement at the time the request has left, rounded up to readTimeGrain), set for the session
+     *  and sent only when that time differs from the last read's, so that a read of one statement is
+     *  one round trip; the next statement outside a read restores the standing settings first.
+     *  Elsewhere as it is (SQLite stops a statement at the request's time itself). Inside a
+     *  transaction or outside a request, as it is. Its statements run outside any transaction, each
+     *  on its own snapshot as they would in a read-committed one. */
     template <typename F> auto readWithinTime(F &&work) -> std::invoke_result_t<F &>
     {
-        if (!beginTimedRead())
+        if (!enterTimedRead())
             return work();
-        return finishBegun(work);
+        const TimedRead scope{*this};
+        return work();
     }
+
+    /** The step to which a read's time is rounded up, so that reads with about the same time left
+     *  share their settings: a read may run this much past its time before the server cancels it. */
+    static constexpr std::chrono::milliseconds readTimeGrain{10};
 
     /** Statements run once just before the outermost open transaction commits, after all of its work
      *  (on PostgreSQL in the commit's own round trip); never when it rolls back. Registered under a
@@ -167,8 +176,17 @@ private:
     void begin();
     /** Begins unless the write turn does not come within `wait` (false then, nothing begun). */
     bool begin(std::chrono::milliseconds wait);
-    /** Begins a read's transaction under the request's time where readWithinTime() takes one. */
-    bool beginTimedRead();
+    /** Ends a timed read when its work ends, however it ends. */
+    struct TimedRead
+    {
+        Store &store;
+        ~TimedRead() { store.m_inTimedRead = false; }
+    };
+    /** Puts the connection under the read settings for the request's time where readWithinTime()
+     *  takes them (false where it runs the work as it is). */
+    bool enterTimedRead();
+    /** Puts the connection back under the standing settings after reads. */
+    void leaveReadSettings();
     /** Runs work in the transaction just begun: commit on return, rollback on any exception. */
     template <typename F> auto finishBegun(F &work) -> std::invoke_result_t<F &>
     {
@@ -200,6 +218,10 @@ private:
     SqlDialect m_dialect;
     QString m_connectionName;
     int m_depth = 0;
+    // The session runs under the read settings for this time limit (milliseconds), or under the
+    // standing ones (0).
+    qint64 m_readSettingsMs = 0;
+    bool m_inTimedRead = false;
     QString m_databaseKey;
     bool m_accessWritten = false;   // a write of the open transaction changes accessGeneration() at its end
     QStringList m_beforeCommitKeys; // of the open transaction

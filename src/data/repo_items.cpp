@@ -3,10 +3,11 @@
 #include "data/offline.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "engine/position_places.h"
 #include "engine/rounding.h"
 
-#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace mirovel::data {
 
@@ -25,19 +26,6 @@ Json cachedItems(const CacheWrites &cache, const QString &quoteId)
 {
     std::optional<Json> rows = cache.get(QStringLiteral("items.") + quoteId);
     return rows && rows->is_array() ? std::move(*rows) : Json::array();
-}
-
-/** The number of a "P<n>" label; 0 for any other value. */
-qint64 labelNumber(const Json &position)
-{
-    if (!position.is_string())
-        return 0;
-    const QString label = qstr(position.get<std::string>());
-    if (!label.startsWith(QLatin1Char('P')))
-        return 0;
-    bool ok = false;
-    const qint64 number = label.mid(1).toLongLong(&ok);
-    return ok ? number : 0;
 }
 
 } // namespace
@@ -149,18 +137,18 @@ QCoro::Task<QString> Repo::saveItem(ItemInput input)
         row["position"] = existing->value("position", Json());
         row["sort"] = existing->value("sort", Json(0));
     } else {
-        // After the last label and place, never on one in use, even when the rows have
-        // gaps (left by a position that another device deleted).
-        qint64 lastNumber = qint64(loaded.size());
-        qint64 lastSort = qint64(loaded.size()) - 1;
+        // After the last label and place, never on one in use, even when the rows have gaps (left
+        // by a position that another device deleted). The copy's rows hold places 0 to n - 1 at
+        // least; a row without a place of its own counts only for that.
+        std::vector<engine::Place> places;
         for (const Json &loadedRow : loaded) {
-            lastNumber = std::max(lastNumber, labelNumber(loadedRow.value("position", Json())));
             const Json sort = loadedRow.value("sort", Json());
-            if (sort.is_number_integer())
-                lastSort = std::max(lastSort, sort.get<qint64>());
+            places.push_back({loadedRow.value("position", Json()),
+                              sort.is_number_integer() ? sort.get<qint64>() : qint64(-1)});
         }
-        row["position"] = "P" + std::to_string(lastNumber + 1);
-        row["sort"] = lastSort + 1;
+        const engine::Place after = engine::placeAfter(places, qint64(loaded.size()) - 1);
+        row["position"] = after.position;
+        row["sort"] = after.sort;
     }
     const Json cost = {{"item_id", str(id)},
                        {"company_id", str(m_companyId)},

@@ -108,6 +108,24 @@ protected:
             .get<double>();
     }
 
+    /** The quote's totals as stored equal a recalculation of its stored rows. */
+    void expectTotalsOfStoredRows(const QString &id)
+    {
+        const Json quote =
+            *selectRow(service().store(), QStringLiteral("quotes"), QStringLiteral("id = ?"), {id});
+        Json items = Json::array();
+        for (const Json &row :
+             selectRows(service().store(), QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"),
+                        {id}, QStringLiteral("sort, created_at, id")))
+            items.push_back(row);
+        Json recomputed = items;
+        const Json totals = engine::recalcQuoteTotals(quote, recomputed);
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(items[i]["line_total"], recomputed[i]["line_total"]) << items[i]["name"];
+        for (const char *key : {"subtotal", "discount", "vat", "total"})
+            EXPECT_EQ(quote[key], totals[key]) << key;
+    }
+
     TestUser owner;
     QString company;
     QString quoteId;
@@ -205,6 +223,45 @@ TEST_F(QuoteChangeTest, LabelsAndPlacesNeverRepeatWhenTheAppNumberedFromAnOlderC
     EXPECT_EQ(places(), (std::vector<std::string>{"P1:0:W1", "P2:1:W2", "P3:2:W3"}));
 }
 
+TEST_F(QuoteChangeTest, APositionMovedToAnotherQuoteLeavesTheOldOneTheTotalsOfTheRest)
+{
+    applyOk(upsert(1, "P1", 0, 10));
+    applyOk(upsert(2, "P2", 1, 20, 2));
+    applyOk(upsert(3, "P3", 2, 30));
+    const QString other = QStringLiteral("6f1c2a9e-4b7d-4c1e-9a2b-000000000002");
+    ASSERT_EQ(createQuote(Json(other.toStdString()), Json(company.toStdString()), "Hall").status, 200);
+    const auto onOther = [&](Json moved) {
+        moved["quote"] = other.toStdString();
+        moved["row"]["quote_id"] = other.toStdString();
+        return moved;
+    };
+    applyOk(onOther(upsert(2, "P1", 0, 20, 2)));
+    EXPECT_EQ(places(), (std::vector<std::string>{"P1:0:W1", "P3:2:W3"}));
+    EXPECT_DOUBLE_EQ(total(), 47.2); // (10 + 30) + 18 % VAT
+    expectTotalsOfStoredRows(quoteId);
+    expectTotalsOfStoredRows(other);
+    EXPECT_DOUBLE_EQ(
+        (*selectRow(service().store(), QStringLiteral("quotes"), QStringLiteral("id = ?"), {other}))["total"]
+            .get<double>(),
+        47.2); // 2 × 20 + 18 % VAT
+
+    // Back again, and the last one over; an edit where it already is changes one quote only.
+    applyOk(upsert(2, "P2", 1, 20, 2));
+    applyOk(onOther(upsert(3, "P1", 0, 30)));
+    applyOk(onOther(upsert(3, "P1", 0, 35)));
+    EXPECT_EQ(places(), (std::vector<std::string>{"P1:0:W1", "P2:1:W2"}));
+    EXPECT_DOUBLE_EQ(total(), 59.0);
+    expectTotalsOfStoredRows(quoteId);
+    expectTotalsOfStoredRows(other);
+
+    // Nothing moves out of a converted quote, nor does its total change.
+    updateRows(service().store(), QStringLiteral("quotes"), Json{{"status", "converted"}},
+               QStringLiteral("id = ?"), {quoteId});
+    expectError(apply(onOther(upsert(1, "P2", 1, 10)), owner), 409, "quote_converted");
+    EXPECT_EQ(places(), (std::vector<std::string>{"P1:0:W1", "P2:1:W2"}));
+    EXPECT_DOUBLE_EQ(total(), 59.0);
+}
+
 TEST_F(QuoteChangeTest, ChangesAreCheckedLikeTableWrites)
 {
     applyOk(upsert(1, "P1", 0, 10));
@@ -256,24 +313,6 @@ protected:
                                                     : std::to_string(result.value("status", 0)) + " " +
                                                           result.value("code", std::string()));
         return out;
-    }
-
-    /** The quote's totals as stored equal a recalculation of its stored rows. */
-    void expectTotalsOfStoredRows(const QString &id)
-    {
-        const Json quote =
-            *selectRow(service().store(), QStringLiteral("quotes"), QStringLiteral("id = ?"), {id});
-        Json items = Json::array();
-        for (const Json &row :
-             selectRows(service().store(), QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"),
-                        {id}, QStringLiteral("sort, created_at, id")))
-            items.push_back(row);
-        Json recomputed = items;
-        const Json totals = engine::recalcQuoteTotals(quote, recomputed);
-        for (size_t i = 0; i < items.size(); ++i)
-            EXPECT_EQ(items[i]["line_total"], recomputed[i]["line_total"]) << items[i]["name"];
-        for (const char *key : {"subtotal", "discount", "vat", "total"})
-            EXPECT_EQ(quote[key], totals[key]) << key;
     }
 };
 
@@ -505,6 +544,19 @@ TEST_F(QuoteChangesTest, AQueueSentAsABatchEndsAsItDoesSentOneByOne)
          },
          {"ok", "ok", "ok"},
          true},
+        {"positions moved out of a quote that nothing else changes",
+         [&](const Side &s) {
+             for (int n = 1; n <= 3; ++n)
+                 applyOk(upsertOn(s, s.quote(), n, ("P" + std::to_string(n)).c_str(), n - 1, 10.0 * n));
+         },
+         [&](const Side &s) {
+             return Json::array(
+                 {creation(s.fresh(), "Fresh"), upsertOn(s, s.fresh(), 2, "P1", 0, 25, 2),
+                  onQuote(s.fresh(), "item_values", {{"item", s.item(2)}, {"values", {{"unit_price", 35}}}}),
+                  upsertOn(s, s.fresh(), 3, "P2", 1, 30),
+                  onQuote(s.fresh(), "update_quote", {{"values", {{"discount_pct", 10}}}})});
+         },
+         {"ok", "ok", "ok", "ok", "ok"}},
     };
 
     auto costsOf = [this](const Json &item) {

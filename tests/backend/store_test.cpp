@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace mirovel;
@@ -242,6 +244,55 @@ TEST(StoreTest, AStatementOfARequestPastItsTimeIsCutInsideTheStore)
         ASSERT_TRUE(one.next());
         EXPECT_EQ(one.value(0).toInt(), 1);
     }
+}
+
+TEST(StoreTest, APostgreSqlReadsTimeAndPlansStayWithReads)
+{
+    auto store = Store::open(Settings::forTests().db);
+    if (store->dialect().kind() != SqlDialect::Kind::Postgres)
+        GTEST_SKIP() << "SQLite has no such settings";
+    // The time limit and the plan choice that statements see, as "300ms force_custom_plan".
+    const auto settings = [&] {
+        StoreQuery timeout = store->exec(QStringLiteral("SHOW statement_timeout"));
+        EXPECT_TRUE(timeout.next());
+        const QString limit = timeout.value(0).toString();
+        StoreQuery plans = store->exec(QStringLiteral("SHOW plan_cache_mode"));
+        EXPECT_TRUE(plans.next());
+        return (limit + QLatin1Char(' ') + plans.value(0).toString()).toStdString();
+    };
+    const auto read = [&](std::chrono::milliseconds time, const std::function<void()> &work) {
+        const RequestDeadline deadline(time);
+        store->readWithinTime(work);
+    };
+    const std::string standing = "30s auto";
+    std::string seen;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        // Reads keep their settings on the connection; what comes between them runs under the
+        // standing ones, in a transaction or not.
+        read(std::chrono::milliseconds(300), [&] { seen = settings(); });
+        EXPECT_EQ(seen, "300ms force_custom_plan");
+        store->transaction([&] { seen = settings(); });
+        EXPECT_EQ(seen, standing);
+        read(std::chrono::milliseconds(300), [&] { seen = settings(); });
+        EXPECT_EQ(seen, "300ms force_custom_plan");
+        read(std::chrono::milliseconds(1200), [&] { seen = settings(); });
+        EXPECT_EQ(seen, "1200ms force_custom_plan");
+        EXPECT_EQ(settings(), standing);
+        // Inside a transaction a read takes the transaction's own.
+        store->transaction([&] { read(std::chrono::milliseconds(300), [&] { seen = settings(); }); });
+        EXPECT_EQ(seen, standing);
+    }
+    // After a read cut at its time, neither a statement nor a transaction of the connection is cut at it.
+    EXPECT_THROW(read(std::chrono::milliseconds(200),
+                      [&] { store->exec(QStringLiteral("SELECT pg_sleep(5)")).next(); }),
+                 ApiError);
+    EXPECT_NO_THROW(store->exec(QStringLiteral("SELECT pg_sleep(0.4)")).next());
+    EXPECT_THROW(read(std::chrono::milliseconds(200),
+                      [&] { store->exec(QStringLiteral("SELECT pg_sleep(5)")).next(); }),
+                 ApiError);
+    EXPECT_NO_THROW(store->transaction([&] { store->exec(QStringLiteral("SELECT pg_sleep(0.4)")).next(); }));
+    EXPECT_EQ(settings(), standing);
 }
 
 TEST(StoreTest, APostgreSqlReadPlansEachRunForItsValues)
