@@ -1,8 +1,9 @@
 #pragma once
 
-// mirovel-server on loopback for a benchmark, on a thread of its own, over PostgreSQL: the
-// database in MIROVEL_BENCH_DB, else a fresh database on the tests' private cluster. The run is
-// skipped (error() says why) when there is neither or the server does not start.
+// mirovel-server on loopback for a benchmark, on a thread of its own, over PostgreSQL (the
+// database in MIROVEL_BENCH_DB, else a fresh database on the tests' private cluster) or on a new
+// SQLite file. The run is skipped (error() says why) when there is no PostgreSQL or the server does
+// not start.
 
 #include "../tests/support/postgres_cluster.h"
 #include "../tests/support/wait_for.h"
@@ -22,13 +23,25 @@
 
 namespace mirovel::bench {
 
+/** Where a LoopbackServer keeps its rows. */
+enum class LoopbackStore { postgresql, sqliteFile };
+
 class LoopbackServer
 {
 public:
-    /** `adjust` changes the service's settings before the server starts (a mail server, say). */
+    /** On PostgreSQL; `adjust` changes the service's settings before the server starts (a mail
+     *  server, say). */
     explicit LoopbackServer(const std::function<void(backend::Settings &)> &adjust = {})
+        : LoopbackServer(LoopbackStore::postgresql, adjust)
+    {}
+
+    /** On that store; a SQLite file is made in the server's own folder. */
+    explicit LoopbackServer(LoopbackStore store, const std::function<void(backend::Settings &)> &adjust = {})
     {
-        m_database = qEnvironmentVariable("MIROVEL_BENCH_DB");
+        if (store == LoopbackStore::sqliteFile)
+            m_database = QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("store.db"));
+        else
+            m_database = qEnvironmentVariable("MIROVEL_BENCH_DB");
         if (m_database.isEmpty()) {
             test::PostgresCluster *cluster = test::PostgresCluster::shared();
             if (!cluster) {
@@ -77,6 +90,7 @@ public:
     /** Why the benchmark cannot run; empty when the server listens. */
     const QString &error() const { return m_error; }
     const QString &database() const { return m_database; }
+    quint16 port() const { return m_port; }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
 
 private:

@@ -20,6 +20,7 @@
 #include "backend/store.h"
 #include "client/wire.h"
 #include "http_connection.h"
+#include "loopback_server.h"
 #include "server/server.h"
 
 #include <QCoreApplication>
@@ -143,35 +144,18 @@ public:
         Q_UNUSED(cleared);
         auto &slot = made[kind];
         if (!slot) {
-            QString database;
-            if (kind == postgresStore) {
-                database = qEnvironmentVariable("MIROVEL_BENCH_DB");
-                if (database.isEmpty()) {
-                    test::PostgresCluster *cluster = test::PostgresCluster::shared();
-                    if (!cluster) {
-                        reason =
-                            QStringLiteral("no PostgreSQL: ") + test::PostgresCluster::unavailableReason();
-                        return nullptr;
-                    }
-                    database = cluster->createDatabase();
-                }
+            slot.reset(new Scale(kind));
+            if (!slot->m_server.error().isEmpty()) {
+                reason = slot->m_server.error();
+                slot.reset();
+                return nullptr;
             }
-            slot.reset(new Scale(kind, database));
         }
         return slot.get();
     }
 
-    ~Scale()
-    {
-        QMetaObject::invokeMethod(
-            m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
-        m_context->deleteLater();
-        m_thread.quit();
-        m_thread.wait();
-    }
-
     StoreKind kind() const { return m_kind; }
-    const QString &database() const { return m_database; }
+    const QString &database() const { return m_server.database(); }
     const QString &company() const { return m_company; }
     backend::Store &store() { return *m_store; }
 
@@ -206,32 +190,13 @@ public:
     }
 
 private:
-    Scale(StoreKind kind, const QString &database) : m_kind(kind)
+    explicit Scale(StoreKind kind)
+        : m_kind(kind),
+          m_server(kind == sqliteStore ? bench::LoopbackStore::sqliteFile : bench::LoopbackStore::postgresql)
     {
-        server::ServerSettings settings;
-        settings.service = backend::Settings::forTests();
-        settings.service.autoconfirm = true;
-        settings.service.dataDir = m_dir.path();
-        settings.service.mailDropDir = m_dir.filePath(QStringLiteral("mail"));
-        m_database = kind == sqliteStore
-                         ? QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("scale.db"))
-                         : database;
-        settings.service.db = m_database;
-        settings.workers = server::defaultWorkers();
-        settings.port = 0;
-        m_context->moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            m_context,
-            [&] {
-                m_server = std::make_unique<server::Server>(settings, m_log);
-                if (m_server->listen())
-                    m_port = m_server->port();
-            },
-            Qt::BlockingQueuedConnection);
-        if (m_port == 0)
-            throw std::runtime_error("the server did not start");
-        m_connection = std::make_unique<bench::Connection>(m_port);
+        if (!m_server.error().isEmpty())
+            return;
+        m_connection = std::make_unique<bench::Connection>(m_server.port());
         const Json session = bench::call(*m_connection, "POST", "/auth/v1/signup",
                                          Json{{"email", "owner@mirovel.test"}, {"password", "password-123"}});
         m_token = QString::fromStdString(session["access_token"].get<std::string>());
@@ -239,7 +204,7 @@ private:
             bench::call(*m_connection, "POST", "/rest/v1/rpc/create_company",
                         Json{{"p_name", "Dritare"}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, m_token);
         m_company = QString::fromStdString(company.get<std::string>());
-        m_store = backend::Store::open(m_database);
+        m_store = backend::Store::open(m_server.database());
         seedOthers();
     }
 
@@ -280,13 +245,7 @@ private:
     }
 
     StoreKind m_kind;
-    QTemporaryDir m_dir;
-    QString m_database;
-    QThread m_thread;
-    QObject *m_context = new QObject;
-    server::AccessLog m_log{[](const QByteArray &) {}};
-    std::unique_ptr<server::Server> m_server;
-    quint16 m_port = 0;
+    bench::LoopbackServer m_server;
     std::unique_ptr<bench::Connection> m_connection;
     QString m_token;
     QString m_company;

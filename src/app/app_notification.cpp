@@ -1,5 +1,7 @@
 #include "app/app_notification.h"
 
+#include "data/row_reading.h"
+
 #include <stdexcept>
 
 namespace mirovel::app {
@@ -12,14 +14,6 @@ QString requiredText(const Json &row, const char *key)
     if (it == row.end() || !it->is_string())
         throw std::runtime_error(std::string("notification without text \"") + key + '"');
     return QString::fromStdString(it->get<std::string>());
-}
-
-std::optional<QDateTime> timestamp(const QString &text)
-{
-    QDateTime value = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!value.isValid())
-        return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -43,10 +37,10 @@ AppNotification AppNotification::fromJson(const Json &row)
     notification.title = requiredText(row, "title");
     notification.body = requiredText(row, "body");
 
-    const auto created = timestamp(requiredText(row, "created_at"));
+    const std::optional<QDateTime> created = data::parsedLocalTime(requiredText(row, "created_at"));
     if (!created)
         throw std::runtime_error("notification with an unreadable \"created_at\"");
-    notification.createdAt = created->toLocalTime();
+    notification.createdAt = *created;
 
     const auto data = row.find("data");
     if (data != row.end() && data->is_object())
@@ -55,7 +49,7 @@ AppNotification AppNotification::fromJson(const Json &row)
     // An unreadable read mark counts as unread: the next mark-all-read settles it.
     const auto read = row.find("read_at");
     if (read != row.end() && read->is_string())
-        notification.readAt = timestamp(QString::fromStdString(read->get<std::string>()));
+        notification.readAt = data::parsedLocalTime(QString::fromStdString(read->get<std::string>()));
     return notification;
 }
 

@@ -21,7 +21,7 @@ struct AppNotification
     QString body;
     Json data = Json::object();      // values for the kind, e.g. {"quote_id"}; empty when the row has none
     QDateTime createdAt;             // local time
-    std::optional<QDateTime> readAt; // as the row gives it; none while unread
+    std::optional<QDateTime> readAt; // local time; none while unread
 
     bool isRead() const { return readAt.has_value(); }
     /** The quote the notification is about (its data's text "quote_id"); empty when none. */

@@ -70,9 +70,8 @@ Json bodyObject(const Request &request)
 
 QDateTime timeOf(const Json &value)
 {
-    return value.is_string()
-               ? QDateTime::fromString(QString::fromStdString(value.get<std::string>()), Qt::ISODateWithMs)
-               : QDateTime();
+    return value.is_string() ? Store::timestampFrom(QString::fromStdString(value.get<std::string>()))
+                             : QDateTime();
 }
 
 QString stamp(const QDateTime &time)
@@ -374,7 +373,7 @@ Response Auth::refreshGrant(const Json &body)
         const QDateTime now = m_store.now();
         if (!found.value(3).isNull() || !found.value(6).isNull())
             return std::nullopt;
-        const QDateTime refreshedAt = QDateTime::fromString(found.value(7).toString(), Qt::ISODateWithMs);
+        const QDateTime refreshedAt = Store::timestampFrom(found.value(7).toString());
         if (refreshedAt.isValid() && refreshedAt.daysTo(now) >= kIdleSessionDays) {
             revokeSession(sessionId);
             revokedSession = sessionId;
@@ -384,14 +383,14 @@ Response Auth::refreshGrant(const Json &body)
         if (!usedAt.isEmpty()) {
             // A retry of a refresh whose answer went missing, or two refreshes
             // racing: within the grace window both get the pair the first one made.
-            const QDateTime firstUse = QDateTime::fromString(usedAt, Qt::ISODateWithMs);
+            const QDateTime firstUse = Store::timestampFrom(usedAt);
             if (firstUse.secsTo(now) <= m_settings.refreshReuseSeconds && !sealed.isEmpty()) {
                 if (const auto pair = crypto::openForToken(refreshToken, sealed)) {
                     const QList<QByteArray> parts = pair->split(' ');
                     if (parts.size() == 3)
-                        return sessionObject(
-                            userId, QString::fromLatin1(parts[0]), QString::fromLatin1(parts[1]),
-                            QDateTime::fromString(QString::fromLatin1(parts[2]), Qt::ISODateWithMs));
+                        return sessionObject(userId, QString::fromLatin1(parts[0]),
+                                             QString::fromLatin1(parts[1]),
+                                             Store::timestampFrom(QString::fromLatin1(parts[2])));
                 }
             }
             // Later reuse means someone else holds an old token: end the whole session.
@@ -786,13 +785,13 @@ std::optional<SessionCache::Session> Auth::readSession(const QString &tokenHash)
     if (!found.next() || !found.value(3).isNull())
         return std::nullopt;
     SessionCache::Session session;
-    session.expiresAt = QDateTime::fromString(found.value(0).toString(), Qt::ISODateWithMs);
+    session.expiresAt = Store::timestampFrom(found.value(0).toString());
     session.caller.sessionId = found.value(1).toString();
     session.caller.userId = found.value(2).toString();
     session.caller.email = found.value(6).toString();
     session.caller.isOperator = isOperatorAddress(session.caller.email);
     session.recovery = found.value(4).toLongLong() != 0;
-    session.sessionCreated = QDateTime::fromString(found.value(5).toString(), Qt::ISODateWithMs);
+    session.sessionCreated = Store::timestampFrom(found.value(5).toString());
     return session;
 }
 
@@ -810,7 +809,7 @@ std::optional<RealtimeGrant> Auth::realtimeGrant(const QString &accessToken)
     if (!found.next())
         return std::nullopt;
     return RealtimeGrant{found.value(2).toString(), found.value(1).toString(),
-                         QDateTime::fromString(found.value(0).toString(), Qt::ISODateWithMs)};
+                         Store::timestampFrom(found.value(0).toString())};
 }
 
 void Auth::confirmAccount(Notifier &notifier, const QString &userId, const QString &email)

@@ -141,7 +141,46 @@ QString portalText(const Json &params, const char *name)
     return textOf(value);
 }
 
+/** The parameters of each customer page procedure, all required; null for another name. */
+const QStringList *portalParameters(const QString &name)
+{
+    static const QHash<QString, QStringList> parameters{
+        {QStringLiteral("portal_quote"), {QStringLiteral("p_token")}},
+        {QStringLiteral("portal_accept"),
+         {QStringLiteral("p_token"), QStringLiteral("p_name"), QStringLiteral("p_signature")}},
+        {QStringLiteral("portal_decline"), {QStringLiteral("p_token"), QStringLiteral("p_reason")}},
+    };
+    const auto names = parameters.constFind(name);
+    return names == parameters.constEnd() ? nullptr : &*names;
+}
+
 } // namespace
+
+Json Procedures::portalDecisionParameters(const Json &body, bool accept)
+{
+    if (!body.is_object())
+        throw ApiError::badRequest(QStringLiteral("bad_parameters"),
+                                   QStringLiteral("The body must be a JSON object"));
+    const QStringList &names =
+        *portalParameters(accept ? QStringLiteral("portal_accept") : QStringLiteral("portal_decline"));
+    Json params = Json::object();
+    for (const auto &[key, value] : body.items()) {
+        if (!names.contains(QStringLiteral("p_") + QString::fromStdString(key)))
+            throw ApiError::badRequest(QStringLiteral("bad_parameters"),
+                                       QStringLiteral("Unknown field %1").arg(QString::fromStdString(key)));
+        params["p_" + key] = value;
+    }
+    // An absent signature is none, an absent reason the empty text.
+    if (accept && !params.contains("p_signature"))
+        params["p_signature"] = nullptr;
+    if (!accept && !params.contains("p_reason"))
+        params["p_reason"] = "";
+    for (const QString &name : names)
+        if (!params.contains(name.toStdString()))
+            throw ApiError::badRequest(QStringLiteral("bad_parameters"),
+                                       QStringLiteral("A field is missing"));
+    return params;
+}
 
 bool Procedures::isPortalProcedure(const QString &name)
 {
@@ -151,28 +190,10 @@ bool Procedures::isPortalProcedure(const QString &name)
 
 Json Procedures::callPortal(const QString &name, const Json &params, const QString &peer)
 {
-    static const QHash<QString, QStringList> parameters{
-        {QStringLiteral("portal_quote"), {QStringLiteral("p_token")}},
-        {QStringLiteral("portal_accept"),
-         {QStringLiteral("p_token"), QStringLiteral("p_name"), QStringLiteral("p_signature")}},
-        {QStringLiteral("portal_decline"), {QStringLiteral("p_token"), QStringLiteral("p_reason")}},
-    };
-    const auto names = parameters.constFind(name);
-    if (names == parameters.constEnd())
+    const QStringList *names = portalParameters(name);
+    if (!names)
         throw ApiError::notFound(QStringLiteral("Unknown procedure"));
-    const Json args = params.is_null() ? Json::object() : params;
-    if (!args.is_object())
-        throw ApiError::badRequest(QStringLiteral("bad_parameters"),
-                                   QStringLiteral("Parameters must be a JSON object"));
-    for (const auto &[key, value] : args.items())
-        if (!names->contains(QString::fromStdString(key)))
-            throw ApiError::badRequest(
-                QStringLiteral("bad_parameters"),
-                QStringLiteral("Unknown parameter %1").arg(QString::fromStdString(key)));
-    for (const QString &param : *names)
-        if (!args.contains(param.toStdString()))
-            throw ApiError::badRequest(QStringLiteral("bad_parameters"),
-                                       QStringLiteral("Missing parameter %1").arg(param));
+    const Json args = checkedArguments(params, *names);
 
     // The limits come first, in their own transaction, so that a refused request reads nothing.
     const QString requestKey = QStringLiteral("portal:") + peer;
@@ -183,7 +204,7 @@ Json Procedures::callPortal(const QString &name, const Json &params, const QStri
             {key, Store::timestampText(m_store.now().addSecs(-window))});
         if (!oldest.next() || oldest.value(0).isNull())
             return window;
-        const QDateTime first = QDateTime::fromString(oldest.value(0).toString(), Qt::ISODateWithMs);
+        const QDateTime first = Store::timestampFrom(oldest.value(0).toString());
         const qint64 left = first.isValid() ? m_store.now().secsTo(first.addSecs(window)) : window;
         return int(std::clamp<qint64>(left + 1, 1, window));
     };

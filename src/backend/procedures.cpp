@@ -182,6 +182,25 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("job_profits", {"p_company"}, &Procedures::jobProfits);
 }
 
+Json Procedures::checkedArguments(const Json &params, const QStringList &names)
+{
+    Json args = params.is_null() ? Json::object() : params;
+    if (!args.is_object())
+        throw ApiError::badRequest(QStringLiteral("bad_parameters"),
+                                   QStringLiteral("Parameters must be a JSON object"));
+    for (const auto &[key, value] : args.items())
+        if (!names.contains(QString::fromStdString(key)) &&
+            !names.contains(QString::fromStdString(key) + QLatin1Char('?')))
+            throw ApiError::badRequest(
+                QStringLiteral("bad_parameters"),
+                QStringLiteral("Unknown parameter %1").arg(QString::fromStdString(key)));
+    for (const QString &param : names)
+        if (!param.endsWith(QLatin1Char('?')) && !args.contains(str(param)))
+            throw ApiError::badRequest(QStringLiteral("bad_parameters"),
+                                       QStringLiteral("Missing parameter %1").arg(param));
+    return args;
+}
+
 Json Procedures::call(const QString &name, const Json &params, const Caller &caller, const Request &request)
 {
     const auto found = m_registry.constFind(name);
@@ -189,21 +208,7 @@ Json Procedures::call(const QString &name, const Json &params, const Caller &cal
         throw ApiError::notFound(QStringLiteral("Unknown procedure"));
     if (caller.anonymous())
         throw ApiError::notAuthenticated();
-    const Json args = params.is_null() ? Json::object() : params;
-    if (!args.is_object())
-        throw ApiError::badRequest(QStringLiteral("bad_parameters"),
-                                   QStringLiteral("Parameters must be a JSON object"));
-    // A name ending in "?" is a parameter that may be left out.
-    for (const auto &[key, value] : args.items())
-        if (!found->params.contains(QString::fromStdString(key)) &&
-            !found->params.contains(QString::fromStdString(key) + QLatin1Char('?')))
-            throw ApiError::badRequest(
-                QStringLiteral("bad_parameters"),
-                QStringLiteral("Unknown parameter %1").arg(QString::fromStdString(key)));
-    for (const QString &param : found->params)
-        if (!param.endsWith(QLatin1Char('?')) && !args.contains(str(param)))
-            throw ApiError::badRequest(QStringLiteral("bad_parameters"),
-                                       QStringLiteral("Missing parameter %1").arg(param));
+    const Json args = checkedArguments(params, found->params);
 
     Notifier notifier(m_store, m_realtime);
     Context context{args, caller, request, notifier, {}, {}};
@@ -427,7 +432,7 @@ Json Procedures::resendInvite(Context &context)
     requireRole(context.caller, companyId, roles::MGR, QStringLiteral("resend_invite"));
     if (!invitation["accepted_at"].is_null())
         throw ApiError::notFound(QStringLiteral("Invitation not pending"));
-    const QDateTime lastSent = QDateTime::fromString(textOf(invitation["last_sent_at"]), Qt::ISODateWithMs);
+    const QDateTime lastSent = Store::timestampFrom(textOf(invitation["last_sent_at"]));
     if (lastSent.isValid() && lastSent.secsTo(m_store.now()) < 60)
         throw ApiError::rateLimit();
     // An invitation stored before addresses were held to ASCII is not mailed (nor counted).

@@ -53,6 +53,11 @@ public:
      *  them); an unknown or malformed token counts against it too. Each call is one transaction. */
     Json callPortal(const QString &name, const Json &params, const QString &peer);
     static bool isPortalProcedure(const QString &name);
+    /** The parameters of portal_accept or portal_decline from the body of the page's decision, whose
+     *  fields are the parameters without their "p_": an absent signature is none, an absent reason the
+     *  empty text. Throws 400 bad_parameters for a body that is no object, an unknown field or a
+     *  missing one. */
+    static Json portalDecisionParameters(const Json &body, bool accept);
 
     /** Turns sent and viewed quotes whose validity ended before today into expired ones, each with
      *  an activity entry; how many. The server runs it every hour, a service at its start. */
@@ -76,6 +81,11 @@ public:
     };
 
 private:
+    /** `params` as the arguments of a procedure that takes `names` (a name ending in "?" may be left
+     *  out): null is no arguments; throws 400 bad_parameters for another non-object, an unknown
+     *  parameter or a missing one. */
+    static Json checkedArguments(const Json &params, const QStringList &names);
+
     struct Procedure
     {
         QStringList params;

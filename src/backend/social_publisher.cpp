@@ -102,7 +102,7 @@ std::variant<SocialClaim, Json> claimPost(Store &store, const QString &id, bool 
             return functionRefusal("already_published");
         const QDateTime now = store.now();
         if (by == ClaimBy::Task) {
-            const QDateTime due = QDateTime::fromString(textOf(*row, "due_at"), Qt::ISODateWithMs);
+            const QDateTime due = Store::timestampFrom(textOf(*row, "due_at"));
             const bool manual = row->value("manual", Json()) == Json(true);
             if (status == u"failed" || status == u"skipped" || manual || !due.isValid() || due > now ||
                 due < now.addSecs(-3600 * SocialPublisher::kAutomaticHours))
@@ -195,7 +195,7 @@ void endStalled(Store &store, const QString &id)
         if (!row || textOf(*row, "status") != u"publishing")
             return;
         const QDateTime now = store.now();
-        const QDateTime since = QDateTime::fromString(textOf(*row, "publishing_since"), Qt::ISODateWithMs);
+        const QDateTime since = Store::timestampFrom(textOf(*row, "publishing_since"));
         // A claim without its time comes from before claims kept it: as old as can be.
         const qint64 minutes = since.isValid() ? since.secsTo(now) / 60 : std::numeric_limits<qint64>::max();
         bool processing = false;

@@ -534,6 +534,11 @@ QDateTime Store::now() const
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
 
+QDateTime Store::timestampFrom(const QString &text)
+{
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
 QString Store::timestampText(const QDateTime &time)
 {
     // Written from the instant itself: replies carry thousands of times, and formatting each
@@ -611,7 +616,7 @@ QVariant Store::toSql(const Column &column, const Json &value) const
         // Qt reads at most milliseconds; finer digits are cut, not rounded, so a time never moves forward.
         static const QRegularExpression fine(QStringLiteral(R"((\.\d{3})\d+)"));
         text.replace(fine, QStringLiteral("\\1"));
-        const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+        const QDateTime time = timestampFrom(text);
         if (!time.isValid())
             throw ApiError::invalidValue(nullText(column.name, "timestamp with Z or an offset"));
         return timestampText(time);

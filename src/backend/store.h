@@ -158,6 +158,9 @@ public:
 
     /** A time in its wire and stored form: UTC with milliseconds, "2026-03-07T09:05:00.123Z". */
     static QString timestampText(const QDateTime &time);
+    /** The instant of a stored or wire time: timestampText's form or any ISO 8601 time with "Z" or an
+     *  offset; invalid for other text. */
+    static QDateTime timestampFrom(const QString &text);
 
     /** A JSON value of the column's kind as the value to bind; throws 400 22P02 when it does not convert. */
     QVariant toSql(const Column &column, const Json &value) const;

@@ -446,7 +446,7 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
         if (isNull(row, "paid_at")) {
             // "Today" is the service's day, in its configured time zone.
             const QTimeZone zone(context.settings.timeZone.toUtf8());
-            const QDateTime now = QDateTime::fromString(context.now, Qt::ISODateWithMs);
+            const QDateTime now = Store::timestampFrom(context.now);
             row["paid_at"] = now.toTimeZone(zone.isValid() ? zone : QTimeZone::utc())
                                  .date()
                                  .toString(Qt::ISODate)

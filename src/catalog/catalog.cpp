@@ -155,6 +155,24 @@ const CatalogArticle *Catalog::article(const std::string &id) const
     return found == m_articleIndex.end() ? nullptr : &m_articles[found->second];
 }
 
+std::size_t Catalog::systemIndex(const std::string &id) const
+{
+    for (std::size_t index = 0; index < m_catalogSystems.size(); ++index)
+        if (m_catalogSystems[index].id == id)
+            return index;
+    return 0;
+}
+
+const CatalogSystem *Catalog::catalogSystem(const std::string &id) const
+{
+    return m_catalogSystems.empty() ? nullptr : &m_catalogSystems[systemIndex(id)];
+}
+
+const engine::SystemRef *Catalog::system(const std::string &id) const
+{
+    return m_systems.empty() ? nullptr : &m_systems[systemIndex(id)];
+}
+
 std::vector<const CatalogArticle *> Catalog::shutters() const
 {
     std::vector<const CatalogArticle *> list;

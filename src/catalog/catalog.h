@@ -100,6 +100,11 @@ public:
     engine::ColorRef color(const std::string &id) const;
     /** The first article of that id, or null. */
     const CatalogArticle *article(const std::string &id) const;
+    /** The system of that id, else the first one (a position whose system left the catalogue); null
+     *  in a catalogue without systems. */
+    const CatalogSystem *catalogSystem(const std::string &id) const;
+    /** The engine system of that id, chosen as catalogSystem() chooses. */
+    const engine::SystemRef *system(const std::string &id) const;
     /** Articles of kind "shutter", in catalogue order. */
     std::vector<const CatalogArticle *> shutters() const;
     /** Articles of kind "shutter", "blind", "mosquito_net" or "sill", in catalogue order. */
@@ -120,6 +125,9 @@ public:
     static std::optional<long long> extensionSize(const std::string &code);
 
 private:
+    /** The index of the system of that id, else 0. */
+    std::size_t systemIndex(const std::string &id) const;
+
     std::vector<CatalogArticle> m_articles;
     ColorValues m_colorValues;
     std::vector<engine::ColorRef> m_colors;

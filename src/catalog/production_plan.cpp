@@ -43,16 +43,6 @@ struct Group
     std::vector<engine::CutRequest> requests;
 };
 
-const engine::SystemRef &systemOf(const Catalog &catalog, const QString &id)
-{
-    const std::string wanted = id.toStdString();
-    for (const engine::SystemRef &system : catalog.systems()) {
-        if (system.id == wanted)
-            return system;
-    }
-    return catalog.systems().front();
-}
-
 } // namespace
 
 int ArticlePlan::barLength() const
@@ -105,7 +95,7 @@ ProductionPlan ProductionPlan::of(const std::vector<data::OrderItem> &items, con
         }
         if (!result.planned)
             continue;
-        const engine::SystemRef &system = systemOf(catalog, item.meta.system);
+        const engine::SystemRef &system = *catalog.system(item.meta.system.toStdString());
         const engine::Construction construction = engine::Construction::of(item.design, system.geometry);
         for (int unit = 1; unit <= item.qty; ++unit) {
             const std::string prefix =

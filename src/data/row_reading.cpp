@@ -1,6 +1,7 @@
 #include "data/row_reading.h"
 
 #include "backend/json_text.h"
+#include "backend/store.h"
 
 #include <cmath>
 #include <limits>
@@ -135,12 +136,28 @@ bool isTrue(const Json &row, std::string_view key)
     return value && value->is_boolean() && value->get<bool>();
 }
 
+std::optional<QDateTime> parsedLocalTime(const QString &text)
+{
+    const QDateTime time = backend::Store::timestampFrom(text);
+    if (!time.isValid())
+        return std::nullopt;
+    return time.toLocalTime();
+}
+
+std::optional<QDate> parsedDay(const QString &text)
+{
+    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    if (!day.isValid())
+        return std::nullopt;
+    return day;
+}
+
 QDateTime localTime(const QString &text)
 {
-    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid())
+    std::optional<QDateTime> time = parsedLocalTime(text);
+    if (!time)
         throw RowError("not an ISO 8601 time: " + text.toStdString());
-    return time.toLocalTime();
+    return *time;
 }
 
 QDateTime requiredTime(const Json &row, std::string_view key)
@@ -160,8 +177,8 @@ std::optional<QDate> optionalDate(const Json &row, std::string_view key)
     const std::optional<QString> text = optionalText(row, key);
     if (!text)
         return std::nullopt;
-    const QDate date = QDate::fromString(text->left(10), Qt::ISODate);
-    if (!date.isValid())
+    std::optional<QDate> date = parsedDay(*text);
+    if (!date)
         throw RowError("\"" + std::string(key) + "\" is not a date: " + text->toStdString());
     return date;
 }

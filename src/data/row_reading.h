@@ -40,7 +40,14 @@ double realOr(const Json &row, std::string_view key, double fallback = 0);
 /** True only when the stored value is the boolean true. */
 bool isTrue(const Json &row, std::string_view key);
 
-/** An ISO 8601 time (with "Z" or an offset) in local time. Throws on other text. */
+/** An ISO 8601 time (with "Z" or an offset), read as the service reads it, in local time; none for
+ *  other text. */
+std::optional<QDateTime> parsedLocalTime(const QString &text);
+/** The day a text's first ten characters give as year-month-day ("2026-03-07", or a time stamp that
+ *  begins with one); none for other text. */
+std::optional<QDate> parsedDay(const QString &text);
+
+/** parsedLocalTime(), throwing on other text. */
 QDateTime localTime(const QString &text);
 QDateTime requiredTime(const Json &row, std::string_view key);
 std::optional<QDateTime> optionalTime(const Json &row, std::string_view key);

@@ -46,7 +46,7 @@ QString positionText(const Json &value)
 /** A stored day ("2026-03-07", or a time stamp whose first ten characters are one). */
 QDate dayOf(const Json &invoice, const char *key)
 {
-    return QDate::fromString(data::textOrEmpty(invoice, key).left(10), Qt::ISODate);
+    return data::parsedDay(data::textOrEmpty(invoice, key)).value_or(QDate());
 }
 
 TextStyle style(double size, Ink ink = Ink::text, Face face = Face::sans)

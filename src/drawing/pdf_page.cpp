@@ -18,7 +18,7 @@ QImage onPaper(const QImage &drawn)
     return paper;
 }
 
-std::optional<QImage> firstPdfPage(const QByteArray &pdf, int dpi, int maxSide)
+std::optional<QList<QImage>> pdfPages(const QByteArray &pdf, int maxPages, int dpi, int maxSide)
 {
     QByteArray data = pdf;
     QBuffer source(&data);
@@ -28,19 +28,32 @@ std::optional<QImage> firstPdfPage(const QByteArray &pdf, int dpi, int maxSide)
     document.load(&source);
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
         return std::nullopt;
-    const QSizeF points = document.pagePointSize(0);
-    if (points.width() <= 0 || points.height() <= 0)
+    QList<QImage> pages;
+    const int count = std::min(document.pageCount(), maxPages);
+    for (int page = 0; page < count; ++page) {
+        const QSizeF points = document.pagePointSize(page);
+        if (points.width() <= 0 || points.height() <= 0)
+            return std::nullopt;
+        QSizeF pixels = points * dpi / 72.0;
+        const double longer = std::max(pixels.width(), pixels.height());
+        if (longer > maxSide)
+            pixels *= maxSide / longer;
+        const QSize size(std::max(1, int(std::lround(pixels.width()))),
+                         std::max(1, int(std::lround(pixels.height()))));
+        const QImage drawn = document.render(page, size);
+        if (drawn.isNull())
+            return std::nullopt;
+        pages << onPaper(drawn);
+    }
+    return pages;
+}
+
+std::optional<QImage> firstPdfPage(const QByteArray &pdf, int dpi, int maxSide)
+{
+    std::optional<QList<QImage>> pages = pdfPages(pdf, 1, dpi, maxSide);
+    if (!pages)
         return std::nullopt;
-    QSizeF pixels = points * dpi / 72.0;
-    const double longer = std::max(pixels.width(), pixels.height());
-    if (longer > maxSide)
-        pixels *= maxSide / longer;
-    const QSize size(std::max(1, int(std::lround(pixels.width()))),
-                     std::max(1, int(std::lround(pixels.height()))));
-    const QImage drawn = document.render(0, size);
-    if (drawn.isNull())
-        return std::nullopt;
-    return onPaper(drawn);
+    return pages->front();
 }
 
 } // namespace mirovel::drawing

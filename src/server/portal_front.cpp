@@ -269,28 +269,7 @@ void PortalFront::serveDecision(const backend::Request &request, const QString &
     }
     Json params = Json::object();
     try {
-        const Json body = backend::parseJsonInput(request.body);
-        if (!body.is_object())
-            throw backend::ApiError::badRequest(QStringLiteral("bad_parameters"),
-                                                QStringLiteral("The body must be a JSON object"));
-        const QStringList fields =
-            accept ? QStringList{QStringLiteral("token"), QStringLiteral("name"), QStringLiteral("signature")}
-                   : QStringList{QStringLiteral("token"), QStringLiteral("reason")};
-        for (const auto &[key, value] : body.items()) {
-            if (!fields.contains(QString::fromStdString(key)))
-                throw backend::ApiError::badRequest(
-                    QStringLiteral("bad_parameters"),
-                    QStringLiteral("Unknown field %1").arg(QString::fromStdString(key)));
-            params["p_" + key] = value;
-        }
-        // An absent signature is none, an absent reason the empty text.
-        if (accept && !params.contains("p_signature"))
-            params["p_signature"] = nullptr;
-        if (!accept && !params.contains("p_reason"))
-            params["p_reason"] = "";
-        if (!params.contains("p_token") || (accept && !params.contains("p_name")))
-            throw backend::ApiError::badRequest(QStringLiteral("bad_parameters"),
-                                                QStringLiteral("A field is missing"));
+        params = backend::Procedures::portalDecisionParameters(backend::parseJsonInput(request.body), accept);
     } catch (const backend::ApiError &error) {
         backend::Response response = error.response();
         addPageHeaders(response);

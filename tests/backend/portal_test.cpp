@@ -429,3 +429,58 @@ TEST_F(SharedPortalTest, TwoAcceptancesAtOnceGiveOneOkAndOneNotOpen)
 }
 
 } // namespace
+
+namespace {
+
+struct DecisionBodyCase
+{
+    const char *what;
+    bool accept;
+    const char *body;
+    const char *params; // empty: refused with `message`
+    const char *message;
+};
+
+class PortalDecisionParametersTest : public testing::TestWithParam<DecisionBodyCase>
+{
+};
+
+TEST_P(PortalDecisionParametersTest, TheBodysFieldsBecomeTheProceduresParameters)
+{
+    const DecisionBodyCase &c = GetParam();
+    if (*c.params) {
+        EXPECT_EQ(Procedures::portalDecisionParameters(Json::parse(c.body), c.accept), Json::parse(c.params));
+        return;
+    }
+    try {
+        Procedures::portalDecisionParameters(Json::parse(c.body), c.accept);
+        ADD_FAILURE() << "accepted";
+    } catch (const ApiError &error) {
+        EXPECT_EQ(error.status(), 400);
+        EXPECT_EQ(error.code(), QStringLiteral("bad_parameters"));
+        EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, PortalDecisionParametersTest,
+    testing::Values(DecisionBodyCase{"accept", true, R"({"token":"t","name":"Arben","signature":"png"})",
+                                     R"({"p_token":"t","p_name":"Arben","p_signature":"png"})", ""},
+                    DecisionBodyCase{"accept_without_signature", true, R"({"token":"t","name":"Arben"})",
+                                     R"({"p_token":"t","p_name":"Arben","p_signature":null})", ""},
+                    DecisionBodyCase{"decline", false, R"({"token":"t","reason":"Too dear"})",
+                                     R"({"p_token":"t","p_reason":"Too dear"})", ""},
+                    DecisionBodyCase{"decline_without_reason", false, R"({"token":"t"})",
+                                     R"({"p_token":"t","p_reason":""})", ""},
+                    DecisionBodyCase{"not_an_object", true, R"(["t"])", "", "The body must be a JSON object"},
+                    DecisionBodyCase{"unknown_field", true, R"({"token":"t","name":"A","total":1})", "",
+                                     "Unknown field total"},
+                    DecisionBodyCase{"reason_on_acceptance", true, R"({"token":"t","name":"A","reason":"x"})",
+                                     "", "Unknown field reason"},
+                    DecisionBodyCase{"prefixed_field", false, R"({"p_token":"t"})", "",
+                                     "Unknown field p_token"},
+                    DecisionBodyCase{"no_name", true, R"({"token":"t"})", "", "A field is missing"},
+                    DecisionBodyCase{"no_token", false, R"({"reason":"x"})", "", "A field is missing"}),
+    [](const testing::TestParamInfo<DecisionBodyCase> &info) { return std::string(info.param.what); });
+
+} // namespace

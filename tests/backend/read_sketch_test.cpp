@@ -1,3 +1,4 @@
+#include "../support/sample_pdf.h"
 #include "backend/pdf_pages.h"
 #include "backend/sketch_reader.h"
 #include "fake_model.h"
@@ -28,24 +29,6 @@ QByteArray jpegBytes()
 }
 
 /** A PDF of `pages` pages of the given size in millimetres. */
-QByteArray pdfOf(int pages, QSizeF pageMm = {210, 297})
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(pageMm, QPageSize::Millimeter));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            writer.newPage();
-        painter.drawRect(20, 20, 200, 100);
-    }
-    painter.end();
-    return bytes;
-}
-
 class ReadSketchTest : public ServiceFixture
 {
 protected:
@@ -388,7 +371,7 @@ TEST_F(ReadSketchTest, ThirtyReadingsAnHourPerCompany)
 TEST_F(ReadSketchTest, ASixPagePdfGoesAsFourPageImages)
 {
     m_model.setReply({200, FakeModel::completion(R"({"positions":[]})")});
-    const Json reply = readOk(body(pdfOf(6), "application/pdf"));
+    const Json reply = readOk(body(mirovel::test::samplePdf(6), "application/pdf"));
     EXPECT_EQ(reply.value("ok", false), true) << reply.dump();
     const Json sent = Json::parse(m_model.requests().at(0).body.toStdString());
     const Json &content = sent["messages"][1]["content"];
@@ -404,7 +387,7 @@ TEST_F(ReadSketchTest, ASixPagePdfGoesAsFourPageImages)
 
 TEST_F(ReadSketchTest, AHugePageIsDrawnWithin4000Pixels)
 {
-    const std::optional<QList<QByteArray>> pages = pdfPagesAsJpeg(pdfOf(1, {5000, 2500}));
+    const std::optional<QList<QByteArray>> pages = pdfPagesAsJpeg(mirovel::test::samplePdf(1, {5000, 2500}));
     ASSERT_TRUE(pages.has_value());
     ASSERT_EQ(pages->size(), 1);
     EXPECT_EQ(QImage::fromData(pages->at(0), "JPEG").size(), QSize(4000, 2000));

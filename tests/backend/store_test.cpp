@@ -109,6 +109,19 @@ TEST(StoreTest, TimestampTextsAreUtcToTheMillisecondWithAZ)
               QStringLiteral("2026-12-12T23:30:00.000Z"));
 }
 
+TEST(StoreTest, TimestampTextsAndOtherIsoTimesAreReadBackAsTheirInstant)
+{
+    const QDateTime instant(QDate(2026, 12, 12), QTime(23, 30, 0, 125), Qt::UTC);
+    EXPECT_EQ(Store::timestampFrom(Store::timestampText(instant)), instant);
+    EXPECT_EQ(Store::timestampFrom(QStringLiteral("2026-12-13T00:30:00.125+01:00")), instant);
+    EXPECT_EQ(Store::timestampFrom(QStringLiteral("2026-12-12T23:30:00Z")), instant.addMSecs(-125));
+    for (const QString &text :
+         {QString(), QStringLiteral("yesterday"), QStringLiteral("2026-13-01T00:00:00Z")}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(Store::timestampFrom(text).isValid());
+    }
+}
+
 TEST(StoreTest, TwoMemoryStoresAreSeparateDatabases)
 {
     auto first = migratedMemoryStore();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
 
 namespace mirovel::catalog::test {
 namespace {
@@ -142,6 +143,22 @@ TEST(CatalogLookupTest, ColoursArticlesAndAnEmptyColourList)
     const engine::ColorRef none = bare->color("anything");
     EXPECT_EQ(none.id, "");
     EXPECT_EQ(none.surchargePct, 0);
+}
+
+TEST(CatalogLookupTest, ASystemByItsIdElseTheFirstAndNoneWithoutSystems)
+{
+    const auto catalog = catalogOf({}, {system("s1"), system("s2")});
+    for (const auto &[id, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"s1", "s1"}, {"s2", "s2"}, {"gone", "s1"}, {"", "s1"}}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(catalog->catalogSystem(id), nullptr);
+        EXPECT_EQ(catalog->catalogSystem(id)->id, expected);
+        ASSERT_NE(catalog->system(id), nullptr);
+        EXPECT_EQ(catalog->system(id)->id, expected) << "the engine system is the same one";
+    }
+    const auto bare = catalogOf({});
+    EXPECT_EQ(bare->catalogSystem("s1"), nullptr);
+    EXPECT_EQ(bare->system("s1"), nullptr);
 }
 
 TEST(CatalogLookupTest, ShutterDrivesByExactCode)

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace mirovel::data {
 namespace {
@@ -194,6 +197,43 @@ TEST(RowReadingTest, TextOrEmptyForgivesWhatTheStrictReadsRefuse)
     }
     EXPECT_EQ(rowId(Json{{"id", "q1"}}), QStringLiteral("q1"));
     EXPECT_EQ(rowId(Json{{"id", 7}}), QString());
+}
+
+TEST(RowReadingTest, TimesAndDaysFromTheirTexts)
+{
+    const QDateTime eightThirty(QDate(2026, 3, 7), QTime(8, 30), Qt::UTC);
+    const std::vector<std::pair<QString, std::optional<QDateTime>>> times{
+        {QStringLiteral("2026-03-07T08:30:00.000Z"), eightThirty},
+        {QStringLiteral("2026-03-07T08:30:00Z"), eightThirty},
+        {QStringLiteral("2026-03-07T10:30:00+02:00"), eightThirty},
+        {QStringLiteral("2026-03-07T08:30:00.250Z"), eightThirty.addMSecs(250)},
+        {QStringLiteral("2026-03-07"), QDateTime(QDate(2026, 3, 7), QTime(0, 0))},
+        {QStringLiteral("yesterday"), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const auto &[text, expected] : times) {
+        SCOPED_TRACE(text.toStdString());
+        const std::optional<QDateTime> time = parsedLocalTime(text);
+        ASSERT_EQ(time.has_value(), expected.has_value());
+        if (!time)
+            continue;
+        EXPECT_EQ(*time, *expected);
+        EXPECT_EQ(time->timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(localTime(text), *time);
+    }
+    EXPECT_THROW(localTime(QStringLiteral("yesterday")), RowError);
+
+    const std::vector<std::pair<QString, std::optional<QDate>>> days{
+        {QStringLiteral("2026-03-07"), QDate(2026, 3, 7)},
+        {QStringLiteral("2026-03-07T23:30:00.000Z"), QDate(2026, 3, 7)},
+        {QStringLiteral("2026-02-30"), std::nullopt},
+        {QStringLiteral("07.03.2026"), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const auto &[text, expected] : days) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(parsedDay(text), expected);
+    }
 }
 
 TEST(QuoteItemTest, DefaultsAndMeta)

@@ -212,8 +212,8 @@ void AdminBars::showLegend()
         m_day->setText(QStringLiteral("30 ditë"));
         return;
     }
-    const QDate day = QDate::fromString(data::textOrEmpty(m_rows[*m_hovered], "day"), Qt::ISODate);
-    m_day->setText(adminDate(day.isValid() ? std::optional(QDateTime(day, QTime(0, 0))) : std::nullopt));
+    const std::optional<QDate> day = data::parsedDay(data::textOrEmpty(m_rows[*m_hovered], "day"));
+    m_day->setText(adminDate(day ? std::optional(QDateTime(*day, QTime(0, 0))) : std::nullopt));
 }
 
 } // namespace mirovel::features::admin

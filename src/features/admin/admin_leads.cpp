@@ -1,4 +1,5 @@
 #include "core/text_styles.h"
+#include "data/row_reading.h"
 #include "features/admin/admin_dialog.h"
 #include "features/admin/admin_filters.h"
 #include "features/admin/admin_links.h"
@@ -105,8 +106,8 @@ QString firstBody()
 /** An ISO date text as day.month.year; a text that is no date stays as it is. */
 QString dayOf(const QString &text)
 {
-    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : text;
+    const std::optional<QDate> date = data::parsedDay(text);
+    return date ? date->toString(QStringLiteral("dd.MM.yyyy")) : text;
 }
 
 class LeadsSection : public AdminSectionView

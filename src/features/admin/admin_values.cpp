@@ -1,5 +1,6 @@
 #include "features/admin/admin_values.h"
 
+#include "data/row_reading.h"
 #include "l10n/strings.h"
 
 #include <cmath>
@@ -51,13 +52,7 @@ std::optional<QDateTime> adminTime(const Json &value)
 {
     if (!value.is_string())
         return std::nullopt;
-    const QString text = adminText(value);
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid())
-        time = QDateTime::fromString(text, Qt::ISODate);
-    if (!time.isValid())
-        return std::nullopt;
-    return time.toLocalTime();
+    return data::parsedLocalTime(adminText(value));
 }
 
 QString adminAgo(const l10n::S &s, const std::optional<QDateTime> &time, const QDateTime &now)

@@ -28,10 +28,7 @@ QString valueText(const QVariant &value)
 
 std::optional<QDateTime> rowLocalTime(const Json &row, const char *key)
 {
-    const QDateTime time = QDateTime::fromString(data::textOrEmpty(row, key), Qt::ISODateWithMs);
-    if (!time.isValid())
-        return std::nullopt;
-    return time.toLocalTime();
+    return data::parsedLocalTime(data::textOrEmpty(row, key));
 }
 
 std::optional<QTime> visitTime(const QString &value)

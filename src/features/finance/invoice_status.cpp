@@ -20,10 +20,7 @@ double rowMoney(const Json &row, const char *key)
 
 std::optional<QDate> rowDay(const Json &row, const char *key)
 {
-    const QDate day = QDate::fromString(data::textOrEmpty(row, key).left(10), Qt::ISODate);
-    if (!day.isValid())
-        return std::nullopt;
-    return day;
+    return data::parsedDay(data::textOrEmpty(row, key));
 }
 
 QString shownDay(const std::optional<QDate> &day)

@@ -138,7 +138,7 @@ QWidget *summaryContent(const Json &figures, bool seesCosts, const std::function
     QList<MonthChart::Month> months;
     for (const Json &month : figures.value("months", Json::array())) {
         const QDate first =
-            QDate::fromString(data::textOrEmpty(month, "month") + QStringLiteral("-01"), Qt::ISODate);
+            data::parsedDay(data::textOrEmpty(month, "month") + QStringLiteral("-01")).value_or(QDate());
         months.append({first, rowMoney(month, "collected")});
     }
     chart->setMonths(months);

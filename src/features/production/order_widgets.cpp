@@ -26,16 +26,6 @@ namespace {
 constexpr int kConnector = 16;
 constexpr int kDot = 10;
 
-const catalog::CatalogSystem *systemOf(const catalog::Catalog &catalog, const QString &id)
-{
-    if (catalog.catalogSystems().empty())
-        return nullptr;
-    for (const catalog::CatalogSystem &system : catalog.catalogSystems())
-        if (system.id == id.toStdString())
-            return &system;
-    return &catalog.catalogSystems().front();
-}
-
 } // namespace
 
 ShortageBanner::ShortageBanner(QWidget *parent) : QAbstractButton(parent)
@@ -221,7 +211,7 @@ QString UnitCard::sizeLine(const data::OrderItem &item, const catalog::Catalog &
         QStringLiteral(" × ") + QString::number(qint64(engine::roundMm(design.totalHeight()))) +
         QStringLiteral(" mm · ") + l10n::currentS().pieces(item.qty);
     if (!design.shutterOnly()) {
-        if (const catalog::CatalogSystem *system = systemOf(catalog, item.meta.system))
+        if (const catalog::CatalogSystem *system = catalog.catalogSystem(item.meta.system.toStdString()))
             line += QStringLiteral(" · ") + QString::fromStdString(system->name);
     }
     return line;
@@ -238,7 +228,7 @@ UnitCard::UnitCard(const data::OrderItem &item, const catalog::Catalog &catalog,
     auto *position = new shared::MLabel(item.position, core::MText::numM());
     position->setFixedWidth(34);
     row->addWidget(position, 0, Qt::AlignTop);
-    if (const catalog::CatalogSystem *system = systemOf(catalog, item.meta.system)) {
+    if (const catalog::CatalogSystem *system = catalog.catalogSystem(item.meta.system.toStdString())) {
         auto construction = std::make_shared<const engine::Construction>(
             engine::Construction::of(item.design, system->geometry));
         row->addWidget(new shared::WindowThumb(construction, 72, this), 0, Qt::AlignTop);

@@ -90,12 +90,8 @@ protected:
 /** The catalogue system of a position, else the first one (a system that left the catalogue). */
 const engine::SystemGeometry *geometryOf(const catalog::Catalog &catalog, const QString &systemId)
 {
-    const std::string id = systemId.toStdString();
-    for (const catalog::CatalogSystem &system : catalog.catalogSystems()) {
-        if (system.id == id)
-            return &system.geometry;
-    }
-    return catalog.catalogSystems().empty() ? nullptr : &catalog.catalogSystems().front().geometry;
+    const catalog::CatalogSystem *system = catalog.catalogSystem(systemId.toStdString());
+    return system ? &system->geometry : nullptr;
 }
 
 } // namespace

@@ -74,33 +74,4 @@ void SuspendedNotice::setTexts()
     m_signOut->updateGeometry();
 }
 
-ComingLaterPage::ComingLaterPage(const QString &objectName, std::function<QString()> title, QWidget *parent)
-    : QWidget(parent), m_titleText(std::move(title))
-{
-    setObjectName(objectName);
-    shared::usePageBackground(this);
-    m_title = new shared::MLabel(MText::headingM(), ColorRole::ink, this);
-    m_title->setObjectName(QStringLiteral("modulePlaceholderTitle"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_body = new shared::MLabel(MText::body(), ColorRole::ink3, this);
-    m_body->setObjectName(QStringLiteral("modulePlaceholderBody"));
-    m_body->setAlignment(Qt::AlignCenter);
-    m_body->setWordWrap(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addStretch(1);
-    layout->addWidget(m_title);
-    layout->addSpacing(8);
-    layout->addWidget(m_body);
-    layout->addStretch(1);
-    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &ComingLaterPage::setTexts);
-    setTexts();
-}
-
-void ComingLaterPage::setTexts()
-{
-    m_title->setText(m_titleText ? m_titleText() : QString());
-    m_body->setText(texts::moduleLater(l10n::currentS()));
-}
-
 } // namespace mirovel::features::shell

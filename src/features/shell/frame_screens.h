@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 
 namespace mirovel::shared {
 class MLabel;
@@ -36,23 +35,6 @@ private:
     shared::MLabel *m_title;
     shared::MLabel *m_body;
     shared::MLink *m_signOut;
-};
-
-/** The page of a module that is not built yet: its title and a plain line saying it comes later.
- *  Object names: the module's id as the page's name, modulePlaceholderTitle, modulePlaceholderBody. */
-class ComingLaterPage : public QWidget
-{
-    Q_OBJECT
-public:
-    /** `title` is re-read on every language change. */
-    ComingLaterPage(const QString &objectName, std::function<QString()> title, QWidget *parent = nullptr);
-
-private:
-    void setTexts();
-
-    std::function<QString()> m_titleText;
-    shared::MLabel *m_title;
-    shared::MLabel *m_body;
 };
 
 } // namespace mirovel::features::shell
