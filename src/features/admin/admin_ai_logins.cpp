@@ -15,7 +15,6 @@
 #include "shared/m_label.h"
 
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace mirovel::features::admin {
 
@@ -38,13 +37,8 @@ public:
     {
         const Json &totals = adminField(insights, "ai_total");
         const QList<Json> companies = adminList(adminField(insights, "ai_by_company"));
-        QList<Json> users;
-        for (const Json &person : adminList(adminField(insights, "people")))
-            if (adminInt(adminField(person, "ai_calls")) > 0)
-                users << person;
-        std::stable_sort(users.begin(), users.end(), [](const Json &a, const Json &b) {
-            return adminReal(adminField(a, "ai_cost")) > adminReal(adminField(b, "ai_cost"));
-        });
+        // The people who had sketches read, the costliest first, as the service lists them.
+        const QList<Json> users = adminList(adminField(insights, "ai_people"));
         const qint64 calls = adminInt(adminField(totals, "calls"));
         const double cost = adminReal(adminField(totals, "cost"));
 

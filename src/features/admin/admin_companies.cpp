@@ -64,29 +64,20 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        m_filters = adminSearchBar(page, QStringLiteral("Kërko kompani, e-mail, qytet"), this);
-        m_filters->setObjectName(QStringLiteral("companiesFilters"));
-        column->addWidget(m_filters);
-
-        auto *line = new QHBoxLayout;
-        line->setSpacing(8);
-        m_caption = new shared::MLabel(MText::bodyS(), ColorRole::ink3, this);
-        m_caption->setObjectName(QStringLiteral("companiesCaption"));
-        m_caption->setWordWrap(true);
-        line->addWidget(m_caption, 1);
-        m_email = new shared::MButton(QString(), shared::MButtonKind::secondary, this);
-        m_email->setObjectName(QStringLiteral("companiesEmail"));
-        m_email->setIcon(shared::kitIcon(shared::KitIcon::mail));
+        const AdminListHead head = adminListHead(
+            page, QStringLiteral("companies"), QStringLiteral("Kërko kompani, e-mail, qytet"), column, this);
+        m_filters = head.filters;
+        m_caption = head.caption;
+        m_email = head.email;
         m_push = new shared::MButton(QString(), shared::MButtonKind::secondary, this);
         m_push->setObjectName(QStringLiteral("companiesPush"));
         m_push->setIcon(shell::shellIcon(QStringLiteral("bell")));
+        m_push->setButtonHeight(36);
+        head.line->addWidget(m_push);
         m_clear = new shared::MButton(QStringLiteral("Hiq zgjedhjen"), shared::MButtonKind::ghost, this);
         m_clear->setObjectName(QStringLiteral("companiesClear"));
-        for (shared::MButton *button : {m_clear, m_email, m_push}) {
-            button->setButtonHeight(36);
-            line->addWidget(button);
-        }
-        column->addLayout(line);
+        m_clear->setButtonHeight(36);
+        head.line->insertWidget(1, m_clear);
         connect(m_email, &QAbstractButton::clicked, this, [this] {
             QStringList owners;
             for (const Json &company : targets())

@@ -29,19 +29,15 @@ public:
         const Json &insights = adminField(data, "insights");
         const QList<Json> companies = adminList(adminField(data, "companies"));
         const qsizetype stuck = adminList(adminField(data, "stuck")).size();
-        const QList<Json> people = adminList(adminField(insights, "people"));
+        const Json &people = adminField(insights, "people_counts");
         const QList<Json> days = adminList(adminField(insights, "signups"));
         const QDateTime now = page.now();
         const bool narrow = page.isNarrow();
 
-        // Twenty thousand people: their times are read as instants against one reading of the day.
+        // The people are counted by the service, on the page's clock.
+        const qint64 active = adminInt(adminField(people, "active7"));
+        const qint64 joinedToday = adminInt(adminField(people, "newToday"));
         const AdminNow at(now);
-        qint64 active = 0;
-        qint64 joinedToday = 0;
-        for (const Json &person : people) {
-            active += at.within(adminInstant(adminField(person, "last_seen")), 7) ? 1 : 0;
-            joinedToday += at.within(adminInstant(adminField(person, "created_at")), 1) ? 1 : 0;
-        }
         qint64 companiesToday = 0;
         qint64 companiesWeek = 0;
         for (const Json &company : companies) {
@@ -86,7 +82,8 @@ public:
                  target->select(AdminSection::companies);
              });
         tile("overviewActive", adminIcon(AdminIcon::bolt), QStringLiteral("Aktivë 7 ditë"),
-             QString::number(active), QStringLiteral("nga %1 përdorues").arg(people.size()), std::nullopt,
+             QString::number(active),
+             QStringLiteral("nga %1 përdorues").arg(adminInt(adminField(people, "all"))), std::nullopt,
              go(AdminSection::users));
         tile("overviewAi", shell::shellIcon(QStringLiteral("sparkle")), QStringLiteral("AI këtë muaj"),
              QLatin1Char('$') + QString::number(adminReal(adminField(insights, "ai_month")), 'f', 2),

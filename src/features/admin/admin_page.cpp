@@ -84,13 +84,25 @@ bool AdminPage::isNarrow() const
     return width() < AdminView::kNarrowBelow;
 }
 
+Json AdminPage::clockParams() const
+{
+    const QDateTime now = m_now();
+    const QDateTime local = now.toLocalTime();
+    const auto text = [](const QDateTime &time) {
+        return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
+    };
+    return Json{{"p_now", text(local)},
+                {"p_today", text(QDateTime(local.date(), QTime(0, 0)))},
+                {"p_tomorrow", text(QDateTime(local.date().addDays(1), QTime(0, 0)))}};
+}
+
 QCoro::Task<Json> AdminPage::load()
 {
     // Both at once; the page is built only when both have answered. Without the insights the page
     // still shows companies and sign-ups.
     QCoro::Task<Json> overview = m_calls.call(QStringLiteral("admin_overview"));
     QCoro::Task<std::optional<Json>> insights =
-        shared::orNothing(m_calls.call(QStringLiteral("admin_insights")));
+        shared::orNothing(m_calls.call(QStringLiteral("admin_insights"), clockParams()));
     Json data = co_await std::move(overview);
     const std::optional<Json> more = co_await std::move(insights);
     if (!data.is_object())

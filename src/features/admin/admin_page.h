@@ -74,14 +74,14 @@ struct AdminState
 
 /** The operator's back office: a rail of ten sections, a top bar with the time of its last build and
  *  a reload, and the chosen section, over the service-wide figures of admin_overview and
- *  admin_insights. Every write of its sections runs through run(): on success the page reloads and
- *  shows the done text, on failure the shared failure text with the error in parentheses. Below
- *  900 pixels of width the rail moves into a drawer. Its texts are Albanian only, but for the
- *  shared failure text, the sign-out tooltip and the words of ages.
+ *  admin_insights (the users section reads its people a page at a time). Every write of its sections runs
+ * through run(): on success the page reloads and shows the done text, on failure the shared failure text with
+ * the error in parentheses. Below 900 pixels of width the rail moves into a drawer. Its texts are Albanian
+ * only, but for the shared failure text, the sign-out tooltip and the words of ages.
  *
  *  Object names: adminPage, adminView, adminRail, adminRail_<section id>, adminBadge_<section id>,
  *  adminRailEmail, adminSignOut, adminTitle, adminUpdated, adminReload, adminMenu, adminDrawer,
- *  adminSection_<section id>. */
+ *  adminScroll (the section's scroll area), adminSection_<section id>. */
 class AdminPage : public QWidget
 {
     Q_OBJECT
@@ -98,6 +98,9 @@ public:
     static QString webAppUrl();
     /** The product's public web site (a build setting); empty when none is set. */
     static QString websiteUrl();
+    /** The operator's clock as the service reads the people's filters by it: p_now, and p_today and
+     *  p_tomorrow, where the operator's calendar day begins and ends. */
+    Json clockParams() const;
     /** Whether the page lays out for a narrow window (the rail in a drawer). */
     bool isNarrow() const;
 

@@ -50,14 +50,12 @@ QWidget *opensList(AdminPage &page, const QList<Json> &opens);
  *  overviewUsersChart, overviewAiChart, overviewLogins, overviewAllLogins. */
 AdminSectionView *overviewSection(AdminPage &page, const Json &data);
 
-/** Every person with an account: filters of activity, newness and unfinished set-up with their
- *  counts, the page's search, a mail to everyone shown and one to a person by a tap on the row.
+/** Every person with an account, read from the service a page at a time in the order the table's
+ *  headers choose: filters of activity, newness and unfinished set-up with their counts, the page's
+ *  search, a mail to everyone the list holds and one to a person by a tap on the row.
  *  Object names: usersFilters, usersCaption, usersEmail, usersTable. */
 AdminSectionView *usersSection(AdminPage &page, const Json &insights);
 
-/** Whether a person's row passes the users filter of that name ("all", "activeToday", "active7",
- *  "quiet", "newToday", "new7", "noCompany", "unconfirmed"); an unknown name passes everyone. */
-bool adminPersonMatches(const Json &row, const QString &filterName, const QDateTime &now);
 /** A filter's name, as the mail's audience names it. */
 QString adminPeopleFilterName(AdminPeopleFilter filter);
 

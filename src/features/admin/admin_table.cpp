@@ -62,6 +62,11 @@ void AdminTable::setTappable(bool tappable)
         m_table->setTappable(tappable);
 }
 
+void AdminTable::setSortHandler(std::function<void(int, Qt::SortOrder)> handler)
+{
+    m_sortHandler = std::move(handler);
+}
+
 void AdminTable::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -90,6 +95,15 @@ void AdminTable::build()
         m_table->setColumns(m_columns);
         m_table->setModel(m_model);
         m_table->setTappable(m_tappable);
+        if (m_sortHandler) {
+            m_table->setSortHandler([this](int column, Qt::SortOrder order) {
+                m_sortColumn = column;
+                m_sortOrder = order;
+                m_sortHandler(column, order);
+            });
+            if (m_sortColumn >= 0)
+                m_table->sortByColumn(m_sortColumn, m_sortOrder);
+        }
         connect(m_table, &shared::MTable::rowTapped, this, &AdminTable::rowTapped);
         connect(m_table, &shared::MTable::buttonTapped, this, &AdminTable::buttonTapped);
         m_layout->addWidget(m_table);

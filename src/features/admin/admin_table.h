@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 class QVBoxLayout;
 
@@ -30,6 +31,9 @@ public:
 
     void setRows(QList<QList<shared::MCell>> rows);
     void setTappable(bool tappable);
+    /** Leaves the order to the section (see MTable::setSortHandler), set before the first rows; the
+     *  chosen column and direction stay shown when the list is built anew. */
+    void setSortHandler(std::function<void(int column, Qt::SortOrder order)> handler);
     bool showsCards() const { return m_cards != nullptr; }
     shared::MTable *table() const { return m_table; }
     int rowCount() const { return int(m_rows.size()); }
@@ -54,6 +58,9 @@ private:
     QList<shared::MCol> m_columns;
     QList<QList<shared::MCell>> m_rows;
     bool m_tappable = false;
+    std::function<void(int, Qt::SortOrder)> m_sortHandler;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QVBoxLayout *m_layout;
     shared::MTable *m_table = nullptr;
     shared::MTableModel *m_model = nullptr;

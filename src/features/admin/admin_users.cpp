@@ -1,8 +1,10 @@
 #include "core/text_styles.h"
+#include "data/operator_calls.h"
 #include "data/row_reading.h"
 #include "features/admin/admin_avatar.h"
 #include "features/admin/admin_company_dialog.h"
 #include "features/admin/admin_filters.h"
+#include "features/admin/admin_mail.h"
 #include "features/admin/admin_page.h"
 #include "features/admin/admin_sections.h"
 #include "features/admin/admin_table.h"
@@ -12,9 +14,12 @@
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
+#include "shared/toast.h"
 
-#include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <iterator>
+#include <qcoro/qcorotask.h>
 
 namespace mirovel::features::admin {
 
@@ -46,108 +51,40 @@ const QList<PeopleFilterInfo> &peopleFilters()
     return list;
 }
 
-/** A person's row (in the page's loaded data, which outlives the section) with its times read once. */
-struct Person
+/** The service's orders of the list by the table's columns. The ages' columns ("Regjistruar",
+ *  "Parë së fundi" and the time of the last mail) list the youngest first when ascending. */
+struct SortKey
 {
-    const Json *row = nullptr;
-    std::optional<qint64> created;
-    std::optional<qint64> seen;
-    bool hasCompany = false;
-    bool confirmed = false;
+    const char *key;
+    bool byAge;
 };
-
-/** What the search looks in: the address, name and company, lower-cased. */
-QString haystackOf(const Json &row)
-{
-    return QStringList{data::textOrEmpty(row, "email"), data::textOrEmpty(row, "name"),
-                       data::textOrEmpty(row, "company")}
-        .join(QLatin1Char(' '))
-        .toLower();
-}
-
-bool matches(const Person &person, AdminPeopleFilter filter, const AdminNow &now)
-{
-    switch (filter) {
-    case AdminPeopleFilter::all:
-        return true;
-    case AdminPeopleFilter::activeToday:
-        return now.within(person.seen, 1);
-    case AdminPeopleFilter::active7:
-        return now.within(person.seen, 7);
-    case AdminPeopleFilter::quiet:
-        return !now.within(person.seen, 14);
-    case AdminPeopleFilter::newToday:
-        return now.within(person.created, 1);
-    case AdminPeopleFilter::new7:
-        return now.within(person.created, 7);
-    case AdminPeopleFilter::noCompany:
-        return !person.hasCompany;
-    case AdminPeopleFilter::unconfirmed:
-        return !person.confirmed;
-    }
-    return true;
-}
-
-Person personOf(const Json &row)
-{
-    Person person;
-    person.row = &row;
-    person.created = adminInstant(adminField(row, "created_at"));
-    person.seen = adminInstant(adminField(row, "last_seen"));
-    // A company present but empty is still a company.
-    person.hasCompany = adminField(row, "company").is_string();
-    person.confirmed = adminField(row, "confirmed") == Json(true);
-    return person;
-}
+constexpr SortKey kSortKeys[] = {{"name", false},    {"company", false},   {"opens", false},
+                                 {"ai_cost", false}, {"emailed_at", true}, {"created_at", true},
+                                 {"last_seen", true}};
 
 class UsersSection : public AdminSectionView
 {
 public:
+    /** People read at a time; the next ones come when the page is scrolled near the list's end. */
+    static constexpr int kPage = 100;
+
     UsersSection(AdminPage &page, const Json &insights) : m_page(page)
     {
-        // Read in place: 20,000 rows are not copied.
-        const Json &rows = adminField(insights, "people");
-        if (rows.is_array()) {
-            m_people.reserve(qsizetype(rows.size()));
-            for (const Json &row : rows)
-                if (row.is_object())
-                    m_people << personOf(row);
-        }
-        // Each filter's count over the whole list: the search does not change it.
-        const AdminNow now(page.now());
-        for (const PeopleFilterInfo &info : peopleFilters()) {
-            qint64 n = 0;
-            for (const Person &person : m_people)
-                n += matches(person, info.filter, now) ? 1 : 0;
-            m_counts << n;
-        }
+        // Each filter's count over everyone, as the service counted them with the page's data: the
+        // search does not change them.
+        const Json &counts = adminField(insights, "people_counts");
+        for (const PeopleFilterInfo &info : peopleFilters())
+            m_counts << adminInt(adminField(counts, info.name));
 
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        m_filters = adminSearchBar(page, QStringLiteral("Kërko e-mail, emër, kompani"), this);
-        m_filters->setObjectName(QStringLiteral("usersFilters"));
-        column->addWidget(m_filters);
-
-        auto *line = new QHBoxLayout;
-        line->setSpacing(8);
-        m_caption = new shared::MLabel(MText::bodyS(), ColorRole::ink3, this);
-        m_caption->setObjectName(QStringLiteral("usersCaption"));
-        line->addWidget(m_caption, 1);
-        m_email = new shared::MButton(QString(), shared::MButtonKind::secondary, this);
-        m_email->setObjectName(QStringLiteral("usersEmail"));
-        m_email->setIcon(shared::kitIcon(shared::KitIcon::mail));
-        m_email->setButtonHeight(36);
-        line->addWidget(m_email);
-        column->addLayout(line);
-        connect(m_email, &QAbstractButton::clicked, this, [this] {
-            QStringList addresses;
-            addresses.reserve(m_shown.size());
-            for (int index : std::as_const(m_shown))
-                addresses << data::textOrEmpty(*m_people[index].row, "email");
-            m_page.email(addresses, QStringLiteral("users:") + adminPeopleFilterName(m_page.state().people),
-                         QStringLiteral("Përshëndetje {name},\n\n"));
-        });
+        const AdminListHead head = adminListHead(page, QStringLiteral("users"),
+                                                 QStringLiteral("Kërko e-mail, emër, kompani"), column, this);
+        m_filters = head.filters;
+        m_caption = head.caption;
+        m_email = head.email;
+        connect(m_email, &QAbstractButton::clicked, this, [this] { mailEveryone(); });
 
         m_table = new AdminTable({{QStringLiteral("Përdoruesi"), 3},
                                   {QStringLiteral("Kompania · roli"), 2},
@@ -159,32 +96,24 @@ public:
                                  this);
         m_table->setObjectName(QStringLiteral("usersTable"));
         m_table->setTappable(true);
+        m_table->setSortHandler([this](int column, Qt::SortOrder order) {
+            m_sortColumn = column;
+            m_sortOrder = order;
+            refresh();
+        });
         connect(m_table, &AdminTable::rowTapped, this, [this](int row) {
-            if (row >= 0 && row < m_shown.size())
-                m_page.email({data::textOrEmpty(*m_people[m_shown[row]].row, "email")},
-                             QStringLiteral("user"), QStringLiteral("Përshëndetje {name},\n\n"));
+            if (row >= 0 && row < m_people.size())
+                m_page.email({data::textOrEmpty(m_people[row], "email")}, QStringLiteral("user"),
+                             QStringLiteral("Përshëndetje {name},\n\n"));
         });
         column->addWidget(m_table);
         refresh();
     }
 
+    /** A change of the filter, the search or the order: the list is read again from its first page. */
     void refresh() override
     {
         const AdminState &state = m_page.state();
-        const AdminNow now(m_page.now());
-        const QString needle = state.search.trimmed().toLower();
-        // The texts searched are made with the first search, not for every opening of the section.
-        if (!needle.isEmpty() && m_haystacks.isEmpty()) {
-            m_haystacks.reserve(m_people.size());
-            for (const Person &person : std::as_const(m_people))
-                m_haystacks << haystackOf(*person.row);
-        }
-        m_shown.clear();
-        for (int i = 0; i < m_people.size(); ++i)
-            if (matches(m_people[i], state.people, now) &&
-                (needle.isEmpty() || m_haystacks[i].contains(needle)))
-                m_shown << i;
-
         QList<AdminOpt> options;
         for (int i = 0; i < peopleFilters().size(); ++i)
             options << AdminOpt{int(peopleFilters()[i].filter), peopleFilters()[i].label, m_counts[i]};
@@ -194,43 +123,134 @@ public:
                            page->state().people = AdminPeopleFilter(value.toInt());
                            page->refreshSection();
                        }}});
-        m_caption->setText(QStringLiteral("%1 përdorues").arg(m_shown.size()));
-        m_email->setText(QStringLiteral("E-mail (%1)").arg(m_shown.size()));
-        m_email->setEnabled(!m_shown.isEmpty());
+        readPage(++m_generation, 0);
+    }
+
+    void nearEnd() override
+    {
+        if (!m_reading && m_people.size() < m_total)
+            readPage(m_generation, m_people.size());
+    }
+
+private:
+    /** The filter, the search, the order and the page's clock, as the service's people procedures
+     *  take them. */
+    Json query(bool ordered) const
+    {
+        const AdminState &state = m_page.state();
+        Json params = m_page.clockParams();
+        params["p_filter"] = adminPeopleFilterName(state.people).toStdString();
+        const QString search = state.search.trimmed();
+        if (!search.isEmpty())
+            params["p_search"] = search.toStdString();
+        if (ordered && m_sortColumn >= 0 && m_sortColumn < int(std::size(kSortKeys))) {
+            const SortKey &key = kSortKeys[m_sortColumn];
+            params["p_order"] = key.key;
+            params["p_descending"] = (m_sortOrder == Qt::DescendingOrder) != key.byAge;
+        }
+        return params;
+    }
+
+    /** Reads the page from `offset` on; a reply of an earlier reading (`generation`) is dropped. */
+    QCoro::Task<> readPage(int generation, qsizetype offset)
+    {
+        QPointer<UsersSection> self(this);
+        Json params = query(true);
+        params["p_offset"] = offset;
+        params["p_limit"] = kPage;
+        m_reading = true;
+        data::OperatorCalls &calls = m_page.calls();
+        Json reply;
+        try {
+            reply = co_await calls.call(QStringLiteral("admin_people"), params);
+        } catch (const std::exception &error) {
+            if (self && generation == m_generation) {
+                m_reading = false;
+                shared::showMToast(this, adminFailure(error), true);
+            }
+            co_return;
+        }
+        if (!self || generation != m_generation)
+            co_return;
+        m_reading = false;
+        if (offset == 0)
+            m_people.clear();
+        m_people += adminList(adminField(reply, "people"));
+        m_total = adminInt(adminField(reply, "total"));
+        showPeople();
+    }
+
+    void showPeople()
+    {
+        m_caption->setText(QStringLiteral("%1 përdorues").arg(m_total));
+        m_email->setText(QStringLiteral("E-mail (%1)").arg(m_total));
+        m_email->setEnabled(m_total > 0);
 
         const l10n::S &s = l10n::currentS();
+        const AdminNow now(m_page.now());
         QList<QList<shared::MCell>> rows;
-        rows.reserve(m_shown.size());
-        for (int index : std::as_const(m_shown)) {
-            const Person &person = m_people[index];
-            const Json &row = *person.row;
+        rows.reserve(m_people.size());
+        for (const Json &row : std::as_const(m_people)) {
+            // A company present but empty is still a company.
+            const bool hasCompany = adminField(row, "company").is_string();
+            const bool confirmed = adminField(row, "confirmed") == Json(true);
             const QString company = data::textOrEmpty(row, "company");
             const qint64 opens = adminInt(adminField(row, "opens"));
             const double cost = adminReal(adminField(row, "ai_cost"));
             const bool mailed = adminInt(adminField(row, "emails")) >= 1;
             rows.append(
-                {adminWho(data::textOrEmpty(row, "name"), data::textOrEmpty(row, "email"), person.confirmed),
-                 shared::MCell::plain(person.hasCompany ? company + QStringLiteral(" · ") +
-                                                              adminRoleName(adminField(row, "role"))
-                                                        : QStringLiteral("—"),
+                {adminWho(data::textOrEmpty(row, "name"), data::textOrEmpty(row, "email"), confirmed),
+                 shared::MCell::plain(hasCompany ? company + QStringLiteral(" · ") +
+                                                       adminRoleName(adminField(row, "role"))
+                                                 : QStringLiteral("—"),
                                       ColorRole::ink2),
                  shared::MCell::number(double(opens), QString::number(opens)),
                  shared::MCell::number(cost, cost != 0 ? QLatin1Char('$') + QString::number(cost, 'f', 3)
                                                        : QStringLiteral("—")),
                  shared::MCell::plain(mailed ? adminMailed(s, row, m_page.now()) : QStringLiteral("—"),
                                       mailed ? ColorRole::accent : ColorRole::ink3),
-                 shared::MCell::plain(now.ago(s, person.created), ColorRole::ink2),
-                 shared::MCell::plain(now.ago(s, person.seen), ColorRole::ink2)});
+                 shared::MCell::plain(now.ago(s, adminInstant(adminField(row, "created_at"))),
+                                      ColorRole::ink2),
+                 shared::MCell::plain(now.ago(s, adminInstant(adminField(row, "last_seen"))),
+                                      ColorRole::ink2)});
         }
         m_table->setRows(rows);
     }
 
-private:
+    /** Mails everyone the filter and the search pass, on every page, as the audience "users:<filter>". */
+    QCoro::Task<> mailEveryone()
+    {
+        QPointer<UsersSection> self(this);
+        AdminPage *page = &m_page;
+        const QString audience = QStringLiteral("users:") + adminPeopleFilterName(page->state().people);
+        const Json params = query(false);
+        Json addresses;
+        try {
+            addresses = co_await page->calls().call(QStringLiteral("admin_people_emails"), params);
+        } catch (const std::exception &error) {
+            if (self)
+                shared::showMToast(this, adminFailure(error), true);
+            co_return;
+        }
+        if (!self)
+            co_return;
+        QStringList emails;
+        if (addresses.is_array())
+            for (const Json &address : addresses)
+                if (address.is_string())
+                    emails << QString::fromStdString(address.get<std::string>());
+        page->email(emails, audience, QStringLiteral("Përshëndetje {name},\n\n"));
+    }
+
     AdminPage &m_page;
-    QList<Person> m_people;
-    QStringList m_haystacks; // by person, once searched
     QList<qint64> m_counts;
-    QList<int> m_shown;
+    /** The rows read so far, in the list's order, and how many the filter and the search pass. */
+    QList<Json> m_people;
+    qint64 m_total = 0;
+    int m_generation = 0;
+    bool m_reading = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     AdminFilters *m_filters;
     shared::MLabel *m_caption;
     shared::MButton *m_email;
@@ -245,14 +265,6 @@ QString adminPeopleFilterName(AdminPeopleFilter filter)
         if (info.filter == filter)
             return QLatin1String(info.name);
     return QStringLiteral("all");
-}
-
-bool adminPersonMatches(const Json &row, const QString &filterName, const QDateTime &now)
-{
-    for (const PeopleFilterInfo &info : peopleFilters())
-        if (filterName == QLatin1String(info.name))
-            return matches(personOf(row), info.filter, AdminNow(now));
-    return true;
 }
 
 AdminSectionView *usersSection(AdminPage &page, const Json &insights)

@@ -19,6 +19,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -198,6 +199,28 @@ AdminFilters *adminSearchBar(AdminPage &page, const QString &hint, QWidget *pare
     return filters;
 }
 
+AdminListHead adminListHead(AdminPage &page, const QString &name, const QString &hint, QVBoxLayout *column,
+                            QWidget *parent)
+{
+    AdminListHead head{};
+    head.filters = adminSearchBar(page, hint, parent);
+    head.filters->setObjectName(name + QStringLiteral("Filters"));
+    column->addWidget(head.filters);
+    head.line = new QHBoxLayout;
+    head.line->setSpacing(8);
+    head.caption = new shared::MLabel(MText::bodyS(), ColorRole::ink3, parent);
+    head.caption->setObjectName(name + QStringLiteral("Caption"));
+    head.caption->setWordWrap(true);
+    head.line->addWidget(head.caption, 1);
+    head.email = new shared::MButton(QString(), shared::MButtonKind::secondary, parent);
+    head.email->setObjectName(name + QStringLiteral("Email"));
+    head.email->setIcon(shared::kitIcon(shared::KitIcon::mail));
+    head.email->setButtonHeight(36);
+    head.line->addWidget(head.email);
+    column->addLayout(head.line);
+    return head;
+}
+
 AdminRail::AdminRail(AdminSection selected, const QHash<AdminSection, int> &counts, const QString &email,
                      std::function<void(AdminSection)> select, std::function<void()> signOut, QWidget *parent)
     : QWidget(parent)
@@ -285,7 +308,8 @@ AdminView::AdminView(AdminPage &page, Json data, QWidget *parent)
 QHash<AdminSection, int> AdminView::counts(const Json &data)
 {
     return {{AdminSection::companies, int(adminList(adminField(data, "companies")).size())},
-            {AdminSection::users, int(adminList(adminField(adminField(data, "insights"), "people")).size())},
+            {AdminSection::users,
+             int(adminInt(adminField(adminField(adminField(data, "insights"), "people_counts"), "all")))},
             {AdminSection::stuck, int(adminList(adminField(data, "stuck")).size())},
             {AdminSection::contacts, int(adminList(adminField(data, "contacts")).size())}};
 }
@@ -314,7 +338,17 @@ void AdminView::build()
         m_mainLayout->setContentsMargins(0, 0, 0, 0);
         m_mainLayout->setSpacing(0);
         m_scroll = new shared::ScrollColumn(m_main);
+        m_scroll->setObjectName(QStringLiteral("adminScroll"));
         m_scroll->column()->addStretch(1);
+        // Within a screen of the end, a section that reads its list a page at a time reads on; also
+        // when a page that came in leaves the end still in view.
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        const auto nearEnd = [this, bar] {
+            if (m_section && bar->maximum() - bar->value() <= m_scroll->viewport()->height())
+                m_section->nearEnd();
+        };
+        connect(bar, &QScrollBar::valueChanged, this, nearEnd);
+        connect(bar, &QScrollBar::rangeChanged, this, nearEnd);
         m_mainLayout->addWidget(m_scroll, 1);
         m_layout->addWidget(m_main, 1);
     }

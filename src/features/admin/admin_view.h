@@ -11,6 +11,7 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace mirovel::shared {
+class MButton;
 class MLabel;
 class ScrollColumn;
 } // namespace mirovel::shared
@@ -25,6 +26,19 @@ QToolButton *adminIconButton(const char *name, const QIcon &icon, const QString 
 /** A filter bar whose search field edits the page's one search text and refreshes the section. */
 AdminFilters *adminSearchBar(AdminPage &page, const QString &hint, QWidget *parent);
 
+/** The head of a list that can be written to: the search bar, and under it the list's caption and a
+ *  mail button (36 high, the mail icon) to everyone it holds; a section adds its own buttons to
+ *  `line`. Object names: <name>Filters, <name>Caption, <name>Email. */
+struct AdminListHead
+{
+    AdminFilters *filters;
+    QHBoxLayout *line;
+    shared::MLabel *caption;
+    shared::MButton *email;
+};
+AdminListHead adminListHead(AdminPage &page, const QString &name, const QString &hint, QVBoxLayout *column,
+                            QWidget *parent);
+
 /** A section's content: built from the loaded data; refresh() shows a change of the page's state
  *  (a tick, a search, a filter) without building the section anew. */
 class AdminSectionView : public QWidget
@@ -33,6 +47,9 @@ class AdminSectionView : public QWidget
 public:
     using QWidget::QWidget;
     virtual void refresh() {}
+    /** The page was scrolled to within a screen of the section's end: a list read a page at a time
+     *  reads its next one. */
+    virtual void nearEnd() {}
 };
 
 /** The back office's rail: the product's mark, the sections in two groups with their counts, and

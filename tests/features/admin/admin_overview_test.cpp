@@ -53,11 +53,7 @@ TEST_F(AdminOverviewTest, TilesCountActivePeopleTodaysCompaniesAndStuckSignUps)
                       {"stuck", Json::array()}},
                  -1);
     m_net.answer(QStringLiteral("admin_insights"),
-                 Json{{"people", Json::array({Json{{"email", "a@x.co"},
-                                                   {"last_seen", ago(6 * kDay + 23 * kHour)},
-                                                   {"created_at", ago(kHour)}},
-                                              Json{{"email", "b@x.co"}, {"last_seen", ago(7 * kDay)}},
-                                              Json{{"email", "c@x.co"}, {"last_seen", nullptr}}})},
+                 Json{{"people_counts", Json{{"all", 3}, {"active7", 1}, {"newToday", 1}, {"quiet", 2}}},
                       {"ai_month", 1.234},
                       {"ai_total", {{"calls", 42}}}},
                  -1);
@@ -67,7 +63,7 @@ TEST_F(AdminOverviewTest, TilesCountActivePeopleTodaysCompaniesAndStuckSignUps)
     // Today's registrations by the calendar day; the week's by whole days.
     EXPECT_EQ(tile("overviewToday")->value(), QStringLiteral("1 kompani"));
     EXPECT_EQ(caption("overviewToday"), QStringLiteral("1 regjistrime · 2 kompani në 7 ditë"));
-    // 6 d 23 h counts as active, exactly 7 d does not, never seen never does.
+    // The people as the service counts them on the page's clock.
     EXPECT_EQ(tile("overviewActive")->value(), QStringLiteral("1"));
     EXPECT_EQ(caption("overviewActive"), QStringLiteral("nga 3 përdorues"));
     EXPECT_EQ(tile("overviewAi")->value(), QStringLiteral("$1.23"));

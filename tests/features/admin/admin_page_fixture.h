@@ -48,6 +48,12 @@ protected:
         createAccount(kOperator);
         // Mid-afternoon today: "today" and "yesterday" of the sample hold at any hour the suite runs.
         m_now = QDateTime(QDate::currentDate(), QTime(14, 0));
+        seed();
+    }
+
+    /** The service's data: the sample set, unless a suite writes its own. */
+    virtual void seed()
+    {
         onStore([now = m_now](backend::Store &store) {
             backend::seedBackOfficeSample(store, now.toUTC());
             return Json();

@@ -506,8 +506,7 @@ TEST_F(AdminPageTest, AiCostsAndLoginsShowWhatTheInsightsHold)
         Json{{"ai_month", 0.4},
              {"ai_total", {{"calls", 300}, {"cost", 1.5}, {"input", 1500}, {"output", 1499}}},
              {"ai_by_company", Json::array({Json{{"name", "Dritare"}, {"calls", 3}, {"cost", 0.061}}})},
-             {"people", Json::array({Json{{"email", "a@x.co"}, {"ai_calls", 0}, {"ai_cost", 0.5}},
-                                     Json{{"email", "b@x.co"}, {"ai_calls", 2}, {"ai_cost", 0.2}}})},
+             {"ai_people", Json::array({Json{{"email", "b@x.co"}, {"ai_calls", 2}, {"ai_cost", 0.2}}})},
              {"opens", Json::array({Json{{"email", "a@x.co"},
                                          {"platform", "windows"},
                                          {"user_agent", "Mirovel"},
@@ -523,7 +522,7 @@ TEST_F(AdminPageTest, AiCostsAndLoginsShowWhatTheInsightsHold)
     EXPECT_EQ(value("aiTokens"), QStringLiteral("2k / 1k"));
     EXPECT_EQ(value("aiAverage"), QStringLiteral("0.50 ¢"));
     EXPECT_EQ(find<AdminTable>(QStringLiteral("aiByCompany"))->rowCount(), 1);
-    // Only people who read something.
+    // The people who read something, as the service lists them.
     EXPECT_EQ(find<AdminTable>(QStringLiteral("aiByUser"))->rowCount(), 1);
     page->select(AdminSection::logins);
     ASSERT_TRUE(waitUntil([this] { return find<AdminTable>(QStringLiteral("loginsList")) != nullptr; }));
