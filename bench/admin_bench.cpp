@@ -20,8 +20,8 @@
 #include "backend/store.h"
 #include "client/client.h"
 #include "client/in_process_transport.h"
-#include "features/admin/admin_page.h"
-#include "features/admin/admin_table.h"
+#include "features/back_office/back_office_page.h"
+#include "features/back_office/back_office_table.h"
 #include "run_scope.h"
 #include "shared/page.h"
 
@@ -184,15 +184,15 @@ struct BackOffice
     }
 
     /** The page on its companies section in `window`, loaded. */
-    features::admin::AdminPage *companies(QWidget &window)
+    features::back_office::AdminPage *companies(QWidget &window)
     {
-        return open(window, features::admin::AdminSection::companies);
+        return open(window, features::back_office::AdminSection::companies);
     }
 
-    features::admin::AdminPage *open(QWidget &window, features::admin::AdminSection section)
+    features::back_office::AdminPage *open(QWidget &window, features::back_office::AdminSection section)
     {
         window.resize(1440, 900);
-        auto *page = new features::admin::AdminPage(*client, {}, kOperator, {}, &window);
+        auto *page = new features::back_office::AdminPage(*client, {}, kOperator, {}, &window);
         page->state().section = section;
         page->resize(1440, 900);
         window.show();
@@ -209,8 +209,8 @@ void BM_CompaniesSectionReady(benchmark::State &state)
     BackOffice office;
     for (auto _ : state) {
         QWidget window;
-        features::admin::AdminPage *page = office.companies(window);
-        auto *table = page->findChild<features::admin::AdminTable *>(QStringLiteral("companiesTable"));
+        features::back_office::AdminPage *page = office.companies(window);
+        auto *table = page->findChild<features::back_office::AdminTable *>(QStringLiteral("companiesTable"));
         if (!table || table->rowCount() != 2000)
             throw std::runtime_error("the section is not what was written");
     }
@@ -222,7 +222,7 @@ void BM_CompaniesSearchKeystroke(benchmark::State &state)
 {
     BackOffice office;
     QWidget window;
-    features::admin::AdminPage *page = office.companies(window);
+    features::back_office::AdminPage *page = office.companies(window);
     auto *search = page->findChild<QLineEdit *>(QStringLiteral("adminSearch"));
     int n = 0;
     for (auto _ : state) {
@@ -514,13 +514,13 @@ BENCHMARK(BM_AdminCompanyDetailPostgres)
 
 /** From the loaded page to one section built over the loaded list of 20,000 people (and 2,000
  *  companies), coming from another section. */
-void sectionReady(benchmark::State &state, features::admin::AdminSection from,
-                  features::admin::AdminSection to,
-                  const std::function<bool(features::admin::AdminPage &)> &built)
+void sectionReady(benchmark::State &state, features::back_office::AdminSection from,
+                  features::back_office::AdminSection to,
+                  const std::function<bool(features::back_office::AdminPage &)> &built)
 {
     BackOffice office(seedCountry);
     QWidget window;
-    features::admin::AdminPage *page = office.open(window, from);
+    features::back_office::AdminPage *page = office.open(window, from);
     for (auto _ : state) {
         state.PauseTiming();
         page->select(from);
@@ -541,10 +541,10 @@ void sectionReady(benchmark::State &state, features::admin::AdminSection from,
 /** The users section over 20,000 people: its first page of 100 with the count of all. */
 void BM_UsersSectionReady(benchmark::State &state)
 {
-    sectionReady(state, features::admin::AdminSection::overview, features::admin::AdminSection::users,
-                 [](features::admin::AdminPage &page) {
+    sectionReady(state, features::back_office::AdminSection::overview,
+                 features::back_office::AdminSection::users, [](features::back_office::AdminPage &page) {
                      auto *table =
-                         page.findChild<features::admin::AdminTable *>(QStringLiteral("usersTable"));
+                         page.findChild<features::back_office::AdminTable *>(QStringLiteral("usersTable"));
                      return table && table->rowCount() == 100;
                  });
 }
@@ -553,8 +553,8 @@ BENCHMARK(BM_UsersSectionReady)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 /** The overview, where the back office opens: its tiles count the 20,000 people and 2,000 companies. */
 void BM_OverviewSectionReady(benchmark::State &state)
 {
-    sectionReady(state, features::admin::AdminSection::users, features::admin::AdminSection::overview,
-                 [](features::admin::AdminPage &page) {
+    sectionReady(state, features::back_office::AdminSection::users,
+                 features::back_office::AdminSection::overview, [](features::back_office::AdminPage &page) {
                      return page.findChild<QWidget *>(QStringLiteral("overviewLogins")) != nullptr;
                  });
 }
