@@ -4,8 +4,9 @@
 // and one keystroke of its search, through the app's client to the embedded service; admin_overview,
 // admin_insights and admin_company_detail (a company of 5,000 quotes and one of 50) through the router
 // over a grown service (2,000 companies, 20,000 people, 50,000 openings, 5,000 model readings, 30 days
-// of activity) on a SQLite file and on PostgreSQL; and the users section and the overview (where the
-// page opens) over those 20,000 people.
+// of activity) on a SQLite file and on PostgreSQL, with a page of the people (the newest, and a
+// search's); and the users section (its first page) and the overview (where the page opens) over
+// those 20,000 people.
 
 #include "../tests/backend/fake_smtp_server.h"
 #include "../tests/support/postgres_cluster.h"
@@ -19,8 +20,8 @@
 #include "backend/store.h"
 #include "client/client.h"
 #include "client/in_process_transport.h"
-#include "features/admin/admin_page.h"
-#include "features/admin/admin_table.h"
+#include "features/back_office/back_office_page.h"
+#include "features/back_office/back_office_table.h"
 #include "run_scope.h"
 #include "shared/page.h"
 
@@ -183,15 +184,15 @@ struct BackOffice
     }
 
     /** The page on its companies section in `window`, loaded. */
-    features::admin::AdminPage *companies(QWidget &window)
+    features::back_office::AdminPage *companies(QWidget &window)
     {
-        return open(window, features::admin::AdminSection::companies);
+        return open(window, features::back_office::AdminSection::companies);
     }
 
-    features::admin::AdminPage *open(QWidget &window, features::admin::AdminSection section)
+    features::back_office::AdminPage *open(QWidget &window, features::back_office::AdminSection section)
     {
         window.resize(1440, 900);
-        auto *page = new features::admin::AdminPage(*client, {}, kOperator, {}, &window);
+        auto *page = new features::back_office::AdminPage(*client, {}, kOperator, {}, &window);
         page->state().section = section;
         page->resize(1440, 900);
         window.show();
@@ -208,8 +209,8 @@ void BM_CompaniesSectionReady(benchmark::State &state)
     BackOffice office;
     for (auto _ : state) {
         QWidget window;
-        features::admin::AdminPage *page = office.companies(window);
-        auto *table = page->findChild<features::admin::AdminTable *>(QStringLiteral("companiesTable"));
+        features::back_office::AdminPage *page = office.companies(window);
+        auto *table = page->findChild<features::back_office::AdminTable *>(QStringLiteral("companiesTable"));
         if (!table || table->rowCount() != 2000)
             throw std::runtime_error("the section is not what was written");
     }
@@ -221,7 +222,7 @@ void BM_CompaniesSearchKeystroke(benchmark::State &state)
 {
     BackOffice office;
     QWidget window;
-    features::admin::AdminPage *page = office.companies(window);
+    features::back_office::AdminPage *page = office.companies(window);
     auto *search = page->findChild<QLineEdit *>(QStringLiteral("adminSearch"));
     int n = 0;
     for (auto _ : state) {
@@ -459,6 +460,33 @@ void BM_AdminInsightsPostgres(benchmark::State &state)
 }
 BENCHMARK(BM_AdminInsightsPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+/** A page of 100 of the 20,000 people: the newest (argument 0), or those a search for "person 1"
+ *  finds (argument 1, about 1,100 of them), as the users section reads its first page. */
+Json peoplePage(int search)
+{
+    Json params{{"p_limit", 100}, {"p_filter", "all"}};
+    if (search)
+        params["p_search"] = "person 1";
+    return params;
+}
+
+void BM_AdminPeopleSqliteFile(benchmark::State &state)
+{
+    countryCalls(state, false, QStringLiteral("admin_people"), peoplePage(int(state.range(0))));
+}
+BENCHMARK(BM_AdminPeopleSqliteFile)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+void BM_AdminPeoplePostgres(benchmark::State &state)
+{
+    countryCalls(state, true, QStringLiteral("admin_people"), peoplePage(int(state.range(0))));
+}
+BENCHMARK(BM_AdminPeoplePostgres)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 /** The detail of the company of 5,000 quotes (argument 0) or of one of 50 (argument 1). */
 void BM_AdminCompanyDetailSqliteFile(benchmark::State &state)
 {
@@ -486,33 +514,38 @@ BENCHMARK(BM_AdminCompanyDetailPostgres)
 
 /** From the loaded page to one section built over the loaded list of 20,000 people (and 2,000
  *  companies), coming from another section. */
-void sectionReady(benchmark::State &state, features::admin::AdminSection from,
-                  features::admin::AdminSection to,
-                  const std::function<bool(features::admin::AdminPage &)> &built)
+void sectionReady(benchmark::State &state, features::back_office::AdminSection from,
+                  features::back_office::AdminSection to,
+                  const std::function<bool(features::back_office::AdminPage &)> &built)
 {
     BackOffice office(seedCountry);
     QWidget window;
-    features::admin::AdminPage *page = office.open(window, from);
+    features::back_office::AdminPage *page = office.open(window, from);
     for (auto _ : state) {
         state.PauseTiming();
         page->select(from);
         QCoreApplication::processEvents();
         state.ResumeTiming();
         page->select(to);
-        QCoreApplication::processEvents();
-        if (!built(*page))
-            throw std::runtime_error("the section is not what was written");
+        // A section that reads its list from the service is ready when its first page shows.
+        QElapsedTimer waited;
+        waited.start();
+        while (!built(*page)) {
+            if (waited.elapsed() > 20000)
+                throw std::runtime_error("the section is not what was written");
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
     }
 }
 
-/** The users section: a table of all 20,000 people. */
+/** The users section over 20,000 people: its first page of 100 with the count of all. */
 void BM_UsersSectionReady(benchmark::State &state)
 {
-    sectionReady(state, features::admin::AdminSection::overview, features::admin::AdminSection::users,
-                 [](features::admin::AdminPage &page) {
+    sectionReady(state, features::back_office::AdminSection::overview,
+                 features::back_office::AdminSection::users, [](features::back_office::AdminPage &page) {
                      auto *table =
-                         page.findChild<features::admin::AdminTable *>(QStringLiteral("usersTable"));
-                     return table && table->rowCount() >= kPeople;
+                         page.findChild<features::back_office::AdminTable *>(QStringLiteral("usersTable"));
+                     return table && table->rowCount() == 100;
                  });
 }
 BENCHMARK(BM_UsersSectionReady)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
@@ -520,8 +553,8 @@ BENCHMARK(BM_UsersSectionReady)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 /** The overview, where the back office opens: its tiles count the 20,000 people and 2,000 companies. */
 void BM_OverviewSectionReady(benchmark::State &state)
 {
-    sectionReady(state, features::admin::AdminSection::users, features::admin::AdminSection::overview,
-                 [](features::admin::AdminPage &page) {
+    sectionReady(state, features::back_office::AdminSection::users,
+                 features::back_office::AdminSection::overview, [](features::back_office::AdminPage &page) {
                      return page.findChild<QWidget *>(QStringLiteral("overviewLogins")) != nullptr;
                  });
 }

@@ -9,9 +9,9 @@
 #include "client/client.h"
 #include "core/theme.h"
 #include "data/repo.h"
-#include "features/admin/admin_page.h"
 #include "features/auth/company_setup_page.h"
 #include "features/auth/sign_in_page.h"
+#include "features/back_office/back_office_page.h"
 #include "features/configurator/configurator_page.h"
 #include "features/field/field_worker_home.h"
 #include "features/profile/account_deletion.h"
@@ -286,7 +286,7 @@ void MirovelApp::route()
                 m_languageBeforeBackOffice = l10n::currentS().lang();
                 l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
             }
-            auto *page = new features::admin::AdminPage(
+            auto *page = new features::back_office::AdminPage(
                 m_client, [this] { m_session->signOut(); }, m_session->email(), {}, this);
             show(Screen::admin, page);
         }

@@ -23,10 +23,10 @@
 #include "drawing/door_panels.h"
 #include "drawing/drawing_samples.h"
 #include "drawing/image_bytes.h"
-#include "features/admin/admin_company_dialog.h"
-#include "features/admin/admin_page.h"
-#include "features/admin/admin_values.h"
-#include "features/admin/admin_view.h"
+#include "features/back_office/back_office_company_dialog.h"
+#include "features/back_office/back_office_page.h"
+#include "features/back_office/back_office_values.h"
+#include "features/back_office/back_office_view.h"
 #include "features/configurator/canvas.h"
 #include "features/configurator/configurator_page.h"
 #include "features/configurator/configurator_state.h"
@@ -1933,15 +1933,15 @@ QCoro::Task<> visitBackOffice(ShotsRun &run, QWidget *window)
                                        QStringLiteral("Bora Operatore"),
                                        QStringLiteral("operator password 1"));
         const bool shown = co_await until([window] {
-            auto *page = window->findChild<features::admin::AdminPage *>();
+            auto *page = window->findChild<features::back_office::AdminPage *>();
             return page && page->loader()->state() == shared::LoaderView::State::loaded;
         });
         if (!shown) {
             run.failures << QStringLiteral("back office: the page never loaded");
             co_return;
         }
-        auto *page = window->findChild<features::admin::AdminPage *>();
-        using features::admin::AdminSection;
+        auto *page = window->findChild<features::back_office::AdminPage *>();
+        using features::back_office::AdminSection;
         const auto look = [&](QString name, AdminSection section) -> QCoro::Task<> {
             const std::function<QCoro::Task<>()> show = [page, section]() -> QCoro::Task<> {
                 page->select(section); // again in each language: the ages' words are the operator's
@@ -1959,7 +1959,7 @@ QCoro::Task<> visitBackOffice(ShotsRun &run, QWidget *window)
         co_await look(QStringLiteral("back-office-contacts"), AdminSection::contacts);
         const auto companyTab = [page](int tab) -> std::function<QCoro::Task<>()> {
             return [page, tab]() -> QCoro::Task<> {
-                using namespace features::admin;
+                using namespace features::back_office;
                 closeDialogs();
                 co_await QCoro::sleepFor(50ms);
                 page->select(AdminSection::companies);

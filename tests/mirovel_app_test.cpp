@@ -15,8 +15,8 @@
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "data/repo.h"
-#include "features/admin/admin_page.h"
 #include "features/auth/sign_in_page.h"
+#include "features/back_office/back_office_page.h"
 #include "features/configurator/configurator_page.h"
 #include "features/field/field_hub.h"
 #include "features/field/field_worker_home.h"
@@ -1154,7 +1154,7 @@ TEST_F(RootSignUpTest, OnAFreshInstallSigningUpTheListedOperatorAddressOpensTheB
     page->findChild<QAbstractButton *>(QStringLiteral("submitButton"))->click();
     ASSERT_TRUE(waitFor(Screen::admin));
     // No company set-up: the back office loads the service's figures at once.
-    auto *admin = m_window->findChild<features::admin::AdminPage *>();
+    auto *admin = m_window->findChild<features::back_office::AdminPage *>();
     ASSERT_NE(admin, nullptr);
     EXPECT_TRUE(QTest::qWaitFor(
         [admin] { return admin->loader()->state() == shared::LoaderView::State::loaded; }, 10000));

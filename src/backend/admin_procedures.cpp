@@ -1,4 +1,5 @@
 #include "backend/activity.h"
+#include "backend/admin_people.h"
 #include "backend/api_error.h"
 #include "backend/auth.h"
 #include "backend/bound_lists.h"
@@ -17,8 +18,6 @@
 #include "engine/rounding.h"
 
 #include <QHash>
-#include <QSet>
-#include <unordered_map>
 
 namespace mirovel::backend {
 
@@ -201,77 +200,11 @@ Json Procedures::adminOverview(Context &context)
 Json Procedures::adminInsights(Context &context)
 {
     requireOperator(context);
-    // The first active company of each account, by when the membership began. Keyed by account in
-    // maps that keep each key's hash: ids share long beginnings, and a map comparing keys on every
-    // probe (QHash does) spends most of its time in those comparisons.
-    std::unordered_map<QString, std::pair<std::string, std::string>> firstCompany;
-    {
-        StoreQuery rows = m_store.exec(
-            QStringLiteral(
-                "SELECT m.user_id, c.name, m.role FROM memberships m JOIN companies c ON c.id = m.company_id "
-                "WHERE m.is_active = ? ORDER BY m.created_at, m.company_id"),
-            {sqlBool(m_store, true)});
-        while (rows.next())
-            firstCompany.try_emplace(rows.value(0).toString(), rows.value(1).toString().toStdString(),
-                                     rows.value(2).toString().toStdString());
-    }
-    std::unordered_map<QString, qint64> opens;
-    {
-        StoreQuery rows = m_store.exec(QStringLiteral(
-            "SELECT user_id, COUNT(*) FROM app_opens WHERE user_id IS NOT NULL GROUP BY user_id"));
-        while (rows.next())
-            opens.emplace(rows.value(0).toString(), rows.value(1).toLongLong());
-    }
-    std::unordered_map<QString, std::pair<qint64, double>> ai;
-    {
-        StoreQuery rows = m_store.exec(QStringLiteral("SELECT user_id, COUNT(*), SUM(cost_usd) FROM ai_usage "
-                                                      "WHERE user_id IS NOT NULL GROUP BY user_id"));
-        while (rows.next())
-            ai.emplace(rows.value(0).toString(),
-                       std::pair(rows.value(1).toLongLong(), rows.value(2).toDouble()));
-    }
-
-    // Times are read as their wire text, so no store hands over twenty thousand times to convert.
-    const auto wireTime = [this](const char *expression) {
-        return wireTimeSql(m_store, QLatin1String(expression));
-    };
-    StoreQuery accounts =
-        m_store.exec(QStringLiteral("SELECT u.id, p.full_name, u.email, ") + wireTime("u.created_at") +
-                     QStringLiteral(", u.email_confirmed_at, p.emails, ") + wireTime("p.emailed_at") +
-                     QStringLiteral(", ") + wireTime("p.last_seen") +
-                     QStringLiteral(" FROM auth_users u LEFT JOIN profiles p ON p.id = u.id "
-                                    "ORDER BY u.created_at DESC, u.id"));
-    Json people = Json::array();
-    auto &list = people.get_ref<Json::array_t &>();
-    while (accounts.next()) {
-        const QString id = accounts.value(0).toString();
-        const QString name = accounts.value(1).toString().trimmed();
-        const auto company = firstCompany.find(id);
-        const bool member = company != firstCompany.end();
-        const auto opened = opens.find(id);
-        const auto usage = ai.find(id);
-        const bool used = usage != ai.end();
-        // Thirteen fields in each of thousands of rows: appended without the object's key search.
-        Json row = Json::object();
-        auto &fields = fieldList(row);
-        fields.reserve(13);
-        fields.emplace_back("id", id.toStdString());
-        fields.emplace_back("name", name.isEmpty() ? Json() : Json(name.toStdString()));
-        fields.emplace_back("email", accounts.value(2).toString().toStdString());
-        fields.emplace_back("company", member ? Json(company->second.first) : Json());
-        fields.emplace_back("role", member ? Json(company->second.second) : Json());
-        fields.emplace_back("opens", opened == opens.end() ? 0 : opened->second);
-        fields.emplace_back("ai_cost", used ? engine::round4(usage->second.second) : 0.0);
-        fields.emplace_back("ai_calls", used ? usage->second.first : 0);
-        fields.emplace_back("emails", accounts.value(5).toLongLong());
-        fields.emplace_back("emailed_at", storedText(accounts.value(6)));
-        fields.emplace_back("created_at", storedText(accounts.value(3)));
-        fields.emplace_back("last_seen", storedText(accounts.value(7)));
-        fields.emplace_back("confirmed", !accounts.value(4).isNull());
-        list.push_back(std::move(row));
-    }
+    // The people themselves are read a page at a time (admin_people); here only their counts.
     Json insights = insightTotals();
-    insights["people"] = std::move(people);
+    insights["people_counts"] =
+        peopleCounts(m_store, peopleClock(context.params, m_store.now(), m_settings.timeZone));
+    insights["ai_people"] = aiPeople(m_store);
     return insights;
 }
 

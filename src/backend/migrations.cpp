@@ -271,6 +271,14 @@ void financeMonths(Store &store)
     store.execAll(statements);
 }
 
+/** Each person's memberships found by the person: the first company of many people at once (the
+ *  back office's pages of people and its model readers) is read by index, not by the whole table. */
+void membershipsByPerson(Store &store)
+{
+    store.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS memberships_user_active_idx "
+                              "ON memberships (user_id, is_active, created_at, company_id)"));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -292,6 +300,7 @@ const QList<Migration> &migrations()
         {13, QStringLiteral("a job's kept costs recounted once per transaction that gathers"), jobCostSums},
         {14, QStringLiteral("the money of each company and month kept by the store"), financeMonths},
         {15, QStringLiteral("trigram indexes of the searched lists"), createSearchIndexes},
+        {16, QStringLiteral("memberships found by their person"), membershipsByPerson},
     };
     return steps;
 }

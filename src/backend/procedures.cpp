@@ -164,7 +164,13 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("create_purchase_order", {"p_company", "p_supplier"}, &Procedures::createPurchaseOrder);
     add("receive_purchase_order", {"p_po"}, &Procedures::receivePurchaseOrder);
     add("admin_overview", {}, &Procedures::adminOverview);
-    add("admin_insights", {}, &Procedures::adminInsights);
+    add("admin_insights", {"p_now?", "p_today?", "p_tomorrow?"}, &Procedures::adminInsights);
+    add("admin_people",
+        {"p_filter?", "p_search?", "p_order?", "p_descending?", "p_offset?", "p_limit?", "p_now?", "p_today?",
+         "p_tomorrow?"},
+        &Procedures::adminPeople);
+    add("admin_people_emails", {"p_filter?", "p_search?", "p_now?", "p_today?", "p_tomorrow?"},
+        &Procedures::adminPeopleEmails);
     add("admin_send_email", {"p_emails", "p_subject", "p_body", "p_button", "p_link", "p_audience"},
         &Procedures::adminSendEmail);
     add("admin_send_push", {"p_companies", "p_title", "p_body", "p_audience"}, &Procedures::adminSendPush);

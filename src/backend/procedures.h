@@ -229,9 +229,14 @@ private:
     static void requireOperator(const Context &context);
     /** Companies with their figures, stuck sign-ups, website contacts and the sent messages log. */
     Json adminOverview(Context &context);
-    /** Every account with its company, openings, model costs and operator mails; the other keys
-     *  of the back office's insights are present and empty. */
+    /** The back office's figures: how many people each filter of the users section passes, the
+     *  people who had sketches read, and insightTotals(). */
     Json adminInsights(Context &context);
+    /** One page of the people a filter and a search pass, in the asked order, with how many they
+     *  pass in all: {"total": n, "people": [...]} (admin_people.cpp). */
+    Json adminPeople(Context &context);
+    /** The addresses of every person a filter and a search pass, newest account first. */
+    Json adminPeopleEmails(Context &context);
     /** One mail per kept address queued for the sender, at most 500 addresses a call and 5000
      *  queued recipients a day across all operators: {"queued": n}. */
     Json adminSendEmail(Context &context);

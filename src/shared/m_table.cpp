@@ -497,6 +497,8 @@ MTable::MTable(QWidget *parent)
                                         ? Qt::DescendingOrder
                                         : Qt::AscendingOrder;
         sortByColumn(column, order);
+        if (m_sortHandler)
+            m_sortHandler(column, order);
     });
     connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (!index.isValid())
@@ -570,12 +572,21 @@ void MTable::sortByColumn(int column, Qt::SortOrder order)
 {
     m_sortColumn = column;
     m_sortOrder = order;
-    m_proxy->setSortRole(MTableRole::sort);
-    m_proxy->sort(column, order);
+    if (!m_sortHandler) {
+        m_proxy->setSortRole(MTableRole::sort);
+        m_proxy->sort(column, order);
+    }
     m_header->setSortIndicatorShown(column >= 0);
     if (column >= 0)
         m_header->setSortIndicator(column, order);
     m_header->viewport()->update();
+}
+
+void MTable::setSortHandler(std::function<void(int, Qt::SortOrder)> handler)
+{
+    m_sortHandler = std::move(handler);
+    if (m_sortHandler)
+        m_proxy->sort(-1);
 }
 
 int MTable::naturalWidth() const

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QSortFilterProxyModel;
@@ -138,8 +139,12 @@ public:
     bool isTappable() const { return m_tappable; }
     void setTappable(bool tappable);
 
-    /** Sorts by the raw values of a column; -1 restores the model's order. */
+    /** Sorts by the raw values of a column; -1 restores the model's order. With a sort handler the
+     *  rows keep the model's order and only the header shows the column and its direction. */
     void sortByColumn(int column, Qt::SortOrder order);
+    /** Leaves the order to the page (a list read a page at a time, ordered by the service): a
+     *  header's click shows its column and direction and reports them to `handler`. */
+    void setSortHandler(std::function<void(int column, Qt::SortOrder order)> handler);
 
     /** Height of every row, at least 48 (cells of two or three lines take more). */
     int rowHeight() const { return m_rowHeight; }
@@ -180,6 +185,7 @@ private:
     QList<MCol> m_columns;
     bool m_tappable = false;
     int m_rowHeight = 48;
+    std::function<void(int, Qt::SortOrder)> m_sortHandler;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QTableView *m_view;

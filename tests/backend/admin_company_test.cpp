@@ -118,13 +118,21 @@ TEST_F(AdminCompanyTest, InsightsGiveTheLatestOpeningsThirtyDaysAndTheModelCosts
     ASSERT_EQ(insights["ai_by_company"].size(), 2u);
     EXPECT_EQ(insights["ai_by_company"][0]["name"], "Xham");
     EXPECT_EQ(insights["ai_by_company"][1]["calls"], 2);
-    const Json people = insights["people"];
-    for (const Json &person : people)
-        if (person["email"] == "owner@b.co") {
-            EXPECT_EQ(person["opens"], 205);
-            EXPECT_EQ(person["ai_calls"], 2);
-            EXPECT_DOUBLE_EQ(person["ai_cost"].get<double>(), 0.75);
-        }
+    // The people who had sketches read, the costliest first, with their first company.
+    const Json &readers = insights["ai_people"];
+    ASSERT_EQ(readers.size(), 2u) << readers.dump();
+    EXPECT_EQ(readers[0]["email"], "other@c.co");
+    EXPECT_EQ(readers[0]["company"], "Xham");
+    EXPECT_EQ(readers[1]["email"], "owner@b.co");
+    EXPECT_EQ(readers[1]["ai_calls"], 2);
+    EXPECT_DOUBLE_EQ(readers[1]["ai_cost"].get<double>(), 0.75);
+    // A person's row of the users section counts the same openings and readings.
+    const Json page = admin("admin_people", Json{{"p_search", "owner@b.co"}});
+    ASSERT_EQ(page["people"].size(), 1u) << page.dump();
+    const Json &person = page["people"][0];
+    EXPECT_EQ(person["opens"], 205);
+    EXPECT_EQ(person["ai_calls"], 2);
+    EXPECT_DOUBLE_EQ(person["ai_cost"].get<double>(), 0.75);
 }
 
 TEST_F(AdminCompanyTest, ACompanysDetailHoldsOnlyItsOwnRowsNewestFirst)

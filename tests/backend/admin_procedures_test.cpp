@@ -145,6 +145,8 @@ TEST_F(AdminProceduresTest, EveryBackOfficeProcedureRefusesAnyoneButTheOperator)
     const std::vector<Case> cases{
         {"admin_overview", Json::object()},
         {"admin_insights", Json::object()},
+        {"admin_people", Json::object()},
+        {"admin_people_emails", Json::object()},
         {"admin_send_email", mailParams(Json::array({"lone@b.co"}))},
         {"admin_send_push", Json{{"p_companies", Json::array({company.toStdString()})},
                                  {"p_title", "T"},
@@ -252,13 +254,16 @@ TEST_F(AdminProceduresTest, OverviewGivesEachCompanyItsFiguresAndListsOnlyAccoun
     EXPECT_EQ(overview["contacts"][0]["email"], "visit@d.co");
     EXPECT_EQ(overview["messages"], Json::array());
 
-    // The insights list every account, each with its first active company.
+    // The people's pages list every account, each with its first active company; the insights
+    // count them.
     const Json insights = admin("admin_insights");
-    EXPECT_EQ(insights["people"].size(), 7u);
-    EXPECT_EQ(rowWith(insights["people"], "email", "sales@b.co")["company"], "Dritare");
-    EXPECT_EQ(rowWith(insights["people"], "email", "sales@b.co")["role"], "sales");
-    EXPECT_TRUE(rowWith(insights["people"], "email", "gone@b.co")["company"].is_null());
-    EXPECT_EQ(rowWith(insights["people"], "email", "new@b.co")["confirmed"], false);
+    EXPECT_EQ(insights["people_counts"]["all"], 7);
+    const Json people = admin("admin_people")["people"];
+    EXPECT_EQ(people.size(), 7u);
+    EXPECT_EQ(rowWith(people, "email", "sales@b.co")["company"], "Dritare");
+    EXPECT_EQ(rowWith(people, "email", "sales@b.co")["role"], "sales");
+    EXPECT_TRUE(rowWith(people, "email", "gone@b.co")["company"].is_null());
+    EXPECT_EQ(rowWith(people, "email", "new@b.co")["confirmed"], false);
     for (const char *key : {"opens", "ai_by_company"})
         EXPECT_EQ(insights[key], Json::array()) << key;
     EXPECT_EQ(insights["signups"].size(), 30u);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "shared/m_label.h"
+
+namespace mirovel::features::back_office {
+
+/** A text on one line, cut with an ellipsis at the width it gets; the whole text is its tooltip. */
+class AdminOneLine : public shared::MLabel
+{
+public:
+    AdminOneLine(const QString &text, const core::MTextStyle &style, core::ColorRole role, QWidget *parent);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString m_full;
+};
+
+} // namespace mirovel::features::back_office
