@@ -271,6 +271,18 @@ void financeMonths(Store &store)
     store.execAll(statements);
 }
 
+/** Fewer indexes for every article to enter, where an import writes tens of thousands: the company's
+ *  own index is a prefix of both list indexes of step 3, which serve its look-ups as well, and the
+ *  system's holds only the articles that belong to one (a look-up by a system never asks for none). */
+void articleIndexes(Store &store)
+{
+    store.execAll(
+        {QStringLiteral("DROP INDEX IF EXISTS articles_company_id_idx"),
+         QStringLiteral("CREATE INDEX IF NOT EXISTS articles_system_set_idx ON articles (system_id) "
+                        "WHERE system_id IS NOT NULL"),
+         QStringLiteral("DROP INDEX IF EXISTS articles_system_id_idx")});
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -292,6 +304,7 @@ const QList<Migration> &migrations()
         {13, QStringLiteral("a job's kept costs recounted once per transaction that gathers"), jobCostSums},
         {14, QStringLiteral("the money of each company and month kept by the store"), financeMonths},
         {15, QStringLiteral("trigram indexes of the searched lists"), createSearchIndexes},
+        {16, QStringLiteral("fewer indexes for each article written"), articleIndexes},
     };
     return steps;
 }
