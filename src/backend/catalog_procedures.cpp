@@ -1,6 +1,7 @@
 #include "backend/api_error.h"
 #include "backend/crypto.h"
 #include "backend/job_cost_sums.h"
+#include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/procedures.h"
 #include "backend/request_deadline.h"
@@ -16,6 +17,8 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace mirovel::backend {
 
@@ -194,6 +197,19 @@ private:
     int m_written = 0;
 };
 
+/** An object of the given fields, whose keys are distinct: appended as they are, without the ordered
+ *  object's search for each key among the ones before (fifty thousand rows of an import are a few
+ *  hundred thousand fields). */
+Json fieldsOf(std::initializer_list<std::pair<const char *, Json>> fields)
+{
+    Json object = Json::object();
+    auto &list = fieldList(object);
+    list.reserve(fields.size());
+    for (const auto &[key, value] : fields)
+        list.emplace_back(key, value);
+    return object;
+}
+
 /** The most rows one import may carry; a spreadsheet of articles is far smaller. */
 constexpr std::size_t kMaxImportRows = 50'000;
 
@@ -227,9 +243,11 @@ struct ImportChanges
     Json costs = Json::array();    // {article_id, cost}
 };
 
-/** Writes the changes: on PostgreSQL a few set-based statements, each of a few thousand rows handed
- *  over as one JSON value (a statement per row took 13–21 s for 50,000 rows over the network); on
- *  SQLite, which has no round trips, a prepared statement per row. */
+/** Writes the changes, leaving alone a row that already holds what the import gives it (a file
+ *  imported again rewrites no row, none of its index entries and no job sum that counts its price): on
+ *  PostgreSQL a few set-based statements, each of a few thousand rows handed over as one JSON value (a
+ *  statement per row took 13–21 s for 50,000 rows over the network); on SQLite, which has no round
+ *  trips, a prepared statement per row. */
 void writeImportChanges(Store &store, const ImportChanges &changes)
 {
     const QString now = Store::timestampText(store.now());
@@ -237,15 +255,21 @@ void writeImportChanges(Store &store, const ImportChanges &changes)
         for (const Json &article : changes.articles) {
             RequestDeadline::check();
             Json values{{"name", article["name"]}, {"is_active", true}};
-            if (!article["price"].is_null())
+            const QString name = textOf(article, "name");
+            QString differs = QStringLiteral("name IS NOT ? OR is_active = 0");
+            QVariantList binds{textOf(article, "id"), name};
+            if (!article["price"].is_null()) {
                 values["sell_price"] = article["price"];
-            updateRows(store, QStringLiteral("articles"), values, QStringLiteral("id = ?"),
-                       {QString::fromStdString(article["id"].get<std::string>())});
+                differs += QStringLiteral(" OR sell_price IS NOT ?");
+                binds.append(article["price"].get<double>());
+            }
+            updateRows(store, QStringLiteral("articles"), values,
+                       QStringLiteral("id = ? AND (") + differs + QLatin1Char(')'), binds);
         }
         for (const Json &cost : changes.costs)
             updateRows(store, QStringLiteral("article_costs"), Json{{"cost_price", cost["cost"]}},
-                       QStringLiteral("article_id = ?"),
-                       {QString::fromStdString(cost["article_id"].get<std::string>())});
+                       QStringLiteral("article_id = ? AND cost_price IS NOT ?"),
+                       {textOf(cost, "article_id"), cost["cost"].get<double>()});
         return;
     }
     constexpr std::size_t perStatement = 5000;
@@ -262,12 +286,13 @@ void writeImportChanges(Store &store, const ImportChanges &changes)
             QStringLiteral("UPDATE articles AS a SET name = v.name, is_active = TRUE, "
                            "sell_price = COALESCE(v.price, a.sell_price), updated_at = ? "
                            "FROM json_to_recordset(?::json) AS v(id text, name text, price double precision) "
-                           "WHERE a.id = v.id"),
+                           "WHERE a.id = v.id AND (a.name IS DISTINCT FROM v.name OR NOT a.is_active "
+                           "OR a.sell_price IS DISTINCT FROM COALESCE(v.price, a.sell_price))"),
             {now});
     inParts(changes.costs,
             QStringLiteral("UPDATE article_costs AS c SET cost_price = v.cost "
                            "FROM json_to_recordset(?::json) AS v(article_id text, cost double precision) "
-                           "WHERE c.article_id = v.article_id"),
+                           "WHERE c.article_id = v.article_id AND c.cost_price IS DISTINCT FROM v.cost"),
             {});
 }
 
@@ -316,10 +341,10 @@ Json Procedures::importArticles(Context &context)
     int refused = 0;
     for (const Json &row : rows) {
         RequestDeadline::check();
-        Json result{{"code", nullptr}, {"status", "refused"}, {"id", nullptr}, {"reason", nullptr}};
+        Json result = fieldsOf({{"code", Json()}, {"status", "refused"}, {"id", Json()}, {"reason", Json()}});
         const auto refuse = [&](const char *reason) {
             result["reason"] = reason;
-            results.push_back(result);
+            results.push_back(std::move(result));
             ++refused;
         };
         if (!row.is_object()) {
@@ -365,31 +390,31 @@ Json Procedures::importArticles(Context &context)
             // name goes to the store inside JSON, past the store's own check of bound texts.
             if (name->contains(QChar(0)))
                 throw ApiError::nulInText();
-            changes.articles.push_back(Json{{"id", id.toStdString()},
-                                            {"name", name->toStdString()},
-                                            {"price", price ? Json(*price) : Json()}});
+            changes.articles.push_back(fieldsOf({{"id", id.toStdString()},
+                                                 {"name", name->toStdString()},
+                                                 {"price", price ? Json(*price) : Json()}}));
             result["status"] = "updated";
             ++updated;
         } else {
             id = crypto::uuidV4();
             idByCode.insert(lower, id);
-            newArticles.append(Json{{"id", id.toStdString()},
-                                    {"company_id", company},
-                                    {"code", code->toStdString()},
-                                    {"name", name->toStdString()},
-                                    {"kind", kind.isEmpty() ? std::string("other") : kind.toStdString()},
-                                    {"unit", unit.isEmpty() ? std::string("pcs") : unit.toStdString()},
-                                    {"sell_price", price.value_or(0)}});
+            newArticles.append(fieldsOf({{"id", id.toStdString()},
+                                         {"company_id", company},
+                                         {"code", code->toStdString()},
+                                         {"name", name->toStdString()},
+                                         {"kind", kind.isEmpty() ? std::string("other") : kind.toStdString()},
+                                         {"unit", unit.isEmpty() ? std::string("pcs") : unit.toStdString()},
+                                         {"sell_price", price.value_or(0)}}));
             result["status"] = "inserted";
             ++inserted;
         }
         result["id"] = id.toStdString();
         if (cost) {
             if (costed.contains(id)) {
-                changes.costs.push_back(Json{{"article_id", id.toStdString()}, {"cost", *cost}});
+                changes.costs.push_back(fieldsOf({{"article_id", id.toStdString()}, {"cost", *cost}}));
             } else {
-                newCosts.append(
-                    Json{{"article_id", id.toStdString()}, {"company_id", company}, {"cost_price", *cost}});
+                newCosts.append(fieldsOf(
+                    {{"article_id", id.toStdString()}, {"company_id", company}, {"cost_price", *cost}}));
                 costed.insert(id);
             }
         }

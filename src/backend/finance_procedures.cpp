@@ -1,6 +1,7 @@
 #include "backend/api_error.h"
 #include "backend/bounded_values.h"
 #include "backend/finance_months.h"
+#include "backend/json_text.h"
 #include "backend/open_invoice.h"
 #include "backend/procedure_params.h"
 #include "backend/procedures.h"
@@ -208,31 +209,43 @@ Json Procedures::jobProfits(Context &context)
             "LEFT JOIN customers c ON c.id = o.customer_id "
             "WHERE o.company_id = ? AND o.status <> 'cancelled' ORDER BY o.created_at DESC, o.id DESC"),
         {companyId});
-    // Ten thousand jobs are a megabyte of reply: each row's keys are appended without a look-up
-    // (they are distinct) and its values moved in, not copied from an initializer list.
-    static const std::string keys[] = {"order_id",     "number",        "customer_name", "sale",
-                                       "planned_cost", "material_cost", "expenses",      "has_real_cost"};
-    Json list = Json::array();
-    auto &rows = list.get_ref<Json::array_t &>();
+    // Ten thousand jobs are a megabyte of reply: it is written as text straight from the rows, as
+    // jsonText would write their objects (the Json of eighty thousand values cost more to build,
+    // write and free than the statement took).
+    std::string out = "[";
+    bool first = true;
+    const auto appendText = [&out](const QVariant &value) {
+        const QByteArray text = value.toString().toUtf8();
+        appendJsonString(out, std::string_view(text.constData(), std::size_t(text.size())));
+    };
     while (jobRows.next()) {
         const QVariant name = jobRows.value(2);
         const QVariant materialCost = jobRows.value(6);
         const QVariant linked = jobRows.value(7);
-        Json row = Json::object();
-        auto &fields = static_cast<Json::object_t::Container &>(row.get_ref<Json::object_t &>());
-        fields.reserve(std::size(keys));
-        fields.emplace_back(keys[0], jobRows.value(0).toString().toStdString());
-        fields.emplace_back(keys[1], jobRows.value(1).toString().toStdString());
-        fields.emplace_back(keys[2], name.isNull() ? Json(nullptr) : Json(name.toString().toStdString()));
-        fields.emplace_back(keys[3], boundedValue(jobRows.value(3).toDouble(), bounds::money) -
-                                         boundedValue(jobRows.value(4).toDouble(), bounds::money));
-        fields.emplace_back(keys[4], jobRows.value(5).toDouble());
-        fields.emplace_back(keys[5], materialCost.toDouble());
-        fields.emplace_back(keys[6], linked.toDouble());
-        fields.emplace_back(keys[7], !materialCost.isNull() || !linked.isNull());
-        rows.push_back(std::move(row));
+        out += first ? "{\"order_id\":" : ",{\"order_id\":";
+        first = false;
+        appendText(jobRows.value(0));
+        out += ",\"number\":";
+        appendText(jobRows.value(1));
+        out += ",\"customer_name\":";
+        if (name.isNull())
+            out += "null";
+        else
+            appendText(name);
+        out += ",\"sale\":";
+        appendJsonReal(out, boundedValue(jobRows.value(3).toDouble(), bounds::money) -
+                                boundedValue(jobRows.value(4).toDouble(), bounds::money));
+        out += ",\"planned_cost\":";
+        appendJsonReal(out, jobRows.value(5).toDouble());
+        out += ",\"material_cost\":";
+        appendJsonReal(out, materialCost.toDouble());
+        out += ",\"expenses\":";
+        appendJsonReal(out, linked.toDouble());
+        out += ",\"has_real_cost\":";
+        out += !materialCost.isNull() || !linked.isNull() ? "true}" : "false}";
     }
-    return list;
+    out += ']';
+    return writtenJson(std::move(out));
 }
 
 } // namespace mirovel::backend

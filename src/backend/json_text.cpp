@@ -11,7 +11,10 @@ namespace {
 // The buffer kept between answers; a rare larger one is given back afterwards.
 constexpr size_t keptCapacity = 8u << 20;
 
-void appendText(std::string &out, const std::string &text)
+/** The subtype that marks a binary Json value as JSON text written already (writtenJson). */
+constexpr std::uint64_t kWrittenSubtype = 0x4a53;
+
+void appendText(std::string &out, std::string_view text)
 {
     static const char hex[] = "0123456789abcdef";
     out.push_back('"');
@@ -54,12 +57,43 @@ void appendText(std::string &out, const std::string &text)
     out.push_back('"');
 }
 
+} // namespace
+
+void appendJsonString(std::string &out, std::string_view text)
+{
+    appendText(out, text);
+}
+
+namespace {
+
 template <typename Number> void appendNumber(std::string &out, Number number)
 {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     out.append(buffer, size_t(result.ptr - buffer));
 }
+
+} // namespace
+
+void appendJsonReal(std::string &out, double number)
+{
+    if (!std::isfinite(number)) {
+        out.append("null");
+        return;
+    }
+    const size_t start = out.size();
+    appendNumber(out, number); // shortest text that reads back as the same double
+    const std::string_view written(out.data() + start, out.size() - start);
+    if (written.find_first_of(".eE") == std::string_view::npos)
+        out.append(".0"); // a real stays a real for the reader
+}
+
+Json writtenJson(std::string text)
+{
+    return Json::binary(Json::binary_t::container_type(text.begin(), text.end()), kWrittenSubtype);
+}
+
+namespace {
 
 void appendValue(std::string &out, const Json &value)
 {
@@ -102,17 +136,16 @@ void appendValue(std::string &out, const Json &value)
     case Json::value_t::number_unsigned:
         appendNumber(out, value.get<std::uint64_t>());
         break;
-    case Json::value_t::number_float: {
-        const double number = value.get<double>();
-        if (!std::isfinite(number)) {
-            out.append("null");
+    case Json::value_t::number_float:
+        appendJsonReal(out, value.get<double>());
+        break;
+    case Json::value_t::binary: {
+        const Json::binary_t &bytes = value.get_binary();
+        if (bytes.has_subtype() && bytes.subtype() == kWrittenSubtype) {
+            out.append(reinterpret_cast<const char *>(bytes.data()), bytes.size());
             break;
         }
-        const size_t start = out.size();
-        appendNumber(out, number); // shortest text that reads back as the same double
-        const std::string_view written(out.data() + start, out.size() - start);
-        if (written.find_first_of(".eE") == std::string_view::npos)
-            out.append(".0"); // a real stays a real for the reader
+        out.append("null");
         break;
     }
     default:
@@ -122,6 +155,11 @@ void appendValue(std::string &out, const Json &value)
 }
 
 } // namespace
+
+void appendJsonValue(std::string &out, const Json &value)
+{
+    appendValue(out, value);
+}
 
 QByteArray jsonText(const Json &value)
 {

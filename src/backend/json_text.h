@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mirovel::backend {
 
@@ -13,6 +14,20 @@ namespace mirovel::backend {
  *  every table read of the app ends here (1,000 rows are about a megabyte). Texts pass through as
  *  UTF-8; numbers keep their kind (a whole real is written "12.0"); non-finite reals become null. */
 QByteArray jsonText(const Json &value);
+
+/** A reply already written as JSON text, carried as a Json value to where replies are written: jsonText
+ *  writes it as it is. For a reply of thousands of rows written straight from a statement's rows, whose
+ *  Json of a million small values cost more to build, write and free than the statement took. Nothing
+ *  but jsonText reads it: it is the last value a procedure hands back. */
+Json writtenJson(std::string text);
+
+/** Appends the value's text as jsonText writes it. */
+void appendJsonValue(std::string &out, const Json &value);
+/** Appends a text as a JSON string, as jsonText writes one (the parts of writtenJson's text). */
+void appendJsonString(std::string &out, std::string_view text);
+/** Appends a real as jsonText writes one: the shortest text that reads back as the same double, a
+ *  whole one with ".0", a non-finite one as null. */
+void appendJsonReal(std::string &out, double number);
 
 /** The text of a JSON string; empty for any other value. The one reader of texts out of the
  *  service's JSON, so a missing or mistyped value reads the same everywhere. */

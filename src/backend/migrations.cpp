@@ -279,6 +279,18 @@ void membershipsByPerson(Store &store)
                               "ON memberships (user_id, is_active, created_at, company_id)"));
 }
 
+/** Fewer indexes for every article to enter, where an import writes tens of thousands: the company's
+ *  own index is a prefix of both list indexes of step 3, which serve its look-ups as well, and the
+ *  system's holds only the articles that belong to one (a look-up by a system never asks for none). */
+void articleIndexes(Store &store)
+{
+    store.execAll(
+        {QStringLiteral("DROP INDEX IF EXISTS articles_company_id_idx"),
+         QStringLiteral("CREATE INDEX IF NOT EXISTS articles_system_set_idx ON articles (system_id) "
+                        "WHERE system_id IS NOT NULL"),
+         QStringLiteral("DROP INDEX IF EXISTS articles_system_id_idx")});
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -301,6 +313,7 @@ const QList<Migration> &migrations()
         {14, QStringLiteral("the money of each company and month kept by the store"), financeMonths},
         {15, QStringLiteral("trigram indexes of the searched lists"), createSearchIndexes},
         {16, QStringLiteral("memberships found by their person"), membershipsByPerson},
+        {17, QStringLiteral("fewer indexes for each article written"), articleIndexes},
     };
     return steps;
 }

@@ -2,6 +2,7 @@
 
 #include "backend/api_error.h"
 #include "backend/crypto.h"
+#include "backend/json_text.h"
 #include "backend/request_deadline.h"
 #include "backend/schema.h"
 #include "backend/sql_dialect.h"
@@ -102,26 +103,35 @@ Json selectRowBy(Store &store, const QString &table, const QString &column, cons
 
 namespace {
 
-/** The row as it will be stored: defaults, a fresh id and the store's time fill what values leave out. */
+/** The row as it will be stored: defaults, a fresh id and the store's time fill what values leave out.
+ *  Its fields are the table's columns in their order. */
 Json completed(const Table &table, const QString &now, const Json &values)
 {
     Json row = Json::object();
+    auto &fields = fieldList(row);
+    fields.reserve(table.columns.size());
+    std::size_t given = 0;
     for (const Column &column : table.columns) {
-        const std::string name = column.name.toStdString();
-        if (values.contains(name))
-            row[name] = values[name];
-        else if (column.name == QLatin1String("created_at") || column.name == QLatin1String("updated_at"))
-            row[name] = now.toStdString();
-        else if (column.name == QLatin1String("id") &&
-                 table.primaryKey == QStringList{QStringLiteral("id")} && column.kind == ColumnKind::Text)
-            row[name] = crypto::uuidV4().toStdString();
-        else if (column.defaultValue)
-            row[name] = *column.defaultValue;
-        else
-            row[name] = nullptr;
+        std::string name = column.name.toStdString();
+        Json value;
+        if (const auto found = values.find(name); found != values.end()) {
+            value = *found;
+            ++given;
+        } else if (column.name == QLatin1String("created_at") || column.name == QLatin1String("updated_at")) {
+            value = now.toStdString();
+        } else if (column.name == QLatin1String("id") &&
+                   table.primaryKey == QStringList{QStringLiteral("id")} && column.kind == ColumnKind::Text) {
+            value = crypto::uuidV4().toStdString();
+        } else if (column.defaultValue) {
+            value = *column.defaultValue;
+        }
+        fields.emplace_back(std::move(name), std::move(value));
     }
-    for (const auto &[name, value] : values.items())
-        declaredColumn(table, name); // a typo in the service's own code must not pass silently
+    // A typo in the service's own code must not pass silently: a key that is no column.
+    if (given != values.size()) {
+        for (const auto &[name, value] : values.items())
+            declaredColumn(table, name);
+    }
     return row;
 }
 
@@ -194,11 +204,12 @@ void toJsonValue(const Store &store, const Column &column, Json &value)
     }
 }
 
-/** A completed row as json_populate_recordset reads it (toJsonValue). */
+/** A completed row (its fields the table's columns in order) as json_populate_recordset reads it. */
 void toJsonRow(const Store &store, const Table &table, Json &row)
 {
-    for (const Column &column : table.columns)
-        toJsonValue(store, column, row[column.name.toStdString()]);
+    auto &fields = fieldList(row);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        toJsonValue(store, table.columns[i], fields[i].second);
 }
 
 /** The rows as JSON arrays of a few thousand each, one bound value per statement: a statement of bound
@@ -222,7 +233,7 @@ QList<PreparedInsert> prepareJsonInsert(const Store &store, const Table &table, 
         Json row = completed(table, now, values);
         toJsonRow(store, table, row);
         text += count == 0 ? '[' : ',';
-        text += row.dump();
+        appendJsonValue(text, row);
         if (++count == rowsPerStatement || text.size() >= bytesPerStatement)
             flush();
     }

@@ -1,3 +1,4 @@
+#include "backend/json_text.h"
 #include "backend/rows.h"
 #include "engine/invoice_money.h"
 #include "procedures_fixture.h"
@@ -6,6 +7,7 @@
 #include <QHash>
 #include <cmath>
 #include <random>
+#include <tuple>
 
 using namespace mirovel;
 using namespace mirovel::backend;
@@ -379,6 +381,36 @@ TEST_F(FinanceFiguresTest, JobProfitsJoinSaleCostsMaterialAndExpensesPerOrder)
         EXPECT_DOUBLE_EQ((*job)["expenses"].get<double>(), c.expenses);
         EXPECT_EQ((*job)["has_real_cost"], c.real);
     }
+}
+
+TEST_F(FinanceFiguresTest, TheJobListIsWrittenAsEachJobsObjectWithItsFieldsInOrder)
+{
+    // The reply's very text: fields in their order, reals as reals, a name that needs escapes.
+    const QString named = customer("Zoë \"Ç\" \\ Tab\t 😀");
+    const QString quote = soldQuote(1234.5, 0.25);
+    costedPosition(quote, 3, 0.1);
+    const QString first = order(quote, "new", named);
+    const QString second = order(soldQuote(100, 0));
+    spend(12, "2026-03-01", second);
+
+    const Response answer = rpc(QStringLiteral("job_profits"), Json{{"p_company", s(company)}}, owner);
+    ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
+    Json expected = Json::array();
+    for (const auto &[id, number, name, sale, planned, expenses, real] :
+         {std::tuple{second, "P-2", Json(nullptr), 100.0, 0.0, 12.0, true},
+          std::tuple{first, "P-1", Json("Zoë \"Ç\" \\ Tab\t 😀"), 1234.25, 0.1 * 3, 0.0, false}}) {
+        Json job = Json::object();
+        job["order_id"] = s(id);
+        job["number"] = number;
+        job["customer_name"] = name;
+        job["sale"] = sale;
+        job["planned_cost"] = planned;
+        job["material_cost"] = 0.0;
+        job["expenses"] = expenses;
+        job["has_real_cost"] = real;
+        expected.push_back(job);
+    }
+    EXPECT_EQ(answer.body.toStdString(), jsonText(expected).toStdString());
 }
 
 TEST_F(FinanceFiguresTest, EveryRowCountsPastAnyPageOfRows)

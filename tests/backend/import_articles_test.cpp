@@ -208,6 +208,57 @@ TEST_F(ImportArticlesTest, ALargeImportKeepsEveryRowAcrossItsStatements)
     }
 }
 
+TEST_F(ImportArticlesTest, AKnownArticleThatWouldNotChangeIsLeftAsItIs)
+{
+    // Each known article is counted as updated, whatever it held; only those the import changes are
+    // written (their time of change moves), on every store.
+    const Json first = Json::array({row("N-1", "Handle", 9.0, 4.0), row("N-2", "Hinge", 3.0, 1.5),
+                                    row("N-3", "Lock", 7.0, 2.0), row("N-4", "Seal", 1.0)});
+    ASSERT_EQ(import(first, owner).status, 200);
+    const auto stamp = [&](const char *code) { return articleByCode(code)["updated_at"]; };
+    const Json before[] = {stamp("N-1"), stamp("N-2"), stamp("N-3"), stamp("N-4"), stamp("P-1")};
+    advance(60);
+
+    struct Case
+    {
+        Json row;
+        bool written;
+        Json price;
+        std::optional<double> cost;
+    };
+    const Case cases[] = {
+        {row("N-1", "Handle", 9.0, 4.0), false, 9.0, 4.0},        // all the same
+        {row("n-2", "Hinge", nullptr, 1.5), false, 3.0, 1.5},     // no price: the stored one stays
+        {row("N-3", "Lock", 7.5, 2.0), true, 7.5, 2.0},           // a new price
+        {row("N-4", "Seal strip", 1.0), true, 1.0, std::nullopt}, // a new name
+        {row("P-1", "Old name", 5.0, 2.5), false, 5.0, 2.5},      // a new cost only: the article stays
+    };
+    Json rows = Json::array();
+    for (const Case &c : cases)
+        rows.push_back(c.row);
+    const Response response = import(rows, owner);
+    ASSERT_EQ(response.status, 200) << response.body.toStdString();
+    const Json answer = response.bodyJson();
+    EXPECT_EQ(answer["updated"], 5);
+    EXPECT_EQ(answer["inserted"], 0);
+    EXPECT_EQ(answer["refused"], 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.row.dump());
+        EXPECT_EQ(answer["results"][i]["status"], "updated");
+        const std::string code = i == 4 ? "P-1" : "N-" + std::to_string(i + 1);
+        const Json stored = articleByCode(code.c_str());
+        EXPECT_EQ(stored["name"], c.row["name"]);
+        EXPECT_EQ(stored["sell_price"], c.price);
+        EXPECT_EQ(stored["is_active"], true);
+        EXPECT_EQ(costOf(QString::fromStdString(stored["id"].get<std::string>())), c.cost);
+        if (c.written)
+            EXPECT_NE(stored["updated_at"], before[i]);
+        else
+            EXPECT_EQ(stored["updated_at"], before[i]);
+    }
+}
+
 TEST_F(ImportArticlesTest, AFailureHalfWayLeavesNothingWritten)
 {
     for (const char *point : {"import_articles:insert", "import_articles:costs"}) {

@@ -47,6 +47,32 @@ TEST(JsonTextTest, NumbersReadBackAsTheSameValue)
     EXPECT_EQ(jsonText(std::numeric_limits<double>::infinity()), "null");
 }
 
+TEST(JsonTextTest, TextWrittenAlreadyIsWrittenAsItIs)
+{
+    // Pieces written with the writer's own parts read back as the values jsonText writes.
+    const double reals[] = {
+        0.0, 12.0, -0.5, 0.1 + 0.2, 1e21, 5e-324, std::numeric_limits<double>::infinity()};
+    for (const double real : reals) {
+        SCOPED_TRACE(real);
+        std::string out;
+        appendJsonReal(out, real);
+        EXPECT_EQ(out, jsonText(real).toStdString());
+    }
+    for (const char *text : {"", "plain", "quote \" backslash \\", "lines\n\t\x01", "Zoë · 😀"}) {
+        SCOPED_TRACE(text);
+        std::string out;
+        appendJsonString(out, text);
+        EXPECT_EQ(out, jsonText(text).toStdString());
+    }
+    // Inside other values too, and nowhere changed.
+    const std::string written = R"([{"a":1.0,"b":"x\"y"},null])";
+    Json reply = Json::object();
+    reply["rows"] = writtenJson(written);
+    reply["count"] = 2;
+    EXPECT_EQ(jsonText(writtenJson(written)).toStdString(), written);
+    EXPECT_EQ(jsonText(reply).toStdString(), R"({"rows":)" + written + R"(,"count":2})");
+}
+
 TEST(JsonTextTest, TextOfReadsTextsAndNothingElse)
 {
     const Json row = {{"name", "Dritare Përparimi"}, {"count", 3}, {"none", nullptr}, {"empty", ""}};
