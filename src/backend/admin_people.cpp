@@ -5,6 +5,7 @@
 #include "backend/ilike.h"
 #include "backend/procedure_params.h"
 #include "backend/procedures.h"
+#include "backend/rows.h"
 #include "backend/schema.h"
 #include "backend/search_index.h"
 #include "backend/settings.h"
