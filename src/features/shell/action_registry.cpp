@@ -41,7 +41,7 @@ QList<const Action *> ActionRegistry::available(const ModuleRegistry &modules,
 {
     QList<const Action *> result;
     for (const auto &action : m_actions) {
-        if ((action->roles & company.role) == 0)
+        if (action->module && (action->roles & company.role) == 0)
             continue;
         if (!action->module || modules.isVisible(*action->module, company))
             result.append(action.get());

@@ -27,7 +27,8 @@ struct Action
     /** The module the action belongs to: it is offered only where the module is. None for the
      *  shell's own actions. */
     std::optional<Module> module{};
-    /** The roles that may do it: a member of another role is never offered it, whatever the module. */
+    /** The roles that may do a module's action: a member of another role is never offered it, whatever
+     *  the module. The shell's own actions are everyone's. */
     engine::RoleSet roles = engine::roles::ALL;
     /** Whether the action can run now; no test means always. */
     std::function<bool()> enabled{};
@@ -49,8 +50,8 @@ public:
     const Action *find(const QString &id) const;
     /** Every action in the order of registration. */
     QList<const Action *> all() const;
-    /** The actions offered to the member of `company`: those of the shell and of the modules
-     *  `modules` shows to that member, held by the member's role, enabled or not, in the order of
+    /** The actions offered to the member of `company`: those of the shell, and those of the modules
+     *  `modules` shows to that member that the member's role may do, enabled or not, in the order of
      *  registration. */
     QList<const Action *> available(const ModuleRegistry &modules, const app::Company &company) const;
 

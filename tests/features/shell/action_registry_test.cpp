@@ -155,7 +155,8 @@ TEST(ActionRegistry, AnActionIsOfferedOnlyToTheRolesThatMayDoIt)
         {engine::roles::Production, {"shell.palette", "stock.addOffcut"}},
         // Partners are not offered the module, so none of its actions whatever their roles.
         {engine::roles::Partner, {"shell.palette"}},
-        {engine::roles::None, {}},
+        // A role the service does not know does nothing in a module; the shell's actions stay.
+        {engine::roles::None, {"shell.palette"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(engine::roles::name(c.role)));
