@@ -3,6 +3,7 @@
 #include "service_fixture.h"
 
 #include <QSet>
+#include <QTimeZone>
 #include <optional>
 
 using namespace mirovel;
