@@ -17,7 +17,6 @@
 #include "client/client.h"
 #include "client/http_transport.h"
 #include "client/in_process_transport.h"
-#include "core/theme.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "data/repo.h"
@@ -28,6 +27,7 @@
 #include "features/shell/services.h"
 #include "loopback_server.h"
 #include "server/server.h"
+#include "theme/theme.h"
 #include "ui_gap.h"
 
 #include <QApplication>

@@ -14,12 +14,12 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/configurator_bench
 
 #include "catalog/catalog.h"
-#include "core/theme.h"
 #include "drawing/window_painter.h"
 #include "features/configurator/configurator_page.h"
 #include "features/configurator/configurator_state.h"
 #include "features/configurator/window_3d.h"
 #include "l10n/strings.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QImage>
@@ -99,9 +99,9 @@ void hoverFrame(benchmark::State &bench)
     for (auto _ : bench) {
         const auto priced = state.priced(s);
         leaf = leaf % 36 + 1;
-        const drawing::WindowPainter painter(core::Theme::colors(), priced->figures->construction,
+        const drawing::WindowPainter painter(theme::Theme::colors(), priced->figures->construction,
                                              {.hoverId = "A" + std::to_string(leaf), .selectedId = "A15"});
-        image.fill(core::Theme::colors().bg);
+        image.fill(theme::Theme::colors().bg);
         QPainter p(&image);
         painter.paint(p, QSizeF(kCanvas));
         p.end();
@@ -185,9 +185,9 @@ void dragFrame3dOnUiThread(benchmark::State &bench)
     double yaw = -0.55;
     for (auto _ : bench) {
         yaw += 0.008;
-        image.fill(core::Theme::colors().bg);
+        image.fill(theme::Theme::colors().bg);
         QPainter p(&image);
-        painter.paint(p, QSizeF(kView3d), core::Theme::colors(), yaw, 0.16, 0.6);
+        painter.paint(p, QSizeF(kView3d), theme::Theme::colors(), yaw, 0.16, 0.6);
         p.end();
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -4,10 +4,10 @@
 // tests the canvas runs on every pointer move and tap. Run by hand:
 //   QT_QPA_PLATFORM=offscreen build/bin/drawing_bench
 
-#include "core/theme.h"
 #include "drawing/door_panels.h"
 #include "drawing/window_painter.h"
 #include "engine/construction.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QImage>
@@ -65,10 +65,10 @@ void fullPaint(benchmark::State &state)
 {
     loadPictures();
     const auto unit = gridUnit();
-    const WindowPainter painter(core::Theme::colors(), unit, {.hoverId = "A8", .selectedId = "A15"});
+    const WindowPainter painter(theme::Theme::colors(), unit, {.hoverId = "A8", .selectedId = "A15"});
     QImage image(kCanvas, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        image.fill(core::Theme::colors().bg);
+        image.fill(theme::Theme::colors().bg);
         QPainter p(&image);
         painter.paint(p, QSizeF(kCanvas));
         p.end();
@@ -85,11 +85,11 @@ void fullPaintWithoutHandOver(benchmark::State &state)
 {
     loadPictures();
     const auto unit = gridUnit();
-    const WindowPainter painter(core::Theme::colors(), unit, {.hoverId = "A8", .selectedId = "A15"});
+    const WindowPainter painter(theme::Theme::colors(), unit, {.hoverId = "A8", .selectedId = "A15"});
     QImage image(kCanvas, QImage::Format_ARGB32_Premultiplied);
     QThreadPool::globalInstance()->start([&] {
         for (auto _ : state) {
-            image.fill(core::Theme::colors().bg);
+            image.fill(theme::Theme::colors().bg);
             QPainter p(&image);
             painter.paint(p, QSizeF(kCanvas));
             p.end();

@@ -7,9 +7,9 @@
 
 #include "catalog/catalog.h"
 #include "catalog/position_pricer.h"
-#include "core/theme.h"
 #include "features/configurator/panel_controls.h"
 #include "features/configurator/side_panel.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QLayout>

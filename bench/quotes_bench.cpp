@@ -16,12 +16,12 @@
 #include "backend/store.h"
 #include "catalog/catalog.h"
 #include "data/repo.h"
+#include "domain_widgets/customer_choice.h"
 #include "embedded_company.h"
 #include "features/quotes/quote_cost.h"
 #include "features/quotes/quote_editor_page.h"
 #include "features/quotes/quotes_page.h"
 #include "features/shell/navigator.h"
-#include "shared/customer_choice.h"
 #include "shared/m_dialog.h"
 #include "shared/mm_field.h"
 #include "shared/page.h"
@@ -116,7 +116,7 @@ void BM_CustomerChoiceKeystrokeOver5000(benchmark::State &state)
     auto window = std::make_unique<QWidget>();
     window->resize(1200, 800);
     window->show();
-    auto choice = shared::pickCustomer(window.get(), *app.repo);
+    auto choice = domain_widgets::pickCustomer(window.get(), *app.repo);
     shared::MDialog *dialog = nullptr;
     waitUntil([&] {
         dialog = window->findChild<shared::MDialog *>();

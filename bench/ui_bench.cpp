@@ -2,11 +2,11 @@
 // ready, one scroll frame of it, and a language switch of a page with 200
 // texts. Run by hand: QT_QPA_PLATFORM=offscreen build/bin/ui_bench
 
-#include "core/theme.h"
 #include "l10n/strings_scope.h"
 #include "shared/formats.h"
 #include "shared/m_label.h"
 #include "shared/m_table.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -19,9 +19,9 @@
 #include <memory>
 
 using namespace mirovel;
-using core::ColorRole;
 using shared::MCell;
 using shared::MCol;
+using theme::ColorRole;
 
 namespace {
 
@@ -119,7 +119,7 @@ public:
     {
         auto *grid = new QGridLayout(this);
         for (int i = 0; i < 200; ++i) {
-            auto *label = new shared::MLabel(core::MText::body(), ColorRole::ink, this);
+            auto *label = new shared::MLabel(theme::MText::body(), ColorRole::ink, this);
             grid->addWidget(label, i / 4, i % 4);
             m_labels.append(label);
         }

@@ -1,5 +1,7 @@
 #include "dialog_sections.h"
 
+#include "domain_widgets/offline_banner.h"
+#include "domain_widgets/price_dialog.h"
 #include "gallery_parts.h"
 #include "l10n/strings_scope.h"
 #include "shared/form.h"
@@ -8,8 +10,6 @@
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/name_dialog.h"
-#include "shared/offline_banner.h"
-#include "shared/price_dialog.h"
 #include "shared/signature_pad.h"
 #include "shared/toast.h"
 
@@ -22,9 +22,10 @@
 
 namespace mirovel::gallery {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 using namespace mirovel::shared;
+using namespace mirovel::domain_widgets;
 
 namespace {
 

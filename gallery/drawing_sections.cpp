@@ -1,10 +1,10 @@
 #include "drawing_sections.h"
 
-#include "core/theme.h"
+#include "domain_widgets/window_thumb.h"
 #include "drawing/door_panels.h"
 #include "drawing/drawing_samples.h"
 #include "gallery_parts.h"
-#include "shared/window_thumb.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 
@@ -41,12 +41,12 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), core::Theme::colors().bg);
+        p.fillRect(rect(), theme::Theme::colors().bg);
         const auto &leaves = m_construction->leaves();
         WindowPainter::Options options;
         if (!leaves.empty())
             options.selectedId = leaves.back().leaf->id();
-        WindowPainter(core::Theme::colors(), m_construction, options).paint(p, QSizeF(size()));
+        WindowPainter(theme::Theme::colors(), m_construction, options).paint(p, QSizeF(size()));
     }
 
 private:
@@ -73,7 +73,8 @@ QWidget *thumbs()
     layout->setSpacing(12);
     for (const double side : {34.0, 56.0, 72.0}) {
         for (const drawing::DrawingSample &sample : drawing::drawingSamples())
-            layout->addWidget(new shared::WindowThumb(build(sample.design), side), 0, Qt::AlignBottom);
+            layout->addWidget(new domain_widgets::WindowThumb(build(sample.design), side), 0,
+                              Qt::AlignBottom);
     }
     layout->addStretch(1);
     return w;

@@ -1,10 +1,10 @@
 #include "gallery_window.h"
 
-#include "core/theme.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_label.h"
 #include "shared/m_segmented.h"
 #include "shared/overline.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -13,14 +13,14 @@
 
 namespace mirovel::gallery {
 
-using core::ColorRole;
-using core::MText;
-using core::Theme;
 using l10n::Lang;
 using l10n::S;
 using l10n::StringsScope;
 using shared::MLabel;
 using shared::MSegmented;
+using theme::ColorRole;
+using theme::MText;
+using theme::Theme;
 
 namespace {
 
@@ -36,7 +36,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = Theme::colors();
+        const theme::MColors &c = Theme::colors();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(c.line, 1));

@@ -18,8 +18,8 @@
 
 namespace mirovel::gallery {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 using namespace mirovel::shared;
 
 namespace {

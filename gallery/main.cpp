@@ -4,13 +4,13 @@
 // exit code 1 when a fixed text of the kit shows cut in any language;
 // `--width N` lays it out for a narrow window.
 
-#include "core/theme.h"
 #include "dialog_sections.h"
 #include "drawing_sections.h"
 #include "gallery_window.h"
 #include "kit_sections.h"
 #include "l10n/strings_scope.h"
 #include "shared/text_fit.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,7 +32,7 @@ int writeShots(gallery::GalleryWindow &window, const QString &dir)
     }
     bool failed = false;
     for (const bool dark : {false, true}) {
-        core::Theme::instance().setDark(dark);
+        theme::Theme::instance().setDark(dark);
         for (const l10n::Lang lang : {l10n::Lang::sq, l10n::Lang::en, l10n::Lang::sr}) {
             l10n::StringsScope::instance().setS(l10n::S(lang));
             window.rebuild();
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     parser.addOption(width);
     parser.process(app);
 
-    core::Theme::instance().setDark(parser.isSet(dark));
+    theme::Theme::instance().setDark(parser.isSet(dark));
     QList<gallery::GallerySection> sections = gallery::kitSections();
     sections += gallery::drawingSections();
     sections += gallery::dialogSections();

@@ -5,16 +5,16 @@
 #include "app/pin_lock.h"
 #include "app/push.h"
 #include "catalog/catalog_repo.h"
-#include "core/theme.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
+#include "domain_widgets/offline_banner.h"
 #include "features/shell/module_registry.h"
 #include "mirovel_app.h"
 #include "modules.h"
-#include "shared/offline_banner.h"
-#include "shared/update_banner.h"
-#include "shared/update_check.h"
 #include "shots.h"
+#include "theme/theme.h"
+#include "updates/update_banner.h"
+#include "updates/update_check.h"
 
 #include <QLabel>
 #include <QProcessEnvironment>
@@ -80,7 +80,7 @@ extern "C" MIROVEL_APP_EXPORT int mirovel_app_start(QWidget *mainWindow, int cou
 {
     if (!mainWindow)
         return 1;
-    core::Theme::loadFonts();
+    theme::Theme::loadFonts();
 
     // The one command the app answers: pictures of every screen on a throw-away database.
     if (const std::optional<QString> folder = shotsFolder(count, utf8Args)) {
@@ -113,11 +113,13 @@ extern "C" MIROVEL_APP_EXPORT int mirovel_app_start(QWidget *mainWindow, int cou
     auto *root = new MirovelApp(backend->client(), data::Offline::instance(), app::Push::instance(),
                                 app::PinLock::instance(), data::KeyValueStore::appStore(), modules, options);
     // One update banner and one offline banner over every screen, kept for the whole run.
-    auto *offline = new shared::OfflineBanner(shared::OfflineSource::of(data::Offline::instance()), root);
-    auto *updater = new shared::Updater(shared::UpdateSettings::of(QStringLiteral(MIROVEL_UPDATE_LOCATION),
-                                                                   QStringLiteral(MIROVEL_UPDATE_PUBLIC_KEY)),
-                                        mainWindow);
+    auto *offline =
+        new domain_widgets::OfflineBanner(domain_widgets::OfflineSource::of(data::Offline::instance()), root);
+    auto *updater =
+        new updates::Updater(updates::UpdateSettings::of(QStringLiteral(MIROVEL_UPDATE_LOCATION),
+                                                         QStringLiteral(MIROVEL_UPDATE_PUBLIC_KEY)),
+                             mainWindow);
     layout->addWidget(
-        new shared::UpdateBanner(shared::UpdateSource::of(*updater), options.buildId, offline, mainWindow));
+        new updates::UpdateBanner(updates::UpdateSource::of(*updater), options.buildId, offline, mainWindow));
     return 0;
 }

@@ -7,8 +7,8 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_repo.h"
 #include "client/client.h"
-#include "core/theme.h"
 #include "data/repo.h"
+#include "domain_widgets/customer_choice.h"
 #include "features/auth/company_setup_page.h"
 #include "features/auth/sign_in_page.h"
 #include "features/back_office/back_office_page.h"
@@ -25,10 +25,10 @@
 #include "features/shell/shell_icons.h"
 #include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
-#include "shared/customer_choice.h"
 #include "shared/m_label.h"
 #include "shared/run_action.h"
 #include "shared/toast.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
@@ -78,7 +78,7 @@ MirovelApp::MirovelApp(client::Client &client, data::Offline &offline, app::Push
             co_await m_session->refresh();
         },
     });
-    m_dark = core::Theme::instance().isDark();
+    m_dark = theme::Theme::instance().isDark();
     registerActions();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -430,7 +430,7 @@ void MirovelApp::saveLocale()
 void MirovelApp::setDark(bool dark)
 {
     m_dark = dark;
-    core::Theme::instance().setDark(dark);
+    theme::Theme::instance().setDark(dark);
     refreshShell();
 }
 
@@ -489,7 +489,8 @@ QCoro::Task<> MirovelApp::chooseCustomerAndCreate()
 {
     const QPointer<MirovelApp> self(this);
     const QString companyId = m_company->company().id;
-    const shared::CustomerChoice choice = co_await shared::pickCustomer(this, m_company->repo());
+    const domain_widgets::CustomerChoice choice =
+        co_await domain_widgets::pickCustomer(this, m_company->repo());
     // Dismissed, or the company changed meanwhile: nothing is created.
     if (!self || !choice || !m_company || m_company->company().id != companyId)
         co_return;

@@ -10,7 +10,6 @@
 #include "catalog/catalog.h"
 #include "catalog/position_pricer.h"
 #include "client/client.h"
-#include "core/theme.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "data/repo.h"
@@ -20,6 +19,8 @@
 #include "documents/quote_pdf.h"
 #include "documents/sample_invoice.h"
 #include "documents/sample_quote.h"
+#include "domain_widgets/customer_choice.h"
+#include "domain_widgets/window_thumb.h"
 #include "drawing/door_panels.h"
 #include "drawing/drawing_samples.h"
 #include "drawing/image_bytes.h"
@@ -64,7 +65,6 @@
 #include "l10n/strings_scope.h"
 #include "mirovel_app.h"
 #include "modules.h"
-#include "shared/customer_choice.h"
 #include "shared/formats.h"
 #include "shared/m_dialog.h"
 #include "shared/m_segmented.h"
@@ -73,8 +73,8 @@
 #include "shared/save_file_io.h"
 #include "shared/scroll_column.h"
 #include "shared/text_fit.h"
-#include "shared/update_banner.h"
-#include "shared/window_thumb.h"
+#include "theme/theme.h"
+#include "updates/update_banner.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
@@ -201,7 +201,8 @@ bool writePng(const QImage &image, const QString &path)
 
 void save(ShotsRun &run, QWidget *window, const QString &name)
 {
-    const QString theme = core::Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
+    const QString theme =
+        theme::Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
     const QString file = QDir(run.folder)
                              .filePath(name + QLatin1Char('-') + theme + QLatin1Char('-') +
                                        l10n::currentS().lang().code() + QStringLiteral(".png"));
@@ -212,7 +213,7 @@ void save(ShotsRun &run, QWidget *window, const QString &name)
 
     // Every fixed text of the screen and of an open dialog fits where it stands, in each language
     // (the texts are the same in both themes); each cut text is reported once, where first seen.
-    if (core::Theme::instance().isDark())
+    if (theme::Theme::instance().isDark())
         return;
     // A segment's label may be cut with an ellipsis (three equal segments in the configurator's
     // 380 px column cannot hold "Materials (norms)"); every other fixed text must fit.
@@ -253,7 +254,7 @@ QCoro::Task<> everyLook(ShotsRun &run, QWidget *window, QString name,
         if (run.root)
             run.root->setDark(dark);
         else
-            core::Theme::instance().setDark(dark);
+            theme::Theme::instance().setDark(dark);
         for (const l10n::Lang lang : kLanguages) {
             if (run.root)
                 run.root->setLanguage(lang);
@@ -268,7 +269,7 @@ QCoro::Task<> everyLook(ShotsRun &run, QWidget *window, QString name,
     if (run.root)
         run.root->setDark(false);
     else
-        core::Theme::instance().setDark(false);
+        theme::Theme::instance().setDark(false);
 }
 
 std::shared_ptr<const engine::Construction> construct(const engine::Design &design)
@@ -343,14 +344,14 @@ QWidget *panelPickerView()
     view->setObjectName(QStringLiteral("panelPickerShot"));
     view->setAutoFillBackground(true);
     QPalette page = view->palette();
-    page.setColor(QPalette::Window, core::Theme::colors().bg);
+    page.setColor(QPalette::Window, theme::Theme::colors().bg);
     view->setPalette(page);
     auto *layout = new QVBoxLayout(view);
     auto *card = new QWidget(view);
     card->setFixedSize(760, 620);
     card->setAutoFillBackground(true);
     QPalette palette = card->palette();
-    palette.setColor(QPalette::Window, core::Theme::colors().surface);
+    palette.setColor(QPalette::Window, theme::Theme::colors().surface);
     card->setPalette(palette);
     auto *inner = new QVBoxLayout(card);
     inner->setContentsMargins(0, 0, 0, 0);
@@ -374,7 +375,7 @@ QWidget *thumbnails()
         for (const drawing::DrawingSample &sample : drawing::drawingSamples()) {
             const auto construction = construct(sample.design);
             requestPanels(*construction);
-            row->addWidget(new shared::WindowThumb(construction, side, view));
+            row->addWidget(new domain_widgets::WindowThumb(construction, side, view));
         }
         row->addStretch(1);
         rows->addLayout(row);
@@ -733,12 +734,12 @@ QCoro::Task<> visitQuotes(ShotsRun &run, QWidget *window)
     const std::function<QCoro::Task<>()> openChoice = [window, &repo]() -> QCoro::Task<> {
         closeDialogs();
         co_await QCoro::sleepFor(50ms);
-        shared::pickCustomer(window, repo);
+        domain_widgets::pickCustomer(window, repo);
     };
     const std::function<QCoro::Task<>()> openForm = [window, &repo]() -> QCoro::Task<> {
         closeDialogs();
         co_await QCoro::sleepFor(50ms);
-        shared::showCustomerDialog(window, repo);
+        domain_widgets::showCustomerDialog(window, repo);
     };
 
     // A few customers and quotes, some with glass positions so their totals are not all zero.
@@ -1053,7 +1054,7 @@ QCoro::Task<> visitCustomersAndField(ShotsRun &run, QWidget *window)
         const std::function<QCoro::Task<>()> openBusiness = [window, &repo, business]() -> QCoro::Task<> {
             closeDialogs();
             co_await QCoro::sleepFor(50ms);
-            shared::showCustomerDialog(window, repo, business);
+            domain_widgets::showCustomerDialog(window, repo, business);
         };
         co_await everyLook(run, window, QStringLiteral("customer-edit-business"), openBusiness);
         closeDialogs();
@@ -1811,7 +1812,7 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
 QCoro::Task<> visitUpdateCard(ShotsRun &run, QWidget *window)
 {
     bool downloadEnds = false;
-    shared::UpdateSource source{
+    updates::UpdateSource source{
         []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("99991231235959"); },
         [&downloadEnds](std::function<void(double)> onProgress) -> QCoro::Task<bool> {
             onProgress(0.42);
@@ -1820,7 +1821,7 @@ QCoro::Task<> visitUpdateCard(ShotsRun &run, QWidget *window)
         },
     };
     auto *banner =
-        new shared::UpdateBanner(std::move(source), QStringLiteral("20261207140040"), nullptr, window);
+        new updates::UpdateBanner(std::move(source), QStringLiteral("20261207140040"), nullptr, window);
     banner->setGeometry(window->rect());
     banner->show();
     banner->raise();
@@ -2076,7 +2077,7 @@ void startShots(QWidget *window, const QString &folder)
     });
     run->folder = QDir(folder).absolutePath();
     QDir().mkpath(run->folder);
-    core::Theme::loadFonts();
+    theme::Theme::loadFonts();
     window->resize(1440, 900);
 
     app::BackendSettings settings;

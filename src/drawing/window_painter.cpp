@@ -1,9 +1,9 @@
 #include "drawing/window_painter.h"
 
-#include "core/motion.h"
-#include "core/text_styles.h"
 #include "drawing/door_panels.h"
 #include "drawing/drawing_colors.h"
+#include "theme/motion.h"
+#include "theme/text_styles.h"
 
 #include <QCache>
 #include <QFontMetricsF>
@@ -53,12 +53,12 @@ struct DimensionFont
 
 const DimensionFont &dimensionFont(int size)
 {
-    static const DimensionFont ten{core::MText::dimension().withSize(10).font(),
-                                   QFontMetricsF(core::MText::dimension().withSize(10).font())};
-    static const DimensionFont eleven{core::MText::dimension().withSize(11).font(),
-                                      QFontMetricsF(core::MText::dimension().withSize(11).font())};
-    static const DimensionFont twelve{core::MText::dimension().withSize(12).font(),
-                                      QFontMetricsF(core::MText::dimension().withSize(12).font())};
+    static const DimensionFont ten{theme::MText::dimension().withSize(10).font(),
+                                   QFontMetricsF(theme::MText::dimension().withSize(10).font())};
+    static const DimensionFont eleven{theme::MText::dimension().withSize(11).font(),
+                                      QFontMetricsF(theme::MText::dimension().withSize(11).font())};
+    static const DimensionFont twelve{theme::MText::dimension().withSize(12).font(),
+                                      QFontMetricsF(theme::MText::dimension().withSize(12).font())};
     return size <= 10 ? ten : size == 11 ? eleven : twelve;
 }
 
@@ -689,7 +689,7 @@ private:
         const double t = m_td;
         if (t <= 0)
             return;
-        static const QEasingCurve grow = core::cubicCurve(0.215, 0.61, 0.355, 1);
+        static const QEasingCurve grow = theme::cubicCurve(0.215, 0.61, 0.355, 1);
         const double e = grow.valueForProgress(t);
         const QColor chainColor = faded(m_c.accent, t);
         const QColor extensionColor = faded(m_c.accent, 0.55 * t);
@@ -751,7 +751,7 @@ private:
     }
 
     QPainter &m_p;
-    const core::MColors &m_c;
+    const theme::MColors &m_c;
     const engine::Construction &m_construction;
     const Design &m_design;
     const WindowPainter::Options &m_options;
@@ -767,7 +767,7 @@ private:
 
 } // namespace
 
-WindowPainter::WindowPainter(const core::MColors &colors,
+WindowPainter::WindowPainter(const theme::MColors &colors,
                              std::shared_ptr<const engine::Construction> construction, Options options)
     : m_colors(&colors), m_construction(std::move(construction)), m_options(std::move(options))
 {}

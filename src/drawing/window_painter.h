@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/colors.h"
 #include "drawing/window_geometry.h"
 #include "engine/construction.h"
+#include "theme/colors.h"
 
 #include <QColor>
 #include <cstdint>
@@ -44,7 +44,7 @@ public:
     using Options = WindowPainterOptions;
 
     /** `colors` must outlive the painter (it is one of the theme's two sets). */
-    WindowPainter(const core::MColors &colors, std::shared_ptr<const engine::Construction> construction,
+    WindowPainter(const theme::MColors &colors, std::shared_ptr<const engine::Construction> construction,
                   Options options = {});
 
     /** Draws the unit into a canvas of `size` logical pixels. */
@@ -54,7 +54,7 @@ public:
      *  set count by identity; `compact` and `showDimensions` are not compared. */
     bool shouldRepaint(const WindowPainter &old) const;
 
-    const core::MColors &colors() const { return *m_colors; }
+    const theme::MColors &colors() const { return *m_colors; }
     const std::shared_ptr<const engine::Construction> &construction() const { return m_construction; }
     const Options &options() const { return m_options; }
 
@@ -93,7 +93,7 @@ public:
     static std::vector<DimensionChain> chains(const engine::Design &design, const DrawingFit &fit);
 
 private:
-    const core::MColors *m_colors;
+    const theme::MColors *m_colors;
     std::shared_ptr<const engine::Construction> m_construction;
     Options m_options;
 };

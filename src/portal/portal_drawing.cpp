@@ -1,9 +1,9 @@
 #include "portal/portal_drawing.h"
 
-#include "core/colors.h"
 #include "drawing/window_3d_scene.h"
 #include "drawing/window_painter.h"
 #include "engine/construction.h"
+#include "theme/colors.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -48,7 +48,7 @@ QByteArray positionSvg(const std::shared_ptr<const engine::Construction> &constr
         QPainter painter(&svg);
         drawing::WindowPainterOptions options;
         options.frameColor = frame;
-        drawing::WindowPainter(core::lightPalette(), construction, options).paint(painter, size);
+        drawing::WindowPainter(theme::lightPalette(), construction, options).paint(painter, size);
     }
     // The page takes the element alone: no prolog, no fixed size (the box sizes it), no title.
     const qsizetype start = bytes.indexOf("<svg");
@@ -73,7 +73,7 @@ Json sceneJson(const engine::Construction &construction, std::optional<QColor> i
     drawing::SceneColors colors;
     colors.inside = inside ? *inside : QColor::fromRgba(drawing::kDefaultProfile);
     colors.outside = outside ? *outside : colors.inside;
-    colors.sunken = core::lightPalette().sunken;
+    colors.sunken = theme::lightPalette().sunken;
     std::vector<std::vector<drawing::Face3D>> frames;
     for (const double open : kSceneFrames)
         frames.push_back(drawing::buildScene(construction, colors, {}, open));

@@ -1,17 +1,17 @@
 #include "shared/counting_text.h"
 
-#include "core/motion.h"
+#include "theme/motion.h"
 
 #include <QVariantAnimation>
 
 namespace mirovel::shared {
 
-CountingText::CountingText(Formatter formatter, const core::MTextStyle &style, core::ColorRole role,
+CountingText::CountingText(Formatter formatter, const theme::MTextStyle &style, theme::ColorRole role,
                            QWidget *parent)
     : MLabel(style, role, parent), m_formatter(std::move(formatter)), m_animation(new QVariantAnimation(this))
 {
-    m_animation->setDuration(core::kCountMs);
-    m_animation->setEasingCurve(core::cubicCurve(0.16, 1.0, 0.3, 1.0));
+    m_animation->setDuration(theme::kCountMs);
+    m_animation->setEasingCurve(theme::cubicCurve(0.16, 1.0, 0.3, 1.0));
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { display(v.toDouble()); });
     // The curve's last step may land a hair short of its end, and a hair is a cent of money: a run

@@ -16,8 +16,8 @@ class CountingText : public MLabel
 public:
     using Formatter = std::function<QString(double)>;
 
-    CountingText(Formatter formatter, const core::MTextStyle &style,
-                 core::ColorRole role = core::ColorRole::ink, QWidget *parent = nullptr);
+    CountingText(Formatter formatter, const theme::MTextStyle &style,
+                 theme::ColorRole role = theme::ColorRole::ink, QWidget *parent = nullptr);
 
     double value() const { return m_value; }
     /** The number on screen at this moment. */

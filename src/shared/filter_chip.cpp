@@ -1,8 +1,8 @@
 #include "shared/filter_chip.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "shared/kit_paint.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -32,7 +32,7 @@ FilterChip::FilterChip(const QString &label, bool selected, QWidget *parent)
         m_mix = value.toReal();
         update();
     });
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void FilterChip::setSelected(bool selected)
@@ -48,19 +48,19 @@ void FilterChip::setSelected(bool selected)
 
 QSize FilterChip::sizeHint() const
 {
-    return QSize(int(textAdvance(core::MText::label(), text())) + 28, 32);
+    return QSize(int(textAdvance(theme::MText::label(), text())) + 28, 32);
 }
 
 void FilterChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(mixed(c.line, c.ink, m_mix), 1));
     p.setBrush(mixed(c.surface, c.ink, m_mix));
     p.drawRoundedRect(box, 8, 8);
-    drawStyledText(p, rect(), Qt::AlignCenter, text(), core::MText::label(),
+    drawStyledText(p, rect(), Qt::AlignCenter, text(), theme::MText::label(),
                    mixed(c.ink, c.onPrimary, m_mix));
 }
 

@@ -1,6 +1,5 @@
 #include "shared/form.h"
 
-#include "core/theme.h"
 #include "engine/text_rules.h"
 #include "l10n/formats.h"
 #include "l10n/strings_scope.h"
@@ -10,6 +9,7 @@
 #include "shared/m_label.h"
 #include "shared/m_switch.h"
 #include "shared/text_entry.h"
+#include "theme/theme.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -33,10 +33,10 @@ namespace mirovel::shared {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
-using core::MTextStyle;
-using core::Theme;
+using theme::ColorRole;
+using theme::MText;
+using theme::MTextStyle;
+using theme::Theme;
 
 const QString deleteKey = QStringLiteral("_delete");
 
@@ -70,7 +70,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = Theme::colors();
+        const theme::MColors &c = Theme::colors();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

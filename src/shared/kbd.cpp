@@ -1,7 +1,7 @@
 #include "shared/kbd.h"
 
-#include "core/theme.h"
 #include "shared/kit_paint.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 
@@ -11,7 +11,7 @@ Kbd::Kbd(const QString &text, bool inverted, QWidget *parent)
     : QWidget(parent), m_text(text), m_inverted(inverted)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void Kbd::setText(const QString &text)

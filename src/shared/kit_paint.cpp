@@ -1,6 +1,6 @@
 #include "shared/kit_paint.h"
 
-#include "core/theme.h"
+#include "theme/theme.h"
 
 #include <QFontMetricsF>
 #include <QIcon>
@@ -10,25 +10,25 @@
 
 namespace mirovel::shared {
 
-using core::MText;
-using core::Theme;
+using theme::MText;
+using theme::Theme;
 
 namespace {
 
-core::MTextStyle kbdStyle()
+theme::MTextStyle kbdStyle()
 {
     return MText::numS().withSize(10.5);
 }
 
 } // namespace
 
-qreal textAdvance(const core::MTextStyle &style, const QString &text)
+qreal textAdvance(const theme::MTextStyle &style, const QString &text)
 {
     return QFontMetricsF(style.font()).horizontalAdvance(text);
 }
 
 void drawStyledText(QPainter &painter, const QRectF &rect, int flags, const QString &text,
-                    const core::MTextStyle &style, const QColor &color)
+                    const theme::MTextStyle &style, const QColor &color)
 {
     painter.save();
     painter.setFont(style.font());
@@ -79,7 +79,7 @@ void paintAvatar(QPainter &painter, const QRectF &box, const QString &letters, c
     painter.setPen(Qt::NoPen);
     painter.setBrush(ground);
     painter.drawRoundedRect(box, 0.3 * box.width(), 0.3 * box.width());
-    QFont font = core::MText::body().font();
+    QFont font = theme::MText::body().font();
     font.setPixelSize(qMax(8, int(0.36 * box.width())));
     font.setWeight(QFont::Bold);
     painter.setFont(font);
@@ -112,17 +112,17 @@ void paintChip(QPainter &painter, const QRectF &box, const QString &text, const 
 
 QSizeF kbdSize(const QString &text)
 {
-    const core::MTextStyle style = kbdStyle();
+    const theme::MTextStyle style = kbdStyle();
     // 5 of horizontal and 1 of vertical inner space, 1-pixel border.
     return QSizeF(std::max(textAdvance(style, text), 0.0) + 10 + 2, style.lineHeight() + 2 + 2);
 }
 
 void paintKbd(QPainter &painter, const QRectF &rect, const QString &text, bool inverted)
 {
-    const core::MColors &c = Theme::colors();
+    const theme::MColors &c = Theme::colors();
     QColor hint = c.ink3;
     if (inverted)
-        hint = core::withOpacity(c.dark ? c.bg : QColor(Qt::white), 0.7);
+        hint = theme::withOpacity(c.dark ? c.bg : QColor(Qt::white), 0.7);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QColor border = hint;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/text_styles.h"
+#include "theme/text_styles.h"
 
 #include <QColor>
 #include <QRectF>
@@ -16,11 +16,11 @@ namespace mirovel::shared {
 // looks the same wherever it appears.
 
 /** Width of `text` set in `style`, in logical pixels. */
-qreal textAdvance(const core::MTextStyle &style, const QString &text);
+qreal textAdvance(const theme::MTextStyle &style, const QString &text);
 
 /** Draws `text` in `style` and `color` inside `rect` with Qt alignment `flags`. */
 void drawStyledText(QPainter &painter, const QRectF &rect, int flags, const QString &text,
-                    const core::MTextStyle &style, const QColor &color);
+                    const theme::MTextStyle &style, const QColor &color);
 
 /** A square pixmap of `icon` at `size` logical pixels with every opaque pixel
  *  painted in `color`; icons are drawn as shapes and take the colour of their text. */

@@ -1,8 +1,8 @@
 #include "shared/m_button.h"
 
-#include "core/motion.h"
-#include "core/theme.h"
 #include "shared/kit_paint.h"
+#include "theme/motion.h"
+#include "theme/theme.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -11,9 +11,9 @@
 
 namespace mirovel::shared {
 
-using core::MColors;
-using core::MText;
-using core::Theme;
+using theme::MColors;
+using theme::MText;
+using theme::Theme;
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr int kIconSize = 16;
 constexpr int kSpinnerSize = 14;
 constexpr qreal kSpinnerStroke = 1.6;
 
-core::MTextStyle labelStyle()
+theme::MTextStyle labelStyle()
 {
     return MText::weight(MText::body(), 500);
 }
@@ -46,18 +46,19 @@ MButton::MButton(const QString &label, MButtonKind kind, QWidget *parent)
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    m_colorAnimation = core::progressAnimation(this, core::kHoverMs, core::standardCurve(), [this](qreal t) {
-        m_colorProgress = t;
-        update();
-    });
+    m_colorAnimation =
+        theme::progressAnimation(this, theme::kHoverMs, theme::standardCurve(), [this](qreal t) {
+            m_colorProgress = t;
+            update();
+        });
     m_scaleAnimation = new QVariantAnimation(this);
-    m_scaleAnimation->setDuration(core::kPressMs);
-    m_scaleAnimation->setEasingCurve(core::standardCurve());
+    m_scaleAnimation->setDuration(theme::kPressMs);
+    m_scaleAnimation->setEasingCurve(theme::standardCurve());
     connect(m_scaleAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_scale = v.toReal();
         update();
     });
-    m_spinAnimation = core::spinAnimation(this, [this](qreal angle) {
+    m_spinAnimation = theme::spinAnimation(this, [this](qreal angle) {
         m_spinAngle = angle;
         update();
     });
@@ -120,9 +121,9 @@ QColor MButton::targetBackground() const
     const QColor towards = c.dark ? QColor(Qt::black) : QColor(Qt::white);
     switch (m_kind) {
     case MButtonKind::primary:
-        return m_hovered ? core::mixColors(c.primary, towards, 0.12) : c.primary;
+        return m_hovered ? theme::mixColors(c.primary, towards, 0.12) : c.primary;
     case MButtonKind::accent:
-        return m_hovered ? core::mixColors(c.accentSolid, towards, 0.12) : c.accentSolid;
+        return m_hovered ? theme::mixColors(c.accentSolid, towards, 0.12) : c.accentSolid;
     case MButtonKind::secondary:
         return m_hovered ? c.sunken : c.surface;
     case MButtonKind::ghost:
@@ -285,7 +286,7 @@ void MButton::paintEvent(QPaintEvent *)
 
     // One centred row: spinner or icon, label, key hint.
     const QColor fg = foreground();
-    const core::MTextStyle style = labelStyle();
+    const theme::MTextStyle style = labelStyle();
     const qreal labelWidth = textAdvance(style, text());
     const bool hasLead = m_busy || !icon().isNull();
     const QSizeF kbd = m_shortcutHint.isEmpty() ? QSizeF() : kbdSize(m_shortcutHint);

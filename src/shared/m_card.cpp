@@ -1,6 +1,6 @@
 #include "shared/m_card.h"
 
-#include "core/theme.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,16 +10,16 @@ namespace mirovel::shared {
 MCard::MCard(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground, false);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-void MCard::setBackground(core::ColorRole background)
+void MCard::setBackground(theme::ColorRole background)
 {
     m_background = background;
     update();
 }
 
-void MCard::setBorder(core::ColorRole border, qreal width)
+void MCard::setBorder(theme::ColorRole border, qreal width)
 {
     m_border = border;
     m_borderWidth = width;
@@ -36,7 +36,7 @@ void MCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     const qreal inset = m_borderWidth / 2.0;
     const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     p.setPen(QPen(c.role(m_border), m_borderWidth));

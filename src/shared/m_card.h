@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/colors.h"
+#include "theme/colors.h"
 
 #include <QWidget>
 
@@ -15,18 +15,18 @@ class MCard : public QWidget
 public:
     explicit MCard(QWidget *parent = nullptr);
 
-    core::ColorRole background() const { return m_background; }
-    void setBackground(core::ColorRole background);
-    core::ColorRole border() const { return m_border; }
-    void setBorder(core::ColorRole border, qreal width = 1);
+    theme::ColorRole background() const { return m_background; }
+    void setBackground(theme::ColorRole background);
+    theme::ColorRole border() const { return m_border; }
+    void setBorder(theme::ColorRole border, qreal width = 1);
     void setRadius(qreal radius);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    core::ColorRole m_background = core::ColorRole::surface;
-    core::ColorRole m_border = core::ColorRole::line;
+    theme::ColorRole m_background = theme::ColorRole::surface;
+    theme::ColorRole m_border = theme::ColorRole::line;
     qreal m_borderWidth = 1;
     qreal m_radius = 12;
 };

@@ -1,7 +1,7 @@
 #include "shared/m_chip.h"
 
-#include "core/theme.h"
 #include "shared/kit_paint.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 
@@ -13,8 +13,8 @@ constexpr int kHeight = 22;
 
 QColor resolve(const MChip::Color &c)
 {
-    if (const auto *role = std::get_if<core::ColorRole>(&c))
-        return core::Theme::colors().role(*role);
+    if (const auto *role = std::get_if<theme::ColorRole>(&c))
+        return theme::Theme::colors().role(*role);
     return std::get<QColor>(c);
 }
 
@@ -24,7 +24,7 @@ MChip::MChip(const QString &text, Color color, Color background, QWidget *parent
     : QWidget(parent), m_text(text), m_color(color), m_background(background)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void MChip::setText(const QString &text)

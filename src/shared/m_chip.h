@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/colors.h"
+#include "theme/colors.h"
 
 #include <QWidget>
 #include <variant>
@@ -13,7 +13,7 @@ class MChip : public QWidget
     Q_OBJECT
 public:
     /** A colour of the theme (re-coloured on a switch) or a fixed one. */
-    using Color = std::variant<core::ColorRole, QColor>;
+    using Color = std::variant<theme::ColorRole, QColor>;
 
     MChip(const QString &text, Color color, Color background, QWidget *parent = nullptr);
 

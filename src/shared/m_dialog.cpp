@@ -1,10 +1,10 @@
 #include "shared/m_dialog.h"
 
-#include "core/theme.h"
 #include "shared/dialog_seam.h"
 #include "shared/flow_layout.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -55,7 +55,7 @@ QWidget *hostWindow(QWidget *context)
 
 MDialog::MDialog(QWidget *host, QWidget *body, const QString &title, const QList<QWidget *> &actions)
     : QDialog(host), m_host(host), m_card(new QFrame(this)),
-      m_title(new MLabel(title, core::MText::headingM(), core::ColorRole::ink, m_card)),
+      m_title(new MLabel(title, theme::MText::headingM(), theme::ColorRole::ink, m_card)),
       m_scroll(new QScrollArea(m_card)), m_body(body), m_cardWidth(maxCardWidth)
 {
     setObjectName(QStringLiteral("mDialog"));
@@ -109,7 +109,7 @@ MDialog::MDialog(QWidget *host, QWidget *body, const QString &title, const QList
         layout->addWidget(m_actions);
     }
 
-    connect(&core::Theme::instance(), &core::Theme::changed, this, [this] {
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, [this] {
         takeBackdrop();
         update();
     });
@@ -191,7 +191,7 @@ void MDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &colors = core::Theme::colors();
+    const theme::MColors &colors = theme::Theme::colors();
     if (m_backdrop.isNull())
         painter.fillRect(rect(), colors.bg);
     else

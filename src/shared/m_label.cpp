@@ -1,30 +1,30 @@
 #include "shared/m_label.h"
 
-#include "core/theme.h"
+#include "theme/theme.h"
 
 #include <QTextDocument>
 
 namespace mirovel::shared {
 
-MLabel::MLabel(const core::MTextStyle &style, core::ColorRole role, QWidget *parent)
+MLabel::MLabel(const theme::MTextStyle &style, theme::ColorRole role, QWidget *parent)
     : MLabel(QString(), style, role, parent)
 {}
 
-MLabel::MLabel(const QString &text, const core::MTextStyle &style, core::ColorRole role, QWidget *parent)
+MLabel::MLabel(const QString &text, const theme::MTextStyle &style, theme::ColorRole role, QWidget *parent)
     : QLabel(text, parent), m_style(style), m_role(role)
 {
     setTextFormat(Qt::PlainText);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, &MLabel::restyle);
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, &MLabel::restyle);
     restyle();
 }
 
-void MLabel::setTextStyle(const core::MTextStyle &style)
+void MLabel::setTextStyle(const theme::MTextStyle &style)
 {
     m_style = style;
     restyle();
 }
 
-void MLabel::setRole(core::ColorRole role)
+void MLabel::setRole(theme::ColorRole role)
 {
     m_role = role;
     restyle();
@@ -34,7 +34,7 @@ void MLabel::restyle()
 {
     setFont(m_style.font());
     QPalette p = palette();
-    const QColor color = core::Theme::colors().role(m_role);
+    const QColor color = theme::Theme::colors().role(m_role);
     p.setColor(QPalette::WindowText, color);
     p.setColor(QPalette::Text, color);
     setPalette(p);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/colors.h"
-#include "core/text_styles.h"
+#include "theme/colors.h"
+#include "theme/text_styles.h"
 
 #include <QLabel>
 
@@ -16,21 +16,21 @@ class MLabel : public QLabel
 {
     Q_OBJECT
 public:
-    explicit MLabel(const core::MTextStyle &style, core::ColorRole role = core::ColorRole::ink,
+    explicit MLabel(const theme::MTextStyle &style, theme::ColorRole role = theme::ColorRole::ink,
                     QWidget *parent = nullptr);
-    MLabel(const QString &text, const core::MTextStyle &style, core::ColorRole role = core::ColorRole::ink,
+    MLabel(const QString &text, const theme::MTextStyle &style, theme::ColorRole role = theme::ColorRole::ink,
            QWidget *parent = nullptr);
 
-    const core::MTextStyle &textStyle() const { return m_style; }
-    void setTextStyle(const core::MTextStyle &style);
-    core::ColorRole role() const { return m_role; }
-    void setRole(core::ColorRole role);
+    const theme::MTextStyle &textStyle() const { return m_style; }
+    void setTextStyle(const theme::MTextStyle &style);
+    theme::ColorRole role() const { return m_role; }
+    void setRole(theme::ColorRole role);
 
 private:
     void restyle();
 
-    core::MTextStyle m_style;
-    core::ColorRole m_role;
+    theme::MTextStyle m_style;
+    theme::ColorRole m_role;
 };
 
 /** A tooltip that shows `text` as written. Qt lays a tooltip out as rich text whenever it looks like

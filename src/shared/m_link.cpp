@@ -1,6 +1,6 @@
 #include "shared/m_link.h"
 
-#include "core/theme.h"
+#include "theme/theme.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -14,22 +14,22 @@ constexpr qreal kDisabledOpacity = 0.45;
 
 } // namespace
 
-MLink::MLink(const QString &text, const core::MTextStyle &style, core::ColorRole role, QWidget *parent)
+MLink::MLink(const QString &text, const theme::MTextStyle &style, theme::ColorRole role, QWidget *parent)
     : HoverButton(parent), m_style(style), m_role(role)
 {
     setText(text);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-void MLink::setRole(core::ColorRole role)
+void MLink::setRole(theme::ColorRole role)
 {
     m_role = role;
     update();
 }
 
-void MLink::setTextStyle(const core::MTextStyle &style)
+void MLink::setTextStyle(const theme::MTextStyle &style)
 {
     m_style = style;
     updateGeometry();
@@ -70,7 +70,7 @@ void MLink::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(kDisabledOpacity);
-    const QColor color = core::Theme::colors().role(m_role);
+    const QColor color = theme::Theme::colors().role(m_role);
     const QSize content = sizeHint() - QSize(2, 4);
     qreal x = 1;
     if (m_alignment & Qt::AlignHCenter)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/colors.h"
-#include "core/text_styles.h"
 #include "shared/hover_button.h"
+#include "theme/colors.h"
+#include "theme/text_styles.h"
 
 namespace mirovel::shared {
 
@@ -13,12 +13,12 @@ class MLink : public HoverButton
 {
     Q_OBJECT
 public:
-    MLink(const QString &text, const core::MTextStyle &style, core::ColorRole role,
+    MLink(const QString &text, const theme::MTextStyle &style, theme::ColorRole role,
           QWidget *parent = nullptr);
 
-    core::ColorRole role() const { return m_role; }
-    void setRole(core::ColorRole role);
-    void setTextStyle(const core::MTextStyle &style);
+    theme::ColorRole role() const { return m_role; }
+    void setRole(theme::ColorRole role);
+    void setTextStyle(const theme::MTextStyle &style);
     /** Where the text stands when the link is wider than its text. */
     void setAlignment(Qt::Alignment alignment);
     void setIconSize(int size);
@@ -31,8 +31,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    core::MTextStyle m_style;
-    core::ColorRole m_role;
+    theme::MTextStyle m_style;
+    theme::ColorRole m_role;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     int m_iconSize = 16;
 };

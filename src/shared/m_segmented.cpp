@@ -1,8 +1,8 @@
 #include "shared/m_segmented.h"
 
-#include "core/motion.h"
-#include "core/theme.h"
 #include "shared/kit_paint.h"
+#include "theme/motion.h"
+#include "theme/theme.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -11,7 +11,7 @@
 
 namespace mirovel::shared {
 
-using core::MText;
+using theme::MText;
 
 namespace {
 
@@ -23,14 +23,14 @@ constexpr int kLabelPadding = 10;
 
 MSegmented::MSegmented(QWidget *parent)
     : QWidget(parent),
-      m_animation(core::progressAnimation(this, core::kHoverMs, core::standardCurve(), [this](qreal t) {
+      m_animation(theme::progressAnimation(this, theme::kHoverMs, theme::standardCurve(), [this](qreal t) {
           m_progress = t;
           update();
       }))
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 MSegmented::MSegmented(const QList<Item> &items, const QVariant &value, QWidget *parent) : MSegmented(parent)
@@ -103,7 +103,7 @@ QSize MSegmented::minimumSizeHint() const
 
 void MSegmented::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -126,7 +126,7 @@ void MSegmented::paintEvent(QPaintEvent *)
             // A soft shadow 1 below with a blur of 3, built from widening layers.
             const qreal shadowAlpha = c.dark ? 0.40 : 0.08;
             for (int layer = 3; layer >= 1; --layer) {
-                p.setBrush(core::withOpacity(Qt::black, shadowAlpha / 3.0));
+                p.setBrush(theme::withOpacity(Qt::black, shadowAlpha / 3.0));
                 p.drawRoundedRect(
                     r.translated(0, 1).adjusted(-layer / 2.0, -layer / 2.0 + 0.5, layer / 2.0, layer / 2.0),
                     4 + layer / 2.0, 4 + layer / 2.0);
@@ -135,7 +135,7 @@ void MSegmented::paintEvent(QPaintEvent *)
             p.drawRoundedRect(r, 4, 4);
             p.setOpacity(1);
         }
-        const QColor text = core::mixColors(c.ink2, c.ink, raised);
+        const QColor text = theme::mixColors(c.ink2, c.ink, raised);
         const QRectF labelRect = r.adjusted(kLabelPadding, 0, -kLabelPadding, 0);
         drawStyledText(p, labelRect, Qt::AlignCenter,
                        metrics.elidedText(m_items[i].second, Qt::ElideRight, labelRect.width()),

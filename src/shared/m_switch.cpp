@@ -1,6 +1,6 @@
 #include "shared/m_switch.h"
 
-#include "core/theme.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 
@@ -11,10 +11,10 @@ MSwitch::MSwitch(QWidget *parent) : QAbstractButton(parent)
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-void MSwitch::setOnRole(core::ColorRole track, core::ColorRole knob)
+void MSwitch::setOnRole(theme::ColorRole track, theme::ColorRole knob)
 {
     m_track = track;
     m_knob = knob;
@@ -23,7 +23,7 @@ void MSwitch::setOnRole(core::ColorRole track, core::ColorRole knob)
 
 void MSwitch::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);

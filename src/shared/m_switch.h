@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/colors.h"
+#include "theme/colors.h"
 
 #include <QAbstractButton>
 
@@ -14,15 +14,15 @@ class MSwitch : public QAbstractButton
 public:
     explicit MSwitch(QWidget *parent = nullptr);
 
-    void setOnRole(core::ColorRole track, core::ColorRole knob);
+    void setOnRole(theme::ColorRole track, theme::ColorRole knob);
     QSize sizeHint() const override { return QSize(40, 22); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    core::ColorRole m_track = core::ColorRole::primary;
-    core::ColorRole m_knob = core::ColorRole::onPrimary;
+    theme::ColorRole m_track = theme::ColorRole::primary;
+    theme::ColorRole m_knob = theme::ColorRole::onPrimary;
 };
 
 } // namespace mirovel::shared

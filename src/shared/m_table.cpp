@@ -1,9 +1,9 @@
 #include "shared/m_table.h"
 
-#include "core/motion.h"
-#include "core/theme.h"
 #include "shared/formats.h"
 #include "shared/kit_paint.h"
+#include "theme/motion.h"
+#include "theme/theme.h"
 
 #include <QCursor>
 #include <QFontMetricsF>
@@ -21,7 +21,7 @@
 
 namespace mirovel::shared {
 
-using core::MText;
+using theme::MText;
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr int kRowPadY = 6;
 constexpr int kFlexUnit = 60;
 constexpr int kRadius = 10;
 
-core::MTextStyle headerStyle()
+theme::MTextStyle headerStyle()
 {
     return MText::overline().withSize(10.5);
 }
@@ -54,7 +54,7 @@ constexpr int kButtonPadX = 10;
 constexpr int kButtonIcon = 14;
 constexpr int kButtonIconGap = 6;
 
-core::MTextStyle buttonStyle()
+theme::MTextStyle buttonStyle()
 {
     return MText::label();
 }
@@ -113,7 +113,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         QPainter p(viewport());
         const QList<MCol> cols = m_table->columns();
         for (int visual = 0; visual < count(); ++visual) {
@@ -156,7 +156,7 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         const QTableView *view = m_table->view();
         const int rows = index.model()->rowCount();
         const int columns = index.model()->columnCount();
@@ -176,7 +176,7 @@ public:
                 p->setClipPath(clip, Qt::IntersectClip);
                 p->setRenderHint(QPainter::Antialiasing);
             }
-            p->fillRect(cell, core::withOpacity(c.sunken, 0.6 * hover));
+            p->fillRect(cell, theme::withOpacity(c.sunken, 0.6 * hover));
             p->restore();
         }
         if (!last)
@@ -195,7 +195,7 @@ public:
             return;
         const QVariant colorValue = index.data(MTableRole::color);
         const QColor color =
-            colorValue.isValid() ? c.role(static_cast<core::ColorRole>(colorValue.toInt())) : c.ink;
+            colorValue.isValid() ? c.role(static_cast<theme::ColorRole>(colorValue.toInt())) : c.ink;
 
         if (kind == MCellKind::button) {
             const QIcon icon = index.data(MTableRole::icon).value<QIcon>();
@@ -244,7 +244,7 @@ public:
         if (kind == MCellKind::chip) {
             const QVariant bgValue = index.data(MTableRole::background);
             const QColor bg =
-                bgValue.isValid() ? c.role(static_cast<core::ColorRole>(bgValue.toInt())) : c.sunken;
+                bgValue.isValid() ? c.role(static_cast<theme::ColorRole>(bgValue.toInt())) : c.sunken;
             const qreal width = std::min<qreal>(content.width(), chipWidth(text));
             const qreal x = align & Qt::AlignRight ? content.right() + 1 - width : content.left();
             paintChip(*p, QRectF(x, content.center().y() - 10.5, width, 22), text, color, bg);
@@ -254,7 +254,7 @@ public:
             paintStacked(*p, textRect, index, text, color, c);
             return;
         }
-        const core::MTextStyle style = kind == MCellKind::number ? MText::num() : MText::body();
+        const theme::MTextStyle style = kind == MCellKind::number ? MText::num() : MText::body();
         const QString shown = QFontMetricsF(style.font()).elidedText(text, Qt::ElideRight, textRect.width());
         drawStyledText(*p, textRect, align, shown, style, color);
     }
@@ -267,7 +267,7 @@ public:
     /** A stacked text cell: the text at weight 500, the detail line muted under it, and the chip
      *  4 px below, the block centred in the row; each line cut with an ellipsis. */
     static void paintStacked(QPainter &p, const QRect &content, const QModelIndex &index, const QString &text,
-                             const QColor &color, const core::MColors &c)
+                             const QColor &color, const theme::MColors &c)
     {
         constexpr qreal textLine = 20;
         constexpr qreal detailLine = 17;
@@ -280,7 +280,7 @@ public:
             textLine + (detail.isEmpty() ? 0 : detailLine) + (chip.isEmpty() ? 0 : chipGap + chipHeight);
         qreal y = content.center().y() + 0.5 - height / 2;
         const qreal width = content.width();
-        const core::MTextStyle strong = MText::weight(MText::body(), 500);
+        const theme::MTextStyle strong = MText::weight(MText::body(), 500);
         drawStyledText(p, QRectF(content.left(), y, width, textLine), Qt::AlignLeft | Qt::AlignVCenter,
                        QFontMetricsF(strong.font()).elidedText(text, Qt::ElideRight, width), strong, color);
         y += textLine;
@@ -288,15 +288,15 @@ public:
             drawStyledText(p, QRectF(content.left(), y, width, detailLine), Qt::AlignLeft | Qt::AlignVCenter,
                            QFontMetricsF(MText::bodyS().font()).elidedText(detail, Qt::ElideRight, width),
                            MText::bodyS(),
-                           detailColor.isValid() ? c.role(static_cast<core::ColorRole>(detailColor.toInt()))
+                           detailColor.isValid() ? c.role(static_cast<theme::ColorRole>(detailColor.toInt()))
                                                  : c.ink3);
             y += detailLine;
         }
         if (!chip.isEmpty()) {
             const QColor ink =
-                c.role(static_cast<core::ColorRole>(index.data(MTableRole::chipColor).toInt()));
+                c.role(static_cast<theme::ColorRole>(index.data(MTableRole::chipColor).toInt()));
             const QColor ground =
-                c.role(static_cast<core::ColorRole>(index.data(MTableRole::chipBackground).toInt()));
+                c.role(static_cast<theme::ColorRole>(index.data(MTableRole::chipBackground).toInt()));
             paintChip(
                 p, QRectF(content.left(), y + chipGap, std::min<qreal>(width, chipWidth(chip)), chipHeight),
                 chip, ink, ground);
@@ -311,7 +311,7 @@ private:
     MTable *m_table;
 };
 
-MCell MCell::plain(const QString &text, core::ColorRole color)
+MCell MCell::plain(const QString &text, theme::ColorRole color)
 {
     MCell cell;
     cell.text = text;
@@ -322,7 +322,7 @@ MCell MCell::plain(const QString &text, core::ColorRole color)
 MCell MCell::name(const QString &text)
 {
     if (text.isEmpty())
-        return plain(QStringLiteral("–"), core::ColorRole::ink3);
+        return plain(QStringLiteral("–"), theme::ColorRole::ink3);
     MCell cell = plain(text);
     cell.stacked = true;
     return cell;
@@ -337,21 +337,21 @@ MCell MCell::number(double value, const QString &shown)
     return cell;
 }
 
-MCell MCell::money(double value, core::ColorRole color)
+MCell MCell::money(double value, theme::ColorRole color)
 {
     MCell cell = number(value, euro(value));
     cell.color = color;
     return cell;
 }
 
-MCell MCell::figure(const QString &text, core::ColorRole color)
+MCell MCell::figure(const QString &text, theme::ColorRole color)
 {
     MCell cell = plain(text, color);
     cell.kind = MCellKind::number;
     return cell;
 }
 
-MCell MCell::chip(const QString &text, core::ColorRole color, core::ColorRole background,
+MCell MCell::chip(const QString &text, theme::ColorRole color, theme::ColorRole background,
                   const QVariant &sortValue)
 {
     MCell cell;
@@ -461,10 +461,11 @@ QVariant MTableModel::headerData(int section, Qt::Orientation orientation, int r
 MTable::MTable(QWidget *parent)
     : QWidget(parent), m_view(new QTableView(this)), m_header(new MTableHeader(this)),
       m_delegate(new MTableDelegate(this)), m_proxy(new RawValueProxy(this)),
-      m_hoverAnimation(core::progressAnimation(this, core::kHoverMs, core::standardCurve(), [this](qreal t) {
-          m_delegate->m_progress = t;
-          m_view->viewport()->update();
-      }))
+      m_hoverAnimation(
+          theme::progressAnimation(this, theme::kHoverMs, theme::standardCurve(), [this](qreal t) {
+              m_delegate->m_progress = t;
+              m_view->viewport()->update();
+          }))
 {
     m_view->setObjectName(QStringLiteral("tableView"));
     m_view->setHorizontalHeader(m_header);
@@ -527,7 +528,7 @@ MTable::MTable(QWidget *parent)
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &MTable::refreshHeight);
     connect(m_proxy, &QAbstractItemModel::columnsInserted, this, &MTable::layoutColumns);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &MTable::layoutColumns);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, [this] {
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, [this] {
         update();
         m_view->viewport()->update();
         m_header->viewport()->update();
@@ -733,7 +734,7 @@ bool MTable::eventFilter(QObject *watched, QEvent *event)
 
 void MTable::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(c.line, 1));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/colors.h"
+#include "theme/colors.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -43,35 +43,35 @@ struct MCell
     QString text;
     QVariant sortValue; // numbers sort as numbers; absent: the text
     MCellKind kind = MCellKind::text;
-    core::ColorRole color = core::ColorRole::ink;
-    core::ColorRole background = core::ColorRole::sunken; // chips only
+    theme::ColorRole color = theme::ColorRole::ink;
+    theme::ColorRole background = theme::ColorRole::sunken; // chips only
     /** Text cells: the text at weight 500 over a muted second line (`detail`, left out when empty)
      *  and a chip under both (`underChip`, left out when empty), in `underChipColor` on
      *  `underChipBackground`. */
     bool stacked = false;
     QString detail;
     QString underChip;
-    core::ColorRole underChipColor = core::ColorRole::ink2;
-    core::ColorRole underChipBackground = core::ColorRole::sunken;
+    theme::ColorRole underChipColor = theme::ColorRole::ink2;
+    theme::ColorRole underChipBackground = theme::ColorRole::sunken;
     /** Text cells: a short text (a letter) in a 28 × 28 rounded square before the text; left out
      *  when empty. With `badgeColor` set the square is a person's avatar: tinted in that colour
      *  with the letters in it. */
     QString badge = {};
     QColor badgeColor = {};
     /** Stacked text cells: the colour of the detail line. */
-    core::ColorRole detailColor = core::ColorRole::ink3;
+    theme::ColorRole detailColor = theme::ColorRole::ink3;
     /** Button cells: the icon before the text. */
     QIcon icon = {};
 
-    static MCell plain(const QString &text, core::ColorRole color = core::ColorRole::ink);
+    static MCell plain(const QString &text, theme::ColorRole color = theme::ColorRole::ink);
     /** A row's name at weight 500 (stacked, without a second line); a faint "–" when it is empty. */
     static MCell name(const QString &text);
     static MCell number(double value, const QString &shown);
     /** An amount in euros in the figures' style, sorted by its value. */
-    static MCell money(double value, core::ColorRole color = core::ColorRole::ink);
+    static MCell money(double value, theme::ColorRole color = theme::ColorRole::ink);
     /** A text in the figures' style (a document's number, a date), sorted by its text. */
-    static MCell figure(const QString &text, core::ColorRole color = core::ColorRole::ink);
-    static MCell chip(const QString &text, core::ColorRole color, core::ColorRole background,
+    static MCell figure(const QString &text, theme::ColorRole color = theme::ColorRole::ink);
+    static MCell chip(const QString &text, theme::ColorRole color, theme::ColorRole background,
                       const QVariant &sortValue = {});
     static MCell button(const QString &text, const QIcon &icon);
 };
@@ -81,17 +81,17 @@ struct MCell
 namespace MTableRole {
 inline constexpr int sort = Qt::UserRole + 1;       // raw value for sorting
 inline constexpr int kind = Qt::UserRole + 2;       // int(MCellKind)
-inline constexpr int color = Qt::UserRole + 3;      // int(core::ColorRole)
-inline constexpr int background = Qt::UserRole + 4; // int(core::ColorRole), chips
+inline constexpr int color = Qt::UserRole + 3;      // int(theme::ColorRole)
+inline constexpr int background = Qt::UserRole + 4; // int(theme::ColorRole), chips
 inline constexpr int stacked = Qt::UserRole + 5;    // bool: a text over a detail line and a chip
 inline constexpr int detail = Qt::UserRole + 6;     // the second line of a stacked cell
 inline constexpr int chip = Qt::UserRole + 7;       // the chip text under a stacked cell
-inline constexpr int chipColor = Qt::UserRole + 8;  // int(core::ColorRole)
+inline constexpr int chipColor = Qt::UserRole + 8;  // int(theme::ColorRole)
 inline constexpr int chipBackground = Qt::UserRole + 9;
 inline constexpr int badge = Qt::UserRole + 10;       // the letter of a text cell's square
 inline constexpr int icon = Qt::UserRole + 11;        // QIcon of a button cell
 inline constexpr int badgeColor = Qt::UserRole + 12;  // QColor of an avatar square
-inline constexpr int detailColor = Qt::UserRole + 13; // int(core::ColorRole) of a detail line
+inline constexpr int detailColor = Qt::UserRole + 13; // int(theme::ColorRole) of a detail line
 } // namespace MTableRole
 
 /** Rows of MCell values under a list of MCol: the ordinary model of a list page. */

@@ -1,7 +1,7 @@
 #include "shared/m_tabs.h"
 
-#include "core/theme.h"
 #include "shared/kit_paint.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -12,7 +12,7 @@
 
 namespace mirovel::shared {
 
-using core::MText;
+using theme::MText;
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr int kTabPadX = 12;
 constexpr int kTabPadY = 11;
 constexpr int kUnderline = 2;
 
-core::MTextStyle tabStyle(bool selected)
+theme::MTextStyle tabStyle(bool selected)
 {
     return selected ? MText::weight(MText::body(), 500) : MText::body();
 }
@@ -68,7 +68,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         QPainter p(this);
         for (int i = 0; i < m_tabs->m_labels.size(); ++i) {
             const bool selected = i == m_tabs->m_index;
@@ -124,7 +124,7 @@ MTabs::MTabs(const QStringList &labels, int index, QWidget *parent)
     layout->addWidget(m_scroll);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(tabHeight() + 1);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, [this] {
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, [this] {
         update();
         m_row->update();
     });
@@ -158,7 +158,7 @@ QSize MTabs::sizeHint() const
 
 void MTabs::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.fillRect(rect(), c.panel);
     p.fillRect(QRect(0, height() - 1, width(), 1), c.line);

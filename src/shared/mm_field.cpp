@@ -1,9 +1,9 @@
 #include "shared/mm_field.h"
 
-#include "core/theme.h"
 #include "shared/formats.h"
 #include "shared/kit_paint.h"
 #include "shared/outside_tap.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -15,7 +15,7 @@
 
 namespace mirovel::shared {
 
-using core::MText;
+using theme::MText;
 
 namespace {
 
@@ -53,7 +53,7 @@ MmField::MmField(QWidget *parent)
 
     connect(m_edit, &QLineEdit::textEdited, this, &MmField::dropForeignCharacters);
     connect(m_edit, &QLineEdit::returnPressed, this, &MmField::commit);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 
     m_edit->setText(format(m_value, m_decimals));
     relayout();
@@ -233,7 +233,7 @@ void MmField::relayout()
 
 void MmField::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int band = labelBand(m_label);
@@ -248,7 +248,7 @@ void MmField::paintEvent(QPaintEvent *)
     p.drawRoundedRect(box, 6, 6);
 
     if (!m_label.isEmpty()) {
-        const core::MTextStyle style = MText::label();
+        const theme::MTextStyle style = MText::label();
         const qreal w = textAdvance(style, m_label);
         const QRectF notch(kPadX - 4, 0, w + 8, style.lineHeight());
         // The notch breaks the top edge: the page's colour above it, the box's below.

@@ -1,12 +1,12 @@
 #include "shared/name_dialog.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "l10n/strings_scope.h"
 #include "shared/flow_layout.h"
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +29,7 @@ public:
         m_input->setObjectName(QStringLiteral("nameInput"));
         m_input->setPlaceholderText(autoName);
         m_input->setMaxLength(maxNameLength);
-        m_input->setFont(core::MText::body().font());
+        m_input->setFont(theme::MText::body().font());
         m_input->selectAll();
 
         QLabel *help = new MLabel(
@@ -38,7 +38,7 @@ public:
                     "E.g. \"Motorised shutter\" or \"Kitchen window\". It shows on the quote too."),
                 QStringLiteral("Npr. \"Roletna na motor\" ili \"Kuhinjski prozor\". Vidi se i u ponudi."),
                 QStringLiteral("Z. B. \"Rollladen mit Motor\". Erscheint auch im Angebot.")),
-            core::MText::bodyS(), core::ColorRole::ink3, this);
+            theme::MText::bodyS(), theme::ColorRole::ink3, this);
         help->setObjectName(QStringLiteral("nameHelp"));
         help->setWordWrap(true);
 

@@ -7,7 +7,7 @@
 namespace mirovel::shared {
 
 Overline::Overline(const QString &text, QWidget *parent)
-    : QWidget(parent), m_label(new MLabel(core::MText::overline(), core::ColorRole::ink3, this)),
+    : QWidget(parent), m_label(new MLabel(theme::MText::overline(), theme::ColorRole::ink3, this)),
       m_layout(new QHBoxLayout(this))
 {
     m_label->setObjectName(QStringLiteral("overlineText"));

@@ -1,12 +1,12 @@
 #include "shared/page.h"
 
-#include "core/theme.h"
 #include "shared/flow_layout.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
 #include "shared/spinner.h"
+#include "theme/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,8 +15,8 @@
 
 namespace mirovel::shared {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 // ---- PageHeader -----------------------------------------------------------
 
@@ -53,7 +53,7 @@ PageHeader::PageHeader(const QString &title, QWidget *parent)
 
     setMinimumHeight(kHeaderMinHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     updatePadding();
 }
 
@@ -129,7 +129,7 @@ bool PageHeader::event(QEvent *event)
 
 void PageHeader::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.fillRect(rect(), c.panel);
     p.fillRect(QRect(0, height() - 1, width(), 1), c.line);
@@ -148,7 +148,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(c.lineStrong, 1.5));
@@ -186,7 +186,7 @@ EmptyState::EmptyState(const QIcon &icon, const QString &title, QWidget *parent)
     m_column->addStretch(1);
     // The gap above the body belongs to the body: without it, nothing but the title.
     m_column->itemAt(4)->spacerItem()->changeSize(0, 0);
-    connect(&core::Theme::instance(), &core::Theme::changed, m_iconBox, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, m_iconBox, qOverload<>(&QWidget::update));
 }
 
 QSize EmptyState::minimumSizeHint() const
@@ -269,7 +269,8 @@ protected:
     {
         QPainter p(this);
         p.drawPixmap(
-            0, 0, tintedIcon(kitIcon(KitIcon::wifiOff), 24, core::Theme::colors().ink3, devicePixelRatioF()));
+            0, 0,
+            tintedIcon(kitIcon(KitIcon::wifiOff), 24, theme::Theme::colors().ink3, devicePixelRatioF()));
     }
 };
 

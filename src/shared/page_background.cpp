@@ -1,6 +1,6 @@
 #include "shared/page_background.h"
 
-#include "core/theme.h"
+#include "theme/theme.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -12,10 +12,10 @@ void usePageBackground(QWidget *widget)
     widget->setAutoFillBackground(true);
     const auto paint = [widget] {
         QPalette p = widget->palette();
-        p.setColor(QPalette::Window, core::Theme::colors().bg);
+        p.setColor(QPalette::Window, theme::Theme::colors().bg);
         widget->setPalette(p);
     };
-    QObject::connect(&core::Theme::instance(), &core::Theme::changed, widget, paint);
+    QObject::connect(&theme::Theme::instance(), &theme::Theme::changed, widget, paint);
     paint();
 }
 

@@ -1,6 +1,6 @@
 #include "shared/ruler.h"
 
-#include "core/theme.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 
@@ -22,7 +22,7 @@ Ruler::Ruler(bool vertical, QWidget *parent) : QWidget(parent), m_vertical(verti
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     // Repainted only when the colour set changes.
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 QList<QPair<int, int>> Ruler::marks(int length)
@@ -41,7 +41,7 @@ QSize Ruler::sizeHint() const
 void Ruler::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QColor color = core::Theme::colors().lineStrong;
+    const QColor color = theme::Theme::colors().lineStrong;
     const int length = m_vertical ? height() : width();
     for (const auto &[at, size] : marks(length)) {
         if (m_vertical)

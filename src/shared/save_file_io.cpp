@@ -1,7 +1,5 @@
 #include "shared/save_file_io.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "drawing/pdf_page.h"
 #include "l10n/strings_scope.h"
 #include "shared/dialog_seam.h"
@@ -11,6 +9,8 @@
 #include "shared/m_label.h"
 #include "shared/print_pdf.h"
 #include "shared/run_action.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +153,7 @@ QWidget *PdfPreviewWindow::actionRow()
     line->setContentsMargins(16, 10, 16, 10);
     line->setSpacing(8);
     // The window's own title and Close: a plain X server or a full-screen shell gives it no frame.
-    auto *title = new MLabel(windowTitle(), core::MText::label(), core::ColorRole::ink, row);
+    auto *title = new MLabel(windowTitle(), theme::MText::label(), theme::ColorRole::ink, row);
     title->setObjectName(QStringLiteral("pdfPreviewTitle"));
     line->addWidget(title, 1);
     const auto button = [&](const char *name, MButtonKind kind, KitIcon icon) {

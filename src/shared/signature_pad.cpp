@@ -1,6 +1,6 @@
 #include "shared/signature_pad.h"
 
-#include "core/theme.h"
+#include "theme/theme.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -140,7 +140,7 @@ SignaturePad::SignaturePad(SignatureController *controller, QString hint, QWidge
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     connect(m_controller, &SignatureController::changed, this, qOverload<>(&QWidget::update));
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void SignaturePad::setHint(const QString &hint)
@@ -188,7 +188,7 @@ void SignaturePad::paintEvent(QPaintEvent *)
     painter.scale(f.scale, f.scale);
 
     const QRectF canvas(0, 0, canvasWidth, canvasHeight);
-    painter.setPen(QPen(core::Theme::colors().lineStrong, 1));
+    painter.setPen(QPen(theme::Theme::colors().lineStrong, 1));
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(canvas.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 
@@ -196,7 +196,7 @@ void SignaturePad::paintEvent(QPaintEvent *)
 
     if (m_controller->isEmpty() && !m_hint.isEmpty()) {
         painter.setPen(QColor::fromRgba(hintColor));
-        painter.setFont(core::MText::body().font());
+        painter.setFont(theme::MText::body().font());
         painter.drawText(canvas, Qt::AlignCenter | Qt::TextWordWrap, m_hint);
     }
 

@@ -1,29 +1,29 @@
 #include "shared/spinner.h"
 
-#include "core/motion.h"
-#include "core/theme.h"
 #include "shared/kit_paint.h"
+#include "theme/motion.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
 
 namespace mirovel::shared {
 
-Spinner::Spinner(int size, qreal stroke, core::ColorRole role, QWidget *parent)
+Spinner::Spinner(int size, qreal stroke, theme::ColorRole role, QWidget *parent)
     : QWidget(parent), m_stroke(stroke), m_role(role),
-      m_animation(core::spinAnimation(this, [this](qreal angle) {
+      m_animation(theme::spinAnimation(this, [this](qreal angle) {
           m_angle = angle;
           update();
       }))
 {
     setFixedSize(size, size);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void Spinner::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paintSpinner(p, QRectF(rect()), m_stroke, core::Theme::colors().role(m_role), m_angle);
+    paintSpinner(p, QRectF(rect()), m_stroke, theme::Theme::colors().role(m_role), m_angle);
 }
 
 void Spinner::showEvent(QShowEvent *event)

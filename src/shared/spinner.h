@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/colors.h"
+#include "theme/colors.h"
 
 #include <QWidget>
 
@@ -13,7 +13,7 @@ class Spinner : public QWidget
 {
     Q_OBJECT
 public:
-    Spinner(int size, qreal stroke, core::ColorRole role, QWidget *parent = nullptr);
+    Spinner(int size, qreal stroke, theme::ColorRole role, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -22,7 +22,7 @@ protected:
 
 private:
     qreal m_stroke;
-    core::ColorRole m_role;
+    theme::ColorRole m_role;
     qreal m_angle = 0;
     QVariantAnimation *m_animation;
 };

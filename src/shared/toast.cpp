@@ -1,10 +1,10 @@
 #include "shared/toast.h"
 
-#include "core/theme.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
+#include "theme/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -30,13 +30,13 @@ std::chrono::milliseconds s_displayTime{4000};
 // Light theme: a dark message on the light page; dark theme: a raised surface.
 QColor toastGround()
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     return c.dark ? c.surface : c.ink;
 }
 
-core::ColorRole toastInkRole()
+theme::ColorRole toastInkRole()
 {
-    return core::Theme::colors().dark ? core::ColorRole::ink : core::ColorRole::bg;
+    return theme::Theme::colors().dark ? theme::ColorRole::ink : theme::ColorRole::bg;
 }
 
 } // namespace
@@ -59,7 +59,7 @@ void ToastOverlay::setDisplayTime(std::chrono::milliseconds time)
 }
 
 ToastOverlay::ToastOverlay(QWidget *window)
-    : QWidget(window), m_text(new MLabel(QString(), core::MText::body(), toastInkRole(), this)),
+    : QWidget(window), m_text(new MLabel(QString(), theme::MText::body(), toastInkRole(), this)),
       m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("toast"));
@@ -67,7 +67,7 @@ ToastOverlay::ToastOverlay(QWidget *window)
     m_text->setObjectName(QStringLiteral("toastMessage"));
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, [this] {
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, [this] {
         m_text->setRole(toastInkRole());
         update();
     });
@@ -133,10 +133,10 @@ void ToastOverlay::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(toastGround());
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     const QPixmap icon = tintedIcon(kitIcon(m_current.error ? KitIcon::alert : KitIcon::check), iconSize,
                                     m_current.error ? c.danger : c.accent, devicePixelRatioF());
-    const int lineCentre = m_text->geometry().top() + qRound(core::MText::body().lineHeight() / 2);
+    const int lineCentre = m_text->geometry().top() + qRound(theme::MText::body().lineHeight() / 2);
     painter.drawPixmap(padding, lineCentre - iconSize / 2, icon);
 }
 

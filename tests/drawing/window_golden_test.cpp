@@ -10,10 +10,10 @@
 //   --gtest_filter='WindowGolden*'
 // A failed comparison leaves the drawn picture beside the temporary folder's name in the test output.
 
-#include "core/theme.h"
+#include "domain_widgets/window_thumb.h"
 #include "drawing/window_painter.h"
 #include "drawing_designs.h"
-#include "shared/window_thumb.h"
+#include "theme/theme.h"
 
 #include <QDir>
 #include <QImage>
@@ -23,8 +23,8 @@
 namespace {
 
 using namespace drawing_test;
-using mirovel::core::MColors;
 using mirovel::drawing::WindowPainter;
+using mirovel::theme::MColors;
 
 const QSize kGoldenCanvas(640, 480);
 constexpr int kChannelTolerance = 24;
@@ -88,7 +88,7 @@ void expectGolden(const QImage &image, const QString &name)
 class WindowGolden : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { mirovel::core::Theme::loadFonts(); }
+    static void SetUpTestSuite() { mirovel::theme::Theme::loadFonts(); }
 };
 
 TEST_F(WindowGolden, DefaultWindowAtThreeMomentsInBothThemes)
@@ -100,7 +100,7 @@ TEST_F(WindowGolden, DefaultWindowAtThreeMomentsInBothThemes)
         const MColors &colors;
     };
     for (const Theme &theme :
-         {Theme{"light", mirovel::core::lightPalette()}, Theme{"dark", mirovel::core::darkPalette()}}) {
+         {Theme{"light", mirovel::theme::lightPalette()}, Theme{"dark", mirovel::theme::darkPalette()}}) {
         for (const double progress : {0.0, 0.5, 1.0}) {
             const QString name = QStringLiteral("default_%1_%2")
                                      .arg(QLatin1String(theme.name))
@@ -114,10 +114,10 @@ TEST_F(WindowGolden, DefaultWindowAtThreeMomentsInBothThemes)
 
 TEST_F(WindowGolden, ThumbnailOf72Pixels)
 {
-    mirovel::core::Theme::instance().setDark(false);
-    mirovel::shared::WindowThumb thumb(defaultWindow(), 72);
+    mirovel::theme::Theme::instance().setDark(false);
+    mirovel::domain_widgets::WindowThumb thumb(defaultWindow(), 72);
     EXPECT_EQ(thumb.size(), QSize(72, 72));
-    expectGolden(draw(thumb.painter(), thumb.size(), mirovel::core::lightPalette()),
+    expectGolden(draw(thumb.painter(), thumb.size(), mirovel::theme::lightPalette()),
                  QStringLiteral("thumb_72"));
 }
 

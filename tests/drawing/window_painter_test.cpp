@@ -1,11 +1,11 @@
 // The painter's layers as they show in pixels: what each phase draws, handles and drive symbols, and
 // when a canvas has to be painted again.
 
-#include "core/colors.h"
 #include "drawing/door_panels.h"
 #include "drawing/drawing_colors.h"
 #include "drawing/window_painter.h"
 #include "drawing_designs.h"
+#include "theme/colors.h"
 
 #include <QImage>
 #include <QPainter>
@@ -15,9 +15,9 @@
 namespace {
 
 using namespace drawing_test;
-using mirovel::core::lightPalette;
 using mirovel::drawing::DrawingFit;
 using mirovel::drawing::WindowPainter;
+using mirovel::theme::lightPalette;
 
 const QSize kPainterCanvas(800, 600);
 /** A background no layer uses, so "nothing drawn here" is a plain comparison. */
@@ -250,7 +250,7 @@ TEST(WindowPainterRepaint, ComparesTheArgumentsThatChangeThePicture)
     const std::vector<Case> cases{
         {"identical", WindowPainter(lightPalette(), construction), false},
         {"equal construction, another object", WindowPainter(lightPalette(), same), true},
-        {"other colour set", WindowPainter(mirovel::core::darkPalette(), construction), true},
+        {"other colour set", WindowPainter(mirovel::theme::darkPalette(), construction), true},
         {"selection", WindowPainter(lightPalette(), construction, {.selectedId = "A1"}), true},
         {"hover", WindowPainter(lightPalette(), construction, {.hoverId = "A1"}), true},
         {"progress", WindowPainter(lightPalette(), construction, {.progress = 0.5}), true},

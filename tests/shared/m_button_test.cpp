@@ -1,6 +1,6 @@
 #include "../support/grab_on_failure.h"
-#include "core/theme.h"
 #include "shared/m_button.h"
+#include "theme/theme.h"
 
 #include <QEnterEvent>
 #include <QPointer>
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-using namespace mirovel::core;
+using namespace mirovel::theme;
 using namespace mirovel::shared;
 
 namespace {

@@ -1,7 +1,6 @@
 #include "../documents/pdf_reader.h"
 #include "catalog/catalog.h"
 #include "catalog/production_plan.h"
-#include "core/theme.h"
 #include "documents/invoice_pdf.h"
 #include "documents/production_pdf.h"
 #include "documents/quote_pdf.h"
@@ -11,6 +10,7 @@
 #include "shared/m_button.h"
 #include "shared/print_pdf.h"
 #include "shared/save_file_io.h"
+#include "theme/theme.h"
 
 #include <QDir>
 #include <QFile>
@@ -439,7 +439,7 @@ TEST_F(PreviewActionsTest, PagesAreWhitePaperInEitherTheme)
 {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        core::Theme::instance().setDark(dark);
+        theme::Theme::instance().setDark(dark);
         PdfPreviewWindow *shown = preview();
         ASSERT_TRUE(shown);
         const QList<QLabel *> pages = shown->findChildren<QLabel *>(QStringLiteral("pdfPage"));
@@ -449,7 +449,7 @@ TEST_F(PreviewActionsTest, PagesAreWhitePaperInEitherTheme)
             << "where the page has nothing";
         EXPECT_EQ(page.pixelColor(100, 150), QColor(Qt::black)) << "its mark";
     }
-    core::Theme::instance().setDark(false);
+    theme::Theme::instance().setDark(false);
 }
 
 TEST_F(PreviewActionsTest, EachActionHandsOnTheSameDocument)

@@ -1,10 +1,9 @@
 #include "../support/grab_on_failure.h"
 #include "../support/outside_text.h"
-#include "core/theme.h"
 #include "shared/formats.h"
 #include "shared/menu_place.h"
-#include "shared/quote_chip.h"
 #include "shared/widgets.h"
+#include "theme/theme.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -13,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-using namespace mirovel::core;
+using namespace mirovel::theme;
 using namespace mirovel::shared;
 
 namespace {
@@ -133,33 +132,6 @@ TEST_F(SmallControlsTest, ChipTakesThemeRolesOrFixedColours)
 
     MChip fixed(QStringLiteral("RAL 9016"), QColor(Qt::black), QColor(0xF1, 0xF0, 0xEA));
     EXPECT_EQ(fixed.background(), QColor(0xF1, 0xF0, 0xEA));
-}
-
-TEST_F(SmallControlsTest, QuoteChipColoursByStatusAndMutedForAnyOtherText)
-{
-    struct Case
-    {
-        const char *stored;
-        ColorRole color;
-        ColorRole background;
-    };
-    const std::vector<Case> cases = {
-        {"draft", ColorRole::ink2, ColorRole::sunken},
-        {"sent", ColorRole::info, ColorRole::infoSoft},
-        {"viewed", ColorRole::info, ColorRole::infoSoft},
-        {"accepted", ColorRole::success, ColorRole::successSoft},
-        {"converted", ColorRole::accentInk, ColorRole::accentSoft},
-        {"rejected", ColorRole::danger, ColorRole::dangerSoft},
-        {"expired", ColorRole::danger, ColorRole::dangerSoft},
-        {"Sent", ColorRole::ink2, ColorRole::sunken},
-        {"", ColorRole::ink2, ColorRole::sunken},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.stored);
-        const ChipColors colors = quoteChipColors(QString::fromLatin1(c.stored));
-        EXPECT_EQ(colors.color, c.color);
-        EXPECT_EQ(colors.background, c.background);
-    }
 }
 
 TEST_F(SmallControlsTest, OverlineShowsUpperCaseWithTrailing)

@@ -12,7 +12,7 @@
 // The secret is never taken from the command line: arguments show in process lists and shell
 // histories.
 
-#include "shared/update_manifest.h"
+#include "updates/update_manifest.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -23,7 +23,7 @@
 #include <exception>
 #include <sodium.h>
 
-using namespace mirovel::shared;
+using namespace mirovel::updates;
 
 namespace {
 

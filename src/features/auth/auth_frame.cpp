@@ -1,6 +1,5 @@
 #include "features/auth/auth_frame.h"
 
-#include "core/theme.h"
 #include "drawing/window_painter.h"
 #include "engine/construction.h"
 #include "engine/design.h"
@@ -14,6 +13,7 @@
 #include "shared/m_label.h"
 #include "shared/page_background.h"
 #include "shared/text_entry.h"
+#include "theme/theme.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -28,8 +28,8 @@ namespace mirovel::features::auth {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 constexpr int kFormWidth = 380;
 constexpr int kFormMargin = 32;
@@ -95,7 +95,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         drawing::WindowPainter::Options options;
         options.progress = m_progress;
-        drawing::WindowPainter(core::Theme::colors(), m_construction, options).paint(p, size());
+        drawing::WindowPainter(theme::Theme::colors(), m_construction, options).paint(p, size());
     }
 
 private:
@@ -166,7 +166,7 @@ AuthFrame::AuthFrame(QWidget *parent, std::function<void()> onTry)
 
     for (QWidget *layer : {static_cast<QWidget *>(this), m_scroll->viewport(), viewport})
         shared::usePageBackground(layer);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, &AuthFrame::paint);
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, &AuthFrame::paint);
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &AuthFrame::setTexts);
     paint();
     setTexts();
@@ -181,7 +181,7 @@ double AuthFrame::drawingProgress() const
 
 void AuthFrame::paint()
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     const auto fill = [](QWidget *widget, const QColor &color) {
         QPalette p = widget->palette();
         p.setColor(QPalette::Window, color);
@@ -251,7 +251,7 @@ LabelledInput labelledInput(const QString &objectName, QWidget *parent)
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *label = new shared::MLabel(core::MText::label(), core::ColorRole::ink2, box);
+    auto *label = new shared::MLabel(theme::MText::label(), theme::ColorRole::ink2, box);
     auto *input = new QLineEdit(box);
     input->setObjectName(objectName);
     // Names, addresses and company details: what the service stores of them.

@@ -13,10 +13,10 @@
 
 namespace mirovel::features::auth {
 
-using core::ColorRole;
-using core::MText;
 using shared::MButton;
 using shared::MLabel;
+using theme::ColorRole;
+using theme::MText;
 
 CompanySetupPage::CompanySetupPage(app::AppSession &session, QWidget *parent)
     : QWidget(parent), m_session(session)

@@ -19,11 +19,11 @@
 
 namespace mirovel::features::auth {
 
-using core::ColorRole;
-using core::MText;
 using shared::MButton;
 using shared::MLabel;
 using shared::MLink;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 

@@ -1,4 +1,3 @@
-#include "core/text_styles.h"
 #include "data/row_reading.h"
 #include "features/back_office/back_office_avatar.h"
 #include "features/back_office/back_office_device.h"
@@ -13,13 +12,14 @@
 #include "shared/flow_layout.h"
 #include "shared/kit_icons.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
 
 #include <QVBoxLayout>
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 

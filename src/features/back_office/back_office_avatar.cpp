@@ -1,9 +1,9 @@
 #include "features/back_office/back_office_avatar.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "shared/initials.h"
 #include "shared/kit_paint.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 #include <array>
@@ -45,7 +45,7 @@ QColor AdminAvatar::colorOf(const QString &text)
 void AdminAvatar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    shared::paintAvatar(painter, QRectF(rect()), m_letters, m_color, core::Theme::instance().isDark());
+    shared::paintAvatar(painter, QRectF(rect()), m_letters, m_color, theme::Theme::instance().isDark());
 }
 
 shared::MCell adminWho(const QString &name, const QString &email, bool confirmed)
@@ -60,7 +60,7 @@ shared::MCell adminWho(const QString &name, const QString &email, bool confirmed
         cell.detail = confirmed ? email : email + QStringLiteral(" · pa konfirmuar");
     else if (!confirmed)
         cell.detail = QStringLiteral("pa konfirmuar");
-    cell.detailColor = confirmed ? core::ColorRole::ink3 : core::ColorRole::danger;
+    cell.detailColor = confirmed ? theme::ColorRole::ink3 : theme::ColorRole::danger;
     return cell;
 }
 

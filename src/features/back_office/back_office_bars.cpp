@@ -1,11 +1,11 @@
 #include "features/back_office/back_office_bars.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "data/row_reading.h"
 #include "features/back_office/back_office_values.h"
 #include "shared/flow_layout.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -17,15 +17,15 @@
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 
 /** The colours of the series by position: accent, then success. */
 QList<QColor> seriesColors()
 {
-    const core::MColors &colors = core::Theme::colors();
+    const theme::MColors &colors = theme::Theme::colors();
     return {colors.accent, colors.success};
 }
 
@@ -67,7 +67,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &colors = core::Theme::colors();
+        const theme::MColors &colors = theme::Theme::colors();
         const QList<QColor> tones = seriesColors();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);

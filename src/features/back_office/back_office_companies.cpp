@@ -1,4 +1,3 @@
-#include "core/text_styles.h"
 #include "data/row_reading.h"
 #include "features/back_office/back_office_filters.h"
 #include "features/back_office/back_office_page.h"
@@ -11,6 +10,7 @@
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -18,8 +18,8 @@
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "features/back_office/back_office_company_dialog.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "data/operator_calls.h"
 #include "data/row_reading.h"
 #include "features/back_office/back_office_avatar.h"
@@ -23,6 +21,8 @@
 #include "shared/m_label.h"
 #include "shared/m_tabs.h"
 #include "shared/spinner.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -34,8 +34,8 @@
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 QString adminEntityName(const QString &entity)
 {
@@ -108,7 +108,7 @@ protected:
     {
         QPainter painter(this);
         painter.drawPixmap(1, 1,
-                           shared::tintedIcon(m_icon, 18, core::Theme::colors().ink3, devicePixelRatioF()));
+                           shared::tintedIcon(m_icon, 18, theme::Theme::colors().ink3, devicePixelRatioF()));
     }
 
 private:
@@ -147,7 +147,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), core::Theme::colors().line);
+        QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), theme::Theme::colors().line);
     }
 };
 

@@ -1,4 +1,3 @@
-#include "core/text_styles.h"
 #include "data/row_reading.h"
 #include "features/back_office/back_office_page.h"
 #include "features/back_office/back_office_sections.h"
@@ -8,14 +7,15 @@
 #include "shared/m_button.h"
 #include "shared/m_card.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "features/back_office/back_office_dialog.h"
 
-#include "core/text_styles.h"
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
 
 namespace mirovel::features::back_office {
 
@@ -16,7 +16,7 @@ void AdminDialogBody::showEvent(QShowEvent *event)
 
 QCoro::Task<bool> adminConfirm(QWidget *context, QString title, QString body, QString action)
 {
-    auto *text = new shared::MLabel(body, core::MText::body(), core::ColorRole::ink2);
+    auto *text = new shared::MLabel(body, theme::MText::body(), theme::ColorRole::ink2);
     text->setWordWrap(true);
     const QList<QWidget *> actions{
         shared::answerButton(QStringLiteral("Anulo"), shared::MButtonKind::secondary,

@@ -1,11 +1,11 @@
 #include "features/back_office/back_office_filters.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "shared/filter_chip.h"
 #include "shared/flow_layout.h"
 #include "shared/kit_icons.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -16,8 +16,8 @@
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 
@@ -63,7 +63,7 @@ QSize AdminDropdown::sizeHint() const
 
 void AdminDropdown::paintEvent(QPaintEvent *)
 {
-    const core::MColors &colors = core::Theme::colors();
+    const theme::MColors &colors = theme::Theme::colors();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -71,12 +71,12 @@ void AdminDropdown::paintEvent(QPaintEvent *)
     painter.setBrush(isMarked() ? colors.accentSoft : colors.sunken);
     painter.drawRoundedRect(box, 10, 10);
     const QRectF inner = QRectF(rect()).adjusted(12, 6, -32, -6);
-    const core::MTextStyle label = MText::overline().withSize(9.5);
+    const theme::MTextStyle label = MText::overline().withSize(9.5);
     painter.setFont(label.font());
     painter.setPen(colors.ink3);
     painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), inner.height() / 2),
                      Qt::AlignLeft | Qt::AlignVCenter, m_pick.label.toUpper());
-    const core::MTextStyle value = MText::weight(MText::body(), 500);
+    const theme::MTextStyle value = MText::weight(MText::body(), 500);
     painter.setFont(value.font());
     painter.setPen(colors.ink);
     const QRectF second(inner.left(), inner.center().y(), inner.width(), inner.height() / 2);

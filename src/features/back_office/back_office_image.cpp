@@ -1,9 +1,9 @@
 #include "features/back_office/back_office_image.h"
 
-#include "core/theme.h"
 #include "data/run_off_thread.h"
 #include "drawing/image_bytes.h"
 #include "features/back_office/back_office_links.h"
+#include "theme/theme.h"
 
 #include <QCache>
 #include <QCoro/QCoroNetworkReply>
@@ -109,7 +109,7 @@ void AdminPicture::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 8, 8);
     painter.setClipPath(clip);
-    const core::MColors &colors = core::Theme::colors();
+    const theme::MColors &colors = theme::Theme::colors();
     if (m_image.isNull()) {
         painter.fillRect(rect(), colors.sunken);
         if (!m_icon.isNull()) {

@@ -1,4 +1,3 @@
-#include "core/text_styles.h"
 #include "data/row_reading.h"
 #include "features/back_office/back_office_dialog.h"
 #include "features/back_office/back_office_filters.h"
@@ -18,6 +17,7 @@
 #include "shared/run_action.h"
 #include "shared/spinner.h"
 #include "shared/toast.h"
+#include "theme/text_styles.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -27,8 +27,8 @@
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 

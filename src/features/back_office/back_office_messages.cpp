@@ -1,4 +1,3 @@
-#include "core/text_styles.h"
 #include "data/row_reading.h"
 #include "features/back_office/back_office_page.h"
 #include "features/back_office/back_office_sections.h"
@@ -14,6 +13,7 @@
 #include "shared/m_card.h"
 #include "shared/m_label.h"
 #include "shared/overline.h"
+#include "theme/text_styles.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -22,8 +22,8 @@
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 namespace mirovel::features::back_office {
 
-AdminOneLine::AdminOneLine(const QString &text, const core::MTextStyle &style, core::ColorRole role,
+AdminOneLine::AdminOneLine(const QString &text, const theme::MTextStyle &style, theme::ColorRole role,
                            QWidget *parent)
     : shared::MLabel(text, style, role, parent), m_full(text)
 {

@@ -8,7 +8,7 @@ namespace mirovel::features::back_office {
 class AdminOneLine : public shared::MLabel
 {
 public:
-    AdminOneLine(const QString &text, const core::MTextStyle &style, core::ColorRole role, QWidget *parent);
+    AdminOneLine(const QString &text, const theme::MTextStyle &style, theme::ColorRole role, QWidget *parent);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,4 +1,3 @@
-#include "core/text_styles.h"
 #include "features/back_office/back_office_bars.h"
 #include "features/back_office/back_office_icons.h"
 #include "features/back_office/back_office_page.h"
@@ -9,12 +8,13 @@
 #include "features/shell/shell_icons.h"
 #include "shared/flow_layout.h"
 #include "shared/m_button.h"
+#include "theme/text_styles.h"
 
 #include <QVBoxLayout>
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
+using theme::ColorRole;
 
 namespace {
 

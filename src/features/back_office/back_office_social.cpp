@@ -1,5 +1,3 @@
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "data/row_reading.h"
 #include "engine/json_read.h"
 #include "features/back_office/back_office_dialog.h"
@@ -24,6 +22,8 @@
 #include "shared/m_switch.h"
 #include "shared/spinner.h"
 #include "shared/toast.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -41,8 +41,8 @@
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 
@@ -585,7 +585,7 @@ private:
         divider->setFixedHeight(1);
         divider->setAutoFillBackground(true);
         QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, core::Theme::colors().line);
+        palette.setColor(QPalette::Window, theme::Theme::colors().line);
         divider->setPalette(palette);
         column->addWidget(divider);
         auto *automatic = new QHBoxLayout;

@@ -1,4 +1,3 @@
-#include "core/text_styles.h"
 #include "data/operator_calls.h"
 #include "data/row_reading.h"
 #include "engine/json_read.h"
@@ -19,6 +18,7 @@
 #include "shared/m_label.h"
 #include "shared/run_action.h"
 #include "shared/toast.h"
+#include "theme/text_styles.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -26,8 +26,8 @@
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 

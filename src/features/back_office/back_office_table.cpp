@@ -1,11 +1,11 @@
 #include "features/back_office/back_office_table.h"
 
-#include "core/text_styles.h"
 #include "features/back_office/back_office_avatar.h"
 #include "shared/flow_layout.h"
 #include "shared/m_button.h"
 #include "shared/m_card.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,11 +15,11 @@
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
-using core::MText;
 using shared::MCell;
 using shared::MCellKind;
 using shared::MCol;
+using theme::ColorRole;
+using theme::MText;
 
 AdminTable::AdminTable(QList<MCol> columns, QWidget *parent) : QWidget(parent), m_columns(std::move(columns))
 {
@@ -131,7 +131,7 @@ QWidget *cellWidget(const MCell &cell, QWidget *parent)
         button->setButtonHeight(32);
         return button;
     }
-    const core::MTextStyle &style = cell.kind == MCellKind::number ? MText::num() : MText::body();
+    const theme::MTextStyle &style = cell.kind == MCellKind::number ? MText::num() : MText::body();
     auto *text =
         new shared::MLabel(cell.text, cell.stacked ? MText::weight(style, 500) : style, cell.color, parent);
     const bool avatar = !cell.badge.isEmpty() && cell.badgeColor.isValid();

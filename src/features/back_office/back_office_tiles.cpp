@@ -1,8 +1,8 @@
 #include "features/back_office/back_office_tiles.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,14 +14,14 @@
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 
 void paintCard(QWidget *widget)
 {
-    const core::MColors &colors = core::Theme::colors();
+    const theme::MColors &colors = theme::Theme::colors();
     QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(colors.line, 1));
@@ -41,7 +41,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const QColor accent = core::Theme::colors().role(m_tone);
+        const QColor accent = theme::Theme::colors().role(m_tone);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QColor ground = accent;
@@ -73,7 +73,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(core::Theme::colors().ink3, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(theme::Theme::colors().ink3, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPolyline(QPolygonF({QPointF(5, 3), QPointF(10, 7), QPointF(5, 11)}));
     }
 };
@@ -81,7 +81,7 @@ protected:
 } // namespace
 
 AdminKpi::AdminKpi(int width, const QIcon &icon, const QString &label, const QString &value,
-                   const QString &caption, QWidget *parent, std::optional<core::ColorRole> tone)
+                   const QString &caption, QWidget *parent, std::optional<theme::ColorRole> tone)
     : QWidget(parent), m_value(value), m_tone(tone)
 {
     // A caption longer than the tile widens it: the caption keeps to one line and is never cut.
@@ -104,7 +104,7 @@ AdminKpi::AdminKpi(int width, const QIcon &icon, const QString &label, const QSt
     head->addWidget(m_arrow);
     column->addLayout(head);
     // A figure wider than the tile is scaled down to fit it.
-    core::MTextStyle style = MText::numL().withSize(28);
+    theme::MTextStyle style = MText::numL().withSize(28);
     if (width > 32) {
         const qreal wide = QFontMetricsF(style.font()).horizontalAdvance(value);
         if (wide > width - 32)
@@ -182,7 +182,7 @@ void AdminMini::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(core::Theme::colors().sunken);
+    painter.setBrush(theme::Theme::colors().sunken);
     painter.drawRoundedRect(QRectF(rect()), 10, 10);
 }
 

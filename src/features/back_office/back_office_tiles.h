@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/colors.h"
+#include "theme/colors.h"
 
 #include <QIcon>
 #include <QString>
@@ -21,9 +21,9 @@ class AdminKpi : public QWidget
     Q_OBJECT
 public:
     AdminKpi(int width, const QIcon &icon, const QString &label, const QString &value, const QString &caption,
-             QWidget *parent = nullptr, std::optional<core::ColorRole> tone = std::nullopt);
+             QWidget *parent = nullptr, std::optional<theme::ColorRole> tone = std::nullopt);
     QString value() const { return m_value; }
-    std::optional<core::ColorRole> tone() const { return m_tone; }
+    std::optional<theme::ColorRole> tone() const { return m_tone; }
     /** Makes the tile tappable. */
     void setTap(std::function<void()> tap);
 
@@ -33,7 +33,7 @@ protected:
 
 private:
     QString m_value;
-    std::optional<core::ColorRole> m_tone;
+    std::optional<theme::ColorRole> m_tone;
     std::function<void()> m_tap;
     QWidget *m_arrow;
 };

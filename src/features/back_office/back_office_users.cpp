@@ -1,4 +1,3 @@
-#include "core/text_styles.h"
 #include "data/operator_calls.h"
 #include "data/row_reading.h"
 #include "features/back_office/back_office_avatar.h"
@@ -15,6 +14,7 @@
 #include "shared/m_button.h"
 #include "shared/m_label.h"
 #include "shared/toast.h"
+#include "theme/text_styles.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -23,8 +23,8 @@
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "features/back_office/back_office_view.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "features/back_office/back_office_avatar.h"
 #include "features/back_office/back_office_filters.h"
 #include "features/back_office/back_office_sections.h"
@@ -14,6 +12,8 @@
 #include "shared/m_button.h"
 #include "shared/m_label.h"
 #include "shared/scroll_column.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -25,8 +25,8 @@
 
 namespace mirovel::features::back_office {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 
@@ -38,7 +38,7 @@ const QColor kRailMuted(0x8A, 0x8F, 0x99);
 const QColor kRailPill(0x2B, 0x2F, 0x37);
 
 /** A label in a fixed colour of the rail. */
-QLabel *railLabel(const QString &text, const core::MTextStyle &style, const QColor &color, QWidget *parent)
+QLabel *railLabel(const QString &text, const theme::MTextStyle &style, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -90,7 +90,7 @@ protected:
             painter.setFont(MText::numS().font());
             const int w = painter.fontMetrics().horizontalAdvance(number) + 14;
             const QRectF pill(right - w, (height() - 20) / 2.0, w, 20);
-            QColor ground = core::Theme::colors().accent;
+            QColor ground = theme::Theme::colors().accent;
             ground.setAlphaF(0.2);
             painter.setPen(Qt::NoPen);
             painter.setBrush(m_selected ? ground : kRailPill);
@@ -99,7 +99,7 @@ protected:
             painter.drawText(pill, Qt::AlignCenter, number);
             right = int(pill.left()) - 6;
         }
-        const core::MTextStyle style = MText::weight(MText::body(), m_selected ? 600 : 400);
+        const theme::MTextStyle style = MText::weight(MText::body(), m_selected ? 600 : 400);
         painter.setFont(style.font());
         painter.setPen(ink);
         const QRect textBox(36, 0, right - 36, height());
@@ -124,8 +124,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QLinearGradient gradient(0, 0, width(), height());
-        gradient.setColorAt(0, core::Theme::colors().accent);
-        gradient.setColorAt(1, core::Theme::colors().info);
+        gradient.setColorAt(0, theme::Theme::colors().accent);
+        gradient.setColorAt(1, theme::Theme::colors().info);
         painter.setPen(Qt::NoPen);
         painter.setBrush(gradient);
         painter.drawRoundedRect(QRectF(rect()), 8, 8);

@@ -1,5 +1,4 @@
 #include "catalog/catalog.h"
-#include "core/text_styles.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "features/catalog/catalog_page.h"
@@ -13,6 +12,7 @@
 #include "shared/formats.h"
 #include "shared/m_table.h"
 #include "shared/run_action.h"
+#include "theme/text_styles.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -263,23 +263,23 @@ void CatalogPage::refreshArticles()
         if (!passes(article, m_systemFilter))
             continue;
         m_articleIds.append(data::qstr(article.id));
-        shared::MCell code = shared::MCell::plain(data::qstr(article.code), core::ColorRole::ink2);
+        shared::MCell code = shared::MCell::plain(data::qstr(article.code), theme::ColorRole::ink2);
         code.kind = shared::MCellKind::number;
         QList<shared::MCell> cells{
             code,
             shared::MCell::plain(data::qstr(article.name)),
-            shared::MCell::plain(texts::kindLabel(texts, data::qstr(article.kind)), core::ColorRole::ink2),
+            shared::MCell::plain(texts::kindLabel(texts, data::qstr(article.kind)), theme::ColorRole::ink2),
             shared::MCell::number(article.sellPrice, shared::euro(article.sellPrice) + QStringLiteral(" / ") +
                                                          shared::unitText(article.unit)),
         };
         if (costs) {
             const double cost = article.cost.value_or(0);
             shared::MCell costCell = shared::MCell::number(cost, shared::euro(cost));
-            costCell.color = core::ColorRole::ink2;
+            costCell.color = theme::ColorRole::ink2;
             shared::MCell margin = shared::MCell::number(
                 article.sellPrice > 0 ? (article.sellPrice - cost) / article.sellPrice : -1e9,
                 marginText(article.sellPrice, cost));
-            margin.color = article.sellPrice > cost ? core::ColorRole::success : core::ColorRole::danger;
+            margin.color = article.sellPrice > cost ? theme::ColorRole::success : theme::ColorRole::danger;
             cells << costCell << margin;
         }
         rows.append(std::move(cells));

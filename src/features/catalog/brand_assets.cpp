@@ -1,6 +1,5 @@
 #include "features/catalog/brand_assets.h"
 
-#include "core/text_styles.h"
 #include "data/repo.h"
 #include "drawing/image_bytes.h"
 #include "features/catalog/catalog_page_texts.h"
@@ -14,6 +13,7 @@
 #include "shared/m_label.h"
 #include "shared/open_file.h"
 #include "shared/toast.h"
+#include "theme/text_styles.h"
 
 #include <QFontMetrics>
 #include <QVBoxLayout>
@@ -153,7 +153,7 @@ QWidget *BrandAssets::card(const QString &kind)
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(10);
     column->addWidget(
-        new shared::MLabel(titles[index].toUpper(), core::MText::overline(), core::ColorRole::ink3, card));
+        new shared::MLabel(titles[index].toUpper(), theme::MText::overline(), theme::ColorRole::ink3, card));
 
     auto *preview = new ImageTile(true, 16, card);
     preview->setObjectName(QStringLiteral("brandPreview_") + kind);
@@ -172,7 +172,7 @@ QWidget *BrandAssets::card(const QString &kind)
     }
     column->addWidget(preview);
 
-    auto *hint = new shared::MLabel(hints[index], core::MText::bodyS(), core::ColorRole::ink3, card);
+    auto *hint = new shared::MLabel(hints[index], theme::MText::bodyS(), theme::ColorRole::ink3, card);
     hint->setObjectName(QStringLiteral("brandHint_") + kind);
     hint->setWordWrap(true);
     // Two lines for every hint, so the three cards of a row end at one height.

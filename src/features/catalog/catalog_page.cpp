@@ -1,7 +1,6 @@
 #include "features/catalog/catalog_page.h"
 
 #include "catalog/catalog.h"
-#include "core/text_styles.h"
 #include "data/repo.h"
 #include "features/catalog/article_import.h"
 #include "features/catalog/catalog_page_texts.h"
@@ -18,6 +17,7 @@
 #include "shared/scroll_column.h"
 #include "shared/table_page.h"
 #include "shared/toast.h"
+#include "theme/text_styles.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -49,7 +49,7 @@ CatalogPage::CatalogPage(int tab, shell::CompanyServices &services, std::functio
     auto *progressRow = new QHBoxLayout(m_progress);
     progressRow->setContentsMargins(24, 10, 24, 10);
     progressRow->setSpacing(12);
-    m_progressText = new shared::MLabel(core::MText::bodyS(), core::ColorRole::ink2, m_progress);
+    m_progressText = new shared::MLabel(theme::MText::bodyS(), theme::ColorRole::ink2, m_progress);
     m_progressText->setObjectName(QStringLiteral("importProgressText"));
     m_progressCancel = new shared::MButton(QString(), shared::MButtonKind::ghost, m_progress);
     m_progressCancel->setObjectName(QStringLiteral("importCancel"));

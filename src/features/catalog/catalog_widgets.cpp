@@ -1,10 +1,10 @@
 #include "features/catalog/catalog_widgets.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -23,7 +23,7 @@ void StarButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     // A five-pointed star 20 px across, centred.
     const QPointF centre = QRectF(rect()).center();
     QPainterPath star;
@@ -55,7 +55,7 @@ void Swatch::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(core::Theme::colors().lineStrong, 1));
+    p.setPen(QPen(theme::Theme::colors().lineStrong, 1));
     p.setBrush(m_color);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
 }
@@ -173,7 +173,7 @@ HintBox::HintBox(const QString &text, QWidget *parent) : QWidget(parent)
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("hintIcon"));
     icon->setFixedSize(18, 18);
-    m_text = new shared::MLabel(text, core::MText::bodyS(), core::ColorRole::ink2, this);
+    m_text = new shared::MLabel(text, theme::MText::bodyS(), theme::ColorRole::ink2, this);
     m_text->setObjectName(QStringLiteral("hintText"));
     m_text->setWordWrap(true);
     auto *row = new QHBoxLayout(this);
@@ -188,12 +188,12 @@ HintBox::HintBox(const QString &text, QWidget *parent) : QWidget(parent)
         QPainter painter(&pixmap);
         infoIcon().paint(&painter, QRect(QPoint(0, 0), icon->size()));
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(QRect(QPoint(0, 0), icon->size()), core::Theme::colors().ink3);
+        painter.fillRect(QRect(QPoint(0, 0), icon->size()), theme::Theme::colors().ink3);
         painter.end();
         icon->setPixmap(pixmap);
     };
     paintIcon();
-    connect(&core::Theme::instance(), &core::Theme::changed, this, [this, paintIcon] {
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, [this, paintIcon] {
         paintIcon();
         update();
     });
@@ -209,7 +209,7 @@ void HintBox::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(core::Theme::colors().sunken);
+    p.setBrush(theme::Theme::colors().sunken);
     p.drawRoundedRect(QRectF(rect()), 8, 8);
 }
 

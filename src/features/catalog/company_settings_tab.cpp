@@ -1,4 +1,3 @@
-#include "core/text_styles.h"
 #include "data/company_info.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
@@ -16,6 +15,7 @@
 #include "shared/overline.h"
 #include "shared/page.h"
 #include "shared/run_action.h"
+#include "theme/text_styles.h"
 
 #include <QGridLayout>
 #include <QPointer>
@@ -246,13 +246,13 @@ QWidget *CatalogPage::companyContent(const Json &row)
     const QList<std::pair<QString, QString>> shown = shownLines(info, row);
     for (int i = 0; i < shown.size(); ++i) {
         const auto &[label, shownValue] = shown.at(i);
-        auto *name = new shared::MLabel(label, core::MText::bodyS(), core::ColorRole::ink2, card);
+        auto *name = new shared::MLabel(label, theme::MText::bodyS(), theme::ColorRole::ink2, card);
         name->setObjectName(QStringLiteral("companyRow_%1").arg(i));
         name->setFixedWidth(190);
         name->setWordWrap(true);
         const bool empty = shownValue.trimmed().isEmpty();
-        auto *valueLabel = new shared::MLabel(empty ? QStringLiteral("–") : shownValue, core::MText::body(),
-                                              empty ? core::ColorRole::ink3 : core::ColorRole::ink, card);
+        auto *valueLabel = new shared::MLabel(empty ? QStringLiteral("–") : shownValue, theme::MText::body(),
+                                              empty ? theme::ColorRole::ink3 : theme::ColorRole::ink, card);
         valueLabel->setObjectName(QStringLiteral("companyValue_%1").arg(i));
         valueLabel->setWordWrap(true);
         valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);

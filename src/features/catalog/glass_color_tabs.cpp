@@ -1,6 +1,5 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_repo.h"
-#include "core/text_styles.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "features/catalog/catalog_page.h"
@@ -13,6 +12,7 @@
 #include "shared/page.h"
 #include "shared/run_action.h"
 #include "shared/table_page.h"
+#include "theme/text_styles.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -69,7 +69,7 @@ std::vector<Json> rowList(const Json &rows)
 /** A code in the muted mono figures of a table. */
 shared::MCell codeCell(const Json &row)
 {
-    shared::MCell code = shared::MCell::plain(data::textOrEmpty(row, "code"), core::ColorRole::ink2);
+    shared::MCell code = shared::MCell::plain(data::textOrEmpty(row, "code"), theme::ColorRole::ink2);
     code.kind = shared::MCellKind::number;
     return code;
 }
@@ -167,7 +167,7 @@ QWidget *CatalogPage::glassTab()
             .col = {texts::costPerM2Column(currentS()), 1, 120, true}, .cell = [catalog](const Json &row) {
                 const double cost = catalogCost(*catalog, data::textOrEmpty(row, "id")).value_or(0);
                 shared::MCell cell = shared::MCell::number(cost, shared::euro(cost));
-                cell.color = core::ColorRole::ink2;
+                cell.color = theme::ColorRole::ink2;
                 return cell;
             }});
     }

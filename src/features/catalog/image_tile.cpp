@@ -1,9 +1,9 @@
 #include "features/catalog/image_tile.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "drawing/image_bytes.h"
 #include "shared/spinner.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -21,10 +21,10 @@ constexpr qreal kRadius = 6;
 
 ImageTile::ImageTile(bool paper, int spinnerSize, QWidget *parent)
     : QAbstractButton(parent), m_paper(paper),
-      m_spinner(new shared::Spinner(spinnerSize, 1.5, core::ColorRole::ink3, this))
+      m_spinner(new shared::Spinner(spinnerSize, 1.5, theme::ColorRole::ink3, this))
 {
     m_spinner->hide();
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void ImageTile::setImage(const QImage &image)
@@ -64,7 +64,7 @@ void ImageTile::resizeEvent(QResizeEvent *event)
 
 void ImageTile::paintEvent(QPaintEvent *)
 {
-    const core::MColors &colors = core::Theme::colors();
+    const theme::MColors &colors = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -81,7 +81,7 @@ void ImageTile::paintEvent(QPaintEvent *)
             const QRectF target(room.center() - QPointF(size.width() / 2, size.height() / 2), size);
             p.drawImage(target, m_image);
         } else if (!m_emptyText.isEmpty()) {
-            p.setFont(core::MText::bodyS().font());
+            p.setFont(theme::MText::bodyS().font());
             p.setPen(colors.ink3);
             p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_emptyText);
         } else if (!m_symbol.isNull()) {

@@ -1,5 +1,4 @@
 #include "catalog/catalog.h"
-#include "core/text_styles.h"
 #include "data/repo.h"
 #include "data/run_off_thread.h"
 #include "features/catalog/article_import.h"
@@ -13,6 +12,7 @@
 #include "shared/m_label.h"
 #include "shared/open_file.h"
 #include "shared/toast.h"
+#include "theme/text_styles.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -56,7 +56,7 @@ QWidget *confirmationBody(const QList<ImportRow> &rows)
             doubtful << row.code;
     }
     auto *summary = new shared::MLabel(texts::importSummary(currentS(), added, int(rows.size()) - added),
-                                       core::MText::body(), core::ColorRole::ink2, body);
+                                       theme::MText::body(), theme::ColorRole::ink2, body);
     summary->setObjectName(QStringLiteral("importSummary"));
     summary->setWordWrap(true);
     column->addWidget(summary);
@@ -64,7 +64,7 @@ QWidget *confirmationBody(const QList<ImportRow> &rows)
         const QString codes = doubtful.mid(0, 6).join(QStringLiteral(", ")) +
                               (doubtful.size() > 6 ? QStringLiteral(", …") : QString());
         auto *warning = new shared::MLabel(texts::importDoubtful(currentS(), int(doubtful.size()), codes),
-                                           core::MText::bodyS(), core::ColorRole::warn, body);
+                                           theme::MText::bodyS(), theme::ColorRole::warn, body);
         warning->setObjectName(QStringLiteral("importDoubtful"));
         warning->setWordWrap(true);
         column->addWidget(warning);
@@ -76,30 +76,30 @@ QWidget *confirmationBody(const QList<ImportRow> &rows)
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(10);
-        auto *code = new shared::MLabel(core::MText::numS(), core::ColorRole::ink, line);
+        auto *code = new shared::MLabel(theme::MText::numS(), theme::ColorRole::ink, line);
         code->setFixedWidth(90);
         code->setText(code->fontMetrics().elidedText(row.code, Qt::ElideRight, 90));
-        auto *name = new shared::MLabel(core::MText::bodyS(), core::ColorRole::ink, line);
+        auto *name = new shared::MLabel(theme::MText::bodyS(), theme::ColorRole::ink, line);
         name->setText(name->fontMetrics().elidedText(row.name, Qt::ElideRight, 240));
         name->setToolTip(shared::plainToolTip(row.name));
         auto *price = new shared::MLabel(row.price ? shared::euro(*row.price) : QStringLiteral("–"),
-                                         core::MText::numS(), core::ColorRole::ink2, line);
+                                         theme::MText::numS(), theme::ColorRole::ink2, line);
         layout->addWidget(code);
         layout->addWidget(name, 1);
         layout->addWidget(price);
         if (row.doubtful)
-            layout->addWidget(new shared::MChip(texts::importCheck(currentS()), core::ColorRole::warn,
-                                                core::ColorRole::warnSoft, line));
+            layout->addWidget(new shared::MChip(texts::importCheck(currentS()), theme::ColorRole::warn,
+                                                theme::ColorRole::warnSoft, line));
         layout->addWidget(row.existingId
-                              ? new shared::MChip(texts::importUpdate(currentS()), core::ColorRole::info,
-                                                  core::ColorRole::infoSoft, line)
-                              : new shared::MChip(texts::importNew(currentS()), core::ColorRole::success,
-                                                  core::ColorRole::successSoft, line));
+                              ? new shared::MChip(texts::importUpdate(currentS()), theme::ColorRole::info,
+                                                  theme::ColorRole::infoSoft, line)
+                              : new shared::MChip(texts::importNew(currentS()), theme::ColorRole::success,
+                                                  theme::ColorRole::successSoft, line));
         column->addWidget(line);
     }
     if (rows.size() > kListed) {
         auto *more = new shared::MLabel(texts::importMore(currentS(), int(rows.size()) - kListed),
-                                        core::MText::bodyS(), core::ColorRole::ink3, body);
+                                        theme::MText::bodyS(), theme::ColorRole::ink3, body);
         more->setObjectName(QStringLiteral("importMore"));
         column->addWidget(more);
     }
@@ -199,12 +199,12 @@ QWidget *resultBody(int written, const QStringList &refused)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto *summary = new shared::MLabel(texts::importResult(currentS(), written, int(refused.size())),
-                                       core::MText::body(), core::ColorRole::ink2, body);
+                                       theme::MText::body(), theme::ColorRole::ink2, body);
     summary->setObjectName(QStringLiteral("importResult"));
     summary->setWordWrap(true);
     column->addWidget(summary);
     for (const QString &line : refused) {
-        auto *label = new shared::MLabel(line, core::MText::bodyS(), core::ColorRole::danger, body);
+        auto *label = new shared::MLabel(line, theme::MText::bodyS(), theme::ColorRole::danger, body);
         label->setObjectName(QStringLiteral("importRefused"));
         column->addWidget(label);
     }

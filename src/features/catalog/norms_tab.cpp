@@ -114,12 +114,12 @@ QWidget *CatalogPage::normsTab()
                 }
             }
         }
-        shared::MCell formula = shared::MCell::plain(data::qstr(rule.qtyFormula), core::ColorRole::ink2);
+        shared::MCell formula = shared::MCell::plain(data::qstr(rule.qtyFormula), theme::ColorRole::ink2);
         formula.kind = shared::MCellKind::number;
         const QString example =
             normExample(rule) + QLatin1Char(' ') + (article ? shared::unitText(article->unit) : QString());
         rows.append({shared::MCell::plain(article ? data::qstr(article->name) : QStringLiteral("–")), formula,
-                     shared::MCell::plain(when, core::ColorRole::ink2), shared::MCell::plain(example)});
+                     shared::MCell::plain(when, theme::ColorRole::ink2), shared::MCell::plain(example)});
         rows.back()[3].kind = shared::MCellKind::number;
         ids << data::qstr(rule.id);
     }

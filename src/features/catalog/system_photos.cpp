@@ -1,7 +1,6 @@
 #include "features/catalog/system_photos.h"
 
 #include "catalog/catalog.h"
-#include "core/text_styles.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "drawing/image_bytes.h"
@@ -15,6 +14,7 @@
 #include "shared/open_file.h"
 #include "shared/overline.h"
 #include "shared/toast.h"
+#include "theme/text_styles.h"
 
 #include <QFontMetrics>
 #include <QVBoxLayout>
@@ -129,13 +129,13 @@ void SystemPhotos::rebuild()
         const QString id = data::qstr(system.id);
         auto *card = new shared::MCard(content);
         card->setObjectName(QStringLiteral("photoCard_") + id);
-        card->setBackground(core::ColorRole::panel);
+        card->setBackground(theme::ColorRole::panel);
         auto *inner = new QVBoxLayout(card);
         inner->setContentsMargins(16, 14, 16, 16);
         inner->setSpacing(12);
         inner->addWidget(new shared::MLabel(data::qstr(system.name),
-                                            core::MText::weight(core::MText::body(), 500),
-                                            core::ColorRole::ink, card));
+                                            theme::MText::weight(theme::MText::body(), 500),
+                                            theme::ColorRole::ink, card));
         auto *row = new QWidget(card);
         auto *flow = new shared::FlowLayout(12, 12, false, row);
         flow->setContentsMargins(0, 0, 0, 0);
@@ -171,10 +171,10 @@ QWidget *SystemPhotos::slot(const QString &key, const QString &caption)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *label = new shared::MLabel(core::MText::label(), core::ColorRole::ink3, slot);
+    auto *label = new shared::MLabel(theme::MText::label(), theme::ColorRole::ink3, slot);
     label->setObjectName(QStringLiteral("photoCaption_") + key);
     label->setWordWrap(true);
-    label->setText(twoLines(caption, core::MText::label().font(), kSlotWidth));
+    label->setText(twoLines(caption, theme::MText::label().font(), kSlotWidth));
     label->setToolTip(shared::plainToolTip(caption));
     column->addWidget(label);
     column->addSpacing(8);

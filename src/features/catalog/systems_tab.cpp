@@ -158,7 +158,7 @@ QWidget *CatalogPage::systemsTab()
             if (article.systemId && *article.systemId == system.id)
                 ++profiles;
         rows.append({shared::MCell::plain(data::qstr(system.name)),
-                     shared::MCell::plain(data::qstr(system.material).toUpper(), core::ColorRole::ink2),
+                     shared::MCell::plain(data::qstr(system.material).toUpper(), theme::ColorRole::ink2),
                      shared::MCell::number(system.geometry.frameFace, facesText(system.geometry)),
                      shared::MCell::number(profiles, QString::number(profiles))});
         ids << data::qstr(system.id);

@@ -1,9 +1,9 @@
 #include "features/configurator/breakdown.h"
 
-#include "core/theme.h"
 #include "engine/pricing.h"
 #include "shared/formats.h"
 #include "shared/kit_paint.h"
+#include "theme/theme.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -13,7 +13,7 @@ namespace mirovel::features::configurator {
 
 namespace {
 
-using core::MText;
+using theme::MText;
 
 constexpr int kRowHeight = 30;
 constexpr int kMiddleWidth = 92;
@@ -61,7 +61,7 @@ Breakdown::Breakdown(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("breakdownList"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void Breakdown::setRows(std::vector<BreakdownRow> rows)
@@ -85,7 +85,7 @@ QSize Breakdown::minimumSizeHint() const
 
 void Breakdown::paintEvent(QPaintEvent *event)
 {
-    const core::MColors &colors = core::Theme::colors();
+    const theme::MColors &colors = theme::Theme::colors();
     QPainter p(this);
     const QRect visible = event->rect();
     const qreal w = width();

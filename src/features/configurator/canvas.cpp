@@ -1,12 +1,12 @@
 #include "features/configurator/canvas.h"
 
-#include "core/theme.h"
 #include "drawing/door_panels.h"
 #include "features/configurator/drawing_area.h"
 #include "features/configurator/grid_painter.h"
 #include "shared/m_label.h"
 #include "shared/ruler.h"
 #include "shared/window_width_watch.h"
+#include "theme/theme.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -29,11 +29,11 @@ Canvas::Canvas(CanvasCallbacks callbacks, QWidget *parent) : QWidget(parent)
     m_topRuler = new shared::Ruler(false, this);
     m_leftRuler = new shared::Ruler(true, this);
     m_drawing = new DrawingArea(m_state, std::move(callbacks), this);
-    m_caption = new shared::MLabel(core::MText::overline(), core::ColorRole::ink3, this);
+    m_caption = new shared::MLabel(theme::MText::overline(), theme::ColorRole::ink3, this);
     m_caption->setObjectName(QStringLiteral("scaleCaption"));
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     // A door-panel picture that arrives after a paint replaces the panel's grooves.
     connect(&drawing::DoorPanels::version(), &drawing::DoorPanelVersion::changed, m_drawing,
             qOverload<>(&QWidget::update));
@@ -58,7 +58,7 @@ void Canvas::setState(CanvasState state)
 void Canvas::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const core::MColors &colors = core::Theme::colors();
+    const theme::MColors &colors = theme::Theme::colors();
     p.fillRect(rect(), colors.bg);
     paintGrid(p, size(), colors);
 }

@@ -1,8 +1,6 @@
 #include "features/configurator/configurator_page.h"
 
 #include "catalog/catalog.h"
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "drawing/drawing_colors.h"
 #include "drawing/window_geometry.h"
 #include "engine/construction.h"
@@ -25,6 +23,8 @@
 #include "shared/m_segmented.h"
 #include "shared/name_dialog.h"
 #include "shared/toast.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,8 +44,8 @@ namespace {
 
 using l10n::currentS;
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 /** A colour the 3D view should draw itself: none for a near-white one, which takes the view's own. */
 std::optional<QColor> solidColor(const QColor &color)
@@ -67,7 +67,7 @@ protected:
         QPainter p(this);
         p.drawPixmap(0, 0,
                      shared::tintedIcon(shared::kitIcon(shared::KitIcon::alert), 18,
-                                        core::Theme::colors().danger, devicePixelRatioF()));
+                                        theme::Theme::colors().danger, devicePixelRatioF()));
     }
 };
 
@@ -291,7 +291,7 @@ void ConfiguratorPage::connectViewControls()
 void ConfiguratorPage::followThemeAndLanguage()
 {
     const auto paint = [this] {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         fill(m_problem, c.dangerSoft);
         fill(m_column, c.panel);
         fill(m_sideInner, c.panel);
@@ -300,7 +300,7 @@ void ConfiguratorPage::followThemeAndLanguage()
         update();
     };
     paint();
-    connect(&core::Theme::instance(), &core::Theme::changed, this, paint);
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, paint);
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] {
         setTexts();
         refresh();
@@ -526,7 +526,7 @@ void ConfiguratorPage::showEvent(QShowEvent *event)
 void ConfiguratorPage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     p.fillRect(rect(), c.bg);
     if (m_wide && m_column->isVisible()) {
         const QRect column = m_column->geometry().translated(m_body->mapTo(this, QPoint(0, 0)));

@@ -1,10 +1,10 @@
 #include "features/configurator/dimension_dialog.h"
 
-#include "core/text_styles.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -27,14 +27,14 @@ public:
         m_input = new QLineEdit(QString::number(std::llround(value)), this);
         m_input->setObjectName(QStringLiteral("mmInput"));
         m_input->setFixedWidth(160);
-        m_input->setFont(core::MText::num().font());
+        m_input->setFont(theme::MText::num().font());
         m_input->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_input));
         auto *inputRow = new QHBoxLayout;
         inputRow->setSpacing(8);
         inputRow->addWidget(m_input);
         inputRow->addWidget(
-            new shared::MLabel(QStringLiteral("mm"), core::MText::body(), core::ColorRole::ink3, this));
+            new shared::MLabel(QStringLiteral("mm"), theme::MText::body(), theme::ColorRole::ink3, this));
         inputRow->addStretch(1);
 
         auto *cancel = new shared::MButton(s.cancel(), shared::MButtonKind::secondary, this);

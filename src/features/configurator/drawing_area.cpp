@@ -1,8 +1,8 @@
 #include "features/configurator/drawing_area.h"
 
-#include "core/motion.h"
-#include "core/theme.h"
 #include "drawing/drawing_colors.h"
+#include "theme/motion.h"
+#include "theme/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,8 +18,8 @@ DrawingArea::DrawingArea(const CanvasState &state, CanvasCallbacks callbacks, QW
 
 drawing::WindowPainter DrawingArea::painter() const
 {
-    static const QEasingCurve ease = core::cubicCurve(0.65, 0, 0.35, 1);
-    const core::MColors &colors = core::Theme::colors();
+    static const QEasingCurve ease = theme::cubicCurve(0.65, 0, 0.35, 1);
+    const theme::MColors &colors = theme::Theme::colors();
     drawing::WindowPainterOptions options;
     options.progress = ease.valueForProgress(std::clamp(m_state.animation, 0.0, 1.0));
     options.frameColor = drawing::drawingFrameColor(m_state.frameColor, colors.surface);

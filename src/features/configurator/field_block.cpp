@@ -1,6 +1,5 @@
 #include "features/configurator/field_block.h"
 
-#include "core/text_styles.h"
 #include "engine/design_ops.h"
 #include "features/configurator/panel_controls.h"
 #include "features/configurator/panel_edits.h"
@@ -12,26 +11,27 @@
 #include "shared/m_label.h"
 #include "shared/m_segmented.h"
 #include "shared/mm_field.h"
+#include "theme/text_styles.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace mirovel::features::configurator {
 
-using core::MText;
 using engine::Design;
 using engine::DesignOps;
+using theme::MText;
 
 using l10n::currentS;
 
 FieldBlock::FieldBlock(QWidget *parent)
     : QWidget(parent), m_openingRow(new QWidget(this)),
-      m_openingName(new shared::MLabel(MText::bodyS(), core::ColorRole::ink2, this)),
+      m_openingName(new shared::MLabel(MText::bodyS(), theme::ColorRole::ink2, this)),
       m_fill(new shared::MSegmented(this)), m_panelModel(new PanelModelButton(this)),
       m_adapter(new Toggle(this)),
-      m_adapterCaption(new shared::MLabel(MText::bodyS(), core::ColorRole::ink2, this)),
+      m_adapterCaption(new shared::MLabel(MText::bodyS(), theme::ColorRole::ink2, this)),
       m_passive(new shared::MSegmented(this)), m_partRow(new QWidget(this)),
-      m_partCaption(new shared::MLabel(MText::bodyS(), core::ColorRole::ink2, m_partRow)),
+      m_partCaption(new shared::MLabel(MText::bodyS(), theme::ColorRole::ink2, m_partRow)),
       m_partSize(new KeyedMmField(QStringLiteral("partSize"), m_partRow))
 {
     setObjectName(QStringLiteral("fieldBlock"));

@@ -1,13 +1,13 @@
 #include "features/configurator/menu_popup.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "features/configurator/panel_controls.h"
 #include "l10n/strings_scope.h"
 #include "shared/flow_layout.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -20,7 +20,7 @@ namespace mirovel::features::configurator {
 
 namespace {
 
-using core::MText;
+using theme::MText;
 
 /** The icon of an entry, drawn on the kit's 24-unit grid. */
 QIcon entryIcon(const QString &value)
@@ -75,7 +75,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         QPainter p(this);
         if (underMouse() || isDown())
             p.fillRect(rect(), c.sunken);
@@ -116,7 +116,7 @@ void MenuPopup::addOpenings(const FieldMenu &menu)
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(16, 8, 16, 10);
     column->setSpacing(8);
-    column->addWidget(new shared::MLabel(menu.header, MText::overline(), core::ColorRole::ink3, header));
+    column->addWidget(new shared::MLabel(menu.header, MText::overline(), theme::ColorRole::ink3, header));
     auto *buttons = new QWidget(header);
     buttons->setFixedWidth(236);
     auto *flow = new shared::FlowLayout(6, 6, false, buttons);
@@ -137,7 +137,7 @@ void MenuPopup::addOpenings(const FieldMenu &menu)
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, core::Theme::colors().line);
+    palette.setColor(QPalette::Window, theme::Theme::colors().line);
     line->setPalette(palette);
     layout()->addWidget(line);
 }
@@ -165,7 +165,7 @@ void MenuPopup::choose(const QString &value)
 
 void MenuPopup::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.fillRect(rect(), c.surface);
     p.setPen(c.line);

@@ -1,8 +1,5 @@
 #include "features/configurator/panel_controls.h"
 
-#include "core/motion.h"
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "features/configurator/panel_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/flow_layout.h"
@@ -10,6 +7,9 @@
 #include "shared/kit_paint.h"
 #include "shared/m_label.h"
 #include "shared/m_switch.h"
+#include "theme/motion.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QAbstractItemView>
 #include <QFontMetricsF>
@@ -29,8 +29,8 @@
 
 namespace mirovel::features::configurator {
 
-using core::MText;
 using engine::Opening;
+using theme::MText;
 
 /** A look that changes between its off (0) and on (1) state over the hover duration; a hidden widget
  *  takes its new look at once. */
@@ -38,11 +38,11 @@ class LookTransition
 {
 public:
     explicit LookTransition(QWidget *widget)
-        : m_widget(widget),
-          m_animation(core::progressAnimation(widget, core::kHoverMs, core::standardCurve(), [this](qreal t) {
-              m_value = m_from + (m_to - m_from) * t;
-              m_widget->update();
-          }))
+        : m_widget(widget), m_animation(theme::progressAnimation(widget, theme::kHoverMs,
+                                                                 theme::standardCurve(), [this](qreal t) {
+                                                                     m_value = m_from + (m_to - m_from) * t;
+                                                                     m_widget->update();
+                                                                 }))
     {}
 
     void setOn(bool on)
@@ -87,7 +87,7 @@ int labelBand()
 
 /** The lines of `text` wrapped to `width` in `style`, at most `maxLines`, the last one cut with an
  *  ellipsis when the text goes on. */
-QStringList wrapped(const QString &text, const core::MTextStyle &style, qreal width, int maxLines)
+QStringList wrapped(const QString &text, const theme::MTextStyle &style, qreal width, int maxLines)
 {
     QStringList lines;
     QTextLayout layout(text, style.font());
@@ -108,7 +108,7 @@ QStringList wrapped(const QString &text, const core::MTextStyle &style, qreal wi
     return lines;
 }
 
-void paintSwatch(QPainter &p, const QRectF &box, const QColor &color, const core::MColors &c)
+void paintSwatch(QPainter &p, const QRectF &box, const QColor &color, const theme::MColors &c)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -127,16 +127,16 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
-            p->fillRect(option.rect, core::Theme::instance().data().hover);
+            p->fillRect(option.rect, theme::Theme::instance().data().hover);
         QRectF r = QRectF(option.rect).adjusted(kPadX, 0, -kPadX, 0);
         const QColor swatch = index.data(kSwatchRole).value<QColor>();
         if (swatch.isValid()) {
             paintSwatch(*p, QRectF(r.left(), r.center().y() - kSwatch / 2.0, kSwatch, kSwatch), swatch, c);
             r.setLeft(r.left() + kSwatch + kSwatchGap);
         }
-        const core::MTextStyle &style = m_long ? MText::bodyS() : MText::body();
+        const theme::MTextStyle &style = m_long ? MText::bodyS() : MText::body();
         const QStringList lines = wrapped(index.data().toString(), style, r.width(), m_long ? 4 : 2);
         const qreal h = lines.size() * style.lineHeight();
         qreal y = r.center().y() - h / 2;
@@ -184,7 +184,7 @@ public:
         setObjectName(QStringLiteral("kind_") + m_kind);
         setCursor(Qt::PointingHandCursor);
         setCheckable(false);
-        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+        connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     }
 
     const QString &kind() const { return m_kind; }
@@ -203,16 +203,16 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const double on = m_look.value();
-        p.setPen(QPen(core::mixColors(c.line, c.primary, on), 1));
-        p.setBrush(core::mixColors(c.surface, c.primary, on));
+        p.setPen(QPen(theme::mixColors(c.line, c.primary, on), 1));
+        p.setBrush(theme::mixColors(c.surface, c.primary, on));
         p.drawRoundedRect(box, 6, 6);
         shared::drawStyledText(p, QRectF(rect()), Qt::AlignCenter, text(), MText::label(),
-                               core::mixColors(c.ink, c.onPrimary, on));
+                               theme::mixColors(c.ink, c.onPrimary, on));
     }
 
 private:
@@ -289,7 +289,7 @@ SelectBox::SelectBox(bool longItems, QWidget *parent) : QWidget(parent), m_longI
     setFixedHeight(labelBand() + kBoxHeight);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void SelectBox::setLabel(const QString &label)
@@ -351,7 +351,7 @@ void SelectBox::showPopup()
     menu->setObjectName(QStringLiteral("selectMenu"));
     menu->setStyleSheet(
         QStringLiteral("QFrame#selectMenu { background: %1; border: 1px solid %2; border-radius: 10px; }")
-            .arg(core::Theme::colors().surface.name(), core::Theme::colors().line.name()));
+            .arg(theme::Theme::colors().surface.name(), theme::Theme::colors().line.name()));
     auto *list = new QListWidget(menu);
     list->setObjectName(QStringLiteral("selectMenuList"));
     list->setFrameShape(QFrame::NoFrame);
@@ -427,7 +427,7 @@ void SelectBox::keyPressEvent(QKeyEvent *event)
 
 void SelectBox::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int band = labelBand();
@@ -439,7 +439,7 @@ void SelectBox::paintEvent(QPaintEvent *)
     p.setBrush(isEnabled() ? c.surface : c.sunken);
     p.drawRoundedRect(box, 6, 6);
     if (!m_label.isEmpty()) {
-        const core::MTextStyle &style = MText::label();
+        const theme::MTextStyle &style = MText::label();
         const qreal w = std::min<qreal>(shared::textAdvance(style, m_label), width() - 2 * kPadX);
         const QRectF notch(kPadX - 4, 0, w + 8, style.lineHeight());
         p.fillRect(QRectF(notch.left(), band - 2, notch.width(), 4), isEnabled() ? c.surface : c.sunken);
@@ -464,7 +464,7 @@ void SelectBox::paintEvent(QPaintEvent *)
 }
 
 Toggle::Toggle(QWidget *parent)
-    : QWidget(parent), m_label(new shared::MLabel(MText::body(), core::ColorRole::ink, this)),
+    : QWidget(parent), m_label(new shared::MLabel(MText::body(), theme::ColorRole::ink, this)),
       m_switch(new shared::MSwitch(this))
 {
     m_label->setWordWrap(true);
@@ -501,7 +501,7 @@ bool Toggle::value() const
     return m_switch->isChecked();
 }
 
-void paintToolIcon(QPainter &p, const QRectF &area, ToolIcon icon, const core::MColors &c)
+void paintToolIcon(QPainter &p, const QRectF &area, ToolIcon icon, const theme::MColors &c)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -537,7 +537,7 @@ void paintToolIcon(QPainter &p, const QRectF &area, ToolIcon icon, const core::M
     p.restore();
 }
 
-void paintOpeningIcon(QPainter &p, const QRectF &area, Opening opening, const core::MColors &c)
+void paintOpeningIcon(QPainter &p, const QRectF &area, Opening opening, const theme::MColors &c)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -605,7 +605,7 @@ void paintOpeningIcon(QPainter &p, const QRectF &area, Opening opening, const co
     }
     }
     if (opening == Opening::doorOutLeft || opening == Opening::doorOutRight) {
-        const core::MTextStyle arrow = MText::dimension().withSize(9);
+        const theme::MTextStyle arrow = MText::dimension().withSize(9);
         shared::drawStyledText(p, QRectF(r.right() + 1, r.top() - 10, 12, 12), Qt::AlignLeft | Qt::AlignTop,
                                QStringLiteral("↗"), arrow, c.accentInk);
     }
@@ -622,7 +622,7 @@ Tool::Tool(ToolIcon icon, QWidget *parent) : QAbstractButton(parent), m_icon(ico
             action();
         }
     });
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void Tool::setAction(std::function<void()> action)
@@ -634,13 +634,13 @@ void Tool::setAction(std::function<void()> action)
 
 void Tool::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     p.fillPath(shape,
-               isActive() && (underMouse() || isDown()) ? core::Theme::instance().data().hover : c.surface);
+               isActive() && (underMouse() || isDown()) ? theme::Theme::instance().data().hover : c.surface);
     p.setPen(QPen(c.line, 1));
     p.drawPath(shape);
     p.setOpacity(isActive() ? 1.0 : 0.35);
@@ -658,7 +658,7 @@ OpeningButton::OpeningButton(Opening opening, QWidget *parent)
             action();
         }
     });
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 OpeningButton::~OpeningButton() = default;
@@ -671,13 +671,13 @@ void OpeningButton::setSelected(bool selected)
 
 void OpeningButton::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double on = m_look->value();
     const qreal border = 1.0 + 0.5 * on;
-    p.setPen(QPen(core::mixColors(c.line, c.accent, on), border));
-    p.setBrush(core::mixColors(c.surface, c.accentSoft, on));
+    p.setPen(QPen(theme::mixColors(c.line, c.accent, on), border));
+    p.setBrush(theme::mixColors(c.surface, c.accentSoft, on));
     p.drawRoundedRect(QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), 6, 6);
     paintOpeningIcon(p, QRectF(rect()), m_opening, c);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/colors.h"
 #include "engine/design.h"
+#include "theme/colors.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -169,10 +169,10 @@ private:
 enum class ToolIcon { cols2, cols3, rows2, top, merge };
 
 /** Paints a tool glyph: a 26 × 22 outline centred in `area` with the tool's mark in it. */
-void paintToolIcon(QPainter &painter, const QRectF &area, ToolIcon icon, const core::MColors &colors);
+void paintToolIcon(QPainter &painter, const QRectF &area, ToolIcon icon, const theme::MColors &colors);
 /** Paints an opening glyph: a 24 × 32 sash outline centred in `area` with the opening's symbol. */
 void paintOpeningIcon(QPainter &painter, const QRectF &area, engine::Opening opening,
-                      const core::MColors &colors);
+                      const theme::MColors &colors);
 
 /** A 52 × 44 structure tool. Without an action it stays hoverable for its tooltip, ignores taps and
  *  draws its glyph at 35 %. */

@@ -2,12 +2,12 @@
 
 #include "catalog/catalog.h"
 #include "catalog/position_pricer.h"
-#include "core/theme.h"
 #include "engine/construction.h"
 #include "engine/design_ops.h"
 #include "features/configurator/canvas.h"
 #include "features/configurator/configurator_state.h"
 #include "features/configurator/side_panel.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -48,12 +48,12 @@ PanelHost::PanelHost(std::shared_ptr<const catalog::Catalog> catalog, Design des
     m_scroll->setWidget(inner);
     const auto paint = [this, inner] {
         QPalette palette = inner->palette();
-        palette.setColor(QPalette::Window, core::Theme::colors().panel);
+        palette.setColor(QPalette::Window, theme::Theme::colors().panel);
         inner->setPalette(palette);
         inner->setAutoFillBackground(true);
     };
     paint();
-    connect(&core::Theme::instance(), &core::Theme::changed, this, paint);
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, paint);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

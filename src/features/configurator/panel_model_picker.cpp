@@ -1,7 +1,5 @@
 #include "features/configurator/panel_model_picker.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "drawing/door_panels.h"
 #include "features/configurator/panel_texts.h"
 #include "l10n/strings_scope.h"
@@ -11,6 +9,8 @@
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
 #include "shared/m_tabs.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@
 
 namespace mirovel::features::configurator {
 
-using core::MText;
+using theme::MText;
 
 namespace {
 
@@ -100,7 +100,7 @@ PanelModelGrid::PanelModelGrid(QWidget *parent) : QWidget(parent)
     setSizePolicy(policy);
     connect(&drawing::DoorPanels::version(), &drawing::DoorPanelVersion::changed, this,
             qOverload<>(&QWidget::update));
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void PanelModelGrid::setModels(const QStringList &codes, const std::optional<QString> &current)
@@ -158,10 +158,10 @@ QSize PanelModelGrid::sizeHint() const
 
 void PanelModelGrid::paintEvent(QPaintEvent *event)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const core::MTextStyle &codeStyle = MText::numS();
+    const theme::MTextStyle &codeStyle = MText::numS();
     for (int i = 0; i < m_codes.size(); ++i) {
         const QRect cell = cellRect(i);
         // Cells out of view are not painted, so their pictures are not loaded either.
@@ -325,7 +325,7 @@ PanelModelButton::PanelModelButton(QWidget *parent) : QAbstractButton(parent)
     connect(this, &QAbstractButton::clicked, this, [this] { pick(); });
     connect(&drawing::DoorPanels::version(), &drawing::DoorPanelVersion::changed, this,
             qOverload<>(&QWidget::update));
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this,
             qOverload<>(&QWidget::update));
 }
@@ -365,13 +365,13 @@ QCoro::Task<> PanelModelButton::pick()
 
 void PanelModelButton::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     if (underMouse() || isDown())
-        p.fillPath(shape, core::Theme::instance().data().hover);
+        p.fillPath(shape, theme::Theme::instance().data().hover);
     p.setPen(QPen(c.lineStrong, 1));
     p.drawPath(shape);
 

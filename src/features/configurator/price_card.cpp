@@ -1,7 +1,6 @@
 #include "features/configurator/price_card.h"
 
-#include "core/motion.h"
-#include "core/theme.h"
+#include "domain_widgets/price_dialog.h"
 #include "engine/pricing.h"
 #include "features/configurator/breakdown.h"
 #include "features/configurator/configurator_texts.h"
@@ -15,8 +14,9 @@
 #include "shared/m_button.h"
 #include "shared/m_label.h"
 #include "shared/m_segmented.h"
-#include "shared/price_dialog.h"
 #include "shared/run_action.h"
+#include "theme/motion.h"
+#include "theme/theme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -30,8 +30,8 @@ namespace mirovel::features::configurator {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 constexpr int kPad = 20;
 constexpr int kPanelMax = 280;
@@ -65,7 +65,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const QColor color = core::Theme::colors().ink3;
+        const QColor color = theme::Theme::colors().ink3;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const qreal textWidth = shared::textAdvance(MText::overline(), text());
@@ -111,7 +111,7 @@ protected:
         QPainter p(this);
         p.drawPixmap(0, 0,
                      shared::tintedIcon(shared::kitIcon(shared::KitIcon::pencil), 16,
-                                        core::Theme::colors().ink3, devicePixelRatioF()));
+                                        theme::Theme::colors().ink3, devicePixelRatioF()));
     }
 };
 
@@ -181,7 +181,7 @@ PriceCard::PriceCard(PriceCardCallbacks callbacks, QWidget *parent)
     layOutCard();
 
     m_openAnimation->setDuration(kOpenMs);
-    m_openAnimation->setEasingCurve(core::standardCurve());
+    m_openAnimation->setEasingCurve(theme::standardCurve());
     connect(m_openAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_openness = value.toReal();
         showOpen();
@@ -202,7 +202,7 @@ PriceCard::PriceCard(PriceCardCallbacks callbacks, QWidget *parent)
                 m_callbacks.onAdd();
         });
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] { setTexts(); });
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 
     setTexts();
 }
@@ -372,11 +372,11 @@ void PriceCard::editPrice()
     shared::runAction(
         this,
         [this, catalogPrice, manual, qty, current, onManual](shared::ActionScope &scope) -> QCoro::Task<> {
-            const std::optional<shared::PriceChoice> choice =
-                co_await scope.wait(shared::showPriceDialog(this, catalogPrice, manual, qty, current));
+            const std::optional<domain_widgets::PriceChoice> choice = co_await scope.wait(
+                domain_widgets::showPriceDialog(this, catalogPrice, manual, qty, current));
             if (!choice || !onManual)
                 co_return;
-            if (const auto *set = std::get_if<shared::PriceSet>(&*choice))
+            if (const auto *set = std::get_if<domain_widgets::PriceSet>(&*choice))
                 onManual(set->value);
             else
                 onManual(std::nullopt);
@@ -385,7 +385,7 @@ void PriceCard::editPrice()
 
 void PriceCard::paintEvent(QPaintEvent *)
 {
-    const core::MColors &colors = core::Theme::colors();
+    const theme::MColors &colors = theme::Theme::colors();
     QPainter p(this);
     p.fillRect(rect(), colors.surface);
     p.fillRect(QRect(0, 0, width(), 1), colors.line);

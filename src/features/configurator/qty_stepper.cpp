@@ -1,10 +1,10 @@
 #include "features/configurator/qty_stepper.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/outside_tap.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,7 +42,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &colors = core::Theme::colors();
+        const theme::MColors &colors = theme::Theme::colors();
         QPainter p(this);
         p.setOpacity(isEnabled() ? 1.0 : 0.4);
         const QColor color = isEnabled() ? colors.ink : colors.ink3;
@@ -83,7 +83,7 @@ QtyStepper::QtyStepper(int qty, std::function<void(int)> onChanged, QWidget *par
     m_input->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     m_input->setAlignment(Qt::AlignCenter);
-    m_input->setFont(core::MText::num().font());
+    m_input->setFont(theme::MText::num().font());
     m_input->setFixedSize(48, kHeight - 2);
     m_input->setInputMethodHints(Qt::ImhDigitsOnly);
     // Typing is held to four digits; a larger quantity from the plus button is still shown, since the
@@ -99,7 +99,7 @@ QtyStepper::QtyStepper(int qty, std::function<void(int)> onChanged, QWidget *par
     connect(m_plus, &QAbstractButton::clicked, this, [this] { m_onChanged(m_qty + 1); });
     connect(m_input, &QLineEdit::textEdited, this, &QtyStepper::edited);
     connect(m_input, &QLineEdit::returnPressed, m_input, [this] { m_input->clearFocus(); });
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 
     m_input->setText(QString::number(m_qty));
     m_minus->setEnabled(m_qty > 1);
@@ -147,7 +147,7 @@ bool QtyStepper::eventFilter(QObject *watched, QEvent *event)
 
 void QtyStepper::paintEvent(QPaintEvent *)
 {
-    const core::MColors &colors = core::Theme::colors();
+    const theme::MColors &colors = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(colors.lineStrong, 1));

@@ -2,7 +2,6 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_texts.h"
-#include "core/text_styles.h"
 #include "features/configurator/configurator_state.h"
 #include "features/configurator/panel_controls.h"
 #include "features/configurator/panel_texts.h"
@@ -15,6 +14,7 @@
 #include "shared/m_label.h"
 #include "shared/mm_field.h"
 #include "shared/overline.h"
+#include "theme/text_styles.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -23,8 +23,8 @@
 
 namespace mirovel::features::configurator {
 
-using core::MText;
 using engine::Design;
+using theme::MText;
 
 namespace {
 
@@ -58,10 +58,10 @@ QString extensionLabel(const l10n::S &s, ExtSide side)
 
 ShutterBlock::ShutterBlock(QWidget *parent)
     : QWidget(parent),
-      m_note(named(new shared::MLabel(MText::bodyS(), core::ColorRole::ink3, this), "shutterNote")),
+      m_note(named(new shared::MLabel(MText::bodyS(), theme::ColorRole::ink3, this), "shutterNote")),
       m_article(named(new Select<const catalog::CatalogArticle *>(false, this), "shutterArticle")),
       m_articleHint(
-          named(new shared::MLabel(MText::bodyS(), core::ColorRole::danger, this), "shutterArticleHint")),
+          named(new shared::MLabel(MText::bodyS(), theme::ColorRole::danger, this), "shutterArticleHint")),
       m_raff(named(new Select<bool>(false, this), "shutterKind")),
       m_mount(named(new Select<engine::ShutterMount>(false, this), "shutterMount")),
       m_drive(named(new Select<engine::ShutterDrive>(false, this), "shutterDrive")),
@@ -190,7 +190,7 @@ void ShutterBlock::setState(const PanelState &state)
 
 ExtensionBlock::ExtensionBlock(QWidget *parent)
     : QWidget(parent), m_heading(named(new shared::Overline(QString(), this), "extensionHeading")),
-      m_note(named(new shared::MLabel(MText::bodyS(), core::ColorRole::ink3, this), "extensionNote"))
+      m_note(named(new shared::MLabel(MText::bodyS(), theme::ColorRole::ink3, this), "extensionNote"))
 {
     setObjectName(QStringLiteral("extensionBlock"));
     m_note->setWordWrap(true);

@@ -1,8 +1,6 @@
 #include "features/configurator/side_panel.h"
 
 #include "catalog/catalog.h"
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "engine/design_ops.h"
 #include "features/configurator/configurator_state.h"
 #include "features/configurator/field_block.h"
@@ -17,6 +15,8 @@
 #include "shared/m_label.h"
 #include "shared/mm_field.h"
 #include "shared/overline.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -27,9 +27,9 @@
 
 namespace mirovel::features::configurator {
 
-using core::MText;
 using engine::Design;
 using engine::DesignOps;
+using theme::MText;
 
 namespace {
 
@@ -68,7 +68,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
@@ -89,7 +89,7 @@ public:
         setCheckable(true);
         setFixedHeight(44);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+        connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     }
 
     void set(const QString &name, const QString &quantity, bool chosen)
@@ -115,11 +115,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (underMouse() || isDown())
-            p.fillRect(rect(), core::Theme::instance().data().hover);
+            p.fillRect(rect(), theme::Theme::instance().data().hover);
         const QRectF check(12, (height() - 18) / 2.0, 18, 18);
         if (m_chosen) {
             p.setPen(Qt::NoPen);
@@ -194,7 +194,7 @@ AddOnList::AddOnList(QWidget *parent) : QWidget(parent), m_rows(stack(this, 0))
 {
     setObjectName(QStringLiteral("addOnList"));
     m_rows->setContentsMargins(1, 1, 1, 1);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void AddOnList::setState(const PanelState &state)
@@ -232,7 +232,7 @@ void AddOnList::setState(const PanelState &state)
 
 void AddOnList::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(c.line, 1));
@@ -251,7 +251,7 @@ Panel::Panel(QWidget *parent)
       m_colorOut(new Select<engine::ColorRef>(false, m_colors)),
       m_glass(new Select<engine::GlassRef>(true, this)), m_extras(new QWidget(this)),
       m_extrasHeading(new shared::Overline(QString(), m_extras)), m_addOns(new AddOnList(m_extras)),
-      m_addOnHint(new shared::MLabel(MText::bodyS(), core::ColorRole::ink3, m_extras)),
+      m_addOnHint(new shared::MLabel(MText::bodyS(), theme::ColorRole::ink3, m_extras)),
       m_sizeHeading(new shared::Overline(QString(), this)), m_size(new QWidget(this)),
       m_outerWidth(new KeyedMmField(QStringLiteral("outerWidth"), m_size)),
       m_outerHeight(new KeyedMmField(QStringLiteral("outerHeight"), m_size)),
@@ -260,9 +260,9 @@ Panel::Panel(QWidget *parent)
       m_threshold(new Toggle(this)), m_structure(new QWidget(this)),
       m_structureHeading(new shared::Overline(QString(), m_structure)), m_field(new QWidget(this)),
       m_fieldHeading(new shared::Overline(QString(), m_field)), m_fieldBlock(new FieldBlock(m_field)),
-      m_selectFieldHint(new shared::MLabel(MText::bodyS(), core::ColorRole::ink3, m_field)),
+      m_selectFieldHint(new shared::MLabel(MText::bodyS(), theme::ColorRole::ink3, m_field)),
       m_demoNote(new DemoNote(this)),
-      m_demoText(new shared::MLabel(MText::bodyS(), core::ColorRole::warn, m_demoNote))
+      m_demoText(new shared::MLabel(MText::bodyS(), theme::ColorRole::warn, m_demoNote))
 {
     setObjectName(QStringLiteral("configuratorPanel"));
     nameParts();
@@ -309,7 +309,7 @@ void Panel::layOutGroups()
     size->setContentsMargins(0, 0, 0, 0);
     size->setSpacing(8);
     size->addWidget(m_outerWidth);
-    size->addWidget(new shared::MLabel(QStringLiteral("×"), MText::body(), core::ColorRole::ink3, m_size), 0,
+    size->addWidget(new shared::MLabel(QStringLiteral("×"), MText::body(), theme::ColorRole::ink3, m_size), 0,
                     Qt::AlignBottom);
     size->addWidget(m_outerHeight);
     size->addStretch(1);

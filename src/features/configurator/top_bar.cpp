@@ -1,9 +1,9 @@
 #include "features/configurator/top_bar.h"
 
-#include "core/theme.h"
 #include "l10n/strings_scope.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
+#include "theme/theme.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -30,7 +30,7 @@ protected:
         QPainter p(this);
         p.drawPixmap(0, 0,
                      shared::tintedIcon(shared::kitIcon(shared::KitIcon::pencil), 15,
-                                        core::Theme::colors().ink3, devicePixelRatioF()));
+                                        theme::Theme::colors().ink3, devicePixelRatioF()));
     }
 };
 
@@ -53,7 +53,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 6, 6);
-        p.fillPath(shape, core::Theme::instance().data().hover);
+        p.fillPath(shape, theme::Theme::instance().data().hover);
     }
 };
 
@@ -70,7 +70,7 @@ IconBtn::IconBtn(const QIcon &icon, std::function<void()> onTap, QWidget *parent
         if (m_onTap)
             m_onTap();
     });
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void IconBtn::setOnTap(std::function<void()> onTap)
@@ -82,26 +82,26 @@ void IconBtn::setOnTap(std::function<void()> onTap)
 
 void IconBtn::paintEvent(QPaintEvent *)
 {
-    const core::MColors &colors = core::Theme::colors();
+    const theme::MColors &colors = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     if (isActive() && (isDown() || underMouse()))
-        p.fillPath(shape, isDown() ? core::Theme::instance().data().highlight
-                                   : core::Theme::instance().data().hover);
+        p.fillPath(shape, isDown() ? theme::Theme::instance().data().highlight
+                                   : theme::Theme::instance().data().hover);
     p.setPen(QPen(colors.line, 1));
     p.drawPath(shape);
-    const QColor ink = isActive() ? colors.ink : core::withOpacity(colors.ink3, 0.4);
+    const QColor ink = isActive() ? colors.ink : theme::withOpacity(colors.ink3, 0.4);
     const QPixmap glyph = shared::tintedIcon(icon(), 17, ink, devicePixelRatioF());
     p.drawPixmap(QPointF((width() - 17) / 2.0, (height() - 17) / 2.0), glyph);
 }
 
-ElidedText::ElidedText(const core::MTextStyle &style, core::ColorRole role, QWidget *parent)
+ElidedText::ElidedText(const theme::MTextStyle &style, theme::ColorRole role, QWidget *parent)
     : QWidget(parent), m_style(style), m_role(role)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void ElidedText::setText(const QString &text)
@@ -131,7 +131,7 @@ void ElidedText::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     shared::drawStyledText(p, QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, shownText(), m_style,
-                           core::Theme::colors().role(m_role));
+                           theme::Theme::colors().role(m_role));
 }
 
 TopBar::TopBar(QWidget *parent) : QWidget(parent)
@@ -145,10 +145,10 @@ TopBar::TopBar(QWidget *parent) : QWidget(parent)
     m_closeGap->setFixedWidth(12);
     m_titleButton = new TitleButton(this);
     m_titleButton->setObjectName(QStringLiteral("titleButton"));
-    m_title = new ElidedText(core::MText::headingS(), core::ColorRole::ink, m_titleButton);
+    m_title = new ElidedText(theme::MText::headingS(), theme::ColorRole::ink, m_titleButton);
     m_title->setObjectName(QStringLiteral("positionTitle"));
     m_pencil = new PencilMark(m_titleButton);
-    m_subtitle = new ElidedText(core::MText::numS(), core::ColorRole::ink3, this);
+    m_subtitle = new ElidedText(theme::MText::numS(), theme::ColorRole::ink3, this);
     m_subtitle->setObjectName(QStringLiteral("positionSubtitle"));
     m_undo = new IconBtn(shared::kitIcon(shared::KitIcon::undo), {}, this);
     m_undo->setObjectName(QStringLiteral("undoButton"));
@@ -185,7 +185,7 @@ TopBar::TopBar(QWidget *parent) : QWidget(parent)
         if (m_state.onRename)
             m_state.onRename();
     });
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] { setTexts(); });
     setState({});
 }
@@ -217,7 +217,7 @@ void TopBar::setTexts()
 
 void TopBar::paintEvent(QPaintEvent *)
 {
-    const core::MColors &colors = core::Theme::colors();
+    const theme::MColors &colors = theme::Theme::colors();
     QPainter p(this);
     p.fillRect(rect(), colors.panel);
     p.fillRect(QRect(0, height() - 1, width(), 1), colors.line);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/colors.h"
-#include "core/text_styles.h"
+#include "theme/colors.h"
+#include "theme/text_styles.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -34,7 +34,7 @@ class ElidedText : public QWidget
 {
     Q_OBJECT
 public:
-    ElidedText(const core::MTextStyle &style, core::ColorRole role, QWidget *parent = nullptr);
+    ElidedText(const theme::MTextStyle &style, theme::ColorRole role, QWidget *parent = nullptr);
 
     void setText(const QString &text);
     const QString &text() const { return m_text; }
@@ -48,8 +48,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    core::MTextStyle m_style;
-    core::ColorRole m_role;
+    theme::MTextStyle m_style;
+    theme::ColorRole m_role;
     QString m_text;
 };
 

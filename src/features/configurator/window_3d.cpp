@@ -1,7 +1,7 @@
 #include "features/configurator/window_3d.h"
 
-#include "core/motion.h"
-#include "core/theme.h"
+#include "theme/motion.h"
+#include "theme/theme.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -30,7 +30,7 @@ Window3D::Window3D(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("window3d"));
     setCursor(Qt::OpenHandCursor);
     setMinimumSize(200, 200);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void Window3D::setScene(Window3DScene scene)
@@ -52,13 +52,13 @@ double Window3D::introProgress() const
 {
     if (!m_intro)
         return 0;
-    return core::cubicCurve(0.16, 1.0, 0.3, 1.0).valueForProgress(m_intro->currentValue().toReal());
+    return theme::cubicCurve(0.16, 1.0, 0.3, 1.0).valueForProgress(m_intro->currentValue().toReal());
 }
 
 void Window3D::finishIntro()
 {
     if (!m_intro) {
-        m_intro = core::progressAnimation(this, kIntroMs, QEasingCurve::Linear, [this](qreal) { update(); });
+        m_intro = theme::progressAnimation(this, kIntroMs, QEasingCurve::Linear, [this](qreal) { update(); });
         m_intro->setCurrentTime(kIntroMs);
     }
     m_intro->stop();
@@ -71,14 +71,14 @@ void Window3D::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_intro) {
         // Linear here: the swing's own curve is applied where it is drawn.
-        m_intro = core::progressAnimation(this, kIntroMs, QEasingCurve::Linear, [this](qreal) { update(); });
+        m_intro = theme::progressAnimation(this, kIntroMs, QEasingCurve::Linear, [this](qreal) { update(); });
         m_intro->start();
     }
 }
 
 void Window3D::paintEvent(QPaintEvent *)
 {
-    const core::MColors colors = core::Theme::colors();
+    const theme::MColors colors = theme::Theme::colors();
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (m_frame.size() != pixels)

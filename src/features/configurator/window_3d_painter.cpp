@@ -1,8 +1,8 @@
 #include "features/configurator/window_3d_painter.h"
 
-#include "core/colors.h"
 #include "drawing/drawing_colors.h"
 #include "engine/construction.h"
+#include "theme/colors.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -139,7 +139,7 @@ void Window3DPainter::setScene(Window3DScene scene)
         m_facesValid = false;
 }
 
-const std::vector<Face3D> &Window3DPainter::faces(const core::MColors &colors, double open)
+const std::vector<Face3D> &Window3DPainter::faces(const theme::MColors &colors, double open)
 {
     if (m_facesValid && m_facesOpen == open && m_facesSunken == colors.sunken.rgba())
         return m_faces;
@@ -181,7 +181,7 @@ Window3DPainter::Camera Window3DPainter::camera(const QSizeF &size, double yaw, 
     return camera;
 }
 
-std::vector<ShownFace> Window3DPainter::shownFaces(const QSizeF &size, const core::MColors &colors,
+std::vector<ShownFace> Window3DPainter::shownFaces(const QSizeF &size, const theme::MColors &colors,
                                                    double yaw, double pitch, double open)
 {
     const std::vector<Face3D> &all = faces(colors, open);
@@ -260,7 +260,7 @@ void Window3DPainter::paintShadow(QPainter &painter, const Camera &cam, bool dar
     painter.restore();
 }
 
-void Window3DPainter::paint(QPainter &painter, const QSizeF &size, const core::MColors &colors, double yaw,
+void Window3DPainter::paint(QPainter &painter, const QSizeF &size, const theme::MColors &colors, double yaw,
                             double pitch, double open)
 {
     if (!m_scene.construction || size.isEmpty())

@@ -9,7 +9,7 @@
 
 class QPainter;
 
-namespace mirovel::core {
+namespace mirovel::theme {
 struct MColors;
 }
 
@@ -63,13 +63,13 @@ public:
     const Window3DScene &scene() const { return m_scene; }
 
     /** Paints into `size` from (0, 0); `open` is the eased opening, 0 … 1. */
-    void paint(QPainter &painter, const QSizeF &size, const core::MColors &colors, double yaw, double pitch,
+    void paint(QPainter &painter, const QSizeF &size, const theme::MColors &colors, double yaw, double pitch,
                double open);
 
     /** The model's faces for `open` (kept between calls). Empty without a construction. */
-    const std::vector<Face3D> &faces(const core::MColors &colors, double open);
+    const std::vector<Face3D> &faces(const theme::MColors &colors, double open);
     /** The faces that are drawn, in drawing order. */
-    std::vector<ShownFace> shownFaces(const QSizeF &size, const core::MColors &colors, double yaw,
+    std::vector<ShownFace> shownFaces(const QSizeF &size, const theme::MColors &colors, double yaw,
                                       double pitch, double open);
     /** The fill a drawn face gets: glass see-through, everything else shaded by its normal. */
     static QColor fillOf(const ShownFace &shown);

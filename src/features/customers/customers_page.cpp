@@ -1,17 +1,17 @@
 #include "features/customers/customers_page.h"
 
-#include "core/theme.h"
 #include "data/repo.h"
+#include "domain_widgets/customer_choice.h"
 #include "features/customers/customers_texts.h"
 #include "features/shell/navigator.h"
 #include "features/shell/shell_icons.h"
 #include "l10n/strings_scope.h"
-#include "shared/customer_choice.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_button.h"
 #include "shared/scroll_column.h"
 #include "shared/window_width_watch.h"
+#include "theme/theme.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -44,7 +44,7 @@ shared::MCell orDash(const std::optional<QString> &text)
     const QString shown = text.value_or(QString());
     shared::MCell cell =
         shared::MCell::plain(shown.isEmpty() ? QStringLiteral("–") : shown,
-                             shown.isEmpty() ? core::ColorRole::ink3 : core::ColorRole::ink2);
+                             shown.isEmpty() ? theme::ColorRole::ink3 : theme::ColorRole::ink2);
     cell.sortValue = shown.isEmpty() ? QVariant() : QVariant(shown);
     return cell;
 }
@@ -122,7 +122,7 @@ CustomersPage::CustomersPage(data::Repo &repo, shell::Navigator &navigator, QWid
             edit(*customer);
     });
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &CustomersPage::setTexts);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, &CustomersPage::tintSearchIcon);
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, &CustomersPage::tintSearchIcon);
     tintSearchIcon();
     new shared::WindowWidthWatch(this, [this] { updateWidth(); });
     setTexts();
@@ -144,7 +144,7 @@ void CustomersPage::tintSearchIcon()
 {
     // A line edit draws its action icons as given: tinted here, in the muted text colour.
     m_searchIcon->setIcon(QIcon(shared::tintedIcon(shared::kitIcon(shared::KitIcon::search), 16,
-                                                   core::Theme::colors().ink3, devicePixelRatioF())));
+                                                   theme::Theme::colors().ink3, devicePixelRatioF())));
 }
 
 void CustomersPage::updateWidth()
@@ -192,8 +192,8 @@ void CustomersPage::setColumns()
 QCoro::Task<> CustomersPage::edit(std::optional<data::Customer> customer)
 {
     const QPointer<CustomersPage> self(this);
-    const std::optional<shared::CustomerDialogResult> result =
-        co_await shared::showCustomerDialog(this, m_repo, std::move(customer));
+    const std::optional<domain_widgets::CustomerDialogResult> result =
+        co_await domain_widgets::showCustomerDialog(this, m_repo, std::move(customer));
     if (!self || !result)
         co_return;
     ++self->m_reloads;

@@ -1,7 +1,7 @@
 #include "features/dashboard/dashboard_page.h"
 
-#include "core/theme.h"
 #include "data/repo.h"
+#include "domain_widgets/quote_chip.h"
 #include "features/dashboard/dashboard_texts.h"
 #include "features/dashboard/kpi_tile.h"
 #include "features/dashboard/onboarding_card.h"
@@ -16,9 +16,9 @@
 #include "shared/m_label.h"
 #include "shared/m_table.h"
 #include "shared/page.h"
-#include "shared/quote_chip.h"
 #include "shared/run_action.h"
 #include "shared/scroll_column.h"
+#include "theme/theme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -31,8 +31,8 @@ namespace mirovel::features::dashboard {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 QString count(double value)
 {
@@ -57,7 +57,7 @@ public:
         row->addWidget(m_icon);
         row->addWidget(m_text, 1);
         row->addWidget(m_chevron);
-        connect(&core::Theme::instance(), &core::Theme::changed, this, &MeasurementStrip::tint);
+        connect(&theme::Theme::instance(), &theme::Theme::changed, this, &MeasurementStrip::tint);
         tint();
     }
 
@@ -70,14 +70,14 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(core::Theme::colors().accentSoft);
+        p.setBrush(theme::Theme::colors().accentSoft);
         p.drawRoundedRect(rect(), 10, 10);
     }
 
 private:
     void tint()
     {
-        const QColor ink = core::Theme::colors().accentInk;
+        const QColor ink = theme::Theme::colors().accentInk;
         m_icon->setPixmap(
             shared::tintedIcon(shell::shellIcon(QStringLiteral("ruler")), 18, ink, devicePixelRatioF()));
         m_chevron->setPixmap(
@@ -193,7 +193,7 @@ private:
             if (rows.size() == DashboardPage::kRecentQuotes)
                 break;
             m_shown.push_back(quote.id);
-            const shared::ChipColors colors = shared::quoteChipColors(quote.status);
+            const domain_widgets::ChipColors colors = domain_widgets::quoteChipColors(quote.status);
             rows.append({
                 shared::MCell{quote.number, quote.number, shared::MCellKind::number},
                 shared::MCell::plain(quote.customer ? quote.customer->name : s.noCustomer(),

@@ -1,8 +1,8 @@
 #include "features/dashboard/kpi_tile.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "shared/kit_paint.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -51,7 +51,7 @@ void KpiTile::setAccent(bool accent)
 QSize KpiTile::sizeHint() const
 {
     // Every tile is as tall as one with a second line, so a row of tiles stays even.
-    const int height = kPadding + 16 + 8 + int(core::MText::numL().lineHeight()) + 4 + 18 + kPadding;
+    const int height = kPadding + 16 + 8 + int(theme::MText::numL().lineHeight()) + 4 + 18 + kPadding;
     return QSize(230, height);
 }
 
@@ -60,7 +60,7 @@ void KpiTile::paintEvent(QPaintEvent *event)
     shared::MCard::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     const qreal inner = width() - 2 * kPadding;
     qreal x = kPadding;
     qreal y = kPadding;
@@ -71,10 +71,10 @@ void KpiTile::paintEvent(QPaintEvent *event)
         x += 12;
     }
     shared::drawStyledText(p, QRectF(x, y, inner - (x - kPadding), 16), Qt::AlignLeft | Qt::AlignVCenter,
-                           m_label.toUpper(), core::MText::overline(), c.ink3);
+                           m_label.toUpper(), theme::MText::overline(), c.ink3);
     y += 16 + 8;
 
-    const core::MTextStyle &numeral = core::MText::numL();
+    const theme::MTextStyle &numeral = theme::MText::numL();
     const qreal valueHeight = numeral.lineHeight();
     const qreal advance = shared::textAdvance(numeral, m_value);
     if (advance <= inner) {
@@ -101,7 +101,7 @@ void KpiTile::paintEvent(QPaintEvent *event)
     y += valueHeight + 4;
     if (!m_sub.isEmpty())
         shared::drawStyledText(p, QRectF(kPadding, y, inner, 18), Qt::AlignLeft | Qt::AlignVCenter, m_sub,
-                               core::MText::bodyS(), c.ink2);
+                               theme::MText::bodyS(), c.ink2);
 }
 
 } // namespace mirovel::features::dashboard

@@ -1,6 +1,5 @@
 #include "features/dashboard/onboarding_card.h"
 
-#include "core/theme.h"
 #include "data/repo.h"
 #include "features/dashboard/dashboard_texts.h"
 #include "features/shell/navigator.h"
@@ -11,6 +10,7 @@
 #include "shared/m_link.h"
 #include "shared/run_action.h"
 #include "shared/toast.h"
+#include "theme/theme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -22,8 +22,8 @@ namespace mirovel::features::dashboard {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 /** What the card shows: the company's onboarding object and the facts its steps are judged by. */
 struct CardState
@@ -84,7 +84,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         const QRectF circle = QRectF(rect()).adjusted(2, 2, -2, -2);
         if (m_done) {
             p.setPen(Qt::NoPen);
@@ -120,7 +120,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         p.setPen(Qt::NoPen);
         p.setBrush(c.sunken);
         p.drawRoundedRect(rect(), 2, 2);

@@ -1,6 +1,5 @@
 #include "features/field/field_page.h"
 
-#include "core/theme.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "engine/visit.h"
@@ -21,6 +20,7 @@
 #include "shared/run_action.h"
 #include "shared/scroll_column.h"
 #include "shared/toast.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -35,9 +35,9 @@ namespace mirovel::features::field {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
 using l10n::currentS;
+using theme::ColorRole;
+using theme::MText;
 
 constexpr int kTimeColumn = 64;
 constexpr int kBarWidth = 2;
@@ -68,14 +68,14 @@ engine::VisitStatus statusOf(const Json &visit)
 class ClampedText : public QWidget
 {
 public:
-    ClampedText(const QString &text, core::MTextStyle style, ColorRole role, int lines, QWidget *parent)
+    ClampedText(const QString &text, theme::MTextStyle style, ColorRole role, int lines, QWidget *parent)
         : QWidget(parent), m_text(text), m_style(std::move(style)), m_role(role), m_lines(lines)
     {
         setProperty("shownText", m_text);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+        connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     }
     QString text() const { return m_text; }
     bool hasHeightForWidth() const override { return true; }
@@ -92,7 +92,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const QColor color = core::Theme::colors().role(m_role);
+        const QColor color = theme::Theme::colors().role(m_role);
         QTextLayout layout(m_text, m_style.font());
         layout.beginLayout();
         qreal y = 0;
@@ -132,7 +132,7 @@ private:
     }
 
     QString m_text;
-    core::MTextStyle m_style;
+    theme::MTextStyle m_style;
     ColorRole m_role;
     int m_lines;
 };
@@ -144,14 +144,14 @@ public:
     KindBar(bool accent, QWidget *parent) : QWidget(parent), m_accent(accent)
     {
         setFixedSize(kBarWidth, kBarHeight);
-        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+        connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         p.fillRect(rect(), m_accent ? c.accent : c.lineStrong);
     }
 

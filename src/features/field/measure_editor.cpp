@@ -1,6 +1,5 @@
 #include "features/field/measure_editor.h"
 
-#include "core/theme.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "engine/json_read.h"
@@ -20,6 +19,7 @@
 #include "shared/run_action.h"
 #include "shared/scroll_column.h"
 #include "shared/toast.h"
+#include "theme/theme.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -33,7 +33,7 @@ namespace mirovel::features::field {
 
 namespace {
 
-using core::ColorRole;
+using theme::ColorRole;
 namespace texts = measure_texts;
 
 QLineEdit *iconField(const QString &name, const QString &text, const QIcon &icon, bool readOnly,
@@ -43,7 +43,7 @@ QLineEdit *iconField(const QString &name, const QString &text, const QIcon &icon
     field->setObjectName(name);
     field->setReadOnly(readOnly);
     field->addAction(
-        QIcon(shared::tintedIcon(icon, 16, core::Theme::colors().ink3, field->devicePixelRatioF())),
+        QIcon(shared::tintedIcon(icon, 16, theme::Theme::colors().ink3, field->devicePixelRatioF())),
         QLineEdit::LeadingPosition);
     return field;
 }

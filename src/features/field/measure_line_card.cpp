@@ -1,6 +1,5 @@
 #include "features/field/measure_line_card.h"
 
-#include "core/theme.h"
 #include "drawing/window_painter.h"
 #include "engine/construction.h"
 #include "engine/system_geometry.h"
@@ -15,6 +14,7 @@
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/m_switch.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -27,8 +27,8 @@ namespace mirovel::features::field {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 namespace texts = measure_texts;
 
 constexpr int kTileWidth = 78;
@@ -44,14 +44,14 @@ public:
         setCheckable(true);
         setFixedSize(kTileWidth, kStripHeight - 8);
         setCursor(Qt::PointingHandCursor);
-        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+        connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     }
     const QString &kind() const { return m_kind; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -60,7 +60,7 @@ protected:
         p.setBrush(isChecked() ? c.ink : c.surface);
         p.drawRoundedRect(box, 8, 8);
         const QString name = MeasureLine::kindShort(l10n::currentS(), m_kind);
-        const core::MTextStyle &style = MText::label();
+        const theme::MTextStyle &style = MText::label();
         constexpr qreal icon = 14;
         constexpr qreal gap = 3;
         const qreal room = width() - 8 - icon - gap;
@@ -86,13 +86,13 @@ public:
     {
         setProperty("shownText", text);
         setFixedSize(int(std::ceil(shared::textAdvance(MText::numS(), text))) + 14, 22);
-        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+        connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -120,7 +120,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        drawing::WindowPainter(core::Theme::colors(), m_construction).paint(p, QSizeF(size()));
+        drawing::WindowPainter(theme::Theme::colors(), m_construction).paint(p, QSizeF(size()));
     }
 
 private:
@@ -195,7 +195,7 @@ MeasureStepper::MeasureStepper(int value, bool enabled, QWidget *parent)
         if (m_enabled && m_value + 1 >= 1)
             emit changed(m_value + 1);
     });
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     refresh();
 }
 
@@ -217,7 +217,7 @@ void MeasureStepper::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(core::Theme::colors().line, 1));
+    p.setPen(QPen(theme::Theme::colors().line, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
@@ -226,7 +226,7 @@ MeasurePreviewTile::MeasurePreviewTile(QWidget *parent) : QAbstractButton(parent
 {
     setObjectName(QStringLiteral("linePreview"));
     setFixedSize(92, 112);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void MeasurePreviewTile::setLine(const MeasureLine &line)
@@ -244,7 +244,7 @@ QString MeasurePreviewTile::caption() const
 
 void MeasurePreviewTile::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(c.line, 1));
@@ -450,7 +450,7 @@ void MeasureLineCard::addNote(QVBoxLayout *column)
     note->setObjectName(QStringLiteral("lineNote"));
     note->setPlaceholderText(texts::noteHint(s));
     note->setReadOnly(m_readOnly);
-    note->addAction(QIcon(shared::tintedIcon(measureIcon(MeasureIcon::note), 16, core::Theme::colors().ink3,
+    note->addAction(QIcon(shared::tintedIcon(measureIcon(MeasureIcon::note), 16, theme::Theme::colors().ink3,
                                              devicePixelRatioF())),
                     QLineEdit::LeadingPosition);
     column->addWidget(note);

@@ -1,6 +1,5 @@
 #include "features/field/measures_model.h"
 
-#include "core/theme.h"
 #include "data/row_reading.h"
 #include "drawing/window_painter.h"
 #include "engine/json_read.h"
@@ -10,6 +9,7 @@
 #include "features/shell/shell_icons.h"
 #include "l10n/strings_scope.h"
 #include "shared/kit_paint.h"
+#include "theme/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,7 +19,7 @@ namespace mirovel::features::field {
 
 namespace {
 
-using core::MText;
+using theme::MText;
 namespace texts = measure_texts;
 
 constexpr int kGap = 10;     // between two cards
@@ -44,7 +44,7 @@ struct ChipLook
     QColor ground;
 };
 
-ChipLook chipLook(MeasureState state, const l10n::S &s, const core::MColors &c)
+ChipLook chipLook(MeasureState state, const l10n::S &s, const theme::MColors &c)
 {
     ChipLook look;
     switch (state) {
@@ -158,7 +158,7 @@ QVariant MeasuresModel::data(const QModelIndex &index, int role) const
 MeasuresDelegate::MeasuresDelegate(QObject *parent) : QStyledItemDelegate(parent)
 {
     // Drawings follow the theme: a new theme paints them anew.
-    connect(&core::Theme::instance(), &core::Theme::changed, this, [this] { m_thumbs.clear(); });
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, [this] { m_thumbs.clear(); });
 }
 
 void MeasuresDelegate::setButtonsEnabled(bool enabled)
@@ -196,7 +196,7 @@ QPixmap MeasuresDelegate::thumb(const MeasureLine &line, qreal dpr) const
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    drawing::WindowPainter(core::Theme::colors(), measuredConstruction(line),
+    drawing::WindowPainter(theme::Theme::colors(), measuredConstruction(line),
                            {.compact = true, .showDimensions = false})
         .paint(p, QSizeF(kThumb, kThumb));
     p.end();
@@ -211,7 +211,7 @@ void MeasuresDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const auto *model = qobject_cast<const MeasuresModel *>(index.model());
     if (!model)
         return;
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     const MeasureCard &card = model->card(index.row());
     const QRect box = option.rect.adjusted(0, 0, 0, -kGap);
     painter->save();
@@ -228,7 +228,7 @@ void MeasuresDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const qreal chip = shared::chipWidth(look.text);
     const int left = box.left() + kPad;
     const qreal room = std::max<qreal>(40, right - left - chip - 10);
-    const core::MTextStyle heading = MText::weight(MText::body(), 500);
+    const theme::MTextStyle heading = MText::weight(MText::body(), 500);
     const QString shownHeading = QFontMetricsF(heading.font()).elidedText(card.heading, Qt::ElideRight, room);
     const qreal headingWidth = std::min(room, shared::textAdvance(heading, shownHeading));
     const int top = box.top() + kTop;
@@ -252,7 +252,7 @@ void MeasuresDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 int MeasuresDelegate::paintEnd(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index, const MeasureCard &card, const QRect &box) const
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     const QRect button = buttonRect(option.rect, index);
     int right = box.right() - kPad;
     if (!button.isNull()) {
@@ -289,7 +289,7 @@ int MeasuresDelegate::paintEnd(QPainter *painter, const QStyleOptionViewItem &op
 /** Paints the card's drawings from its top left corner `left`, `y`, and how many more there are. */
 void MeasuresDelegate::paintThumbs(QPainter *painter, const MeasureCard &card, int left, int y) const
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     const qreal dpr = painter->device()->devicePixelRatioF();
     int x = left;
     for (const MeasureLine &line : card.thumbs) {

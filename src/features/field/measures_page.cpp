@@ -1,6 +1,5 @@
 #include "features/field/measures_page.h"
 
-#include "core/theme.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "features/field/measure_editor.h"
@@ -17,6 +16,7 @@
 #include "shared/page_cover.h"
 #include "shared/run_action.h"
 #include "shared/toast.h"
+#include "theme/theme.h"
 
 #include <QDebug>
 #include <QListView>
@@ -27,8 +27,8 @@ namespace mirovel::features::field {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 namespace texts = measure_texts;
 
 /** The thin bar across the top of the list while a quote is being made. */
@@ -40,15 +40,15 @@ public:
         setObjectName(QStringLiteral("measuresBusy"));
         setFixedHeight(3);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+        connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), core::Theme::colors().accentSoft);
-        p.fillRect(QRect(0, 0, width() / 3, height()), core::Theme::colors().accent);
+        p.fillRect(rect(), theme::Theme::colors().accentSoft);
+        p.fillRect(QRect(0, 0, width() / 3, height()), theme::Theme::colors().accent);
     }
 };
 

@@ -15,10 +15,10 @@ namespace mirovel::features::finance {
 
 namespace {
 
-using core::ColorRole;
 using shared::F;
 using shared::FKind;
 using shared::MCell;
+using theme::ColorRole;
 
 const char *const kCategories[] = {"materials", "salaries", "rent", "fuel",
                                    "utilities", "tools",    "tax",  "other"};

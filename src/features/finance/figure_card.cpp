@@ -1,24 +1,24 @@
 #include "features/finance/figure_card.h"
 
-#include "core/text_styles.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
 
 #include <QVBoxLayout>
 
 namespace mirovel::features::finance {
 
-FigureCard::FigureCard(const QString &name, int width, const core::MTextStyle &valueStyle, QWidget *parent)
+FigureCard::FigureCard(const QString &name, int width, const theme::MTextStyle &valueStyle, QWidget *parent)
     : MCard(parent)
 {
     setObjectName(name);
     setFixedWidth(width);
-    setBackground(core::ColorRole::panel);
+    setBackground(theme::ColorRole::panel);
     setRadius(10);
-    m_label = new shared::MLabel(core::MText::overline(), core::ColorRole::ink3, this);
+    m_label = new shared::MLabel(theme::MText::overline(), theme::ColorRole::ink3, this);
     m_label->setWordWrap(true);
-    m_value = new shared::MLabel(valueStyle, core::ColorRole::ink, this);
+    m_value = new shared::MLabel(valueStyle, theme::ColorRole::ink, this);
     m_value->setObjectName(name + QStringLiteral("Value"));
-    m_foot = new shared::MLabel(core::MText::numS(), core::ColorRole::ink3, this);
+    m_foot = new shared::MLabel(theme::MText::numS(), theme::ColorRole::ink3, this);
     m_foot->setObjectName(name + QStringLiteral("Foot"));
     m_foot->setWordWrap(true);
     // Cards side by side keep one height whether or not they have a foot line.
@@ -40,7 +40,7 @@ void FigureCard::setLabel(const QString &label)
     m_label->setText(label.toUpper());
 }
 
-void FigureCard::setValue(const QString &value, core::ColorRole color)
+void FigureCard::setValue(const QString &value, theme::ColorRole color)
 {
     m_value->setText(value);
     m_value->setRole(color);
@@ -57,7 +57,7 @@ QString FigureCard::value() const
     return m_value->text();
 }
 
-core::ColorRole FigureCard::valueColor() const
+theme::ColorRole FigureCard::valueColor() const
 {
     return m_value->role();
 }

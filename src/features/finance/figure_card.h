@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/colors.h"
 #include "shared/m_card.h"
+#include "theme/colors.h"
 
 #include <QString>
 
-namespace mirovel::core {
+namespace mirovel::theme {
 struct MTextStyle;
 }
 
@@ -22,15 +22,16 @@ class FigureCard : public shared::MCard
 {
     Q_OBJECT
 public:
-    FigureCard(const QString &name, int width, const core::MTextStyle &valueStyle, QWidget *parent = nullptr);
+    FigureCard(const QString &name, int width, const theme::MTextStyle &valueStyle,
+               QWidget *parent = nullptr);
 
     void setLabel(const QString &label);
-    void setValue(const QString &value, core::ColorRole color = core::ColorRole::ink);
+    void setValue(const QString &value, theme::ColorRole color = theme::ColorRole::ink);
     /** Empty hides the line. */
     void setFoot(const QString &foot);
 
     QString value() const;
-    core::ColorRole valueColor() const;
+    theme::ColorRole valueColor() const;
     QString foot() const;
 
 private:

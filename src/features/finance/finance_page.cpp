@@ -213,8 +213,8 @@ QWidget *FinancePage::build(QWidget *parent)
 
 QWidget *FinancePage::later(QWidget *parent)
 {
-    auto *text =
-        new shared::MLabel(texts::comesLater(currentS()), core::MText::body(), core::ColorRole::ink3, parent);
+    auto *text = new shared::MLabel(texts::comesLater(currentS()), theme::MText::body(),
+                                    theme::ColorRole::ink3, parent);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     auto *box = new QWidget(parent);

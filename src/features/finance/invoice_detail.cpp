@@ -27,10 +27,10 @@ namespace mirovel::features::finance {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
 using shared::MCell;
 using shared::MCol;
+using theme::ColorRole;
+using theme::MText;
 
 constexpr int kDetailTotalsWidth = 340;
 const QString kDot = QStringLiteral(" · ");

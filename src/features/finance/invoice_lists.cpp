@@ -16,9 +16,9 @@ namespace mirovel::features::finance {
 
 namespace {
 
-using core::ColorRole;
 using shared::MCell;
 using shared::MCol;
+using theme::ColorRole;
 
 MCell dayCell(const std::optional<QDate> &day, ColorRole color = ColorRole::ink2)
 {
@@ -104,7 +104,7 @@ DebtsTab::DebtsTab(data::Repo &repo, std::function<QDateTime()> now,
     : QWidget(parent)
 {
     const l10n::S &s = l10n::currentS();
-    m_total = new shared::MLabel(core::MText::numM(), ColorRole::ink, this);
+    m_total = new shared::MLabel(theme::MText::numM(), ColorRole::ink, this);
     m_total->setObjectName(QStringLiteral("debtsTotal"));
     m_total->hide();
     data::Repo *repoPtr = &repo;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/colors.h"
 #include "engine/json.h"
 #include "features/finance/invoice_status.h"
 #include "shared/table_page.h"
+#include "theme/colors.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -27,8 +27,8 @@ namespace mirovel::features::finance {
 struct ChipLook
 {
     QString text;
-    core::ColorRole color;
-    core::ColorRole background;
+    theme::ColorRole color;
+    theme::ColorRole background;
 };
 ChipLook chipLook(InvoiceState state, const l10n::S &s);
 

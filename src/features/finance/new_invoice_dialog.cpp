@@ -1,12 +1,12 @@
 #include "features/finance/new_invoice_dialog.h"
 
 #include "data/repo.h"
+#include "domain_widgets/customer_choice.h"
 #include "engine/invoice_money.h"
 #include "engine/quote_status.h"
 #include "features/finance/finance_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/char_filter.h"
-#include "shared/customer_choice.h"
 #include "shared/formats.h"
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
@@ -31,9 +31,9 @@ namespace mirovel::features::finance {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
 using l10n::currentS;
+using theme::ColorRole;
+using theme::MText;
 
 constexpr int kDialogWidth = 720;
 constexpr int kDialogNarrowBelow = 620;
@@ -461,7 +461,7 @@ private:
     QCoro::Task<> pickCustomer()
     {
         const QPointer<NewInvoiceBody> self(this);
-        const shared::CustomerChoice choice = co_await shared::pickCustomer(this, m_repo);
+        const domain_widgets::CustomerChoice choice = co_await domain_widgets::pickCustomer(this, m_repo);
         if (!self || !choice)
             co_return;
         m_customer = *choice;

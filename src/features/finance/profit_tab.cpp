@@ -1,6 +1,5 @@
 #include "features/finance/profit_tab.h"
 
-#include "core/text_styles.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "features/finance/figure_card.h"
@@ -13,6 +12,7 @@
 #include "shared/m_label.h"
 #include "shared/m_table.h"
 #include "shared/page.h"
+#include "theme/text_styles.h"
 
 #include <QVBoxLayout>
 #include <cmath>
@@ -21,9 +21,9 @@ namespace mirovel::features::finance {
 
 namespace {
 
-using core::ColorRole;
 using shared::MCell;
 using shared::MCol;
+using theme::ColorRole;
 
 constexpr int kCardWidth = 250;
 // The real cost column is 130 wide, not 110 as its neighbours: its title is the longest of them
@@ -117,7 +117,7 @@ QWidget *cards(const std::vector<Job> &jobs, QWidget *parent)
     auto *flow = new shared::FlowLayout(12, 12);
     flow->setContentsMargins(0, 0, 0, 0);
     box->setLayout(flow);
-    static const core::MTextStyle valueStyle = core::MText::make(22, 28, 400, -0.02, true);
+    static const theme::MTextStyle valueStyle = theme::MText::make(22, 28, 400, -0.02, true);
     const auto card = [&](const char *name, const QString &label) {
         auto *made = new FigureCard(QString::fromLatin1(name), kCardWidth, valueStyle, box);
         made->setLabel(label);
@@ -180,7 +180,7 @@ QWidget *profitContent(const Json &rows)
     table->setModel(model);
     column->addWidget(table);
 
-    auto *note = new shared::MLabel(texts::profitNote(s), core::MText::bodyS(), ColorRole::ink3, content);
+    auto *note = new shared::MLabel(texts::profitNote(s), theme::MText::bodyS(), ColorRole::ink3, content);
     note->setObjectName(QStringLiteral("profitNote"));
     note->setWordWrap(true);
     column->addWidget(note);

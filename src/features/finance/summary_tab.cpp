@@ -1,7 +1,5 @@
 #include "features/finance/summary_tab.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "features/finance/figure_card.h"
@@ -16,6 +14,8 @@
 #include "shared/m_segmented.h"
 #include "shared/m_table.h"
 #include "shared/page.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -28,9 +28,9 @@ namespace mirovel::features::finance {
 
 namespace {
 
-using core::ColorRole;
 using shared::MCell;
 using shared::MCol;
+using theme::ColorRole;
 
 constexpr int kChartHeight = 170;
 constexpr double kBarRange = 90;
@@ -40,7 +40,7 @@ constexpr int kRangeWidth = 460;
 
 shared::MLabel *caption(const QString &text, QWidget *parent)
 {
-    return new shared::MLabel(text.toUpper(), core::MText::overline(), ColorRole::ink3, parent);
+    return new shared::MLabel(text.toUpper(), theme::MText::overline(), ColorRole::ink3, parent);
 }
 
 /** The overdue invoices, tappable; `open` gets the tapped invoice's id. */
@@ -87,11 +87,12 @@ QWidget *noOverdueBox(QWidget *parent)
     row->setSpacing(10);
     auto *icon = new QLabel(box);
     icon->setPixmap(shared::tintedIcon(shared::kitIcon(shared::KitIcon::check), 18,
-                                       core::Theme::colors().role(ColorRole::success),
+                                       theme::Theme::colors().role(ColorRole::success),
                                        box->devicePixelRatioF()));
     row->addWidget(icon);
     row->addWidget(
-        new shared::MLabel(texts::noOverdue(l10n::currentS()), core::MText::body(), ColorRole::ink2, box), 1);
+        new shared::MLabel(texts::noOverdue(l10n::currentS()), theme::MText::body(), ColorRole::ink2, box),
+        1);
     return box;
 }
 
@@ -110,7 +111,7 @@ QWidget *summaryContent(const Json &figures, bool seesCosts, const std::function
     flow->setContentsMargins(0, 0, 0, 0);
     tiles->setLayout(flow);
     const auto tile = [&](const char *name, const QString &label, double value, ColorRole color) {
-        auto *card = new FigureCard(QString::fromLatin1(name), kTileWidth, core::MText::numM(), tiles);
+        auto *card = new FigureCard(QString::fromLatin1(name), kTileWidth, theme::MText::numM(), tiles);
         card->setLabel(label);
         card->setValue(shared::euro(value), color);
         flow->addWidget(card);
@@ -180,7 +181,7 @@ MonthChart::MonthChart(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("summaryChart"));
     setFixedHeight(kChartHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void MonthChart::setMonths(QList<Month> months)
@@ -215,9 +216,9 @@ void MonthChart::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &colors = core::Theme::colors();
-    const QFont valueFont = core::MText::numS().font();
-    const QFont labelFont = core::MText::bodyS().font();
+    const theme::MColors &colors = theme::Theme::colors();
+    const QFont valueFont = theme::MText::numS().font();
+    const QFont labelFont = theme::MText::bodyS().font();
     const int labelHeight = QFontMetrics(labelFont).height();
     const int valueHeight = QFontMetrics(valueFont).height();
     const qreal gap = 8;

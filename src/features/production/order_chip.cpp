@@ -6,10 +6,10 @@
 
 namespace mirovel::features::production {
 
-shared::ChipColors orderChipColors(const QString &status)
+domain_widgets::ChipColors orderChipColors(const QString &status)
 {
-    using core::ColorRole;
     using engine::OrderStage;
+    using theme::ColorRole;
     const auto stage = engine::orderStageFromName(status.toStdString());
     if (!stage)
         return {ColorRole::accentInk, ColorRole::accentSoft};
@@ -32,7 +32,7 @@ shared::ChipColors orderChipColors(const QString &status)
 
 shared::MChip *orderChip(const QString &status, QWidget *parent)
 {
-    const shared::ChipColors colors = orderChipColors(status);
+    const domain_widgets::ChipColors colors = orderChipColors(status);
     return new shared::MChip(l10n::currentS().orderStatus(status), colors.color, colors.background, parent);
 }
 

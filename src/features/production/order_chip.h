@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/quote_chip.h"
+#include "domain_widgets/quote_chip.h"
 
 #include <QString>
 
@@ -16,7 +16,7 @@ namespace mirovel::features::production {
  *  ready in the warning colours, installing in the information colours, done in the success colours,
  *  cancelled in the danger colours, and every other stage (or a status this version does not know) in
  *  the accent colours. */
-shared::ChipColors orderChipColors(const QString &status);
+domain_widgets::ChipColors orderChipColors(const QString &status);
 
 /** The status chip of an order, a position or a unit: its status label in the current language. */
 shared::MChip *orderChip(const QString &status, QWidget *parent = nullptr);

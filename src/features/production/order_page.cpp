@@ -1,7 +1,6 @@
 #include "features/production/order_page.h"
 
 #include "catalog/catalog.h"
-#include "core/text_styles.h"
 #include "data/repo.h"
 #include "data/run_off_thread.h"
 #include "data/service_error.h"
@@ -25,6 +24,7 @@
 #include "shared/save_file_io.h"
 #include "shared/scroll_column.h"
 #include "shared/toast.h"
+#include "theme/text_styles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -296,7 +296,7 @@ void OrderPage::fillList()
     const l10n::S &s = l10n::currentS();
     const auto cannotPlan = [&] {
         auto *label =
-            new shared::MLabel(texts::cannotPlan(s), core::MText::body(), core::ColorRole::ink2, parent);
+            new shared::MLabel(texts::cannotPlan(s), theme::MText::body(), theme::ColorRole::ink2, parent);
         label->setObjectName(QStringLiteral("cutEmpty"));
         label->setWordWrap(true);
         column->addWidget(label);
@@ -386,14 +386,14 @@ QCoro::Task<bool> OrderPage::confirmShort()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto *intro = new shared::MLabel(texts::notEnough(s, int(m_shortages.size())), core::MText::body(),
-                                     core::ColorRole::ink2, body);
+    auto *intro = new shared::MLabel(texts::notEnough(s, int(m_shortages.size())), theme::MText::body(),
+                                     theme::ColorRole::ink2, body);
     intro->setWordWrap(true);
     column->addWidget(intro);
     for (std::size_t i = 0; i < m_shortages.size() && i < kListedShortages; ++i) {
         const Shortage &shortage = m_shortages[i];
         auto *row = new QHBoxLayout;
-        auto *name = new shared::MLabel(shortage.name, core::MText::body(), core::ColorRole::ink, body);
+        auto *name = new shared::MLabel(shortage.name, theme::MText::body(), theme::ColorRole::ink, body);
         name->setObjectName(QStringLiteral("shortageName"));
         name->setMinimumWidth(60);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -402,7 +402,7 @@ QCoro::Task<bool> OrderPage::confirmShort()
             new shared::MLabel(texts::need(s) + QLatin1Char(' ') + shortageQuantity(shortage.need, s) +
                                    QStringLiteral(" · ") + texts::have(s) + QLatin1Char(' ') +
                                    shortageQuantity(shortage.have, s) + QLatin1Char(' ') + unit,
-                               core::MText::numS(), core::ColorRole::danger, body);
+                               theme::MText::numS(), theme::ColorRole::danger, body);
         figures->setObjectName(QStringLiteral("shortageFigures"));
         row->addWidget(name, 1);
         row->addWidget(figures);
@@ -411,7 +411,7 @@ QCoro::Task<bool> OrderPage::confirmShort()
     if (m_shortages.size() > kListedShortages) {
         auto *more =
             new shared::MLabel(QStringLiteral("… +") + QString::number(m_shortages.size() - kListedShortages),
-                               core::MText::bodyS(), core::ColorRole::ink3, body);
+                               theme::MText::bodyS(), theme::ColorRole::ink3, body);
         more->setObjectName(QStringLiteral("shortageMore"));
         column->addWidget(more);
     }

@@ -1,8 +1,7 @@
 #include "features/production/order_widgets.h"
 
 #include "catalog/catalog.h"
-#include "core/text_styles.h"
-#include "core/theme.h"
+#include "domain_widgets/window_thumb.h"
 #include "engine/construction.h"
 #include "engine/order_status.h"
 #include "engine/rounding.h"
@@ -12,7 +11,8 @@
 #include "shared/kit_icons.h"
 #include "shared/m_chip.h"
 #include "shared/m_label.h"
-#include "shared/window_thumb.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLayout>
@@ -32,18 +32,18 @@ ShortageBanner::ShortageBanner(QWidget *parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("shortageBanner"));
     setCursor(Qt::PointingHandCursor);
-    m_text = new shared::MLabel(core::MText::body(), core::ColorRole::danger, this);
+    m_text = new shared::MLabel(theme::MText::body(), theme::ColorRole::danger, this);
     m_text->setObjectName(QStringLiteral("shortageText"));
     m_text->setWordWrap(true);
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_view = new shared::MLabel(core::MText::label(), core::ColorRole::danger, this);
+    m_view = new shared::MLabel(theme::MText::label(), theme::ColorRole::danger, this);
     m_view->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(48, 10, 24, 10);
     row->setSpacing(12);
     row->addWidget(m_text, 1);
     row->addWidget(m_view);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void ShortageBanner::setTexts(const QString &text, const QString &view)
@@ -69,7 +69,7 @@ QSize ShortageBanner::sizeHint() const
 void ShortageBanner::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     p.fillRect(rect(), c.dangerSoft);
     const QRect iconBox(20, (height() - 18) / 2, 18, 18);
     const QIcon icon = shared::kitIcon(shared::KitIcon::alert);
@@ -86,7 +86,7 @@ StageDot::StageDot(QString stage, bool first, QWidget *parent)
 {
     setObjectName(QStringLiteral("stage_") + m_stage);
     setCursor(Qt::PointingHandCursor);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     setTexts();
 }
 
@@ -106,7 +106,7 @@ void StageDot::setTexts()
 
 QSize StageDot::sizeHint() const
 {
-    const QFont font = core::MText::weight(core::MText::bodyS(), 600).font();
+    const QFont font = theme::MText::weight(theme::MText::bodyS(), 600).font();
     const int label = QFontMetrics(font).horizontalAdvance(text());
     return {(m_first ? 0 : kConnector + 8) + kDot + 8 + label + 2, 32};
 }
@@ -124,7 +124,7 @@ void StageDot::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     const double middle = height() / 2.0;
     double x = 0;
     if (connects()) {
@@ -150,9 +150,9 @@ void StageDot::paintEvent(QPaintEvent *)
         p.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
         break;
     }
-    core::MTextStyle style = core::MText::bodyS();
+    theme::MTextStyle style = theme::MText::bodyS();
     if (m_standing == Standing::current)
-        style = core::MText::weight(style, 600);
+        style = theme::MText::weight(style, 600);
     p.setFont(style.font());
     p.setPen(m_standing == Standing::ahead ? c.ink3 : c.ink);
     p.drawText(QRectF(x + kDot + 8, 0, width() - x - kDot - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,
@@ -225,23 +225,23 @@ UnitCard::UnitCard(const data::OrderItem &item, const catalog::Catalog &catalog,
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
-    auto *position = new shared::MLabel(item.position, core::MText::numM());
+    auto *position = new shared::MLabel(item.position, theme::MText::numM());
     position->setFixedWidth(34);
     row->addWidget(position, 0, Qt::AlignTop);
     if (const catalog::CatalogSystem *system = catalog.catalogSystem(item.meta.system.toStdString())) {
         auto construction = std::make_shared<const engine::Construction>(
             engine::Construction::of(item.design, system->geometry));
-        row->addWidget(new shared::WindowThumb(construction, 72, this), 0, Qt::AlignTop);
+        row->addWidget(new domain_widgets::WindowThumb(construction, 72, this), 0, Qt::AlignTop);
     }
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(10);
-    nameRow->addWidget(new shared::MLabel(item.name, core::MText::weight(core::MText::body(), 500)));
+    nameRow->addWidget(new shared::MLabel(item.name, theme::MText::weight(theme::MText::body(), 500)));
     nameRow->addWidget(orderChip(item.status));
     nameRow->addStretch(1);
     column->addLayout(nameRow);
-    auto *size = new shared::MLabel(sizeLine(item, catalog), core::MText::numS(), core::ColorRole::ink2);
+    auto *size = new shared::MLabel(sizeLine(item, catalog), theme::MText::numS(), theme::ColorRole::ink2);
     size->setObjectName(QStringLiteral("unitSize"));
     column->addWidget(size);
     auto *chips = new QWidget;
@@ -249,7 +249,7 @@ UnitCard::UnitCard(const data::OrderItem &item, const catalog::Catalog &catalog,
     flow->setContentsMargins(0, 0, 0, 0);
     const l10n::S &s = l10n::currentS();
     for (const data::OrderItem::Unit &unit : item.units) {
-        const shared::ChipColors colors = orderChipColors(unit.status);
+        const domain_widgets::ChipColors colors = orderChipColors(unit.status);
         auto *chip = new shared::MChip(QStringLiteral("%1/%2 · %3 · %4")
                                            .arg(unit.serial)
                                            .arg(item.qty)

@@ -1,7 +1,5 @@
 #include "features/production/orders_page.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "data/repo.h"
 #include "engine/order_status.h"
 #include "features/production/order_chip.h"
@@ -11,6 +9,8 @@
 #include "l10n/strings_scope.h"
 #include "shared/m_label.h"
 #include "shared/scroll_column.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -57,16 +57,16 @@ StageCard::StageCard(QString stage, QWidget *parent) : QWidget(parent), m_stage(
 {
     setObjectName(QStringLiteral("stageCard_") + m_stage);
     setFixedWidth(kCardWidth);
-    m_number = new shared::MLabel(QStringLiteral("0"), core::MText::numL(), core::ColorRole::ink3, this);
+    m_number = new shared::MLabel(QStringLiteral("0"), theme::MText::numL(), theme::ColorRole::ink3, this);
     m_number->setObjectName(QStringLiteral("stageCount"));
-    m_label = new shared::MLabel(core::MText::bodyS(), core::ColorRole::ink3, this);
+    m_label = new shared::MLabel(theme::MText::bodyS(), theme::ColorRole::ink3, this);
     m_label->setObjectName(QStringLiteral("stageLabel"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(4);
     column->addWidget(m_number);
     column->addWidget(m_label);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     setTexts();
 }
 
@@ -74,7 +74,7 @@ void StageCard::setCount(int count)
 {
     m_count = count;
     m_number->setText(QString::number(count));
-    m_number->setRole(count == 0 ? core::ColorRole::ink3 : core::ColorRole::ink);
+    m_number->setRole(count == 0 ? theme::ColorRole::ink3 : theme::ColorRole::ink);
     update();
 }
 
@@ -95,8 +95,8 @@ void StageCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &c = core::Theme::colors();
-    const QColor border = highlighted() ? core::withOpacity(c.accent, 0.5) : c.line;
+    const theme::MColors &c = theme::Theme::colors();
+    const QColor border = highlighted() ? theme::withOpacity(c.accent, 0.5) : c.line;
     p.setPen(QPen(border, 1));
     p.setBrush(c.surface);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
@@ -199,7 +199,7 @@ void OrdersPage::setColumns()
                  cell.sortValue = order.customer ? order.customer->name : QString();
                  cell.stacked = true;
                  if (list && list->isNarrow()) {
-                     const shared::ChipColors colors = orderChipColors(order.status);
+                     const domain_widgets::ChipColors colors = orderChipColors(order.status);
                      cell.underChip = l10n::currentS().orderStatus(order.status);
                      cell.underChipColor = colors.color;
                      cell.underChipBackground = colors.background;
@@ -212,7 +212,7 @@ void OrdersPage::setColumns()
              [](const data::OrderRow &order) {
                  MCell cell = MCell::number(double(order.createdAt.toMSecsSinceEpoch()),
                                             dayText(order.createdAt.toLocalTime().date()));
-                 cell.color = core::ColorRole::ink2;
+                 cell.color = theme::ColorRole::ink2;
                  return cell;
              },
          .hideWhenNarrow = true},
@@ -221,14 +221,14 @@ void OrdersPage::setColumns()
              [](const data::OrderRow &order) {
                  MCell cell = MCell::number(order.dueDate ? double(order.dueDate->toJulianDay()) : 0,
                                             dayText(order.dueDate));
-                 cell.color = core::ColorRole::ink2;
+                 cell.color = theme::ColorRole::ink2;
                  return cell;
              },
          .hideWhenNarrow = true},
         {.col = {s.status(), 1, 170, false},
          .cell =
              [](const data::OrderRow &order) {
-                 const shared::ChipColors colors = orderChipColors(order.status);
+                 const domain_widgets::ChipColors colors = orderChipColors(order.status);
                  return MCell::chip(l10n::currentS().orderStatus(order.status), colors.color,
                                     colors.background, order.status);
              },

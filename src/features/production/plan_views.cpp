@@ -1,13 +1,13 @@
 #include "features/production/plan_views.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "features/production/production_texts.h"
 #include "l10n/formats.h"
 #include "l10n/strings_scope.h"
 #include "shared/formats.h"
 #include "shared/m_label.h"
 #include "shared/m_table.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -36,7 +36,7 @@ QString decimals(double value, int places)
 }
 
 /** `text` drawn centred in `box` in `style`, scaled down until it fits the box's width. */
-void drawFitted(QPainter &p, const QRectF &box, const QString &text, const core::MTextStyle &style)
+void drawFitted(QPainter &p, const QRectF &box, const QString &text, const theme::MTextStyle &style)
 {
     QFont font = style.font();
     const double natural = QFontMetricsF(font).horizontalAdvance(text);
@@ -55,7 +55,7 @@ BarView::BarView(int number, engine::CutBar bar, QWidget *parent)
     setObjectName(QStringLiteral("barView"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 QSize BarView::sizeHint() const
@@ -113,26 +113,26 @@ void BarView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     p.setPen(c.ink3);
-    p.setFont(core::MText::bodyS().font());
+    p.setFont(theme::MText::bodyS().font());
     p.drawText(QRectF(0, 0, kLabelColumn - 8, kStripHeight), Qt::AlignVCenter | Qt::AlignLeft, caption());
 
     const std::vector<QRectF> cells = cellRects();
-    const QColor line = core::withOpacity(c.ink, 0.7);
+    const QColor line = theme::withOpacity(c.ink, 0.7);
     const QRectF rest = cells.back();
     const bool offcut = remainderIsOffcut();
     p.fillRect(rest, offcut ? c.accentSoft : c.sunken);
     for (std::size_t i = 0; i + 1 < cells.size(); ++i) {
-        p.fillRect(cells[i], core::mixColors(c.surface, c.ink, 0.06));
+        p.fillRect(cells[i], theme::mixColors(c.surface, c.ink, 0.06));
         p.setPen(c.ink);
-        drawFitted(p, cells[i], mm(m_bar.cuts[i].length), core::MText::numS());
+        drawFitted(p, cells[i], mm(m_bar.cuts[i].length), theme::MText::numS());
         p.setPen(QPen(line, 1));
         p.drawLine(QPointF(cells[i].right(), cells[i].top()), QPointF(cells[i].right(), cells[i].bottom()));
     }
     if (rest.width() > 1) {
         p.setPen(offcut ? c.accentInk : c.ink3);
-        drawFitted(p, rest, mm(m_bar.remaining()), core::MText::numS().withSize(10));
+        drawFitted(p, rest, mm(m_bar.remaining()), theme::MText::numS().withSize(10));
     }
     p.setPen(QPen(line, 1));
     p.setBrush(Qt::NoBrush);
@@ -187,15 +187,15 @@ CutSection::CutSection(const catalog::ArticlePlan &plan, QWidget *parent) : shar
     mark->setAutoFillBackground(false);
     mark->setAttribute(Qt::WA_StyledBackground, false);
     titleRow->addWidget(mark);
-    auto *title = new shared::MLabel(QString::fromStdString(plan.article.name), core::MText::headingS());
+    auto *title = new shared::MLabel(QString::fromStdString(plan.article.name), theme::MText::headingS());
     title->setObjectName(QStringLiteral("cutTitle"));
     titleRow->addWidget(title, 1);
-    auto *code = new shared::MLabel(QString::fromStdString(plan.article.code), core::MText::numS(),
-                                    core::ColorRole::ink3);
+    auto *code = new shared::MLabel(QString::fromStdString(plan.article.code), theme::MText::numS(),
+                                    theme::ColorRole::ink3);
     titleRow->addWidget(code);
     column->addLayout(titleRow);
 
-    auto *figuresLine = new shared::MLabel(figures(plan), core::MText::numS(), core::ColorRole::ink2);
+    auto *figuresLine = new shared::MLabel(figures(plan), theme::MText::numS(), theme::ColorRole::ink2);
     figuresLine->setObjectName(QStringLiteral("cutFigures"));
     figuresLine->setWordWrap(true);
     column->addWidget(figuresLine);
@@ -205,8 +205,8 @@ CutSection::CutSection(const catalog::ArticlePlan &plan, QWidget *parent) : shar
         QStringList lines{l10n::currentS().tooLongForBar()};
         for (const engine::CutRequest &cut : plan.plan.unplaced)
             lines << mm(cut.length) + QStringLiteral(" mm · ") + QString::fromStdString(cut.label);
-        auto *tooLong =
-            new shared::MLabel(lines.join(QLatin1Char('\n')), core::MText::bodyS(), core::ColorRole::danger);
+        auto *tooLong = new shared::MLabel(lines.join(QLatin1Char('\n')), theme::MText::bodyS(),
+                                           theme::ColorRole::danger);
         tooLong->setObjectName(QStringLiteral("cutTooLong"));
         tooLong->setWordWrap(true);
         column->addWidget(tooLong);
@@ -217,7 +217,7 @@ void CutSection::paintEvent(QPaintEvent *event)
 {
     shared::MCard::paintEvent(event);
     QPainter p(this);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     if (const QWidget *mark = findChild<QWidget *>(QStringLiteral("cutMark")))
         p.fillRect(QRectF(mark->mapTo(this, QPoint(0, 0)), mark->size()), c.accent);
 }
@@ -242,7 +242,7 @@ GlassTable::GlassTable(const std::vector<catalog::GlassLine> &lines, QWidget *pa
         total += area;
         rows.append({MCell::plain(line.position + QStringLiteral("·") + line.pane),
                      line.name ? MCell::plain(*line.name)
-                               : MCell::plain(texts::unknownGlass(s), core::ColorRole::danger),
+                               : MCell::plain(texts::unknownGlass(s), theme::ColorRole::danger),
                      MCell::number(line.width * line.height,
                                    mm(line.width) + QStringLiteral(" × ") + mm(line.height)),
                      MCell::number(line.qty, QString::number(line.qty)),
@@ -253,7 +253,7 @@ GlassTable::GlassTable(const std::vector<catalog::GlassLine> &lines, QWidget *pa
     m_model->setRows(rows);
     m_table->setModel(m_model);
     m_total = new shared::MLabel(
-        s.total() + QStringLiteral(": ") + decimals(total, 2) + QStringLiteral(" m²"), core::MText::numM());
+        s.total() + QStringLiteral(": ") + decimals(total, 2) + QStringLiteral(" m²"), theme::MText::numM());
     m_total->setObjectName(QStringLiteral("glassTotal"));
     m_total->setAlignment(Qt::AlignRight);
     auto *column = new QVBoxLayout(this);

@@ -27,10 +27,10 @@ QCoro::Task<> deleteAccount(QWidget *context, data::Repo &repo, app::AppSession 
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *text = new shared::MLabel(texts::deleteText(s), core::MText::body(), core::ColorRole::ink2, body);
+    auto *text = new shared::MLabel(texts::deleteText(s), theme::MText::body(), theme::ColorRole::ink2, body);
     text->setWordWrap(true);
-    auto *label =
-        new shared::MLabel(texts::deleteConfirm(s, word), core::MText::label(), core::ColorRole::ink2, body);
+    auto *label = new shared::MLabel(texts::deleteConfirm(s, word), theme::MText::label(),
+                                     theme::ColorRole::ink2, body);
     auto *input = new QLineEdit(body);
     input->setObjectName(QStringLiteral("deleteWordInput"));
     column->addWidget(text);

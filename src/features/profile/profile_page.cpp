@@ -2,7 +2,6 @@
 
 #include "app/pin_lock.h"
 #include "app/session.h"
-#include "core/theme.h"
 #include "data/row_reading.h"
 #include "engine/text_rules.h"
 #include "features/profile/profile_texts.h"
@@ -22,6 +21,7 @@
 #include "shared/run_action.h"
 #include "shared/scroll_column.h"
 #include "shared/text_entry.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,8 +31,8 @@
 
 namespace mirovel::features::profile {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 /** The round avatar of the account: initials in the accent ink on the soft accent, radius 24. */
 class Avatar : public QWidget
@@ -41,7 +41,7 @@ public:
     explicit Avatar(QWidget *parent) : QWidget(parent)
     {
         setFixedSize(48, 48);
-        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+        connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     }
     void setText(const QString &text)
     {
@@ -55,7 +55,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         p.setPen(Qt::NoPen);
         p.setBrush(c.accentSoft);
         p.drawEllipse(rect());
@@ -173,7 +173,7 @@ void ProfilePage::addSecuritySection(QWidget *content, QVBoxLayout *column)
     pinRow->setSpacing(12);
     auto *lock = new QLabel(security);
     lock->setPixmap(shared::tintedIcon(shell::shellIcon(QStringLiteral("lock")), 20,
-                                       core::Theme::colors().ink2, devicePixelRatioF()));
+                                       theme::Theme::colors().ink2, devicePixelRatioF()));
     auto *pinLines = new QVBoxLayout;
     pinLines->setSpacing(2);
     m_pinLine = new shared::MLabel(MText::label(), ColorRole::ink, security);

@@ -1,9 +1,9 @@
 #include "features/quotes/commit_text.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "shared/m_label.h"
 #include "shared/mm_field.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -31,12 +31,12 @@ CommitText::CommitText(const QString &name, const QString &stored, const QString
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    m_label = new shared::MLabel(label, core::MText::label(), core::ColorRole::ink2, this);
+    m_label = new shared::MLabel(label, theme::MText::label(), theme::ColorRole::ink2, this);
     m_label->setWordWrap(true);
     column->addWidget(m_label);
     m_edit = new QPlainTextEdit(stored, this);
     m_edit->setObjectName(name + QStringLiteral("Edit"));
-    m_edit->setFont(core::MText::body().font());
+    m_edit->setFont(theme::MText::body().font());
     m_edit->setTabChangesFocus(true);
     if (m_maxLines == 1)
         m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);

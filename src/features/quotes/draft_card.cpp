@@ -1,7 +1,6 @@
 #include "features/quotes/draft_card.h"
 
 #include "catalog/glass_look.h"
-#include "core/theme.h"
 #include "drawing/window_painter.h"
 #include "engine/construction.h"
 #include "features/quotes/sketch_texts.h"
@@ -16,6 +15,7 @@
 #include "shared/m_card.h"
 #include "shared/m_label.h"
 #include "shared/mm_field.h"
+#include "theme/theme.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -30,9 +30,9 @@
 
 namespace mirovel::features::quotes {
 
-using core::ColorRole;
-using core::MText;
 using engine::Opening;
+using theme::ColorRole;
+using theme::MText;
 
 /** The draft's design drawn with its dimensions in 220 × 220. */
 class DraftDrawing : public QWidget
@@ -42,7 +42,7 @@ public:
     {
         setObjectName(QStringLiteral("draftDrawing"));
         setFixedSize(220, 220);
-        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+        connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     }
 
     void set(const DraftPosition &draft, const engine::SystemGeometry &geometry,
@@ -76,7 +76,7 @@ protected:
         QPainter p(this);
         drawing::WindowPainterOptions options;
         options.paneLooks = m_looks;
-        drawing::WindowPainter(core::Theme::colors(), m_construction, options).paint(p, QSizeF(size()));
+        drawing::WindowPainter(theme::Theme::colors(), m_construction, options).paint(p, QSizeF(size()));
     }
 
 private:
@@ -102,7 +102,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath box;

@@ -1,7 +1,5 @@
 #include "features/quotes/glass_import.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "data/repo.h"
 #include "data/run_off_thread.h"
 #include "engine/rounding.h"
@@ -17,6 +15,8 @@
 #include "shared/m_label.h"
 #include "shared/open_file.h"
 #include "shared/toast.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -28,8 +28,8 @@ namespace mirovel::features::quotes {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 /** Letters a to z and digits alone, in lower case: "4/16/4 Float" is "4164float". */
 QString normGlassName(const QString &text)

@@ -1,7 +1,5 @@
 #include "features/quotes/glass_position.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "engine/rounding.h"
 #include "features/quotes/position_row.h"
 #include "features/quotes/position_texts.h"
@@ -14,6 +12,8 @@
 #include "shared/m_card.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -31,8 +31,8 @@ namespace mirovel::features::quotes {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 constexpr double kMaxCm = 1000;
 
@@ -400,7 +400,7 @@ QVBoxLayout *glassNameColumn(QWidget *row, const data::QuoteItem &item, bool com
 /** The wide row's columns: pieces, area, price per m² and amount. */
 void addGlassCells(QWidget *row, QHBoxLayout *line, const data::QuoteItem &item, const l10n::S &s)
 {
-    const auto cell = [row, line](const char *objectName, const QString &text, const core::MTextStyle &style,
+    const auto cell = [row, line](const char *objectName, const QString &text, const theme::MTextStyle &style,
                                   ColorRole role, int width) {
         auto *value = new shared::MLabel(text, style, role, row);
         value->setObjectName(QString::fromLatin1(objectName));

@@ -2,8 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/glass_look.h"
-#include "core/text_styles.h"
-#include "core/theme.h"
+#include "domain_widgets/window_thumb.h"
 #include "engine/construction.h"
 #include "features/quotes/position_texts.h"
 #include "features/quotes/positions.h"
@@ -14,7 +13,8 @@
 #include "shared/kit_paint.h"
 #include "shared/m_label.h"
 #include "shared/menu_place.h"
-#include "shared/window_thumb.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -29,8 +29,8 @@ namespace mirovel::features::quotes {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 constexpr int kLabelWidth = 34;
 constexpr int kQtyWidth = 50;
@@ -53,7 +53,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         QPainter p(this);
         if (underMouse())
             p.fillRect(rect(), c.sunken);
@@ -81,7 +81,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(core::Theme::colors().ink3);
+        p.setBrush(theme::Theme::colors().ink3);
         for (int i = -1; i <= 1; ++i)
             p.drawEllipse(QPointF(width() / 2.0, height() / 2.0 + i * 5.5), 1.8, 1.8);
     }
@@ -99,7 +99,7 @@ const engine::SystemGeometry *geometryOf(const catalog::Catalog &catalog, const 
 TapText::TapText(Look look, QWidget *parent) : QAbstractButton(parent), m_look(look)
 {
     setCursor(Qt::PointingHandCursor);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void TapText::setLook(const QString &text, bool marked, bool tappable)
@@ -116,7 +116,7 @@ void TapText::setLook(const QString &text, bool marked, bool tappable)
 
 QSize TapText::sizeHint() const
 {
-    const core::MTextStyle &style = m_look == Look::name ? MText::weight(MText::body(), 500) : MText::num();
+    const theme::MTextStyle &style = m_look == Look::name ? MText::weight(MText::body(), 500) : MText::num();
     const bool pencil = m_look == Look::name ? m_tappable : m_marked;
     return QSize(int(std::ceil(shared::textAdvance(style, text()))) + (pencil ? 20 : 2),
                  int(std::ceil(style.lineHeight())) + 3);
@@ -131,11 +131,11 @@ QSize TapText::minimumSizeHint() const
 
 void TapText::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_look == Look::name) {
-        const core::MTextStyle style = MText::weight(MText::body(), 500);
+        const theme::MTextStyle style = MText::weight(MText::body(), 500);
         const qreal room = width() - (m_tappable ? 20 : 0);
         const QString shown = QFontMetricsF(style.font()).elidedText(text(), Qt::ElideRight, room);
         const qreal advance = std::min(room, shared::textAdvance(style, shown));
@@ -149,7 +149,7 @@ void TapText::paintEvent(QPaintEvent *)
         return;
     }
     // The unit price, right-aligned, with a dotted underline while it can be changed.
-    const core::MTextStyle &style = MText::num();
+    const theme::MTextStyle &style = MText::num();
     const qreal advance = shared::textAdvance(style, text());
     const qreal left = width() - advance;
     shared::drawStyledText(p, QRectF(left - 1, 0, advance + 1, height() - 3),
@@ -213,7 +213,7 @@ void PositionRowFrame::paintEvent(QPaintEvent *)
     if (m_last)
         return;
     QPainter p(this);
-    p.fillRect(QRectF(0, height() - 1, width(), 1), core::Theme::colors().line);
+    p.fillRect(QRectF(0, height() - 1, width(), 1), theme::Theme::colors().line);
 }
 
 ItemRow::ItemRow(const data::QuoteItem &item, const catalog::Catalog &catalog, bool isLast, bool readOnly,
@@ -250,7 +250,7 @@ QWidget *ItemRow::buildTile(const data::QuoteItem &item, const catalog::Catalog 
     if (const engine::SystemGeometry *geometry = geometryOf(catalog, item.meta.system))
         construction =
             std::make_shared<const engine::Construction>(engine::Construction::of(item.design, *geometry));
-    m_thumb = new shared::WindowThumb(construction, side, tile);
+    m_thumb = new domain_widgets::WindowThumb(construction, side, tile);
     m_thumb->setObjectName(QStringLiteral("rowThumb"));
     m_thumb->setFrameColor(tone(catalog, item.meta.colorIn));
     const std::optional<engine::Shutter> &shutter = item.design.shutter();
@@ -392,7 +392,7 @@ void ItemRow::paintEvent(QPaintEvent *event)
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath box;
         box.addRoundedRect(QRectF(tile->geometry()), 4, 4);
-        p.fillPath(box, core::Theme::colors().bg);
+        p.fillPath(box, theme::Theme::colors().bg);
     }
 }
 

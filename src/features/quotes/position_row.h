@@ -17,8 +17,11 @@ class Catalog;
 
 namespace mirovel::shared {
 class MLabel;
-class WindowThumb;
 } // namespace mirovel::shared
+
+namespace mirovel::domain_widgets {
+class WindowThumb;
+} // namespace mirovel::domain_widgets
 
 namespace mirovel::features::quotes {
 
@@ -84,7 +87,7 @@ public:
     ItemRow(const data::QuoteItem &item, const catalog::Catalog &catalog, bool isLast, bool readOnly,
             bool narrow, QWidget *parent = nullptr);
 
-    shared::WindowThumb *thumb() const { return m_thumb; }
+    domain_widgets::WindowThumb *thumb() const { return m_thumb; }
     QMenu *menu() const { return m_menu; }
 
     /** The detail line: unless the design is shutter-only, the system's name, the glass
@@ -106,7 +109,7 @@ private:
     void addFigures(QHBoxLayout *line, const data::QuoteItem &item, bool readOnly);
     void addMenu(QHBoxLayout *line);
 
-    shared::WindowThumb *m_thumb = nullptr;
+    domain_widgets::WindowThumb *m_thumb = nullptr;
     QMenu *m_menu = nullptr;
 };
 

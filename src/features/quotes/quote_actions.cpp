@@ -1,7 +1,6 @@
 #include "features/quotes/quote_actions.h"
 
 #include "catalog/catalog.h"
-#include "core/text_styles.h"
 #include "data/repo.h"
 #include "data/run_off_thread.h"
 #include "documents/quote_pdf.h"
@@ -18,6 +17,7 @@
 #include "shared/m_label.h"
 #include "shared/mm_field.h"
 #include "shared/text_entry.h"
+#include "theme/text_styles.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -51,7 +51,7 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(16);
         auto *text =
-            new shared::MLabel(texts::changeTotalBody(s), core::MText::body(), core::ColorRole::ink2, this);
+            new shared::MLabel(texts::changeTotalBody(s), theme::MText::body(), theme::ColorRole::ink2, this);
         text->setWordWrap(true);
         column->addWidget(text);
         m_field = new shared::MmField(this);

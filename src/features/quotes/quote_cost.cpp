@@ -1,8 +1,6 @@
 #include "features/quotes/quote_cost.h"
 
 #include "catalog/catalog.h"
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "features/quotes/position_texts.h"
 #include "features/quotes/positions.h"
 #include "l10n/formats.h"
@@ -14,6 +12,8 @@
 #include "shared/m_card.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -29,8 +29,8 @@ namespace mirovel::features::quotes {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 /** A JSON number as a double; anything else (null, text, a list) is unknown. */
 std::optional<double> number(const Json &value)
@@ -256,7 +256,7 @@ QuoteCostLine::QuoteCostLine(QWidget *parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("costLine"));
     setCursor(Qt::PointingHandCursor);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void QuoteCostLine::setCost(const QuoteCost &cost)
@@ -287,7 +287,7 @@ QSize QuoteCostLine::sizeHint() const
 
 void QuoteCostLine::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
@@ -304,14 +304,14 @@ void QuoteCostLine::paintEvent(QPaintEvent *)
 
     qreal x = 32;
     const qreal room = width() - x - 28;
-    const core::MTextStyle &style = MText::numS();
+    const theme::MTextStyle &style = MText::numS();
     const QString shown = QFontMetricsF(style.font()).elidedText(text(), Qt::ElideRight, room);
     const qreal advance = shared::textAdvance(style, shown);
     shared::drawStyledText(p, QRectF(x, 0, advance + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, shown,
                            style, m_failed ? c.danger : c.ink2);
     x += advance + 10;
     if (!m_margin.isEmpty()) {
-        const core::MTextStyle bold = MText::weight(style, 600);
+        const theme::MTextStyle bold = MText::weight(style, 600);
         shared::drawStyledText(p, QRectF(x, 0, shared::textAdvance(bold, m_margin) + 1, height()),
                                Qt::AlignLeft | Qt::AlignVCenter, m_margin, bold, m_good ? c.success : c.warn);
     }
@@ -404,7 +404,7 @@ public:
     }
 
 private:
-    void place(int row, int c, const QString &text, const core::MTextStyle &style, ColorRole role)
+    void place(int row, int c, const QString &text, const theme::MTextStyle &style, ColorRole role)
     {
         auto *label = new shared::MLabel(text, style, role, m_box);
         label->setObjectName(QStringLiteral("costCell_%1_%2_%3").arg(m_name).arg(row).arg(c));

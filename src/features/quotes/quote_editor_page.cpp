@@ -2,10 +2,11 @@
 
 #include "app/push.h"
 #include "catalog/catalog.h"
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "domain_widgets/customer_choice.h"
+#include "domain_widgets/price_dialog.h"
+#include "domain_widgets/quote_chip.h"
 #include "drawing/image_bytes.h"
 #include "features/quotes/commit_text.h"
 #include "features/quotes/glass_position.h"
@@ -22,7 +23,6 @@
 #include "l10n/lang.h"
 #include "l10n/strings_scope.h"
 #include "shared/counting_text.h"
-#include "shared/customer_choice.h"
 #include "shared/flow_layout.h"
 #include "shared/formats.h"
 #include "shared/keep_place.h"
@@ -37,11 +37,11 @@
 #include "shared/name_dialog.h"
 #include "shared/overline.h"
 #include "shared/page.h"
-#include "shared/price_dialog.h"
-#include "shared/quote_chip.h"
 #include "shared/scroll_column.h"
 #include "shared/spinner.h"
 #include "shared/toast.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -58,8 +58,8 @@ namespace mirovel::features::quotes {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 constexpr int kTotalsWidth = 360;
 constexpr int kAmountWidth = 110;
@@ -89,7 +89,10 @@ public:
     explicit BusyBar(QWidget *parent) : QWidget(parent) { setFixedHeight(2); }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), core::Theme::colors().accent); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), theme::Theme::colors().accent);
+    }
 };
 
 /** The VAT line's label: the rate or "Without VAT", with a small pencil when it can be changed. */
@@ -99,7 +102,7 @@ public:
     explicit VatLabel(QWidget *parent) : QAbstractButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
-        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+        connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     }
     void setPencil(bool pencil)
     {
@@ -116,7 +119,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         QPainter p(this);
         const qreal textWidth = std::min<qreal>(width(), shared::textAdvance(MText::body(), text()));
         shared::drawStyledText(p, QRectF(0, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -139,7 +142,7 @@ public:
     explicit TotalPencil(QWidget *parent) : QWidget(parent)
     {
         setFixedSize(20, 28);
-        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+        connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -147,7 +150,7 @@ protected:
     {
         QPainter p(this);
         const QPixmap pencil = shared::tintedIcon(shared::kitIcon(shared::KitIcon::pencil), 14,
-                                                  core::Theme::colors().ink3, devicePixelRatioF());
+                                                  theme::Theme::colors().ink3, devicePixelRatioF());
         p.drawPixmap(QPointF(0, (height() - 14) / 2.0), pencil);
     }
 };
@@ -231,7 +234,7 @@ void HeaderField::setLabel(const QString &label)
 FieldValueButton::FieldValueButton(QWidget *parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void FieldValueButton::setLook(const QString &text, bool accent, bool arrow)
@@ -251,7 +254,7 @@ QSize FieldValueButton::sizeHint() const
 
 void FieldValueButton::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink = !isEnabled() ? c.ink3 : (m_accent ? c.accentInk : c.ink);
@@ -930,7 +933,7 @@ void QuoteEditorPage::refreshFields()
         m_customerValue->setLook(quote.customer->name, false, !readOnly());
     else
         m_customerValue->setLook(texts::chooseCustomerAction(s), true, !readOnly());
-    const shared::ChipColors colors = shared::quoteChipColors(quote.status);
+    const domain_widgets::ChipColors colors = domain_widgets::quoteChipColors(quote.status);
     m_statusChip->setText(s.quoteStatus(quote.status));
     m_statusChip->setColors(colors.color, colors.background);
     m_validField->setVisible(quote.validUntil.has_value());
@@ -1206,7 +1209,7 @@ QCoro::Task<> QuoteEditorPage::changeCustomer()
     if (!quote() || readOnly())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
-    const shared::CustomerChoice choice = co_await shared::pickCustomer(this, m_repo);
+    const domain_widgets::CustomerChoice choice = co_await domain_widgets::pickCustomer(this, m_repo);
     if (!self || !choice)
         co_return;
     std::optional<QString> customerId;
@@ -1286,15 +1289,15 @@ QCoro::Task<> QuoteEditorPage::editPrice(data::QuoteItem item)
     std::optional<double> catalogPrice;
     if (!item.manualPrice)
         catalogPrice = item.unitPrice;
-    const std::optional<shared::PriceChoice> choice =
-        co_await shared::showPriceDialog(this, catalogPrice, item.manualPrice, item.qty, item.unitPrice);
+    const std::optional<domain_widgets::PriceChoice> choice = co_await domain_widgets::showPriceDialog(
+        this, catalogPrice, item.manualPrice, item.qty, item.unitPrice);
     if (!self || !choice)
         co_return;
-    if (std::holds_alternative<shared::PriceReset>(*choice)) {
+    if (std::holds_alternative<domain_widgets::PriceReset>(*choice)) {
         co_await configure(item, true);
         co_return;
     }
-    m_document->setItemPrice(item.id, std::get<shared::PriceSet>(*choice).value);
+    m_document->setItemPrice(item.id, std::get<domain_widgets::PriceSet>(*choice).value);
 }
 
 QCoro::Task<> QuoteEditorPage::glass(std::optional<data::QuoteItem> item)

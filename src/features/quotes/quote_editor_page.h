@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/company.h"
-#include "core/colors.h"
 #include "data/quote_item.h"
 #include "data/quote_row.h"
 #include "engine/json.h"
 #include "features/quotes/quote_document.h"
+#include "theme/colors.h"
 
 #include <QAbstractButton>
 #include <QByteArray>
@@ -214,7 +214,7 @@ private:
     void buildDiscountRow(QVBoxLayout *totals);
     void buildVatRow(QVBoxLayout *totals);
     void buildTotalRow(QVBoxLayout *totals);
-    shared::MLabel *amountLabel(const char *name, core::ColorRole role);
+    shared::MLabel *amountLabel(const char *name, theme::ColorRole role);
     QString rowKey(const data::QuoteItem &item, bool last) const;
     QWidget *buildRow(const data::QuoteItem &item, bool last);
     void refreshServices();

@@ -1,6 +1,5 @@
 #include "features/quotes/quote_language.h"
 
-#include "core/text_styles.h"
 #include "features/quotes/commit_text.h"
 #include "features/quotes/quotes_texts.h"
 #include "l10n/lang.h"
@@ -12,6 +11,7 @@
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
 #include "shared/mm_field.h"
+#include "theme/text_styles.h"
 
 #include <QVBoxLayout>
 #include <cmath>

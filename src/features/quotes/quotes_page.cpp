@@ -1,19 +1,19 @@
 #include "features/quotes/quotes_page.h"
 
-#include "core/theme.h"
 #include "data/repo.h"
+#include "domain_widgets/customer_choice.h"
+#include "domain_widgets/quote_chip.h"
 #include "features/quotes/quotes_texts.h"
 #include "features/shell/navigator.h"
 #include "features/shell/shell_icons.h"
 #include "l10n/formats.h"
 #include "l10n/strings_scope.h"
-#include "shared/customer_choice.h"
 #include "shared/formats.h"
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
-#include "shared/quote_chip.h"
 #include "shared/run_action.h"
 #include "shared/scroll_column.h"
+#include "theme/theme.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -45,12 +45,12 @@ shared::MCell customerCell(const data::QuoteRow &quote, bool withChip)
 {
     const l10n::S &s = l10n::StringsScope::instance().s();
     shared::MCell cell = quote.customer ? shared::MCell::plain(quote.customer->name)
-                                        : shared::MCell::plain(s.noCustomer(), core::ColorRole::ink3);
+                                        : shared::MCell::plain(s.noCustomer(), theme::ColorRole::ink3);
     cell.sortValue = quote.customer ? quote.customer->name : QString();
     cell.stacked = true;
     cell.detail = quote.title.value_or(QString()).trimmed();
     if (withChip) {
-        const shared::ChipColors colors = shared::quoteChipColors(quote.status);
+        const domain_widgets::ChipColors colors = domain_widgets::quoteChipColors(quote.status);
         cell.underChip = s.quoteStatus(quote.status);
         cell.underChipColor = colors.color;
         cell.underChipBackground = colors.background;
@@ -130,14 +130,14 @@ void QuotesPage::setColumns()
                  MCell cell = MCell::number(double(quote.createdAt.toMSecsSinceEpoch()),
                                             l10n::dateText(quote.createdAt.toLocalTime().date(),
                                                            l10n::StringsScope::instance().s().lang()));
-                 cell.color = core::ColorRole::ink2;
+                 cell.color = theme::ColorRole::ink2;
                  return cell;
              },
          .hideWhenNarrow = true},
         {.col = {s.status(), 1, 140, false},
          .cell =
              [](const data::QuoteRow &quote) {
-                 const shared::ChipColors colors = shared::quoteChipColors(quote.status);
+                 const domain_widgets::ChipColors colors = domain_widgets::quoteChipColors(quote.status);
                  return MCell::chip(l10n::StringsScope::instance().s().quoteStatus(quote.status),
                                     colors.color, colors.background, quote.status);
              },
@@ -156,7 +156,7 @@ QCoro::Task<> QuotesPage::newQuote()
     const QPointer<QuotesPage> self(this);
     if (m_new->isBusy())
         co_return;
-    const shared::CustomerChoice choice = co_await shared::pickCustomer(this, m_repo);
+    const domain_widgets::CustomerChoice choice = co_await domain_widgets::pickCustomer(this, m_repo);
     if (!self || !choice)
         co_return;
     std::optional<QString> customerId;

@@ -1,7 +1,5 @@
 #include "features/quotes/services_block.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "engine/rounding.h"
 #include "features/quotes/commit_text.h"
 #include "features/quotes/position_texts.h"
@@ -16,6 +14,8 @@
 #include "shared/m_label.h"
 #include "shared/mm_field.h"
 #include "shared/overline.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -27,8 +27,8 @@ namespace mirovel::features::quotes {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 const QStringList kUnits = {QStringLiteral("paushall"), QString::fromUtf8("copë"), QStringLiteral("m"),
                             QStringLiteral("m2")};

@@ -3,7 +3,6 @@
 #include "catalog/catalog.h"
 #include "catalog/glass_look.h"
 #include "catalog/position_pricer.h"
-#include "core/theme.h"
 #include "data/repo.h"
 #include "data/run_off_thread.h"
 #include "drawing/image_bytes.h"
@@ -23,6 +22,7 @@
 #include "shared/m_label.h"
 #include "shared/open_file.h"
 #include "shared/toast.h"
+#include "theme/theme.h"
 
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
@@ -41,8 +41,8 @@
 
 namespace mirovel::features::quotes {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 /** The sketch's picture, fitted, zoomed with the wheel and moved by dragging, in a frame with round
  *  corners. */
@@ -57,13 +57,13 @@ public:
         if (const auto decoded = drawing::decodeImage(bytes, bounds))
             m_image = decoded->image;
         setCursor(Qt::OpenHandCursor);
-        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+        connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -897,7 +897,7 @@ protected:
             cover();
         return QDialog::eventFilter(watched, event);
     }
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), core::Theme::colors().bg); }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), theme::Theme::colors().bg); }
     // Escape does not drop a checked sketch; the close button does.
     void reject() override {}
 

@@ -1,11 +1,11 @@
 #include "features/quotes/sketch_widgets.h"
 
-#include "core/theme.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
 #include "shared/spinner.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,12 +18,12 @@ SketchIconButton::SketchIconButton(const QIcon &icon, QWidget *parent) : shared:
     setIcon(icon);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(28, 28);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void SketchIconButton::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (isHovered() && isEnabled()) {
@@ -42,9 +42,9 @@ ReadingMessage::ReadingMessage(const QString &name, QWidget *parent) : QWidget(p
     column->setContentsMargins(24, 32, 24, 32);
     column->setSpacing(16);
     column->addStretch(1);
-    m_spinner = new shared::Spinner(22, 2.5, core::ColorRole::accent, this);
+    m_spinner = new shared::Spinner(22, 2.5, theme::ColorRole::accent, this);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_text = new shared::MLabel(core::MText::body(), core::ColorRole::ink2, this);
+    m_text = new shared::MLabel(theme::MText::body(), theme::ColorRole::ink2, this);
     m_text->setObjectName(name + QStringLiteral("Text"));
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignCenter);

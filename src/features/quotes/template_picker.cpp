@@ -1,13 +1,13 @@
 #include "features/quotes/template_picker.h"
 
-#include "core/text_styles.h"
-#include "core/theme.h"
 #include "features/quotes/quotes_texts.h"
 #include "l10n/strings.h"
 #include "l10n/strings_scope.h"
 #include "shared/flow_layout.h"
 #include "shared/kit_paint.h"
 #include "shared/m_dialog.h"
+#include "theme/text_styles.h"
+#include "theme/theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -121,7 +121,7 @@ TemplateTile::TemplateTile(QuoteTemplate design, bool selected, QWidget *parent)
     setObjectName(QStringLiteral("templateTile_") + QString::fromUtf8(design.name()));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 QSize TemplateTile::sizeHint() const
@@ -131,7 +131,7 @@ QSize TemplateTile::sizeHint() const
 
 void TemplateTile::paintEvent(QPaintEvent *)
 {
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     const l10n::S &s = l10n::StringsScope::instance().s();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -151,12 +151,12 @@ void TemplateTile::paintEvent(QPaintEvent *)
 
     qreal y = page.bottom() + 8;
     const qreal textWidth = page.width();
-    const core::MTextStyle nameStyle = core::MText::weight(core::MText::body(), 500);
+    const theme::MTextStyle nameStyle = theme::MText::weight(theme::MText::body(), 500);
     shared::drawStyledText(p, QRectF(kPad, y, textWidth, kNameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                            templateName(s, m_design), nameStyle, c.ink);
     y += kNameHeight;
     p.setPen(c.ink3);
-    p.setFont(core::MText::bodyS().font());
+    p.setFont(theme::MText::bodyS().font());
     p.drawText(QRectF(kPad, y, textWidth, kHintLines * kHintLineHeight),
                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, templateHint(s, m_design));
 }

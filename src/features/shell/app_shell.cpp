@@ -1,12 +1,12 @@
 #include "features/shell/app_shell.h"
 
-#include "core/motion.h"
-#include "core/theme.h"
 #include "features/shell/shell_drawer.h"
 #include "features/shell/shell_parts.h"
 #include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_label.h"
+#include "theme/motion.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -31,7 +31,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent)
     m_bodyLayout = new QVBoxLayout(m_bodyHost);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(0);
-    m_notice = new shared::MLabel(core::MText::bodyS(), core::ColorRole::ink, m_bodyHost);
+    m_notice = new shared::MLabel(theme::MText::bodyS(), theme::ColorRole::ink, m_bodyHost);
     m_notice->setObjectName(QStringLiteral("shellNotice"));
     m_notice->setContentsMargins(16, 6, 16, 6);
     m_notice->setWordWrap(true);
@@ -53,21 +53,21 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent)
 
     m_railAnimation = new QVariantAnimation(this);
     m_railAnimation->setDuration(kRailMs);
-    m_railAnimation->setEasingCurve(core::standardCurve());
+    m_railAnimation->setEasingCurve(theme::standardCurve());
     connect(m_railAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { m_rail->setFixedWidth(value.toInt()); });
 
     setAutoFillBackground(true);
     const auto paint = [this] {
         QPalette p = palette();
-        p.setColor(QPalette::Window, core::Theme::colors().bg);
+        p.setColor(QPalette::Window, theme::Theme::colors().bg);
         setPalette(p);
         QPalette notice = m_notice->palette();
-        notice.setColor(QPalette::Window, core::Theme::colors().warnSoft);
+        notice.setColor(QPalette::Window, theme::Theme::colors().warnSoft);
         m_notice->setPalette(notice);
         applyLayout(false);
     };
-    connect(&core::Theme::instance(), &core::Theme::changed, this, paint);
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, paint);
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &AppShell::setTexts);
     paint();
 }

@@ -1,6 +1,5 @@
 #include "features/shell/command_palette.h"
 
-#include "core/theme.h"
 #include "data/repo.h"
 #include "features/shell/shell_icons.h"
 #include "features/shell/shell_parts.h"
@@ -10,6 +9,7 @@
 #include "shared/m_label.h"
 #include "shared/overline.h"
 #include "shared/run_action.h"
+#include "theme/theme.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,8 +22,8 @@
 
 namespace mirovel::features::shell {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 
@@ -61,7 +61,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         if (isHovered() || hasFocus()) {
             p.setPen(Qt::NoPen);
             p.setBrush(c.sunken);
@@ -111,7 +111,7 @@ public:
         m_search = new QLineEdit(this);
         m_search->setObjectName(QStringLiteral("paletteSearch"));
         m_search->setPlaceholderText(l10n::currentS().commandHint());
-        m_search->addAction(tintedIcon(shellIcon(QStringLiteral("search")), 16, core::Theme::colors().ink3),
+        m_search->addAction(tintedIcon(shellIcon(QStringLiteral("search")), 16, theme::Theme::colors().ink3),
                             QLineEdit::LeadingPosition);
         layout->addWidget(m_search);
         m_list = new QWidget(this);

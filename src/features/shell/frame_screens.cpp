@@ -1,6 +1,5 @@
 #include "features/shell/frame_screens.h"
 
-#include "core/theme.h"
 #include "features/shell/shell_icons.h"
 #include "features/shell/shell_parts.h"
 #include "features/shell/shell_texts.h"
@@ -9,14 +8,15 @@
 #include "shared/m_link.h"
 #include "shared/page_background.h"
 #include "shared/spinner.h"
+#include "theme/theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace mirovel::features::shell {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 Splash::Splash(QWidget *parent) : QWidget(parent)
 {
@@ -57,9 +57,9 @@ SuspendedNotice::SuspendedNotice(const QString &supportEmail, QWidget *parent)
     layout->addStretch(1);
 
     const auto paintIcon = [icon] {
-        icon->setPixmap(tintedIcon(shellIcon(QStringLiteral("lock")), 32, core::Theme::colors().ink3));
+        icon->setPixmap(tintedIcon(shellIcon(QStringLiteral("lock")), 32, theme::Theme::colors().ink3));
     };
-    connect(&core::Theme::instance(), &core::Theme::changed, icon, paintIcon);
+    connect(&theme::Theme::instance(), &theme::Theme::changed, icon, paintIcon);
     paintIcon();
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &SuspendedNotice::setTexts);
     setTexts();

@@ -1,7 +1,6 @@
 #include "features/shell/notification_bell.h"
 
 #include "app/push.h"
-#include "core/theme.h"
 #include "features/shell/shell_icons.h"
 #include "features/shell/shell_parts.h"
 #include "features/shell/shell_texts.h"
@@ -9,6 +8,7 @@
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/m_link.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -18,8 +18,8 @@
 
 namespace mirovel::features::shell {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 
@@ -57,10 +57,10 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         const bool unread = !m_notification.isRead();
         if (unread)
-            p.fillRect(rect(), core::withOpacity(c.accentSoft, 0.5));
+            p.fillRect(rect(), theme::withOpacity(c.accentSoft, 0.5));
         else if (isHovered())
             p.fillRect(rect(), c.sunken);
         p.drawPixmap(QPointF(14, 12),
@@ -191,7 +191,7 @@ NotificationBell::NotificationBell(app::Push &push, std::function<QDateTime()> n
     setToolTip(texts::notifications(l10n::currentS()));
     connect(this, &QAbstractButton::clicked, this, [this] { openList(); });
     connect(&push, &app::Push::changed, this, qOverload<>(&QWidget::update));
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this,
             [this] { setToolTip(texts::notifications(l10n::currentS())); });
 }
@@ -213,7 +213,7 @@ void NotificationBell::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     if (isHovered()) {
         p.setPen(Qt::NoPen);
         p.setBrush(c.sunken);

@@ -1,7 +1,6 @@
 #include "features/shell/pin_screen.h"
 
 #include "app/pin_lock.h"
-#include "core/theme.h"
 #include "features/shell/shell_icons.h"
 #include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
@@ -10,6 +9,7 @@
 #include "shared/m_link.h"
 #include "shared/run_action.h"
 #include "shared/toast.h"
+#include "theme/theme.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -21,8 +21,8 @@
 
 namespace mirovel::features::shell {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 
@@ -39,7 +39,7 @@ public:
     explicit PinDots(QWidget *parent) : QWidget(parent)
     {
         setFixedSize(kDigits * 14 + (kDigits - 1) * 14, 14);
-        connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+        connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
     }
 
     void set(int filled, bool wrong)
@@ -55,7 +55,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         const QColor rim = m_wrong ? c.danger : c.lineStrong;
         const QColor fill = m_wrong ? c.danger : c.ink;
         for (int i = 0; i < kDigits; ++i) {
@@ -165,7 +165,7 @@ QWidget *PinScreen::buildKeypad(QWidget *column)
 void PinScreen::followTheme(QLabel *icon)
 {
     const auto paint = [this, icon] {
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         QPixmap pixmap = shellIcon(QStringLiteral("lock")).pixmap(32, 32);
         QPainter tint(&pixmap);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -177,7 +177,7 @@ void PinScreen::followTheme(QLabel *icon)
         setPalette(p);
         setAutoFillBackground(true);
     };
-    connect(&core::Theme::instance(), &core::Theme::changed, this, paint);
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, paint);
     paint();
 }
 

@@ -1,7 +1,6 @@
 #include "features/shell/pin_settings_dialog.h"
 
 #include "app/pin_lock.h"
-#include "core/text_styles.h"
 #include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
@@ -9,6 +8,7 @@
 #include "shared/m_label.h"
 #include "shared/m_link.h"
 #include "shared/toast.h"
+#include "theme/text_styles.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -18,8 +18,8 @@
 
 namespace mirovel::features::shell {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 

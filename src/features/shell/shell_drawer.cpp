@@ -1,7 +1,5 @@
 #include "features/shell/shell_drawer.h"
 
-#include "core/motion.h"
-#include "core/theme.h"
 #include "features/shell/shell_icons.h"
 #include "features/shell/shell_parts.h"
 #include "features/shell/shell_texts.h"
@@ -9,6 +7,8 @@
 #include "shared/hover_button.h"
 #include "shared/m_label.h"
 #include "shared/m_link.h"
+#include "theme/motion.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,8 +19,8 @@
 
 namespace mirovel::features::shell {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         if (isHovered())
             p.fillRect(rect(), c.sunken);
         const int iconSize = m_dense ? 18 : 22;
@@ -84,7 +84,7 @@ QWidget *divider(QWidget *parent)
     frame->setFixedHeight(1);
     frame->setAutoFillBackground(true);
     QPalette p = frame->palette();
-    p.setColor(QPalette::Window, core::Theme::colors().line);
+    p.setColor(QPalette::Window, theme::Theme::colors().line);
     frame->setPalette(p);
     return frame;
 }
@@ -101,7 +101,7 @@ ShellDrawer::ShellDrawer(AppShell *shell, const Content &content) : QWidget(shel
     setObjectName(QStringLiteral("shellDrawer"));
     setAccessibleName(l10n::currentS().close());
     setFocusPolicy(Qt::StrongFocus);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("drawerPanel"));
@@ -127,12 +127,12 @@ ShellDrawer::ShellDrawer(AppShell *shell, const Content &content) : QWidget(shel
     addModuleEntries(shell, content, inner, column);
     addAccountEntries(shell, content, inner, column);
 
-    m_slide = core::progressAnimation(this, kSlideMs, core::cubicCurve(0.215, 0.61, 0.355, 1.0),
-                                      [this](qreal value) {
-                                          m_shown = m_closing ? 1.0 - value : value;
-                                          place();
-                                          update();
-                                      });
+    m_slide = theme::progressAnimation(this, kSlideMs, theme::cubicCurve(0.215, 0.61, 0.355, 1.0),
+                                       [this](qreal value) {
+                                           m_shown = m_closing ? 1.0 - value : value;
+                                           place();
+                                           update();
+                                       });
     shell->installEventFilter(this);
     setGeometry(shell->rect());
     place();

@@ -1,12 +1,12 @@
 #include "features/shell/shell_parts.h"
 
-#include "core/theme.h"
 #include "features/shell/shell_icons.h"
 #include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/kbd.h"
 #include "shared/m_label.h"
 #include "shared/m_segmented.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -14,8 +14,8 @@
 
 namespace mirovel::features::shell {
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 namespace {
 
@@ -28,7 +28,7 @@ QFrame *line(QWidget *parent)
     frame->setFixedHeight(1);
     frame->setAutoFillBackground(true);
     QPalette p = frame->palette();
-    p.setColor(QPalette::Window, core::Theme::colors().line);
+    p.setColor(QPalette::Window, theme::Theme::colors().line);
     frame->setPalette(p);
     return frame;
 }
@@ -45,7 +45,7 @@ public:
         layout->setContentsMargins(10, 0, 6, 0);
         layout->setSpacing(8);
         auto *icon = new QLabel(this);
-        icon->setPixmap(tintedIcon(shellIcon(QStringLiteral("search")), 16, core::Theme::colors().ink3));
+        icon->setPixmap(tintedIcon(shellIcon(QStringLiteral("search")), 16, theme::Theme::colors().ink3));
         m_text = new shared::MLabel(MText::bodyS(), ColorRole::ink3, this);
         m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(icon);
@@ -59,7 +59,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         p.setPen(QPen(c.line, 1));
         p.setBrush(c.surface);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
@@ -85,7 +85,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         if (isHovered()) {
             p.setPen(Qt::NoPen);
             p.setBrush(c.sunken);
@@ -133,14 +133,14 @@ QPixmap tintedIcon(const QIcon &icon, int size, const QColor &color)
 ProductMark::ProductMark(QWidget *parent) : QWidget(parent)
 {
     setFixedSize(24, 24);
-    connect(&core::Theme::instance(), &core::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void ProductMark::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     p.setPen(Qt::NoPen);
     p.setBrush(c.ink);
     p.drawRoundedRect(QRectF(0, 0, 24, 24), 6, 6);
@@ -172,7 +172,7 @@ void NavItem::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_selected) {
         p.setPen(QPen(c.line, 1));
@@ -203,7 +203,7 @@ void NavItem::paintEvent(QPaintEvent *)
                QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(available)));
 }
 
-IconButton::IconButton(const QIcon &icon, int iconSize, core::ColorRole role, QWidget *parent)
+IconButton::IconButton(const QIcon &icon, int iconSize, theme::ColorRole role, QWidget *parent)
     : shared::HoverButton(parent), m_iconSize(iconSize), m_role(role)
 {
     setIcon(icon);
@@ -211,7 +211,7 @@ IconButton::IconButton(const QIcon &icon, int iconSize, core::ColorRole role, QW
     setFixedSize(sizeHint());
 }
 
-void IconButton::setIconRole(core::ColorRole role)
+void IconButton::setIconRole(theme::ColorRole role)
 {
     m_role = role;
     update();
@@ -226,7 +226,7 @@ void IconButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     if (isHovered()) {
         p.setPen(Qt::NoPen);
         p.setBrush(c.sunken);
@@ -247,7 +247,7 @@ ShellRail::ShellRail(AppShell *shell) : QWidget(shell), m_shell(shell)
 void ShellRail::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     p.fillRect(rect(), c.panel);
     p.fillRect(QRect(width() - 1, 0, 1, height()), c.line);
 }
@@ -368,8 +368,8 @@ QWidget *ShellRail::railFooter(bool compact, l10n::Lang lang, bool dark, const Q
     return footer;
 }
 
-BarCell::BarCell(const QIcon &icon, const QString &label, core::ColorRole iconRole, core::ColorRole labelRole,
-                 QWidget *parent)
+BarCell::BarCell(const QIcon &icon, const QString &label, theme::ColorRole iconRole,
+                 theme::ColorRole labelRole, QWidget *parent)
     : QAbstractButton(parent), m_icon(icon), m_iconRole(iconRole), m_labelRole(labelRole)
 {
     setText(label);
@@ -387,7 +387,7 @@ void BarCell::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     const qreal top = (height() - 22 - 3 - 14) / 2.0;
     p.drawPixmap(QPointF((width() - 22) / 2.0, top), tintedIcon(m_icon, 22, c.role(m_iconRole)));
     const QFont font = MText::label().withSize(11).font();
@@ -408,7 +408,7 @@ BottomBar::BottomBar(AppShell *shell) : QWidget(shell), m_shell(shell)
 void BottomBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const core::MColors &c = core::Theme::colors();
+    const theme::MColors &c = theme::Theme::colors();
     p.fillRect(rect(), c.panel);
     p.fillRect(QRect(0, 0, width(), 1), c.line);
 }

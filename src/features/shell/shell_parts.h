@@ -3,9 +3,9 @@
 // The pieces the navigation shell is laid out from: rail entries, the rail, the bottom bar and
 // the tinted icons they share.
 
-#include "core/colors.h"
 #include "features/shell/app_shell.h"
 #include "shared/hover_button.h"
+#include "theme/colors.h"
 
 #include <QAbstractButton>
 
@@ -56,8 +56,8 @@ class IconButton : public shared::HoverButton
 {
     Q_OBJECT
 public:
-    IconButton(const QIcon &icon, int iconSize, core::ColorRole role, QWidget *parent = nullptr);
-    void setIconRole(core::ColorRole role);
+    IconButton(const QIcon &icon, int iconSize, theme::ColorRole role, QWidget *parent = nullptr);
+    void setIconRole(theme::ColorRole role);
     QSize sizeHint() const override;
 
 protected:
@@ -65,7 +65,7 @@ protected:
 
 private:
     int m_iconSize;
-    core::ColorRole m_role;
+    theme::ColorRole m_role;
 };
 
 /** The side rail, built again whenever what it shows changes. */
@@ -114,7 +114,7 @@ class BarCell : public QAbstractButton
 {
     Q_OBJECT
 public:
-    BarCell(const QIcon &icon, const QString &label, core::ColorRole iconRole, core::ColorRole labelRole,
+    BarCell(const QIcon &icon, const QString &label, theme::ColorRole iconRole, theme::ColorRole labelRole,
             QWidget *parent = nullptr);
     QSize sizeHint() const override;
 
@@ -123,8 +123,8 @@ protected:
 
 private:
     QIcon m_icon;
-    core::ColorRole m_iconRole;
-    core::ColorRole m_labelRole;
+    theme::ColorRole m_iconRole;
+    theme::ColorRole m_labelRole;
 };
 
 } // namespace mirovel::features::shell

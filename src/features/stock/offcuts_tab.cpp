@@ -17,8 +17,8 @@ namespace mirovel::features::stock {
 
 namespace {
 
-using core::ColorRole;
 using shared::MCell;
+using theme::ColorRole;
 
 double offcutLength(const Json &row)
 {
@@ -82,7 +82,7 @@ OffcutsTab::OffcutsTab(data::Repo &repo, std::shared_ptr<const catalog::Catalog>
     : QWidget(parent)
 {
     const l10n::S &s = l10n::currentS();
-    m_summary = new shared::MLabel(core::MText::numS(), ColorRole::ink3, this);
+    m_summary = new shared::MLabel(theme::MText::numS(), ColorRole::ink3, this);
     m_summary->setObjectName(QStringLiteral("offcutsSummary"));
     m_summary->hide();
     data::Repo *repoPtr = &repo;

@@ -15,8 +15,8 @@ namespace mirovel::features::stock {
 
 namespace {
 
-using core::ColorRole;
 using engine::PurchaseOrderStatus;
+using theme::ColorRole;
 
 std::optional<PurchaseOrderStatus> statusOf(const Json &order)
 {

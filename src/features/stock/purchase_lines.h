@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/colors.h"
 #include "engine/json.h"
 #include "shared/form.h"
+#include "theme/colors.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -27,8 +27,8 @@ namespace mirovel::features::stock {
 struct PoChip
 {
     QString text;
-    core::ColorRole color;
-    core::ColorRole background;
+    theme::ColorRole color;
+    theme::ColorRole background;
 };
 /** Sent in blue, partial in amber, received in green, cancelled in red, anything else a draft. */
 PoChip poChip(const QString &status, const l10n::S &s);

@@ -23,10 +23,10 @@ namespace mirovel::features::stock {
 
 namespace {
 
-using core::ColorRole;
-using core::MText;
 using shared::MCell;
 using shared::MCol;
+using theme::ColorRole;
+using theme::MText;
 
 MCell chipCell(const Json &order)
 {

@@ -18,8 +18,8 @@ namespace mirovel::features::stock {
 
 namespace {
 
-using core::ColorRole;
 using shared::MCell;
+using theme::ColorRole;
 
 /** A figure tile: its label in capitals over the value; a tap runs `tapped` when it has one. */
 class FigureTile : public shared::MCard
@@ -33,8 +33,8 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(16, 16, 16, 16);
         column->setSpacing(8);
-        auto *title = new shared::MLabel(label.toUpper(), core::MText::overline(), ColorRole::ink3, this);
-        value = new shared::MLabel(core::MText::numM(), ColorRole::ink, this);
+        auto *title = new shared::MLabel(label.toUpper(), theme::MText::overline(), ColorRole::ink3, this);
+        value = new shared::MLabel(theme::MText::numM(), ColorRole::ink, this);
         value->setObjectName(name + QStringLiteral("Value"));
         column->addWidget(title);
         column->addWidget(value);

@@ -11,8 +11,8 @@ namespace mirovel::features::stock {
 
 namespace {
 
-using core::ColorRole;
 using shared::MCell;
+using theme::ColorRole;
 
 const char *const kSupplierColumns[] = {"name", "contact_person", "phone", "email", "address", "notes"};
 

@@ -1,6 +1,5 @@
 #include "features/team/team_page.h"
 
-#include "core/theme.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "engine/text_rules.h"
@@ -23,6 +22,7 @@
 #include "shared/scroll_column.h"
 #include "shared/text_entry.h"
 #include "shared/toast.h"
+#include "theme/theme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -40,8 +40,8 @@ namespace {
 
 using l10n::currentS;
 
-using core::ColorRole;
-using core::MText;
+using theme::ColorRole;
+using theme::MText;
 
 /** The name a member card shows: the profile's name, else the e-mail's local part. */
 QString memberName(const Json &member)
@@ -68,7 +68,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         p.setPen(Qt::NoPen);
         p.setBrush(m_owner ? c.ink : c.sunken);
         p.drawEllipse(rect());
@@ -104,7 +104,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(m_owner ? c.accentSoft : m_editable ? c.lineStrong : c.line, 1));
         p.setBrush(m_owner ? c.accentSoft : c.surface);
@@ -164,7 +164,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const core::MColors &c = core::Theme::colors();
+        const theme::MColors &c = theme::Theme::colors();
         const qreal border = m_selected ? 1.5 : 1.0;
         const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
         p.setPen(QPen(m_selected ? c.accent : c.line, border));

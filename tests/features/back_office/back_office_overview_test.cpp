@@ -1,7 +1,7 @@
 #include "back_office_page_fixture.h"
-#include "core/theme.h"
 #include "features/back_office/back_office_bars.h"
 #include "features/back_office/back_office_tiles.h"
+#include "theme/theme.h"
 
 namespace mirovel::features::back_office {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(AdminOverviewTest, TilesCountActivePeopleTodaysCompaniesAndStuckSignUps)
     // No stuck sign-ups: 0 in the text colour, the icon in the accent.
     EXPECT_EQ(tile("overviewStuck")->value(), QStringLiteral("0"));
     EXPECT_FALSE(tile("overviewStuck")->tone().has_value());
-    EXPECT_EQ(value("overviewStuck")->role(), core::ColorRole::ink);
+    EXPECT_EQ(value("overviewStuck")->role(), theme::ColorRole::ink);
 
     // "Sot" opens the companies registered today.
     QTest::mouseClick(tile("overviewToday"), Qt::LeftButton);
@@ -88,8 +88,8 @@ TEST_F(AdminOverviewTest, AStuckSignUpTurnsItsTileToTheDangerColourAndLeadsToIt)
     AdminPage *page = open();
     // The sample holds three sign-ups without a company.
     EXPECT_EQ(tile("overviewStuck")->value(), QStringLiteral("3"));
-    EXPECT_EQ(tile("overviewStuck")->tone(), std::optional(core::ColorRole::danger));
-    EXPECT_EQ(value("overviewStuck")->role(), core::ColorRole::danger);
+    EXPECT_EQ(tile("overviewStuck")->tone(), std::optional(theme::ColorRole::danger));
+    EXPECT_EQ(value("overviewStuck")->role(), theme::ColorRole::danger);
     for (const auto &[name, section] :
          {std::pair{"overviewStuck", AdminSection::stuck}, std::pair{"overviewActive", AdminSection::users},
           std::pair{"overviewAi", AdminSection::aiCosts},
@@ -150,7 +150,7 @@ TEST_F(AdminOverviewTest, TheHighestBarReachesTwoPixelsBelowTheTopAndADayOfZeroD
     QWidget *area = chart("overviewUsersChart")->findChild<QWidget *>(QStringLiteral("barsChart"));
     const QImage image = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal ratio = image.devicePixelRatio();
-    const QColor accent = core::Theme::colors().accent;
+    const QColor accent = theme::Theme::colors().accent;
     const auto isBar = [&](qreal x, qreal y) {
         const QColor pixel = image.pixelColor(int(x * ratio), int(y * ratio));
         return std::abs(pixel.red() - accent.red()) < 12 && std::abs(pixel.green() - accent.green()) < 12 &&

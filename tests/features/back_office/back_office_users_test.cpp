@@ -349,16 +349,16 @@ TEST_F(AdminUsersTest, APersonShowsTheNameOverTheAddressAndAnUnconfirmedOneSaysS
         bool confirmed;
         QString first;
         QString second;
-        core::ColorRole tone;
+        theme::ColorRole tone;
     };
     const std::vector<Case> cases{
         {"named", QStringLiteral("Ana Krasniqi"), true, QStringLiteral("Ana Krasniqi"),
-         QStringLiteral("ana@x.co"), core::ColorRole::ink3},
+         QStringLiteral("ana@x.co"), theme::ColorRole::ink3},
         {"named, unconfirmed", QStringLiteral("Ana Krasniqi"), false, QStringLiteral("Ana Krasniqi"),
-         QStringLiteral("ana@x.co · pa konfirmuar"), core::ColorRole::danger},
-        {"blank", QStringLiteral("  "), true, QStringLiteral("ana@x.co"), QString(), core::ColorRole::ink3},
+         QStringLiteral("ana@x.co · pa konfirmuar"), theme::ColorRole::danger},
+        {"blank", QStringLiteral("  "), true, QStringLiteral("ana@x.co"), QString(), theme::ColorRole::ink3},
         {"blank, unconfirmed", QString(), false, QStringLiteral("ana@x.co"), QStringLiteral("pa konfirmuar"),
-         core::ColorRole::danger},
+         theme::ColorRole::danger},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

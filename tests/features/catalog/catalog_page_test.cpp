@@ -112,9 +112,9 @@ TEST_F(CatalogPageTest, PricesAndMarginsAsTheTableShowsThem)
     table = page->table();
     auto *model = qobject_cast<shared::MTableModel *>(table->model());
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->cell(0, 5)->color, core::ColorRole::success);
-    EXPECT_EQ(model->cell(1, 5)->color, core::ColorRole::danger);
-    EXPECT_EQ(model->cell(2, 5)->color, core::ColorRole::danger);
+    EXPECT_EQ(model->cell(0, 5)->color, theme::ColorRole::success);
+    EXPECT_EQ(model->cell(1, 5)->color, theme::ColorRole::danger);
+    EXPECT_EQ(model->cell(2, 5)->color, theme::ColorRole::danger);
 }
 
 TEST_F(CatalogPageTest, TheSystemChipsFilterTheArticles)

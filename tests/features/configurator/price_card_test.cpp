@@ -2,7 +2,7 @@
 // quantity stepper's typing and buttons, the manual price, the add button with its reasons, and the
 // rows of the breakdown.
 
-#include "core/colors.h"
+#include "domain_widgets/price_dialog.h"
 #include "engine/construction.h"
 #include "engine/design.h"
 #include "engine/pricing.h"
@@ -16,7 +16,7 @@
 #include "shared/m_button.h"
 #include "shared/m_label.h"
 #include "shared/m_segmented.h"
-#include "shared/price_dialog.h"
+#include "theme/colors.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,13 +29,13 @@
 namespace {
 
 using namespace mirovel;
-using core::ColorRole;
 using engine::Quote1;
 using features::configurator::BreakdownRow;
 using features::configurator::PriceCard;
 using features::configurator::PriceCardCallbacks;
 using features::configurator::PriceCardState;
 using features::configurator::QtyStepper;
+using theme::ColorRole;
 
 Quote1 quoteOf(double total, std::optional<double> cost, std::vector<std::string> warnings = {},
                const engine::Design &design = engine::Design::single(1000, 1200))
@@ -220,7 +220,7 @@ TEST_F(PriceCardTest, ATapOnTheTotalSetsOrResetsTheManualPrice)
     build(stateOf(quoteOf(100, 50), 2));
     auto *edit = find<QAbstractButton>("priceEdit");
 
-    shared::DialogSeam::answerNext(shared::PriceChoice(shared::PriceSet{150}));
+    shared::DialogSeam::answerNext(domain_widgets::PriceChoice(domain_widgets::PriceSet{150}));
     QTest::mouseClick(edit, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_manualCalls.empty(); }));
     EXPECT_EQ(m_manualCalls.back(), std::optional<double>(150));
@@ -231,7 +231,7 @@ TEST_F(PriceCardTest, ATapOnTheTotalSetsOrResetsTheManualPrice)
     QTest::qWait(50);
     EXPECT_EQ(m_manualCalls.size(), 1u) << "a dismissed dialog changes nothing";
 
-    shared::DialogSeam::answerNext(shared::PriceChoice(shared::PriceReset{}));
+    shared::DialogSeam::answerNext(domain_widgets::PriceChoice(domain_widgets::PriceReset{}));
     QTest::mouseClick(edit, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_manualCalls.size() == 2; }));
     EXPECT_EQ(m_manualCalls.back(), std::nullopt);

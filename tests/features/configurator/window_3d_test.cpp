@@ -2,10 +2,10 @@
 // and frame has, what stays visible from behind, the colours glass and shutters take, and what is kept
 // between the frames of a drag.
 
-#include "core/colors.h"
 #include "engine/construction.h"
 #include "features/configurator/window_3d.h"
 #include "grab_on_failure.h"
+#include "theme/colors.h"
 
 #include <QApplication>
 #include <QImage>
@@ -41,7 +41,7 @@ Window3DScene sceneOf(const Design &design)
     return scene;
 }
 
-const core::MColors &light = core::lightPalette();
+const theme::MColors &light = theme::lightPalette();
 
 const Face3D *glassFace(const std::vector<Face3D> &faces)
 {
@@ -364,7 +364,7 @@ TEST(Window3DScene, ADragReusesTheFacesAndTheShadow)
     const auto construction = built(design);
     painter.setScene({construction, {}, std::nullopt, std::nullopt, std::nullopt});
     QImage image(600, 500, QImage::Format_ARGB32_Premultiplied);
-    const auto frame = [&](double yaw, double pitch, double open, const core::MColors &colors = light) {
+    const auto frame = [&](double yaw, double pitch, double open, const theme::MColors &colors = light) {
         image.fill(colors.bg);
         QPainter p(&image);
         painter.paint(p, QSizeF(image.size()), colors, yaw, pitch, open);
@@ -386,10 +386,10 @@ TEST(Window3DScene, ADragReusesTheFacesAndTheShadow)
 
     frame(-1.5, 0.16, 0.5);
     EXPECT_EQ(painter.sceneBuilds(), 2) << "the sashes moved";
-    frame(-1.5, 0.16, 0.5, core::darkPalette());
+    frame(-1.5, 0.16, 0.5, theme::darkPalette());
     EXPECT_EQ(painter.sceneBuilds(), 3) << "panels follow the theme";
     painter.setScene({built(design), {}, std::nullopt, std::nullopt, std::nullopt});
-    frame(-1.5, 0.16, 0.5, core::darkPalette());
+    frame(-1.5, 0.16, 0.5, theme::darkPalette());
     EXPECT_EQ(painter.sceneBuilds(), 4) << "another unit";
 }
 

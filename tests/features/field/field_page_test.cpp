@@ -149,8 +149,8 @@ TEST_F(FieldPageTest, DaysAreLocalCalendarDaysAcrossTheClockChange)
     EXPECT_EQ(days(page), (QStringList{QStringLiteral("FRIDAY, 27.03.2026"),
                                        QStringLiteral("TODAY · SATURDAY, 28.03.2026"),
                                        QStringLiteral("TOMORROW · SUNDAY, 29.03.2026")}));
-    EXPECT_EQ(find<shared::MLabel>(QStringLiteral("fieldDay_2026-03-28"))->role(), core::ColorRole::accent);
-    EXPECT_EQ(find<shared::MLabel>(QStringLiteral("fieldDay_2026-03-29"))->role(), core::ColorRole::ink3);
+    EXPECT_EQ(find<shared::MLabel>(QStringLiteral("fieldDay_2026-03-28"))->role(), theme::ColorRole::accent);
+    EXPECT_EQ(find<shared::MLabel>(QStringLiteral("fieldDay_2026-03-29"))->role(), theme::ColorRole::ink3);
     EXPECT_EQ(inCard<QLabel>(tomorrow, "visitTime")->text(), "10:30");
     EXPECT_EQ(inCard<QLabel>(tomorrow, "visitEnd"), nullptr);
     EXPECT_EQ(inCard<QLabel>(yesterday, "visitEnd")->text(), "12:00");

@@ -139,7 +139,7 @@ TEST_F(FinancePageTest, TheListShowsEachInvoiceWithItsStatus)
     EXPECT_EQ(model->cell(0, 3)->text, QStringLiteral("Cancelled"));
     EXPECT_EQ(model->cell(1, 1)->text, QStringLiteral("–"));
     EXPECT_EQ(model->cell(1, 3)->text, QStringLiteral("Overdue"));
-    EXPECT_EQ(model->cell(1, 3)->color, core::ColorRole::danger);
+    EXPECT_EQ(model->cell(1, 3)->color, theme::ColorRole::danger);
     EXPECT_EQ(model->cell(2, 1)->text, QStringLiteral("Arben Krasniqi"));
     EXPECT_EQ(model->cell(2, 3)->text, QStringLiteral("Unpaid"));
     EXPECT_EQ(model->cell(2, 4)->text, QStringLiteral("100,00 €"));
@@ -181,9 +181,9 @@ TEST_F(FinancePageTest, DebtsGroupOpenInvoicesByCustomerAndOpenTheNewestOne)
     EXPECT_EQ(model->cell(0, 2)->text, QStringLiteral("3"));
     EXPECT_EQ(model->cell(0, 3)->text,
               QDate::currentDate().addDays(-5).toString(QStringLiteral("dd.MM.yyyy")));
-    EXPECT_EQ(model->cell(0, 3)->color, core::ColorRole::danger);
+    EXPECT_EQ(model->cell(0, 3)->color, theme::ColorRole::danger);
     EXPECT_EQ(model->cell(0, 4)->text, QStringLiteral("175,00 €"));
-    EXPECT_EQ(model->cell(0, 4)->color, core::ColorRole::danger);
+    EXPECT_EQ(model->cell(0, 4)->color, theme::ColorRole::danger);
     EXPECT_EQ(model->cell(1, 0)->text, QStringLiteral("Arben"));
     EXPECT_EQ(model->cell(1, 1)->text, QStringLiteral("049 2"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("debtsTotal"))->text(),

@@ -10,9 +10,9 @@
 namespace mirovel::features::finance {
 namespace {
 
-using core::ColorRole;
 using shared::LoaderView;
 using test::FinanceFixture;
+using theme::ColorRole;
 
 Json job(const char *number, double sale, double planned, double material, double expenses, bool real)
 {

@@ -118,7 +118,7 @@ TEST_F(SummaryTabTest, TilesFollowTheRoleAndTheFiguresAreTheServices)
         auto *outstanding = content->findChild<FigureCard *>(QStringLiteral("summaryOutstanding"));
         ASSERT_TRUE(outstanding);
         EXPECT_EQ(outstanding->value(), QStringLiteral("100,00 €"));
-        EXPECT_EQ(outstanding->valueColor(), core::ColorRole::warn);
+        EXPECT_EQ(outstanding->valueColor(), theme::ColorRole::warn);
         EXPECT_EQ(outstanding->foot(), QStringLiteral("1 invoices"));
         // Nothing collected: six bars of 4 without values.
         auto *chart = content->findChild<MonthChart *>(QStringLiteral("summaryChart"));
@@ -157,7 +157,7 @@ TEST_F(SummaryTabTest, ExpensesAndCollectionsFillTheirTilesAndTheRangeReloads)
               QStringLiteral("200,00 €"));
     auto *net = content->findChild<FigureCard *>(QStringLiteral("summaryNet"));
     EXPECT_EQ(net->value(), QStringLiteral("\u221280,00 €"));
-    EXPECT_EQ(net->valueColor(), core::ColorRole::danger);
+    EXPECT_EQ(net->valueColor(), theme::ColorRole::danger);
     auto *chart = content->findChild<MonthChart *>(QStringLiteral("summaryChart"));
     EXPECT_DOUBLE_EQ(chart->months().last().collected, 120);
     EXPECT_EQ(chart->barHeight(5), 94);
@@ -189,7 +189,7 @@ TEST_F(SummaryTabTest, ATapInNeedsAttentionOpensThatInvoice)
     EXPECT_EQ(model->cell(0, 1)->text, QStringLiteral("–"));
     EXPECT_EQ(model->cell(0, 2)->text, today().addDays(-1).toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_EQ(model->cell(0, 3)->text, QStringLiteral("80,00 €"));
-    EXPECT_EQ(model->cell(0, 3)->color, core::ColorRole::danger);
+    EXPECT_EQ(model->cell(0, 3)->color, theme::ColorRole::danger);
 
     QTableView *view = table->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},

@@ -1,5 +1,6 @@
 #include "../../documents/pdf_reader.h"
 #include "backend/rows.h"
+#include "domain_widgets/window_thumb.h"
 #include "engine/order_status.h"
 #include "features/production/order_page.h"
 #include "features/production/order_widgets.h"
@@ -12,7 +13,6 @@
 #include "shared/m_segmented.h"
 #include "shared/page.h"
 #include "shared/save_file_io.h"
-#include "shared/window_thumb.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -390,7 +390,7 @@ TEST_F(OrderPageTest, WithoutAProfileSystemNothingIsPlannedAndNothingBreaks)
     const QString id = newOrder("new", {{"P1", 1}});
     OrderPage *page = open(id);
     EXPECT_FALSE(page->plan()->planned);
-    EXPECT_TRUE(m_window->findChildren<shared::WindowThumb *>().isEmpty());
+    EXPECT_TRUE(m_window->findChildren<domain_widgets::WindowThumb *>().isEmpty());
     auto *tabs = find<shared::MSegmented>(QStringLiteral("orderTabs"));
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRect(1).center().toPoint());
     ASSERT_TRUE(waitUntil([this] { return !texts(QStringLiteral("cutEmpty")).isEmpty(); }));

@@ -72,8 +72,8 @@ TEST_F(OrdersPageTest, TheBoardCountsOrdersByStage)
     const int bare = rowOf(QStringLiteral("2026-0005"));
     EXPECT_EQ(model->data(model->index(bare, 1)).toString(), "–");
     EXPECT_EQ(model->data(model->index(bare, 3)).toString(), "–");
-    EXPECT_EQ(orderChipColors(QStringLiteral("cancelled")).background, core::ColorRole::dangerSoft);
-    EXPECT_EQ(orderChipColors(QStringLiteral("glazing")).background, core::ColorRole::accentSoft);
+    EXPECT_EQ(orderChipColors(QStringLiteral("cancelled")).background, theme::ColorRole::dangerSoft);
+    EXPECT_EQ(orderChipColors(QStringLiteral("glazing")).background, theme::ColorRole::accentSoft);
 }
 
 TEST_F(OrdersPageTest, NarrowWindowsShowTwoColumnsWithTheChipUnderTheCustomer)

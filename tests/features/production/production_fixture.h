@@ -6,9 +6,9 @@
 
 #include "../../catalog/catalog_builders.h"
 #include "../support/company_fixture.h"
-#include "core/theme.h"
 #include "engine/design.h"
 #include "shared/dialog_seam.h"
+#include "theme/theme.h"
 
 #include <QTest>
 
@@ -21,7 +21,7 @@ protected:
     {
         CompanyFixture::SetUp();
         shared::DialogSeam::reset();
-        core::Theme::instance().setDark(false);
+        theme::Theme::instance().setDark(false);
     }
     void TearDown() override
     {

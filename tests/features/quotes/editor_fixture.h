@@ -5,7 +5,6 @@
 
 #include "../support/company_fixture.h"
 #include "catalog/catalog.h"
-#include "core/theme.h"
 #include "features/quotes/commit_text.h"
 #include "features/quotes/quote_editor_page.h"
 #include "features/quotes/quote_language.h"
@@ -20,6 +19,7 @@
 #include "shared/mm_field.h"
 #include "shared/overline.h"
 #include "shared/page.h"
+#include "theme/theme.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -39,7 +39,7 @@ protected:
     {
         CompanyFixture::SetUp();
         shared::DialogSeam::reset();
-        core::Theme::instance().setDark(false);
+        theme::Theme::instance().setDark(false);
     }
     void TearDown() override
     {

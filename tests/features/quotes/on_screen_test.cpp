@@ -3,8 +3,8 @@
 // runs on a private Xvfb server without window manager or compositor (tests/run-on-x-server); it
 // is skipped where xvfb-run is missing.
 
+#include "domain_widgets/customer_choice.h"
 #include "editor_fixture.h"
-#include "shared/customer_choice.h"
 #include "shared/form.h"
 #include "shared/save_file_io.h"
 
@@ -201,7 +201,7 @@ TEST_F(OnScreenTest, AnOpenDropdownListPaintsInADialog)
 TEST_F(OnScreenTest, ADialogDimsThePageItStandsOver)
 {
     QuoteEditorPage *page = openQuote();
-    auto picking = shared::pickCustomer(page, *m_repo);
+    auto picking = domain_widgets::pickCustomer(page, *m_repo);
     MDialog *dialog = topDialog();
     ASSERT_TRUE(dialog);
     expectShown(dialog, "dialog-over-page");
@@ -221,7 +221,7 @@ TEST_F(OnScreenTest, ADialogDimsThePageItStandsOver)
 TEST_F(OnScreenTest, TheCustomerDialogFromThePickerPaints)
 {
     QuoteEditorPage *page = openQuote();
-    auto picking = shared::pickCustomer(page, *m_repo);
+    auto picking = domain_widgets::pickCustomer(page, *m_repo);
     MDialog *picker = topDialog();
     ASSERT_TRUE(picker);
     auto *create = picker->findChild<QAbstractButton *>(QStringLiteral("customerNew"));

@@ -1,6 +1,6 @@
 #include "../../support/qt_printers.h"
 #include "catalog/catalog.h"
-#include "core/theme.h"
+#include "domain_widgets/window_thumb.h"
 #include "engine/construction.h"
 #include "features/quotes/glass_position.h"
 #include "features/quotes/position_row.h"
@@ -10,7 +10,7 @@
 #include "l10n/strings_scope.h"
 #include "shared/m_label.h"
 #include "shared/mm_field.h"
-#include "shared/window_thumb.h"
+#include "theme/theme.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,6 +1,5 @@
 #include "../../support/outside_text.h"
 #include "catalog/catalog.h"
-#include "core/theme.h"
 #include "editor_fixture.h"
 #include "features/quotes/commit_text.h"
 #include "features/quotes/quote_editor_page.h"
@@ -16,6 +15,7 @@
 #include "shared/mm_field.h"
 #include "shared/overline.h"
 #include "shared/page.h"
+#include "theme/theme.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -119,7 +119,7 @@ TEST_F(QuoteEditorPageTest, AQuoteInProductionShowsWhatCannotChangeReadOnly)
         for (const char *name : {"discountField", "serviceQty_0", "servicePrice_0"})
             EXPECT_EQ(find<shared::MmField>(QString::fromLatin1(name))->isReadOnly(), c.readOnly) << name;
         // The texts and the unit sit sunken as the numbers do: what the user sees says they are fixed.
-        const QColor sunken = core::Theme::colors().sunken;
+        const QColor sunken = theme::Theme::colors().sunken;
         for (const char *name : {"serviceName_0Edit", "introTextEdit", "notesTextEdit", "serviceUnit_0"}) {
             SCOPED_TRACE(name);
             QWidget *field = find<QWidget>(QString::fromLatin1(name));

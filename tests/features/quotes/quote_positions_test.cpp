@@ -1,6 +1,5 @@
 #include "../support/company_fixture.h"
 #include "catalog/catalog.h"
-#include "core/theme.h"
 #include "engine/construction.h"
 #include "features/quotes/commit_text.h"
 #include "features/quotes/glass_position.h"
@@ -12,6 +11,7 @@
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/mm_field.h"
+#include "theme/theme.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -34,7 +34,7 @@ protected:
     {
         CompanyFixture::SetUp();
         DialogSeam::reset();
-        core::Theme::instance().setDark(false);
+        theme::Theme::instance().setDark(false);
         m_quoteId = mirovel::test::waitFor(m_repo->createQuote(std::nullopt));
     }
     void TearDown() override

@@ -1,13 +1,13 @@
 #include "../support/company_fixture.h"
-#include "core/colors.h"
-#include "core/theme.h"
+#include "domain_widgets/quote_chip.h"
 #include "features/quotes/quotes_page.h"
 #include "shared/dialog_seam.h"
 #include "shared/m_button.h"
 #include "shared/m_chip.h"
 #include "shared/m_dialog.h"
 #include "shared/m_table.h"
-#include "shared/quote_chip.h"
+#include "theme/colors.h"
+#include "theme/theme.h"
 
 #include <QAbstractItemModel>
 #include <QScrollArea>
@@ -28,7 +28,7 @@ protected:
     {
         CompanyFixture::SetUp();
         DialogSeam::reset();
-        core::Theme::instance().setDark(false);
+        theme::Theme::instance().setDark(false);
     }
     void TearDown() override
     {
@@ -104,7 +104,7 @@ TEST_F(QuotesPageTest, StatusChipsTakeTheirColoursAndTexts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
-        std::unique_ptr<shared::MChip> chip(shared::quoteChip(QString::fromLatin1(c.status)));
+        std::unique_ptr<shared::MChip> chip(domain_widgets::quoteChip(QString::fromLatin1(c.status)));
         EXPECT_EQ(chip->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(chip->color().name(), QString::fromLatin1(c.ink));
         EXPECT_EQ(chip->background().name(), QString::fromLatin1(c.ground));
@@ -131,11 +131,11 @@ TEST_F(QuotesPageTest, RowsShowCustomerTitleDateStatusAndTotalAndOpenTheirQuote)
     // The customer cell: the name over the title; "No customer" in the muted colour.
     const auto role = [model](int row, int role) { return model->index(row, 1).data(role); };
     EXPECT_EQ(role(1, Qt::DisplayRole).toString(), "Ana Krasniqi");
-    EXPECT_EQ(role(1, shared::MTableRole::color).toInt(), int(core::ColorRole::ink));
+    EXPECT_EQ(role(1, shared::MTableRole::color).toInt(), int(theme::ColorRole::ink));
     EXPECT_EQ(role(1, shared::MTableRole::detail).toString(), QString::fromUtf8("Shtëpia në Prizren"));
     EXPECT_EQ(role(1, shared::MTableRole::chip).toString(), "");
     EXPECT_EQ(role(0, Qt::DisplayRole).toString(), "No customer");
-    EXPECT_EQ(role(0, shared::MTableRole::color).toInt(), int(core::ColorRole::ink3));
+    EXPECT_EQ(role(0, shared::MTableRole::color).toInt(), int(theme::ColorRole::ink3));
     EXPECT_EQ(role(0, shared::MTableRole::detail).toString(), "");
 
     auto *view = page->list()->table()->view();
@@ -182,7 +182,7 @@ TEST_F(QuotesPageTest, BelowSevenHundredTheChipMovesUnderTheCustomer)
         const QModelIndex cell = page->list()->table()->model()->index(0, 1);
         EXPECT_EQ(cell.data(shared::MTableRole::chip).toString(), c.chip);
         if (!c.chip.isEmpty())
-            EXPECT_EQ(cell.data(shared::MTableRole::chipColor).toInt(), int(core::ColorRole::success));
+            EXPECT_EQ(cell.data(shared::MTableRole::chipColor).toInt(), int(theme::ColorRole::success));
     }
 }
 

@@ -1,7 +1,6 @@
 #include "../../support/outside_text.h"
 #include "../support/company_fixture.h"
 #include "catalog/catalog.h"
-#include "core/theme.h"
 #include "features/quotes/draft_card.h"
 #include "features/quotes/glass_import.h"
 #include "features/quotes/quote_editor_page.h"
@@ -10,6 +9,7 @@
 #include "shared/dialog_seam.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
+#include "theme/theme.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -50,7 +50,7 @@ protected:
     {
         CompanyFixture::SetUp();
         DialogSeam::reset();
-        core::Theme::instance().setDark(false);
+        theme::Theme::instance().setDark(false);
     }
     void TearDown() override
     {

@@ -253,8 +253,8 @@ TEST_F(PurchaseOrdersTest, TheDetailShowsItsLinesTotalAndTheButtonsItsStatusAllo
                                                QStringLiteral("P70 · Article P70|12 m|4,25 €|51,00 €|12")}));
         auto *table = page->findChild<shared::MTable *>(QStringLiteral("poLines"));
         auto *model = qobject_cast<shared::MTableModel *>(table->model());
-        EXPECT_EQ(model->cell(0, 4)->color, core::ColorRole::ink3);
-        EXPECT_EQ(model->cell(2, 4)->color, core::ColorRole::success);
+        EXPECT_EQ(model->cell(0, 4)->color, theme::ColorRole::ink3);
+        EXPECT_EQ(model->cell(2, 4)->color, theme::ColorRole::success);
         EXPECT_EQ(table->isTappable(), c.tappable);
         // The lines' total, not the stored column.
         EXPECT_EQ(text(page, "poTotal"), QStringLiteral("Total: 240,33 €"));

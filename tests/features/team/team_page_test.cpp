@@ -156,7 +156,7 @@ TEST_F(TeamPageTest, OwnAndOwnersCardsAreNotEditableOthersAre)
     }
     // No access: the switch's text on an editable card, the name muted.
     EXPECT_EQ(inCard<shared::MLabel>(off, "memberAccess")->text(), "No access");
-    EXPECT_EQ(inCard<shared::MLabel>(off, "memberName")->role(), core::ColorRole::ink3);
+    EXPECT_EQ(inCard<shared::MLabel>(off, "memberName")->role(), theme::ColorRole::ink3);
     EXPECT_EQ(inCard<shared::MLabel>(sales, "memberName")->text(), "Besa Berisha");
 }
 
