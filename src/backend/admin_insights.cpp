@@ -15,11 +15,34 @@ namespace {
 constexpr int kDays = 30;
 constexpr int kOpens = 200;
 
+/** Per day of `dayStarts` (where each day begins, and after the last one where the day after it
+ *  begins, in the stored form of times), the count of a table's rows whose time falls that day and
+ *  the sum of `value` over them, each day counted by the store from an index range of the times
+ *  instead of every row being read and put into its day here. */
+QList<std::pair<qint64, double>> countsPerDay(Store &store, const QString &table, const QString &value,
+                                              const QStringList &dayStarts)
+{
+    QStringList days;
+    QVariantList binds;
+    for (qsizetype i = 0; i + 1 < dayStarts.size(); ++i) {
+        days << QStringLiteral(
+                    "SELECT %1, COUNT(*), SUM(%2) FROM %3 WHERE created_at >= ? AND created_at < ?")
+                    .arg(i)
+                    .arg(value, table);
+        binds << dayStarts[i] << dayStarts[i + 1];
+    }
+    QList<std::pair<qint64, double>> counts(days.size());
+    StoreQuery rows = store.exec(days.join(QStringLiteral(" UNION ALL ")), binds);
+    while (rows.next())
+        counts[rows.value(0).toInt()] = {rows.value(1).toLongLong(), rows.value(2).toDouble()};
+    return counts;
+}
+
 } // namespace
 
-/** The rows are read since the first of the 30 days (or of the month, when earlier) and put into
- *  days by their date in the service's time zone, so "today" is the operator's today wherever the
- *  store runs. */
+/** The days are those of the service's time zone, so "today" is the operator's today wherever the
+ *  store runs; the rows of each are counted from the first of the 30 days (or of the month, when
+ *  earlier). */
 Json Procedures::insightTotals()
 {
     const QTimeZone zone(m_settings.timeZone.toUtf8());
@@ -28,20 +51,10 @@ Json Procedures::insightTotals()
     const QDate first = today.addDays(-(kDays - 1));
     const QDate monthStart(today.year(), today.month(), 1);
     const QDate from = std::min(first, monthStart);
-    const QString since = Store::timestampText(QDateTime(from, QTime(0, 0), local).toUTC());
-    // Where each day from `from` to today begins in the service's zone, as the wire text of that
-    // instant: times are read in that text, whose order is their order, so a row's day is found by
-    // comparing texts, without converting thousands of times into a named zone one by one.
+    // Where each day from `from` to today begins in the service's zone, and where tomorrow begins.
     QStringList dayStarts;
     for (QDate day = from; day <= today.addDays(1); day = day.addDays(1))
         dayStarts << Store::timestampText(QDateTime(day, QTime(0, 0), local));
-    auto dayOf = [&](const QVariant &value) {
-        const auto next = std::upper_bound(dayStarts.cbegin(), dayStarts.cend(), value.toString());
-        if (value.isNull() || next == dayStarts.cbegin() || next == dayStarts.cend())
-            return QDate();
-        return from.addDays(next - dayStarts.cbegin() - 1);
-    };
-    const QString createdAt = wireTimeSql(m_store, QStringLiteral("created_at"));
 
     // The latest openings with who made them and in which company.
     Json opens = Json::array();
@@ -60,14 +73,8 @@ Json Procedures::insightTotals()
                                  {"created_at", storedTime(m_store, rows.value(4))}});
     }
 
-    QHash<QDate, qint64> signups;
-    {
-        StoreQuery rows = m_store.exec(QStringLiteral("SELECT ") + createdAt +
-                                           QStringLiteral(" FROM auth_users WHERE created_at >= ?"),
-                                       {since});
-        while (rows.next())
-            ++signups[dayOf(rows.value(0))];
-    }
+    const QList<std::pair<qint64, double>> signups =
+        countsPerDay(m_store, QStringLiteral("auth_users"), QStringLiteral("0"), dayStarts);
     QHash<QDate, qint64> active;
     {
         StoreQuery rows =
@@ -79,24 +86,20 @@ Json Procedures::insightTotals()
                               : QDate::fromString(rows.value(0).toString(), Qt::ISODate),
                           rows.value(1).toLongLong());
     }
-    QHash<QDate, double> aiByDay;
-    {
-        StoreQuery rows = m_store.exec(QStringLiteral("SELECT ") + createdAt +
-                                           QStringLiteral(", cost_usd FROM ai_usage WHERE created_at >= ?"),
-                                       {since});
-        while (rows.next())
-            aiByDay[dayOf(rows.value(0))] += rows.value(1).toDouble();
-    }
+    const QList<std::pair<qint64, double>> aiByDay =
+        countsPerDay(m_store, QStringLiteral("ai_usage"), QStringLiteral("cost_usd"), dayStarts);
     Json days = Json::array();
     double month = 0;
-    for (auto day = aiByDay.constBegin(); day != aiByDay.constEnd(); ++day)
-        if (day.key() >= monthStart)
-            month += day.value();
-    for (QDate day = first; day <= today; day = day.addDays(1))
+    for (qsizetype i = 0; i < aiByDay.size(); ++i)
+        if (from.addDays(i) >= monthStart)
+            month += aiByDay[i].second;
+    for (QDate day = first; day <= today; day = day.addDays(1)) {
+        const qsizetype i = from.daysTo(day);
         days.push_back(Json{{"day", day.toString(Qt::ISODate).toStdString()},
-                            {"users", signups.value(day)},
+                            {"users", signups[i].first},
                             {"active", active.value(day)},
-                            {"ai", engine::round4(aiByDay.value(day))}});
+                            {"ai", engine::round4(aiByDay[i].second)}});
+    }
 
     Json total{{"calls", 0}, {"cost", 0.0}, {"input", 0}, {"output", 0}};
     {
@@ -110,10 +113,11 @@ Json Procedures::insightTotals()
     }
     Json byCompany = Json::array();
     {
-        StoreQuery rows = m_store.exec(
-            QStringLiteral("SELECT c.name, COUNT(*), SUM(a.cost_usd), MAX(a.created_at) FROM ai_usage a "
-                           "JOIN companies c ON c.id = a.company_id GROUP BY a.company_id, c.name "
-                           "ORDER BY SUM(a.cost_usd) DESC, c.name"));
+        // Grouped by company before the names are joined: one look-up per company, not per reading.
+        StoreQuery rows = m_store.exec(QStringLiteral(
+            "SELECT c.name, a.calls, a.cost, a.last FROM (SELECT company_id, COUNT(*) AS calls, "
+            "SUM(cost_usd) AS cost, MAX(created_at) AS last FROM ai_usage GROUP BY company_id) a "
+            "JOIN companies c ON c.id = a.company_id ORDER BY a.cost DESC, c.name"));
         while (rows.next())
             byCompany.push_back(Json{{"name", storedText(rows.value(0))},
                                      {"calls", rows.value(1).toLongLong()},

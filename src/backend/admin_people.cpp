@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTimeZone>
+#include <array>
 #include <unordered_map>
 
 namespace mirovel::backend {
@@ -179,15 +180,6 @@ QSet<QString> searchPeople(Store &store, const QString &text)
     return found;
 }
 
-const QStringList &filterNames()
-{
-    static const QStringList names{QStringLiteral("all"),       QStringLiteral("activeToday"),
-                                   QStringLiteral("active7"),   QStringLiteral("quiet"),
-                                   QStringLiteral("newToday"),  QStringLiteral("new7"),
-                                   QStringLiteral("noCompany"), QStringLiteral("unconfirmed")};
-    return names;
-}
-
 /** The rows of `u` (auth_users), `profiles` and `hm` (the accounts with an active membership) that a
  *  filter passes, as a condition with its binds; empty for everyone. */
 QString filterSql(const QString &name, const PeopleClock &clock, QVariantList &binds)
@@ -344,49 +336,68 @@ PeopleClock peopleClock(const Json &params, const QDateTime &now, const QString 
 
 Json peopleCounts(Store &store, const PeopleClock &clock)
 {
-    QStringList sums;
+    // Each filter counted in a statement of its own over the rows it passes, read from the indexes
+    // of the times and of the unconfirmed accounts, not from every account; those that pass most
+    // accounts ("quiet", "noCompany") as all the accounts but those they leave out. One statement,
+    // so every count sees the same rows.
     QVariantList binds;
-    for (const QString &name : filterNames()) {
-        const QString condition = filterSql(name, clock, binds);
-        sums << (condition.isEmpty() ? QStringLiteral("COUNT(*)")
-                                     : QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(condition));
-    }
-    // The binds of the sums in their order, then that of the joined members.
+    const auto seen = [&](const char *filter) {
+        return QStringLiteral(
+                   "(SELECT COUNT(*) FROM profiles JOIN auth_users u ON u.id = profiles.id WHERE %1)")
+            .arg(filterSql(QLatin1String(filter), clock, binds));
+    };
+    const auto made = [&](const char *filter) {
+        return QStringLiteral("(SELECT COUNT(*) FROM auth_users u WHERE %1)")
+            .arg(filterSql(QLatin1String(filter), clock, binds));
+    };
+    QStringList counts{QStringLiteral("(SELECT COUNT(*) FROM auth_users)"), seen("activeToday"),
+                       seen("active7")};
+    // Seen in the last 14 days: the accounts "quiet" leaves out.
+    counts << QStringLiteral("(SELECT COUNT(*) FROM profiles JOIN auth_users u ON u.id = profiles.id WHERE "
+                             "profiles.last_seen > ?)");
+    binds << clock.fortnightAgo;
+    counts << made("newToday") << made("new7");
+    // Members of a company: the accounts "noCompany" leaves out.
+    counts << QStringLiteral(
+        "(SELECT COUNT(*) FROM auth_users u WHERE EXISTS (SELECT 1 FROM memberships m "
+        "JOIN companies c ON c.id = m.company_id WHERE m.user_id = u.id AND m.is_active = ?))");
     binds << sqlBool(store, true);
-    StoreQuery row = store.exec(
-        QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
-            QStringLiteral(" FROM auth_users u LEFT JOIN profiles ON profiles.id = u.id") + membersJoinSql(),
-        binds);
-    Json counts = Json::object();
-    const bool any = row.next();
-    for (qsizetype i = 0; i < filterNames().size(); ++i)
-        counts[filterNames()[i].toStdString()] = any ? row.value(int(i)).toLongLong() : 0;
-    return counts;
+    counts << made("unconfirmed");
+    StoreQuery row = store.exec(QStringLiteral("SELECT ") + counts.join(QStringLiteral(", ")), binds);
+    std::array<qint64, 8> n{};
+    if (row.next())
+        for (int i = 0; i < int(n.size()); ++i)
+            n[i] = row.value(i).toLongLong();
+    const qint64 all = n[0];
+    return Json{{"all", all},       {"activeToday", n[1]}, {"active7", n[2]},         {"quiet", all - n[3]},
+                {"newToday", n[4]}, {"new7", n[5]},        {"noCompany", all - n[6]}, {"unconfirmed", n[7]}};
 }
 
 Json aiPeople(Store &store)
 {
-    // Each reader's calls and cost, the costliest first; among equals the newer account first.
-    StoreQuery rows = store.exec(QStringLiteral(
-        "SELECT u.id, profiles.full_name, u.email, a.calls, a.cost FROM (SELECT user_id, COUNT(*) AS calls, "
-        "SUM(cost_usd) AS cost FROM ai_usage WHERE user_id IS NOT NULL GROUP BY user_id) a "
-        "JOIN auth_users u ON u.id = a.user_id LEFT JOIN profiles ON profiles.id = u.id "
-        "ORDER BY a.cost DESC, u.created_at DESC, u.id"));
-    QStringList ids;
+    // Each reader's calls and cost, the costliest first (among equals the newer account first), with
+    // the first active company of each found by the index of memberships by person: the company that
+    // became theirs first, the first by id among those of one moment.
+    StoreQuery rows = store.exec(
+        QStringLiteral("SELECT u.id, profiles.full_name, u.email, a.calls, a.cost, (SELECT c.name FROM "
+                       "memberships m JOIN companies c ON c.id = m.company_id WHERE m.user_id = u.id AND "
+                       "m.is_active = ? ORDER BY ") +
+            wireTimeSql(store, QStringLiteral("m.created_at")) + QStringLiteral(", ") +
+            store.dialect().byteOrder(QStringLiteral("m.company_id"), ColumnKind::Text) +
+            QStringLiteral(" LIMIT 1) FROM (SELECT user_id, COUNT(*) AS calls, SUM(cost_usd) AS "
+                           "cost FROM ai_usage WHERE user_id IS NOT NULL GROUP BY user_id) a "
+                           "JOIN auth_users u ON u.id = a.user_id LEFT JOIN profiles ON profiles.id = u.id "
+                           "ORDER BY a.cost DESC, u.created_at DESC, u.id"),
+        {sqlBool(store, true)});
     Json people = Json::array();
     while (rows.next()) {
         const QString name = rows.value(1).toString().trimmed();
-        ids << rows.value(0).toString();
-        people.push_back(Json{{"id", ids.last().toStdString()},
+        people.push_back(Json{{"id", rows.value(0).toString().toStdString()},
                               {"name", name.isEmpty() ? Json() : Json(name.toStdString())},
                               {"email", rows.value(2).toString().toStdString()},
                               {"ai_calls", rows.value(3).toLongLong()},
-                              {"ai_cost", engine::round4(rows.value(4).toDouble())}});
-    }
-    const auto companies = firstCompanies(store, ids);
-    for (Json &person : people) {
-        const auto company = companies.find(QString::fromStdString(person["id"].get<std::string>()));
-        person["company"] = company == companies.end() ? Json() : Json(company->second.name.toStdString());
+                              {"ai_cost", engine::round4(rows.value(4).toDouble())},
+                              {"company", storedText(rows.value(5))}});
     }
     return people;
 }

@@ -95,14 +95,6 @@ Json Procedures::adminOverview(Context &context)
         while (rows.next())
             revenue.insert(rows.value(0).toString(), rows.value(1).toDouble());
     }
-    QHash<QString, QVariant> lastActivity;
-    {
-        StoreQuery rows = m_store.exec(QStringLiteral("SELECT company_id, ") + wireTime("MAX(created_at)") +
-                                       QStringLiteral(" FROM activity_log WHERE company_id IS NOT NULL "
-                                                      "GROUP BY company_id"));
-        while (rows.next())
-            lastActivity.insert(rows.value(0).toString(), rows.value(1));
-    }
     QHash<QString, QVariant> lastSignIn;
     {
         StoreQuery rows =
@@ -126,8 +118,13 @@ Json Procedures::adminOverview(Context &context)
     }
 
     Json companies = Json::array();
-    StoreQuery rows = m_store.exec(QStringLiteral("SELECT id, name, city, phone, ") + wireTime("created_at") +
-                                   QStringLiteral(", status FROM companies ORDER BY created_at DESC, id"));
+    // Each company's latest activity is the first entry of its own range of the activity's index,
+    // read company by company instead of grouping every entry of the store.
+    StoreQuery rows = m_store.exec(
+        QStringLiteral("SELECT id, name, city, phone, ") + wireTime("created_at") +
+        QStringLiteral(", status, ") +
+        wireTime("(SELECT MAX(a.created_at) FROM activity_log a WHERE a.company_id = companies.id)") +
+        QStringLiteral(" FROM companies ORDER BY created_at DESC, id"));
     while (rows.next()) {
         const QString id = rows.value(0).toString();
         const auto quoted = quotes.value(id);
@@ -149,7 +146,7 @@ Json Procedures::adminOverview(Context &context)
         fields.emplace_back("customers", customers.value(id));
         fields.emplace_back("quoted", engine::round2(quoted.second));
         fields.emplace_back("revenue", engine::round2(revenue.value(id)));
-        fields.emplace_back("last_activity", storedTime(m_store, lastActivity.value(id)));
+        fields.emplace_back("last_activity", storedTime(m_store, rows.value(6)));
         fields.emplace_back("last_sign_in", storedTime(m_store, lastSignIn.value(id)));
         companies.push_back(std::move(row));
     }

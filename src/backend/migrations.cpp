@@ -291,6 +291,17 @@ void articleIndexes(Store &store)
          QStringLiteral("DROP INDEX IF EXISTS articles_system_id_idx")});
 }
 
+/** The back office's counts of people read from indexes of the rows each one passes: the accounts
+ *  by when they were last seen (with the id, which the count joins its account by) and the accounts
+ *  whose address is not confirmed yet, a few among many. */
+void peopleCountIndexes(Store &store)
+{
+    store.execAll(
+        {QStringLiteral("CREATE INDEX IF NOT EXISTS profiles_last_seen_idx ON profiles (last_seen, id)"),
+         QStringLiteral("CREATE INDEX IF NOT EXISTS auth_users_unconfirmed_idx ON auth_users (id) "
+                        "WHERE email_confirmed_at IS NULL")});
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -314,6 +325,7 @@ const QList<Migration> &migrations()
         {15, QStringLiteral("trigram indexes of the searched lists"), createSearchIndexes},
         {16, QStringLiteral("memberships found by their person"), membershipsByPerson},
         {17, QStringLiteral("fewer indexes for each article written"), articleIndexes},
+        {18, QStringLiteral("indexes for the counts of people"), peopleCountIndexes},
     };
     return steps;
 }

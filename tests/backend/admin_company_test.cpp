@@ -1,6 +1,9 @@
 #include "backend/json_text.h"
 #include "backend/rows.h"
+#include "backend/stored_values.h"
 #include "service_fixture.h"
+
+#include <QTimeZone>
 
 using namespace mirovel;
 using namespace mirovel::backend;
@@ -133,6 +136,83 @@ TEST_F(AdminCompanyTest, InsightsGiveTheLatestOpeningsThirtyDaysAndTheModelCosts
     EXPECT_EQ(person["opens"], 205);
     EXPECT_EQ(person["ai_calls"], 2);
     EXPECT_DOUBLE_EQ(person["ai_cost"].get<double>(), 0.75);
+}
+
+TEST_F(AdminCompanyTest, EachOfTheThirtyDaysCountsTheRowsOfItsOwnDayInTheServicesZone)
+{
+    // Today is 5 April in Tirana; the thirty days begin on 7 March and cross the change to summer
+    // time (29 March, a day of 23 hours).
+    const QTimeZone tirana("Europe/Tirane");
+    m_now = QDateTime(QDate(2026, 4, 5), QTime(7, 30), Qt::UTC);
+    const Response signedIn = signIn(QStringLiteral("boss@mirovel.test"), QStringLiteral("password-123"));
+    ASSERT_EQ(signedIn.status, 200) << signedIn.body.toStdString();
+    boss = fromSession(signedIn.bodyJson());
+    const auto midnight = [&](int month, int day) {
+        return QDateTime(QDate(2026, month, day), QTime(0, 0), tirana);
+    };
+    const QList<QDateTime> moments{
+        midnight(3, 7).addMSecs(-1),
+        midnight(3, 7),
+        midnight(3, 29).addMSecs(-1),
+        midnight(3, 29),
+        midnight(3, 30).addMSecs(-1),
+        midnight(3, 30),
+        midnight(4, 1).addMSecs(-1),
+        midnight(4, 1),
+        midnight(4, 5),
+        midnight(4, 6).addMSecs(-1),
+        midnight(4, 6),
+    };
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        const std::string at = Store::timestampText(moments[i]).toStdString();
+        const std::string id = "p" + std::to_string(i);
+        insertRow(store(), QStringLiteral("auth_users"),
+                  Json{{"id", id}, {"email", id + "@x.co"}, {"created_at", at}});
+        for (int reading = 0; reading <= i % 3; ++reading)
+            insertRow(store(), QStringLiteral("ai_usage"),
+                      Json{{"user_id", id},
+                           {"company_id", company.toStdString()},
+                           {"feature", "glass"},
+                           {"model", "m1"},
+                           {"cost_usd", 0.125 * double(i + 1)},
+                           {"ok", true},
+                           {"created_at", at}});
+    }
+    const Json insights = admin("admin_insights");
+
+    // The same rows recounted here, each put into its day in Tirana.
+    QMap<QDate, qint64> users;
+    QMap<QDate, double> cost;
+    const auto dayOf = [&](const QVariant &stored) {
+        return QDateTime::fromString(stored.toString(), Qt::ISODateWithMs).toTimeZone(tirana).date();
+    };
+    StoreQuery accounts =
+        store().exec(QStringLiteral("SELECT ") + wireTimeSql(store(), QStringLiteral("created_at")) +
+                     QStringLiteral(" FROM auth_users"));
+    while (accounts.next())
+        ++users[dayOf(accounts.value(0))];
+    StoreQuery readings =
+        store().exec(QStringLiteral("SELECT ") + wireTimeSql(store(), QStringLiteral("created_at")) +
+                     QStringLiteral(", cost_usd FROM ai_usage"));
+    while (readings.next())
+        cost[dayOf(readings.value(0))] += readings.value(1).toDouble();
+
+    const Json &days = insights["signups"];
+    ASSERT_EQ(days.size(), 30u);
+    for (int i = 0; i < 30; ++i) {
+        const QDate day = QDate(2026, 3, 7).addDays(i);
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(days[i]["day"], day.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(days[i]["users"], users.value(day));
+        EXPECT_DOUBLE_EQ(days[i]["ai"].get<double>(), cost.value(day));
+    }
+    EXPECT_EQ(days[0]["users"], 4); // the fixture's three accounts and the first midnight
+    EXPECT_EQ(days[29]["users"], 2);
+    double month = 0;
+    for (auto day = cost.constBegin(); day != cost.constEnd(); ++day)
+        if (day.key() >= QDate(2026, 4, 1) && day.key() <= QDate(2026, 4, 5))
+            month += day.value();
+    EXPECT_DOUBLE_EQ(insights["ai_month"].get<double>(), month);
 }
 
 TEST_F(AdminCompanyTest, ACompanysDetailHoldsOnlyItsOwnRowsNewestFirst)

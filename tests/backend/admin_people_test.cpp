@@ -1,9 +1,12 @@
 #include "../support/qt_printers.h"
+#include "backend/admin_people.h"
 #include "backend/rows.h"
+#include "backend/stored_values.h"
 #include "service_fixture.h"
 
 #include <QSet>
 #include <QTimeZone>
+#include <map>
 #include <optional>
 
 using namespace mirovel;
@@ -11,6 +14,53 @@ using namespace mirovel::backend;
 using namespace mirovel::backend::test;
 
 namespace {
+
+/** Each filter's count recounted here over every account, profile and membership of the store, as
+ *  the filters read them: times compared in their stored text, in the clock's bounds. */
+Json recountedPeople(Store &store, const PeopleClock &clock)
+{
+    QHash<QString, QString> seen;
+    StoreQuery profiles =
+        store.exec(QStringLiteral("SELECT id, ") + wireTimeSql(store, QStringLiteral("last_seen")) +
+                   QStringLiteral(" FROM profiles"));
+    while (profiles.next())
+        seen.insert(profiles.value(0).toString(), profiles.value(1).toString());
+    QSet<QString> companies;
+    StoreQuery companyRows = store.exec(QStringLiteral("SELECT id FROM companies"));
+    while (companyRows.next())
+        companies.insert(companyRows.value(0).toString());
+    QSet<QString> members;
+    StoreQuery memberships =
+        store.exec(QStringLiteral("SELECT user_id, company_id, is_active FROM memberships"));
+    while (memberships.next())
+        if (memberships.value(2).toBool() && companies.contains(memberships.value(1).toString()))
+            members.insert(memberships.value(0).toString());
+
+    std::map<std::string, qint64> counts{{"all", 0},       {"activeToday", 0}, {"active7", 0},
+                                         {"quiet", 0},     {"newToday", 0},    {"new7", 0},
+                                         {"noCompany", 0}, {"unconfirmed", 0}};
+    StoreQuery accounts =
+        store.exec(QStringLiteral("SELECT id, ") + wireTimeSql(store, QStringLiteral("created_at")) +
+                   QStringLiteral(", email_confirmed_at FROM auth_users"));
+    while (accounts.next()) {
+        const QString id = accounts.value(0).toString();
+        const QString made = accounts.value(1).toString();
+        const QString last = seen.value(id); // empty when never seen or without a profile
+        const bool wasSeen = !last.isEmpty();
+        ++counts["all"];
+        counts["activeToday"] += wasSeen && last >= clock.today && last < clock.tomorrow;
+        counts["active7"] += wasSeen && last > clock.weekAgo;
+        counts["quiet"] += !wasSeen || last <= clock.fortnightAgo;
+        counts["newToday"] += made >= clock.today && made < clock.tomorrow;
+        counts["new7"] += made > clock.weekAgo;
+        counts["noCompany"] += !members.contains(id);
+        counts["unconfirmed"] += accounts.value(2).isNull();
+    }
+    Json recount = Json::object();
+    for (const auto &[filter, count] : counts)
+        recount[filter] = count;
+    return recount;
+}
 
 /** The users section's pages over people written straight into the store, read by the operator
  *  boss@mirovel.test on a clock of its own: 14:00 of 15 June 2026 in a zone one hour east of UTC,
@@ -33,6 +83,10 @@ protected:
         QStringList companies = {};
         int opens = 0;
         double aiCost = 0;
+        /** Which of the account and its profile are written: an account made before profiles were,
+         *  or a profile left behind by its account. */
+        bool account = true;
+        bool profile = true;
     };
 
     void SetUp() override
@@ -65,11 +119,14 @@ protected:
                                        .arg(++m_people, 12, 10, QLatin1Char('0'))
                                        .toStdString();
             const std::string made = text(ago(person.madeAgo));
-            insertRow(store(), QStringLiteral("auth_users"),
-                      Json{{"id", id},
-                           {"email", person.email},
-                           {"email_confirmed_at", person.confirmed ? Json(made) : Json()},
-                           {"created_at", made}});
+            if (person.account)
+                insertRow(store(), QStringLiteral("auth_users"),
+                          Json{{"id", id},
+                               {"email", person.email},
+                               {"email_confirmed_at", person.confirmed ? Json(made) : Json()},
+                               {"created_at", made}});
+            if (!person.profile)
+                continue;
             insertRow(store(), QStringLiteral("profiles"),
                       Json{{"id", id},
                            {"email", person.email},
@@ -336,6 +393,98 @@ TEST_F(AdminPeopleTest, TheSearchFindsTheAddressTheNameOrTheFirstCompanyWhatever
     }
     // Nothing holds a text longer than any address or name.
     EXPECT_EQ(page(Json{{"p_search", std::string(300, 'a')}}), QStringList());
+}
+
+TEST_F(AdminPeopleTest, EachCountIsARecountOverEveryPersonOfTheStore)
+{
+    const QDateTime earlyToday(m_operatorNow.date(), QTime(0, 0), m_operatorNow.timeZone());
+    const QDateTime tomorrow = earlyToday.addDays(1);
+    std::vector<Person> people{
+        {.email = "no-profile@x.co", .madeAgo = 2 * kDay, .profile = false},
+        {.email = "unconfirmed-no-profile@x.co", .madeAgo = 20 * kDay, .confirmed = false, .profile = false},
+        {.email = "left-behind@x.co", .madeAgo = kHour, .seen = ago(kHour), .account = false},
+        {.email = "two@x.co", .seen = ago(kDay), .companies = {"A", "B"}},
+        {.email = "gone-and-back@x.co", .seen = ago(15 * kDay), .companies = {"-", "A", "B"}},
+        {.email = "only-gone@x.co", .seen = ago(14 * kDay), .companies = {"-", "A"}},
+        {.email = "tomorrow@x.co", .madeAgo = -kHour, .seen = tomorrow, .companies = {"B"}},
+        {.email = "last-ms@x.co", .madeAgo = 0, .seen = tomorrow.addMSecs(-1)},
+        {.email = "week-edge@x.co", .madeAgo = 7 * kDay, .seen = ago(7 * kDay).addMSecs(1)},
+        {.email = "first-ms@x.co", .madeAgo = earlyToday.secsTo(m_operatorNow), .seen = earlyToday},
+    };
+    // A grown list: accounts made and seen every few hours over a month, a few without a company.
+    std::vector<std::string> emails;
+    emails.reserve(120);
+    for (int i = 0; i < 120; ++i) {
+        emails.push_back("p" + std::to_string(i) + "@x.co");
+        people.push_back({.email = emails.back().c_str(),
+                          .madeAgo = i * 7 * kHour,
+                          .seen = i % 5 ? std::optional(ago(i * 5 * kHour - 1)) : std::nullopt,
+                          .confirmed = i % 4 != 0,
+                          .companies = i % 6 ? QStringList{QStringLiteral("A")} : QStringList{}});
+    }
+    write(people);
+
+    const PeopleClock clock = peopleClock(withClock(), m_now, QStringLiteral("UTC"));
+    const Json recount = recountedPeople(store(), clock);
+    const Json counts = admin("admin_insights", withClock())["people_counts"];
+    for (const auto &[filter, count] : recount.items()) {
+        SCOPED_TRACE(filter);
+        EXPECT_EQ(counts[filter], count);
+        EXPECT_EQ(admin("admin_people", withClock(Json{{"p_filter", filter}, {"p_limit", 1}}))["total"],
+                  count);
+    }
+    // The counts follow writes: a company that goes takes its members' memberships with it.
+    store().exec(QStringLiteral("DELETE FROM companies WHERE name = 'B'"));
+    const Json after = admin("admin_insights", withClock())["people_counts"];
+    const Json recountAfter = recountedPeople(store(), clock);
+    for (const auto &[filter, count] : recountAfter.items())
+        EXPECT_EQ(after[filter], count) << filter;
+}
+
+/** A store made before the counts had indexes of their own, holding people when it is brought up to
+ *  date: the counts are those of a recount. */
+TEST(AdminPeopleMigrationTest, AStoreHoldingPeopleCountsThemOnceMigrated)
+{
+    const Settings settings = Settings::forTests();
+    std::unique_ptr<Store> store = Store::open(settings.db);
+    QList<Migration> before;
+    for (const Migration &step : migrations())
+        if (step.version < 18)
+            before.append(step);
+    ASSERT_LT(before.size(), migrations().size());
+    store->migrate(before);
+    const QDateTime now(QDate(2026, 6, 15), QTime(14, 0), QTimeZone(3600));
+    insertRow(*store, QStringLiteral("companies"), Json{{"id", "c1"}, {"name", "Dritare"}});
+    for (int i = 0; i < 40; ++i) {
+        const std::string id = "u" + std::to_string(i);
+        const std::string made = Store::timestampText(now.addSecs(-i * 11 * 3600)).toStdString();
+        insertRow(*store, QStringLiteral("auth_users"),
+                  Json{{"id", id},
+                       {"email", id + "@x.co"},
+                       {"email_confirmed_at", i % 3 ? Json(made) : Json()},
+                       {"created_at", made}});
+        insertRow(
+            *store, QStringLiteral("profiles"),
+            Json{{"id", id},
+                 {"email", id + "@x.co"},
+                 {"last_seen",
+                  i % 4 ? Json(Store::timestampText(now.addSecs(-i * 9 * 3600)).toStdString()) : Json()},
+                 {"created_at", made}});
+        if (i % 5)
+            insertRow(
+                *store, QStringLiteral("memberships"),
+                Json{{"company_id", "c1"}, {"user_id", id}, {"role", "sales"}, {"is_active", i % 7 != 0}});
+    }
+    store->migrate(migrations());
+
+    const PeopleClock clock = peopleClock(Json::object(), now, QStringLiteral("Europe/Tirane"));
+    const Json counts = peopleCounts(*store, clock);
+    const Json recount = recountedPeople(*store, clock);
+    for (const auto &[filter, count] : recount.items())
+        EXPECT_EQ(counts[filter], count) << filter;
+    EXPECT_GT(counts["quiet"].get<qint64>(), 0);
+    EXPECT_GT(counts["noCompany"].get<qint64>(), 0);
+    EXPECT_GT(counts["active7"].get<qint64>(), 0);
 }
 
 TEST_F(AdminPeopleTest, WrongPagesFiltersOrdersAndClocksAreRefused)
