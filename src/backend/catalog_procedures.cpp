@@ -9,6 +9,7 @@
 #include "backend/row_writer.h"
 #include "backend/rows.h"
 #include "backend/schema.h"
+#include "backend/sql_dialect.h"
 #include "backend/starter_catalog.h"
 #include "backend/store.h"
 #include "engine/system_geometry.h"
@@ -18,7 +19,10 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace mirovel::backend {
 
@@ -216,25 +220,153 @@ constexpr std::size_t kMaxImportRows = 50'000;
 /** A text field of an import row, trimmed; none when absent or not text. */
 std::optional<QString> importText(const Json &row, const char *key)
 {
-    const Json value = row.value(key, Json());
-    if (!value.is_string())
+    const auto found = row.find(key);
+    if (found == row.end() || !found->is_string())
         return std::nullopt;
-    return QString::fromStdString(value.get<std::string>()).trimmed();
+    const std::string &text = found->get_ref<const std::string &>();
+    return QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
 }
 
 /** A number field of an import row: none when absent or null; false in `ok` when it is something
  *  other than a number the column it goes to takes (money is finite and within its bound). */
 std::optional<double> importNumber(const Json &row, const char *key, const Column &column, bool &ok)
 {
-    const Json value = row.value(key, Json());
-    if (value.is_null())
+    const auto found = row.find(key);
+    if (found == row.end() || found->is_null())
         return std::nullopt;
-    if (!value.is_number() || !column.admits(value.get<double>())) {
+    if (!found->is_number() || !column.admits(found->get<double>())) {
         ok = false;
         return std::nullopt;
     }
-    return value.get<double>();
+    return found->get<double>();
 }
+
+/** A new article of an import as it is stored; the rest of its columns take their defaults. */
+struct NewArticle
+{
+    std::string id;
+    std::string code;
+    std::string name;
+    std::string kind;
+    std::string unit;
+    double price = 0;
+    std::optional<double> cost;
+};
+
+/** The new articles of an import and their costs, written in two steps (each many rows to a statement):
+ *  on PostgreSQL the rows go over as JSON text written straight from the import's own rows, a few
+ *  thousand to a statement, each holding only what differs from row to row (the company, the time and
+ *  every column the import leaves to its default are given once); on SQLite, which has no round trips,
+ *  as the service inserts any rows. */
+class NewArticleWriter
+{
+public:
+    NewArticleWriter(Store &store, const QString &companyId, const std::vector<NewArticle> &articles)
+        : m_store(store), m_companyId(companyId), m_articles(articles)
+    {}
+
+    void writeArticles()
+    {
+        if (!postgres()) {
+            QList<Json> rows;
+            rows.reserve(qsizetype(m_articles.size()));
+            for (const NewArticle &article : m_articles)
+                rows.append(fieldsOf({{"id", article.id},
+                                      {"company_id", m_companyId.toStdString()},
+                                      {"code", article.code},
+                                      {"name", article.name},
+                                      {"kind", article.kind},
+                                      {"unit", article.unit},
+                                      {"sell_price", article.price}}));
+            insertRows(m_store, QStringLiteral("articles"), rows);
+            return;
+        }
+        const QVariant now = stamp(QStringLiteral("articles"));
+        for (const QString &part : parts())
+            m_store.exec(
+                QStringLiteral("INSERT INTO articles (company_id, id, code, name, kind, unit, sell_price, "
+                               "created_at, updated_at) SELECT ?, v.id, v.code, v.name, v.kind, v.unit, "
+                               "v.price, ?::timestamptz, ?::timestamptz FROM json_to_recordset(?::json) "
+                               "AS v(id text, code text, name text, kind text, unit text, "
+                               "price double precision, cost double precision)"),
+                {m_companyId, now, now, part});
+    }
+
+    void writeCosts()
+    {
+        if (!postgres()) {
+            QList<Json> rows;
+            for (const NewArticle &article : m_articles) {
+                if (article.cost)
+                    rows.append(fieldsOf({{"article_id", article.id},
+                                          {"company_id", m_companyId.toStdString()},
+                                          {"cost_price", *article.cost}}));
+            }
+            insertRows(m_store, QStringLiteral("article_costs"), rows);
+            return;
+        }
+        const QVariant now = stamp(QStringLiteral("article_costs"));
+        for (const QString &part : parts())
+            m_store.exec(
+                QStringLiteral("INSERT INTO article_costs (company_id, article_id, cost_price, created_at) "
+                               "SELECT ?, v.id, v.cost, ?::timestamptz FROM json_to_recordset(?::json) "
+                               "AS v(id text, cost double precision) WHERE v.cost IS NOT NULL"),
+                {m_companyId, now, part});
+    }
+
+private:
+    bool postgres() const { return m_store.dialect().kind() == SqlDialect::Kind::Postgres; }
+
+    /** The store's time as a row of the table stores it. */
+    QVariant stamp(const QString &table) const
+    {
+        const Column &column = *Schema::instance().find(table)->column(QStringLiteral("created_at"));
+        return m_store.toSql(column, Json(Store::timestampText(m_store.now()).toStdString()));
+    }
+
+    /** The articles as JSON arrays of a few thousand objects each, made once for both steps. */
+    const QList<QString> &parts()
+    {
+        if (!m_parts.isEmpty() || m_articles.empty())
+            return m_parts;
+        constexpr std::size_t rowsPerStatement = 5000;
+        std::string text;
+        for (std::size_t first = 0; first < m_articles.size(); first += rowsPerStatement) {
+            RequestDeadline::check();
+            text.clear();
+            const std::size_t last = std::min(m_articles.size(), first + rowsPerStatement);
+            for (std::size_t i = first; i < last; ++i) {
+                const NewArticle &article = m_articles[i];
+                text += i == first ? "[{\"id\":" : ",{\"id\":";
+                appendJsonString(text, article.id);
+                text += ",\"code\":";
+                appendJsonString(text, article.code);
+                text += ",\"name\":";
+                appendJsonString(text, article.name);
+                text += ",\"kind\":";
+                appendJsonString(text, article.kind);
+                text += ",\"unit\":";
+                appendJsonString(text, article.unit);
+                text += ",\"price\":";
+                appendJsonReal(text, article.price);
+                text += ",\"cost\":";
+                if (article.cost)
+                    appendJsonReal(text, *article.cost);
+                else
+                    text += "null";
+                text += '}';
+            }
+            text += ']';
+            m_parts.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        }
+        return m_parts;
+    }
+
+    Store &m_store;
+    const QString &m_companyId;
+    const std::vector<NewArticle> &m_articles;
+    QList<QString> m_parts;
+};
 
 /** Known articles and cost rows changed by an import, written together at its end. */
 struct ImportChanges
@@ -331,29 +463,48 @@ Json Procedures::importArticles(Context &context)
     const Column &costColumn =
         *Schema::instance().find(QStringLiteral("article_costs"))->column(QStringLiteral("cost_price"));
     const std::string company = companyId.toStdString();
-    QList<Json> newArticles;
-    QList<Json> newCosts;
+    std::vector<NewArticle> newArticles;
+    QList<Json> firstCosts; // of known articles without a cost row
     ImportChanges changes;
     QSet<QString> seen;
-    Json results = Json::array();
+    // The reply is written as the rows are read: a result per row, in the file's order.
+    std::string reply = "{\"results\":[";
     int inserted = 0;
     int updated = 0;
     int refused = 0;
+    const auto answer = [&](const std::optional<QString> &code, const char *status, const std::string *id,
+                            const char *reason) {
+        reply += inserted + updated + refused == 0 ? "{\"code\":" : ",{\"code\":";
+        if (code)
+            appendJsonString(reply, code->toStdString());
+        else
+            reply += "null";
+        reply += ",\"status\":";
+        appendJsonString(reply, status);
+        reply += ",\"id\":";
+        if (id)
+            appendJsonString(reply, *id);
+        else
+            reply += "null";
+        reply += ",\"reason\":";
+        if (reason)
+            appendJsonString(reply, reason);
+        else
+            reply += "null";
+        reply += '}';
+    };
     for (const Json &row : rows) {
         RequestDeadline::check();
-        Json result = fieldsOf({{"code", Json()}, {"status", "refused"}, {"id", Json()}, {"reason", Json()}});
+        std::optional<QString> code;
         const auto refuse = [&](const char *reason) {
-            result["reason"] = reason;
-            results.push_back(std::move(result));
+            answer(code, "refused", nullptr, reason);
             ++refused;
         };
         if (!row.is_object()) {
             refuse("missing_code");
             continue;
         }
-        const std::optional<QString> code = importText(row, "code");
-        if (code)
-            result["code"] = code->toStdString();
+        code = importText(row, "code");
         const std::optional<QString> name = importText(row, "name");
         const QString kind = importText(row, "kind").value_or(QString());
         const QString unit = importText(row, "unit").value_or(QString());
@@ -384,51 +535,51 @@ Json Procedures::importArticles(Context &context)
         }
         seen.insert(lower);
 
-        QString id = idByCode.value(lower);
-        if (!id.isEmpty()) {
-            // A known article keeps its code, kind and unit; a price left empty keeps its price. The
-            // name goes to the store inside JSON, past the store's own check of bound texts.
-            if (name->contains(QChar(0)))
+        // Every text written goes to the store inside JSON, past the store's own check of bound texts.
+        const auto written = [](const QString &text) {
+            if (text.contains(QChar(0)))
                 throw ApiError::nulInText();
-            changes.articles.push_back(fieldsOf({{"id", id.toStdString()},
-                                                 {"name", name->toStdString()},
-                                                 {"price", price ? Json(*price) : Json()}}));
-            result["status"] = "updated";
+            return text.toStdString();
+        };
+        const auto known = idByCode.constFind(lower);
+        if (known != idByCode.constEnd()) {
+            // A known article keeps its code, kind and unit; a price left empty keeps its price.
+            const std::string id = known->toStdString();
+            changes.articles.push_back(
+                fieldsOf({{"id", id}, {"name", written(*name)}, {"price", price ? Json(*price) : Json()}}));
+            if (cost && costed.contains(*known))
+                changes.costs.push_back(fieldsOf({{"article_id", id}, {"cost", *cost}}));
+            else if (cost)
+                firstCosts.append(
+                    fieldsOf({{"article_id", id}, {"company_id", company}, {"cost_price", *cost}}));
+            answer(code, "updated", &id, nullptr);
             ++updated;
         } else {
-            id = crypto::uuidV4();
-            idByCode.insert(lower, id);
-            newArticles.append(fieldsOf({{"id", id.toStdString()},
-                                         {"company_id", company},
-                                         {"code", code->toStdString()},
-                                         {"name", name->toStdString()},
-                                         {"kind", kind.isEmpty() ? std::string("other") : kind.toStdString()},
-                                         {"unit", unit.isEmpty() ? std::string("pcs") : unit.toStdString()},
-                                         {"sell_price", price.value_or(0)}}));
-            result["status"] = "inserted";
+            NewArticle article{crypto::uuidV4().toStdString(),
+                               written(*code),
+                               written(*name),
+                               kind.isEmpty() ? std::string("other") : written(kind),
+                               unit.isEmpty() ? std::string("pcs") : written(unit),
+                               price.value_or(0),
+                               cost};
+            idByCode.insert(lower, QString::fromStdString(article.id));
+            answer(code, "inserted", &article.id, nullptr);
+            newArticles.push_back(std::move(article));
             ++inserted;
         }
-        result["id"] = id.toStdString();
-        if (cost) {
-            if (costed.contains(id)) {
-                changes.costs.push_back(fieldsOf({{"article_id", id.toStdString()}, {"cost", *cost}}));
-            } else {
-                newCosts.append(fieldsOf(
-                    {{"article_id", id.toStdString()}, {"company_id", company}, {"cost_price", *cost}}));
-                costed.insert(id);
-            }
-        }
-        results.push_back(std::move(result));
     }
+    reply += "],\"inserted\":" + std::to_string(inserted) + ",\"updated\":" + std::to_string(updated) +
+             ",\"refused\":" + std::to_string(refused) + '}';
     // Thousands of prices may change, many of them counted in one order's material.
     gatherJobSums(m_store);
     writeImportChanges(m_store, changes);
+    NewArticleWriter writer(m_store, companyId, newArticles);
     step(QStringLiteral("import_articles:insert"));
-    insertRows(m_store, QStringLiteral("articles"), newArticles);
+    writer.writeArticles();
     step(QStringLiteral("import_articles:costs"));
-    insertRows(m_store, QStringLiteral("article_costs"), newCosts);
-    return Json{
-        {"results", std::move(results)}, {"inserted", inserted}, {"updated", updated}, {"refused", refused}};
+    writer.writeCosts();
+    insertRows(m_store, QStringLiteral("article_costs"), firstCosts);
+    return writtenJson(std::move(reply));
 }
 
 Json Procedures::seedCatalog(Context &context)

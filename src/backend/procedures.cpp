@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace mirovel::backend {
 
@@ -188,9 +189,9 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("job_profits", {"p_company"}, &Procedures::jobProfits);
 }
 
-Json Procedures::checkedArguments(const Json &params, const QStringList &names)
+Json Procedures::checkedArguments(Json params, const QStringList &names)
 {
-    Json args = params.is_null() ? Json::object() : params;
+    Json args = params.is_null() ? Json::object() : std::move(params);
     if (!args.is_object())
         throw ApiError::badRequest(QStringLiteral("bad_parameters"),
                                    QStringLiteral("Parameters must be a JSON object"));
@@ -207,14 +208,14 @@ Json Procedures::checkedArguments(const Json &params, const QStringList &names)
     return args;
 }
 
-Json Procedures::call(const QString &name, const Json &params, const Caller &caller, const Request &request)
+Json Procedures::call(const QString &name, Json params, const Caller &caller, const Request &request)
 {
     const auto found = m_registry.constFind(name);
     if (found == m_registry.constEnd())
         throw ApiError::notFound(QStringLiteral("Unknown procedure"));
     if (caller.anonymous())
         throw ApiError::notAuthenticated();
-    const Json args = checkedArguments(params, found->params);
+    const Json args = checkedArguments(std::move(params), found->params);
 
     Notifier notifier(m_store, m_realtime);
     Context context{args, caller, request, notifier, {}, {}};

@@ -42,8 +42,9 @@ public:
     Procedures(Store &store, const Settings &settings, MailTransport &mail, Auth &auth,
                Realtime *realtime = nullptr);
 
-    /** Runs a procedure; refusals are thrown as ApiError (404 not_found for an unknown name). */
-    Json call(const QString &name, const Json &params, const Caller &caller, const Request &request);
+    /** Runs a procedure; refusals are thrown as ApiError (404 not_found for an unknown name). The
+     *  parameters are taken over (an import's are megabytes: moved in, never copied). */
+    Json call(const QString &name, Json params, const Caller &caller, const Request &request);
 
     bool has(const QString &name) const { return m_registry.contains(name); }
 
@@ -84,7 +85,7 @@ private:
     /** `params` as the arguments of a procedure that takes `names` (a name ending in "?" may be left
      *  out): null is no arguments; throws 400 bad_parameters for another non-object, an unknown
      *  parameter or a missing one. */
-    static Json checkedArguments(const Json &params, const QStringList &names);
+    static Json checkedArguments(Json params, const QStringList &names);
 
     struct Procedure
     {

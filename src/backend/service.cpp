@@ -24,6 +24,7 @@
 #include "backend/write_gate.h"
 
 #include <QLoggingCategory>
+#include <utility>
 
 namespace mirovel::backend {
 
@@ -316,7 +317,7 @@ Response Service::callProcedure(const Request &request, const Caller &caller)
             throw ApiError::badRequest(QStringLiteral("bad_parameters"),
                                        QStringLiteral("Parameters must be a JSON object"));
     }
-    return Response::json(200, m_procedures->call(name, params, caller, request));
+    return Response::json(200, m_procedures->call(name, std::move(params), caller, request));
 }
 
 } // namespace mirovel::backend

@@ -1,3 +1,4 @@
+#include "backend/json_text.h"
 #include "backend/procedures.h"
 #include "backend/rows.h"
 #include "service_fixture.h"
@@ -5,6 +6,8 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <tuple>
 
 using namespace mirovel;
 using namespace mirovel::backend;
@@ -257,6 +260,109 @@ TEST_F(ImportArticlesTest, AKnownArticleThatWouldNotChangeIsLeftAsItIs)
         else
             EXPECT_EQ(stored["updated_at"], before[i]);
     }
+}
+
+TEST_F(ImportArticlesTest, AFileOfNewChangedUnchangedAndRepeatedCodesStoresEachArticleOnceWithItsDefaults)
+{
+    // K-1 with a cost, K-2 without one, beside the fixture's P-1.
+    ASSERT_EQ(import(Json::array({row("K-1", "Handle", 9.0, 4.0), row("K-2", "Hinge", 3.0)}), owner).status,
+              200);
+    const QString k1 = QString::fromStdString(articleByCode("K-1")["id"].get<std::string>());
+    const QString k2 = QString::fromStdString(articleByCode("K-2")["id"].get<std::string>());
+    advance(60);
+
+    const std::string odd = "Caf\u00e9 \u00eb \u00e7 \u0416 \"q\" \\ % _";
+    struct Case
+    {
+        Json row;
+        const char *status;
+        const char *reason; // of a refusal
+        const char *stored; // the code whose article the result names
+    };
+    const Case cases[] = {
+        {row("N-1", "New one", 4.5, 1.25), "inserted", nullptr, "N-1"},
+        {row("k-1", "Handle", 9.0, 4.0), "updated", nullptr, "K-1"},          // as it is
+        {row("K-2", "Hinge v2", nullptr, 0.75), "updated", nullptr, "K-2"},   // a name and a first cost
+        {row("n-1", "Repeated", 1.0), "refused", "duplicate", nullptr},       // a new code again
+        {row("P-1", "Old name", 6.0), "updated", nullptr, "P-1"},             // a price only
+        {Json{{"code", " N-2 "}, {"name", odd}}, "inserted", nullptr, "N-2"}, // kind and unit left out
+        {row("K-2", "Again"), "refused", "duplicate", nullptr},               // a known code again
+        {Json(5), "refused", "missing_code", nullptr},
+        {row("N-3", " "), "refused", "missing_name", nullptr},
+    };
+    Json rows = Json::array();
+    for (const Case &c : cases)
+        rows.push_back(c.row);
+    const Response response = import(rows, owner);
+    ASSERT_EQ(response.status, 200) << response.body.toStdString();
+
+    // The whole reply: a result per row in the file's order, then the counts.
+    Json results = Json::array();
+    for (const Case &c : cases) {
+        Json result = Json::object();
+        result["code"] =
+            c.row.is_object()
+                ? Json(QString::fromStdString(c.row["code"].get<std::string>()).trimmed().toStdString())
+                : Json();
+        result["status"] = c.status;
+        result["id"] = c.stored ? articleByCode(c.stored)["id"] : Json();
+        result["reason"] = c.reason ? Json(c.reason) : Json();
+        results.push_back(result);
+    }
+    const Json expected{{"results", results}, {"inserted", 2}, {"updated", 3}, {"refused", 4}};
+    EXPECT_EQ(response.bodyJson(), expected);
+    EXPECT_EQ(response.body, jsonText(expected));
+
+    // The new articles hold what the file gave and every other column its default, stamped now.
+    const Json changed = articleByCode("K-2");
+    for (const auto &[code, name, kind, unit, price] :
+         {std::tuple<const char *, std::string, const char *, const char *, double>{"N-1", "New one",
+                                                                                    "handle", "pcs", 4.5},
+          {"N-2", odd, "other", "pcs", 0.0}}) {
+        SCOPED_TRACE(code);
+        Json stored = articleByCode(code);
+        ASSERT_TRUE(stored.is_object());
+        EXPECT_EQ(stored["created_at"], changed["updated_at"]);
+        EXPECT_EQ(stored["updated_at"], changed["updated_at"]);
+        const Json id = stored["id"];
+        for (const char *time : {"created_at", "updated_at"})
+            stored.erase(time);
+        const Json whole{{"company_id", company.toStdString()},
+                         {"id", id},
+                         {"code", code},
+                         {"name", name},
+                         {"kind", kind},
+                         {"unit", unit},
+                         {"system_id", nullptr},
+                         {"sell_price", price},
+                         {"waste_pct", 0.0},
+                         {"bar_length_mm", nullptr},
+                         {"color_dependent", false},
+                         {"min_stock", nullptr},
+                         {"weight_per_unit", nullptr},
+                         {"u_value", nullptr},
+                         {"width_mm", nullptr},
+                         {"is_active", true}};
+        EXPECT_EQ(stored, whole);
+    }
+    EXPECT_EQ(costOf(QString::fromStdString(articleByCode("N-1")["id"].get<std::string>())), 1.25);
+    EXPECT_EQ(costOf(QString::fromStdString(articleByCode("N-2")["id"].get<std::string>())), std::nullopt);
+
+    // The known ones: K-1 untouched, K-2 renamed with its price kept and a cost row of its own, P-1 repriced.
+    EXPECT_EQ(articleByCode("K-1")["name"], "Handle");
+    EXPECT_EQ(articleByCode("K-1")["sell_price"], 9.0);
+    EXPECT_EQ(costOf(k1), 4.0);
+    EXPECT_EQ(changed["name"], "Hinge v2");
+    EXPECT_EQ(changed["sell_price"], 3.0);
+    EXPECT_EQ(costOf(k2), 0.75);
+    EXPECT_EQ(articleByCode("P-1")["sell_price"], 6.0);
+    EXPECT_EQ(articleByCode("P-1")["name"], "Old name");
+    EXPECT_EQ(costOf(known), 2.0);
+    EXPECT_EQ(articleCount(), 5);
+    StoreQuery costs = service().store().exec(
+        QStringLiteral("SELECT COUNT(*) FROM article_costs WHERE company_id = ?"), {company});
+    ASSERT_TRUE(costs.next());
+    EXPECT_EQ(costs.value(0).toInt(), 4);
 }
 
 TEST_F(ImportArticlesTest, AFailureHalfWayLeavesNothingWritten)
