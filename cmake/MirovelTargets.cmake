@@ -142,6 +142,13 @@ function(mirovel_add_feature module)
     list(PREPEND ARG_PUBLIC mirovel_features_shell)
   endif()
   add_library(${target} STATIC ${ARG_SOURCES})
+  # The shots (a module's <m>_shots.cpp, the shell's shots.cpp) are objects of their own: only the
+  # shots library asks for them, so the linker leaves them out of the app library.
+  foreach(source IN LISTS ARG_SOURCES)
+    if(source MATCHES "(^|_)shots\\.cpp$")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_link_libraries(${target} PUBLIC mirovel_qt_config ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII)

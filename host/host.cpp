@@ -17,14 +17,29 @@ HostSeams HostSeams::standard()
 {
     HostSeams seams;
     seams.libraryPath = appLibraryPath(QCoreApplication::applicationDirPath());
+    seams.shotsLibraryPath = host::shotsLibraryPath(QCoreApplication::applicationDirPath());
     seams.load = loadAppLibrary;
     return seams;
 }
 
+namespace {
+
+/** The library `name` in the "data" folder of `programFolder`, by absolute path. */
+QString dataLibraryPath(const QString &programFolder, const QString &name)
+{
+    return QDir(QDir(programFolder).absoluteFilePath(QStringLiteral("data"))).absoluteFilePath(name);
+}
+
+} // namespace
+
 QString appLibraryPath(const QString &programFolder)
 {
-    return QDir(QDir(programFolder).absoluteFilePath(QStringLiteral("data")))
-        .absoluteFilePath(QStringLiteral("app"));
+    return dataLibraryPath(programFolder, QStringLiteral("app"));
+}
+
+QString shotsLibraryPath(const QString &programFolder)
+{
+    return dataLibraryPath(programFolder, QStringLiteral("shots"));
 }
 
 AppEntry loadAppLibrary(const QString &libraryPath)
@@ -108,7 +123,10 @@ bool HostWindow::eventFilter(QObject *watched, QEvent *event)
 
 int runHost(HostWindow &window, const std::vector<std::string> &arguments, const HostSeams &seams)
 {
-    const AppEntry entry = seams.load ? seams.load(seams.libraryPath)
+    const QString &library = asksForShots(arguments) && !seams.shotsLibraryPath.isEmpty()
+                                 ? seams.shotsLibraryPath
+                                 : seams.libraryPath;
+    const AppEntry entry = seams.load ? seams.load(library)
                                       : AppEntry{nullptr, QStringLiteral("no way to load the app library")};
     if (!entry.start) {
         std::fprintf(stderr, "mirovel: %s\n", qPrintable(entry.error));

@@ -26,6 +26,9 @@ struct HostSeams
 {
     /** The app library's absolute path without the platform's prefix and suffix (".../data/app"). */
     QString libraryPath;
+    /** The same of the shots command's library (".../data/shots"), started in the app's place when
+     *  the arguments ask for pictures of every screen; empty: the app library answers them too. */
+    QString shotsLibraryPath;
     /** Loads the library at that path and resolves the entry point; the library stays loaded for
      *  the rest of the process. */
     std::function<AppEntry(const QString &libraryPath)> load;
@@ -39,6 +42,9 @@ struct HostSeams
 /** The absolute path of the app library in the "data" folder of `programFolder`. Never a relative
  *  one, so that the library search of the system (the current folder among others) plays no part. */
 QString appLibraryPath(const QString &programFolder);
+
+/** The absolute path of the shots command's library in the "data" folder of `programFolder`. */
+QString shotsLibraryPath(const QString &programFolder);
 
 /** Loads the app library at the absolute `libraryPath` and resolves `mirovel_app_start`. */
 AppEntry loadAppLibrary(const QString &libraryPath);
@@ -75,7 +81,8 @@ private:
     bool m_painted = false;
 };
 
-/** Starts the app in `window` and runs the event loop. The library comes from `seams`; when it or
+/** Starts the app in `window` and runs the event loop. The library comes from `seams` (the shots
+ *  library's path when the arguments ask for the shots command and the seams name one); when it or
  *  its entry point is missing the answer is 1, and when the entry answers a non-zero code that code,
  *  each with a line on standard error and the window never shown. Otherwise the window shows once
  *  the entry has returned, and closing it ends the loop with 0 (or the code the app exits with). */

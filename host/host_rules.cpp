@@ -93,4 +93,13 @@ std::vector<const char *> argumentPointers(const std::vector<std::string> &argum
     return pointers;
 }
 
+bool asksForShots(const std::vector<std::string> &arguments)
+{
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "--shots")
+            return true;
+    }
+    return false;
+}
+
 } // namespace mirovel::host

@@ -62,4 +62,8 @@ std::vector<std::string> decodeArguments(int argc, const char *const *argv);
  *  `arguments` is unchanged. */
 std::vector<const char *> argumentPointers(const std::vector<std::string> &arguments);
 
+/** Whether the arguments ask for the shots command: "--shots" followed by a folder. The host then
+ *  starts the shots library in the app's place. */
+bool asksForShots(const std::vector<std::string> &arguments);
+
 } // namespace mirovel::host

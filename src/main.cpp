@@ -11,7 +11,6 @@
 #include "features/shell/module_registry.h"
 #include "mirovel_app.h"
 #include "modules.h"
-#include "shots.h"
 #include "theme/theme.h"
 #include "updates/update_banner.h"
 #include "updates/update_check.h"
@@ -21,7 +20,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 using namespace mirovel;
@@ -56,16 +54,6 @@ app::AppBackend *startBackend(QWidget *mainWindow, QString &failure)
     }
 }
 
-/** The folder after "--shots", or nothing when the arguments do not ask for pictures. */
-std::optional<QString> shotsFolder(int count, const char *const *args)
-{
-    for (int i = 0; i + 1 < count; ++i) {
-        if (args[i] && args[i + 1] && std::strcmp(args[i], "--shots") == 0)
-            return QString::fromUtf8(args[i + 1]);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 // The library hides every other symbol; the host finds this one by name.
@@ -75,18 +63,12 @@ std::optional<QString> shotsFolder(int count, const char *const *args)
 #define MIROVEL_APP_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" MIROVEL_APP_EXPORT int mirovel_app_start(QWidget *mainWindow, int count,
-                                                    const char *const *utf8Args)
+// The app takes no arguments of its own: the shots command is the shots library's (tour/).
+extern "C" MIROVEL_APP_EXPORT int mirovel_app_start(QWidget *mainWindow, int, const char *const *)
 {
     if (!mainWindow)
         return 1;
     theme::Theme::loadFonts();
-
-    // The one command the app answers: pictures of every screen on a throw-away database.
-    if (const std::optional<QString> folder = shotsFolder(count, utf8Args)) {
-        startShots(mainWindow, *folder);
-        return 0;
-    }
 
     auto *layout = new QVBoxLayout(mainWindow);
     layout->setContentsMargins(0, 0, 0, 0);

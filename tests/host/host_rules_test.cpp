@@ -102,3 +102,25 @@ TEST(HostRules, NoArgumentsBeyondTheProgramsName)
     EXPECT_STREQ(pointers[0], "a");
     EXPECT_STREQ(pointers[1], "b c");
 }
+
+TEST(HostRules, OnlyShotsWithAFolderStartTheShotsLibrary)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> arguments;
+        bool shots;
+    };
+    const std::vector<Case> cases{
+        {"none", {}, false},
+        {"a folder after it", {"--shots", "pictures"}, true},
+        {"among others", {"-x", "--shots", "pictures", "y"}, true},
+        {"no folder after it", {"--shots"}, false},
+        {"another word", {"--shot", "pictures"}, false},
+        {"the folder alone", {"pictures"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(asksForShots(c.arguments), c.shots);
+    }
+}

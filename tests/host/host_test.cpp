@@ -167,6 +167,42 @@ TEST(RunHost, LoadsOnlyByAbsolutePathAndOnlyALibraryWithTheEntryPoint)
     EXPECT_NE(stub.start, nullptr) << stub.error.toStdString();
 }
 
+TEST(RunHost, StartsTheShotsLibraryInTheAppsPlaceForTheShotsCommand)
+{
+    EXPECT_TRUE(HostSeams::standard().shotsLibraryPath.endsWith(QStringLiteral("/data/shots")));
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> arguments;
+        QString shotsLibrary;
+        QString loaded;
+    };
+    const std::vector<Case> cases{
+        {"the app's arguments",
+         {"a"},
+         QStringLiteral("/nowhere/data/shots"),
+         QStringLiteral("/nowhere/data/app")},
+        {"the shots command",
+         {"--shots", "pictures"},
+         QStringLiteral("/nowhere/data/shots"),
+         QStringLiteral("/nowhere/data/shots")},
+        {"no shots library", {"--shots", "pictures"}, QString(), QStringLiteral("/nowhere/data/app")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostWindow window;
+        HostSeams seams = seamsWith(failingEntry);
+        seams.shotsLibraryPath = c.shotsLibrary;
+        QString loaded;
+        seams.load = [&loaded](const QString &path) {
+            loaded = path;
+            return AppEntry{failingEntry, QString()};
+        };
+        EXPECT_EQ(runHost(window, c.arguments, seams), 7);
+        EXPECT_EQ(loaded, c.loaded);
+    }
+}
+
 TEST(RunHost, AnswersTheEntrysFailureAndNeverShowsTheWindow)
 {
     s_starts = 0;

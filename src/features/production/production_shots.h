@@ -1,0 +1,12 @@
+#pragma once
+
+namespace mirovel::features::shell {
+class ShotsRegistry;
+}
+
+namespace mirovel::features::production {
+
+/** Registers the module's pictures for the shots command. */
+void registerShots(shell::ShotsRegistry &shots);
+
+} // namespace mirovel::features::production
