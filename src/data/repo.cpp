@@ -68,6 +68,8 @@ client::Query Repo::filteredQuery(const QString &table, const RowsQuery &options
     if (options.orderFirst)
         query.order(*options.orderFirst, false);
     query.order(options.order, options.ascending);
+    for (const QString &column : std::as_const(options.orderThen))
+        query.order(column, options.ascending);
     return query;
 }
 

@@ -69,6 +69,8 @@ public:
         QStringList isNull = {};
         QString order = QStringLiteral("created_at");
         bool ascending = false;
+        /** Rows equal in `order` ordered by these, in the same direction, so ties come in one order. */
+        QStringList orderThen = {};
         /** Ordered by first, descending, before `order`. */
         std::optional<QString> orderFirst;
         /** At most this many rows (never more than 1000). */

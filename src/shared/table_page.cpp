@@ -47,6 +47,12 @@ void TablePageView::setLoader(LoaderView *loader)
     m_column->addWidget(loader, 1);
 }
 
+void TablePageView::showContentNow()
+{
+    m_column->addWidget(m_content, 1);
+    m_content->show();
+}
+
 QWidget *TablePageView::content()
 {
     return m_content;
@@ -59,7 +65,8 @@ void TablePageView::setEmptyState(EmptyState *empty)
     m_empty = empty;
     if (!empty)
         return;
-    empty->setObjectName(m_name + QStringLiteral("Empty"));
+    if (empty->objectName().isEmpty())
+        empty->setObjectName(m_name + QStringLiteral("Empty"));
     m_stack->addWidget(empty);
 }
 
@@ -91,7 +98,7 @@ void TablePageView::setSearchText(const QString &text)
         m_search->setText(text);
 }
 
-void TablePageView::setFilterChips(const QList<std::pair<QString, QString>> &chips)
+void TablePageView::setFilterChips(const QList<TableChip> &chips)
 {
     for (const QPointer<FilterChip> &chip : std::as_const(m_chipButtons))
         delete chip;
@@ -104,15 +111,22 @@ void TablePageView::setFilterChips(const QList<std::pair<QString, QString>> &chi
         m_column->insertWidget(m_search ? 1 : 0, m_chips);
     }
     bool known = false;
-    for (const auto &[id, label] : chips)
-        known = known || id == m_filter;
+    for (const TableChip &chip : chips)
+        known = known || chip.id == m_filter;
     if (!known)
-        m_filter = chips.isEmpty() ? QString() : chips.first().first;
-    for (const auto &[id, label] : chips) {
-        auto *chip = new FilterChip(label, id == m_filter, m_chips);
-        chip->setObjectName(m_name + QStringLiteral("Chip_") + id);
-        const QString chosen = id;
-        connect(chip, &QAbstractButton::clicked, this, [this, chosen] { selectFilter(chosen); });
+        m_filter = chips.isEmpty() ? QString() : chips.first().id;
+    for (const TableChip &shown : chips) {
+        auto *chip = new FilterChip(shown.label, shown.id == m_filter, m_chips);
+        chip->setObjectName(shown.objectName.isEmpty() ? m_name + QStringLiteral("Chip_") + shown.id
+                                                       : shown.objectName);
+        chip->setProperty("chipId", shown.id);
+        const QString chosen = shown.id;
+        connect(chip, &QAbstractButton::clicked, this, [this, chosen] {
+            if (chosen == m_filter)
+                return;
+            selectFilter(chosen);
+            emit filterSelected(chosen);
+        });
         m_chipFlow->addWidget(chip);
         m_chipButtons.append(chip);
     }
@@ -127,7 +141,7 @@ void TablePageView::selectFilter(const QString &id)
     m_filter = id;
     for (const QPointer<FilterChip> &chip : std::as_const(m_chipButtons))
         if (chip)
-            chip->setSelected(chip->objectName() == m_name + QStringLiteral("Chip_") + id);
+            chip->setSelected(chip->property("chipId").toString() == id);
     refresh();
 }
 

@@ -57,24 +57,36 @@ template <typename Row> struct TableFilter
     QString id{};
     QString label{};
     std::function<bool(const Row &row)> accepts{};
+    /** The chip's object name when it is not <name>Chip_<id>. */
+    QString objectName{};
+};
+
+/** A filter chip as the part of TablePage without the row type sees it. */
+struct TableChip
+{
+    QString id;
+    QString label;
+    QString objectName;
 };
 
 /** The part of TablePage that does not depend on the row type: the search field, the chips, the
  *  loader with the table or the empty state, the narrow layout and the activation signal.
  *
- *  Object names, from the page's `name`: <name>Search, <name>Chips with <name>Chip_<chip id>,
- *  <name>Loader, <name>Table, <name>Empty. */
+ *  Object names, from the page's `name`: <name>List (the page), <name>Search, <name>Chips with
+ *  <name>Chip_<chip id>, <name>Loader, <name>Table, <name>Empty (unless the empty state is named
+ *  already). */
 class TablePageView : public QWidget
 {
     Q_OBJECT
 public:
+    /** The loader; null for a page of rows at hand. */
     LoaderView *loader() const { return m_loader; }
     /** The table; it stays the same widget across loads. */
     MTable *table() const { return m_table; }
     /** The block shown instead of the table when the load gave no rows; null until set. */
     EmptyState *emptyState() const { return m_empty; }
 
-    /** What a loaded list with no rows shows (owned from now on). */
+    /** What a loaded list with no rows shows (owned from now on); it keeps an object name it has. */
     void setEmptyState(EmptyState *empty);
     /** Offers a search field with `placeholder`; see TablePage::setSearchableText for what it reads. */
     void setSearchPlaceholder(const QString &placeholder);
@@ -101,15 +113,19 @@ signals:
     void activated(const QString &id);
     /** A load ended with rows (possibly none). */
     void loaded();
+    /** The user chose another chip: its id. */
+    void filterSelected(const QString &id);
 
 protected:
     TablePageView(const QString &name, QWidget *parent);
 
     void setLoader(LoaderView *loader);
+    /** Shows the content at once, without a loader: for rows the page already holds. */
+    void showContentNow();
     /** The content the loader shows: the table or the empty state, as the page's rows say. */
     QWidget *content();
     /** Makes the chip row for the page's filters. */
-    void setFilterChips(const QList<std::pair<QString, QString>> &chips);
+    void setFilterChips(const QList<TableChip> &chips);
     /** Shows the rows again after the search, the chip or the layout changed. */
     virtual void refresh() = 0;
     /** The id of the model's row `row`, as activated() reports it. */
@@ -146,6 +162,7 @@ template <typename Row> class TablePage : public TablePageView
 public:
     using Load = std::function<QCoro::Task<std::vector<Row>>()>;
 
+    /** A table of rows read by `load` when the page is first shown. */
     TablePage(const QString &name, Load load, QWidget *parent = nullptr) : TablePageView(name, parent)
     {
         const QPointer<TablePage> self(this);
@@ -157,6 +174,20 @@ public:
                 return self->content();
             });
         setLoader(loader);
+    }
+
+    /** A table of rows the page already holds, shown at once: no loader, spinner or retry. */
+    TablePage(const QString &name, std::vector<Row> rows, QWidget *parent = nullptr)
+        : TablePageView(name, parent), m_rows(std::move(rows))
+    {
+        showContentNow();
+    }
+
+    /** Replaces the rows of a page of rows at hand. */
+    void setRows(std::vector<Row> rows)
+    {
+        m_rows = std::move(rows);
+        refresh();
     }
 
     /** The columns; they replace the shown ones at once. */
@@ -178,9 +209,9 @@ public:
     void setFilters(QList<TableFilter<Row>> filters)
     {
         m_filters = std::move(filters);
-        QList<std::pair<QString, QString>> chips;
+        QList<TableChip> chips;
         for (const TableFilter<Row> &filter : m_filters)
-            chips.append({filter.id, filter.label});
+            chips.append({filter.id, filter.label, filter.objectName});
         setFilterChips(chips);
     }
 

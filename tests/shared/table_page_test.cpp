@@ -227,5 +227,46 @@ TEST_F(TablePageTest, ATapActivatesItsRowAfterTheTapIsDoneSoThePageMayGo)
     EXPECT_TRUE(page.isNull());
 }
 
+TEST_F(TablePageTest, RowsAtHandShowAtOnceWithChipsNamedByThePageAndTheirChoiceReported)
+{
+    auto *page = new TablePage<Item>(QStringLiteral("held"), m_items, window.get());
+    page->setColumns({{.col = {QStringLiteral("Name"), 1, std::nullopt, false},
+                       .cell = [](const Item &item) { return MCell::plain(item.name); }}});
+    page->setRowId([](const Item &item) { return item.id; });
+    QStringList chosen;
+    QObject::connect(page, &TablePageView::filterSelected, page, [&](const QString &id) { chosen << id; });
+    page->selectFilter(QStringLiteral("low"));
+    page->setFilters({{.id = QStringLiteral("all"),
+                       .label = QStringLiteral("All"),
+                       .objectName = QStringLiteral("allChip")},
+                      {.id = QStringLiteral("low"),
+                       .label = QStringLiteral("Low"),
+                       .accepts = [](const Item &item) { return item.low; }}});
+    // Nothing to read: no loader, and the rows are there before the page is ever shown.
+    EXPECT_EQ(page->loader(), nullptr);
+    EXPECT_EQ(column(page, 0), (QStringList{"Hinge", "Gasket"})) << "a chip chosen before the chips stays";
+    EXPECT_TRUE(chosen.isEmpty()) << "only the user's choice is reported";
+
+    page->resize(800, 500);
+    page->show();
+    auto *all = page->findChild<FilterChip *>(QStringLiteral("allChip"));
+    ASSERT_NE(all, nullptr);
+    EXPECT_NE(page->findChild<FilterChip *>(QStringLiteral("heldChip_low")), nullptr);
+    QTest::mouseClick(all, Qt::LeftButton);
+    QTest::mouseClick(all, Qt::LeftButton);
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("all")});
+    EXPECT_TRUE(all->isSelected());
+    EXPECT_EQ(column(page, 0), (QStringList{"Handle", "Hinge", "Gasket"}));
+
+    page->setRows({m_items[2], m_items[0]});
+    EXPECT_EQ(column(page, 0), (QStringList{"Gasket", "Handle"})) << "new rows, in their order";
+    auto *state = new EmptyState(QIcon(), QStringLiteral("Nothing yet"));
+    state->setObjectName(QStringLiteral("nothingHeld"));
+    page->setEmptyState(state);
+    page->setRows({});
+    EXPECT_TRUE(state->isVisibleTo(page));
+    EXPECT_EQ(state->objectName(), QStringLiteral("nothingHeld")) << "an empty state keeps its own name";
+}
+
 } // namespace
 } // namespace mirovel::shared

@@ -1,13 +1,12 @@
 #include "catalog/catalog.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "features/catalog/catalog_lists.h"
 #include "features/catalog/catalog_page.h"
 #include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
 #include "features/shell/services.h"
 #include "l10n/strings_scope.h"
-#include "shared/filter_chip.h"
-#include "shared/flow_layout.h"
 #include "shared/form.h"
 #include "shared/formats.h"
 #include "shared/m_table.h"
@@ -33,6 +32,22 @@ bool passes(const CatalogArticle &article, const std::optional<QString> &filter)
     if (filter->isEmpty())
         return !article.systemId;
     return article.systemId && data::qstr(*article.systemId) == *filter;
+}
+
+/** The id of the chip of a system filter: all, one system's articles, those of no system. */
+QString systemChip(const std::optional<QString> &filter)
+{
+    if (!filter)
+        return QStringLiteral("all");
+    return filter->isEmpty() ? QStringLiteral("none") : QStringLiteral("system:") + *filter;
+}
+
+/** The system filter of a chip's id. */
+std::optional<QString> systemFilterOf(const QString &chip)
+{
+    if (chip == QStringLiteral("all"))
+        return std::nullopt;
+    return chip == QStringLiteral("none") ? QString(QLatin1String("")) : chip.section(QLatin1Char(':'), 1);
 }
 
 /** "25%", "−20%" (halves away from zero), or "–" without a selling price. */
@@ -191,100 +206,84 @@ CatalogArticle changedArticle(const std::optional<CatalogArticle> &stored, const
 
 QWidget *CatalogPage::articlesTab()
 {
-    auto *tab = new QWidget;
-    auto *column = new QVBoxLayout(tab);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    const l10n::S &s = currentS();
+    auto *list = new shared::TablePage<CatalogArticle>(QStringLiteral("article"), m_catalog->articles());
+    QList<shared::TableFilter<CatalogArticle>> filters{{.id = systemChip(std::nullopt),
+                                                        .label = texts::chipAll(s),
+                                                        .objectName = QStringLiteral("chip_all")}};
+    for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems()) {
+        const std::optional<QString> id = data::qstr(system.id);
+        filters.append({.id = systemChip(id),
+                        .label = data::qstr(system.name),
+                        .accepts = [id](const CatalogArticle &article) { return passes(article, id); },
+                        .objectName = QStringLiteral("chip_") + *id});
+    }
+    const std::optional<QString> none = QString(QLatin1String(""));
+    filters.append({.id = systemChip(none),
+                    .label = texts::chipNoSystem(s),
+                    .accepts = [none](const CatalogArticle &article) { return passes(article, none); },
+                    .objectName = QStringLiteral("chip_none")});
+    list->selectFilter(systemChip(m_systemFilter));
+    list->setFilters(std::move(filters));
+    // A chosen system that is gone leaves all the articles shown.
+    m_systemFilter = systemFilterOf(list->selectedFilter());
+    connect(list, &shared::TablePageView::filterSelected, this,
+            [this](const QString &id) { m_systemFilter = systemFilterOf(id); });
 
-    auto *chips = new QWidget(tab);
-    chips->setObjectName(QStringLiteral("articleChips"));
-    auto *flow = new shared::FlowLayout(6, 6, false, chips);
-    flow->setContentsMargins(0, 0, 0, 0);
-    const auto addChip = [this, chips, flow](const QString &name, const QString &label,
-                                             std::optional<QString> value) {
-        auto *chip = new shared::FilterChip(label, m_systemFilter == value, chips);
-        chip->setObjectName(name);
-        chip->setProperty("filter", value ? QVariant(*value) : QVariant());
-        connect(chip, &QAbstractButton::clicked, this, [this, value] { setSystemFilter(value); });
-        flow->addWidget(chip);
-        m_chips.append(chip);
+    QList<shared::TableColumn<CatalogArticle>> columns{
+        {.col = {texts::code(s), 1, 110, false},
+         .cell =
+             [](const CatalogArticle &article) {
+                 shared::MCell code = shared::MCell::plain(data::qstr(article.code), theme::ColorRole::ink2);
+                 code.kind = shared::MCellKind::number;
+                 return code;
+             }},
+        {.col = {s.name(), 3, std::nullopt, false},
+         .cell =
+             [](const CatalogArticle &article) { return shared::MCell::plain(data::qstr(article.name)); }},
+        {.col = {texts::type(s), 2, std::nullopt, false},
+         .cell =
+             [](const CatalogArticle &article) {
+                 return shared::MCell::plain(texts::kindLabel(currentS(), data::qstr(article.kind)),
+                                             theme::ColorRole::ink2);
+             }},
+        {.col = {texts::price(s), 1, 140, true},
+         .cell =
+             [](const CatalogArticle &article) {
+                 return shared::MCell::number(article.sellPrice, shared::euro(article.sellPrice) +
+                                                                     QStringLiteral(" / ") +
+                                                                     shared::unitText(article.unit));
+             }},
     };
-    addChip(QStringLiteral("chip_all"), texts::chipAll(currentS()), std::nullopt);
-    for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems())
-        addChip(QStringLiteral("chip_") + data::qstr(system.id), data::qstr(system.name),
-                data::qstr(system.id));
-    addChip(QStringLiteral("chip_none"), texts::chipNoSystem(currentS()), QString(QLatin1String("")));
-    column->addWidget(chips);
-
-    auto *table = new shared::MTable(tab);
-    table->setObjectName(QStringLiteral("articleTable"));
-    auto *model = new shared::MTableModel(table);
-    QList<shared::MCol> columns{{texts::code(currentS()), 1, 110, false},
-                                {currentS().name(), 3, std::nullopt, false},
-                                {texts::type(currentS()), 2, std::nullopt, false},
-                                {texts::price(currentS()), 1, 140, true}};
-    if (showsCosts())
-        columns << shared::MCol{currentS().cost(), 1, 100, true}
-                << shared::MCol{currentS().margin(), 1, 70, true};
-    model->setColumns(columns);
-    table->setColumns(columns);
-    table->setModel(model);
-    table->setTappable(manages());
-    connect(table, &shared::MTable::rowTapped, this, [this](int row) {
-        if (manages() && row >= 0 && row < m_articleIds.size())
-            editArticle(m_articleIds.at(row));
-    });
-    m_articleTable = table;
-    column->addWidget(table);
-    refreshArticles();
-    return tab;
+    if (showsCosts()) {
+        columns.append({.col = {s.cost(), 1, 100, true}, .cell = [](const CatalogArticle &article) {
+                            const double cost = article.cost.value_or(0);
+                            shared::MCell cell = shared::MCell::number(cost, shared::euro(cost));
+                            cell.color = theme::ColorRole::ink2;
+                            return cell;
+                        }});
+        columns.append({.col = {s.margin(), 1, 70, true}, .cell = [](const CatalogArticle &article) {
+                            const double cost = article.cost.value_or(0);
+                            shared::MCell margin = shared::MCell::number(
+                                article.sellPrice > 0 ? (article.sellPrice - cost) / article.sellPrice : -1e9,
+                                marginText(article.sellPrice, cost));
+                            margin.color = article.sellPrice > cost ? theme::ColorRole::success
+                                                                    : theme::ColorRole::danger;
+                            return margin;
+                        }});
+    }
+    showCatalogRows<CatalogArticle>(
+        this, list, std::move(columns), [](const CatalogArticle &article) { return data::qstr(article.id); },
+        [this](const CatalogArticle &article) { editArticle(data::qstr(article.id)); });
+    m_list = list;
+    return list;
 }
 
-void CatalogPage::refreshArticles()
+void CatalogPage::setSystemFilter(std::optional<QString> filter)
 {
-    for (const QPointer<shared::FilterChip> &chip : m_chips) {
-        if (!chip)
-            continue;
-        const QVariant value = chip->property("filter");
-        const std::optional<QString> filter =
-            value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
-        chip->setSelected(filter == m_systemFilter);
-    }
-    if (!m_articleTable)
-        return;
-    auto *model = qobject_cast<shared::MTableModel *>(m_articleTable->model());
-    if (!model)
-        return;
-    const bool costs = showsCosts();
-    const l10n::S &texts = currentS();
-    QList<QList<shared::MCell>> rows;
-    m_articleIds.clear();
-    for (const CatalogArticle &article : m_catalog->articles()) {
-        if (!passes(article, m_systemFilter))
-            continue;
-        m_articleIds.append(data::qstr(article.id));
-        shared::MCell code = shared::MCell::plain(data::qstr(article.code), theme::ColorRole::ink2);
-        code.kind = shared::MCellKind::number;
-        QList<shared::MCell> cells{
-            code,
-            shared::MCell::plain(data::qstr(article.name)),
-            shared::MCell::plain(texts::kindLabel(texts, data::qstr(article.kind)), theme::ColorRole::ink2),
-            shared::MCell::number(article.sellPrice, shared::euro(article.sellPrice) + QStringLiteral(" / ") +
-                                                         shared::unitText(article.unit)),
-        };
-        if (costs) {
-            const double cost = article.cost.value_or(0);
-            shared::MCell costCell = shared::MCell::number(cost, shared::euro(cost));
-            costCell.color = theme::ColorRole::ink2;
-            shared::MCell margin = shared::MCell::number(
-                article.sellPrice > 0 ? (article.sellPrice - cost) / article.sellPrice : -1e9,
-                marginText(article.sellPrice, cost));
-            margin.color = article.sellPrice > cost ? theme::ColorRole::success : theme::ColorRole::danger;
-            cells << costCell << margin;
-        }
-        rows.append(std::move(cells));
-    }
-    model->setRows(std::move(rows));
+    m_systemFilter = std::move(filter);
+    if (m_tab == 0 && m_list)
+        m_list->selectFilter(systemChip(m_systemFilter));
 }
 
 QCoro::Task<> CatalogPage::editArticle(std::optional<QString> articleId)

@@ -130,12 +130,6 @@ bool CatalogPage::showsCosts() const
     return m_company.canSeeCosts();
 }
 
-void CatalogPage::setSystemFilter(std::optional<QString> filter)
-{
-    m_systemFilter = std::move(filter);
-    refreshArticles();
-}
-
 void CatalogPage::setTexts()
 {
     m_header->setTitle(texts::title(currentS()));
@@ -218,10 +212,8 @@ void CatalogPage::rebuildHeader()
 void CatalogPage::rebuildBody()
 {
     delete m_body;
-    m_articleTable = nullptr;
     m_list = nullptr;
     m_loader = nullptr;
-    m_chips.clear();
     QWidget *body = nullptr;
     switch (m_tab) {
     case 0:
@@ -256,10 +248,10 @@ shared::LoaderView *CatalogPage::loader() const
 
 shared::MTable *CatalogPage::table() const
 {
-    if (m_articleTable)
-        return m_articleTable;
-    if (m_list)
-        return m_list->loader()->state() == shared::LoaderView::State::loaded ? m_list->table() : nullptr;
+    if (m_list) {
+        const shared::LoaderView *loader = m_list->loader();
+        return !loader || loader->state() == shared::LoaderView::State::loaded ? m_list->table() : nullptr;
+    }
     return m_body ? m_body->findChild<shared::MTable *>() : nullptr;
 }
 

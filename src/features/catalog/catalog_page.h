@@ -27,7 +27,6 @@ struct CompanyInfo;
 } // namespace mirovel::data
 
 namespace mirovel::shared {
-class FilterChip;
 class LoaderView;
 class TablePageView;
 class MButton;
@@ -129,7 +128,6 @@ private:
     void rebuildHeader();
     void rebuildBody();
     QWidget *articlesTab();
-    void refreshArticles();
     QWidget *glassTab();
     QWidget *colorsTab();
     QWidget *systemsTab();
@@ -158,10 +156,7 @@ private:
     std::function<void()> m_cancelImport;
     shared::ScrollColumn *m_scroll;
     QPointer<QWidget> m_body;
-    QPointer<shared::MTable> m_articleTable;
-    QStringList m_articleIds; // of the article table's rows, in model order
-    QList<QPointer<shared::FilterChip>> m_chips;
-    QPointer<shared::TablePageView> m_list; // the glass or colour tab's list
+    QPointer<shared::TablePageView> m_list; // the shown tab's list; none on the company tab
     QPointer<shared::LoaderView> m_loader;  // the company tab's
 };
 

@@ -2,6 +2,7 @@
 #include "catalog/catalog_repo.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "features/catalog/catalog_lists.h"
 #include "features/catalog/catalog_page.h"
 #include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
@@ -116,20 +117,6 @@ QList<shared::F> glassFields()
     return fields;
 }
 
-/** Puts `columns` of the rows on `list`; a tap on a row opens `edit` on it for one who manages the
- *  catalogue. */
-void showRows(CatalogPage *page, shared::TablePage<Json> *list,
-              const QList<shared::TableColumn<Json>> &columns, std::function<void(const Json &row)> edit)
-{
-    list->setColumns(columns);
-    list->setRowId(rowId);
-    list->setActivatable(page->manages());
-    QObject::connect(list, &shared::TablePageView::activated, page, [page, list, edit](const QString &id) {
-        if (const Json *row = list->row(id); row && page->manages())
-            edit(*row);
-    });
-}
-
 } // namespace
 
 QWidget *CatalogPage::glassTab()
@@ -171,7 +158,7 @@ QWidget *CatalogPage::glassTab()
                 return cell;
             }});
     }
-    showRows(this, list, columns, [this](const Json &row) { editGlass(row); });
+    showCatalogRows<Json>(this, list, columns, rowId, [this](const Json &row) { editGlass(row); });
     m_list = list;
     return list;
 }
@@ -274,7 +261,7 @@ QWidget *CatalogPage::colorsTab()
                                                              QStringLiteral("%"));
              }},
     };
-    showRows(this, list, columns, [this](const Json &row) { editColor(row); });
+    showCatalogRows<Json>(this, list, columns, rowId, [this](const Json &row) { editColor(row); });
     m_list = list;
     return list;
 }

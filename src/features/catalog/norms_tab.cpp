@@ -3,6 +3,7 @@
 #include "data/row_reading.h"
 #include "engine/formula.h"
 #include "engine/text_rules.h"
+#include "features/catalog/catalog_lists.h"
 #include "features/catalog/catalog_page.h"
 #include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
@@ -77,6 +78,22 @@ QList<shared::F> normFields(const mirovel::catalog::Catalog &catalog)
     return fields;
 }
 
+/** Where a rule applies: its opening, and its system when it has one. */
+QString whenText(const mirovel::catalog::Catalog &catalog, const CatalogNorm &rule)
+{
+    QString when = familyLabel(texts::openings(currentS()), rule.opening);
+    if (rule.systemId) {
+        when += QStringLiteral(" · ");
+        for (const mirovel::catalog::CatalogSystem &system : catalog.catalogSystems()) {
+            if (system.id == *rule.systemId) {
+                when += data::qstr(system.name);
+                break;
+            }
+        }
+    }
+    return when;
+}
+
 } // namespace
 
 QWidget *CatalogPage::normsTab()
@@ -90,47 +107,43 @@ QWidget *CatalogPage::normsTab()
     hint->setObjectName(QStringLiteral("normsHint"));
     column->addWidget(hint);
 
-    auto *table = new shared::MTable(tab);
-    table->setObjectName(QStringLiteral("normTable"));
-    auto *model = new shared::MTableModel(table);
-    const QList<shared::MCol> columns{{texts::article(currentS()), 3, std::nullopt, false},
-                                      {texts::formula(currentS()), 3, std::nullopt, false},
-                                      {texts::when(currentS()), 3, std::nullopt, false},
-                                      {texts::example(currentS()), 1, 150, true}};
-    model->setColumns(columns);
-    table->setColumns(columns);
-    const QList<std::pair<QString, QString>> openings = texts::openings(currentS());
-    QList<QList<shared::MCell>> rows;
-    QStringList ids;
-    for (const CatalogNorm &rule : m_catalog->norms()) {
-        const mirovel::catalog::CatalogArticle *article = m_catalog->article(rule.articleId);
-        QString when = familyLabel(openings, rule.opening);
-        if (rule.systemId) {
-            when += QStringLiteral(" · ");
-            for (const mirovel::catalog::CatalogSystem &system : m_catalog->catalogSystems()) {
-                if (system.id == *rule.systemId) {
-                    when += data::qstr(system.name);
-                    break;
-                }
-            }
-        }
-        shared::MCell formula = shared::MCell::plain(data::qstr(rule.qtyFormula), theme::ColorRole::ink2);
-        formula.kind = shared::MCellKind::number;
-        const QString example =
-            normExample(rule) + QLatin1Char(' ') + (article ? shared::unitText(article->unit) : QString());
-        rows.append({shared::MCell::plain(article ? data::qstr(article->name) : QStringLiteral("–")), formula,
-                     shared::MCell::plain(when, theme::ColorRole::ink2), shared::MCell::plain(example)});
-        rows.back()[3].kind = shared::MCellKind::number;
-        ids << data::qstr(rule.id);
-    }
-    model->setRows(std::move(rows));
-    table->setModel(model);
-    table->setTappable(manages());
-    connect(table, &shared::MTable::rowTapped, this, [this, ids](int row) {
-        if (manages() && row >= 0 && row < ids.size())
-            editNorm(ids.at(row));
-    });
-    column->addWidget(table);
+    const std::shared_ptr<const mirovel::catalog::Catalog> catalog = m_catalog;
+    auto *list = new shared::TablePage<CatalogNorm>(QStringLiteral("norm"), catalog->norms(), tab);
+    showCatalogRows<CatalogNorm>(
+        this, list,
+        {{.col = {texts::article(currentS()), 3, std::nullopt, false},
+          .cell =
+              [catalog](const CatalogNorm &rule) {
+                  const mirovel::catalog::CatalogArticle *article = catalog->article(rule.articleId);
+                  return shared::MCell::plain(article ? data::qstr(article->name) : QStringLiteral("–"));
+              }},
+         {.col = {texts::formula(currentS()), 3, std::nullopt, false},
+          .cell =
+              [](const CatalogNorm &rule) {
+                  shared::MCell formula =
+                      shared::MCell::plain(data::qstr(rule.qtyFormula), theme::ColorRole::ink2);
+                  formula.kind = shared::MCellKind::number;
+                  return formula;
+              }},
+         {.col = {texts::when(currentS()), 3, std::nullopt, false},
+          .cell =
+              [catalog](const CatalogNorm &rule) {
+                  return shared::MCell::plain(whenText(*catalog, rule), theme::ColorRole::ink2);
+              }},
+         {.col = {texts::example(currentS()), 1, 150, true},
+          .cell =
+              [catalog](const CatalogNorm &rule) {
+                  const mirovel::catalog::CatalogArticle *article = catalog->article(rule.articleId);
+                  shared::MCell example =
+                      shared::MCell::plain(normExample(rule) + QLatin1Char(' ') +
+                                           (article ? shared::unitText(article->unit) : QString()));
+                  example.kind = shared::MCellKind::number;
+                  return example;
+              }}},
+        [](const CatalogNorm &rule) { return data::qstr(rule.id); },
+        [this](const CatalogNorm &rule) { editNorm(data::qstr(rule.id)); });
+    m_list = list;
+    column->addWidget(list);
     return tab;
 }
 

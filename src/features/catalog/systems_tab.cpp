@@ -2,6 +2,7 @@
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "engine/system_geometry.h"
+#include "features/catalog/catalog_lists.h"
 #include "features/catalog/catalog_page.h"
 #include "features/catalog/catalog_page_texts.h"
 #include "features/catalog/catalog_widgets.h"
@@ -141,36 +142,36 @@ QWidget *CatalogPage::systemsTab()
     hint->setObjectName(QStringLiteral("systemsHint"));
     column->addWidget(hint);
 
-    auto *table = new shared::MTable(tab);
-    table->setObjectName(QStringLiteral("systemTable"));
-    auto *model = new shared::MTableModel(table);
-    const QList<shared::MCol> columns{{currentS().name(), 3, std::nullopt, false},
-                                      {texts::material(currentS()), 1, std::nullopt, false},
-                                      {texts::faces(currentS()), 2, std::nullopt, true},
-                                      {texts::profiles(currentS()), 1, 80, true}};
-    model->setColumns(columns);
-    table->setColumns(columns);
-    QList<QList<shared::MCell>> rows;
-    QStringList ids;
-    for (const CatalogSystem &system : m_catalog->catalogSystems()) {
-        int profiles = 0;
-        for (const mirovel::catalog::CatalogArticle &article : m_catalog->articles())
-            if (article.systemId && *article.systemId == system.id)
-                ++profiles;
-        rows.append({shared::MCell::plain(data::qstr(system.name)),
-                     shared::MCell::plain(data::qstr(system.material).toUpper(), theme::ColorRole::ink2),
-                     shared::MCell::number(system.geometry.frameFace, facesText(system.geometry)),
-                     shared::MCell::number(profiles, QString::number(profiles))});
-        ids << data::qstr(system.id);
-    }
-    model->setRows(rows);
-    table->setModel(model);
-    table->setTappable(manages());
-    connect(table, &shared::MTable::rowTapped, this, [this, ids](int row) {
-        if (manages() && row >= 0 && row < ids.size())
-            editSystem(ids.at(row));
-    });
-    column->addWidget(table);
+    const std::shared_ptr<const mirovel::catalog::Catalog> catalog = m_catalog;
+    auto *list =
+        new shared::TablePage<CatalogSystem>(QStringLiteral("system"), catalog->catalogSystems(), tab);
+    showCatalogRows<CatalogSystem>(
+        this, list,
+        {{.col = {currentS().name(), 3, std::nullopt, false},
+          .cell = [](const CatalogSystem &system) { return shared::MCell::plain(data::qstr(system.name)); }},
+         {.col = {texts::material(currentS()), 1, std::nullopt, false},
+          .cell =
+              [](const CatalogSystem &system) {
+                  return shared::MCell::plain(data::qstr(system.material).toUpper(), theme::ColorRole::ink2);
+              }},
+         {.col = {texts::faces(currentS()), 2, std::nullopt, true},
+          .cell =
+              [](const CatalogSystem &system) {
+                  return shared::MCell::number(system.geometry.frameFace, facesText(system.geometry));
+              }},
+         {.col = {texts::profiles(currentS()), 1, 80, true},
+          .cell =
+              [catalog](const CatalogSystem &system) {
+                  int profiles = 0;
+                  for (const mirovel::catalog::CatalogArticle &article : catalog->articles())
+                      if (article.systemId && *article.systemId == system.id)
+                          ++profiles;
+                  return shared::MCell::number(profiles, QString::number(profiles));
+              }}},
+        [](const CatalogSystem &system) { return data::qstr(system.id); },
+        [this](const CatalogSystem &system) { editSystem(data::qstr(system.id)); });
+    m_list = list;
+    column->addWidget(list);
 
     std::vector<mirovel::catalog::CatalogArticle> shutters;
     for (const mirovel::catalog::CatalogArticle *shutter : m_catalog->shutters())

@@ -18,6 +18,7 @@
 #include "shared/page.h"
 #include "shared/run_action.h"
 #include "shared/scroll_column.h"
+#include "shared/table_page.h"
 #include "theme/theme.h"
 
 #include <QAbstractButton>
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace mirovel::features::dashboard {
 
@@ -126,16 +128,18 @@ public:
             m_empty->setAction(m_emptyAction);
             column->addWidget(m_empty);
         } else {
-            m_table = new shared::MTable(this);
-            m_table->setObjectName(QStringLiteral("recentQuotesTable"));
-            m_model = new shared::MTableModel(m_table);
-            m_table->setModel(m_model);
-            m_table->setTappable(true);
-            connect(m_table, &shared::MTable::rowTapped, this, [this, &navigator](int row) {
-                if (row >= 0 && row < int(m_shown.size()))
-                    navigator.openQuote(m_shown[size_t(row)]);
-            });
-            column->addWidget(m_table);
+            const std::size_t shown =
+                std::min<std::size_t>(m_data.quotes.size(), DashboardPage::kRecentQuotes);
+            m_list = new shared::TablePage<data::QuoteRow>(
+                QStringLiteral("recentQuotes"),
+                std::vector<data::QuoteRow>(m_data.quotes.begin(),
+                                            m_data.quotes.begin() + std::ptrdiff_t(shown)),
+                this);
+            m_list->setRowId([](const data::QuoteRow &quote) { return quote.id; });
+            m_list->setActivatable(true);
+            connect(m_list, &shared::TablePageView::activated, this,
+                    [&navigator](const QString &id) { navigator.openQuote(id); });
+            column->addWidget(m_list);
         }
         column->addStretch(1);
         connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this,
@@ -179,30 +183,32 @@ private:
             m_emptyAction->setText(texts::newQuote(s));
             return;
         }
-        const QList<shared::MCol> columns{
-            {s.number(), 1, 110, false},
-            {s.customer(), 3, std::nullopt, false},
-            {s.status(), 1, 140, false},
-            {s.total(), 1, 120, true},
-        };
-        m_table->setColumns(columns);
-        m_model->setColumns(columns);
-        QList<QList<shared::MCell>> rows;
-        m_shown.clear();
-        for (const data::QuoteRow &quote : m_data.quotes) {
-            if (rows.size() == DashboardPage::kRecentQuotes)
-                break;
-            m_shown.push_back(quote.id);
-            const domain_widgets::ChipColors colors = domain_widgets::quoteChipColors(quote.status);
-            rows.append({
-                shared::MCell{quote.number, quote.number, shared::MCellKind::number},
-                shared::MCell::plain(quote.customer ? quote.customer->name : s.noCustomer(),
-                                     quote.customer ? ColorRole::ink : ColorRole::ink3),
-                shared::MCell::chip(s.quoteStatus(quote.status), colors.color, colors.background),
-                shared::MCell::number(quote.total, shared::euro(quote.total)),
-            });
-        }
-        m_model->setRows(rows);
+        m_list->setColumns({
+            {.col = {s.number(), 1, 110, false},
+             .cell =
+                 [](const data::QuoteRow &quote) {
+                     return shared::MCell{quote.number, quote.number, shared::MCellKind::number};
+                 }},
+            {.col = {s.customer(), 3, std::nullopt, false},
+             .cell =
+                 [](const data::QuoteRow &quote) {
+                     return shared::MCell::plain(quote.customer ? quote.customer->name
+                                                                : l10n::currentS().noCustomer(),
+                                                 quote.customer ? ColorRole::ink : ColorRole::ink3);
+                 }},
+            {.col = {s.status(), 1, 140, false},
+             .cell =
+                 [](const data::QuoteRow &quote) {
+                     const domain_widgets::ChipColors colors = domain_widgets::quoteChipColors(quote.status);
+                     return shared::MCell::chip(l10n::currentS().quoteStatus(quote.status), colors.color,
+                                                colors.background);
+                 }},
+            {.col = {s.total(), 1, 120, true},
+             .cell =
+                 [](const data::QuoteRow &quote) {
+                     return shared::MCell::number(quote.total, shared::euro(quote.total));
+                 }},
+        });
     }
 
     DashboardData m_data;
@@ -211,9 +217,7 @@ private:
     shared::MLabel *m_caption;
     shared::EmptyState *m_empty = nullptr;
     shared::MButton *m_emptyAction = nullptr;
-    shared::MTable *m_table = nullptr;
-    shared::MTableModel *m_model = nullptr;
-    std::vector<QString> m_shown;
+    shared::TablePage<data::QuoteRow> *m_list = nullptr;
 };
 
 } // namespace

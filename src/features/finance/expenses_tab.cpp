@@ -26,7 +26,9 @@ const char *const kCategories[] = {"materials", "salaries", "rent", "fuel",
 QCoro::Task<std::vector<Json>> readExpenses(data::Repo &repo)
 {
     data::Repo::RowsQuery query;
+    // Newest first; expenses of one day the last recorded first (the service breaks the last ties by id).
     query.order = QStringLiteral("spent_at");
+    query.orderThen = {QStringLiteral("created_at")};
     const QString table = QStringLiteral("expenses");
     const Json rows = co_await repo.rows(table, query);
     co_return std::vector<Json>(rows.begin(), rows.end());

@@ -56,7 +56,9 @@ QCoro::Task<InvoiceWithPayments> readInvoice(data::Repo &repo, QString id)
         throw std::runtime_error("The invoice is no longer there.");
     data::Repo::RowsQuery paymentQuery;
     paymentQuery.eq["invoice_id"] = id.toStdString();
+    // Payments of one day in the order they were recorded (the service breaks the last ties by id).
     paymentQuery.order = QStringLiteral("paid_at");
+    paymentQuery.orderThen = {QStringLiteral("created_at")};
     paymentQuery.ascending = true;
     const QString payments = QStringLiteral("payments");
     Json paid = co_await repo.rows(payments, paymentQuery);

@@ -18,6 +18,7 @@
 #include "shared/m_chip.h"
 #include "shared/m_label.h"
 #include "shared/m_table.h"
+#include "shared/table_page.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -70,26 +71,24 @@ QWidget *totalsRow(const QString &name, const QString &label, const QString &val
 QWidget *linesTable(const Json &invoice, QWidget *parent)
 {
     const l10n::S &s = l10n::currentS();
-    const QList<MCol> columns{{s.pos(), 1, 60, false},
-                              {s.description(), 4, std::nullopt, false},
-                              {s.quantity(), 1, 80, true},
-                              {s.unitPrice(), 1, 110, true},
-                              {s.amount(), 1, 120, true}};
-    QList<QList<MCell>> rows;
-    for (const documents::InvoiceLine &line : documents::invoiceLines(invoice.value("lines", Json()))) {
-        rows.append({MCell::plain(line.position, ColorRole::ink2), MCell::plain(line.description),
-                     MCell::number(line.qty, shared::qtyText(line.qty)),
-                     MCell::number(line.unitPrice, shared::euro(line.unitPrice)),
-                     MCell::number(line.total, shared::euro(line.total))});
-    }
-    auto *table = new shared::MTable(parent);
-    table->setObjectName(QStringLiteral("invoiceLines"));
-    auto *model = new shared::MTableModel(table);
-    model->setColumns(columns);
-    model->setRows(rows);
-    table->setColumns(columns);
-    table->setModel(model);
-    return table;
+    using Line = documents::InvoiceLine;
+    auto *list = new shared::TablePage<Line>(QStringLiteral("invoiceLines"),
+                                             documents::invoiceLines(invoice.value("lines", Json())), parent);
+    list->table()->setObjectName(QStringLiteral("invoiceLines"));
+    list->setColumns({
+        {.col = {s.pos(), 1, 60, false},
+         .cell = [](const Line &line) { return MCell::plain(line.position, ColorRole::ink2); }},
+        {.col = {s.description(), 4, std::nullopt, false},
+         .cell = [](const Line &line) { return MCell::plain(line.description); }},
+        {.col = {s.quantity(), 1, 80, true},
+         .cell = [](const Line &line) { return MCell::number(line.qty, shared::qtyText(line.qty)); }},
+        {.col = {s.unitPrice(), 1, 110, true},
+         .cell =
+             [](const Line &line) { return MCell::number(line.unitPrice, shared::euro(line.unitPrice)); }},
+        {.col = {s.amount(), 1, 120, true},
+         .cell = [](const Line &line) { return MCell::number(line.total, shared::euro(line.total)); }},
+    });
+    return list;
 }
 
 /** Back arrow, title, chip and the actions, wrapping onto a second line when narrow. */

@@ -12,6 +12,7 @@
 #include "shared/m_label.h"
 #include "shared/m_table.h"
 #include "shared/page.h"
+#include "shared/table_page.h"
 #include "theme/text_styles.h"
 
 #include <QVBoxLayout>
@@ -78,22 +79,41 @@ MCell marginChip(double margin)
     return MCell::chip(percent(margin), ColorRole::danger, ColorRole::dangerSoft, margin);
 }
 
-QList<MCell> tableRow(const Job &job)
+/** The columns of the jobs' table. */
+QList<shared::TableColumn<Job>> jobColumns(const l10n::S &s)
 {
-    MCell customer = MCell::plain(job.customer);
-    customer.stacked = true; // medium weight, cut with an ellipsis
-    const MCell real = job.hasRealCost ? MCell::money(job.realCost(), job.realCost() > job.planned * kOverrun
-                                                                          ? ColorRole::danger
-                                                                          : ColorRole::ink2)
-                                       : MCell::plain(QStringLiteral("–"), ColorRole::ink2);
-    const double profit = job.profit();
-    return {MCell::figure(job.number),
-            customer,
-            MCell::money(job.sale, ColorRole::ink),
-            MCell::money(job.planned, ColorRole::ink2),
-            real,
-            MCell::money(profit, profit >= 0 ? ColorRole::ink : ColorRole::danger),
-            marginChip(job.margin())};
+    return {
+        {.col = {texts::orderColumn(s), 1, 120, false},
+         .cell = [](const Job &job) { return MCell::figure(job.number); }},
+        {.col = {s.customer(), 3, std::nullopt, false},
+         .cell =
+             [](const Job &job) {
+                 MCell customer = MCell::plain(job.customer);
+                 customer.stacked = true; // medium weight, cut with an ellipsis
+                 return customer;
+             }},
+        {.col = {texts::sale(s), 1, 110, true},
+         .cell = [](const Job &job) { return MCell::money(job.sale, ColorRole::ink); }},
+        {.col = {texts::plannedCost(s), 1, 110, true},
+         .cell = [](const Job &job) { return MCell::money(job.planned, ColorRole::ink2); }},
+        {.col = {texts::realCost(s), 1, 130, true},
+         .cell =
+             [](const Job &job) {
+                 if (!job.hasRealCost)
+                     return MCell::plain(QStringLiteral("–"), ColorRole::ink2);
+                 return MCell::money(job.realCost(), job.realCost() > job.planned * kOverrun
+                                                         ? ColorRole::danger
+                                                         : ColorRole::ink2);
+             }},
+        {.col = {texts::profit(s), 1, 110, true},
+         .cell =
+             [](const Job &job) {
+                 const double profit = job.profit();
+                 return MCell::money(profit, profit >= 0 ? ColorRole::ink : ColorRole::danger);
+             }},
+        {.col = {texts::margin(s), 1, 90, true},
+         .cell = [](const Job &job) { return marginChip(job.margin()); }},
+    };
 }
 
 QWidget *cards(const std::vector<Job> &jobs, QWidget *parent)
@@ -164,21 +184,9 @@ QWidget *profitContent(const Json &rows)
     column->setSpacing(16);
     column->addWidget(cards(jobs, content));
 
-    auto *table = new shared::MTable(content);
-    table->setObjectName(QStringLiteral("profitTable"));
-    auto *model = new shared::MTableModel(table);
-    const QList<MCol> columns{{texts::orderColumn(s), 1, 120, false}, {s.customer(), 3, std::nullopt, false},
-                              {texts::sale(s), 1, 110, true},         {texts::plannedCost(s), 1, 110, true},
-                              {texts::realCost(s), 1, 130, true},     {texts::profit(s), 1, 110, true},
-                              {texts::margin(s), 1, 90, true}};
-    QList<QList<MCell>> cells;
-    for (const Job &job : jobs)
-        cells.append(tableRow(job));
-    model->setColumns(columns);
-    model->setRows(cells);
-    table->setColumns(columns);
-    table->setModel(model);
-    column->addWidget(table);
+    auto *list = new shared::TablePage<Job>(QStringLiteral("profit"), jobs, content);
+    list->setColumns(jobColumns(s));
+    column->addWidget(list);
 
     auto *note = new shared::MLabel(texts::profitNote(s), theme::MText::bodyS(), ColorRole::ink3, content);
     note->setObjectName(QStringLiteral("profitNote"));

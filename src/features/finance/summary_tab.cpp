@@ -14,6 +14,7 @@
 #include "shared/m_segmented.h"
 #include "shared/m_table.h"
 #include "shared/page.h"
+#include "shared/table_page.h"
 #include "theme/text_styles.h"
 #include "theme/theme.h"
 
@@ -47,35 +48,37 @@ shared::MLabel *caption(const QString &text, QWidget *parent)
 QWidget *overdueTable(const Json &overdue, const std::function<void(const QString &)> &open, QWidget *parent)
 {
     const l10n::S &s = l10n::currentS();
-    auto *table = new shared::MTable(parent);
-    table->setObjectName(QStringLiteral("summaryOverdue"));
-    table->setTappable(true);
-    auto *model = new shared::MTableModel(table);
-    const QList<MCol> columns{{s.number(), 1, 130, false},
-                              {s.customer(), 3, std::nullopt, false},
-                              {texts::dueColumn(s), 1, 110, false},
-                              {texts::owed(s), 1, 130, true}};
-    QList<QList<MCell>> rows;
-    QStringList ids;
-    for (const Json &invoice : overdue) {
-        const QString name = data::textOrEmpty(invoice, "customer_name");
-        const double owed = rowMoney(invoice, "owed");
-        MCell owedCell = MCell::number(owed, shared::euro(owed));
-        owedCell.color = ColorRole::danger;
-        rows.append({MCell::plain(data::textOrEmpty(invoice, "number")),
-                     name.isEmpty() ? MCell::plain(QStringLiteral("–"), ColorRole::ink3) : MCell::plain(name),
-                     MCell::plain(shownDay(rowDay(invoice, "due_date")), ColorRole::danger), owedCell});
-        ids << data::textOrEmpty(invoice, "id");
-    }
-    model->setColumns(columns);
-    model->setRows(rows);
-    table->setColumns(columns);
-    table->setModel(model);
-    QObject::connect(table, &shared::MTable::rowTapped, table, [ids, open](int row) {
-        if (row >= 0 && row < ids.size())
-            open(ids[row]);
+    auto *list = new shared::TablePage<Json>(QStringLiteral("summaryOverdue"),
+                                             std::vector<Json>(overdue.begin(), overdue.end()), parent);
+    list->table()->setObjectName(QStringLiteral("summaryOverdue"));
+    list->setColumns({
+        {.col = {s.number(), 1, 130, false},
+         .cell = [](const Json &invoice) { return MCell::plain(data::textOrEmpty(invoice, "number")); }},
+        {.col = {s.customer(), 3, std::nullopt, false},
+         .cell =
+             [](const Json &invoice) {
+                 const QString name = data::textOrEmpty(invoice, "customer_name");
+                 return name.isEmpty() ? MCell::plain(QStringLiteral("–"), ColorRole::ink3)
+                                       : MCell::plain(name);
+             }},
+        {.col = {texts::dueColumn(s), 1, 110, false},
+         .cell =
+             [](const Json &invoice) {
+                 return MCell::plain(shownDay(rowDay(invoice, "due_date")), ColorRole::danger);
+             }},
+        {.col = {texts::owed(s), 1, 130, true},
+         .cell =
+             [](const Json &invoice) {
+                 const double owed = rowMoney(invoice, "owed");
+                 MCell cell = MCell::number(owed, shared::euro(owed));
+                 cell.color = ColorRole::danger;
+                 return cell;
+             }},
     });
-    return table;
+    list->setRowId([](const Json &invoice) { return data::textOrEmpty(invoice, "id"); });
+    list->setActivatable(true);
+    QObject::connect(list, &shared::TablePageView::activated, list, open);
+    return list;
 }
 
 QWidget *noOverdueBox(QWidget *parent)

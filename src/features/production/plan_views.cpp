@@ -6,6 +6,7 @@
 #include "shared/formats.h"
 #include "shared/m_label.h"
 #include "shared/m_table.h"
+#include "shared/table_page.h"
 #include "theme/text_styles.h"
 #include "theme/theme.h"
 
@@ -224,34 +225,38 @@ void CutSection::paintEvent(QPaintEvent *event)
 
 GlassTable::GlassTable(const std::vector<catalog::GlassLine> &lines, QWidget *parent) : QWidget(parent)
 {
+    using catalog::GlassLine;
     using shared::MCell;
-    using shared::MCol;
     const l10n::S &s = l10n::currentS();
-    m_table = new shared::MTable(this);
-    m_table->setObjectName(QStringLiteral("glassTable"));
-    m_model = new shared::MTableModel(m_table);
-    const QList<MCol> columns{{s.pos(), 1, 70, false},
-                              {s.glass(), 3, std::nullopt, false},
-                              {s.dimensions(), 2, std::nullopt, true},
-                              {s.quantity(), 1, 90, true},
-                              {QStringLiteral("m²"), 1, 80, true}};
-    QList<QList<MCell>> rows;
+    auto *list = new shared::TablePage<GlassLine>(QStringLiteral("glass"), lines, this);
+    list->setColumns({
+        {.col = {s.pos(), 1, 70, false},
+         .cell =
+             [](const GlassLine &line) {
+                 return MCell::plain(line.position + QStringLiteral("·") + line.pane);
+             }},
+        {.col = {s.glass(), 3, std::nullopt, false},
+         .cell =
+             [](const GlassLine &line) {
+                 return line.name
+                            ? MCell::plain(*line.name)
+                            : MCell::plain(texts::unknownGlass(l10n::currentS()), theme::ColorRole::danger);
+             }},
+        {.col = {s.dimensions(), 2, std::nullopt, true},
+         .cell =
+             [](const GlassLine &line) {
+                 return MCell::number(line.width * line.height,
+                                      mm(line.width) + QStringLiteral(" × ") + mm(line.height));
+             }},
+        {.col = {s.quantity(), 1, 90, true},
+         .cell = [](const GlassLine &line) { return MCell::number(line.qty, QString::number(line.qty)); }},
+        {.col = {QStringLiteral("m²"), 1, 80, true},
+         .cell = [](const GlassLine &line) { return MCell::number(line.area(), decimals(line.area(), 2)); }},
+    });
+    m_table = list->table();
     double total = 0;
-    for (const catalog::GlassLine &line : lines) {
-        const double area = line.area();
-        total += area;
-        rows.append({MCell::plain(line.position + QStringLiteral("·") + line.pane),
-                     line.name ? MCell::plain(*line.name)
-                               : MCell::plain(texts::unknownGlass(s), theme::ColorRole::danger),
-                     MCell::number(line.width * line.height,
-                                   mm(line.width) + QStringLiteral(" × ") + mm(line.height)),
-                     MCell::number(line.qty, QString::number(line.qty)),
-                     MCell::number(area, decimals(area, 2))});
-    }
-    m_table->setColumns(columns);
-    m_model->setColumns(columns);
-    m_model->setRows(rows);
-    m_table->setModel(m_model);
+    for (const GlassLine &line : lines)
+        total += line.area();
     m_total = new shared::MLabel(
         s.total() + QStringLiteral(": ") + decimals(total, 2) + QStringLiteral(" m²"), theme::MText::numM());
     m_total->setObjectName(QStringLiteral("glassTotal"));
@@ -259,7 +264,7 @@ GlassTable::GlassTable(const std::vector<catalog::GlassLine> &lines, QWidget *pa
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(m_table);
+    column->addWidget(list);
     column->addWidget(m_total);
 }
 

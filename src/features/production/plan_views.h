@@ -10,7 +10,6 @@
 namespace mirovel::shared {
 class MLabel;
 class MTable;
-class MTableModel;
 } // namespace mirovel::shared
 
 namespace mirovel::features::production {
@@ -75,7 +74,6 @@ public:
 
 private:
     shared::MTable *m_table;
-    shared::MTableModel *m_model;
     shared::MLabel *m_total;
 };
 

@@ -48,39 +48,46 @@ QWidget *linesTable(const std::vector<Json> &lines, bool editable, const Purchas
                     QWidget *parent)
 {
     const l10n::S &s = l10n::currentS();
-    const QList<MCol> columns{{texts::article(s), 4, std::nullopt, false},
-                              {s.quantity(), 1, 120, true},
-                              {texts::price(s), 1, 110, true},
-                              {s.amount(), 1, 120, true},
-                              {texts::received(s), 1, 100, true}};
-    QList<QList<MCell>> rows;
-    for (const Json &line : lines) {
-        const double qty = data::realOr(line, "qty");
-        const double received = data::realOr(line, "received_qty");
-        MCell article = MCell::plain(data::textOrEmpty(line, "description"));
-        article.stacked = true;
-        MCell price = MCell::money(data::realOr(line, "unit_cost"), ColorRole::ink2);
-        MCell got = MCell::number(received, shared::qtyText(received));
-        got.color = received >= qty ? ColorRole::success : ColorRole::ink3;
-        rows.append({article,
-                     MCell::number(qty, shared::qtyText(qty) + QLatin1Char(' ') +
-                                            shared::unitText(data::textOrEmpty(line, "unit").toStdString())),
-                     price, MCell::money(lineAmount(line)), got});
-    }
-    auto *table = new shared::MTable(parent);
-    table->setObjectName(QStringLiteral("poLines"));
-    auto *model = new shared::MTableModel(table);
-    model->setColumns(columns);
-    model->setRows(rows);
-    table->setColumns(columns);
-    table->setModel(model);
-    table->setTappable(editable);
+    auto *list = new shared::TablePage<Json>(QStringLiteral("poLines"), lines, parent);
+    list->table()->setObjectName(QStringLiteral("poLines"));
+    list->setColumns({
+        {.col = {texts::article(s), 4, std::nullopt, false},
+         .cell =
+             [](const Json &line) {
+                 MCell article = MCell::plain(data::textOrEmpty(line, "description"));
+                 article.stacked = true;
+                 return article;
+             }},
+        {.col = {s.quantity(), 1, 120, true},
+         .cell =
+             [](const Json &line) {
+                 const double qty = data::realOr(line, "qty");
+                 return MCell::number(qty,
+                                      shared::qtyText(qty) + QLatin1Char(' ') +
+                                          shared::unitText(data::textOrEmpty(line, "unit").toStdString()));
+             }},
+        {.col = {texts::price(s), 1, 110, true},
+         .cell =
+             [](const Json &line) { return MCell::money(data::realOr(line, "unit_cost"), ColorRole::ink2); }},
+        {.col = {s.amount(), 1, 120, true},
+         .cell = [](const Json &line) { return MCell::money(lineAmount(line)); }},
+        {.col = {texts::received(s), 1, 100, true},
+         .cell =
+             [](const Json &line) {
+                 const double received = data::realOr(line, "received_qty");
+                 MCell got = MCell::number(received, shared::qtyText(received));
+                 got.color = received >= data::realOr(line, "qty") ? ColorRole::success : ColorRole::ink3;
+                 return got;
+             }},
+    });
+    list->setRowId([](const Json &line) { return data::rowId(line); });
+    list->setActivatable(editable);
     if (editable)
-        QObject::connect(table, &shared::MTable::rowTapped, table, [lines, actions](int row) {
-            if (row >= 0 && row < int(lines.size()))
-                actions.editLine(&lines[std::size_t(row)]);
+        QObject::connect(list, &shared::TablePageView::activated, list, [list, actions](const QString &id) {
+            if (const Json *line = list->row(id))
+                actions.editLine(line);
         });
-    return table;
+    return list;
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "shared/page.h"
 #include "shared/run_action.h"
 #include "shared/scroll_column.h"
+#include "shared/table_page.h"
 #include "shared/text_entry.h"
 #include "shared/toast.h"
 #include "theme/theme.h"
@@ -453,30 +454,26 @@ QWidget *TeamPage::invitationRow(const Json &invitation, QWidget *parent)
 
 QWidget *TeamPage::matrix(QWidget *parent)
 {
-    auto *table = new shared::MTable(parent);
-    table->setObjectName(QStringLiteral("rightsMatrix"));
-    auto *model = new shared::MTableModel(table);
+    const std::vector<texts::Area> areas(texts::areas().cbegin(), texts::areas().cend());
+    auto *list = new shared::TablePage<texts::Area>(QStringLiteral("rights"), areas, parent);
+    list->table()->setObjectName(QStringLiteral("rightsMatrix"));
     // A role column is as wide as the longest head of the three screen languages needs
     // ("ADMINISTRATOR"), so the table scrolls sideways rather than cut a head.
     constexpr int kRoleColumn = 112;
-    QList<shared::MCol> columns{{QString(), 3, std::nullopt, false}};
+    QList<shared::TableColumn<texts::Area>> columns{
+        {.col = {QString(), 3, std::nullopt, false}, .cell = [](const texts::Area &area) {
+             return shared::MCell::plain(texts::areaText(currentS(), area.key));
+         }}};
     for (const QString &role : l10n::roleKeys())
-        columns.append({l10n::roleLabel(currentS(), role).section(QLatin1Char(' '), 0, 0).toUpper(), 1,
-                        kRoleColumn, false});
-    model->setColumns(columns);
-    table->setColumns(columns);
-    QList<QList<shared::MCell>> rows;
-    for (const texts::Area &area : texts::areas()) {
-        QList<shared::MCell> cells{shared::MCell::plain(texts::areaText(currentS(), area.key))};
-        for (const QString &role : l10n::roleKeys())
-            cells.append(area.roles.contains(role)
-                             ? shared::MCell::plain(QStringLiteral("✓"), ColorRole::success)
-                             : shared::MCell::plain(QStringLiteral("–"), ColorRole::ink3));
-        rows.append(cells);
-    }
-    model->setRows(rows);
-    table->setModel(model);
-    return table;
+        columns.append({.col = {l10n::roleLabel(currentS(), role).section(QLatin1Char(' '), 0, 0).toUpper(),
+                                1, kRoleColumn, false},
+                        .cell = [role](const texts::Area &area) {
+                            return area.roles.contains(role)
+                                       ? shared::MCell::plain(QStringLiteral("✓"), ColorRole::success)
+                                       : shared::MCell::plain(QStringLiteral("–"), ColorRole::ink3);
+                        }});
+    list->setColumns(std::move(columns));
+    return list;
 }
 
 QCoro::Task<> TeamPage::pickRole(Json member, QString name)

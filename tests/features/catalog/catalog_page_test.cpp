@@ -140,6 +140,57 @@ TEST_F(CatalogPageTest, TheSystemChipsFilterTheArticles)
     }
 }
 
+TEST_F(CatalogPageTest, ATappedRowOpensItsOwnRowAndTheChosenChipOutlivesARebuild)
+{
+    mirovel::catalog::CatalogNorm rule;
+    rule.id = "n1";
+    rule.articleId = "a3";
+    rule.qtyFormula = "2";
+    const auto catalog = catalogOf({article("a1", "S1-A", "frame", "m", 1, std::string("s1")),
+                                    article("a2", "S2-A", "frame", "m", 1, std::string("s2")),
+                                    article("a3", "H-1", "handle", "pcs", 1)},
+                                   {system("s1"), system("s2")}, {rule});
+    const auto tap = [](shared::MTable *table, int row) {
+        QTableView *view = table->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, 1)).center());
+    };
+    struct Case
+    {
+        int tab;
+        const char *chip; // chosen before the tap; none: all rows
+        int row;
+        QString opened;
+    };
+    for (const Case &c : std::vector<Case>{{0, "chip_none", 0, QStringLiteral("Name of H-1")},
+                                           {0, "chip_s2", 0, QStringLiteral("Name of S2-A")},
+                                           {0, nullptr, 2, QStringLiteral("Name of H-1")},
+                                           {3, nullptr, 1, QStringLiteral("System s2")},
+                                           {4, nullptr, 0, QStringLiteral("Name of H-1")}}) {
+        SCOPED_TRACE(c.opened.toStdString() + " on tab " + std::to_string(c.tab));
+        CatalogPage *page = open(c.tab, QStringLiteral("owner"), catalog);
+        if (c.chip)
+            ASSERT_TRUE(clickButton(c.chip));
+        shared::DialogSeam::reset();
+        shared::DialogSeam::dismissNext();
+        tap(page->table(), c.row);
+        EXPECT_TRUE(waitUntil([] { return !shared::DialogSeam::asked().isEmpty(); }));
+        EXPECT_EQ(shared::DialogSeam::asked(), QStringList{c.opened});
+    }
+
+    // The page keeps the chosen chip when it draws the tab anew (here for another language).
+    CatalogPage *page = open(0, QStringLiteral("owner"), catalog);
+    ASSERT_TRUE(clickButton("chip_s2"));
+    EXPECT_EQ(page->systemFilter(), std::optional<QString>(QStringLiteral("s2")));
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
+    EXPECT_EQ(column(page->table(), 0), QStringList{QStringLiteral("S2-A")});
+    EXPECT_TRUE(find<shared::FilterChip>(QStringLiteral("chip_s2"))->isSelected());
+    page->setSystemFilter(QString());
+    EXPECT_EQ(column(page->table(), 0), QStringList{QStringLiteral("H-1")});
+    EXPECT_TRUE(find<shared::FilterChip>(QStringLiteral("chip_none"))->isSelected());
+}
+
 TEST_F(CatalogPageTest, ANewArticleIsStoredAsTheFormSaysAndTheCatalogueReloaded)
 {
     CatalogPage *page = open(0);

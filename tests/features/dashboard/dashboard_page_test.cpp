@@ -8,6 +8,8 @@
 #include "shared/page.h"
 
 #include <QAbstractItemModel>
+#include <QTableView>
+#include <QTest>
 
 namespace mirovel::features::dashboard {
 namespace {
@@ -125,7 +127,35 @@ TEST_F(DashboardPageTest, EightNewestQuotesWithTheOfflineDraftFirstAndCachedFigu
     EXPECT_EQ(table->model()->rowCount(), 8);
     EXPECT_EQ(table->model()->index(0, 0).data().toString(), "OFFLINE");
     emit table->rowTapped(0);
-    EXPECT_EQ(m_navigator.calls.last(), QStringLiteral("openQuote ") + draft);
+    EXPECT_TRUE(waitUntil([&] {
+        return m_navigator.calls.value(m_navigator.calls.size() - 1) == QStringLiteral("openQuote ") + draft;
+    }));
+}
+
+TEST_F(DashboardPageTest, ATappedQuoteOpensThatQuoteAlsoOnceSortedByTotal)
+{
+    const QMap<QString, QString> idOfTotal{{QStringLiteral("10,00 €"), quote("draft", 10)},
+                                           {QStringLiteral("20,00 €"), quote("sent", 20)},
+                                           {QStringLiteral("30,00 €"), quote("accepted", 30)}};
+    open(m_company);
+    auto *table = find<shared::MTable>(QStringLiteral("recentQuotesTable"));
+    ASSERT_TRUE(table);
+    QTableView *view = table->view();
+    for (const bool sorted : {false, true}) {
+        if (sorted)
+            table->sortByColumn(3, Qt::AscendingOrder);
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(std::to_string(row) + (sorted ? " sorted" : ""));
+            const QString total = view->model()->index(row, 3).data().toString();
+            if (sorted)
+                EXPECT_EQ(total, idOfTotal.keys().at(row));
+            m_navigator.calls.clear();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(row, 1)).center());
+            EXPECT_TRUE(waitUntil([&] { return !m_navigator.calls.isEmpty(); }));
+            EXPECT_EQ(m_navigator.calls, QStringList{QStringLiteral("openQuote ") + idOfTotal.value(total)});
+        }
+    }
 }
 
 TEST_F(DashboardPageTest, AnEmptyCompanyShowsTheEmptyStateWithNewQuote)

@@ -106,6 +106,34 @@ TEST_F(ExpensesTabTest, ANewExpenseStoresTheDefaultsAndRepeatsCanBeSetAndCleared
     EXPECT_TRUE(waitUntil([&] { return toast() == QStringLiteral("Saved"); }));
 }
 
+TEST_F(ExpensesTabTest, ExpensesOfOneDayAreListedLastRecordedFirst)
+{
+    // The one recorded last has the larger id, so an order by the id alone would swap them.
+    insertRow(QStringLiteral("expenses"), Json{{"id", "exp-a"},
+                                               {"category", "rent"},
+                                               {"amount", 450},
+                                               {"spent_at", "2026-03-02"},
+                                               {"created_at", "2026-03-02T09:00:00.000Z"}});
+    insertRow(QStringLiteral("expenses"), Json{{"id", "exp-b"},
+                                               {"category", "fuel"},
+                                               {"amount", 86.4},
+                                               {"spent_at", "2026-03-02"},
+                                               {"created_at", "2026-03-02T15:30:00.000Z"}});
+    insertRow(QStringLiteral("expenses"), Json{{"id", "exp-0"},
+                                               {"category", "tax"},
+                                               {"amount", 10},
+                                               {"spent_at", "2026-03-01"},
+                                               {"created_at", "2026-03-03T08:00:00.000Z"}});
+    FinancePage *page = openExpenses();
+    shared::MTableModel *model = listOf(page);
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->rowCount(), 3);
+    const QStringList amounts{QStringLiteral("86,40 €"), QStringLiteral("450,00 €"),
+                              QStringLiteral("10,00 €")};
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(model->cell(row, 3)->text, amounts[row]) << row;
+}
+
 TEST_F(ExpensesTabTest, AnUnknownCategoryShowsItsKeyAndIsKeptOnSave)
 {
     insertRow(

@@ -276,6 +276,45 @@ TEST_F(FinancePageTest, RecordingAPaymentProposesWhatIsLeftAndTheServiceSetsPaid
               QStringLiteral("0,00 €"));
 }
 
+TEST_F(FinancePageTest, PaymentsOfOneDayAreListedInTheOrderTheyWereRecorded)
+{
+    const QString id = issue(Json::array({line("Montim", 1, 1000)}));
+    // The one recorded first has the larger id, so an order by the id alone would swap them.
+    const struct
+    {
+        const char *id;
+        const char *kind;
+        double amount;
+        const char *createdAt;
+    } payments[] = {{"pay-b", "deposit", 300, "2026-03-02T09:00:00.000Z"},
+                    {"pay-a", "payment", 200, "2026-03-02T15:30:00.000Z"},
+                    {"pay-0", "payment", 100, "2026-03-01T18:00:00.000Z"}};
+    for (const auto &payment : payments)
+        insertRow(QStringLiteral("payments"),
+                  Json{{"id", payment.id},
+                       {"invoice_id", id.toStdString()},
+                       {"amount", payment.amount},
+                       {"method", "cash"},
+                       {"kind", payment.kind},
+                       {"paid_at", payment.id == std::string("pay-0") ? "2026-03-01" : "2026-03-02"},
+                       {"created_at", payment.createdAt}});
+    FinancePage *page = open();
+    page->showInvoice(id);
+    QWidget *detail = detailOf(page);
+    ASSERT_TRUE(detail);
+    const QStringList expected{QStringLiteral("\u2212100,00 €"), QStringLiteral("\u2212300,00 €"),
+                               QStringLiteral("\u2212200,00 €")};
+    for (int n = 0; n < expected.size(); ++n) {
+        SCOPED_TRACE(n);
+        auto *value = detail->findChild<QLabel *>(QStringLiteral("invoicePayment_%1Value").arg(n));
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->text(), expected[n]);
+    }
+    EXPECT_TRUE(detail->findChild<QLabel *>(QStringLiteral("invoicePayment_1Label"))
+                    ->text()
+                    .startsWith(QStringLiteral("Deposit · ")));
+}
+
 TEST_F(FinancePageTest, ACancelledInvoiceTakesNoPaymentAndBackShowsTheList)
 {
     const QString id = issue(Json::array({line("Montim", 1, 100)}), 18);

@@ -6,11 +6,13 @@
 #include "features/production/order_widgets.h"
 #include "features/production/plan_views.h"
 #include "production_fixture.h"
+#include "shared/formats.h"
 #include "shared/m_button.h"
 #include "shared/m_chip.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/m_segmented.h"
+#include "shared/m_table.h"
 #include "shared/page.h"
 #include "shared/save_file_io.h"
 
@@ -381,6 +383,21 @@ TEST_F(OrderPageTest, TheCutAndGlassTabsShowThePlan)
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRect(2).center().toPoint());
     ASSERT_TRUE(waitUntil([this] { return !texts(QStringLiteral("glassTotal")).isEmpty(); }));
     EXPECT_TRUE(texts(QStringLiteral("glassTotal")).first().startsWith("Total: "));
+    // One line per pane, in the plan's order, and the total is the sum of the lines' areas.
+    auto *glass = find<shared::MTable>(QStringLiteral("glassTable"));
+    ASSERT_TRUE(glass);
+    const std::vector<catalog::GlassLine> &lines = page->plan()->glass;
+    ASSERT_EQ(glass->model()->rowCount(), int(lines.size()));
+    ASSERT_FALSE(lines.empty());
+    double area = 0;
+    for (int row = 0; row < int(lines.size()); ++row) {
+        const catalog::GlassLine &line = lines[std::size_t(row)];
+        EXPECT_EQ(glass->model()->index(row, 0).data().toString(),
+                  line.position + QStringLiteral("·") + line.pane);
+        area += line.area();
+    }
+    EXPECT_EQ(texts(QStringLiteral("glassTotal")).first(),
+              QStringLiteral("Total: ") + shared::fixedText(area, 2) + QStringLiteral(" m²"));
     EXPECT_EQ(page->tab(), 2);
 }
 
