@@ -212,7 +212,8 @@ Json Procedures::jobProfits(Context &context)
     // Ten thousand jobs are a megabyte of reply: it is written as text straight from the rows, as
     // jsonText would write their objects (the Json of eighty thousand values cost more to build,
     // write and free than the statement took).
-    std::string out = "[";
+    std::string &out = replyBuffer();
+    out += '[';
     bool first = true;
     const auto appendText = [&out](const QVariant &value) {
         const QByteArray text = value.toString().toUtf8();
@@ -245,7 +246,7 @@ Json Procedures::jobProfits(Context &context)
         out += !materialCost.isNull() || !linked.isNull() ? "true}" : "false}";
     }
     out += ']';
-    return writtenJson(std::move(out));
+    return writtenJson(out);
 }
 
 } // namespace mirovel::backend

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace mirovel::backend {
@@ -88,9 +89,21 @@ void appendJsonReal(std::string &out, double number)
         out.append(".0"); // a real stays a real for the reader
 }
 
-Json writtenJson(std::string text)
+std::string &replyBuffer()
 {
-    return Json::binary(Json::binary_t::container_type(text.begin(), text.end()), kWrittenSubtype);
+    thread_local std::string buffer;
+    if (buffer.capacity() > keptCapacity) {
+        buffer.clear();
+        buffer.shrink_to_fit();
+    }
+    buffer.clear();
+    return buffer;
+}
+
+Json writtenJson(std::string_view text)
+{
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(text.data());
+    return Json::binary(Json::binary_t::container_type(bytes, bytes + text.size()), kWrittenSubtype);
 }
 
 namespace {
@@ -163,6 +176,12 @@ void appendJsonValue(std::string &out, const Json &value)
 
 QByteArray jsonText(const Json &value)
 {
+    // A reply written already is copied once, straight into its body.
+    if (value.is_binary() && value.get_binary().has_subtype() &&
+        value.get_binary().subtype() == kWrittenSubtype) {
+        const Json::binary_t &bytes = value.get_binary();
+        return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+    }
     // Built in a std::string (cheap appends of single characters) that each thread keeps, so a
     // large answer does not grow a fresh buffer step by step every time; then copied once.
     thread_local std::string out;

@@ -19,7 +19,12 @@ QByteArray jsonText(const Json &value);
  *  writes it as it is. For a reply of thousands of rows written straight from a statement's rows, whose
  *  Json of a million small values cost more to build, write and free than the statement took. Nothing
  *  but jsonText reads it: it is the last value a procedure hands back. */
-Json writtenJson(std::string text);
+Json writtenJson(std::string_view text);
+
+/** The calling thread's buffer to write such a text in, emptied. It keeps its memory from one reply
+ *  to the next (up to a few megabytes): a reply of a megabyte written into memory taken fresh from
+ *  the system and grown step by step costs more than writing it. Valid until the thread's next call. */
+std::string &replyBuffer();
 
 /** Appends the value's text as jsonText writes it. */
 void appendJsonValue(std::string &out, const Json &value);

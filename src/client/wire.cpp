@@ -96,7 +96,8 @@ Json bodyOf(const backend::Response &response)
         throw errorOf(response);
     if (response.body.trimmed().isEmpty())
         return nullptr;
-    Json body = Json::parse(response.body.toStdString(), nullptr, false);
+    // Read where it lies: a reply of ten thousand rows is a megabyte, not copied first.
+    Json body = engine::parseJson(std::string_view(response.body.constData(), size_t(response.body.size())));
     if (body.is_discarded())
         throw ClientError(
             QStringLiteral("The service answered with unreadable JSON (status %1)").arg(response.status));

@@ -1,5 +1,9 @@
 #include "engine/json_codec.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -19,6 +23,54 @@ bool isPlainJsonText(const char *begin, const char *end)
         special |= static_cast<unsigned char>((c < 0x20) | (c >= 0x80) | (c == '"') | (c == '\\'));
     }
     return special == 0;
+}
+
+/** True when the bytes are a JSON string's content that reads back as itself: no escape, no
+ *  control character, and well-formed UTF-8 (no overlong form, no surrogate, nothing past
+ *  U+10FFFF), as nlohmann's reading requires. Names with accents or in Cyrillic take this path. */
+bool isUtf8JsonText(const char *begin, const char *end)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(begin);
+    const auto *stop = reinterpret_cast<const unsigned char *>(end);
+    const auto within = [](unsigned char c, unsigned char low, unsigned char high) {
+        return c >= low && c <= high;
+    };
+    while (p != stop) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c < 0x20 || c == '"' || c == '\\')
+                return false;
+            ++p;
+            continue;
+        }
+        // The second byte's range depends on the first; the others are 0x80..0xBF.
+        int tail = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (within(c, 0xC2, 0xDF))
+            tail = 1;
+        else if (c == 0xE0)
+            tail = 2, low = 0xA0;
+        else if (within(c, 0xE1, 0xEC) || within(c, 0xEE, 0xEF))
+            tail = 2;
+        else if (c == 0xED)
+            tail = 2, high = 0x9F;
+        else if (c == 0xF0)
+            tail = 3, low = 0x90;
+        else if (within(c, 0xF1, 0xF3))
+            tail = 3;
+        else if (c == 0xF4)
+            tail = 3, high = 0x8F;
+        else
+            return false;
+        if (stop - p <= tail || !within(p[1], low, high))
+            return false;
+        for (int i = 2; i <= tail; ++i)
+            if (!within(p[i], 0x80, 0xBF))
+                return false;
+        p += tail + 1;
+    }
+    return true;
 }
 
 /** Deeper values go to nlohmann, whose parser does not recurse. */
@@ -120,8 +172,10 @@ private:
             return true;
         // Members are gathered first and the object made at its final size: growing it member by
         // member would copy every member so far (its keys are const, so they cannot move), a
-        // megabyte string among them.
-        std::vector<std::pair<std::string, Json>> members;
+        // megabyte string among them. They gather on one stack for the whole text, each object's
+        // above those of the objects that hold it, so a reply of ten thousand objects does not
+        // allocate a list for each.
+        const size_t first = m_members.size();
         for (bool more = true; more;) {
             skipSpace();
             std::string key;
@@ -134,13 +188,24 @@ private:
             Json member;
             if (!readValue(member, depth + 1))
                 return false;
-            members.emplace_back(std::move(key), std::move(member));
+            m_members.emplace_back(std::move(key), std::move(member));
             if (!readSeparator('}', more))
                 return false;
         }
-        out.get_ref<Json::object_t &>().reserve(members.size());
-        for (auto &[name, value] : members)
-            out[name] = std::move(value);
+        auto &object = out.get_ref<Json::object_t &>();
+        object.reserve(m_members.size() - first);
+        for (size_t i = first; i < m_members.size(); ++i) {
+            auto &member = m_members[i];
+            // A repeated key keeps its first place and takes the last value, as nlohmann's reading does.
+            const auto same = std::find_if(object.begin(), object.end(), [&member](const auto &kept) {
+                return kept.first == member.first;
+            });
+            if (same != object.end())
+                same->second = std::move(member.second);
+            else
+                object.emplace_back(std::move(member.first), std::move(member.second));
+        }
+        m_members.resize(first);
         return true;
     }
 
@@ -167,12 +232,12 @@ private:
         const auto *quote = static_cast<const char *>(std::memchr(begin, '"', size_t(m_end - begin)));
         if (!quote)
             return false;
-        if (isPlainJsonText(begin, quote)) {
+        if (isPlainJsonText(begin, quote) || isUtf8JsonText(begin, quote)) {
             out.assign(begin, quote);
             m_at = quote + 1;
             return true;
         }
-        // Escapes or other bytes: the whole token, up to the quote no backslash escapes, is nlohmann's.
+        // Escapes or malformed bytes: the whole token, up to the quote no backslash escapes, is nlohmann's.
         const char *p = begin;
         while (p != m_end && *p != '"')
             p += *p == '\\' && p + 1 != m_end ? 2 : 1;
@@ -194,12 +259,92 @@ private:
             ++m_at;
         if (m_at == begin)
             return false;
+        if (readPlainNumber(begin, m_at, out))
+            return true;
         out = Json::parse(begin, m_at, nullptr, false);
         return out.is_number();
     }
 
+    /** A number in JSON's own form read as nlohmann reads it: a whole one as a signed integer when
+     *  negative and an unsigned one otherwise, any other as the nearest double. False, reading
+     *  nothing, for whatever else (a malformed token, a whole number past 64 bits, a double past
+     *  its range) so that nlohmann decides. */
+    static bool readPlainNumber(const char *begin, const char *end, Json &out)
+    {
+        const auto digits = [end](const char *p) {
+            const char *start = p;
+            while (p != end && *p >= '0' && *p <= '9')
+                ++p;
+            return std::pair{p, p != start};
+        };
+        const char *p = begin;
+        if (p != end && *p == '-')
+            ++p;
+        if (p == end)
+            return false;
+        if (*p == '0')
+            ++p;
+        else if (const auto [after, any] = digits(p); any)
+            p = after;
+        else
+            return false;
+        bool whole = true;
+        if (p != end && *p == '.') {
+            const auto [after, any] = digits(p + 1);
+            if (!any)
+                return false;
+            p = after;
+            whole = false;
+        }
+        if (p != end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p != end && (*p == '+' || *p == '-'))
+                ++p;
+            const auto [after, any] = digits(p);
+            if (!any)
+                return false;
+            p = after;
+            whole = false;
+        }
+        if (p != end)
+            return false;
+        if (whole && *begin == '-') {
+            std::int64_t number = 0;
+            if (std::from_chars(begin, end, number).ec != std::errc())
+                return false;
+            out = number;
+            return true;
+        }
+        if (whole) {
+            std::uint64_t number = 0;
+            if (std::from_chars(begin, end, number).ec != std::errc())
+                return false;
+            out = number;
+            return true;
+        }
+        double number = 0;
+        const auto read = std::from_chars(begin, end, number);
+        // Past the range of a double, or below its smallest step: nlohmann's reading decides.
+        if (read.ec != std::errc() || read.ptr != end || !std::isfinite(number) ||
+            (number == 0 && !isZeroText(begin, end)))
+            return false;
+        out = number;
+        return true;
+    }
+
+    /** True when every digit of a number's text before its exponent is zero. */
+    static bool isZeroText(const char *begin, const char *end)
+    {
+        for (const char *p = begin; p != end && *p != 'e' && *p != 'E'; ++p)
+            if (*p >= '1' && *p <= '9')
+                return false;
+        return true;
+    }
+
     const char *m_at;
     const char *m_end;
+    /** The members read so far of the objects being read, innermost last. */
+    std::vector<std::pair<std::string, Json>> m_members;
 };
 
 using JsonWrite = std::function<void(std::string_view)>;

@@ -124,9 +124,18 @@ void HttpConnection::processBuffer()
 
 void HttpConnection::respond(const QByteArray &bytes, bool keepAlive)
 {
+    respond(bytes, QByteArray(), keepAlive);
+}
+
+void HttpConnection::respond(const QByteArray &head, const QByteArray &body, bool keepAlive)
+{
     if (!m_socket)
         return;
-    m_socket->write(bytes);
+    // Both parts wait in the socket's buffer and leave together when the loop next runs; a large
+    // body is kept there as it is (shared), not copied.
+    m_socket->write(head);
+    if (!body.isEmpty())
+        m_socket->write(body);
     m_busy = false;
     if (!keepAlive) {
         m_closing = true;

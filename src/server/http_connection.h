@@ -29,6 +29,8 @@ public:
 
     /** Writes the answer to the request in hand; then reads the next one, or closes when told to. */
     void respond(const QByteArray &bytes, bool keepAlive);
+    /** The same for an answer in two parts, written one after the other. */
+    void respond(const QByteArray &head, const QByteArray &body, bool keepAlive);
 
     /** Whether the first request may be a WebSocket upgrade handed over whole. */
     void setUpgradeAllowed(bool allowed) { m_upgradeAllowed = allowed; }

@@ -48,10 +48,11 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-QByteArray serializeResponse(const backend::Response &response, bool keepAlive, bool headRequest)
+SerializedResponse serializeResponseParts(const backend::Response &response, bool keepAlive, bool headRequest)
 {
-    QByteArray out;
-    out.reserve(256 + (headRequest ? 0 : response.body.size()));
+    SerializedResponse parts;
+    QByteArray &out = parts.head;
+    out.reserve(256);
     out += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers) {
         // The front owns the framing headers; a service value for them would break the stream.
@@ -66,8 +67,15 @@ QByteArray serializeResponse(const backend::Response &response, bool keepAlive, 
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
     if (!headRequest && response.status != 204 && response.status != 304)
-        out += response.body;
-    return out;
+        parts.body = response.body;
+    return parts;
+}
+
+QByteArray serializeResponse(const backend::Response &response, bool keepAlive, bool headRequest)
+{
+    SerializedResponse parts = serializeResponseParts(response, keepAlive, headRequest);
+    parts.head += parts.body;
+    return parts.head;
 }
 
 } // namespace mirovel::server

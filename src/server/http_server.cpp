@@ -274,9 +274,11 @@ void HttpServer::answer(quint64 id, const backend::Response &serviceResponse)
     backend::Response response = serviceResponse;
     addCors(response, pending.origin);
     const bool keepAlive = pending.keepAlive && !m_stopping;
-    if (pending.connection)
-        pending.connection->respond(serializeResponse(response, keepAlive, pending.method == "HEAD"),
-                                    keepAlive);
+    if (pending.connection) {
+        const SerializedResponse bytes =
+            serializeResponseParts(response, keepAlive, pending.method == "HEAD");
+        pending.connection->respond(bytes.head, bytes.body, keepAlive);
+    }
     m_log.write({pending.received, pending.method, pending.target, response.status,
                  double(pending.clock.nsecsElapsed()) / 1e6, pending.peer});
     checkDrained();

@@ -188,6 +188,36 @@ TEST_P(HttpServerTest, BadRequestsWithASessionGetClearAnswersAndTheServerServesO
     EXPECT_EQ(client.exchange("GET /health HTTP/1.1\r\nHost: t\r\n\r\n").status, 200);
 }
 
+TEST_P(HttpServerTest, ALargeAnswerArrivesWholeAndTheNextOneAfterIt)
+{
+    // An answer past the socket buffer's grain goes out as its head and then its body; a request
+    // sent behind it on the same connection is answered after the whole body.
+    RawHttpClient client(port(), security());
+    const QString token = signUp(client, QStringLiteral("owner@server.test"));
+    const RawResponse company = client.exchange(
+        request("POST", "/rest/v1/rpc/create_company",
+                Json{{"p_name", "Dritare"}, {"p_city", nullptr}, {"p_phone", nullptr}}, token));
+    ASSERT_EQ(company.status, 200) << company.body.toStdString();
+    Json rows = Json::array();
+    for (int i = 0; i < 300; ++i)
+        rows.push_back(Json{{"company_id", bodyOf(company)},
+                            {"name", "Klient " + std::to_string(i) + " " + std::string(200, 'x') + " ë"}});
+    ASSERT_EQ(client.exchange(request("POST", "/rest/v1/customers", rows, token)).status, 201);
+
+    client.send(request("GET", "/rest/v1/customers?select=name&order=name.asc", Json(), token) +
+                "GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
+    const RawResponse large = client.next().value_or(RawResponse{});
+    ASSERT_EQ(large.status, 200) << large.body.left(200).toStdString();
+    EXPECT_GT(large.body.size(), 64 * 1024);
+    EXPECT_EQ(large.headers.value("content-length").toLongLong(), large.body.size());
+    const Json names = bodyOf(large);
+    ASSERT_EQ(names.size(), 300u);
+    EXPECT_EQ(names[0]["name"], "Klient 0 " + std::string(200, 'x') + " ë");
+    const RawResponse health = client.next().value_or(RawResponse{});
+    EXPECT_EQ(health.status, 200);
+    EXPECT_EQ(bodyOf(health)["ok"], true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Security, HttpServerTest, ::testing::Values(Security::Plain, Security::Tls),
                          HttpServerTest::nameOf);
 
