@@ -293,7 +293,8 @@ TEST_F(ArrayInsertTest, JobRowsInOneArrayKeepTheJobsSumsAsOneAtATime)
         const QString table = onQuote ? QStringLiteral("quotes") : QStringLiteral("orders");
         const QVariant viaArray = kept(table, c.column, first);
         ASSERT_FALSE(viaArray.isNull());
-        EXPECT_EQ(viaArray, kept(table, c.column, second));
+        // The store sums in whatever order its plan reads the rows, so the last bit may differ.
+        EXPECT_NEAR(viaArray.toDouble(), kept(table, c.column, second).toDouble(), 1e-6);
         EXPECT_NEAR(viaArray.toDouble(), sumOf(c.counted, first), 1e-6);
         expectNothingGathered();
     }
@@ -309,7 +310,14 @@ TEST_F(ArrayInsertTest, JobRowsInOneArrayKeepTheJobsSumsAsOneAtATime)
         figures.push_back(std::move(row));
     }
     ASSERT_EQ(figures.size(), 2u);
-    EXPECT_EQ(figures[0], figures[1]);
+    for (const auto &[key, value] : figures[0].items()) {
+        SCOPED_TRACE(key);
+        if (value.is_number())
+            EXPECT_NEAR(value.get<double>(), figures[1].at(key).get<double>(), 1e-6);
+        else
+            EXPECT_EQ(value, figures[1].at(key));
+    }
+    EXPECT_EQ(figures[0].size(), figures[1].size());
 }
 
 TEST_F(ArrayInsertTest, AnArrayRefusedAtItsLastRowLeavesTheSumsAsTheyWere)
