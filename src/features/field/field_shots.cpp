@@ -29,22 +29,32 @@ namespace {
 
 using namespace shell::shot_steps;
 
-/** Site measurements: the office's list with drawings and every state, a measurement in its editor
- *  (editable and read-only) with the preview of a line, and the field worker's home. */
-QCoro::Task<> visitMeasurements(shell::ShotTour &tour, data::Repo &repo)
+/** Measured lines as a visit stores them. */
+Json measureLines(std::initializer_list<features::field::MeasureLine> measured)
 {
-    QWidget *window = tour.window();
+    Json list = Json::array();
+    for (const features::field::MeasureLine &line : measured)
+        list.push_back(line.toJson());
+    return list;
+}
+
+/** The page over the window that a look shows, made anew for each look. */
+using Cover = std::shared_ptr<QPointer<QWidget>>;
+
+/** Puts a page over the window in place of the one before. */
+void showOver(QWidget *window, const Cover &cover, QWidget *page)
+{
+    delete cover->data();
+    *cover = page;
+    shared::coverWindow(window, page);
+}
+
+/** Three measuring visits: two sent, one still being measured; their stored rows. */
+QCoro::Task<Json> seedMeasurements(data::Repo &repo)
+{
     using features::field::MeasureLine;
-    shell::Navigator &root = tour.navigator();
-    shell::CompanyServices &company = tour.company();
-    const auto lines = [](std::initializer_list<MeasureLine> measured) {
-        Json list = Json::array();
-        for (const MeasureLine &line : measured)
-            list.push_back(line.toJson());
-        return list;
-    };
     const QString sentAt = QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODateWithMs);
-    const Json many = lines(
+    const Json many = measureLines(
         {MeasureLine{
              .room = QStringLiteral("Kuzhina"), .width = 1200, .height = 1500, .qty = 2, .shutter = true},
          MeasureLine{.room = QStringLiteral("Dhoma e gjumit"),
@@ -74,10 +84,11 @@ QCoro::Task<> visitMeasurements(shell::ShotTour &tour, data::Repo &repo)
         Json{{"contact_name", "Vjosa Berisha"},
              {"address", "Ferizaj"},
              {"sent_at", sentAt.toStdString()},
-             {"measurements", lines({MeasureLine{.width = 1400, .height = 1400}, MeasureLine{.qty = 2}})}},
+             {"measurements",
+              measureLines({MeasureLine{.width = 1400, .height = 1400}, MeasureLine{.qty = 2}})}},
         Json{{"contact_name", ""},
              {"address", "Lagjja Dardania"},
-             {"measurements", lines({MeasureLine{.room = QStringLiteral("Kuzhina"), .width = 1200}})}},
+             {"measurements", measureLines({MeasureLine{.room = QStringLiteral("Kuzhina"), .width = 1200}})}},
     };
     Json rows = Json::array();
     for (Json row : measured) {
@@ -86,20 +97,21 @@ QCoro::Task<> visitMeasurements(shell::ShotTour &tour, data::Repo &repo)
         const QString table = QStringLiteral("visits");
         rows.push_back(co_await repo.insert(table, row));
     }
+    co_return rows;
+}
 
+/** The measurement list and the editor: wide, narrow, read only and a line's preview. */
+QCoro::Task<> measureEditors(shell::ShotTour &tour, data::Repo &repo, Json rows, Cover cover)
+{
+    QWidget *window = tour.window();
+    shell::Navigator &root = tour.navigator();
+    const auto show = [window, cover](QWidget *page) { showOver(window, cover, page); };
     const std::function<QCoro::Task<>()> openList = [&root]() -> QCoro::Task<> {
         root.goTo(shell::Module::field, 1);
         co_return;
     };
     co_await tour.wideAndNarrow(QStringLiteral("field-measurements"), openList);
 
-    // A page over the window, made anew for each look.
-    auto cover = std::make_shared<QPointer<QWidget>>();
-    const auto show = [window, cover](QWidget *page) {
-        delete cover->data();
-        *cover = page;
-        shared::coverWindow(window, page);
-    };
     const std::function<QCoro::Task<>()> openEditor = [&repo, rows, show]() -> QCoro::Task<> {
         closeDialogs();
         Json draft = rows[2];
@@ -127,14 +139,23 @@ QCoro::Task<> visitMeasurements(shell::ShotTour &tour, data::Repo &repo)
     };
     co_await tour.everyLook(QStringLiteral("measure-preview"), openPreview);
     closeDialogs();
+}
+
+/** What sending asks first, what a quote left out, and the field worker's home. */
+QCoro::Task<> sendingAndHome(shell::ShotTour &tour, data::Repo &repo, Cover cover)
+{
+    using features::field::MeasureLine;
+    QWidget *window = tour.window();
+    shell::CompanyServices &company = tour.company();
+    const auto show = [window, cover](QWidget *page) { showOver(window, cover, page); };
     // Sending a line a quote cannot take asks first; a quote made anyway says what it left out.
-    const std::function<QCoro::Task<>()> openWarning = [&repo, show, cover, lines]() -> QCoro::Task<> {
+    const std::function<QCoro::Task<>()> openWarning = [&repo, show, cover]() -> QCoro::Task<> {
         closeDialogs();
         const Json unsent{
             {"contact_name", "Arben Krasniqi"},
             {"measurements",
-             lines({MeasureLine{.room = QStringLiteral("Kuzhina"), .width = 1200, .height = 1400},
-                    MeasureLine{.room = QStringLiteral("Koridori"), .width = 100, .height = 5000}})}};
+             measureLines({MeasureLine{.room = QStringLiteral("Kuzhina"), .width = 1200, .height = 1400},
+                           MeasureLine{.room = QStringLiteral("Koridori"), .width = 100, .height = 5000}})}};
         show(new features::field::MeasureEditor(repo, unsent, false));
         co_await QCoro::sleepFor(50ms);
         if (auto *editor = qobject_cast<features::field::MeasureEditor *>(cover->data()))
@@ -167,6 +188,16 @@ QCoro::Task<> visitMeasurements(shell::ShotTour &tour, data::Repo &repo)
     window->resize(1440, 900);
     delete cover->data();
     co_await tour.settle();
+}
+
+/** Site measurements: the office's list with drawings and every state, a measurement in its editor
+ *  (editable and read-only) with the preview of a line, and the field worker's home. */
+QCoro::Task<> visitMeasurements(shell::ShotTour &tour, data::Repo &repo)
+{
+    const Json rows = co_await seedMeasurements(repo);
+    const Cover cover = std::make_shared<QPointer<QWidget>>();
+    co_await measureEditors(tour, repo, rows, cover);
+    co_await sendingAndHome(tour, repo, cover);
 }
 
 /** The field agenda over visits on several days, for the customers the register holds, with its

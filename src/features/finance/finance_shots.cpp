@@ -51,15 +51,11 @@ Json expense(const char *category, double amount, const char *notes, int monthsA
                 {"spent_at", QDate::currentDate().addMonths(-monthsAgo).toString(Qt::ISODate).toStdString()}};
 }
 
-/** The finance module over invoices in every state, payments over six months and expenses: the
- *  summary, the list, an invoice with its payments, the payment form, the debts, and the
- *  new-invoice dialog from a quote and as free lines. */
-QCoro::Task<> visitFinance(shell::ShotTour &tour)
+/** The sample invoices, payments and expenses the finance pictures show; the id of the invoice made
+ *  from the accepted quote. */
+QCoro::Task<QString> seedInvoices(shell::ShotTour &tour)
 {
-    QWidget *window = tour.window();
-    shell::Navigator &root = tour.navigator();
-    shell::CompanyServices &company = tour.company();
-    data::Repo &repo = company.repo();
+    data::Repo &repo = tour.company().repo();
     const std::vector<data::Customer> customers = co_await repo.customers();
     const auto customerNamed = [&customers](const char *name) {
         for (const data::Customer &customer : customers)
@@ -132,7 +128,15 @@ QCoro::Task<> visitFinance(shell::ShotTour &tour)
                                                   {artaId, today.addDays(-24), today.addDays(-4)}};
     if (!co_await app::dateSampleInvoices(tour.backend(), backdated))
         throw std::runtime_error("the sample invoices could not be dated back");
+    co_return fromQuote;
+}
 
+/** The summary (as the owner and as a sales member), the job profits and the expenses. */
+QCoro::Task<> summaryAndExpenses(shell::ShotTour &tour)
+{
+    QWidget *window = tour.window();
+    data::Repo &repo = tour.company().repo();
+    shell::CompanyServices &company = tour.company();
     using features::finance::FinancePage;
     const auto page = [window] { return window->findChild<FinancePage *>(); };
     const std::function<QCoro::Task<>()> openSummary =
@@ -170,6 +174,15 @@ QCoro::Task<> visitFinance(shell::ShotTour &tour)
     };
     co_await tour.everyLook(QStringLiteral("finance-expense-form"), openExpenseForm);
     closeDialogs();
+}
+
+/** The invoices: the list, one invoice and its payment form, the debts and the new invoice forms. */
+QCoro::Task<> invoices(shell::ShotTour &tour, QString fromQuote)
+{
+    QWidget *window = tour.window();
+    shell::Navigator &root = tour.navigator();
+    using features::finance::FinancePage;
+    const auto page = [window] { return window->findChild<FinancePage *>(); };
     const std::function<QCoro::Task<>()> openList =
         tabOpener<FinancePage>(tour, shell::Module::finance, FinancePage::invoicesTab, {"invoicesTable"});
     co_await tour.everyLook(QStringLiteral("finance-invoices"), openList);
@@ -212,6 +225,16 @@ QCoro::Task<> visitFinance(shell::ShotTour &tour)
     closeDialogs();
     co_await tour.settle();
     root.goTo(shell::Module::dashboard);
+}
+
+/** The finance module over invoices in every state, payments over six months and expenses: the
+ *  summary, the list, an invoice with its payments, the payment form, the debts, and the
+ *  new-invoice dialog from a quote and as free lines. */
+QCoro::Task<> visitFinance(shell::ShotTour &tour)
+{
+    const QString fromQuote = co_await seedInvoices(tour);
+    co_await summaryAndExpenses(tour);
+    co_await invoices(tour, fromQuote);
 }
 
 } // namespace

@@ -35,18 +35,10 @@ namespace {
 
 using namespace shell::shot_steps;
 
-/** The editor of a full quote: windows, a door with a panel, a shutter, a glass row, services and a
- *  manual price, wide and narrow; the glass dialog and the cost sheet; then sent, and converted. */
-QCoro::Task<> visitPositions(shell::ShotTour &tour, shell::CompanyServices &company)
+/** A full quote: windows, a door with a panel, a shutter, a manual price, a glass row and services;
+ *  its id. */
+QCoro::Task<QString> seedFullQuote(data::Repo &repo, std::shared_ptr<const catalog::Catalog> catalog)
 {
-    QWidget *window = tour.window();
-    shell::Navigator &root = tour.navigator();
-    data::Repo &repo = company.repo();
-    const std::shared_ptr<const catalog::Catalog> catalog = company.catalog();
-    if (catalog->systems().empty() || catalog->glass().empty()) {
-        tour.fail(QStringLiteral("positions: the catalogue has no system or glass"));
-        co_return;
-    }
     const std::optional<QString> title = QString::fromUtf8("Shtëpia Berisha");
     const std::optional<QString> noCustomer;
     const QString quoteId = co_await repo.createQuote(noCustomer, title);
@@ -86,6 +78,22 @@ QCoro::Task<> visitPositions(shell::ShotTour &tour, shell::CompanyServices &comp
         {QStringLiteral("transport"), QStringLiteral("Transport"), 1, QStringLiteral("paushall"), 40},
         {QStringLiteral("montim"), QStringLiteral("Montim"), 6, QString::fromUtf8("copë"), 35}};
     co_await repo.saveServices(quoteId, services);
+    co_return quoteId;
+}
+
+/** The editor of a full quote: windows, a door with a panel, a shutter, a glass row, services and a
+ *  manual price, wide and narrow; the glass dialog and the cost sheet; then sent, and converted. */
+QCoro::Task<> visitPositions(shell::ShotTour &tour, shell::CompanyServices &company)
+{
+    QWidget *window = tour.window();
+    shell::Navigator &root = tour.navigator();
+    data::Repo &repo = company.repo();
+    const std::shared_ptr<const catalog::Catalog> catalog = company.catalog();
+    if (catalog->systems().empty() || catalog->glass().empty()) {
+        tour.fail(QStringLiteral("positions: the catalogue has no system or glass"));
+        co_return;
+    }
+    const QString quoteId = co_await seedFullQuote(repo, catalog);
 
     const std::function<QCoro::Task<>()> openEditor = [&root, window, quoteId]() -> QCoro::Task<> {
         closeDialogs();
@@ -254,17 +262,12 @@ QCoro::Task<> visitSketches(shell::ShotTour &tour, shell::CompanyServices &compa
     delete page;
 }
 
-/** The quotes: the empty list, the customer choice and its form, a filled list wide and narrow, and
- *  a draft in the editor with its VAT dialog, design picker, e-mail form and "Change the total". */
-QCoro::Task<> visitQuotes(shell::ShotTour &tour)
+/** The customer choice, the new customer's form and an address it refuses, over three customers
+ *  it makes; their ids. */
+QCoro::Task<QStringList> customerLooks(shell::ShotTour &tour)
 {
     QWidget *window = tour.window();
-    shell::Navigator &root = tour.navigator();
-    shell::CompanyServices &company = tour.company();
-    data::Repo &repo = company.repo();
-    root.goTo(shell::Module::quotes);
-    co_await tour.everyLook(QStringLiteral("quotes-empty"));
-
+    data::Repo &repo = tour.company().repo();
     const std::function<QCoro::Task<>()> openChoice = [window, &repo]() -> QCoro::Task<> {
         closeDialogs();
         co_await QCoro::sleepFor(50ms);
@@ -307,7 +310,13 @@ QCoro::Task<> visitQuotes(shell::ShotTour &tour)
     };
     co_await tour.everyLook(QStringLiteral("customer-new-refused"), refuseAddress);
     closeDialogs();
+    co_return customers;
+}
 
+/** Four quotes in several states, some with glass positions so their totals are not all zero; the
+ *  id of the draft the editor's pictures show. */
+QCoro::Task<QString> seedQuotes(data::Repo &repo, QStringList customers)
+{
     struct Made
     {
         std::optional<QString> customer;
@@ -346,6 +355,15 @@ QCoro::Task<> visitQuotes(shell::ShotTour &tour)
         if (m.glass == 5)
             draft = id;
     }
+    co_return draft;
+}
+
+/** The quote list wide and narrow, and the editor of the draft with the dialogs its taps open. */
+QCoro::Task<> editorLooks(shell::ShotTour &tour, QString draft)
+{
+    QWidget *window = tour.window();
+    shell::Navigator &root = tour.navigator();
+    data::Repo &repo = tour.company().repo();
     // The list reads its quotes when it is built, on coming to the module: by way of the dashboard,
     // as the empty list above is still the module's page.
     const std::function<QCoro::Task<>()> openList = [&root]() -> QCoro::Task<> {
@@ -383,6 +401,21 @@ QCoro::Task<> visitQuotes(shell::ShotTour &tour)
     };
     co_await tour.everyLook(QStringLiteral("quote-total"), openTotal);
     closeDialogs();
+}
+
+/** The quotes: the empty list, the customer choice and its form, a filled list wide and narrow, and
+ *  a draft in the editor with its VAT dialog, design picker, e-mail form and "Change the total". */
+QCoro::Task<> visitQuotes(shell::ShotTour &tour)
+{
+    shell::Navigator &root = tour.navigator();
+    shell::CompanyServices &company = tour.company();
+    data::Repo &repo = company.repo();
+    root.goTo(shell::Module::quotes);
+    co_await tour.everyLook(QStringLiteral("quotes-empty"));
+
+    const QStringList customers = co_await customerLooks(tour);
+    const QString draft = co_await seedQuotes(repo, customers);
+    co_await editorLooks(tour, draft);
     co_await tour.settle();
     root.closeQuote();
     co_await visitPositions(tour, company);

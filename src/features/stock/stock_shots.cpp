@@ -23,13 +23,9 @@ namespace {
 
 using namespace shell::shot_steps;
 
-/** The stock module: the levels (all and the low ones), the movement form, the offcuts (none and
- *  some), the purchase orders (none and some), an order with its lines and the line form, the
- *  suppliers and a supplier's form. */
-QCoro::Task<> visitStock(shell::ShotTour &tour)
+/** The sample suppliers and stock of the first articles; the suppliers' ids. */
+QCoro::Task<std::vector<QString>> seedSuppliersAndStock(shell::ShotTour &tour)
 {
-    QWidget *window = tour.window();
-    shell::Navigator &root = tour.navigator();
     shell::CompanyServices &company = tour.company();
     data::Repo &repo = company.repo();
     // Built before the awaits: GCC 12 cannot hold string literals of a braced list in a co_await.
@@ -63,9 +59,16 @@ QCoro::Task<> visitStock(shell::ShotTour &tour)
     const QString stockMoves = QStringLiteral("stock_moves");
     for (const Json &move : moves)
         co_await repo.insert(stockMoves, move);
+    co_return supplierIds;
+}
 
+/** The stock levels, only what is low, and the form of a movement. */
+QCoro::Task<> levels(shell::ShotTour &tour)
+{
+    QWidget *window = tour.window();
     using features::stock::StockPage;
     const auto page = [window] { return window->findChild<StockPage *>(); };
+    const std::shared_ptr<const catalog::Catalog> catalog = tour.company().catalog();
     const std::function<QCoro::Task<>()> openStock =
         tabOpener<StockPage>(tour, shell::Module::stock, StockPage::stockTab, {"stockTable"});
     co_await tour.everyLook(QStringLiteral("stock-levels"), openStock);
@@ -87,6 +90,13 @@ QCoro::Task<> visitStock(shell::ShotTour &tour)
     };
     co_await tour.everyLook(QStringLiteral("stock-movement-form"), openMove);
     closeDialogs();
+}
+
+/** The offcuts, first none and then a few on their racks. */
+QCoro::Task<> offcuts(shell::ShotTour &tour)
+{
+    const std::shared_ptr<const catalog::Catalog> catalog = tour.company().catalog();
+    data::Repo &repo = tour.company().repo();
     const std::function<QCoro::Task<>()> openOffcuts = tabOpener<StockPage>(
         tour, shell::Module::stock, StockPage::offcutsTab, {"offcutsTable", "offcutsEmpty"});
     co_await tour.everyLook(QStringLiteral("stock-offcuts-empty"), openOffcuts);
@@ -107,6 +117,16 @@ QCoro::Task<> visitStock(shell::ShotTour &tour)
     for (const Json &offcut : pieces)
         co_await repo.insert(offcutsTable, offcut);
     co_await tour.everyLook(QStringLiteral("stock-offcuts"), openOffcuts);
+}
+
+/** The purchase orders, first none and then three, one of them open with its line form. */
+QCoro::Task<> purchaseOrders(shell::ShotTour &tour, std::vector<QString> supplierIds)
+{
+    QWidget *window = tour.window();
+    using features::stock::StockPage;
+    const auto page = [window] { return window->findChild<StockPage *>(); };
+    const std::shared_ptr<const catalog::Catalog> catalog = tour.company().catalog();
+    data::Repo &repo = tour.company().repo();
     const std::function<QCoro::Task<>()> openOrders = tabOpener<StockPage>(
         tour, shell::Module::stock, StockPage::ordersTab, {"purchaseOrdersTable", "purchaseOrdersEmpty"});
     co_await tour.everyLook(QStringLiteral("stock-purchase-orders-empty"), openOrders);
@@ -156,6 +176,15 @@ QCoro::Task<> visitStock(shell::ShotTour &tour)
     };
     co_await tour.everyLook(QStringLiteral("stock-purchase-line-form"), openLine);
     closeDialogs();
+}
+
+/** The suppliers and a supplier's form; back to the dashboard. */
+QCoro::Task<> suppliers(shell::ShotTour &tour)
+{
+    QWidget *window = tour.window();
+    using features::stock::StockPage;
+    const auto page = [window] { return window->findChild<StockPage *>(); };
+    shell::Navigator &root = tour.navigator();
     const std::function<QCoro::Task<>()> openSuppliers =
         tabOpener<StockPage>(tour, shell::Module::stock, StockPage::suppliersTab, {"suppliersTable"});
     co_await tour.everyLook(QStringLiteral("stock-suppliers"), openSuppliers);
@@ -173,6 +202,18 @@ QCoro::Task<> visitStock(shell::ShotTour &tour)
     closeDialogs();
     co_await tour.settle();
     root.goTo(shell::Module::dashboard);
+}
+
+/** The stock module: the levels (all and the low ones), the movement form, the offcuts (none and
+ *  some), the purchase orders (none and some), an order with its lines and the line form, the
+ *  suppliers and a supplier's form. */
+QCoro::Task<> visitStock(shell::ShotTour &tour)
+{
+    const std::vector<QString> supplierIds = co_await seedSuppliersAndStock(tour);
+    co_await levels(tour);
+    co_await offcuts(tour);
+    co_await purchaseOrders(tour, supplierIds);
+    co_await suppliers(tour);
 }
 
 } // namespace
