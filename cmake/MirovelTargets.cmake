@@ -121,11 +121,21 @@ function(mirovel_add_postgres_run suite)
     900 ${ARG_SHARDS})
 endfunction()
 
-# mirovel_add_benchmark(<name> SOURCES ... [LIBS ...])
+# mirovel_add_benchmark(<name> SOURCES ... [LIBS ...] [PCH widgets|core|none])
+# The program reuses one of the benchmarks' precompiled headers (bench/CMakeLists.txt): that of the
+# programs that make widgets (the default), that of those on Qt Core alone (`core`; the widgets' one
+# would not match their flags), or none for a program without Qt.
 function(mirovel_add_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE mirovel_config ${ARG_LIBS} benchmark::benchmark)
+  if(NOT ARG_PCH OR ARG_PCH STREQUAL "widgets")
+    mirovel_use_pch(${name} mirovel_pch_bench)
+  elseif(ARG_PCH STREQUAL "core")
+    mirovel_use_pch(${name} mirovel_pch_bench_core)
+  elseif(NOT ARG_PCH STREQUAL "none")
+    message(FATAL_ERROR "mirovel_add_benchmark(${name}): PCH is widgets, core or none, not ${ARG_PCH}")
+  endif()
 endfunction()
 
 # mirovel_add_feature(<module> SOURCES ... [PUBLIC libs...] [PRIVATE libs...])
@@ -174,6 +184,8 @@ set(MIROVEL_PCH_QT ${MIROVEL_PCH_STD}
 set(MIROVEL_PCH_WIDGETS ${MIROVEL_PCH_QT}
   <QAbstractButton> <QApplication> <QColor> <QHBoxLayout> <QIcon> <QImage> <QLabel> <QLineEdit>
   <QMouseEvent> <QPainter> <QPainterPath> <QScrollArea> <QVBoxLayout> <QVariantAnimation> <QWidget>)
+set(MIROVEL_PCH_BENCH_CORE ${MIROVEL_PCH_QT} <benchmark/benchmark.h>)
+set(MIROVEL_PCH_BENCH ${MIROVEL_PCH_WIDGETS} <benchmark/benchmark.h>)
 set(MIROVEL_PCH_TEST ${MIROVEL_PCH_STD} <gmock/gmock.h> <gtest/gtest.h>)
 set(MIROVEL_PCH_TEST_QT ${MIROVEL_PCH_WIDGETS} <QSignalSpy> <QTemporaryDir> <QTest> <gmock/gmock.h>
   <gtest/gtest.h>)
@@ -228,5 +240,8 @@ set(MIROVEL_UNITY_BATCH 8 CACHE STRING "Files per unit in a unity build")
 function(mirovel_use_unity target)
   if(MIROVEL_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MIROVEL_UNITY_BATCH})
+    # A file's types in an anonymous namespace (a test's fixture) look to GCC, once the file is
+    # included into a unit, as if a header declared them, and every test on them would be warned of.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
