@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <optional>
+#include <vector>
 
 namespace mirovel::features::customers {
 
@@ -39,12 +41,8 @@ QCoro::Task<> visitCustomers(shell::ShotTour &tour)
              {"city", "Ferizaj"}},
         Json{{"name", "Luan Morina"}, {"address", "Lagjja Dardania"}, {"city", "Mitrovicë"}},
     };
-    std::optional<data::Customer> business;
-    for (const Json &row : more) {
-        const data::Customer saved = co_await repo.saveCustomer(row);
-        if (!business)
-            business = saved;
-    }
+    const std::vector<data::Customer> saved = co_await saveCustomersInTurn(repo, more);
+    const std::optional<data::Customer> business = saved.front();
     const std::function<QCoro::Task<>()> openList = [&root]() -> QCoro::Task<> {
         root.goTo(shell::Module::customers);
         co_return;

@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QString>
 #include <QWidget>
+#include <vector>
 
 namespace mirovel::features::quotes {
 
@@ -285,12 +286,13 @@ QCoro::Task<QStringList> customerLooks(shell::ShotTour &tour)
         {"Besnik Gashi", "049 222 333", "Prizren"},
         {"Hotel Drini Sh.p.k.", "038 555 010", "Gjakovë"},
     };
+    QList<Json> rows;
+    for (const auto &[name, phone, city] : people)
+        rows.append(Json{{"name", name}, {"phone", phone}, {"city", city}});
+    const std::vector<data::Customer> saved = co_await saveCustomersInTurn(repo, rows);
     QStringList customers;
-    for (const auto &[name, phone, city] : people) {
-        // Named first: GCC 12 cannot take a braced list inside a co_await expression.
-        const Json row{{"name", name}, {"phone", phone}, {"city", city}};
-        customers << (co_await repo.saveCustomer(row)).id;
-    }
+    for (const data::Customer &customer : saved)
+        customers << customer.id;
     co_await tour.everyLook(QStringLiteral("customer-choice"), openChoice);
     closeDialogs();
     co_await tour.everyLook(QStringLiteral("customer-new"), openForm);

@@ -137,6 +137,12 @@ mirovel::catalog::ConfiguredItem
 pricedPosition(const std::shared_ptr<const mirovel::catalog::Catalog> &catalog, engine::Design design,
                const QString &kind, const QString &name, int qty);
 
+/** Saves sample customers one after another, each at least a millisecond after the one before:
+ *  the register lists the newest first and orders customers of one millisecond by their ids, which
+ *  are random, so customers saved faster would be pictured in another order every run. The saved
+ *  customers, in the order of `rows`. */
+QCoro::Task<std::vector<data::Customer>> saveCustomersInTurn(data::Repo &repo, QList<Json> rows);
+
 /** Opens `module` on `tab` of its page of type `Page`, then waits until the tab shows one of the
  *  children named in `shown`. */
 template <typename Page>
