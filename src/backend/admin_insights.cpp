@@ -75,11 +75,11 @@ Json Procedures::insightTotals()
 
     const QList<std::pair<qint64, double>> signups =
         countsPerDay(m_store, QStringLiteral("auth_users"), QStringLiteral("0"), dayStarts);
+    // Who was active each day, as the store counts it while the days are written.
     QHash<QDate, qint64> active;
     {
-        StoreQuery rows =
-            m_store.exec(QStringLiteral("SELECT day, COUNT(*) FROM user_days WHERE day >= ? GROUP BY day"),
-                         {first.toString(Qt::ISODate)});
+        StoreQuery rows = m_store.exec(QStringLiteral("SELECT day, people FROM active_days WHERE day >= ?"),
+                                       {first.toString(Qt::ISODate)});
         while (rows.next())
             active.insert(rows.value(0).typeId() == QMetaType::QDate
                               ? rows.value(0).toDate()

@@ -80,13 +80,6 @@ Json Procedures::adminOverview(Context &context)
     const QHash<QString, qint64> customers = countsByKey(
         m_store, QStringLiteral("SELECT company_id, COUNT(*) FROM customers GROUP BY company_id"));
 
-    QHash<QString, std::pair<qint64, double>> quotes;
-    {
-        StoreQuery rows = m_store.exec(QStringLiteral(
-            "SELECT company_id, COUNT(*), SUM(COALESCE(total, 0)) FROM quotes GROUP BY company_id"));
-        while (rows.next())
-            quotes.insert(rows.value(0).toString(), {rows.value(1).toLongLong(), rows.value(2).toDouble()});
-    }
     QHash<QString, double> revenue;
     {
         StoreQuery rows = m_store.exec(QStringLiteral("SELECT company_id, SUM(CASE WHEN kind = 'refund' THEN "
@@ -119,15 +112,16 @@ Json Procedures::adminOverview(Context &context)
 
     Json companies = Json::array();
     // Each company's latest activity is the first entry of its own range of the activity's index,
-    // read company by company instead of grouping every entry of the store.
+    // read company by company instead of grouping every entry of the store; its quotes are counted
+    // in the row the store keeps for it.
     StoreQuery rows = m_store.exec(
-        QStringLiteral("SELECT id, name, city, phone, ") + wireTime("created_at") +
-        QStringLiteral(", status, ") +
-        wireTime("(SELECT MAX(a.created_at) FROM activity_log a WHERE a.company_id = companies.id)") +
-        QStringLiteral(" FROM companies ORDER BY created_at DESC, id"));
+        QStringLiteral("SELECT c.id, c.name, c.city, c.phone, ") + wireTime("c.created_at") +
+        QStringLiteral(", c.status, ") +
+        wireTime("(SELECT MAX(a.created_at) FROM activity_log a WHERE a.company_id = c.id)") +
+        QStringLiteral(", COALESCE(q.quotes, 0), COALESCE(q.quoted, 0) FROM companies c "
+                       "LEFT JOIN company_quotes q ON q.company_id = c.id ORDER BY c.created_at DESC, c.id"));
     while (rows.next()) {
         const QString id = rows.value(0).toString();
-        const auto quoted = quotes.value(id);
         const auto owner = ownerEmail.constFind(id);
         Json row = Json::object();
         auto &fields = fieldList(row);
@@ -140,11 +134,13 @@ Json Procedures::adminOverview(Context &context)
         fields.emplace_back("status", adminText(rows.value(5).toString()));
         fields.emplace_back("owner_email", owner == ownerEmail.constEnd() ? Json() : Json(adminText(*owner)));
         fields.emplace_back("members", members.value(id));
-        fields.emplace_back("quotes", quoted.first);
+        fields.emplace_back("quotes", rows.value(7).toLongLong());
         fields.emplace_back("orders", orders.value(id));
         fields.emplace_back("invoices", invoices.value(id));
         fields.emplace_back("customers", customers.value(id));
-        fields.emplace_back("quoted", engine::round2(quoted.second));
+        // A kept sum whose quotes went may hold a residue of either sign below a cent: it rounds
+        // to 0, never to -0.
+        fields.emplace_back("quoted", engine::round2(rows.value(8).toDouble()) + 0.0);
         fields.emplace_back("revenue", engine::round2(revenue.value(id)));
         fields.emplace_back("last_activity", storedTime(m_store, rows.value(6)));
         fields.emplace_back("last_sign_in", storedTime(m_store, lastSignIn.value(id)));

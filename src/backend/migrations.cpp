@@ -2,6 +2,7 @@
 #include "backend/finance_months.h"
 #include "backend/job_cost_sums.h"
 #include "backend/open_invoice.h"
+#include "backend/operator_figures.h"
 #include "backend/rows.h"
 #include "backend/search_index.h"
 #include "backend/store.h"
@@ -302,6 +303,14 @@ void peopleCountIndexes(Store &store)
                         "WHERE email_confirmed_at IS NULL")});
 }
 
+/** The back office's counts kept by the store as their rows are written (see
+ *  operatorFigureStatements), counted here from the rows a store already holds: each company's
+ *  quotes and what they total, and who was active each day. */
+void operatorFigures(Store &store)
+{
+    store.execAll(operatorFigureStatements(store.dialect()));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -326,6 +335,7 @@ const QList<Migration> &migrations()
         {16, QStringLiteral("memberships found by their person"), membershipsByPerson},
         {17, QStringLiteral("fewer indexes for each article written"), articleIndexes},
         {18, QStringLiteral("indexes for the counts of people"), peopleCountIndexes},
+        {20, QStringLiteral("the back office's counts kept by the store"), operatorFigures},
     };
     return steps;
 }
