@@ -302,6 +302,13 @@ void peopleCountIndexes(Store &store)
                         "WHERE email_confirmed_at IS NULL")});
 }
 
+/** One index fewer for every purchase price written, where an import writes tens of thousands: the
+ *  company's own index of the prices is a prefix of their list index, which serves its look-ups. */
+void articleCostIndexes(Store &store)
+{
+    store.exec(QStringLiteral("DROP INDEX IF EXISTS article_costs_company_id_idx"));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -326,6 +333,7 @@ const QList<Migration> &migrations()
         {16, QStringLiteral("memberships found by their person"), membershipsByPerson},
         {17, QStringLiteral("fewer indexes for each article written"), articleIndexes},
         {18, QStringLiteral("indexes for the counts of people"), peopleCountIndexes},
+        {21, QStringLiteral("one index fewer for each purchase price written"), articleCostIndexes},
     };
     return steps;
 }
