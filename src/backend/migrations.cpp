@@ -302,11 +302,14 @@ void peopleCountIndexes(Store &store)
                         "WHERE email_confirmed_at IS NULL")});
 }
 
-/** One index fewer for every purchase price written, where an import writes tens of thousands: the
- *  company's own index of the prices is a prefix of their list index, which serves its look-ups. */
-void articleCostIndexes(Store &store)
+/** One index fewer for every article and every purchase price written, where an import writes tens of
+ *  thousands: the company's own index of the prices is a prefix of their list index, which serves its
+ *  look-ups; nothing reads a company's articles newest first (the catalogue lists them by code, and
+ *  its look-ups by company walk the code's list index). */
+void articleWriteIndexes(Store &store)
 {
-    store.exec(QStringLiteral("DROP INDEX IF EXISTS article_costs_company_id_idx"));
+    store.execAll({QStringLiteral("DROP INDEX IF EXISTS article_costs_company_id_idx"),
+                   QStringLiteral("DROP INDEX IF EXISTS articles_list_created_at_idx")});
 }
 
 } // namespace
@@ -333,7 +336,8 @@ const QList<Migration> &migrations()
         {16, QStringLiteral("memberships found by their person"), membershipsByPerson},
         {17, QStringLiteral("fewer indexes for each article written"), articleIndexes},
         {18, QStringLiteral("indexes for the counts of people"), peopleCountIndexes},
-        {21, QStringLiteral("one index fewer for each purchase price written"), articleCostIndexes},
+        {21, QStringLiteral("one index fewer for each article and purchase price written"),
+         articleWriteIndexes},
     };
     return steps;
 }

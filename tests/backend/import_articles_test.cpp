@@ -527,7 +527,7 @@ TEST_F(ImportArticlesTest, EachNewArticleGetsTheCostOfItsOwnRowWhenCodesRepeat)
 
 namespace {
 
-/** A company's articles and costs in a store made before the costs' company index went, brought up to
+/** A company's articles and costs in a store made before they lost two of their indexes, brought up to
  *  date when the service starts; the fixture's owner manages that company too. */
 class ImportArticlesOnAnOlderStoreTest : public ImportArticlesTest
 {
@@ -622,6 +622,8 @@ TEST_F(ImportArticlesOnAnOlderStoreTest, TheArticlesAndCostsStayReadableByIndexA
 {
     EXPECT_FALSE(indexesOf("article_costs").contains(QStringLiteral("article_costs_company_id_idx")))
         << indexesOf("article_costs").join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(indexesOf("articles").contains(QStringLiteral("articles_list_created_at_idx")))
+        << indexesOf("articles").join(QLatin1Char(' ')).toStdString();
 
     // Every look-up of the app's reads and of the service's own still searches an index.
     const std::vector<std::pair<QString, QString>> reads{
