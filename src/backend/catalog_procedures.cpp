@@ -253,11 +253,12 @@ struct NewArticle
     std::optional<double> cost;
 };
 
-/** The new articles of an import and their costs, written in two steps (each many rows to a statement):
- *  on PostgreSQL the rows go over as JSON text written straight from the import's own rows, a few
- *  thousand to a statement, each holding only what differs from row to row (the company, the time and
- *  every column the import leaves to its default are given once); on SQLite, which has no round trips,
- *  as the service inserts any rows. */
+/** The new articles of an import and their costs, many rows to a statement. On PostgreSQL the rows go
+ *  over as JSON text written straight from the import's own rows, a few thousand to a statement, each
+ *  holding only what differs from row to row (the company, the time and every column the import leaves
+ *  to its default are given once); one statement reads that text once and writes both the articles and
+ *  the cost rows of those it inserted. On SQLite, which has no round trips, the articles and then their
+ *  costs go in as the service inserts any rows. */
 class NewArticleWriter
 {
 public:
@@ -265,6 +266,7 @@ public:
         : m_store(store), m_companyId(companyId), m_articles(articles)
     {}
 
+    /** The articles; on PostgreSQL with their costs, in the same statements. */
     void writeArticles()
     {
         if (!postgres()) {
@@ -281,37 +283,37 @@ public:
             insertRows(m_store, QStringLiteral("articles"), rows);
             return;
         }
-        const QVariant now = stamp(QStringLiteral("articles"));
+        const QVariant articleTime = stamp(QStringLiteral("articles"));
+        const QVariant costTime = stamp(QStringLiteral("article_costs"));
+        // Each cost row is joined to the article its statement inserted, by the id that came back.
         for (const QString &part : parts())
             m_store.exec(
-                QStringLiteral("INSERT INTO articles (company_id, id, code, name, kind, unit, sell_price, "
-                               "created_at, updated_at) SELECT ?, v.id, v.code, v.name, v.kind, v.unit, "
-                               "v.price, ?::timestamptz, ?::timestamptz FROM json_to_recordset(?::json) "
-                               "AS v(id text, code text, name text, kind text, unit text, "
-                               "price double precision, cost double precision)"),
-                {m_companyId, now, now, part});
+                QStringLiteral(
+                    "WITH v AS MATERIALIZED (SELECT * FROM json_to_recordset(?::json) "
+                    "AS r(id text, code text, name text, kind text, unit text, "
+                    "price double precision, cost double precision)), "
+                    "a AS (INSERT INTO articles (company_id, id, code, name, kind, unit, sell_price, "
+                    "created_at, updated_at) SELECT ?, v.id, v.code, v.name, v.kind, v.unit, "
+                    "v.price, ?::timestamptz, ?::timestamptz FROM v RETURNING id) "
+                    "INSERT INTO article_costs (company_id, article_id, cost_price, created_at) "
+                    "SELECT ?, a.id, v.cost, ?::timestamptz FROM a JOIN v ON v.id = a.id "
+                    "WHERE v.cost IS NOT NULL"),
+                {part, m_companyId, articleTime, articleTime, m_companyId, costTime});
     }
 
+    /** The costs of the articles, where writeArticles() did not write them beside the articles. */
     void writeCosts()
     {
-        if (!postgres()) {
-            QList<Json> rows;
-            for (const NewArticle &article : m_articles) {
-                if (article.cost)
-                    rows.append(fieldsOf({{"article_id", article.id},
-                                          {"company_id", m_companyId.toStdString()},
-                                          {"cost_price", *article.cost}}));
-            }
-            insertRows(m_store, QStringLiteral("article_costs"), rows);
+        if (postgres())
             return;
+        QList<Json> rows;
+        for (const NewArticle &article : m_articles) {
+            if (article.cost)
+                rows.append(fieldsOf({{"article_id", article.id},
+                                      {"company_id", m_companyId.toStdString()},
+                                      {"cost_price", *article.cost}}));
         }
-        const QVariant now = stamp(QStringLiteral("article_costs"));
-        for (const QString &part : parts())
-            m_store.exec(
-                QStringLiteral("INSERT INTO article_costs (company_id, article_id, cost_price, created_at) "
-                               "SELECT ?, v.id, v.cost, ?::timestamptz FROM json_to_recordset(?::json) "
-                               "AS v(id text, cost double precision) WHERE v.cost IS NOT NULL"),
-                {m_companyId, now, part});
+        insertRows(m_store, QStringLiteral("article_costs"), rows);
     }
 
 private:
@@ -324,11 +326,10 @@ private:
         return m_store.toSql(column, Json(Store::timestampText(m_store.now()).toStdString()));
     }
 
-    /** The articles as JSON arrays of a few thousand objects each, made once for both steps. */
-    const QList<QString> &parts()
+    /** The articles as JSON arrays of a few thousand objects each. */
+    QList<QString> parts() const
     {
-        if (!m_parts.isEmpty() || m_articles.empty())
-            return m_parts;
+        QList<QString> parts;
         constexpr std::size_t rowsPerStatement = 5000;
         std::string text;
         for (std::size_t first = 0; first < m_articles.size(); first += rowsPerStatement) {
@@ -357,15 +358,14 @@ private:
                 text += '}';
             }
             text += ']';
-            m_parts.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+            parts.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
         }
-        return m_parts;
+        return parts;
     }
 
     Store &m_store;
     const QString &m_companyId;
     const std::vector<NewArticle> &m_articles;
-    QList<QString> m_parts;
 };
 
 /** Known articles and cost rows changed by an import, written together at its end. */

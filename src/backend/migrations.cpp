@@ -311,6 +311,16 @@ void operatorFigures(Store &store)
     store.execAll(operatorFigureStatements(store.dialect()));
 }
 
+/** One index fewer for every article and every purchase price written, where an import writes tens of
+ *  thousands: the company's own index of the prices is a prefix of their list index, which serves its
+ *  look-ups; nothing reads a company's articles newest first (the catalogue lists them by code, and
+ *  its look-ups by company walk the code's list index). */
+void articleWriteIndexes(Store &store)
+{
+    store.execAll({QStringLiteral("DROP INDEX IF EXISTS article_costs_company_id_idx"),
+                   QStringLiteral("DROP INDEX IF EXISTS articles_list_created_at_idx")});
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -335,7 +345,9 @@ const QList<Migration> &migrations()
         {16, QStringLiteral("memberships found by their person"), membershipsByPerson},
         {17, QStringLiteral("fewer indexes for each article written"), articleIndexes},
         {18, QStringLiteral("indexes for the counts of people"), peopleCountIndexes},
-        {20, QStringLiteral("the back office's counts kept by the store"), operatorFigures},
+        {19, QStringLiteral("the back office's counts kept by the store"), operatorFigures},
+        {20, QStringLiteral("one index fewer for each article and purchase price written"),
+         articleWriteIndexes},
     };
     return steps;
 }

@@ -3,8 +3,10 @@
 #include "backend/rows.h"
 #include "service_fixture.h"
 
+#include <QTemporaryDir>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -441,6 +443,233 @@ TEST_F(ImportArticlesTest, TheRowsMustBeAListOfBoundedSize)
     for (int i = 0; i <= 50'000; ++i)
         many.push_back(Json::object());
     expectError(import(many, owner), 400, "validation_failed");
+}
+
+TEST_F(ImportArticlesTest, EachNewArticleGetsTheCostOfItsOwnRowWhenCodesRepeat)
+{
+    // More rows than one statement carries, codes repeated further on in other letters (refused, each
+    // with a cost of its own), rows without a cost in between and the known article twice: every cost
+    // row belongs to the article the row that first named its code made, and to the company.
+    constexpr int count = 11'003;
+    Json rows = Json::array();
+    std::map<std::string, std::optional<double>> expected; // of each new code as stored
+    for (int i = 0; i < count; ++i) {
+        const bool repeated = i % 5 == 4;
+        const std::string code = repeated ? "c" + std::to_string(i - 3) : "C" + std::to_string(i);
+        const Json cost = repeated ? Json(900'000.0 + i) : i % 4 == 0 ? Json() : Json(i * 0.5 + 0.25);
+        rows.push_back(row(code.c_str(), ("Article " + std::to_string(i)).c_str(), 1.0 + i, cost));
+        if (!repeated)
+            expected[code] = cost.is_null() ? std::nullopt : std::optional<double>(cost.get<double>());
+    }
+    rows[5000] = row("p-1", "Known", nullptr, 6.5);
+    rows[5005] = row("P-1", "Known again", nullptr, 7.5);
+    expected.erase("C5000");
+    expected.erase("C5005");
+
+    const Response response = import(rows, owner);
+    ASSERT_EQ(response.status, 200) << response.body.toStdString().substr(0, 300);
+    const Json answer = response.bodyJson();
+    EXPECT_EQ(answer["inserted"], expected.size());
+    EXPECT_EQ(answer["updated"], 1);
+    EXPECT_EQ(answer["refused"], count - 1 - int(expected.size()));
+
+    std::map<std::string, std::string> idByCode;
+    std::size_t costRows = 0;
+    StoreQuery stored = service().store().exec(
+        QStringLiteral("SELECT a.code, a.id, c.cost_price, c.company_id FROM articles a "
+                       "LEFT JOIN article_costs c ON c.article_id = a.id WHERE a.company_id = ?"),
+        {company});
+    while (stored.next()) {
+        const std::string code = stored.value(0).toString().toStdString();
+        idByCode[code] = stored.value(1).toString().toStdString();
+        if (code == "P-1")
+            continue;
+        const auto found = expected.find(code);
+        if (found == expected.end()) {
+            ADD_FAILURE() << "an article the file did not make: " << code;
+            continue;
+        }
+        const std::optional<double> cost =
+            stored.value(2).isNull() ? std::nullopt : std::optional<double>(stored.value(2).toDouble());
+        if (cost != found->second) {
+            ADD_FAILURE() << code << ": cost " << (cost ? *cost : -1) << " for "
+                          << (found->second ? *found->second : -1);
+        }
+        if (cost) {
+            ++costRows;
+            EXPECT_EQ(stored.value(3).toString(), company) << code;
+        }
+    }
+    EXPECT_EQ(idByCode.size(), expected.size() + 1);
+    EXPECT_EQ(costOf(known), 6.5);
+    StoreQuery costs = service().store().exec(
+        QStringLiteral("SELECT COUNT(*) FROM article_costs WHERE company_id = ?"), {company});
+    ASSERT_TRUE(costs.next());
+    EXPECT_EQ(costs.value(0).toULongLong(), costRows + 1);
+
+    // Each result names the article of its own code; a code named again is refused.
+    const Json &results = answer["results"];
+    ASSERT_EQ(results.size(), std::size_t(count));
+    std::set<std::string> named;
+    for (int i = 0; i < count; ++i) {
+        const Json &result = results[std::size_t(i)];
+        const std::string code =
+            QString::fromStdString(rows[std::size_t(i)]["code"].get<std::string>()).toUpper().toStdString();
+        const bool first = named.insert(code).second;
+        const char *status = !first ? "refused" : code == "P-1" ? "updated" : "inserted";
+        if (result["status"] != status || (first && result["id"] != idByCode[code]) ||
+            (!first && result["reason"] != "duplicate")) {
+            ADD_FAILURE() << "row " << i << ": " << result.dump();
+            break;
+        }
+    }
+}
+
+namespace {
+
+/** A company's articles and costs in a store made before they lost two of their indexes, brought up to
+ *  date when the service starts; the fixture's owner manages that company too. */
+class ImportArticlesOnAnOlderStoreTest : public ImportArticlesTest
+{
+protected:
+    static constexpr int kLastStepBefore = 19;
+    static constexpr int kArticles = 30;
+
+    void adjust(Settings &settings) override
+    {
+        // An in-memory SQLite store is private to its connection: this one lives in a file.
+        if (settings.db.startsWith(QLatin1String("sqlite:")))
+            settings.db = QStringLiteral("sqlite:") + m_folder.filePath(QStringLiteral("older.db"));
+        const std::unique_ptr<Store> store = Store::open(settings.db);
+        QList<Migration> before;
+        for (const Migration &step : migrations())
+            if (step.version <= kLastStepBefore)
+                before.append(step);
+        store->migrate(before);
+        insertRow(*store, QStringLiteral("companies"), Json{{"id", "c-old"}, {"name", "Dritare e vjetër"}});
+        for (int i = 0; i < kArticles; ++i) {
+            const std::string n = std::to_string(i);
+            insertRow(*store, QStringLiteral("articles"),
+                      Json{{"id", "a-" + n},
+                           {"company_id", "c-old"},
+                           {"code", "OLD-" + n},
+                           {"name", "Old " + n},
+                           {"kind", "frame"},
+                           {"unit", "m"},
+                           {"sell_price", 10.0 + i}});
+            if (i % 3 != 0)
+                insertRow(*store, QStringLiteral("article_costs"),
+                          Json{{"company_id", "c-old"}, {"article_id", "a-" + n}, {"cost_price", 1.0 + i}});
+        }
+    }
+
+    void SetUp() override
+    {
+        ImportArticlesTest::SetUp();
+        insertRow(service().store(), QStringLiteral("memberships"),
+                  Json{{"company_id", "c-old"}, {"user_id", owner.id.toStdString()}, {"role", "owner"}});
+        company = QStringLiteral("c-old");
+    }
+
+    /** The indexes of a table by name. */
+    QStringList indexesOf(const char *table)
+    {
+        Store &store = service().store();
+        const bool postgres = store.dialect().kind() == SqlDialect::Kind::Postgres;
+        StoreQuery found = store.exec(
+            postgres ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() "
+                                      "AND tablename = ?")
+                     : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"),
+            {QLatin1String(table)});
+        QStringList names;
+        while (found.next())
+            names.append(found.value(0).toString());
+        return names;
+    }
+
+    /** Whether the store finds the rows of `sql` through an index searched by `column` (not by reading
+     *  the whole table or a whole index). */
+    bool searchesAnIndex(const QString &sql, const QString &column)
+    {
+        Store &store = service().store();
+        const bool postgres = store.dialect().kind() == SqlDialect::Kind::Postgres;
+        // A small table is read whole where an index would serve a large one: PostgreSQL is told to
+        // use an index wherever it has one.
+        if (postgres)
+            store.exec(QStringLiteral("SET enable_seqscan = off"));
+        QString plan;
+        for (StoreQuery explain = store.exec(
+                 (postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql);
+             explain.next();)
+            plan += explain.value(postgres ? 0 : 3).toString() + QLatin1Char('\n');
+        if (postgres)
+            store.exec(QStringLiteral("RESET enable_seqscan"));
+        const bool found =
+            postgres ? plan.contains(QStringLiteral("Index Cond: (") + column + QStringLiteral(" ="))
+                     : plan.contains(QStringLiteral("SEARCH")) &&
+                           plan.contains(QLatin1Char('(') + column + QStringLiteral("=?"));
+        if (!found)
+            ADD_FAILURE() << sql.toStdString() << "\n" << plan.toStdString();
+        return found;
+    }
+
+    QTemporaryDir m_folder;
+};
+
+} // namespace
+
+TEST_F(ImportArticlesOnAnOlderStoreTest, TheArticlesAndCostsStayReadableByIndexAndTakeAnImport)
+{
+    EXPECT_FALSE(indexesOf("article_costs").contains(QStringLiteral("article_costs_company_id_idx")))
+        << indexesOf("article_costs").join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(indexesOf("articles").contains(QStringLiteral("articles_list_created_at_idx")))
+        << indexesOf("articles").join(QLatin1Char(' ')).toStdString();
+
+    // Every look-up of the app's reads and of the service's own still searches an index.
+    const std::vector<std::pair<QString, QString>> reads{
+        {QStringLiteral("SELECT article_id, cost_price FROM article_costs WHERE company_id = 'c-old' "
+                        "ORDER BY article_id"),
+         QStringLiteral("company_id")},
+        {QStringLiteral("SELECT cost_price FROM article_costs WHERE article_id = 'a-1'"),
+         QStringLiteral("article_id")},
+        {QStringLiteral("SELECT id, code FROM articles WHERE company_id = 'c-old' AND is_active = TRUE "
+                        "ORDER BY code"),
+         QStringLiteral("company_id")},
+        {QStringLiteral("SELECT 1 FROM articles WHERE company_id = 'c-old' AND kind IN ('shutter', 'sill')"),
+         QStringLiteral("company_id")},
+        {QStringLiteral("SELECT code FROM articles WHERE id = 'a-1'"), QStringLiteral("id")},
+        {QStringLiteral("SELECT id FROM articles WHERE system_id = 's-1'"), QStringLiteral("system_id")},
+    };
+    for (const auto &[sql, column] : reads) {
+        SCOPED_TRACE(sql.toStdString());
+        searchesAnIndex(sql, column);
+    }
+
+    // The catalogue's reads give every row the store held.
+    const Response costs = call("GET", QStringLiteral("/rest/v1/article_costs"), Json(), owner.accessToken,
+                                {{QStringLiteral("company_id"), QStringLiteral("eq.c-old")}});
+    ASSERT_EQ(costs.status, 200) << costs.body.toStdString();
+    std::map<std::string, double> costById;
+    for (const Json &cost : costs.bodyJson())
+        costById[cost["article_id"].get<std::string>()] = cost["cost_price"].get<double>();
+    EXPECT_EQ(costById.size(), std::size_t(kArticles - kArticles / 3));
+    EXPECT_EQ(costById["a-2"], 3.0);
+
+    // Known codes (one without a cost row so far), new ones and a repeated one.
+    const Json rows = Json::array({row("old-1", "Old 1", nullptr, 4.5), row("OLD-3", "Renamed", 12.0, 0.5),
+                                   row("N-1", "New", 2.0, 1.25), row("n-1", "Repeated", 3.0, 9.0),
+                                   row("N-2", "New without a cost", 1.0)});
+    const Response response = import(rows, owner);
+    ASSERT_EQ(response.status, 200) << response.body.toStdString();
+    EXPECT_EQ(response.bodyJson()["inserted"], 2);
+    EXPECT_EQ(response.bodyJson()["updated"], 2);
+    EXPECT_EQ(response.bodyJson()["refused"], 1);
+    EXPECT_EQ(costOf(QStringLiteral("a-1")), 4.5);
+    EXPECT_EQ(costOf(QStringLiteral("a-3")), 0.5);
+    EXPECT_EQ(articleByCode("OLD-3")["name"], "Renamed");
+    EXPECT_EQ(costOf(QString::fromStdString(articleByCode("N-1")["id"].get<std::string>())), 1.25);
+    EXPECT_EQ(costOf(QString::fromStdString(articleByCode("N-2")["id"].get<std::string>())), std::nullopt);
+    EXPECT_EQ(articleCount(), kArticles + 2);
 }
 
 namespace {
