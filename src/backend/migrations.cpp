@@ -302,6 +302,21 @@ void peopleCountIndexes(Store &store)
                         "WHERE email_confirmed_at IS NULL")});
 }
 
+/** What the job list reads of each order's quote and customer kept on the order by the store (see
+ *  jobListStatements), copied here for the orders a store already holds, so that the list reads the
+ *  company's orders alone through the index of its order (step 14) instead of joining every quote and
+ *  customer of the company. */
+void jobListCopies(Store &store)
+{
+    for (const KeptJobCopy &copy : kKeptJobCopies) {
+        // A step run again finds its columns.
+        if (!hasColumn(store, QStringLiteral("orders"), QLatin1String(copy.column)))
+            store.exec(QStringLiteral("ALTER TABLE orders ADD COLUMN %1 ").arg(QLatin1String(copy.column)) +
+                       store.dialect().columnType(copy.text ? ColumnKind::Text : ColumnKind::Real));
+    }
+    store.execAll(jobListStatements(store.dialect()));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -326,6 +341,8 @@ const QList<Migration> &migrations()
         {16, QStringLiteral("memberships found by their person"), membershipsByPerson},
         {17, QStringLiteral("fewer indexes for each article written"), articleIndexes},
         {18, QStringLiteral("indexes for the counts of people"), peopleCountIndexes},
+        {19, QStringLiteral("each order's quote figures and customer name kept for the job list"),
+         jobListCopies},
     };
     return steps;
 }
