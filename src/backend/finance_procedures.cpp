@@ -204,6 +204,11 @@ Json Procedures::jobProfits(Context &context)
     // orders are read alone, newest first along their index. A kept sum is null when it is over no
     // rows: an order with a consumption move has a real cost even when the move is worth nothing, one
     // with neither a move nor a linked expense has none.
+    // PostgreSQL's planner counts a sort of a large company's orders cheaper than a walk of their
+    // index backwards, yet the sort took twice the walk's time (its memory is taken anew at each call)
+    // and grows with the company: the orders are read in the index's order.
+    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
+        m_store.exec(QStringLiteral("SET LOCAL enable_sort = off"));
     StoreQuery jobRows = m_store.exec(
         QStringLiteral(
             "SELECT id, number, customer_name, quote_subtotal, quote_discount, quote_planned_cost, "
