@@ -200,14 +200,20 @@ Json Procedures::jobProfits(Context &context)
     const QString companyId = companyParam(context);
     requireRole(context.caller, companyId, roles::COST, QStringLiteral("job_profits"));
 
-    // A kept sum is null when it is over no rows: an order with a consumption move has a real cost
-    // even when the move is worth nothing, one with neither a move nor a linked expense has none.
+    // Each order keeps its quote's figures and its customer's name (jobListStatements): the company's
+    // orders are read alone, newest first along their index. A kept sum is null when it is over no
+    // rows: an order with a consumption move has a real cost even when the move is worth nothing, one
+    // with neither a move nor a linked expense has none.
+    // PostgreSQL's planner counts a sort of a large company's orders cheaper than a walk of their
+    // index backwards, yet the sort took twice the walk's time (its memory is taken anew at each call)
+    // and grows with the company: the orders are read in the index's order.
+    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
+        m_store.exec(QStringLiteral("SET LOCAL enable_sort = off"));
     StoreQuery jobRows = m_store.exec(
         QStringLiteral(
-            "SELECT o.id, o.number, c.name, q.subtotal, q.discount, q.planned_cost, o.material_cost, "
-            "o.linked_expenses FROM orders o JOIN quotes q ON q.id = o.quote_id "
-            "LEFT JOIN customers c ON c.id = o.customer_id "
-            "WHERE o.company_id = ? AND o.status <> 'cancelled' ORDER BY o.created_at DESC, o.id DESC"),
+            "SELECT id, number, customer_name, quote_subtotal, quote_discount, quote_planned_cost, "
+            "material_cost, linked_expenses FROM orders WHERE company_id = ? AND status <> "
+            "'cancelled' AND quote_id IS NOT NULL ORDER BY created_at DESC, id DESC"),
         {companyId});
     // Ten thousand jobs are a megabyte of reply: it is written as text straight from the rows, as
     // jsonText would write their objects (the Json of eighty thousand values cost more to build,

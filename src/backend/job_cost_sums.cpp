@@ -436,6 +436,97 @@ const QLatin1String kJobRowTables[] = {QLatin1String("quote_items"), QLatin1Stri
                                        QLatin1String("stock_moves"), QLatin1String("article_costs"),
                                        QLatin1String("expenses")};
 
+/** Copies the quote's figures and the customer's name to the orders that `which` (a condition)
+ *  names, as they stand; null where an order has no quote or customer. */
+QString copyToOrders(const QString &which)
+{
+    return QStringLiteral(
+               "UPDATE orders SET (quote_subtotal, quote_discount, quote_planned_cost) = "
+               "(SELECT subtotal, discount, planned_cost FROM quotes WHERE quotes.id = orders.quote_id), "
+               "customer_name = (SELECT name FROM customers WHERE customers.id = orders.customer_id) "
+               "WHERE ") +
+           which;
+}
+
+/** What a change of a quote's figures or a customer's name writes on their orders; `NEW` is the
+ *  quote or customer. */
+const QString kQuoteToOrders =
+    QStringLiteral("UPDATE orders SET quote_subtotal = NEW.subtotal, quote_discount = NEW.discount, "
+                   "quote_planned_cost = NEW.planned_cost WHERE quote_id = NEW.id");
+const QString kNameToOrders =
+    QStringLiteral("UPDATE orders SET customer_name = NEW.name WHERE customer_id = NEW.id");
+
+const std::initializer_list<const char *> kOrderLinkColumns{"quote_id", "customer_id"};
+const std::initializer_list<const char *> kQuoteCopiedColumns{"subtotal", "discount", "planned_cost"};
+const std::initializer_list<const char *> kCustomerCopiedColumns{"name"};
+
+const char *const kJobListTriggers[][2] = {{"job_list_order_insert", "orders"},
+                                           {"job_list_order_update", "orders"},
+                                           {"job_list_quote_update", "quotes"},
+                                           {"job_list_customer_update", "customers"}};
+
+QStringList sqliteJobListTriggers()
+{
+    const QString differs = QStringLiteral("IS NOT");
+    const QString ownOrder = copyToOrders(QStringLiteral("id = NEW.id"));
+    return {
+        QStringLiteral("CREATE TRIGGER job_list_order_insert AFTER INSERT ON orders "
+                       "WHEN NEW.quote_id IS NOT NULL OR NEW.customer_id IS NOT NULL BEGIN ") +
+            ownOrder + QStringLiteral("; END"),
+        QStringLiteral("CREATE TRIGGER job_list_order_update AFTER UPDATE OF quote_id, customer_id ON orders "
+                       "WHEN ") +
+            changed(kOrderLinkColumns, differs) + QStringLiteral(" BEGIN ") + ownOrder +
+            QStringLiteral("; END"),
+        QStringLiteral("CREATE TRIGGER job_list_quote_update AFTER UPDATE ON quotes WHEN ") +
+            changed(kQuoteCopiedColumns, differs) + QStringLiteral(" BEGIN ") + kQuoteToOrders +
+            QStringLiteral("; END"),
+        QStringLiteral("CREATE TRIGGER job_list_customer_update AFTER UPDATE ON customers WHEN ") +
+            changed(kCustomerCopiedColumns, differs) + QStringLiteral(" BEGIN ") + kNameToOrders +
+            QStringLiteral("; END"),
+    };
+}
+
+/** PostgreSQL: an order reads its quote and customer before it is written, under a share lock: a
+ *  writer of either that holds it first commits before the order reads, and one that comes after
+ *  waits for the order's commit, and then its own copy to the orders sees it. */
+QStringList postgresJobListTriggers()
+{
+    const QString differs = QStringLiteral("IS DISTINCT FROM");
+    const auto function = [](const char *name, const QString &body) {
+        return QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql "
+                              "SET search_path FROM CURRENT AS $$\nBEGIN\n")
+                   .arg(QLatin1String(name)) +
+               body + QStringLiteral("END $$");
+    };
+    return {
+        function(
+            "job_list_order_copy",
+            QStringLiteral("  SELECT subtotal, discount, planned_cost INTO NEW.quote_subtotal, "
+                           "NEW.quote_discount, NEW.quote_planned_cost FROM quotes WHERE id = NEW.quote_id "
+                           "FOR SHARE;\n"
+                           "  SELECT name INTO NEW.customer_name FROM customers WHERE id = NEW.customer_id "
+                           "FOR SHARE;\n"
+                           "  RETURN NEW;\n")),
+        function("job_list_quote_copy",
+                 QStringLiteral("  ") + kQuoteToOrders + QStringLiteral(";\n  RETURN NULL;\n")),
+        function("job_list_customer_copy",
+                 QStringLiteral("  ") + kNameToOrders + QStringLiteral(";\n  RETURN NULL;\n")),
+        QStringLiteral("CREATE TRIGGER job_list_order_insert BEFORE INSERT ON orders FOR EACH ROW "
+                       "EXECUTE FUNCTION job_list_order_copy()"),
+        QStringLiteral(
+            "CREATE TRIGGER job_list_order_update BEFORE UPDATE OF quote_id, customer_id ON orders "
+            "FOR EACH ROW WHEN (") +
+            changed(kOrderLinkColumns, differs) + QStringLiteral(") EXECUTE FUNCTION job_list_order_copy()"),
+        QStringLiteral("CREATE TRIGGER job_list_quote_update AFTER UPDATE ON quotes FOR EACH ROW WHEN (") +
+            changed(kQuoteCopiedColumns, differs) +
+            QStringLiteral(") EXECUTE FUNCTION job_list_quote_copy()"),
+        QStringLiteral(
+            "CREATE TRIGGER job_list_customer_update AFTER UPDATE ON customers FOR EACH ROW WHEN (") +
+            changed(kCustomerCopiedColumns, differs) +
+            QStringLiteral(") EXECUTE FUNCTION job_list_customer_copy()"),
+    };
+}
+
 } // namespace
 
 QStringList jobCostSumStatements(const SqlDialect &dialect)
@@ -473,6 +564,19 @@ void gatherJobSums(Store &store)
     store.exec(postgres ? QStringLiteral("SELECT set_config('mirovel.job_sums', 'gather', true)")
                         : QStringLiteral("INSERT INTO job_sums_pending (kind, id) VALUES ('', '') "
                                          "ON CONFLICT DO NOTHING"));
+}
+
+QStringList jobListStatements(const SqlDialect &dialect)
+{
+    const bool postgres = dialect.kind() == SqlDialect::Kind::Postgres;
+    QStringList statements;
+    // Made again when the step runs again (PostgreSQL has no "if not exists" for triggers).
+    for (const auto &[name, table] : kJobListTriggers)
+        statements << QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(name) +
+                          (postgres ? QStringLiteral(" ON ") + QLatin1String(table) : QString());
+    statements += postgres ? postgresJobListTriggers() : sqliteJobListTriggers();
+    statements << copyToOrders(QStringLiteral("quote_id IS NOT NULL OR customer_id IS NOT NULL"));
+    return statements;
 }
 
 } // namespace mirovel::backend

@@ -43,4 +43,30 @@ struct KeptJobSum
 inline constexpr KeptJobSum kKeptJobSums[] = {
     {"quotes", "planned_cost"}, {"orders", "material_cost"}, {"orders", "linked_expenses"}};
 
+/** The statements that make the store keep on each order what the job list reads of its quote and
+ *  customer, so that the list reads the company's orders alone, in its order, instead of joining every
+ *  quote and customer of the company:
+ *  - orders.quote_subtotal, quote_discount, quote_planned_cost: the subtotal, discount and kept planned
+ *    cost of the order's quote, as the quote holds them (null without a quote);
+ *  - orders.customer_name: the name of the order's customer (null without one).
+ *  Triggers copy them when an order is written with a quote or a customer, or moved to another one
+ *  (a delete of the quote or customer clears the link, and so the copy), and when a quote's figures or a
+ *  customer's name change, whichever path wrote them. On PostgreSQL an order reads its quote and
+ *  customer under a share lock, so that a change of either committed meanwhile is seen there or reaches
+ *  the order once it commits. The columns are not declared, as the kept sums are not; the statements
+ *  fill them for the orders there are (the columns must exist) and create the triggers; they may run
+ *  again. */
+QStringList jobListStatements(const SqlDialect &dialect);
+
+/** A column of orders that the job list reads instead of its quote's or customer's. */
+struct KeptJobCopy
+{
+    const char *column;
+    bool text;
+};
+inline constexpr KeptJobCopy kKeptJobCopies[] = {{"quote_subtotal", false},
+                                                 {"quote_discount", false},
+                                                 {"quote_planned_cost", false},
+                                                 {"customer_name", true}};
+
 } // namespace mirovel::backend

@@ -321,6 +321,21 @@ void articleWriteIndexes(Store &store)
                    QStringLiteral("DROP INDEX IF EXISTS articles_list_created_at_idx")});
 }
 
+/** What the job list reads of each order's quote and customer kept on the order by the store (see
+ *  jobListStatements), copied here for the orders a store already holds, so that the list reads the
+ *  company's orders alone through the index of its order (step 14) instead of joining every quote and
+ *  customer of the company. */
+void jobListCopies(Store &store)
+{
+    for (const KeptJobCopy &copy : kKeptJobCopies) {
+        // A step run again finds its columns.
+        if (!hasColumn(store, QStringLiteral("orders"), QLatin1String(copy.column)))
+            store.exec(QStringLiteral("ALTER TABLE orders ADD COLUMN %1 ").arg(QLatin1String(copy.column)) +
+                       store.dialect().columnType(copy.text ? ColumnKind::Text : ColumnKind::Real));
+    }
+    store.execAll(jobListStatements(store.dialect()));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -348,6 +363,8 @@ const QList<Migration> &migrations()
         {19, QStringLiteral("the back office's counts kept by the store"), operatorFigures},
         {20, QStringLiteral("one index fewer for each article and purchase price written"),
          articleWriteIndexes},
+        {21, QStringLiteral("each order's quote figures and customer name kept for the job list"),
+         jobListCopies},
     };
     return steps;
 }

@@ -83,13 +83,15 @@ protected:
         return id;
     }
 
-    QString order(const QString &quoteId)
+    QString order(const QString &quoteId, const QString &customerId = {})
     {
-        return insertedId(store(), QStringLiteral("orders"),
-                          Json{{"company_id", company.toStdString()},
-                               {"number", "P-" + std::to_string(++m_orders)},
-                               {"status", "new"},
-                               {"quote_id", quoteId.toStdString()}});
+        return insertedId(
+            store(), QStringLiteral("orders"),
+            Json{{"company_id", company.toStdString()},
+                 {"number", "P-" + std::to_string(++m_orders)},
+                 {"status", "new"},
+                 {"quote_id", quoteId.toStdString()},
+                 {"customer_id", customerId.isEmpty() ? Json() : Json(customerId.toStdString())}});
     }
 
     /** An article with its purchase price (no cost row when negative). */
@@ -589,4 +591,317 @@ TEST_F(SharedJobCostSumsTest, AConsumptionDuringAPriceChangeCountsTheNewPrice)
     });
     consumer->wait();
     expectCosts(job, {35, 30, 7, true});
+}
+
+namespace {
+
+/** Each order's copies of its quote's figures and its customer's name beside the quote and customer
+ *  as they stand, for every order of the store: equal, value for value. */
+void expectCopiesAreCurrent(Store &store)
+{
+    StoreQuery rows = store.exec(QStringLiteral(
+        "SELECT o.number, o.quote_subtotal, q.subtotal, o.quote_discount, q.discount, o.quote_planned_cost, "
+        "q.planned_cost, o.customer_name, c.name FROM orders o LEFT JOIN quotes q ON q.id = o.quote_id "
+        "LEFT JOIN customers c ON c.id = o.customer_id"));
+    int orders = 0;
+    while (rows.next()) {
+        ++orders;
+        SCOPED_TRACE(rows.value(0).toString().toStdString());
+        for (int kept = 1; kept < 9; kept += 2) {
+            const QVariant copy = rows.value(kept);
+            const QVariant source = rows.value(kept + 1);
+            EXPECT_EQ(copy.isNull(), source.isNull()) << kept;
+            if (kept < 7)
+                EXPECT_EQ(copy.toDouble(), source.toDouble()) << kept;
+            else
+                EXPECT_EQ(copy.toString(), source.toString());
+        }
+    }
+    EXPECT_GT(orders, 0);
+}
+
+/** What job_profits answered with its quote's figures and customer read from the quotes and
+ *  customers themselves and its three costs counted from every row: the list of old. */
+Json recountedJobs(Store &store, const QString &company)
+{
+    StoreQuery rows = store.exec(
+        QStringLiteral(
+            "SELECT o.id, o.number, c.name, q.subtotal, q.discount, "
+            "(SELECT SUM(k.unit_cost * i.qty) FROM quote_items i JOIN quote_item_costs k ON k.item_id = i.id "
+            "WHERE i.quote_id = q.id), "
+            "(SELECT SUM(ABS(m.qty) * COALESCE(a.cost_price, 0)) FROM stock_moves m LEFT JOIN article_costs "
+            "a "
+            "ON a.article_id = m.article_id WHERE m.order_id = o.id AND m.kind = 'consume'), "
+            "(SELECT SUM(e.amount) FROM expenses e WHERE e.order_id = o.id) "
+            "FROM orders o JOIN quotes q ON q.id = o.quote_id LEFT JOIN customers c ON c.id = o.customer_id "
+            "WHERE o.company_id = ? AND o.status <> 'cancelled' ORDER BY o.created_at DESC, o.id DESC"),
+        {company});
+    Json jobs = Json::array();
+    while (rows.next()) {
+        Json job = Json::object();
+        job["order_id"] = rows.value(0).toString().toStdString();
+        job["number"] = rows.value(1).toString().toStdString();
+        job["customer_name"] = rows.value(2).isNull() ? Json() : Json(rows.value(2).toString().toStdString());
+        job["sale"] = rows.value(3).toDouble() - rows.value(4).toDouble();
+        job["planned_cost"] = rows.value(5).toDouble();
+        job["material_cost"] = rows.value(6).toDouble();
+        job["expenses"] = rows.value(7).toDouble();
+        job["has_real_cost"] = !rows.value(6).isNull() || !rows.value(7).isNull();
+        jobs.push_back(job);
+    }
+    return jobs;
+}
+
+/** Jobs with customers, on quotes with a sale, each kept as the quotes, positions and customers they
+ *  read from change. */
+class JobListTest : public JobCostSumsTest
+{
+public:
+    using JobCostSumsTest::company;
+    using JobCostSumsTest::itemA;
+    using JobCostSumsTest::job;
+    using JobCostSumsTest::newQuote;
+    using JobCostSumsTest::order;
+    using JobCostSumsTest::position;
+    using JobCostSumsTest::quote;
+    using JobCostSumsTest::rest;
+    using JobCostSumsTest::store;
+    using JobCostSumsTest::where;
+    using ProceduresTest::addItem;
+    using ProceduresTest::owner;
+    using ProceduresTest::rpc;
+    using ProceduresTest::setQuote;
+
+    void SetUp() override
+    {
+        JobCostSumsTest::SetUp();
+        ana = customer("Ana Berisha");
+        besa = customer("Besa Krasniqi");
+        setQuote(quote, Json{{"subtotal", 1200.5}, {"discount", 100.25}});
+        store().exec(QStringLiteral("UPDATE orders SET customer_id = ? WHERE id = ?"), {ana, job});
+        otherQuote = newQuote(QStringLiteral("Other"));
+        setQuote(otherQuote, Json{{"subtotal", 800}, {"discount", 0}});
+        otherItem = position(otherQuote, 2, 40);
+        otherJob = order(otherQuote, besa);
+        spareQuote = newQuote(QStringLiteral("Spare"));
+        setQuote(spareQuote, Json{{"subtotal", 99.99}, {"discount", 9.99}});
+        position(spareQuote, 1, 7.5);
+        // Neither counts in the list: a cancelled order and an order without a quote.
+        const QString cancelledQuote = newQuote(QStringLiteral("Cancelled"));
+        setQuote(cancelledQuote, Json{{"subtotal", 50}});
+        store().exec(QStringLiteral("UPDATE orders SET status = 'cancelled' WHERE id = ?"),
+                     {order(cancelledQuote, ana)});
+        insertRow(store(), QStringLiteral("orders"),
+                  Json{{"company_id", company.toStdString()},
+                       {"number", "P-none"},
+                       {"status", "new"},
+                       {"customer_id", besa.toStdString()}});
+    }
+
+    QString customer(const char *name)
+    {
+        return insertedId(store(), QStringLiteral("customers"),
+                          Json{{"company_id", company.toStdString()}, {"name", name}});
+    }
+
+    Json listed()
+    {
+        const Response answer =
+            rpc(QStringLiteral("job_profits"), Json{{"p_company", company.toStdString()}}, owner);
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+        return answer.bodyJson();
+    }
+
+    /** The list as answered is the list counted from every row: texts and the sale exactly, the
+     *  sums within a millionth (the stores add in the order their plans read the rows). */
+    void expectListIsRecount()
+    {
+        expectCopiesAreCurrent(store());
+        const Json answered = listed();
+        const Json recounted = recountedJobs(store(), company);
+        ASSERT_EQ(answered.size(), recounted.size()) << answered.dump() << "\n" << recounted.dump();
+        for (size_t i = 0; i < answered.size(); ++i) {
+            const Json &a = answered[i];
+            const Json &r = recounted[i];
+            SCOPED_TRACE(r["number"].get<std::string>());
+            for (const char *key : {"order_id", "number", "customer_name", "sale", "has_real_cost"})
+                EXPECT_EQ(a[key], r[key]) << key;
+            for (const char *key : {"planned_cost", "material_cost", "expenses"})
+                EXPECT_NEAR(a[key].get<double>(), r[key].get<double>(), 1e-6) << key;
+        }
+    }
+
+    QString ana, besa, otherQuote, otherItem, otherJob, spareQuote;
+};
+
+struct ListCase
+{
+    const char *name;
+    std::function<void(JobListTest &)> write;
+};
+
+class JobListWriteTest : public JobListTest, public ::testing::WithParamInterface<ListCase>
+{
+};
+
+} // namespace
+
+TEST_F(JobListTest, EachJobIsListedWithItsQuoteAndCustomer)
+{
+    expectListIsRecount();
+    // The cancelled order and the one without a quote are left out.
+    const Json jobs = listed();
+    ASSERT_EQ(jobs.size(), 2u) << jobs.dump();
+    for (const Json &listedJob : jobs) {
+        const bool other = listedJob["order_id"] == otherJob.toStdString();
+        EXPECT_TRUE(other || listedJob["order_id"] == job.toStdString());
+        EXPECT_EQ(listedJob["customer_name"], other ? "Besa Krasniqi" : "Ana Berisha");
+        EXPECT_EQ(listedJob["sale"], other ? 800.0 : 1100.25);
+        EXPECT_EQ(listedJob["planned_cost"], other ? 80.0 : 35.0);
+    }
+}
+
+TEST_P(JobListWriteTest, EveryWriteOfWhatAJobReadsKeepsTheList)
+{
+    const Json before = listed();
+    GetParam().write(*this);
+    expectListIsRecount();
+    EXPECT_NE(listed(), before) << "the write changed nothing the list shows";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, JobListWriteTest,
+    ::testing::Values(
+        ListCase{"subtotal_changed",
+                 [](JobListTest &t) {
+                     t.setQuote(t.quote, Json{{"subtotal", 1500.75}});
+                 }},
+        ListCase{"discount_changed",
+                 [](JobListTest &t) {
+                     t.setQuote(t.quote, Json{{"discount", 0.5}});
+                 }},
+        ListCase{"quote_recalculated",
+                 [](JobListTest &t) {
+                     t.addItem(t.quote, Json{{"qty", 2},
+                                             {"unit_price", 250},
+                                             {"manual_price", true},
+                                             {"position", "P9"},
+                                             {"sort", 9}});
+                     t.setQuote(t.quote, Json{{"discount_pct", 10}});
+                     const Response answer = t.rpc(QStringLiteral("recalc_quote"),
+                                                   Json{{"p_quote", t.quote.toStdString()}}, t.owner);
+                     EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+                 }},
+        ListCase{
+            "position_quantity_changed",
+            [](JobListTest &t) {
+                EXPECT_EQ(t.rest("PATCH", "quote_items", {{"qty", 7}}, t.where("id", t.itemA)).status, 204);
+            }},
+        ListCase{"cost_row_changed",
+                 [](JobListTest &t) {
+                     EXPECT_EQ(t.rest("PATCH", "quote_item_costs", {{"unit_cost", 0.125}},
+                                      t.where("item_id", t.otherItem))
+                                   .status,
+                               204);
+                 }},
+        ListCase{"position_moved_to_another_jobs_quote",
+                 [](JobListTest &t) {
+                     updateRows(t.store(), QStringLiteral("quote_items"),
+                                Json{{"quote_id", t.otherQuote.toStdString()}}, QStringLiteral("id = ?"),
+                                {t.itemA});
+                 }},
+        ListCase{"order_moved_to_another_quote",
+                 [](JobListTest &t) {
+                     t.store().exec(QStringLiteral("UPDATE orders SET quote_id = ? WHERE id = ?"),
+                                    {t.spareQuote, t.job});
+                 }},
+        ListCase{"quote_deleted",
+                 [](JobListTest &t) {
+                     t.store().exec(QStringLiteral("DELETE FROM quotes WHERE id = ?"), {t.otherQuote});
+                 }},
+        ListCase{"order_cancelled",
+                 [](JobListTest &t) {
+                     t.store().exec(QStringLiteral("UPDATE orders SET status = 'cancelled' WHERE id = ?"),
+                                    {t.otherJob});
+                 }},
+        ListCase{"order_of_a_quote_made",
+                 [](JobListTest &t) {
+                     t.setQuote(t.spareQuote, Json{{"status", "sent"}, {"customer_id", t.ana.toStdString()}});
+                     const Response answer = t.rpc(QStringLiteral("quote_to_order"),
+                                                   Json{{"p_quote", t.spareQuote.toStdString()}}, t.owner);
+                     EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+                 }},
+        ListCase{
+            "customer_renamed",
+            [](JobListTest &t) {
+                EXPECT_EQ(
+                    t.rest("PATCH", "customers", {{"name", "Ana B. Gashi"}}, t.where("id", t.ana)).status,
+                    204);
+            }},
+        ListCase{"customer_deleted",
+                 [](JobListTest &t) {
+                     EXPECT_EQ(t.rest("DELETE", "customers", {}, t.where("id", t.besa)).status, 204);
+                 }},
+        ListCase{"order_given_another_customer",
+                 [](JobListTest &t) {
+                     t.store().exec(QStringLiteral("UPDATE orders SET customer_id = ? WHERE id = ?"),
+                                    {t.besa, t.job});
+                 }}),
+    [](const ::testing::TestParamInfo<ListCase> &info) { return std::string(info.param.name); });
+
+TEST(JobListMigrationTest, TheStepCopiesWhatTheListReadsOfTheOrdersThereAre)
+{
+    // A store at the step before, with jobs of every kind, then brought up to date.
+    auto store = Store::open(Settings::forTests().db);
+    const QList<Migration> &all = migrations();
+    qsizetype before = 0;
+    while (before < all.size() && !all[before].description.contains(QLatin1String("kept for the job list")))
+        ++before;
+    ASSERT_LT(before, all.size());
+    store->migrate(all.mid(0, before));
+    const std::string company =
+        insertedId(*store, QStringLiteral("companies"), Json{{"name", "Dritare"}}).toStdString();
+    const auto row = [&](const char *table, Json values) {
+        values["company_id"] = company;
+        return insertedId(*store, QLatin1String(table), values).toStdString();
+    };
+    const std::string ana = row("customers", Json{{"name", "Ana Berisha"}});
+    const std::string zoe = row("customers", Json{{"name", "Zoë \"Ç\""}});
+    const std::string sold = row("quotes", Json{{"number", "O-1"}, {"subtotal", 1200.5}, {"discount", 0.25}});
+    const std::string item = row("quote_items", Json{{"quote_id", sold},
+                                                     {"kind", "window"},
+                                                     {"design", Json::object()},
+                                                     {"position", "P"},
+                                                     {"qty", 3}});
+    insertRow(*store, QStringLiteral("quote_item_costs"),
+              Json{{"company_id", company}, {"item_id", item}, {"unit_cost", 10.5}});
+    const std::string bare = row("quotes", Json{{"number", "O-2"}, {"subtotal", 300}});
+    const std::string dropped = row("quotes", Json{{"number", "O-3"}, {"subtotal", 70}});
+    row("orders", Json{{"number", "P-1"}, {"status", "new"}, {"quote_id", sold}, {"customer_id", ana}});
+    row("orders", Json{{"number", "P-2"}, {"status", "cutting"}, {"quote_id", bare}});
+    row("orders",
+        Json{{"number", "P-3"}, {"status", "cancelled"}, {"quote_id", dropped}, {"customer_id", zoe}});
+    row("orders", Json{{"number", "P-4"}, {"status", "new"}, {"customer_id", zoe}});
+
+    // Run twice, as a store whose record of its steps was lost runs them again: the same copies.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        store->exec(QStringLiteral("DELETE FROM schema_version WHERE version >= ?"), {all[before].version});
+        store->migrate(all);
+        expectCopiesAreCurrent(*store);
+        StoreQuery kept = store->exec(QStringLiteral(
+            "SELECT quote_subtotal, quote_discount, quote_planned_cost, customer_name FROM orders "
+            "WHERE number = 'P-1'"));
+        ASSERT_TRUE(kept.next());
+        EXPECT_EQ(kept.value(0).toDouble(), 1200.5);
+        EXPECT_EQ(kept.value(1).toDouble(), 0.25);
+        EXPECT_EQ(kept.value(2).toDouble(), 31.5);
+        EXPECT_EQ(kept.value(3).toString(), QStringLiteral("Ana Berisha"));
+    }
+    // The triggers made keep the copies.
+    updateRows(*store, QStringLiteral("customers"), Json{{"name", "Ana Gashi"}}, QStringLiteral("id = ?"),
+               {QString::fromStdString(ana)});
+    updateRows(*store, QStringLiteral("quotes"), Json{{"discount", 20}}, QStringLiteral("id = ?"),
+               {QString::fromStdString(sold)});
+    expectCopiesAreCurrent(*store);
 }
