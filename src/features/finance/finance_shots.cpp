@@ -98,10 +98,16 @@ QCoro::Task<QString> seedInvoices(shell::ShotTour &tour)
         repo, customerNamed("Arta Krasniqi"),
         Json::array({Json{{"description", "Derë hyrëse alumini"}, {"qty", 1}, {"unit_price", 1180}}}), 18,
         10);
+    // Each written a few milliseconds after the one before: the list, newest first, orders invoices
+    // of one millisecond by their random ids, which would picture them in another order every run.
     const QString create = QStringLiteral("create_invoice");
+    co_await QCoro::sleepFor(2ms);
     const QString hotelId = QString::fromStdString((co_await repo.rpc(create, hotel)).get<std::string>());
+    co_await QCoro::sleepFor(2ms);
     const QString vjosaId = QString::fromStdString((co_await repo.rpc(create, vjosa)).get<std::string>());
+    co_await QCoro::sleepFor(2ms);
     const QString repairId = QString::fromStdString((co_await repo.rpc(create, repair)).get<std::string>());
+    co_await QCoro::sleepFor(2ms);
     const QString artaId = QString::fromStdString((co_await repo.rpc(create, arta)).get<std::string>());
     const Json paidInFull = payment(vjosaId, 495.6, "payment", "card");
     const Json artaDeposit = payment(artaId, 300, "deposit", "cash");
