@@ -1,6 +1,7 @@
 #include "backend/rows.h"
 #include "engine/rounding.h"
 #include "lock_waiters.h"
+#include "migration_steps.h"
 #include "procedures_fixture.h"
 
 #include <QDate>
@@ -364,12 +365,9 @@ TEST(FinanceMonthsMigrationTest, TheStepCountsTheRowsThereAre)
 {
     // A store at the step before, holding two companies' money, then brought up to date.
     auto store = Store::open(Settings::forTests().db);
-    const QList<Migration> &all = migrations();
-    qsizetype before = 0;
-    while (before < all.size() && !all[before].description.contains(QLatin1String("each company and month")))
-        ++before;
-    ASSERT_LT(before, all.size());
-    store->migrate(all.mid(0, before));
+    const qsizetype step = stepIndex(QLatin1String("each company and month"));
+    ASSERT_LT(step, migrations().size());
+    store->migrate(migrations().mid(0, step));
     std::vector<MoneyRows> companies;
     for (const char *name : {"Dritare", "Dyer"})
         companies.emplace_back(
@@ -388,8 +386,7 @@ TEST(FinanceMonthsMigrationTest, TheStepCountsTheRowsThereAre)
     // Run twice, as a store whose record of its steps was lost runs them again: the same sums.
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        store->exec(QStringLiteral("DELETE FROM schema_version WHERE version >= ?"), {all[before].version});
-        store->migrate(all);
+        runStepsFrom(*store, step);
         expectKeptIsRecount(*store);
         StoreQuery february = store->exec(QStringLiteral(
             "SELECT SUM(collected), SUM(invoiced) FROM finance_months WHERE month = '2026-02'"));

@@ -1,5 +1,6 @@
 #include "backend/rows.h"
 #include "lock_waiters.h"
+#include "migration_steps.h"
 #include "procedures_fixture.h"
 
 #include <QThread>
@@ -461,12 +462,9 @@ TEST(JobCostSumsMigrationTest, TheStepFillsTheSumsOfTheRowsThereAre)
 {
     // A store at the step before, with a job's rows, then brought up to date.
     auto store = Store::open(Settings::forTests().db);
-    const QList<Migration> &all = migrations();
-    qsizetype before = 0;
-    while (before < all.size() && !all[before].description.contains(QLatin1String("planned and material")))
-        ++before;
-    ASSERT_LT(before, all.size());
-    store->migrate(all.mid(0, before));
+    const qsizetype step = stepIndex(QLatin1String("planned and material"));
+    ASSERT_LT(step, migrations().size());
+    store->migrate(migrations().mid(0, step));
     const std::string company =
         insertedId(*store, QStringLiteral("companies"), Json{{"name", "Dritare"}}).toStdString();
     const auto row = [&](const char *table, Json values) {
@@ -505,8 +503,7 @@ TEST(JobCostSumsMigrationTest, TheStepFillsTheSumsOfTheRowsThereAre)
     // Run twice, as a store whose record of its steps was lost runs them again: the same sums.
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        store->exec(QStringLiteral("DELETE FROM schema_version WHERE version >= ?"), {all[before].version});
-        store->migrate(all);
+        runStepsFrom(*store, step);
         StoreQuery kept = store->exec(
             QStringLiteral("SELECT q.planned_cost, o.material_cost, o.linked_expenses FROM orders o "
                            "JOIN quotes q ON q.id = o.quote_id WHERE o.id IN (?, ?) ORDER BY o.number"),
@@ -853,12 +850,9 @@ TEST(JobListMigrationTest, TheStepCopiesWhatTheListReadsOfTheOrdersThereAre)
 {
     // A store at the step before, with jobs of every kind, then brought up to date.
     auto store = Store::open(Settings::forTests().db);
-    const QList<Migration> &all = migrations();
-    qsizetype before = 0;
-    while (before < all.size() && !all[before].description.contains(QLatin1String("kept for the job list")))
-        ++before;
-    ASSERT_LT(before, all.size());
-    store->migrate(all.mid(0, before));
+    const qsizetype step = stepIndex(QLatin1String("kept for the job list"));
+    ASSERT_LT(step, migrations().size());
+    store->migrate(migrations().mid(0, step));
     const std::string company =
         insertedId(*store, QStringLiteral("companies"), Json{{"name", "Dritare"}}).toStdString();
     const auto row = [&](const char *table, Json values) {
@@ -886,8 +880,7 @@ TEST(JobListMigrationTest, TheStepCopiesWhatTheListReadsOfTheOrdersThereAre)
     // Run twice, as a store whose record of its steps was lost runs them again: the same copies.
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        store->exec(QStringLiteral("DELETE FROM schema_version WHERE version >= ?"), {all[before].version});
-        store->migrate(all);
+        runStepsFrom(*store, step);
         expectCopiesAreCurrent(*store);
         StoreQuery kept = store->exec(QStringLiteral(
             "SELECT quote_subtotal, quote_discount, quote_planned_cost, customer_name FROM orders "

@@ -1,5 +1,6 @@
 #include "backend/rows.h"
 #include "engine/rounding.h"
+#include "migration_steps.h"
 #include "procedures_fixture.h"
 
 #include <QDate>
@@ -272,12 +273,9 @@ TEST(OperatorFiguresMigrationTest, TheStepCountsTheRowsThereAre)
     // A store at the step before, holding two companies' quotes and some active days, then brought
     // up to date.
     auto store = Store::open(Settings::forTests().db);
-    const QList<Migration> &all = migrations();
-    qsizetype before = 0;
-    while (before < all.size() && !all[before].description.contains(QLatin1String("back office's counts")))
-        ++before;
-    ASSERT_LT(before, all.size());
-    store->migrate(all.mid(0, before));
+    const qsizetype step = stepIndex(QLatin1String("back office's counts"));
+    ASSERT_LT(step, migrations().size());
+    store->migrate(migrations().mid(0, step));
     Rows rows(*store);
     QStringList companies;
     for (const char *name : {"Dritare", "Dyer", "Bosh"})
@@ -293,8 +291,7 @@ TEST(OperatorFiguresMigrationTest, TheStepCountsTheRowsThereAre)
     // Run twice, as a store whose record of its steps was lost runs them again: the same counts.
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        store->exec(QStringLiteral("DELETE FROM schema_version WHERE version >= ?"), {all[before].version});
-        store->migrate(all);
+        runStepsFrom(*store, step);
         expectKeptIsRecount(*store);
         const std::map<QString, Quoted> kept = keptQuotes(*store);
         EXPECT_EQ(kept.at(companies[0]).quotes, 6);
