@@ -1,6 +1,7 @@
 #include "backend/json_text.h"
 #include "backend/procedures.h"
 #include "backend/rows.h"
+#include "migration_steps.h"
 #include "service_fixture.h"
 
 #include <QTemporaryDir>
@@ -532,7 +533,6 @@ namespace {
 class ImportArticlesOnAnOlderStoreTest : public ImportArticlesTest
 {
 protected:
-    static constexpr int kLastStepBefore = 19;
     static constexpr int kArticles = 30;
 
     void adjust(Settings &settings) override
@@ -541,11 +541,8 @@ protected:
         if (settings.db.startsWith(QLatin1String("sqlite:")))
             settings.db = QStringLiteral("sqlite:") + m_folder.filePath(QStringLiteral("older.db"));
         const std::unique_ptr<Store> store = Store::open(settings.db);
-        QList<Migration> before;
-        for (const Migration &step : migrations())
-            if (step.version <= kLastStepBefore)
-                before.append(step);
-        store->migrate(before);
+        const qsizetype step = stepIndex(QLatin1String("one index fewer for each article"));
+        store->migrate(migrations().mid(0, step));
         insertRow(*store, QStringLiteral("companies"), Json{{"id", "c-old"}, {"name", "Dritare e vjetër"}});
         for (int i = 0; i < kArticles; ++i) {
             const std::string n = std::to_string(i);
