@@ -19,6 +19,10 @@ HttpConnection::HttpConnection(QTcpSocket *socket, qint64 maxBodyBytes, QObject 
     : QObject(parent), m_socket(socket), m_parser(maxBodyBytes), m_id(s_nextId.fetchAndAddRelaxed(1))
 {
     m_socket->setParent(this);
+    // An answer leaves as its head and then its body. Held back by Nagle's algorithm, the body's last
+    // segment waited for the client to acknowledge the head, which a client delays by up to 40 ms: a
+    // read of a few dozen rows took 44 ms instead of one.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         // Only a connection with nothing at the service is dropped; a slow answer is not the client's fault.

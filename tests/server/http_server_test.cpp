@@ -1,5 +1,9 @@
+#include "server/http_connection.h"
 #include "server/http_server.h"
 #include "server_fixture.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace mirovel;
 using namespace mirovel::server;
@@ -216,6 +220,22 @@ TEST_P(HttpServerTest, ALargeAnswerArrivesWholeAndTheNextOneAfterIt)
     const RawResponse health = client.next().value_or(RawResponse{});
     EXPECT_EQ(health.status, 200);
     EXPECT_EQ(bodyOf(health)["ok"], true);
+}
+
+TEST(HttpConnectionTest, AnswersAreSentWithoutWaitingForTheClientsAcknowledgement)
+{
+    // An answer goes out as two writes (head, body); with Nagle's algorithm on, the second waited for
+    // the client's delayed acknowledgement of the first, some 40 ms per read.
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+    ASSERT_TRUE(listener.waitForNewConnection(5000));
+    QTcpSocket *accepted = listener.nextPendingConnection();
+    ASSERT_NE(accepted, nullptr);
+    ASSERT_EQ(accepted->socketOption(QAbstractSocket::LowDelayOption).toInt(), 0);
+    HttpConnection connection(accepted, 1024);
+    EXPECT_EQ(accepted->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Security, HttpServerTest, ::testing::Values(Security::Plain, Security::Tls),
