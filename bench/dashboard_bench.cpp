@@ -148,6 +148,9 @@ void BM_DashboardServerPostgres(benchmark::State &state)
     {
         std::unique_ptr<backend::Store> store = backend::Store::open(server.database());
         seed(*store, companyId);
+        // As a database that has held its rows for a while: without the planner's figures a read
+        // planned for this company takes it for a small one and sorts its every quote for a page.
+        store->exec(QStringLiteral("VACUUM ANALYZE"));
     }
     app.show();
     for (auto _ : state)
