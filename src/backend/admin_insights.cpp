@@ -114,10 +114,14 @@ Json Procedures::insightTotals()
     Json byCompany = Json::array();
     {
         // Grouped by company before the names are joined: one look-up per company, not per reading.
-        StoreQuery rows = m_store.exec(QStringLiteral(
-            "SELECT c.name, a.calls, a.cost, a.last FROM (SELECT company_id, COUNT(*) AS calls, "
-            "SUM(cost_usd) AS cost, MAX(created_at) AS last FROM ai_usage GROUP BY company_id) a "
-            "JOIN companies c ON c.id = a.company_id ORDER BY a.cost DESC, c.name"));
+        // The latest reading as its wire text, so that no time is converted per company.
+        StoreQuery rows = m_store.exec(
+            QStringLiteral("SELECT c.name, a.calls, a.cost, ") +
+            wireTimeSql(m_store, QStringLiteral("a.last")) +
+            QStringLiteral(
+                " FROM (SELECT company_id, COUNT(*) AS calls, SUM(cost_usd) AS cost, MAX(created_at) "
+                "AS last FROM ai_usage GROUP BY company_id) a JOIN companies c ON c.id = a.company_id "
+                "ORDER BY a.cost DESC, c.name"));
         while (rows.next())
             byCompany.push_back(Json{{"name", storedText(rows.value(0))},
                                      {"calls", rows.value(1).toLongLong()},

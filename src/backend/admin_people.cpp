@@ -337,9 +337,9 @@ PeopleClock peopleClock(const Json &params, const QDateTime &now, const QString 
 Json peopleCounts(Store &store, const PeopleClock &clock)
 {
     // Each filter counted in a statement of its own over the rows it passes, read from the indexes
-    // of the times and of the unconfirmed accounts, not from every account; those that pass most
-    // accounts ("quiet", "noCompany") as all the accounts but those they leave out. One statement,
-    // so every count sees the same rows.
+    // of the times, of the unconfirmed accounts and of the people without an active membership, not
+    // from every account; "quiet", which passes most accounts, as all the accounts but those it
+    // leaves out. One statement, so every count sees the same rows.
     QVariantList binds;
     const auto seen = [&](const char *filter) {
         return QStringLiteral(
@@ -357,11 +357,8 @@ Json peopleCounts(Store &store, const PeopleClock &clock)
                              "profiles.last_seen > ?)");
     binds << clock.fortnightAgo;
     counts << made("newToday") << made("new7");
-    // Members of a company: the accounts "noCompany" leaves out.
-    counts << QStringLiteral(
-        "(SELECT COUNT(*) FROM auth_users u WHERE EXISTS (SELECT 1 FROM memberships m "
-        "JOIN companies c ON c.id = m.company_id WHERE m.user_id = u.id AND m.is_active = ?))");
-    binds << sqlBool(store, true);
+    // Without an active membership, from the index of the rows the store keeps per person.
+    counts << QStringLiteral("(SELECT COUNT(*) FROM person_memberships WHERE accounts > 0 AND active = 0)");
     counts << made("unconfirmed");
     StoreQuery row = store.exec(QStringLiteral("SELECT ") + counts.join(QStringLiteral(", ")), binds);
     std::array<qint64, 8> n{};
@@ -369,8 +366,8 @@ Json peopleCounts(Store &store, const PeopleClock &clock)
         for (int i = 0; i < int(n.size()); ++i)
             n[i] = row.value(i).toLongLong();
     const qint64 all = n[0];
-    return Json{{"all", all},       {"activeToday", n[1]}, {"active7", n[2]},         {"quiet", all - n[3]},
-                {"newToday", n[4]}, {"new7", n[5]},        {"noCompany", all - n[6]}, {"unconfirmed", n[7]}};
+    return Json{{"all", all},       {"activeToday", n[1]}, {"active7", n[2]},   {"quiet", all - n[3]},
+                {"newToday", n[4]}, {"new7", n[5]},        {"noCompany", n[6]}, {"unconfirmed", n[7]}};
 }
 
 Json aiPeople(Store &store)

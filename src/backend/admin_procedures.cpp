@@ -38,16 +38,6 @@ QStringList listedOperators(const Settings &settings)
     return addresses;
 }
 
-/** Adds counts per key from a grouped statement whose first column is the key. */
-QHash<QString, qint64> countsByKey(Store &store, const QString &sql, const QVariantList &binds = {})
-{
-    QHash<QString, qint64> counts;
-    StoreQuery rows = store.exec(sql, binds);
-    while (rows.next())
-        counts.insert(rows.value(0).toString(), rows.value(1).toLongLong());
-    return counts;
-}
-
 } // namespace
 
 void Procedures::requireOperator(const Context &context)
@@ -57,8 +47,8 @@ void Procedures::requireOperator(const Context &context)
         throw ApiError::notOperator();
 }
 
-/** Every figure is counted by a statement grouped by company, so the work grows with the rows once,
- *  not once per company. Sums of money run in SQL over stored cents and are rounded at the end. */
+/** Every figure of a company is read from the rows the store keeps for it as its rows are written,
+ *  so the work grows with the companies, not with their rows. Sums of money are rounded at the end. */
 Json Procedures::adminOverview(Context &context)
 {
     requireOperator(context);
@@ -67,62 +57,28 @@ Json Procedures::adminOverview(Context &context)
         return wireTimeSql(m_store, QLatin1String(expression));
     };
 
-    const QHash<QString, qint64> members = countsByKey(
-        m_store,
-        QStringLiteral(
-            "SELECT company_id, COUNT(*) FROM memberships WHERE is_active = ? GROUP BY company_id"),
-        {yes});
-    const QHash<QString, qint64> orders =
-        countsByKey(m_store, QStringLiteral("SELECT company_id, COUNT(*) FROM orders GROUP BY company_id"));
-    const QHash<QString, qint64> invoices = countsByKey(
-        m_store, QStringLiteral("SELECT company_id, COUNT(*) FROM invoices WHERE status <> 'cancelled' "
-                                "GROUP BY company_id"));
-    const QHash<QString, qint64> customers = countsByKey(
-        m_store, QStringLiteral("SELECT company_id, COUNT(*) FROM customers GROUP BY company_id"));
-
-    QHash<QString, double> revenue;
-    {
-        StoreQuery rows = m_store.exec(QStringLiteral("SELECT company_id, SUM(CASE WHEN kind = 'refund' THEN "
-                                                      "-ABS(amount) ELSE amount END) FROM payments "
-                                                      "GROUP BY company_id"));
-        while (rows.next())
-            revenue.insert(rows.value(0).toString(), rows.value(1).toDouble());
-    }
-    QHash<QString, QVariant> lastSignIn;
-    {
-        StoreQuery rows =
-            m_store.exec(QStringLiteral("SELECT m.company_id, ") + wireTime("MAX(u.last_sign_in_at)") +
-                         QStringLiteral(" FROM memberships m JOIN auth_users u ON u.id = m.user_id "
-                                        "GROUP BY m.company_id"));
-        while (rows.next())
-            lastSignIn.insert(rows.value(0).toString(), rows.value(1));
-    }
-    // The oldest active owner's address: the first row of each company in this order.
-    QHash<QString, QString> ownerEmail;
-    {
-        StoreQuery rows = m_store.exec(
-            QStringLiteral(
-                "SELECT m.company_id, u.email FROM memberships m JOIN auth_users u ON u.id = m.user_id "
-                "WHERE m.role = 'owner' AND m.is_active = ? ORDER BY m.created_at, m.user_id"),
-            {yes});
-        while (rows.next())
-            if (!ownerEmail.contains(rows.value(0).toString()))
-                ownerEmail.insert(rows.value(0).toString(), rows.value(1).toString());
-    }
-
     Json companies = Json::array();
     // Each company's latest activity is the first entry of its own range of the activity's index,
-    // read company by company instead of grouping every entry of the store; its quotes are counted
-    // in the row the store keeps for it.
+    // and its oldest active owner the first of its range of the owners' index, read company by
+    // company instead of grouping every entry and membership of the store.
     StoreQuery rows = m_store.exec(
         QStringLiteral("SELECT c.id, c.name, c.city, c.phone, ") + wireTime("c.created_at") +
-        QStringLiteral(", c.status, ") +
-        wireTime("(SELECT MAX(a.created_at) FROM activity_log a WHERE a.company_id = c.id)") +
-        QStringLiteral(", COALESCE(q.quotes, 0), COALESCE(q.quoted, 0) FROM companies c "
-                       "LEFT JOIN company_quotes q ON q.company_id = c.id ORDER BY c.created_at DESC, c.id"));
+            QStringLiteral(", c.status, ") +
+            wireTime("(SELECT MAX(a.created_at) FROM activity_log a WHERE a.company_id = c.id)") +
+            QStringLiteral(", COALESCE(q.quotes, 0), COALESCE(q.quoted, 0), COALESCE(n.members, 0), "
+                           "COALESCE(n.orders, 0), COALESCE(n.invoices, 0), COALESCE(n.customers, 0), "
+                           "COALESCE(n.revenue, 0), ") +
+            wireTime("s.last_sign_in") +
+            QStringLiteral(
+                ", (SELECT u.email FROM memberships m JOIN auth_users u ON u.id = m.user_id "
+                "WHERE m.company_id = c.id AND m.role = 'owner' AND m.is_active = ? "
+                "ORDER BY m.created_at, m.user_id LIMIT 1) "
+                "FROM companies c LEFT JOIN company_quotes q ON q.company_id = c.id "
+                "LEFT JOIN company_counts n ON n.company_id = c.id "
+                "LEFT JOIN company_sign_ins s ON s.company_id = c.id ORDER BY c.created_at DESC, c.id"),
+        {yes});
     while (rows.next()) {
         const QString id = rows.value(0).toString();
-        const auto owner = ownerEmail.constFind(id);
         Json row = Json::object();
         auto &fields = fieldList(row);
         fields.reserve(16);
@@ -132,23 +88,24 @@ Json Procedures::adminOverview(Context &context)
         fields.emplace_back("phone", storedText(rows.value(3)));
         fields.emplace_back("created_at", storedTime(m_store, rows.value(4)));
         fields.emplace_back("status", adminText(rows.value(5).toString()));
-        fields.emplace_back("owner_email", owner == ownerEmail.constEnd() ? Json() : Json(adminText(*owner)));
-        fields.emplace_back("members", members.value(id));
+        fields.emplace_back("owner_email", storedText(rows.value(15)));
+        fields.emplace_back("members", rows.value(9).toLongLong());
         fields.emplace_back("quotes", rows.value(7).toLongLong());
-        fields.emplace_back("orders", orders.value(id));
-        fields.emplace_back("invoices", invoices.value(id));
-        fields.emplace_back("customers", customers.value(id));
-        // A kept sum whose quotes went may hold a residue of either sign below a cent: it rounds
-        // to 0, never to -0.
+        fields.emplace_back("orders", rows.value(10).toLongLong());
+        fields.emplace_back("invoices", rows.value(11).toLongLong());
+        fields.emplace_back("customers", rows.value(12).toLongLong());
+        // A kept sum whose rows went may hold a residue of either sign below a cent: it rounds to 0,
+        // never to -0.
         fields.emplace_back("quoted", engine::round2(rows.value(8).toDouble()) + 0.0);
-        fields.emplace_back("revenue", engine::round2(revenue.value(id)));
+        fields.emplace_back("revenue", engine::round2(rows.value(13).toDouble()) + 0.0);
         fields.emplace_back("last_activity", storedTime(m_store, rows.value(6)));
-        fields.emplace_back("last_sign_in", storedTime(m_store, lastSignIn.value(id)));
+        fields.emplace_back("last_sign_in", storedTime(m_store, rows.value(14)));
         companies.push_back(std::move(row));
     }
 
     // Accounts with no membership at all, active or not, so that each can be deleted from the list;
-    // the operators' own accounts are never among them.
+    // the operators' own accounts are never among them. They are found from the index of the kept
+    // rows of people without any membership (a few among many), then their accounts by id.
     const QStringList operators = listedOperators(m_settings);
     QVariantList stuckBinds;
     for (const QString &address : operators)
@@ -157,8 +114,8 @@ Json Procedures::adminOverview(Context &context)
     StoreQuery accounts = m_store.exec(
         QStringLiteral("SELECT u.id, p.full_name, u.email, ") + wireTime("u.created_at") +
             QStringLiteral(", u.email_confirmed_at, p.emails, ") + wireTime("p.emailed_at") +
-            QStringLiteral(" FROM auth_users u LEFT JOIN profiles p ON p.id = u.id "
-                           "WHERE NOT EXISTS (SELECT 1 FROM memberships m WHERE m.user_id = u.id)%1 "
+            QStringLiteral(" FROM person_memberships k CROSS JOIN auth_users u LEFT JOIN profiles p "
+                           "ON p.id = u.id WHERE k.accounts > 0 AND k.memberships = 0 AND u.id = k.user_id%1 "
                            "ORDER BY u.created_at DESC, u.id LIMIT 1000")
                 .arg(operators.isEmpty()
                          ? QString()

@@ -336,6 +336,19 @@ void jobListCopies(Store &store)
     store.execAll(jobListStatements(store.dialect()));
 }
 
+/** The rest of the back office's figures kept by the store as their rows are written (see
+ *  operatorCountStatements), counted here from the rows a store already holds: each company's members,
+ *  orders, invoices, customers, money collected and latest sign-in, and each person's memberships.
+ *  Each company's owners' memberships, one or two among all its members, in an index of their own in
+ *  the order the overview takes the company's oldest active owner from. */
+void operatorCounts(Store &store)
+{
+    store.execAll(operatorCountStatements(store.dialect()) +
+                  QStringList{QStringLiteral("CREATE INDEX IF NOT EXISTS memberships_owner_idx ON "
+                                             "memberships (company_id, is_active, created_at, user_id) "
+                                             "WHERE role = 'owner'")});
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -365,6 +378,8 @@ const QList<Migration> &migrations()
          articleWriteIndexes},
         {21, QStringLiteral("each order's quote figures and customer name kept for the job list"),
          jobListCopies},
+        {22, QStringLiteral("each company's figures and latest sign-in and each person's memberships kept"),
+         operatorCounts},
     };
     return steps;
 }

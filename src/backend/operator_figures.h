@@ -13,4 +13,23 @@ class SqlDialect;
  *  - active_days (day, people): the count of user_days rows of each day. */
 QStringList operatorFigureStatements(const SqlDialect &dialect);
 
+/** The rest of the overview's figures and the insights' count of people without a company, kept the
+ *  same way:
+ *  - company_counts (company_id, members, orders, invoices, customers, revenue): each company's
+ *    active memberships, orders, invoices that are not cancelled, customers, and Σ of its payments
+ *    with refunds taken off (each amount within the bound of any amount);
+ *  - person_memberships (user_id, accounts, memberships, active): per person, 1 while the account
+ *    exists, and the count of its memberships and of the active ones; the accounts without any
+ *    membership, and those without an active one, are each read from an index of their own;
+ *  - company_sign_ins (company_id, last_sign_in): the latest sign-in of the accounts that hold a
+ *    membership of the company, active or not, and no row while none of them has signed in. Not a
+ *    sum: a sign-in or a new membership raises it, and a write that may lower it (a membership
+ *    removed or moved to another company or person, an account deleted, a time set back by hand)
+ *    counts the companies it touches again from their memberships. On PostgreSQL that count first
+ *    locks the companies' rows, so a sign-in committed meanwhile is either seen or raises the row
+ *    after it.
+ *  The statements make the tables when missing, count them from the rows there are and create the
+ *  triggers; they may run again. */
+QStringList operatorCountStatements(const SqlDialect &dialect);
+
 } // namespace mirovel::backend
