@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QTimeZone>
 
 namespace mirovel::backend {
 
@@ -16,7 +17,7 @@ class Store;
 class Presence
 {
 public:
-    explicit Presence(QString timeZone) : m_timeZone(std::move(timeZone)) {}
+    explicit Presence(const QString &timeZone);
 
     static constexpr qint64 kLastSeenSeconds = 5 * 60;
 
@@ -25,10 +26,11 @@ public:
 private:
     struct Written
     {
-        QDate day;
+        QDateTime dayStarts; // the bounds of the day written, in the service's zone
+        QDateTime dayEnds;
         QDateTime at;
     };
-    QString m_timeZone;
+    QTimeZone m_zone; // invalid: UTC
     QHash<QString, Written> m_written;
 };
 

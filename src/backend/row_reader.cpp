@@ -136,14 +136,13 @@ Json RowReader::joinedRow(const SelectNode &node, const QList<const Column *> &c
     const Table &table = *node.table;
     // The primary key is always fetched and never null in a stored row: null means no row joined.
     const auto key = std::find(columns.cbegin(), columns.cend(), table.column(table.primaryKey.first()));
-    if (query.value(first + int(key - columns.cbegin())).isNull())
+    if (query.isNull(first + int(key - columns.cbegin())))
         return nullptr;
     Json row = Json::object();
     auto &fields = fieldList(row);
     fields.reserve(size_t(columns.size()));
     for (int i = 0; i < columns.size(); ++i)
-        fields.emplace_back(columns[i]->name.toStdString(),
-                            m_store.fromSql(*columns[i], query.value(first + i)));
+        fields.emplace_back(columns[i]->name.toStdString(), query.json(*columns[i], first + i));
     const std::string owner = table.ownerColumn.toStdString();
     if (table.access.scope == Scope::Company && m_permissions.isSuspended(textOf(row[owner])) &&
         !m_permissions.readableWhileSuspended(table, row))
@@ -258,7 +257,8 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
         }
     }
 
-    StoreQuery query = m_store.exec(sql, binds);
+    // A page's rows are few: they come in one answer.
+    StoreQuery query = limited ? m_store.execPage(sql, binds) : m_store.exec(sql, binds);
     std::vector<Json> rows;
     const bool suspendable = table.access.scope == Scope::Company;
     const std::string owner = table.ownerColumn.toStdString();
@@ -280,7 +280,7 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
         auto &fields = fieldList(row);
         fields.reserve(keys.size() + size_t(node.embeds.size()));
         for (int i = 0; i < columns.size(); ++i)
-            fields.emplace_back(keys[size_t(i)], m_store.fromSql(*columns[i], query.value(i)));
+            fields.emplace_back(keys[size_t(i)], query.json(*columns[i], i));
         // Membership rows carry their user (part of the key, always fetched) for this check.
         if (suspendable && m_permissions.isSuspended(textOf(row[owner])) &&
             !m_permissions.readableWhileSuspended(table, row)) {

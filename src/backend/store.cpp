@@ -12,13 +12,16 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
 #include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
@@ -120,6 +123,19 @@ bool writesAccess(const QString &sql)
             return true;
     }
     return false;
+}
+
+/** A stored JSON column's text as its value. Text written outside the service that is not JSON or
+ *  nested deeper than the service accepts is handed back as the text it is. */
+Json storedJson(std::string_view text)
+{
+    const char *const end = text.data() + text.size();
+    if (!jsonDepthWithin(text.data(), end))
+        return std::string(text);
+    Json parsed = Json::parse(text.data(), end, nullptr, false);
+    if (parsed.is_discarded())
+        return std::string(text);
+    return parsed;
 }
 
 // Distinct statement texts kept prepared per connection; past this the cache starts afresh.
@@ -236,13 +252,13 @@ Store::~Store()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-StoreQuery::StoreQuery(Store *store, const SqlDialect &dialect, QString sql, QSqlQuery query)
-    : m_store(store), m_dialect(&dialect), m_sql(std::move(sql)), m_query(std::move(query))
+StoreQuery::StoreQuery(Store *store, const Store &origin, QString sql, QSqlQuery query)
+    : m_store(store), m_origin(&origin), m_sql(std::move(sql)), m_query(std::move(query))
 {}
 
 StoreQuery::StoreQuery(StoreQuery &&other) noexcept
-    : m_store(std::exchange(other.m_store, nullptr)), m_dialect(other.m_dialect),
-      m_sql(std::move(other.m_sql)), m_query(std::move(other.m_query))
+    : m_store(std::exchange(other.m_store, nullptr)), m_origin(other.m_origin), m_sql(std::move(other.m_sql)),
+      m_query(std::move(other.m_query)), m_rows(std::exchange(other.m_rows, nullptr))
 {}
 
 bool StoreQuery::next()
@@ -255,7 +271,27 @@ bool StoreQuery::next()
     // As a statement that failed at its start: not kept, and out of time when the request is.
     m_store = nullptr;
     RequestDeadline::check();
-    throw m_dialect->translate(error);
+    throw m_origin->dialect().translate(error);
+}
+
+bool StoreQuery::isNull(int index) const
+{
+    if (m_rows)
+        return PQgetisnull(m_rows, m_query.at(), index) != 0;
+    return m_query.isNull(index);
+}
+
+Json StoreQuery::json(const Column &column, int index) const
+{
+    if (m_rows) {
+        const int row = m_query.at();
+        if (PQgetisnull(m_rows, row, index))
+            return nullptr;
+        const std::string_view text(PQgetvalue(m_rows, row, index), size_t(PQgetlength(m_rows, row, index)));
+        if (std::optional<Json> value = Store::fromStoreText(column, text))
+            return std::move(*value);
+    }
+    return m_origin->fromSql(column, m_query.value(index));
 }
 
 StoreQuery::~StoreQuery()
@@ -288,6 +324,16 @@ void Store::execAll(const QStringList &statements)
 
 StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
 {
+    return run(sql, binds, false);
+}
+
+StoreQuery Store::execPage(const QString &sql, const QVariantList &binds)
+{
+    return run(sql, binds, m_dialect.kind() == SqlDialect::Kind::Postgres);
+}
+
+StoreQuery Store::run(const QString &sql, const QVariantList &binds, bool page)
+{
     // Every loop that reaches the store ends with its request's time.
     RequestDeadline::check();
     if (m_depth == 0) {
@@ -297,15 +343,28 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
     }
     // A statement without values runs as it is: PostgreSQL cannot prepare transaction, schema or
     // setting statements, and nothing of the caller's reaches such text.
+    // A statement read forward only takes its rows one answer at a time (the PostgreSQL driver asks
+    // for them row by row); a page takes them in one, read in place (StoreQuery::json()).
+    const auto wholeRows = [&](StoreQuery &done) {
+        if (!page)
+            return;
+        const QVariant handle = done.m_query.result()->handle();
+        // The driver names the type after libpq's struct or after its typedef, by Qt's version.
+        if (handle.isValid() &&
+            (qstrcmp(handle.typeName(), "pg_result*") == 0 || qstrcmp(handle.typeName(), "PGresult*") == 0))
+            done.m_rows = *static_cast<const pg_result *const *>(handle.constData());
+    };
     if (binds.isEmpty()) {
         QSqlQuery query(m_db);
-        query.setForwardOnly(true);
+        query.setForwardOnly(!page);
         if (!query.exec(sql)) {
             RequestDeadline::check();
             throw m_dialect.translate(query.lastError());
         }
         noteWrite(sql);
-        return StoreQuery(nullptr, m_dialect, sql, std::move(query));
+        StoreQuery done(nullptr, *this, sql, std::move(query));
+        wholeRows(done);
+        return done;
     }
     QSqlQuery query;
     const auto idle = m_prepared.find(sql);
@@ -313,10 +372,10 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
         query = idle->takeLast();
     } else {
         query = QSqlQuery(m_db);
-        query.setForwardOnly(true);
         if (!query.prepare(sql))
             throw m_dialect.translate(query.lastError());
     }
+    query.setForwardOnly(!page);
     for (int i = 0; i < binds.size(); ++i) {
         if (binds[i].typeId() == QMetaType::QString && binds[i].toString().contains(QChar(0)))
             throw ApiError::nulInText();
@@ -329,7 +388,9 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
         throw m_dialect.translate(query.lastError());
     }
     noteWrite(sql);
-    return StoreQuery(this, m_dialect, sql, std::move(query));
+    StoreQuery done(this, *this, sql, std::move(query));
+    wholeRows(done);
+    return done;
 }
 
 void Store::begin()
@@ -639,6 +700,45 @@ QVariant Store::boolValue(bool value) const
     return QVariant(qlonglong(value ? 1 : 0));
 }
 
+std::optional<Json> Store::fromStoreText(const Column &column, std::string_view text)
+{
+    const char *const end = text.data() + text.size();
+    switch (column.kind) {
+    case ColumnKind::Integer: {
+        std::int64_t number = 0;
+        const auto [last, error] = std::from_chars(text.data(), end, number);
+        if (error != std::errc() || last != end)
+            return std::nullopt;
+        return Json(number);
+    }
+    case ColumnKind::Real: {
+        double number = 0;
+        const auto [last, error] = std::from_chars(text.data(), end, number);
+        if (error != std::errc() || last != end)
+            return std::nullopt;
+        return Json(number);
+    }
+    case ColumnKind::Bool:
+        if (text == "t" || text == "f")
+            return Json(text == "t");
+        return std::nullopt;
+    case ColumnKind::Json:
+        return storedJson(text);
+    case ColumnKind::Timestamp:
+        // Only the wire form ("2026-03-07T09:05:00.123Z") is taken as it is.
+        if (text.size() != 24 || text[10] != 'T' || text.back() != 'Z')
+            return std::nullopt;
+        break;
+    case ColumnKind::Date:
+        if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+            return std::nullopt;
+        break;
+    case ColumnKind::Text:
+        break;
+    }
+    return Json(std::string(text));
+}
+
 Json Store::fromSql(const Column &column, const QVariant &value) const
 {
     if (value.isNull())
@@ -652,14 +752,7 @@ Json Store::fromSql(const Column &column, const QVariant &value) const
         return value.toLongLong() != 0 || value.toString() == QLatin1String("true");
     case ColumnKind::Json: {
         const QByteArray text = value.toString().toUtf8();
-        // Written outside the service when not JSON or nested deeper than the service accepts; handed
-        // back as the text it is.
-        if (!jsonDepthWithin(text.constData(), text.constData() + text.size()))
-            return text.toStdString();
-        Json parsed = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
-        if (parsed.is_discarded())
-            return text.toStdString();
-        return parsed;
+        return storedJson(std::string_view(text.constData(), size_t(text.size())));
     }
     case ColumnKind::Timestamp:
         // PostgreSQL hands a timestamptz back as a time; SQLite keeps the stored text.

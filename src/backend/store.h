@@ -15,7 +15,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <type_traits>
+
+// libpq's result of a statement (PGresult), read in place where a statement's rows come whole.
+struct pg_result;
 
 namespace mirovel::backend {
 
@@ -46,16 +51,22 @@ public:
      *  of looking like the end of its rows. */
     bool next();
     QVariant value(int index) const { return m_query.value(index); }
+    /** The value as the JSON of the column's kind, as Store::fromSql() makes it. Where the rows came
+     *  whole from PostgreSQL (Store::execPage()) it is read from the server's own text in place,
+     *  without the driver's value and its conversions. */
+    Json json(const Column &column, int index) const;
+    bool isNull(int index) const;
     int numRowsAffected() const { return m_query.numRowsAffected(); }
 
 private:
     friend class Store;
-    StoreQuery(Store *store, const SqlDialect &dialect, QString sql, QSqlQuery query);
+    StoreQuery(Store *store, const Store &origin, QString sql, QSqlQuery query);
 
     Store *m_store = nullptr; // null when the statement is not kept for reuse
-    const SqlDialect *m_dialect = nullptr;
+    const Store *m_origin = nullptr;
     QString m_sql;
     QSqlQuery m_query;
+    const pg_result *m_rows = nullptr; // every row of the statement, where they came whole
 };
 
 /** One database connection, owned by the thread that opened it; every value goes in as a bound parameter. */
@@ -89,6 +100,10 @@ public:
 
     /** Runs one statement. A failure throws the service's error for it (duplicate key → 409 23505, …). */
     StoreQuery exec(const QString &sql, const QVariantList &binds = {});
+    /** Runs one statement of a bounded number of rows (a page, under a LIMIT) as exec() does. On
+     *  PostgreSQL its rows come in one answer instead of one answer per row, and StoreQuery::json()
+     *  reads them from the server's text in place. */
+    StoreQuery execPage(const QString &sql, const QVariantList &binds = {});
     /** Runs statements without values in their order: on PostgreSQL in one round trip (a new
      *  schema's hundreds of statements were as many round trips), on SQLite one after another. */
     void execAll(const QStringList &statements);
@@ -168,6 +183,10 @@ public:
     QVariant boolValue(bool value) const;
     /** A stored value as the column's JSON form. */
     Json fromSql(const Column &column, const QVariant &value) const;
+    /** A non-null value as PostgreSQL writes it in text (times already in their wire form, as
+     *  SqlDialect::selectValue() selects them) as the column's JSON form, the same as fromSql() makes
+     *  of the driver's value; nothing for a text not of that form. */
+    static std::optional<Json> fromStoreText(const Column &column, std::string_view text);
 
 private:
     friend class StoreQuery;
@@ -214,6 +233,7 @@ private:
     void checkpointWhenDue();
     /** Counts a statement that changed sessions, accounts, memberships or companies. */
     void noteWrite(const QString &sql);
+    StoreQuery run(const QString &sql, const QVariantList &binds, bool page);
     /** Takes back a finished statement for the next run of its text. */
     void keepPrepared(const QString &sql, QSqlQuery query);
 

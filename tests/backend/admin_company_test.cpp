@@ -340,6 +340,18 @@ TEST_F(AdminCompanyTest, PresenceIsNotedOncePerDayAndLastSeenAtMostEveryFiveMinu
     owner = fromSession(renewed.bodyJson());
     request();
     EXPECT_EQ(days(), 2);
+    // Midnight in the service's zone (Tirana, an hour ahead of UTC in March) starts a day of its
+    // own at once, however recent the last note.
+    m_now = QDateTime(QDate(2026, 3, 8), QTime(22, 58), Qt::UTC);
+    const Response late = refresh(owner.refreshToken);
+    ASSERT_EQ(late.status, 200);
+    owner = fromSession(late.bodyJson());
+    request();
+    EXPECT_EQ(days(), 2);
+    advance(3 * 60);
+    request();
+    EXPECT_EQ(days(), 3);
+    EXPECT_EQ(lastSeen(), Store::timestampText(m_now).toStdString());
 }
 
 TEST_F(AdminCompanyTest, OperatorsWriteOnlyThePublishersColumnsOfAPost)

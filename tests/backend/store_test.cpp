@@ -381,7 +381,7 @@ class StoreValueTest : public ::testing::TestWithParam<ValueCase>
 TEST_P(StoreValueTest, ConvertsWireValuesByColumnKind)
 {
     const ValueCase &c = GetParam();
-    auto store = Store::open(QStringLiteral("sqlite::memory:"));
+    auto store = Store::open(Settings::forTests().db);
     Column column;
     column.name = QStringLiteral("c");
     column.kind = c.kind;
@@ -401,21 +401,42 @@ TEST_P(StoreValueTest, ConvertsWireValuesByColumnKind)
     StoreQuery query = store->exec(QStringLiteral("SELECT c FROM t"));
     ASSERT_TRUE(query.next());
     EXPECT_EQ(store->fromSql(column, query.value(0)).dump(), c.out.dump());
+    EXPECT_EQ(query.json(column, 0).dump(), c.out.dump());
+    // A page's rows, read in place on PostgreSQL: the column as the row reader selects it, and as it
+    // is stored (a time then in the server's own form, which the driver's value reads).
+    for (const QString &selected :
+         {store->dialect().selectValue(QStringLiteral("c"), c.kind), QStringLiteral("c")}) {
+        SCOPED_TRACE(selected.toStdString());
+        StoreQuery page = store->execPage(QStringLiteral("SELECT %1 FROM t LIMIT ?").arg(selected), {1});
+        ASSERT_TRUE(page.next());
+        EXPECT_EQ(page.isNull(0), c.out.is_null());
+        EXPECT_EQ(page.json(column, 0).dump(), c.out.dump());
+        EXPECT_FALSE(page.next());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, StoreValueTest,
     ::testing::Values(
         ValueCase{"text", ColumnKind::Text, "Zoë", true, "Zoë"},
+        ValueCase{"text_of_quotes_lines_and_signs", ColumnKind::Text, "\"a\"\n'b' \\ 🚪 Ђ", true,
+                  "\"a\"\n'b' \\ 🚪 Ђ"},
+        ValueCase{"text_empty", ColumnKind::Text, "", true, ""},
         ValueCase{"text_refuses_number", ColumnKind::Text, 5, false, nullptr},
         ValueCase{"integer", ColumnKind::Integer, 12, true, 12},
         ValueCase{"integer_from_whole_real", ColumnKind::Integer, 12.0, true, 12},
+        ValueCase{"integer_negative_large", ColumnKind::Integer, -9007199254740993LL, true,
+                  -9007199254740993LL},
         ValueCase{"integer_refuses_fraction", ColumnKind::Integer, 12.5, false, nullptr},
         ValueCase{"integer_refuses_text", ColumnKind::Integer, "12", false, nullptr},
         ValueCase{"integer_refuses_bool", ColumnKind::Integer, true, false, nullptr},
         ValueCase{"real", ColumnKind::Real, 12.25, true, 12.25},
         ValueCase{"real_whole", ColumnKind::Real, 12, true, 12.0},
+        ValueCase{"real_tenth", ColumnKind::Real, 0.1, true, 0.1},
+        ValueCase{"real_tiny_negative", ColumnKind::Real, -1.2345678901234567e-300, true,
+                  -1.2345678901234567e-300},
         ValueCase{"bool", ColumnKind::Bool, true, true, true},
+        ValueCase{"bool_false", ColumnKind::Bool, false, true, false},
         ValueCase{"bool_refuses_number", ColumnKind::Bool, 1, false, nullptr},
         ValueCase{"json_keeps_key_order", ColumnKind::Json, Json::parse(R"({"z":1,"a":[1.5,2]})"), true,
                   Json::parse(R"({"z":1,"a":[1.5,2]})")},
@@ -429,7 +450,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"timestamp_refuses_text", ColumnKind::Timestamp, "soon", false, nullptr},
         ValueCase{"date", ColumnKind::Date, "2026-02-28", true, "2026-02-28"},
         ValueCase{"date_refuses_impossible", ColumnKind::Date, "2026-02-30", false, nullptr},
-        ValueCase{"null", ColumnKind::Integer, nullptr, true, nullptr}),
+        ValueCase{"json_text", ColumnKind::Json, "Zoë", true, "Zoë"},
+        ValueCase{"null", ColumnKind::Integer, nullptr, true, nullptr},
+        ValueCase{"null_text", ColumnKind::Text, nullptr, true, nullptr},
+        ValueCase{"null_time", ColumnKind::Timestamp, nullptr, true, nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StoreTest, PostgreSqlLayoutAddsReferencesAfterEveryTable)
