@@ -270,17 +270,19 @@ void setLanguage(ShotsRun &run, l10n::Lang lang)
         l10n::StringsScope::instance().setS(l10n::S(lang));
 }
 
-/** Takes `name` in both themes and the screen languages of the run's part; `prepare` runs before
- *  each. A screen that keeps a language of its own (the back office's Albanian) is taken by the part
- *  of that language. The app is left as the whole tour leaves it, light and in its last language:
- *  what the tour writes next (a position's named extras, the user's language for the service's
- *  notifications) is written in it whatever the part. */
+/** Takes `name` in the themes and screen languages of the run's part; `prepare` runs before each. A screen
+ * that keeps a language of its own (the back office's Albanian) is taken by the part of that language. The
+ * app is left as the whole tour leaves it, light and in its last language: what the tour writes next (a
+ * position's named extras, the user's language for the service's notifications) is written in it whatever the
+ * part. */
 /** `prepare` is taken by reference and named by every caller: GCC 12 destroys twice a
  *  function object built inside a co_await expression. */
 QCoro::Task<> everyLook(ShotsRun &run, QWidget *window, QString name,
                         const std::function<QCoro::Task<>()> &prepare = {})
 {
     for (const bool dark : {false, true}) {
+        if (!(dark ? run.part.dark : run.part.light))
+            continue;
         setDark(run, dark);
         for (const l10n::Lang lang : kLanguages) {
             if (!run.part.languages.contains(lang))
@@ -625,9 +627,7 @@ void writeSampleDocuments(ShotsRun &run)
 QCoro::Task<> runShots(ShotsRun *run, QPointer<QWidget> window)
 {
     co_await QCoro::sleepFor(100ms); // the host shows the window first
-    if (run->part.documents)
-        writeSampleDocuments(*run);
-    const bool screens = !run->part.languages.isEmpty();
+    const bool screens = !run->part.languages.isEmpty() && (run->part.light || run->part.dark);
     if (screens && window && run->root)
         co_await visitAll(*run, window);
     if (screens && window && run->root)
@@ -636,6 +636,10 @@ QCoro::Task<> runShots(ShotsRun *run, QPointer<QWidget> window)
         Tour tour(*run, window);
         co_await visitStage(*run, tour, features::shell::ShotsStage::backOffice);
     }
+    // After the screens: drawing the documents first changed how the screens' texts were drawn, so
+    // the pictures of a part without them differed from the whole tour's.
+    if (run->part.documents)
+        writeSampleDocuments(*run);
     for (const QString &failure : run->failures)
         std::fprintf(stderr, "mirovel --shots: %s\n", qPrintable(failure));
     std::fprintf(stderr, "mirovel --shots: %d pictures in %s\n", run->written, qPrintable(run->folder));
@@ -646,16 +650,19 @@ QCoro::Task<> runShots(ShotsRun *run, QPointer<QWidget> window)
 
 ShotsPart wholeTour()
 {
-    return {.languages = kLanguages, .documents = true};
+    return {.languages = kLanguages, .light = true, .dark = true, .documents = true};
 }
 
 std::optional<ShotsPart> shotsPart(const QString &name)
 {
     if (name == u"documents")
-        return ShotsPart{.languages = {}, .documents = true};
+        return ShotsPart{.languages = {}, .light = false, .dark = false, .documents = true};
+    if (name == u"light" || name == u"dark")
+        return ShotsPart{
+            .languages = kLanguages, .light = name == u"light", .dark = name == u"dark", .documents = false};
     for (const l10n::Lang lang : kLanguages)
         if (name == lang.code())
-            return ShotsPart{.languages = {lang}, .documents = false};
+            return ShotsPart{.languages = {lang}, .light = true, .dark = true, .documents = false};
     return std::nullopt;
 }
 

@@ -10,11 +10,13 @@ class QWidget;
 
 namespace mirovel {
 
-/** What one run of the shots command takes: every screen in some of the screen languages (both
- *  themes of each), and the sample documents or not. */
+/** What one run of the shots command takes: every screen in some of the screen languages and
+ *  themes, and the sample documents or not. */
 struct ShotsPart
 {
     QList<l10n::Lang> languages;
+    bool light = true;
+    bool dark = true;
     bool documents = true;
 };
 
@@ -22,8 +24,9 @@ struct ShotsPart
 ShotsPart wholeTour();
 
 /** The part of the tour `name` stands for, for runs side by side that together take what the whole
- *  tour takes: "documents" (the sample documents alone) or a screen language's code (every screen
- *  in that language, no documents); nothing for another name. */
+ *  tour takes: "documents" (the sample documents alone), "light" or "dark" (every screen in that
+ *  theme, no documents) or a screen language's code (every screen in that language, no documents);
+ *  nothing for another name. */
 std::optional<ShotsPart> shotsPart(const QString &name);
 
 /** The shots command: runs the app in `window` on a throw-away embedded database with a demo

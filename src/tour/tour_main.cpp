@@ -44,7 +44,7 @@ extern "C" MIROVEL_SHOTS_EXPORT int mirovel_app_start(QWidget *mainWindow, int c
     if (const std::optional<QString> name = valueOf("--part", count, utf8Args)) {
         part = mirovel::shotsPart(*name);
         if (!part) {
-            std::fprintf(stderr, "mirovel --shots: no part \"%s\" (documents, sq, en or sr)\n",
+            std::fprintf(stderr, "mirovel --shots: no part \"%s\" (documents, light, dark, sq, en or sr)\n",
                          qPrintable(*name));
             return 2;
         }
