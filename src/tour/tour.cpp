@@ -192,6 +192,10 @@ QList<shared::MDialog *> openDialogs()
 /** The window as the user sees it, with the open dialogs on top. */
 QImage picture(QWidget *window)
 {
+    // Layouts asked for and not yet done (a text that changed, rows that arrived) are done first: on
+    // a busy machine the screen would otherwise be pictured half laid out.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     stillEndlessAnimations();
     QPixmap pixmap = window->grab();
     QPainter painter(&pixmap);
