@@ -104,7 +104,9 @@ void seedBackOfficeSample(Store &store, const QDateTime &now)
                                {"ok", true},
                                {"created_at", at(now.addSecs(-3600 * (r * 11 + 3)))}});
             if (c.ageHours == 2) {
-                const std::string sales = account(store, "erion@dritare.al", "Erion Gashi", created, true);
+                // A minute after the owner: the lists order people of one moment by their random ids.
+                const std::string sales =
+                    account(store, "erion@dritare.al", "Erion Gashi", created.addSecs(60), true);
                 people << QString::fromStdString(sales);
                 insertRow(store, QStringLiteral("memberships"),
                           Json{{"company_id", company["id"]}, {"user_id", sales}, {"role", "sales"}});

@@ -32,6 +32,7 @@
 #include "mirovel_app.h"
 #include "modules.h"
 #include "shared/m_dialog.h"
+#include "shared/page.h"
 #include "shared/text_fit.h"
 #include "theme/theme.h"
 #include "tour/stored_position.h"
@@ -43,14 +44,17 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
 #include <QSet>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -79,6 +83,7 @@ struct ShotsRun
     features::shell::ShotsRegistry shots;
     QPointer<MirovelApp> root;
     QString folder;
+    ShotsPart part;
     int written = 0;
     QStringList failures;
     QSet<QString> cut;      // texts already reported as cut, with their language
@@ -101,12 +106,26 @@ bool animating()
     return false;
 }
 
+/** True while a shown page loads: a read answered from the app's own cache calls no service, and
+ *  its page is built once it ends. */
+bool loading()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        for (const shared::LoaderView *loader : top->findChildren<shared::LoaderView *>())
+            if (loader->isVisible() && loader->state() == shared::LoaderView::State::loading)
+                return true;
+    }
+    return false;
+}
+
 /** Nothing under way that changes what shows: no call to the service, no work off the UI thread,
- *  no animation that ends. */
+ *  no animation that ends, no shown page loading. */
 bool quiet()
 {
     return (!s_client || s_client->idle()) && QThreadPool::globalInstance()->activeThreadCount() == 0 &&
-           !animating();
+           !animating() && !loading();
 }
 
 /** Lets layouts, animations and loads settle before a picture: a few turns of the event loop, then
@@ -124,16 +143,64 @@ QCoro::Task<> settle()
     }
 }
 
-/** The window as the user sees it, with an open dialog on top. */
+/** Puts every endless animation of the shown windows (a spinner's turn) at its start: pictured
+ *  wherever it had come to, a spinner would differ from run to run. */
+void stillEndlessAnimations()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        for (QAbstractAnimation *animation : top->findChildren<QAbstractAnimation *>())
+            if (animation->state() == QAbstractAnimation::Running && animation->loopCount() == -1)
+                animation->setCurrentTime(0);
+    }
+}
+
+const char *const kShownAt = "mirovelShotShownAt";
+
+/** Notes in each dialog when it was shown, so that a picture draws the open dialogs in the order they
+ *  were shown, the last on top: the application lists its windows in no fixed order. */
+class DialogOrder final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<shared::MDialog *>(watched))
+            watched->setProperty(kShownAt, ++m_shown);
+        return false;
+    }
+
+private:
+    qulonglong m_shown = 0;
+};
+
+/** The open dialogs, the last shown last. */
+QList<shared::MDialog *> openDialogs()
+{
+    QList<shared::MDialog *> dialogs;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
+            dialogs << dialog;
+    std::sort(dialogs.begin(), dialogs.end(), [](const shared::MDialog *a, const shared::MDialog *b) {
+        return a->property(kShownAt).toULongLong() < b->property(kShownAt).toULongLong();
+    });
+    return dialogs;
+}
+
+/** The window as the user sees it, with the open dialogs on top. */
 QImage picture(QWidget *window)
 {
+    // Layouts asked for and not yet done (a text that changed, rows that arrived) are done first: on
+    // a busy machine the screen would otherwise be pictured half laid out.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    stillEndlessAnimations();
     QPixmap pixmap = window->grab();
     QPainter painter(&pixmap);
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<shared::MDialog *>(top);
-        if (dialog && dialog->isVisible())
-            painter.drawPixmap(dialog->geometry().topLeft() - window->geometry().topLeft(), dialog->grab());
-    }
+    for (shared::MDialog *dialog : openDialogs())
+        painter.drawPixmap(dialog->geometry().topLeft() - window->geometry().topLeft(), dialog->grab());
     painter.end();
     return pixmap.toImage();
 }
@@ -191,32 +258,51 @@ void save(ShotsRun &run, QWidget *window, const QString &name)
     }
 }
 
-/** Takes `name` in both themes and the three screen languages; `prepare` runs before each. */
+void setDark(ShotsRun &run, bool dark)
+{
+    if (run.root)
+        run.root->setDark(dark);
+    else
+        theme::Theme::instance().setDark(dark);
+}
+
+void setLanguage(ShotsRun &run, l10n::Lang lang)
+{
+    if (run.root)
+        run.root->setLanguage(lang);
+    else
+        l10n::StringsScope::instance().setS(l10n::S(lang));
+}
+
+/** Takes `name` in the themes and screen languages of the run's part; `prepare` runs before each. A screen
+ * that keeps a language of its own (the back office's Albanian) is taken by the part of that language. The
+ * app is left as the whole tour leaves it, light and in its last language: what the tour writes next (a
+ * position's named extras, the user's language for the service's notifications) is written in it whatever the
+ * part. */
 /** `prepare` is taken by reference and named by every caller: GCC 12 destroys twice a
  *  function object built inside a co_await expression. */
 QCoro::Task<> everyLook(ShotsRun &run, QWidget *window, QString name,
                         const std::function<QCoro::Task<>()> &prepare = {})
 {
     for (const bool dark : {false, true}) {
-        if (run.root)
-            run.root->setDark(dark);
-        else
-            theme::Theme::instance().setDark(dark);
+        if (!(dark ? run.part.dark : run.part.light))
+            continue;
+        setDark(run, dark);
         for (const l10n::Lang lang : kLanguages) {
-            if (run.root)
-                run.root->setLanguage(lang);
-            else
-                l10n::StringsScope::instance().setS(l10n::S(lang));
+            if (!run.part.languages.contains(lang))
+                continue;
+            setLanguage(run, lang);
+            if (!run.part.languages.contains(l10n::currentS().lang()))
+                continue;
             if (prepare)
                 co_await prepare();
             co_await settle();
             save(run, window, name);
         }
     }
-    if (run.root)
-        run.root->setDark(false);
-    else
-        theme::Theme::instance().setDark(false);
+    setDark(run, false);
+    if (l10n::currentS().lang() != kLanguages.back())
+        setLanguage(run, kLanguages.back());
 }
 
 /** The tour as the modules' shots see it, over one run. */
@@ -545,15 +631,19 @@ void writeSampleDocuments(ShotsRun &run)
 QCoro::Task<> runShots(ShotsRun *run, QPointer<QWidget> window)
 {
     co_await QCoro::sleepFor(100ms); // the host shows the window first
-    writeSampleDocuments(*run);
-    if (window && run->root)
+    const bool screens = !run->part.languages.isEmpty() && (run->part.light || run->part.dark);
+    if (screens && window && run->root)
         co_await visitAll(*run, window);
-    if (window && run->root)
+    if (screens && window && run->root)
         co_await visitUpdateCard(*run, window);
-    if (window && run->root) {
+    if (screens && window && run->root) {
         Tour tour(*run, window);
         co_await visitStage(*run, tour, features::shell::ShotsStage::backOffice);
     }
+    // After the screens: drawing the documents first changed how the screens' texts were drawn, so
+    // the pictures of a part without them differed from the whole tour's.
+    if (run->part.documents)
+        writeSampleDocuments(*run);
     for (const QString &failure : run->failures)
         std::fprintf(stderr, "mirovel --shots: %s\n", qPrintable(failure));
     std::fprintf(stderr, "mirovel --shots: %d pictures in %s\n", run->written, qPrintable(run->folder));
@@ -562,9 +652,28 @@ QCoro::Task<> runShots(ShotsRun *run, QPointer<QWidget> window)
 
 } // namespace
 
-void startShots(QWidget *window, const QString &folder)
+ShotsPart wholeTour()
+{
+    return {.languages = kLanguages, .light = true, .dark = true, .documents = true};
+}
+
+std::optional<ShotsPart> shotsPart(const QString &name)
+{
+    if (name == u"documents")
+        return ShotsPart{.languages = {}, .light = false, .dark = false, .documents = true};
+    if (name == u"light" || name == u"dark")
+        return ShotsPart{
+            .languages = kLanguages, .light = name == u"light", .dark = name == u"dark", .documents = false};
+    for (const l10n::Lang lang : kLanguages)
+        if (name == lang.code())
+            return ShotsPart{.languages = {lang}, .light = true, .dark = true, .documents = false};
+    return std::nullopt;
+}
+
+void startShots(QWidget *window, const QString &folder, const ShotsPart &part)
 {
     auto *run = new ShotsRun;
+    run->part = part;
     QObject::connect(window, &QObject::destroyed, [run] {
         s_client = nullptr;
         delete run->root; // the screens go before the services they use
@@ -573,6 +682,9 @@ void startShots(QWidget *window, const QString &folder)
     run->folder = QDir(folder).absolutePath();
     QDir().mkpath(run->folder);
     theme::Theme::loadFonts();
+    // A text cursor that blinks would be pictured shown or hidden as the moment of the picture falls.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    qApp->installEventFilter(new DialogOrder(window));
     window->resize(1440, 900);
 
     app::BackendSettings settings;

@@ -41,7 +41,10 @@ QCoro::Task<> visitCustomers(shell::ShotTour &tour)
              {"city", "Ferizaj"}},
         Json{{"name", "Luan Morina"}, {"address", "Lagjja Dardania"}, {"city", "Mitrovicë"}},
     };
-    const std::vector<data::Customer> saved = co_await saveCustomersInTurn(repo, more);
+    const std::function<QCoro::Task<data::Customer>(Json)> save = [&repo](Json row) {
+        return repo.saveCustomer(std::move(row));
+    };
+    const std::vector<data::Customer> saved = co_await writeInTurn(more, save);
     const std::optional<data::Customer> business = saved.front();
     const std::function<QCoro::Task<>()> openList = [&root]() -> QCoro::Task<> {
         root.goTo(shell::Module::customers);

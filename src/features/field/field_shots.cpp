@@ -90,13 +90,17 @@ QCoro::Task<Json> seedMeasurements(data::Repo &repo)
              {"address", "Lagjja Dardania"},
              {"measurements", measureLines({MeasureLine{.room = QStringLiteral("Kuzhina"), .width = 1200}})}},
     };
-    Json rows = Json::array();
-    for (Json row : measured) {
+    // Written in turn: the lists, newest first, would picture visits of one millisecond in another
+    // order every run.
+    const std::function<QCoro::Task<Json>(Json)> insert = [&repo](Json row) {
         row["kind"] = "measurement";
         row["status"] = row.contains("sent_at") ? "done" : "in_progress";
-        const QString table = QStringLiteral("visits");
-        rows.push_back(co_await repo.insert(table, row));
-    }
+        return repo.insert(QStringLiteral("visits"), std::move(row));
+    };
+    const std::vector<Json> stored = co_await writeInTurn(measured, insert);
+    Json rows = Json::array();
+    for (const Json &row : stored)
+        rows.push_back(row);
     co_return rows;
 }
 

@@ -98,17 +98,20 @@ QCoro::Task<QString> seedInvoices(shell::ShotTour &tour)
         repo, customerNamed("Arta Krasniqi"),
         Json::array({Json{{"description", "Derë hyrëse alumini"}, {"qty", 1}, {"unit_price", 1180}}}), 18,
         10);
-    // Each written a few milliseconds after the one before: the list, newest first, orders invoices
-    // of one millisecond by their random ids, which would picture them in another order every run.
-    const QString create = QStringLiteral("create_invoice");
-    co_await QCoro::sleepFor(2ms);
-    const QString hotelId = QString::fromStdString((co_await repo.rpc(create, hotel)).get<std::string>());
-    co_await QCoro::sleepFor(2ms);
-    const QString vjosaId = QString::fromStdString((co_await repo.rpc(create, vjosa)).get<std::string>());
-    co_await QCoro::sleepFor(2ms);
-    const QString repairId = QString::fromStdString((co_await repo.rpc(create, repair)).get<std::string>());
-    co_await QCoro::sleepFor(2ms);
-    const QString artaId = QString::fromStdString((co_await repo.rpc(create, arta)).get<std::string>());
+    // Written in turn: the list, newest first, would picture invoices of one millisecond in another
+    // order every run.
+    const std::function<QCoro::Task<QString>(Json)> create = [&repo](Json params) -> QCoro::Task<QString> {
+        const QString procedure = QStringLiteral("create_invoice");
+        const Json id = co_await repo.rpc(procedure, std::move(params));
+        co_return QString::fromStdString(id.get<std::string>());
+    };
+    co_await QCoro::sleepFor(2ms); // after the invoice of the accepted quote too
+    const QList<Json> freeInvoices{hotel, vjosa, repair, arta};
+    const std::vector<QString> created = co_await writeInTurn(freeInvoices, create);
+    const QString &hotelId = created[0];
+    const QString &vjosaId = created[1];
+    const QString &repairId = created[2];
+    const QString &artaId = created[3];
     const Json paidInFull = payment(vjosaId, 495.6, "payment", "card");
     const Json artaDeposit = payment(artaId, 300, "deposit", "cash");
     co_await repo.insert(payments, paidInFull);

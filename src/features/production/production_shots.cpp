@@ -1,5 +1,6 @@
 #include "features/production/production_shots.h"
 
+#include "app/unit_sample.h"
 #include "catalog/catalog.h"
 #include "data/repo.h"
 #include "features/production/order_page.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace mirovel::features::production {
@@ -66,8 +68,11 @@ QCoro::Task<> visitProduction(shell::ShotTour &tour)
     const QString welding = QStringLiteral("welding");
     const QString done = QStringLiteral("done");
     const QString longOrder = co_await orderFromQuote(tour, repo, longItems, materials);
-    co_await orderFromQuote(tour, repo, kitchen, welding);
-    co_await orderFromQuote(tour, repo, bath, done);
+    const QString kitchenOrder = co_await orderFromQuote(tour, repo, kitchen, welding);
+    const QString bathOrder = co_await orderFromQuote(tour, repo, bath, done);
+    const QStringList orders{longOrder, kitchenOrder, bathOrder};
+    if (!co_await app::codeSampleUnits(tour.backend(), orders))
+        tour.fail(QStringLiteral("production: the units of the sample orders were not coded"));
 
     const std::function<QCoro::Task<>()> openList = [&root]() -> QCoro::Task<> {
         root.goTo(shell::Module::dashboard);

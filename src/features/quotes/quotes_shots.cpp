@@ -105,6 +105,10 @@ QCoro::Task<> visitPositions(shell::ShotTour &tour, shell::CompanyServices &comp
         });
     };
     co_await tour.everyLook(QStringLiteral("quote-positions"), openEditor);
+    // Narrow before the services are scrolled to, so that it shows the editor from its top.
+    window->resize(700, 900);
+    co_await tour.everyLook(QStringLiteral("quote-positions-narrow"), openEditor);
+    window->resize(1440, 900);
     // The services at the foot of the editor, each line's description in its box.
     const std::function<QCoro::Task<>()> openServices = [&tour, window, openEditor]() -> QCoro::Task<> {
         co_await openEditor();
@@ -114,22 +118,27 @@ QCoro::Task<> visitPositions(shell::ShotTour &tour, shell::CompanyServices &comp
         QScrollArea *scroll = nullptr;
         for (QWidget *up = block; up && !scroll; up = up->parentWidget())
             scroll = qobject_cast<QScrollArea *>(up);
-        if (block && scroll)
+        if (block && scroll) {
+            // From the top, as the editor opens: where the page stood before would decide how far
+            // it scrolls.
+            scroll->verticalScrollBar()->setValue(0);
             scroll->ensureWidgetVisible(block, 0, 24);
+        }
     };
     co_await tour.everyLook(QStringLiteral("quote-services"), openServices);
-    window->resize(700, 900);
-    co_await tour.everyLook(QStringLiteral("quote-positions-narrow"), openEditor);
-    window->resize(1440, 900);
-    const std::function<QCoro::Task<>()> openGlass = [window, catalog]() -> QCoro::Task<> {
+    // The glass dialog and the cost sheet over the editor at its services, scrolled to them anew for
+    // each look as their picture is: the page moves as its texts change language.
+    const std::function<QCoro::Task<>()> openGlass = [window, catalog, openServices]() -> QCoro::Task<> {
         closeDialogs();
+        co_await openServices();
         co_await QCoro::sleepFor(50ms);
         features::quotes::showGlassDialog(window, features::quotes::glassChoices(catalog->glass()));
     };
     co_await tour.everyLook(QStringLiteral("quote-glass"), openGlass);
     closeDialogs();
-    const std::function<QCoro::Task<>()> openCost = [window]() -> QCoro::Task<> {
+    const std::function<QCoro::Task<>()> openCost = [window, openServices]() -> QCoro::Task<> {
         closeDialogs();
+        co_await openServices();
         co_await QCoro::sleepFor(50ms);
         if (auto *editor = find<features::quotes::QuoteEditorPage>(window, "quoteEditor"))
             editor->showCost();
@@ -289,7 +298,10 @@ QCoro::Task<QStringList> customerLooks(shell::ShotTour &tour)
     QList<Json> rows;
     for (const auto &[name, phone, city] : people)
         rows.append(Json{{"name", name}, {"phone", phone}, {"city", city}});
-    const std::vector<data::Customer> saved = co_await saveCustomersInTurn(repo, rows);
+    const std::function<QCoro::Task<data::Customer>(Json)> save = [&repo](Json row) {
+        return repo.saveCustomer(std::move(row));
+    };
+    const std::vector<data::Customer> saved = co_await writeInTurn(rows, save);
     QStringList customers;
     for (const data::Customer &customer : saved)
         customers << customer.id;

@@ -67,17 +67,6 @@ void closeDialogs()
             dialog->reject();
 }
 
-QCoro::Task<std::vector<data::Customer>> saveCustomersInTurn(data::Repo &repo, QList<Json> rows)
-{
-    std::vector<data::Customer> saved;
-    for (const Json &row : rows) {
-        if (!saved.empty())
-            co_await QCoro::sleepFor(2ms);
-        saved.push_back(co_await repo.saveCustomer(row));
-    }
-    co_return saved;
-}
-
 mirovel::catalog::ConfiguredItem
 pricedPosition(const std::shared_ptr<const mirovel::catalog::Catalog> &catalog, engine::Design design,
                const QString &kind, const QString &name, int qty)

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -137,11 +138,22 @@ mirovel::catalog::ConfiguredItem
 pricedPosition(const std::shared_ptr<const mirovel::catalog::Catalog> &catalog, engine::Design design,
                const QString &kind, const QString &name, int qty);
 
-/** Saves sample customers one after another, each at least a millisecond after the one before:
- *  the register lists the newest first and orders customers of one millisecond by their ids, which
- *  are random, so customers saved faster would be pictured in another order every run. The saved
- *  customers, in the order of `rows`. */
-QCoro::Task<std::vector<data::Customer>> saveCustomersInTurn(data::Repo &repo, QList<Json> rows);
+/** Writes sample rows one after another with `write`, each at least a millisecond after the one
+ *  before: the lists read their rows newest first and order rows of one millisecond by their ids,
+ *  which are random, so rows written faster would be pictured in another order every run. What each
+ *  write returned, in the order of `rows`. `write` is taken by reference and named by every caller:
+ *  GCC 12 destroys twice a function object built inside a co_await expression. */
+template <typename T>
+QCoro::Task<std::vector<T>> writeInTurn(QList<Json> rows, const std::function<QCoro::Task<T>(Json)> &write)
+{
+    std::vector<T> written;
+    for (const Json &row : rows) {
+        if (!written.empty())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        written.push_back(co_await write(row));
+    }
+    co_return written;
+}
 
 /** Opens `module` on `tab` of its page of type `Page`, then waits until the tab shows one of the
  *  children named in `shown`. */

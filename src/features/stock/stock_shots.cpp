@@ -131,9 +131,16 @@ QCoro::Task<> purchaseOrders(shell::ShotTour &tour, std::vector<QString> supplie
         tour, shell::Module::stock, StockPage::ordersTab, {"purchaseOrdersTable", "purchaseOrdersEmpty"});
     co_await tour.everyLook(QStringLiteral("stock-purchase-orders-empty"), openOrders);
     // Three orders as the page makes them: one received, one sent, and a draft of what is low.
-    std::vector<QString> orders;
+    // Made in turn: the list, newest first, would picture orders of one millisecond in another order
+    // every run.
+    const std::function<QCoro::Task<QString>(Json)> create = [&repo](Json supplier) {
+        return features::stock::createPurchaseOrder(repo,
+                                                    QString::fromStdString(supplier.get<std::string>()));
+    };
+    QList<Json> suppliers;
     for (const QString &supplier : supplierIds)
-        orders.push_back(co_await features::stock::createPurchaseOrder(repo, supplier));
+        suppliers.append(Json(supplier.toStdString()));
+    const std::vector<QString> orders = co_await writeInTurn(suppliers, create);
     std::vector<Json> lines;
     const double ordered[] = {120, 36, 8, 250, 14};
     std::size_t line = 0;

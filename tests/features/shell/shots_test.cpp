@@ -1,6 +1,9 @@
 #include "features/shell/shots.h"
+#include "wait_for.h"
 
+#include <QDateTime>
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
@@ -50,6 +53,26 @@ TEST(ShotsRegistry, RefusesShotsWithoutIdOrVisit)
         EXPECT_THROW(shots.add(c.shots), std::invalid_argument);
         EXPECT_TRUE(shots.all().empty());
     }
+}
+
+TEST(ShotSteps, WritesRowsInTurnEachInALaterMillisecondThanTheOneBefore)
+{
+    // Rows of one millisecond would be listed in the order of their random ids.
+    std::vector<qint64> times;
+    const std::function<QCoro::Task<QString>(Json)> write = [&times](Json row) -> QCoro::Task<QString> {
+        times.push_back(QDateTime::currentMSecsSinceEpoch());
+        co_return QString::fromStdString(row["name"].get<std::string>());
+    };
+    const QList<Json> rows{Json{{"name", "first"}}, Json{{"name", "second"}}, Json{{"name", "third"}}};
+
+    QCoro::Task<std::vector<QString>> task = shot_steps::writeInTurn(rows, write);
+    const std::vector<QString> written = mirovel::test::waitFor(task);
+
+    EXPECT_EQ(written, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("second"),
+                                             QStringLiteral("third")}));
+    ASSERT_EQ(times.size(), 3U);
+    EXPECT_LT(times[0], times[1]);
+    EXPECT_LT(times[1], times[2]);
 }
 
 } // namespace
