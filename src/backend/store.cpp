@@ -21,12 +21,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <libpq-fe.h>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace mirovel::backend {
 
@@ -138,6 +140,54 @@ Json storedJson(std::string_view text)
     return parsed;
 }
 
+/** The images of private in-memory databases just after a run of migration steps from nothing, by
+ *  the steps' versions. In a test program, which makes such stores by the hundred, a new one starts
+ *  from a copy of the image instead of running every step again: hundreds of statements, each making
+ *  SQLite read the whole schema anew. */
+class MigratedImages
+{
+public:
+    static MigratedImages &ofProcess()
+    {
+        static MigratedImages images;
+        return images;
+    }
+
+    QByteArray find(const std::vector<int> &versions)
+    {
+        const std::lock_guard guard(m_lock);
+        const auto found = m_images.find(versions);
+        return found == m_images.end() ? QByteArray() : found->second;
+    }
+
+    void keep(const std::vector<int> &versions, QByteArray image)
+    {
+        const std::lock_guard guard(m_lock);
+        m_images.emplace(versions, std::move(image));
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<std::vector<int>, QByteArray> m_images;
+};
+
+std::vector<int> versionsOf(const QList<Migration> &steps)
+{
+    std::vector<int> versions;
+    versions.reserve(size_t(steps.size()));
+    for (const Migration &step : steps)
+        versions.push_back(step.version);
+    return versions;
+}
+
+sqlite3 *sqliteConnection(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 // Distinct statement texts kept prepared per connection; past this the cache starts afresh.
 constexpr int maxPreparedTexts = 256;
 
@@ -165,10 +215,10 @@ std::unique_ptr<Store> Store::open(const QString &dbUrl)
     // A writer waits up to 10 s for another connection's lock; past that the request answers 503.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     std::unique_ptr<Store> store = finishOpen(db, SqlDialect(SqlDialect::Kind::Sqlite), name, {});
-    const QVariant handle = store->m_db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    sqlite3 *connection = sqliteConnection(store->m_db);
+    if (!connection)
         throw std::runtime_error("the SQLite driver gave no connection handle");
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    store->m_privateMemory = path == QLatin1String(":memory:");
     if (!addSqliteIlike(connection))
         throw std::runtime_error("SQLite refused the service's search function");
     sqlite3_progress_handler(connection, stepsBetweenTimeChecks, &stopPastRequestTime, nullptr);
@@ -570,6 +620,9 @@ int Store::version()
 void Store::migrate(const QList<Migration> &steps)
 {
     const int current = version();
+    const bool fromNothing = current == 0 && holdsNothingYet();
+    if (fromNothing && startFromMigratedImage(steps))
+        return;
     for (const Migration &step : steps) {
         if (step.version <= current)
             continue;
@@ -588,6 +641,48 @@ void Store::migrate(const QList<Migration> &steps)
             exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {step.version});
         });
     }
+    if (fromNothing)
+        keepMigratedImage(steps);
+}
+
+bool Store::holdsNothingYet()
+{
+    // Test programs ask for the copies (their main sets this); benchmarks time what a store does.
+    static const bool copies = qEnvironmentVariableIsSet("MIROVEL_TEST_MIGRATED_COPIES");
+    if (!m_privateMemory || !copies)
+        return false;
+    // The version table version() made is the only thing there.
+    StoreQuery objects = exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    return objects.next() && objects.value(0).toInt() == 1;
+}
+
+bool Store::startFromMigratedImage(const QList<Migration> &steps)
+{
+    const QByteArray image = MigratedImages::ofProcess().find(versionsOf(steps));
+    sqlite3 *connection = sqliteConnection(m_db);
+    if (image.isEmpty() || !connection)
+        return false;
+    auto *copy = static_cast<unsigned char *>(sqlite3_malloc64(sqlite3_uint64(image.size())));
+    if (!copy)
+        return false;
+    std::memcpy(copy, image.constData(), size_t(image.size()));
+    // The statements prepared so far read the schema that goes; SQLite frees the copy with the
+    // database, or at once when it refuses it.
+    m_prepared.clear();
+    return sqlite3_deserialize(connection, "main", copy, image.size(), image.size(),
+                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK;
+}
+
+void Store::keepMigratedImage(const QList<Migration> &steps)
+{
+    sqlite3 *connection = sqliteConnection(m_db);
+    sqlite3_int64 size = 0;
+    unsigned char *bytes = connection ? sqlite3_serialize(connection, "main", &size, 0) : nullptr;
+    if (!bytes)
+        return;
+    QByteArray image(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    sqlite3_free(bytes);
+    MigratedImages::ofProcess().keep(versionsOf(steps), std::move(image));
 }
 
 QDateTime Store::now() const

@@ -236,6 +236,14 @@ private:
     StoreQuery run(const QString &sql, const QVariantList &binds, bool page);
     /** Takes back a finished statement for the next run of its text. */
     void keepPrepared(const QString &sql, QSqlQuery query);
+    /** A private in-memory database that holds nothing but the version table, in a program that
+     *  asks for copies of migrated ones (MIROVEL_TEST_MIGRATED_COPIES). */
+    bool holdsNothingYet();
+    /** Makes such a database a copy of one migrated by the same steps in this process (false where
+     *  none was, or SQLite refused it). */
+    bool startFromMigratedImage(const QList<Migration> &steps);
+    /** Keeps the image of such a database just migrated, for the next ones. */
+    void keepMigratedImage(const QList<Migration> &steps);
 
     QSqlDatabase m_db;
     SqlDialect m_dialect;
@@ -259,6 +267,8 @@ private:
     // Pages in the SQLite file's log after this connection's last commit; past a threshold the log is
     // copied into the file once the write turn is handed on (see checkpointWhenDue()).
     int m_logPages = 0;
+    // A SQLite database in memory, of this connection alone.
+    bool m_privateMemory = false;
 };
 
 /** The service's migrations, oldest first. */

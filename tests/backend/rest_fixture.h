@@ -28,14 +28,42 @@ class RestFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        settings = Settings::forTests(); // in memory, or a schema of its own in the PostgreSQL run
-        store = Store::open(settings.db);
-        store->migrate(migrations());
-        store->setClock([] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 0, 123), QTimeZone::utc()); });
-        rest = std::make_unique<Rest>(*store, settings);
+        if (s_suiteStore) {
+            // The suite's first case made and seeded it: every case after reads the same rows.
+            settings = std::move(s_suiteStore->settings);
+            store = std::move(s_suiteStore->store);
+            rest = std::move(s_suiteStore->rest);
+            s_suiteStore.reset();
+            lent = true;
+        } else {
+            settings = Settings::forTests(); // in memory, or a schema of its own in the PostgreSQL run
+            store = Store::open(settings.db);
+            store->migrate(migrations());
+            store->setClock(
+                [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 0, 123), QTimeZone::utc()); });
+            rest = std::make_unique<Rest>(*store, settings);
+        }
         rest->setNotificationSink(
             [this](const QList<Json> &rows) { notified.insert(notified.end(), rows.begin(), rows.end()); });
     }
+
+    void TearDown() override
+    {
+        if (!keptForTheSuite())
+            return;
+        rest->setNotificationSink({});
+        s_suiteStore = std::make_unique<SuiteStore>();
+        s_suiteStore->settings = std::move(settings);
+        s_suiteStore->store = std::move(store);
+        s_suiteStore->rest = std::move(rest);
+    }
+
+    static void TearDownTestSuite() { s_suiteStore.reset(); }
+
+    /** True for a suite whose cases only read, or are refused before they write: its first case's
+     *  store, endpoint and rows then serve every case after it, instead of a store migrated and
+     *  seeded again for each. */
+    virtual bool keptForTheSuite() const { return false; }
 
     static Caller caller(const QString &userId)
     {
@@ -124,6 +152,19 @@ protected:
     std::unique_ptr<Store> store;
     std::unique_ptr<Rest> rest;
     std::vector<Json> notified;
+    /** SetUp took the store of the suite's earlier cases, seeded as they left it. */
+    bool lent = false;
+
+private:
+    /** What a suite's cases hand on to the next (keptForTheSuite); the endpoint goes before its store. */
+    struct SuiteStore
+    {
+        Settings settings;
+        std::unique_ptr<Store> store;
+        std::unique_ptr<Rest> rest;
+        ~SuiteStore() { rest.reset(); }
+    };
+    static inline std::unique_ptr<SuiteStore> s_suiteStore;
 };
 
 } // namespace mirovel::backend::test

@@ -14,6 +14,8 @@ protected:
     void SetUp() override
     {
         RestFixture::SetUp();
+        if (lent)
+            return;
         addCompany("c1");
         addMember("c1", "u1", "owner");
         insert("customers", {{"id", "k1"}, {"company_id", "c1"}, {"name", "Ana Berisha"}, {"phone", "111"}});
@@ -134,6 +136,8 @@ struct FilterCase
 
 class RestFilterTest : public RestReadTest, public ::testing::WithParamInterface<FilterCase>
 {
+protected:
+    bool keptForTheSuite() const override { return true; }
 };
 
 TEST_P(RestFilterTest, SelectsAndOrdersRows)
@@ -171,6 +175,8 @@ struct SearchCase
 
 class RestSearchTest : public RestReadTest, public ::testing::WithParamInterface<SearchCase>
 {
+protected:
+    bool keptForTheSuite() const override { return true; }
 };
 
 TEST_P(RestSearchTest, MatchesCaseInsensitivePatterns)
@@ -271,6 +277,8 @@ struct RefusalCase
 
 class RestRefusalTest : public RestReadTest, public ::testing::WithParamInterface<RefusalCase>
 {
+protected:
+    bool keptForTheSuite() const override { return true; }
 };
 
 // Hostile or malformed names are refused by the schema check with a clear error, never as a store failure.

@@ -13,6 +13,8 @@ protected:
     void SetUp() override
     {
         RestFixture::SetUp();
+        if (lent)
+            return;
         addCompany("c1");
         addMember("c1", "u1", "owner");
         addMember("c1", "sales1", "sales");
@@ -75,6 +77,8 @@ struct BadRowCase
 
 class RestBadRowTest : public RestWriteTest, public ::testing::WithParamInterface<BadRowCase>
 {
+protected:
+    bool keptForTheSuite() const override { return true; }
 };
 
 TEST_P(RestBadRowTest, RefusesTheRow)

@@ -31,6 +31,9 @@ int main(int argc, char **argv)
     // Services made for tests hash passwords at the lightest cost: at the real one, hashing took most
     // of the service suites' time. What the hashes protect is the same either way.
     qputenv("MIROVEL_TEST_LIGHT_HASHING", "1");
+    // Every store in memory starts as a copy of the first one migrated: the same tables, without
+    // running each migration step again for each test.
+    qputenv("MIROVEL_TEST_MIGRATED_COPIES", "1");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariable("MIROVEL_TEST_STORE") == QLatin1String("postgresql")) {
