@@ -11,7 +11,9 @@
 #include "engine/json.h"
 #include "engine/rounding.h"
 
-#include <cstdio>
+#include <QVariant>
+#include <string>
+#include <string_view>
 
 namespace mirovel::backend {
 
@@ -21,15 +23,26 @@ using engine::round2;
 
 constexpr int kChartMonths = 6;
 
-std::string isoDay(const QDate &date)
+/** Appends a stored day as the reply writes it: "YYYY-MM-DD" of its calendar day, or "" for what
+ *  reads as no day. The store's own text of a day is that already and is copied as it is. */
+void appendDay(std::string &out, std::string_view stored)
 {
-    // Thousands of overdue invoices: a plain calendar day is written without QDate's formatter.
-    if (date.isValid() && date.year() >= 0 && date.year() <= 9999) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
-        return text;
+    const auto digits = [stored](size_t from, size_t count) {
+        int value = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            if (stored[i] < '0' || stored[i] > '9')
+                return -1;
+            value = value * 10 + (stored[i] - '0');
+        }
+        return value;
+    };
+    const int year = stored.size() == 10 && stored[4] == '-' && stored[7] == '-' ? digits(0, 4) : -1;
+    if (year > 0 && QDate::isValid(year, digits(5, 2), digits(8, 2))) {
+        appendJsonString(out, stored);
+        return;
     }
-    return date.toString(Qt::ISODate).toStdString();
+    const QDate date = QVariant(QString::fromUtf8(stored.data(), qsizetype(stored.size()))).toDate();
+    appendJsonString(out, date.toString(Qt::ISODate).toStdString());
 }
 
 QString isoDayText(const QDate &date)
@@ -154,35 +167,32 @@ Json Procedures::financeSummary(Context &context)
             Json{{"month", firstMonth.addMonths(index).toString(QStringLiteral("yyyy-MM")).toStdString()},
                  {"collected", round2(monthSums[index])}});
 
-    Json overdue = Json::array();
-    StoreQuery overdueQuery =
-        m_store.exec(QStringLiteral("SELECT i.id, i.number, c.name, i.due_date, ") + kOwed +
-                         QStringLiteral(" FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
-                                        "WHERE i.company_id = ? AND ") +
-                         kOpenInvoice +
-                         QStringLiteral(" AND i.due_date IS NOT NULL AND i.due_date < ? "
-                                        "ORDER BY i.created_at DESC, i.id DESC"),
-                     {companyId, isoDayText(todayThere)});
-    // Each row's fields appended in their order, without the object's search for a key already there.
-    static const std::string overdueKeys[] = {"id", "number", "customer_name", "due_date", "owed"};
-    auto &overdueRows = overdue.get_ref<Json::array_t &>();
-    while (overdueQuery.next()) {
-        const QVariant name = overdueQuery.value(2);
-        Json row = Json::object();
-        auto &fields = fieldList(row);
-        fields.reserve(std::size(overdueKeys));
-        fields.emplace_back(overdueKeys[0], overdueQuery.value(0).toString().toStdString());
-        fields.emplace_back(overdueKeys[1], overdueQuery.value(1).toString().toStdString());
-        fields.emplace_back(overdueKeys[2],
-                            name.isNull() ? Json(nullptr) : Json(name.toString().toStdString()));
-        fields.emplace_back(overdueKeys[3], isoDay(overdueQuery.value(3).toDate()));
-        fields.emplace_back(overdueKeys[4], round2(overdueQuery.value(4).toDouble()));
-        overdueRows.push_back(std::move(row));
-    }
+    // Every overdue invoice, written as the reply's text straight from the statement's rows (a
+    // thousand rows as Json values cost more to build, write and free than reading them).
+    std::string &overdue = replyBuffer();
+    overdue += '[';
+    m_store.eachRow(overdueInvoicesSql(), {companyId, isoDayText(todayThere)},
+                    [&overdue](const StoreRow &row) {
+                        overdue += overdue.size() == 1 ? "{\"id\":" : ",{\"id\":";
+                        appendJsonString(overdue, row.text(0));
+                        overdue += ",\"number\":";
+                        appendJsonString(overdue, row.text(1));
+                        overdue += ",\"customer_name\":";
+                        if (row.isNull(2))
+                            overdue += "null";
+                        else
+                            appendJsonString(overdue, row.text(2));
+                        overdue += ",\"due_date\":";
+                        appendDay(overdue, row.text(3));
+                        overdue += ",\"owed\":";
+                        appendJsonReal(overdue, round2(row.real(4)));
+                        overdue += '}';
+                    });
+    overdue += ']';
 
     Json reply{{"collected", round2(period.collected)}, {"invoiced", round2(period.invoiced)},
                {"outstanding", round2(outstanding)},    {"open_count", openCount},
-               {"months", std::move(months)},           {"overdue", std::move(overdue)}};
+               {"months", std::move(months)},           {"overdue", writtenJson(overdue)}};
     if (seesCosts)
         reply["expenses"] = round2(period.expenses);
     return reply;

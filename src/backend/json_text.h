@@ -18,7 +18,7 @@ QByteArray jsonText(const Json &value);
 /** A reply already written as JSON text, carried as a Json value to where replies are written: jsonText
  *  writes it as it is. For a reply of thousands of rows written straight from a statement's rows, whose
  *  Json of a million small values cost more to build, write and free than the statement took. Nothing
- *  but jsonText reads it: it is the last value a procedure hands back. */
+ *  but jsonText reads it: it is the last value a procedure hands back, or a value within it. */
 Json writtenJson(std::string_view text);
 
 /** The calling thread's buffer to write such a text in, emptied. It keeps its memory from one reply

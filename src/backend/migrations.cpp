@@ -349,6 +349,18 @@ void operatorCounts(Store &store)
                                              "WHERE role = 'owner'")});
 }
 
+/** The open invoices' index in the overdue list's order, newest created first, with every column the
+ *  list and the open invoices' sum read (overdueInvoicesSql): the list is read along it without a
+ *  sort, the sum from it alone. It replaces the open invoices' index by due day of step 14. */
+void openInvoicesInOrder(Store &store)
+{
+    store.execAll({QStringLiteral("CREATE INDEX IF NOT EXISTS invoices_open_created_idx ON invoices "
+                                  "(company_id, created_at, id, due_date, status, total, paid, number, "
+                                  "customer_id) WHERE ") +
+                       openInvoiceSql(),
+                   QStringLiteral("DROP INDEX IF EXISTS invoices_open_listed_idx")});
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -380,6 +392,8 @@ const QList<Migration> &migrations()
          jobListCopies},
         {22, QStringLiteral("each company's figures and latest sign-in and each person's memberships kept"),
          operatorCounts},
+        {24, QStringLiteral("the open invoices' index in the order of the overdue list"),
+         openInvoicesInOrder},
     };
     return steps;
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlResult>
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <libpq-fe.h>
 #include <map>
 #include <mutex>
@@ -219,6 +221,7 @@ std::unique_ptr<Store> Store::open(const QString &dbUrl)
     if (!connection)
         throw std::runtime_error("the SQLite driver gave no connection handle");
     store->m_privateMemory = path == QLatin1String(":memory:");
+    store->m_sqlite = connection;
     if (!addSqliteIlike(connection))
         throw std::runtime_error("SQLite refused the service's search function");
     sqlite3_progress_handler(connection, stepsBetweenTimeChecks, &stopPastRequestTime, nullptr);
@@ -297,6 +300,8 @@ Store::~Store()
 {
     // Prepared statements belong to the connection and go before it.
     m_prepared.clear();
+    for (sqlite3_stmt *statement : std::as_const(m_sqliteStatements))
+        sqlite3_finalize(statement);
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -382,7 +387,7 @@ StoreQuery Store::execPage(const QString &sql, const QVariantList &binds)
     return run(sql, binds, m_dialect.kind() == SqlDialect::Kind::Postgres);
 }
 
-StoreQuery Store::run(const QString &sql, const QVariantList &binds, bool page)
+void Store::beforeStatement()
 {
     // Every loop that reaches the store ends with its request's time.
     RequestDeadline::check();
@@ -391,6 +396,11 @@ StoreQuery Store::run(const QString &sql, const QVariantList &binds, bool page)
         if (m_readSettingsMs != 0 && !m_inTimedRead)
             leaveReadSettings();
     }
+}
+
+StoreQuery Store::run(const QString &sql, const QVariantList &binds, bool page)
+{
+    beforeStatement();
     // A statement without values runs as it is: PostgreSQL cannot prepare transaction, schema or
     // setting statements, and nothing of the caller's reaches such text.
     // A statement read forward only takes its rows one answer at a time (the PostgreSQL driver asks
@@ -441,6 +451,148 @@ StoreQuery Store::run(const QString &sql, const QVariantList &binds, bool page)
     StoreQuery done(this, *this, sql, std::move(query));
     wholeRows(done);
     return done;
+}
+
+namespace {
+
+/** A row of a SQLite statement, read from the statement itself. */
+class SqliteRow final : public StoreRow
+{
+public:
+    explicit SqliteRow(sqlite3_stmt *statement) : m_statement(statement) {}
+
+    bool isNull(int index) const override { return sqlite3_column_type(m_statement, index) == SQLITE_NULL; }
+    std::string_view text(int index) const override
+    {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index));
+        return bytes ? std::string_view(bytes, size_t(sqlite3_column_bytes(m_statement, index)))
+                     : std::string_view();
+    }
+    double real(int index) const override
+    {
+        // As the driver reads it: a text value is read as QVariant's conversion reads it.
+        if (sqlite3_column_type(m_statement, index) == SQLITE_TEXT) {
+            const std::string_view value = text(index);
+            return QVariant(QString::fromUtf8(value.data(), qsizetype(value.size()))).toDouble();
+        }
+        return sqlite3_column_double(m_statement, index);
+    }
+
+private:
+    sqlite3_stmt *m_statement;
+};
+
+/** A row of exec()'s rows: each text converted once, when asked for. */
+class QueryRow final : public StoreRow
+{
+public:
+    explicit QueryRow(const StoreQuery &query) : m_query(query) {}
+
+    /** Forgets the texts of the row before. */
+    void next() { m_texts.clear(); }
+    bool isNull(int index) const override { return m_query.value(index).isNull(); }
+    std::string_view text(int index) const override
+    {
+        const QByteArray &bytes = m_texts.emplace_back(m_query.value(index).toString().toUtf8());
+        return std::string_view(bytes.constData(), size_t(bytes.size()));
+    }
+    double real(int index) const override { return m_query.value(index).toDouble(); }
+
+private:
+    const StoreQuery &m_query;
+    // A list that never moves what it holds: the views handed out stay valid for the row.
+    mutable std::deque<QByteArray> m_texts;
+};
+
+/** The SQLite error of the connection as the driver would report it. */
+QSqlError sqliteError(sqlite3 *connection, int code)
+{
+    return QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(connection)),
+                     QSqlError::StatementError, QString::number(code & 0xff));
+}
+
+} // namespace
+
+sqlite3_stmt *Store::sqliteStatement(const QString &sql)
+{
+    if (sqlite3_stmt *kept = m_sqliteStatements.take(sql))
+        return kept;
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int code = sqlite3_prepare_v3(m_sqlite, text.constData(), int(text.size()),
+                                        SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (code != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw m_dialect.translate(sqliteError(m_sqlite, code));
+    }
+    return statement;
+}
+
+void Store::eachRow(const QString &sql, const QVariantList &binds,
+                    const std::function<void(const StoreRow &)> &row)
+{
+    if (!m_sqlite) {
+        StoreQuery query = exec(sql, binds);
+        QueryRow values(query);
+        while (query.next()) {
+            values.next();
+            row(values);
+        }
+        return;
+    }
+    beforeStatement();
+    sqlite3_stmt *statement = sqliteStatement(sql);
+    // Reset and kept for the next run however the reading ends; one run inside another of the same
+    // text keeps its own.
+    const auto keep = qScopeGuard([&] {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (m_sqliteStatements.contains(sql) || m_sqliteStatements.size() >= maxPreparedTexts)
+            sqlite3_finalize(statement);
+        else
+            m_sqliteStatements.insert(sql, statement);
+    });
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant &value = binds[i];
+        int code = SQLITE_OK;
+        if (value.isNull()) {
+            code = sqlite3_bind_null(statement, i + 1);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+                code = sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+                break;
+            case QMetaType::Double:
+                code = sqlite3_bind_double(statement, i + 1, value.toDouble());
+                break;
+            default: {
+                const QString text = value.toString();
+                if (text.contains(QChar(0)))
+                    throw ApiError::nulInText();
+                const QByteArray bytes = text.toUtf8();
+                code = sqlite3_bind_text(statement, i + 1, bytes.constData(), int(bytes.size()),
+                                         SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (code != SQLITE_OK)
+            throw m_dialect.translate(sqliteError(m_sqlite, code));
+    }
+    const SqliteRow values(statement);
+    for (;;) {
+        const int code = sqlite3_step(statement);
+        if (code == SQLITE_DONE)
+            return;
+        if (code != SQLITE_ROW) {
+            // As exec(): stopped for the request's time, it answers as out of time.
+            RequestDeadline::check();
+            throw m_dialect.translate(sqliteError(m_sqlite, code));
+        }
+        row(values);
+    }
 }
 
 void Store::begin()

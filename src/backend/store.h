@@ -21,6 +21,8 @@
 
 // libpq's result of a statement (PGresult), read in place where a statement's rows come whole.
 struct pg_result;
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace mirovel::backend {
 
@@ -69,6 +71,21 @@ private:
     const pg_result *m_rows = nullptr; // every row of the statement, where they came whole
 };
 
+/** A row of a statement read in place (Store::eachRow): its values as the store holds them, without a
+ *  QVariant made of each. Valid only inside the call it is handed to. */
+class StoreRow
+{
+public:
+    virtual bool isNull(int index) const = 0;
+    /** The value as UTF-8 text (a number or a day as the store writes it as text). */
+    virtual std::string_view text(int index) const = 0;
+    /** The value as a real, as StoreQuery::value(index).toDouble() reads it. */
+    virtual double real(int index) const = 0;
+
+protected:
+    ~StoreRow() = default;
+};
+
 /** One database connection, owned by the thread that opened it; every value goes in as a bound parameter. */
 class Store
 {
@@ -104,6 +121,12 @@ public:
      *  PostgreSQL its rows come in one answer instead of one answer per row, and StoreQuery::json()
      *  reads them from the server's text in place. */
     StoreQuery execPage(const QString &sql, const QVariantList &binds = {});
+    /** Runs a read and hands its rows one by one to `row`, read in place: on SQLite straight from the
+     *  statement, without the copy of every value that a StoreQuery row makes (for a list of thousands
+     *  of rows written out as they are read, those copies cost more than the statement); elsewhere
+     *  through exec()'s rows. Fails as exec() does; the statement stays prepared for its next run. */
+    void eachRow(const QString &sql, const QVariantList &binds,
+                 const std::function<void(const StoreRow &)> &row);
     /** Runs statements without values in their order: on PostgreSQL in one round trip (a new
      *  schema's hundreds of statements were as many round trips), on SQLite one after another. */
     void execAll(const QStringList &statements);
@@ -244,6 +267,11 @@ private:
     bool startFromMigratedImage(const QList<Migration> &steps);
     /** Keeps the image of such a database just migrated, for the next ones. */
     void keepMigratedImage(const QList<Migration> &steps);
+    /** What every statement does first: the request's time checked and, outside a transaction, a due
+     *  checkpoint and the standing settings back after reads. */
+    void beforeStatement();
+    /** SQLite: the statement of the text prepared on the connection itself, kept for its next run. */
+    sqlite3_stmt *sqliteStatement(const QString &sql);
 
     QSqlDatabase m_db;
     SqlDialect m_dialect;
@@ -260,6 +288,9 @@ private:
     std::function<QDateTime()> m_clock;
     // Idle prepared statements by text; a text may have several when one runs inside another's rows.
     QHash<QString, QList<QSqlQuery>> m_prepared;
+    // SQLite: the connection's own handle, and the statements eachRow() prepared on it by text.
+    sqlite3 *m_sqlite = nullptr;
+    QHash<QString, sqlite3_stmt *> m_sqliteStatements;
     // Connections of this process to one SQLite file write one after the other through this gate
     // instead of polling SQLite's lock; empty for other stores.
     std::shared_ptr<WriteGate> m_writeGate;

@@ -1,6 +1,9 @@
 #include "backend/json_text.h"
+#include "backend/open_invoice.h"
 #include "backend/rows.h"
 #include "engine/invoice_money.h"
+#include "engine/rounding.h"
+#include "migration_steps.h"
 #include "procedures_fixture.h"
 
 #include <QDate>
@@ -411,6 +414,129 @@ TEST_F(FinanceFiguresTest, TheJobListIsWrittenAsEachJobsObjectWithItsFieldsInOrd
         expected.push_back(job);
     }
     EXPECT_EQ(answer.body.toStdString(), jsonText(expected).toStdString());
+}
+
+TEST_F(FinanceFiguresTest, TheSummaryIsWrittenAsItsFieldsInOrder)
+{
+    // The reply's very text: names that need escapes or are not Latin, no customer, amounts with cents
+    // whose difference is not a whole number of cents in binary, a refund, an amount written with an
+    // exponent.
+    const QString quoted = customer("Zoë \"Ç\" \\ Tab\t 😀");
+    const QString cyrillic = customer("Дритаре ë ç Ђорђе");
+    const QString lines = customer("O'Brien\nsecond line \\\\ \"\"");
+    const QString first = invoice(1234.56, 0.01, "2026-02-01", "2026-02-15", "open", quoted);
+    const QString second = invoice(0.3, 0.1, "2026-01-05", "2026-01-20");
+    const QString third = invoice(100000000, 0, "2025-12-01", "2025-12-31", "open", cyrillic);
+    invoice(500, 0, "2026-01-02", "2026-01-10", "cancelled", quoted);
+    invoice(80, 0, "2026-03-01", kToday);
+    const QString sixth = invoice(250, 50, "2026-03-02", "2026-03-06", "partial", lines);
+    invoice(40, 0, "2026-02-20", nullptr);
+    pay(first, "refund", 20.5, "2026-03-02");
+    pay(second, "payment", 10.01, "2026-02-10");
+    pay(sixth, "deposit", 0.1, "2026-03-01");
+    spend(12.345, "2026-03-01");
+    spend(0.7, "2026-01-31");
+
+    Json months = Json::array();
+    for (const auto &[month, collected] :
+         {std::pair{"2025-10", 0.0}, std::pair{"2025-11", 0.0}, std::pair{"2025-12", 0.0},
+          std::pair{"2026-01", 0.0}, std::pair{"2026-02", 10.01}, std::pair{"2026-03", -20.4}})
+        months.push_back(Json{{"month", month}, {"collected", collected}});
+    Json overdue = Json::array();
+    for (const auto &[id, number, name, due, owed] :
+         {std::tuple{sixth, "F-6", Json("O'Brien\nsecond line \\\\ \"\""), "2026-03-06", 200.0},
+          std::tuple{third, "F-3", Json("Дритаре ë ç Ђорђе"), "2025-12-31", 100000000.0},
+          std::tuple{second, "F-2", Json(nullptr), "2026-01-20", 0.2},
+          std::tuple{first, "F-1", Json("Zoë \"Ç\" \\ Tab\t 😀"), "2026-02-15", 1234.55}})
+        overdue.push_back(Json{
+            {"id", s(id)}, {"number", number}, {"customer_name", name}, {"due_date", due}, {"owed", owed}});
+    Json expected{{"collected", -10.39}, {"invoiced", 1604.86}, {"outstanding", 100001554.75},
+                  {"open_count", 6},     {"months", months},    {"overdue", overdue}};
+    const Response forSales = summary(kRanges[2], memberWith(QStringLiteral("sales@b.co"), "sales"));
+    ASSERT_EQ(forSales.status, 200) << forSales.body.toStdString();
+    EXPECT_EQ(forSales.body.toStdString(), jsonText(expected).toStdString());
+    // Costs go last, to the roles that see them.
+    expected["expenses"] = engine::round2(12.345 + 0.7);
+    const Response forOwner = summary(kRanges[2], owner);
+    ASSERT_EQ(forOwner.status, 200) << forOwner.body.toStdString();
+    EXPECT_EQ(forOwner.body.toStdString(), jsonText(expected).toStdString());
+
+    // None overdue: an empty list.
+    const Response early = summary(kRanges[2], owner, "2025-12-01");
+    ASSERT_EQ(early.status, 200) << early.body.toStdString();
+    EXPECT_EQ(early.bodyJson()["overdue"], Json::array());
+    EXPECT_NE(early.body.indexOf("\"overdue\":[]"), -1) << early.body.toStdString();
+}
+
+TEST(OpenInvoicesInOrderMigrationTest, TheOverdueListIsReadAlongTheOpenInvoicesIndexWithoutASort)
+{
+    // A store at the step before holding a company's invoices, then brought up to date.
+    auto store = Store::open(Settings::forTests().db);
+    const bool postgres = store->dialect().kind() == SqlDialect::Kind::Postgres;
+    const qsizetype step = stepIndex(QLatin1String("in the order of the overdue list"));
+    ASSERT_LT(step, migrations().size());
+    store->migrate(migrations().mid(0, step));
+    const QString company = idOf(insertRow(*store, QStringLiteral("companies"), Json{{"name", "Dritare"}}));
+    const QString customer = idOf(insertRow(*store, QStringLiteral("customers"),
+                                            Json{{"company_id", s(company)}, {"name", "Ana \"A\""}}));
+    const auto invoice = [&](const char *created, double paid, const char *due, const QString &customerId) {
+        Json row{{"company_id", s(company)},
+                 {"number", created},
+                 {"status", "open"},
+                 {"issue_date", "2026-01-01"},
+                 {"total", 100.5},
+                 {"paid", paid},
+                 {"created_at", std::string("2026-01-01T10:00:0") + created + ".000Z"}};
+        row["due_date"] = due ? Json(due) : Json(nullptr);
+        row["customer_id"] = customerId.isEmpty() ? Json(nullptr) : Json(s(customerId));
+        return idOf(insertRow(*store, QStringLiteral("invoices"), row));
+    };
+    const QString older = invoice("1", 0, "2026-02-01", customer);
+    invoice("2", 100.5, "2026-02-01", customer); // paid
+    invoice("3", 0, "2026-04-01", {});           // not due yet
+    const QString newer = invoice("4", 0.25, "2026-03-06", {});
+    invoice("5", 0, nullptr, customer); // no due day
+
+    // Run twice, as a store whose record of its steps was lost runs them again.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        runStepsFrom(*store, step);
+        QStringList listed;
+        store->eachRow(
+            overdueInvoicesSql(), {company, QStringLiteral("2026-03-07")}, [&](const StoreRow &row) {
+                const auto text = [&row](int index) {
+                    return row.isNull(index)
+                               ? QStringLiteral("-")
+                               : QString::fromUtf8(row.text(index).data(), qsizetype(row.text(index).size()));
+                };
+                listed << text(0) + QLatin1Char(' ') + text(2) + QLatin1Char(' ') +
+                              QString::number(row.real(4));
+            });
+        EXPECT_EQ(listed, (QStringList{newer + QStringLiteral(" - 100.25"),
+                                       older + QStringLiteral(" Ana \"A\" 100.5")}));
+
+        // Whatever the planner would count cheaper on a table this small, the list can be read along
+        // the index in its order, which needs no sort.
+        store->transaction([&] {
+            if (postgres)
+                store->exec(QStringLiteral("SET LOCAL enable_seqscan = off"));
+            // The values written in (PostgreSQL prepares no EXPLAIN); both are the test's own.
+            QString statement = overdueInvoicesSql();
+            for (const QString &value : {company, QStringLiteral("2026-03-07")})
+                statement.replace(statement.indexOf(QLatin1Char('?')), 1,
+                                  QLatin1Char('\'') + value + QLatin1Char('\''));
+            StoreQuery plan = store->exec(
+                (postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + statement);
+            QStringList lines;
+            while (plan.next())
+                lines << plan.value(postgres ? 0 : 3).toString();
+            const QString text = lines.join(QLatin1Char('\n'));
+            EXPECT_TRUE(text.contains(QStringLiteral("invoices_open_created_idx"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(postgres ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE")))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("invoices_open_listed_idx"))) << text.toStdString();
+        });
+    }
 }
 
 TEST_F(FinanceFiguresTest, EveryRowCountsPastAnyPageOfRows)
