@@ -10,6 +10,7 @@
 // The server stores in a SQLite file, or in PostgreSQL when MIROVEL_BENCH_DB names a database.
 // MIROVEL_BENCH_FILTER=small runs only what the pgbench comparison (read_vs_pgbench) needs.
 
+#include "backend/store.h"
 #include "engine/json.h"
 #include "http_connection.h"
 #include "run_scope.h"
@@ -105,6 +106,9 @@ struct Fixture
         small = seed("small", 50, 0);
         if (!onlySmall)
             large = seed("large", 5000, connections);
+        // As a database that has held its rows for a while: without the planner's figures a page of
+        // the large company is planned as one of a small one, every quote read and sorted.
+        backend::Store::open(settings.service.db)->exec(QStringLiteral("ANALYZE"));
         std::printf("companies: small %s large %s\n", qPrintable(small.id), qPrintable(large.id));
         std::fflush(stdout);
     }
