@@ -5,6 +5,7 @@
 #include "engine/rounding.h"
 #include "migration_steps.h"
 #include "procedures_fixture.h"
+#include "query_plan.h"
 
 #include <QDate>
 #include <QHash>
@@ -525,12 +526,7 @@ TEST(OpenInvoicesInOrderMigrationTest, TheOverdueListIsReadAlongTheOpenInvoicesI
             for (const QString &value : {company, QStringLiteral("2026-03-07")})
                 statement.replace(statement.indexOf(QLatin1Char('?')), 1,
                                   QLatin1Char('\'') + value + QLatin1Char('\''));
-            StoreQuery plan = store->exec(
-                (postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + statement);
-            QStringList lines;
-            while (plan.next())
-                lines << plan.value(postgres ? 0 : 3).toString();
-            const QString text = lines.join(QLatin1Char('\n'));
+            const QString text = test::queryPlan(*store, statement);
             EXPECT_TRUE(text.contains(QStringLiteral("invoices_open_created_idx"))) << text.toStdString();
             EXPECT_FALSE(text.contains(postgres ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE")))
                 << text.toStdString();

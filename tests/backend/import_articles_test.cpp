@@ -2,6 +2,7 @@
 #include "backend/procedures.h"
 #include "backend/rows.h"
 #include "migration_steps.h"
+#include "query_plan.h"
 #include "service_fixture.h"
 
 #include <QTemporaryDir>
@@ -594,11 +595,7 @@ protected:
         // use an index wherever it has one.
         if (postgres)
             store.exec(QStringLiteral("SET enable_seqscan = off"));
-        QString plan;
-        for (StoreQuery explain = store.exec(
-                 (postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql);
-             explain.next();)
-            plan += explain.value(postgres ? 0 : 3).toString() + QLatin1Char('\n');
+        const QString plan = test::queryPlan(store, sql);
         if (postgres)
             store.exec(QStringLiteral("RESET enable_seqscan"));
         const bool found =

@@ -215,20 +215,10 @@ void expectKeptIsRecount(Store &store)
     }
 }
 
-/** The operator boss@mirovel.test beside the owner and company of ProceduresTest. */
-class OperatorCountsTest : public ProceduresTest
+/** The back office's figures against a recount. */
+class OperatorCountsTest : public OperatorProceduresTest
 {
 protected:
-    void adjust(Settings &settings) override { settings.operators = QStringLiteral("boss@mirovel.test"); }
-
-    void SetUp() override
-    {
-        ProceduresTest::SetUp();
-        boss = confirmedUser(QStringLiteral("boss@mirovel.test"));
-    }
-
-    Store &store() { return service().store(); }
-
     /** The operator's call, with a session renewed first, as the clock moves on by hours. */
     Json admin(const char *name)
     {
@@ -275,8 +265,6 @@ protected:
     }
 
     void exec(const QString &sql, const QVariantList &binds = {}) { store().exec(sql, binds); }
-
-    TestUser boss;
 };
 
 TEST_F(OperatorCountsTest, EveryWriteOfTheCountedRowsKeepsEachCompanysFigures)

@@ -146,20 +146,10 @@ private:
     Store &m_store;
 };
 
-/** The operator boss@mirovel.test beside the owner and company of ProceduresTest. */
-class OperatorFiguresTest : public ProceduresTest
+/** The back office's figures against a recount. */
+class OperatorFiguresTest : public OperatorProceduresTest
 {
 protected:
-    void adjust(Settings &settings) override { settings.operators = QStringLiteral("boss@mirovel.test"); }
-
-    void SetUp() override
-    {
-        ProceduresTest::SetUp();
-        boss = confirmedUser(QStringLiteral("boss@mirovel.test"));
-    }
-
-    Store &store() { return service().store(); }
-
     /** The overview's figures of every company, as the operator reads them. */
     std::map<QString, Quoted> overviewQuotes()
     {
@@ -184,8 +174,6 @@ protected:
             EXPECT_DOUBLE_EQ(figures.quoted, engine::round2(expected.quoted));
         }
     }
-
-    TestUser boss;
 };
 
 TEST_F(OperatorFiguresTest, EveryWriteOfQuotesAndActiveDaysKeepsTheCounts)

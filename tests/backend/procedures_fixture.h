@@ -78,6 +78,23 @@ protected:
     int m_quotes = 0;
 };
 
+/** The operator boss@mirovel.test beside the owner and company of ProceduresTest. */
+class OperatorProceduresTest : public ProceduresTest
+{
+protected:
+    void adjust(Settings &settings) override { settings.operators = QStringLiteral("boss@mirovel.test"); }
+
+    void SetUp() override
+    {
+        ProceduresTest::SetUp();
+        boss = confirmedUser(QStringLiteral("boss@mirovel.test"));
+    }
+
+    Store &store() { return service().store(); }
+
+    TestUser boss;
+};
+
 /** Procedures on a database that several services open, as the threads of a server do. */
 class SharedProceduresTest : public ProceduresTest
 {

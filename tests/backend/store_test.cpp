@@ -3,6 +3,7 @@
 #include "backend/rows.h"
 #include "backend/settings.h"
 #include "backend/store.h"
+#include "query_plan.h"
 #include "rest_fixture.h"
 
 #include <QFileInfo>
@@ -524,12 +525,7 @@ TEST(StoreTest, ListReadsOfAnOwnersRowsWalkAnIndexInsteadOfSorting)
             (c.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")) +
             QStringLiteral(" NULLS LAST, ") + sql.byteOrder(column(key), table.column(key)->kind) +
             QStringLiteral(" ASC LIMIT 50");
-        StoreQuery plan = store->exec(
-            (postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + statement);
-        QStringList lines;
-        while (plan.next())
-            lines << plan.value(postgres ? 0 : 3).toString();
-        const QString text = lines.join(QLatin1Char('\n'));
+        const QString text = test::queryPlan(*store, statement);
         const QString index =
             table.name + QStringLiteral("_list_") + QLatin1String(c.column) + QStringLiteral("_idx");
         EXPECT_TRUE(text.contains(index)) << text.toStdString();
