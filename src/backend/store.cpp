@@ -811,8 +811,7 @@ bool Store::holdsNothingYet()
 bool Store::startFromMigratedImage(const QList<Migration> &steps)
 {
     const QByteArray image = MigratedImages::ofProcess().find(versionsOf(steps));
-    sqlite3 *connection = sqliteConnection(m_db);
-    if (image.isEmpty() || !connection)
+    if (image.isEmpty() || !m_sqlite)
         return false;
     auto *copy = static_cast<unsigned char *>(sqlite3_malloc64(sqlite3_uint64(image.size())));
     if (!copy)
@@ -821,15 +820,14 @@ bool Store::startFromMigratedImage(const QList<Migration> &steps)
     // The statements prepared so far read the schema that goes; SQLite frees the copy with the
     // database, or at once when it refuses it.
     m_prepared.clear();
-    return sqlite3_deserialize(connection, "main", copy, image.size(), image.size(),
+    return sqlite3_deserialize(m_sqlite, "main", copy, image.size(), image.size(),
                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK;
 }
 
 void Store::keepMigratedImage(const QList<Migration> &steps)
 {
-    sqlite3 *connection = sqliteConnection(m_db);
     sqlite3_int64 size = 0;
-    unsigned char *bytes = connection ? sqlite3_serialize(connection, "main", &size, 0) : nullptr;
+    unsigned char *bytes = m_sqlite ? sqlite3_serialize(m_sqlite, "main", &size, 0) : nullptr;
     if (!bytes)
         return;
     QByteArray image(reinterpret_cast<const char *>(bytes), qsizetype(size));
