@@ -12,8 +12,8 @@ namespace mirovel::backend::test {
 inline QString queryPlan(Store &store, const QString &statement)
 {
     const bool postgres = store.dialect().kind() == SqlDialect::Kind::Postgres;
-    StoreQuery plan =
-        store.exec((postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + statement);
+    StoreQuery plan = store.exec(
+        (postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + statement);
     QStringList lines;
     while (plan.next())
         lines << plan.value(postgres ? 0 : 3).toString();
