@@ -56,6 +56,12 @@ bool Permissions::isSuspended(const QString &companyId) const
     return m_memberships.value(companyId).suspended;
 }
 
+bool Permissions::anySuspended() const
+{
+    return std::any_of(m_memberships.cbegin(), m_memberships.cend(),
+                       [](const auto &membership) { return membership.suspended; });
+}
+
 QStringList Permissions::companiesWith(RoleSet roleSet) const
 {
     QStringList companies;

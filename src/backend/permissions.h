@@ -29,6 +29,8 @@ public:
     /** The caller's role bit in an active membership of the company; 0 when none. */
     RoleSet roleIn(const QString &companyId) const;
     bool isSuspended(const QString &companyId) const;
+    /** True when any company of the caller's memberships is suspended. */
+    bool anySuspended() const;
     /** Companies where the caller's role is in roles (suspended ones included). */
     QStringList companiesWith(RoleSet roles) const;
 

@@ -88,6 +88,81 @@ std::string keyOf(const Json &value)
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
+/** A row's JSON text in its select list's shape, written from a statement's values: each key's text
+ *  made once per read. The selected columns lead their fetched columns in select order (see
+ *  fetchedColumns()); an embed's columns follow the node's, one embed after another. */
+class RowText
+{
+public:
+    RowText(const SelectNode &node, const QList<const Column *> &columns,
+            const QList<QList<const Column *>> &joinedColumns)
+    {
+        int joinedAt = int(columns.size());
+        for (int e = 0; e < joinedColumns.size(); ++e) {
+            const SelectNode &embedded = node.embeds[e].node;
+            const Table &related = *embedded.table;
+            const auto key = std::find(joinedColumns[e].cbegin(), joinedColumns[e].cend(),
+                                       related.column(related.primaryKey.first()));
+            m_joined.push_back(RowText(embedded, joinedAt, joinedAt + int(key - joinedColumns[e].cbegin())));
+            joinedAt += int(joinedColumns[e].size());
+        }
+        addFields(node, 0);
+    }
+
+    void append(std::string &out, const StoreQuery &query) const
+    {
+        // A joined row's primary key is never null in a stored row: null means no row joined.
+        if (m_keyAt >= 0 && query.isNull(m_keyAt)) {
+            out.append("null", 4);
+            return;
+        }
+        out.push_back('{');
+        for (const Field &field : m_fields) {
+            out += field.key;
+            if (field.column)
+                query.appendJson(out, *field.column, field.at);
+            else
+                m_joined[size_t(field.embed)].append(out, query);
+        }
+        out.push_back('}');
+    }
+
+private:
+    /** A joined row's text: its columns from `first`, its primary key at `keyAt`. */
+    RowText(const SelectNode &embedded, int first, int keyAt) : m_keyAt(keyAt) { addFields(embedded, first); }
+
+    struct Field
+    {
+        std::string key;                // its JSON text and colon, after a comma but for the first
+        const Column *column = nullptr; // a value at `at` among the statement's, or
+        int embed = -1;                 // a joined row
+        int at = 0;
+    };
+
+    void addFields(const SelectNode &node, int first)
+    {
+        int at = first;
+        for (const SelectNode::Entry &entry : node.entries) {
+            Field field;
+            if (!m_fields.empty())
+                field.key.push_back(',');
+            const QString &name = entry.column ? entry.column->name : node.embeds[entry.embed].relation->name;
+            appendJsonString(field.key, name.toStdString());
+            field.key.push_back(':');
+            field.column = entry.column;
+            if (entry.column)
+                field.at = at++;
+            else
+                field.embed = entry.embed;
+            m_fields.push_back(std::move(field));
+        }
+    }
+
+    std::vector<Field> m_fields;
+    std::vector<RowText> m_joined; // by embed
+    int m_keyAt = -1;              // a joined row: its primary key's place
+};
+
 } // namespace
 
 RowReader::RowReader(Store &store, const Permissions &permissions)
@@ -126,6 +201,24 @@ bool RowReader::joinable(const SelectNode &node)
     for (const SelectNode::Embed &item : node.embeds) {
         if (!item.relation->toOne || !item.node.embeds.isEmpty())
             return false;
+    }
+    return true;
+}
+
+bool RowReader::writable(const SelectNode &node) const
+{
+    if (m_permissions.anySuspended() || table_rules::changesOutgoing(*node.table))
+        return false;
+    if (node.embeds.isEmpty())
+        return true;
+    if (!joinable(node))
+        return false;
+    QSet<const Relation *> relations;
+    for (const SelectNode::Embed &item : node.embeds) {
+        // An embed named twice would be read by its name from the joined row: left to that path.
+        if (table_rules::changesOutgoing(*item.node.table) || relations.contains(item.relation))
+            return false;
+        relations.insert(item.relation);
     }
     return true;
 }
@@ -268,12 +361,24 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
     std::optional<PatternCheck> patternCheck;
     if (!patterns.isEmpty())
         patternCheck.emplace(patterns, columns);
+    std::optional<RowText> rowText;
+    std::string text;
+    if (how.written)
+        rowText.emplace(node, columns, joinedColumns);
     while (query.next()) {
         RequestDeadline::check();
         if (read)
             ++*read;
         if (patternCheck && !patternCheck->matches(query))
             continue;
+        if (rowText) {
+            text.clear();
+            rowText->append(text, query);
+            rows.push_back(writtenJson(text));
+            if (how.stopAfter && qint64(rows.size()) >= *how.stopAfter)
+                return rows;
+            continue;
+        }
         // Keys are appended without a look-up: the fetched names are distinct, and the selected
         // columns come first in select order, which project() relies on.
         Json row = Json::object();
@@ -416,6 +521,7 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
     how.order = query.order;
     how.limit = query.limit;
     how.joinEmbeds = joinable(query.select);
+    how.written = writable(query.select);
     if (maxRows > 0 && (!how.limit || *how.limit > maxRows))
         how.limit = maxRows;
 
@@ -476,7 +582,7 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
     if (!how.joinEmbeds)
         embed(query.select, rows);
     for (Json &row : rows)
-        result.rows.push_back(project(query.select, row, true));
+        result.rows.push_back(how.written ? std::move(row) : project(query.select, row, true));
     return result;
 }
 

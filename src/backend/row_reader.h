@@ -46,6 +46,8 @@ private:
         // SQLite: the search index's entries (a JSON array) of the only rows that may match the
         // search; the statement reads those rows by id instead of walking the list.
         QString candidates;
+        // Each row written as JSON text in the select list's shape as it is read (see writable()).
+        bool written = false;
     };
 
     /** The rows of the node's table as `how` says, checked against the patterns left to the service;
@@ -59,6 +61,12 @@ private:
      *  statement fetches with the node's rows (a left join on the relation and the related table's
      *  access rule). */
     static bool joinable(const SelectNode &node);
+    /** True when the node's rows go out as the store holds them, so each can be written as JSON text
+     *  straight from the statement's values: none of the caller's companies is suspended, no rule
+     *  changes a row of its tables on the way out, and every embed is joined in the statement. A
+     *  page of rows of dozens of values each otherwise costs the service more in building, writing
+     *  and freeing their Json than the statement costs the store. */
+    bool writable(const SelectNode &node) const;
     /** An embedded row read from its joined columns, starting at `first`; null when absent or hidden. */
     Json joinedRow(const SelectNode &node, const QList<const Column *> &columns, const StoreQuery &query,
                    int first) const;

@@ -307,6 +307,56 @@ Store::~Store()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+namespace {
+
+/** A row of a PostgreSQL statement whose rows came whole (Store::execPage()), read from the server's
+ *  own text in place. */
+class PgResultRow final : public StoreRow
+{
+public:
+    PgResultRow(const pg_result *rows, int row) : m_rows(rows), m_row(row) {}
+
+    void moveTo(int row) { m_row = row; }
+    bool isNull(int index) const override { return PQgetisnull(m_rows, m_row, index) != 0; }
+    std::string_view text(int index) const override
+    {
+        return std::string_view(PQgetvalue(m_rows, m_row, index), size_t(PQgetlength(m_rows, m_row, index)));
+    }
+    double real(int index) const override
+    {
+        // A real's text is one that reads back as the same double, as the driver reads it.
+        const std::string_view value = text(index);
+        double number = 0;
+        const auto [last, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (error == std::errc() && last == value.data() + value.size())
+            return number;
+        return QVariant(QString::fromUtf8(value.data(), qsizetype(value.size()))).toDouble();
+    }
+
+private:
+    const pg_result *m_rows;
+    int m_row;
+};
+
+/** True for a value of a text column, a day or a time that PostgreSQL's text gives in its JSON form
+ *  already: a JSON string of the text itself. */
+bool storeTextIsJsonText(const Column &column, std::string_view text)
+{
+    switch (column.kind) {
+    case ColumnKind::Text:
+        return true;
+    case ColumnKind::Timestamp:
+        // Only the wire form ("2026-03-07T09:05:00.123Z") is taken as it is.
+        return text.size() == 24 && text[10] == 'T' && text.back() == 'Z';
+    case ColumnKind::Date:
+        return text.size() == 10 && text[4] == '-' && text[7] == '-';
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 StoreQuery::StoreQuery(Store *store, const Store &origin, QString sql, QSqlQuery query)
     : m_store(store), m_origin(&origin), m_sql(std::move(sql)), m_query(std::move(query))
 {}
@@ -332,21 +382,41 @@ bool StoreQuery::next()
 bool StoreQuery::isNull(int index) const
 {
     if (m_rows)
-        return PQgetisnull(m_rows, m_query.at(), index) != 0;
+        return PgResultRow(m_rows, m_query.at()).isNull(index);
     return m_query.isNull(index);
 }
 
 Json StoreQuery::json(const Column &column, int index) const
 {
     if (m_rows) {
-        const int row = m_query.at();
-        if (PQgetisnull(m_rows, row, index))
+        const PgResultRow row(m_rows, m_query.at());
+        if (row.isNull(index))
             return nullptr;
-        const std::string_view text(PQgetvalue(m_rows, row, index), size_t(PQgetlength(m_rows, row, index)));
-        if (std::optional<Json> value = Store::fromStoreText(column, text))
+        if (std::optional<Json> value = Store::fromStoreText(column, row.text(index)))
             return std::move(*value);
     }
     return m_origin->fromSql(column, m_query.value(index));
+}
+
+void StoreQuery::appendJson(std::string &out, const Column &column, int index) const
+{
+    if (m_rows) {
+        const PgResultRow row(m_rows, m_query.at());
+        if (row.isNull(index)) {
+            out.append("null", 4);
+            return;
+        }
+        const std::string_view text = row.text(index);
+        if (storeTextIsJsonText(column, text)) {
+            appendJsonString(out, text);
+            return;
+        }
+        if (const std::optional<Json> value = Store::fromStoreText(column, text)) {
+            appendJsonValue(out, *value);
+            return;
+        }
+    }
+    appendJsonValue(out, m_origin->fromSql(column, m_query.value(index)));
 }
 
 StoreQuery::~StoreQuery()
@@ -532,7 +602,17 @@ void Store::eachRow(const QString &sql, const QVariantList &binds,
                     const std::function<void(const StoreRow &)> &row)
 {
     if (!m_sqlite) {
-        StoreQuery query = exec(sql, binds);
+        // On PostgreSQL the rows come in one answer and are read from the server's text in place,
+        // as a page's are; through the driver's values where they did not come so.
+        StoreQuery query = execPage(sql, binds);
+        if (query.m_rows) {
+            PgResultRow values(query.m_rows, 0);
+            while (query.next()) {
+                values.moveTo(query.m_query.at());
+                row(values);
+            }
+            return;
+        }
         QueryRow values(query);
         while (query.next()) {
             values.next();
@@ -970,17 +1050,12 @@ std::optional<Json> Store::fromStoreText(const Column &column, std::string_view 
     case ColumnKind::Json:
         return storedJson(text);
     case ColumnKind::Timestamp:
-        // Only the wire form ("2026-03-07T09:05:00.123Z") is taken as it is.
-        if (text.size() != 24 || text[10] != 'T' || text.back() != 'Z')
-            return std::nullopt;
-        break;
     case ColumnKind::Date:
-        if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-            return std::nullopt;
-        break;
     case ColumnKind::Text:
         break;
     }
+    if (!storeTextIsJsonText(column, text))
+        return std::nullopt;
     return Json(std::string(text));
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -57,6 +58,10 @@ public:
      *  whole from PostgreSQL (Store::execPage()) it is read from the server's own text in place,
      *  without the driver's value and its conversions. */
     Json json(const Column &column, int index) const;
+    /** Appends the value's JSON text, as jsonText() writes json(column, index): where the rows came
+     *  whole, a text, a day or a time goes from the server's text into the reply without a Json made
+     *  of it. */
+    void appendJson(std::string &out, const Column &column, int index) const;
     bool isNull(int index) const;
     int numRowsAffected() const { return m_query.numRowsAffected(); }
 
@@ -123,8 +128,9 @@ public:
     StoreQuery execPage(const QString &sql, const QVariantList &binds = {});
     /** Runs a read and hands its rows one by one to `row`, read in place: on SQLite straight from the
      *  statement, without the copy of every value that a StoreQuery row makes (for a list of thousands
-     *  of rows written out as they are read, those copies cost more than the statement); elsewhere
-     *  through exec()'s rows. Fails as exec() does; the statement stays prepared for its next run. */
+     *  of rows written out as they are read, those copies cost more than the statement); on PostgreSQL
+     *  from the server's text of rows that come in one answer, as execPage()'s. Fails as exec() does;
+     *  the statement stays prepared for its next run. */
     void eachRow(const QString &sql, const QVariantList &binds,
                  const std::function<void(const StoreRow &)> &row);
     /** Runs statements without values in their order: on PostgreSQL in one round trip (a new

@@ -608,6 +608,11 @@ void afterInserts(const WriteContext &context, const Table &table, const QList<J
         recomputeInvoice(context, invoiceId);
 }
 
+bool changesOutgoing(const Table &table)
+{
+    return is(table, "quote_items") || is(table, "profiles");
+}
+
 void outgoing(const Table &table, Json &row, const Permissions &permissions)
 {
     if (is(table, "quote_items")) {

@@ -52,6 +52,8 @@ void afterWrite(const WriteContext &context, const Table &table, Write write, co
 void afterInserts(const WriteContext &context, const Table &table, const QList<Json> &rows);
 /** A row on its way out to the caller: costs and other users' private columns left out. */
 void outgoing(const Table &table, Json &row, const Permissions &permissions);
+/** True for a table whose rows outgoing() may change; the rows of others go out as they are stored. */
+bool changesOutgoing(const Table &table);
 /** Refuses (403 42501) a filter, order or or=(…) term naming a column the caller cannot read in the rows
  * the request reaches: which rows match would tell the hidden value. `write` is set for updates and
  * deletes, which reach cost rows that sellers write without reading. */

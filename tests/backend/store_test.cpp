@@ -1,4 +1,5 @@
 #include "backend/api_error.h"
+#include "backend/json_text.h"
 #include "backend/request_deadline.h"
 #include "backend/rows.h"
 #include "backend/settings.h"
@@ -412,7 +413,21 @@ TEST_P(StoreValueTest, ConvertsWireValuesByColumnKind)
         ASSERT_TRUE(page.next());
         EXPECT_EQ(page.isNull(0), c.out.is_null());
         EXPECT_EQ(page.json(column, 0).dump(), c.out.dump());
+        std::string text;
+        page.appendJson(text, column, 0);
+        EXPECT_EQ(text, jsonText(c.out).toStdString());
         EXPECT_FALSE(page.next());
+        // The same rows read in place one by one, on either store.
+        int rows = 0;
+        store->eachRow(QStringLiteral("SELECT %1 FROM t").arg(selected), {}, [&](const StoreRow &row) {
+            ++rows;
+            EXPECT_EQ(row.isNull(0), c.out.is_null());
+            if (c.out.is_number())
+                EXPECT_EQ(row.real(0), c.out.get<double>());
+            else if (c.kind == ColumnKind::Text || c.kind == ColumnKind::Date)
+                EXPECT_EQ(row.text(0), c.out.is_null() ? std::string() : c.out.get<std::string>());
+        });
+        EXPECT_EQ(rows, 1);
     }
 }
 
