@@ -4,9 +4,13 @@
 #include "procedures_fixture.h"
 
 #include <QDate>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <thread>
+#include <vector>
 
 using namespace mirovel;
 using namespace mirovel::backend;
@@ -292,6 +296,61 @@ TEST(OperatorFiguresMigrationTest, TheStepCountsTheRowsThereAre)
     rows.active(QStringLiteral("d"), "2026-02-28");
     rows.exec(QStringLiteral("DELETE FROM quotes WHERE company_id = ?"), {companies[0]});
     expectKeptIsRecount(*store);
+}
+
+TEST(OperatorFiguresTogetherTest, ConnectionsWritingOneCompanysQuotesAtOnceKeepItsCount)
+{
+    // Several connections of one database, as a server's threads are, add, change, move and delete
+    // quotes of the same two companies at the same time: each write adds to the kept row under its
+    // lock, so none is lost to another's.
+    QTemporaryDir dir;
+    const QString db = Settings::forTests(dir.path()).db;
+    auto store = Store::open(db);
+    store->migrate(migrations());
+    QStringList companies;
+    for (const char *name : {"Dritare", "Dyer"})
+        companies << QString::fromStdString(
+            insertRow(*store, QStringLiteral("companies"), Json{{"name", name}})["id"].get<std::string>());
+
+    constexpr int writers = 6;
+    constexpr int rounds = 25;
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&, w] {
+            try {
+                auto connection = Store::open(db);
+                Rows rows(*connection);
+                for (int r = 0; r < rounds; ++r) {
+                    connection->transaction([&] {
+                        // Two quotes of one company in one transaction, then one of them changed.
+                        const QString first = rows.quote(companies[0], 10.5 * (w + 1));
+                        const QString second = rows.quote(companies[0], r + 0.25);
+                        rows.exec(QStringLiteral("UPDATE quotes SET total = total + 1 WHERE id = ?"),
+                                  {second});
+                        if (r % 3 == 0)
+                            rows.exec(QStringLiteral("UPDATE quotes SET company_id = ? WHERE id = ?"),
+                                      {companies[1], first});
+                        else if (r % 3 == 1)
+                            rows.exec(QStringLiteral("DELETE FROM quotes WHERE id = ?"), {first});
+                    });
+                }
+            } catch (const std::exception &error) {
+                ++failures;
+                ADD_FAILURE() << "writer " << w << ": " << error.what();
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
+    expectKeptIsRecount(*store);
+    const std::map<QString, Quoted> kept = keptQuotes(*store);
+    // Per writer and round: two quotes, of which one in three rounds moved and one in three deleted.
+    const qint64 moved = writers * ((rounds + 2) / 3);
+    const qint64 deleted = writers * ((rounds + 1) / 3);
+    EXPECT_EQ(kept.at(companies[0]).quotes, qint64(writers) * rounds * 2 - moved - deleted);
+    EXPECT_EQ(kept.at(companies[1]).quotes, moved);
 }
 
 } // namespace kept_operator_figures
