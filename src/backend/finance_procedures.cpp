@@ -219,48 +219,38 @@ Json Procedures::jobProfits(Context &context)
     // and grows with the company: the orders are read in the index's order.
     if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
         m_store.exec(QStringLiteral("SET LOCAL enable_sort = off"));
-    StoreQuery jobRows = m_store.exec(
+    // Ten thousand jobs are a megabyte of reply: it is written as text straight from the rows, read
+    // in place, as jsonText would write their objects (the Json of eighty thousand values cost more
+    // to build, write and free than the statement took).
+    std::string &out = replyBuffer();
+    out += '[';
+    m_store.eachRow(
         QStringLiteral(
             "SELECT id, number, customer_name, quote_subtotal, quote_discount, quote_planned_cost, "
             "material_cost, linked_expenses FROM orders WHERE company_id = ? AND status <> "
             "'cancelled' AND quote_id IS NOT NULL ORDER BY created_at DESC, id DESC"),
-        {companyId});
-    // Ten thousand jobs are a megabyte of reply: it is written as text straight from the rows, as
-    // jsonText would write their objects (the Json of eighty thousand values cost more to build,
-    // write and free than the statement took).
-    std::string &out = replyBuffer();
-    out += '[';
-    bool first = true;
-    const auto appendText = [&out](const QVariant &value) {
-        const QByteArray text = value.toString().toUtf8();
-        appendJsonString(out, std::string_view(text.constData(), std::size_t(text.size())));
-    };
-    while (jobRows.next()) {
-        const QVariant name = jobRows.value(2);
-        const QVariant materialCost = jobRows.value(6);
-        const QVariant linked = jobRows.value(7);
-        out += first ? "{\"order_id\":" : ",{\"order_id\":";
-        first = false;
-        appendText(jobRows.value(0));
-        out += ",\"number\":";
-        appendText(jobRows.value(1));
-        out += ",\"customer_name\":";
-        if (name.isNull())
-            out += "null";
-        else
-            appendText(name);
-        out += ",\"sale\":";
-        appendJsonReal(out, boundedValue(jobRows.value(3).toDouble(), bounds::money) -
-                                boundedValue(jobRows.value(4).toDouble(), bounds::money));
-        out += ",\"planned_cost\":";
-        appendJsonReal(out, jobRows.value(5).toDouble());
-        out += ",\"material_cost\":";
-        appendJsonReal(out, materialCost.toDouble());
-        out += ",\"expenses\":";
-        appendJsonReal(out, linked.toDouble());
-        out += ",\"has_real_cost\":";
-        out += !materialCost.isNull() || !linked.isNull() ? "true}" : "false}";
-    }
+        {companyId}, [&out](const StoreRow &row) {
+            out += out.size() == 1 ? "{\"order_id\":" : ",{\"order_id\":";
+            appendJsonString(out, row.text(0));
+            out += ",\"number\":";
+            appendJsonString(out, row.text(1));
+            out += ",\"customer_name\":";
+            if (row.isNull(2))
+                out += "null";
+            else
+                appendJsonString(out, row.text(2));
+            out += ",\"sale\":";
+            appendJsonReal(out, boundedValue(row.real(3), bounds::money) -
+                                    boundedValue(row.real(4), bounds::money));
+            out += ",\"planned_cost\":";
+            appendJsonReal(out, row.real(5));
+            out += ",\"material_cost\":";
+            appendJsonReal(out, row.isNull(6) ? 0.0 : row.real(6));
+            out += ",\"expenses\":";
+            appendJsonReal(out, row.isNull(7) ? 0.0 : row.real(7));
+            out += ",\"has_real_cost\":";
+            out += !row.isNull(6) || !row.isNull(7) ? "true}" : "false}";
+        });
     out += ']';
     return writtenJson(out);
 }

@@ -316,7 +316,6 @@ class PgResultRow final : public StoreRow
 public:
     PgResultRow(const pg_result *rows, int row) : m_rows(rows), m_row(row) {}
 
-    void moveTo(int row) { m_row = row; }
     bool isNull(int index) const override { return PQgetisnull(m_rows, m_row, index) != 0; }
     std::string_view text(int index) const override
     {
@@ -377,6 +376,27 @@ bool StoreQuery::next()
     m_store = nullptr;
     RequestDeadline::check();
     throw m_origin->dialect().translate(error);
+}
+
+const pg_result *StoreQuery::driverRows() const
+{
+    const QVariant handle = m_query.result()->handle();
+    // The driver names the type after libpq's struct or after its typedef, by Qt's version.
+    if (handle.isValid() &&
+        (qstrcmp(handle.typeName(), "pg_result*") == 0 || qstrcmp(handle.typeName(), "PGresult*") == 0))
+        return *static_cast<const pg_result *const *>(handle.constData());
+    return nullptr;
+}
+
+std::pair<const pg_result *, int> StoreQuery::currentRows() const
+{
+    if (m_rows)
+        return {m_rows, m_query.at()};
+    const pg_result *rows = driverRows();
+    if (!rows)
+        return {nullptr, 0};
+    // Read forward only, the driver holds an answer of the current row alone; otherwise all of them.
+    return {rows, PQntuples(rows) == 1 ? 0 : m_query.at()};
 }
 
 bool StoreQuery::isNull(int index) const
@@ -476,13 +496,8 @@ StoreQuery Store::run(const QString &sql, const QVariantList &binds, bool page)
     // A statement read forward only takes its rows one answer at a time (the PostgreSQL driver asks
     // for them row by row); a page takes them in one, read in place (StoreQuery::json()).
     const auto wholeRows = [&](StoreQuery &done) {
-        if (!page)
-            return;
-        const QVariant handle = done.m_query.result()->handle();
-        // The driver names the type after libpq's struct or after its typedef, by Qt's version.
-        if (handle.isValid() &&
-            (qstrcmp(handle.typeName(), "pg_result*") == 0 || qstrcmp(handle.typeName(), "PGresult*") == 0))
-            done.m_rows = *static_cast<const pg_result *const *>(handle.constData());
+        if (page)
+            done.m_rows = done.driverRows();
     };
     if (binds.isEmpty()) {
         QSqlQuery query(m_db);
@@ -602,21 +617,18 @@ void Store::eachRow(const QString &sql, const QVariantList &binds,
                     const std::function<void(const StoreRow &)> &row)
 {
     if (!m_sqlite) {
-        // On PostgreSQL the rows come in one answer and are read from the server's text in place,
-        // as a page's are; through the driver's values where they did not come so.
-        StoreQuery query = execPage(sql, binds);
-        if (query.m_rows) {
-            PgResultRow values(query.m_rows, 0);
-            while (query.next()) {
-                values.moveTo(query.m_query.at());
-                row(values);
-            }
-            return;
-        }
+        // On PostgreSQL the driver takes the rows one answer at a time (forward only), each read
+        // from the server's text in place; through the driver's values where its answer is not
+        // libpq's. One answer of thousands of rows took longer: its memory is taken anew each time.
+        StoreQuery query = exec(sql, binds);
         QueryRow values(query);
         while (query.next()) {
-            values.next();
-            row(values);
+            if (const auto [rows, at] = query.currentRows(); rows) {
+                row(PgResultRow(rows, at));
+            } else {
+                values.next();
+                row(values);
+            }
         }
         return;
     }

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 // libpq's result of a statement (PGresult), read in place where a statement's rows come whole.
 struct pg_result;
@@ -68,6 +69,12 @@ public:
 private:
     friend class Store;
     StoreQuery(Store *store, const Store &origin, QString sql, QSqlQuery query);
+
+    /** libpq's answer the driver holds, where it is libpq's. */
+    const pg_result *driverRows() const;
+    /** The answer holding the current row and the row's place in it; null where the rows are not
+     *  libpq's. */
+    std::pair<const pg_result *, int> currentRows() const;
 
     Store *m_store = nullptr; // null when the statement is not kept for reuse
     const Store *m_origin = nullptr;

@@ -472,6 +472,29 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"null_time", ColumnKind::Timestamp, nullptr, true, nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(StoreTest, EachRowHandsEveryRowInOrderReadInPlace)
+{
+    auto store = Store::open(Settings::forTests().db);
+    store->exec(QStringLiteral("CREATE TABLE t (n INTEGER, name TEXT, amount %1)")
+                    .arg(store->dialect().columnType(ColumnKind::Real)));
+    const QVariantList names{QStringLiteral("Zoë"), QVariant(QMetaType(QMetaType::QString)),
+                             QStringLiteral(""), QStringLiteral("Ђорђе \"🚪\"")};
+    for (int n = 0; n < int(names.size()); ++n)
+        store->exec(QStringLiteral("INSERT INTO t (n, name, amount) VALUES (?, ?, ?)"),
+                    {n, names[n], n + 0.1});
+    // Twice, as a statement kept prepared runs again.
+    for (int run = 0; run < 2; ++run) {
+        std::vector<std::string> seen;
+        store->eachRow(QStringLiteral("SELECT name, amount FROM t WHERE n >= ? ORDER BY n"), {0},
+                       [&](const StoreRow &row) {
+                           seen.push_back((row.isNull(0) ? std::string("null") : std::string(row.text(0))) +
+                                          " " + std::to_string(row.real(1)));
+                       });
+        EXPECT_EQ(seen, (std::vector<std::string>{"Zoë 0.100000", "null 1.100000", " 2.100000",
+                                                  "Ђорђе \"🚪\" 3.100000"}));
+    }
+}
+
 TEST(StoreTest, PostgreSqlLayoutAddsReferencesAfterEveryTable)
 {
     const SqlDialect postgres(SqlDialect::Kind::Postgres);
