@@ -35,16 +35,26 @@ class AiSection : public AdminSectionView
 public:
     AiSection(AdminPage &page, const Json &insights)
     {
-        const Json &totals = adminField(insights, "ai_total");
-        const QList<Json> companies = adminList(adminField(insights, "ai_by_company"));
-        // The people who had sketches read, the costliest first, as the service lists them.
-        const QList<Json> users = adminList(adminField(insights, "ai_people"));
-        const qint64 calls = adminInt(adminField(totals, "calls"));
-        const double cost = adminReal(adminField(totals, "cost"));
-
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(16);
+        column->addWidget(tiles(insights));
+        QWidget *byCompany = companiesTable(page, adminList(adminField(insights, "ai_by_company")));
+        byCompany->setObjectName(QStringLiteral("aiByCompany"));
+        column->addWidget(new AdminPanel(QStringLiteral("Sipas kompanisë"), byCompany, this));
+        // The people who had sketches read, the costliest first, as the service lists them.
+        QWidget *byUser = peopleTable(adminList(adminField(insights, "ai_people")));
+        byUser->setObjectName(QStringLiteral("aiByUser"));
+        column->addWidget(new AdminPanel(QStringLiteral("Sipas përdoruesit"), byUser, this));
+    }
+
+private:
+    /** This month's and all the model's costs, its tokens and the cost of one reading. */
+    QWidget *tiles(const Json &insights)
+    {
+        const Json &totals = adminField(insights, "ai_total");
+        const qint64 calls = adminInt(adminField(totals, "calls"));
+        const double cost = adminReal(adminField(totals, "cost"));
         auto *tiles = new QWidget(this);
         auto *flow = new shared::FlowLayout(16, 16, false, tiles);
         flow->setContentsMargins(0, 0, 0, 0);
@@ -65,8 +75,11 @@ public:
              QStringLiteral("hyrje / dalje"));
         tile("aiAverage", shared::kitIcon(shared::KitIcon::window), QStringLiteral("Mesatarja"),
              adminAverageCents(cost, calls), QStringLiteral("për një foto"));
-        column->addWidget(tiles);
+        return tiles;
+    }
 
+    QWidget *companiesTable(AdminPage &page, const QList<Json> &companies)
+    {
         const l10n::S &s = l10n::currentS();
         QWidget *byCompany = nullptr;
         if (companies.isEmpty()) {
@@ -89,9 +102,11 @@ public:
             table->setRows(rows);
             byCompany = table;
         }
-        byCompany->setObjectName(QStringLiteral("aiByCompany"));
-        column->addWidget(new AdminPanel(QStringLiteral("Sipas kompanisë"), byCompany, this));
+        return byCompany;
+    }
 
+    QWidget *peopleTable(const QList<Json> &users)
+    {
         QWidget *byUser = nullptr;
         if (users.isEmpty()) {
             byUser = muted(QStringLiteral("—"), this);
@@ -116,8 +131,7 @@ public:
             table->setRows(rows);
             byUser = table;
         }
-        byUser->setObjectName(QStringLiteral("aiByUser"));
-        column->addWidget(new AdminPanel(QStringLiteral("Sipas përdoruesit"), byUser, this));
+        return byUser;
     }
 };
 

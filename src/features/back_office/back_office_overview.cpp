@@ -21,23 +21,49 @@ namespace {
 /** The latest openings the overview lists; the logins section shows them all. */
 constexpr int kLatestOpens = 8;
 
+/** A box whose items stack on a narrow page and flow in rows on a wide one. */
+QLayout *stackOrFlow(QWidget *box, bool narrow)
+{
+    QLayout *layout = nullptr;
+    if (narrow) {
+        auto *stack = new QVBoxLayout(box);
+        stack->setSpacing(16);
+        layout = stack;
+    } else {
+        layout = new shared::FlowLayout(16, 16, false, box);
+    }
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
 class OverviewSection : public AdminSectionView
 {
 public:
     OverviewSection(AdminPage &page, const Json &data)
     {
         const Json &insights = adminField(data, "insights");
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(24);
+        column->addWidget(tiles(page, data));
+        column->addWidget(charts(adminList(adminField(insights, "signups")), page.isNarrow()));
+        column->addWidget(latestLogins(page, insights));
+    }
+
+private:
+    /** The figures at a glance, each opening the section it counts. */
+    QWidget *tiles(AdminPage &page, const Json &data)
+    {
+        const Json &insights = adminField(data, "insights");
         const QList<Json> companies = adminList(adminField(data, "companies"));
         const qsizetype stuck = adminList(adminField(data, "stuck")).size();
         const Json &people = adminField(insights, "people_counts");
-        const QList<Json> days = adminList(adminField(insights, "signups"));
-        const QDateTime now = page.now();
         const bool narrow = page.isNarrow();
 
         // The people are counted by the service, on the page's clock.
         const qint64 active = adminInt(adminField(people, "active7"));
         const qint64 joinedToday = adminInt(adminField(people, "newToday"));
-        const AdminNow at(now);
+        const AdminNow at(page.now());
         qint64 companiesToday = 0;
         qint64 companiesWeek = 0;
         for (const Json &company : companies) {
@@ -46,20 +72,8 @@ public:
             companiesWeek += at.within(created, 7) ? 1 : 0;
         }
 
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(24);
-
         auto *tiles = new QWidget(this);
-        QLayout *tileLayout = nullptr;
-        if (narrow) {
-            auto *stack = new QVBoxLayout(tiles);
-            stack->setSpacing(16);
-            tileLayout = stack;
-        } else {
-            tileLayout = new shared::FlowLayout(16, 16, false, tiles);
-        }
-        tileLayout->setContentsMargins(0, 0, 0, 0);
+        QLayout *tileLayout = stackOrFlow(tiles, narrow);
         AdminPage *target = &page;
         const auto tile = [&](const char *name, const QIcon &icon, const QString &label, const QString &value,
                               const QString &caption, std::optional<ColorRole> tone,
@@ -93,18 +107,14 @@ public:
         tile("overviewStuck", shell::shellIcon(QStringLiteral("search")), QStringLiteral("Pa kompani"),
              QString::number(stuck), QStringLiteral("regjistrime të pambaruara"),
              stuck > 0 ? std::optional(ColorRole::danger) : std::nullopt, go(AdminSection::stuck));
-        column->addWidget(tiles);
+        return tiles;
+    }
 
+    /** Sign-ups and active people, and the model's costs, over the thirty days. */
+    QWidget *charts(const QList<Json> &days, bool narrow)
+    {
         auto *charts = new QWidget(this);
-        QLayout *chartLayout = nullptr;
-        if (narrow) {
-            auto *stack = new QVBoxLayout(charts);
-            stack->setSpacing(16);
-            chartLayout = stack;
-        } else {
-            chartLayout = new shared::FlowLayout(16, 16, false, charts);
-        }
-        chartLayout->setContentsMargins(0, 0, 0, 0);
+        QLayout *chartLayout = stackOrFlow(charts, narrow);
         const auto chart = [&](const char *name, const QString &title, int width, QList<AdminSeries> series,
                                bool money) {
             auto *bars = new AdminBars(days, std::move(series), money);
@@ -118,19 +128,24 @@ public:
               {{"users", QStringLiteral("Regjistrime")}, {"active", QStringLiteral("Aktivë")}}, false);
         chart("overviewAiChart", QStringLiteral("Shpenzimet e AI-së · 30 ditë"), 400,
               {{"ai", QStringLiteral("USD")}}, true);
-        column->addWidget(charts);
+        return charts;
+    }
 
+    /** The latest openings of the app, with the way to all of them. */
+    QWidget *latestLogins(AdminPage &page, const Json &insights)
+    {
         const QList<Json> opens = adminList(adminField(insights, "opens")).mid(0, kLatestOpens);
         auto *all = new shared::MButton(QStringLiteral("Të gjitha"), shared::MButtonKind::ghost);
         all->setObjectName(QStringLiteral("overviewAllLogins"));
         all->setButtonHeight(32);
+        AdminPage *target = &page;
         connect(all, &QAbstractButton::clicked, this, [target] {
             QMetaObject::invokeMethod(
                 target, [target] { target->select(AdminSection::logins); }, Qt::QueuedConnection);
         });
         auto *logins = new AdminPanel(QStringLiteral("Kyçjet e fundit"), opensList(page, opens), this, all);
         logins->setObjectName(QStringLiteral("overviewLogins"));
-        column->addWidget(logins);
+        return logins;
     }
 };
 

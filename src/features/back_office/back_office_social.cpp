@@ -127,6 +127,36 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(10);
+        column->addLayout(dayAndTime(time));
+        column->addLayout(channels(post));
+        auto addCaption = [&](const char *name, const QString &label, const QString &value) {
+            column->addWidget(new shared::MLabel(label, MText::label(), ColorRole::ink2, this));
+            auto *edit = new QPlainTextEdit(value, this);
+            edit->setObjectName(QLatin1String(name));
+            const int lineHeight = edit->fontMetrics().lineSpacing();
+            edit->setMinimumHeight(lineHeight * 6 + 12);
+            edit->setMaximumHeight(lineHeight * 12 + 12);
+            column->addWidget(edit);
+            return edit;
+        };
+        m_ig = addCaption("socialCaptionIg", QStringLiteral("Teksti për Instagram"),
+                          data::textOrEmpty(post, "caption_ig"));
+        m_fb = addCaption("socialCaptionFb", QStringLiteral("Teksti për Facebook"),
+                          data::textOrEmpty(post, "caption_fb"));
+        m_message = new shared::MLabel(MText::bodyS(), ColorRole::danger, this);
+        m_message->setObjectName(QStringLiteral("socialEditMessage"));
+        m_message->setWordWrap(true);
+        m_message->hide();
+        column->addWidget(m_message);
+
+        column->addLayout(buttons());
+        connect(m_dateButton, &QAbstractButton::clicked, this, [this] { pickDate(); });
+    }
+
+private:
+    /** The day, chosen from a calendar, and the time typed beside it. */
+    QBoxLayout *dayAndTime(const QString &time)
+    {
         auto *line = new QHBoxLayout;
         line->setSpacing(12);
         auto *dateColumn = new QVBoxLayout;
@@ -150,8 +180,12 @@ public:
         timeColumn->addWidget(m_time);
         line->addLayout(timeColumn);
         line->addStretch(1);
-        column->addLayout(line);
+        return line;
+    }
 
+    /** A switch for each network the post goes to. */
+    QBoxLayout *channels(const Json &post)
+    {
         auto *channels = new QHBoxLayout;
         channels->setSpacing(10);
         auto addSwitch = [&](const char *name, const QString &label, bool on) {
@@ -167,28 +201,11 @@ public:
         m_toFb = addSwitch("socialToFb", QStringLiteral("Facebook"), engine::isTrue(post, "to_fb"));
         m_toIg = addSwitch("socialToIg", QStringLiteral("Instagram"), engine::isTrue(post, "to_ig"));
         channels->addStretch(1);
-        column->addLayout(channels);
+        return channels;
+    }
 
-        auto addCaption = [&](const char *name, const QString &label, const QString &value) {
-            column->addWidget(new shared::MLabel(label, MText::label(), ColorRole::ink2, this));
-            auto *edit = new QPlainTextEdit(value, this);
-            edit->setObjectName(QLatin1String(name));
-            const int lineHeight = edit->fontMetrics().lineSpacing();
-            edit->setMinimumHeight(lineHeight * 6 + 12);
-            edit->setMaximumHeight(lineHeight * 12 + 12);
-            column->addWidget(edit);
-            return edit;
-        };
-        m_ig = addCaption("socialCaptionIg", QStringLiteral("Teksti për Instagram"),
-                          data::textOrEmpty(post, "caption_ig"));
-        m_fb = addCaption("socialCaptionFb", QStringLiteral("Teksti për Facebook"),
-                          data::textOrEmpty(post, "caption_fb"));
-        m_message = new shared::MLabel(MText::bodyS(), ColorRole::danger, this);
-        m_message->setObjectName(QStringLiteral("socialEditMessage"));
-        m_message->setWordWrap(true);
-        m_message->hide();
-        column->addWidget(m_message);
-
+    QBoxLayout *buttons()
+    {
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
         auto *cancel = new shared::MButton(QStringLiteral("Anulo"), shared::MButtonKind::secondary, this);
@@ -199,16 +216,14 @@ public:
             button->setButtonHeight(36);
             buttons->addWidget(button);
         }
-        column->addLayout(buttons);
         connect(cancel, &QAbstractButton::clicked, this, [this] {
             if (shared::MDialog *dialog = shared::MDialog::of(this))
                 dialog->reject();
         });
         connect(save, &QAbstractButton::clicked, this, [this] { check(); });
-        connect(m_dateButton, &QAbstractButton::clicked, this, [this] { pickDate(); });
+        return buttons;
     }
 
-private:
     void check()
     {
         SocialEdit edit{m_date,
@@ -514,6 +529,17 @@ private:
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(16, 14, 16, 14);
         column->setSpacing(10);
+        addConnectionHead(card, column);
+        const bool checked = !adminField(account, "checked_at").is_null();
+        addConnectionFacts(card, column, account, checked);
+        addConnectionProblems(card, column, account, checked);
+        addAutomaticPublishing(card, column);
+        return card;
+    }
+
+    /** The connection's title and the button that checks it with Meta. */
+    void addConnectionHead(QWidget *card, QVBoxLayout *column)
+    {
         auto *head = new QHBoxLayout;
         head->addWidget(
             new shared::MLabel(QStringLiteral("Lidhja me Meta"), MText::headingS(), ColorRole::ink, card), 1);
@@ -527,7 +553,11 @@ private:
         connect(check, &QAbstractButton::clicked, this, [this] { checkConnection(); });
         head->addWidget(check);
         column->addLayout(head);
-        const bool checked = !adminField(account, "checked_at").is_null();
+    }
+
+    /** What the last check found (page, Instagram account, token), or that none was made. */
+    void addConnectionFacts(QWidget *card, QVBoxLayout *column, const Json &account, bool checked)
+    {
         if (checked) {
             auto *facts = new QHBoxLayout;
             facts->setSpacing(28);
@@ -561,6 +591,11 @@ private:
             never->setWordWrap(true);
             column->addWidget(never);
         }
+    }
+
+    /** The last check's error, or the hint when nothing has been published yet. */
+    void addConnectionProblems(QWidget *card, QVBoxLayout *column, const Json &account, bool checked)
+    {
         const QString error = data::textOrEmpty(account, "error");
         if (!error.isEmpty()) {
             auto *failure = new shared::MLabel(error, MText::bodyS(), ColorRole::danger, card);
@@ -581,6 +616,11 @@ private:
             hint->setWordWrap(true);
             column->addWidget(hint);
         }
+    }
+
+    /** Automatic publishing, said in words, and its switch. */
+    void addAutomaticPublishing(QWidget *card, QVBoxLayout *column)
+    {
         auto *divider = new QFrame(card);
         divider->setFixedHeight(1);
         divider->setAutoFillBackground(true);
@@ -611,7 +651,6 @@ private:
         connect(toggle, &QAbstractButton::clicked, this, [this](bool on) { switchAuto(on); });
         automatic->addWidget(toggle, 0, Qt::AlignVCenter);
         column->addLayout(automatic);
-        return card;
     }
 
     // ---- detail -------------------------------------------------------------------------------
@@ -652,9 +691,29 @@ private:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
         const SocialStand state = stand(post);
-        const QString id = data::textOrEmpty(post, "id");
-        const std::optional<QDateTime> due = socialDue(post);
+        column->addLayout(detailHead(post, state, content));
+        column->addWidget(mediaStrip(post, content));
+        addByHandNotice(post, state, column, content);
+        const QString note = data::textOrEmpty(post, "note");
+        if (!note.isEmpty()) {
+            auto *shown = new shared::MLabel(note, MText::body(), ColorRole::ink2, content);
+            shown->setObjectName(QStringLiteral("socialNote"));
+            shown->setWordWrap(true);
+            column->addWidget(shown);
+        }
+        if (!engine::isTrue(post, "manual"))
+            for (const auto &[code, name] : {std::pair{"fb", "Facebook"}, std::pair{"ig", "Instagram"}})
+                if (engine::isTrue(post, (QStringLiteral("to_") + QLatin1String(code)).toUtf8().constData()))
+                    column->addLayout(result(post, QLatin1String(code), QLatin1String(name), content));
+        addCaptions(post, column, content);
+        column->addWidget(actions(post, state, content));
+        return content;
+    }
 
+    /** When the post is due and of what kind, its title and where it stands. */
+    QBoxLayout *detailHead(const Json &post, SocialStand state, QWidget *content)
+    {
+        const std::optional<QDateTime> due = socialDue(post);
         auto *head = new QHBoxLayout;
         auto *titles = new QVBoxLayout;
         titles->setSpacing(2);
@@ -672,10 +731,12 @@ private:
         titles->addWidget(title);
         head->addLayout(titles, 1);
         head->addWidget(standChip(state, content), 0, Qt::AlignTop);
-        column->addLayout(head);
+        return head;
+    }
 
-        column->addWidget(mediaStrip(post, content));
-
+    /** Why a post with a poll or a link goes out by hand, with each photo's sticker. */
+    void addByHandNotice(const Json &post, SocialStand state, QVBoxLayout *column, QWidget *content)
+    {
         const QStringList stickers = socialStrings(adminField(post, "stickers"));
         const bool anySticker =
             std::any_of(stickers.begin(), stickers.end(), [](const QString &s) { return !s.isEmpty(); });
@@ -705,17 +766,11 @@ private:
                 }
             column->addWidget(notice);
         }
-        const QString note = data::textOrEmpty(post, "note");
-        if (!note.isEmpty()) {
-            auto *shown = new shared::MLabel(note, MText::body(), ColorRole::ink2, content);
-            shown->setObjectName(QStringLiteral("socialNote"));
-            shown->setWordWrap(true);
-            column->addWidget(shown);
-        }
-        if (!engine::isTrue(post, "manual"))
-            for (const auto &[code, name] : {std::pair{"fb", "Facebook"}, std::pair{"ig", "Instagram"}})
-                if (engine::isTrue(post, (QStringLiteral("to_") + QLatin1String(code)).toUtf8().constData()))
-                    column->addLayout(result(post, QLatin1String(code), QLatin1String(name), content));
+    }
+
+    /** Each network's caption, and LinkedIn's mark of having been posted by hand. */
+    void addCaptions(const Json &post, QVBoxLayout *column, QWidget *content)
+    {
         for (const auto &[key, name] :
              {std::pair{"caption_ig", "Instagram"}, std::pair{"caption_fb", "Facebook"},
               std::pair{"caption_li", "LinkedIn"}}) {
@@ -745,8 +800,6 @@ private:
                 column->addWidget(posted);
             }
         }
-        column->addWidget(actions(post, state, content));
-        return content;
     }
 
     QWidget *mediaStrip(const Json &post, QWidget *parent)

@@ -229,6 +229,15 @@ public:
         m_filters->setObjectName(QStringLiteral("stuckFilters"));
         column->addWidget(m_filters);
 
+        column->addWidget(mailButtons());
+        addList(column);
+        refresh();
+    }
+
+private:
+    /** The buttons that write to, or confirm, everyone the list shows. */
+    QWidget *mailButtons()
+    {
         auto *buttons = new QWidget(this);
         auto *flow = new shared::FlowLayout(8, 8, false, buttons);
         flow->setContentsMargins(0, 0, 0, 0);
@@ -243,40 +252,55 @@ public:
         m_mailUnconfirmed = make("stuckEmailUnconfirmed", shared::kitIcon(shared::KitIcon::inbox));
         m_confirmAll = make("stuckConfirmAll", confirmIcon());
         m_mailNoCompany = make("stuckEmailNoCompany", shell::shellIcon(QStringLiteral("personPlus")));
-        column->addWidget(buttons);
-        connect(m_mailUnconfirmed, &QAbstractButton::clicked, this, [this] {
-            m_page.email(addresses(false), QStringLiteral("stuck:unconfirmed"),
-                         QStringList{QStringLiteral("Përshëndetje {name},"),
-                                     QStringLiteral(
-                                         "E nisët regjistrimin në Mirovel, por e-maili ende s'është "
-                                         "konfirmuar. Hyni me e-mailin tuaj dhe do t'ju dërgojmë kodin me 6 "
-                                         "shifra."),
-                                     kLastLine}
-                             .join(QStringLiteral("\n\n")),
-                         MailTexts{QStringLiteral("Përfundoni regjistrimin në Mirovel"),
-                                   QStringLiteral("Përfundo regjistrimin"), AdminPage::webAppUrl()});
-        });
-        connect(m_mailNoCompany, &QAbstractButton::clicked, this, [this] {
-            m_page.email(
-                addresses(true), QStringLiteral("stuck:no_company"),
-                QStringList{QStringLiteral("Përshëndetje {name},"),
-                            QStringLiteral("Llogaria juaj në Mirovel është gati. Mbetet vetëm emri i "
-                                           "kompanisë, dhe brenda një minute mund të bëni ofertën e parë: "
-                                           "vizatoni dritaren ose bëni foto skicës."),
-                            QStringLiteral("Nëse doni, ju ndihmojmë ta përgatisim katalogun me çmimet tuaja. "
-                                           "Përgjigjuni këtij e-maili.")}
-                    .join(QStringLiteral("\n\n")),
-                MailTexts{QStringLiteral("Edhe një hap: krijoni kompaninë në Mirovel"),
-                          QStringLiteral("Krijo kompaninë"), AdminPage::webAppUrl()});
-        });
-        connect(m_confirmAll, &QAbstractButton::clicked, this, [this] {
-            QList<Json> unconfirmed;
-            for (const Json &row : shown())
-                if (!isConfirmed(row))
-                    unconfirmed << row;
-            confirmSignups(&m_page, unconfirmed, false);
-        });
+        connect(m_mailUnconfirmed, &QAbstractButton::clicked, this, [this] { mailUnconfirmed(); });
+        connect(m_mailNoCompany, &QAbstractButton::clicked, this, [this] { mailNoCompany(); });
+        connect(m_confirmAll, &QAbstractButton::clicked, this, [this] { confirmShown(); });
+        return buttons;
+    }
 
+    /** Those who never confirmed their address: how to finish signing up. */
+    void mailUnconfirmed()
+    {
+        m_page.email(
+            addresses(false), QStringLiteral("stuck:unconfirmed"),
+            QStringList{QStringLiteral("Përshëndetje {name},"),
+                        QStringLiteral("E nisët regjistrimin në Mirovel, por e-maili ende s'është "
+                                       "konfirmuar. Hyni me e-mailin tuaj dhe do t'ju dërgojmë kodin me 6 "
+                                       "shifra."),
+                        kLastLine}
+                .join(QStringLiteral("\n\n")),
+            MailTexts{QStringLiteral("Përfundoni regjistrimin në Mirovel"),
+                      QStringLiteral("Përfundo regjistrimin"), AdminPage::webAppUrl()});
+    }
+
+    /** Those confirmed but without a company: the one step left. */
+    void mailNoCompany()
+    {
+        m_page.email(
+            addresses(true), QStringLiteral("stuck:no_company"),
+            QStringList{QStringLiteral("Përshëndetje {name},"),
+                        QStringLiteral("Llogaria juaj në Mirovel është gati. Mbetet vetëm emri i "
+                                       "kompanisë, dhe brenda një minute mund të bëni ofertën e parë: "
+                                       "vizatoni dritaren ose bëni foto skicës."),
+                        QStringLiteral("Nëse doni, ju ndihmojmë ta përgatisim katalogun me çmimet tuaja. "
+                                       "Përgjigjuni këtij e-maili.")}
+                .join(QStringLiteral("\n\n")),
+            MailTexts{QStringLiteral("Edhe një hap: krijoni kompaninë në Mirovel"),
+                      QStringLiteral("Krijo kompaninë"), AdminPage::webAppUrl()});
+    }
+
+    void confirmShown()
+    {
+        QList<Json> unconfirmed;
+        for (const Json &row : shown())
+            if (!isConfirmed(row))
+                unconfirmed << row;
+        confirmSignups(&m_page, unconfirmed, false);
+    }
+
+    /** The list, or the line saying nobody is left. */
+    void addList(QVBoxLayout *column)
+    {
         m_empty =
             new shared::MLabel(QStringLiteral("Askush i mbetur."), MText::body(), ColorRole::ink3, this);
         m_empty->setObjectName(QStringLiteral("stuckEmpty"));
@@ -310,9 +334,9 @@ public:
                 deleteSignup(&m_page, rows[row]);
         });
         column->addWidget(m_table);
-        refresh();
     }
 
+public:
     void refresh() override
     {
         const AdminState &state = m_page.state();

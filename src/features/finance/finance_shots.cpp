@@ -51,18 +51,9 @@ Json expense(const char *category, double amount, const char *notes, int monthsA
                 {"spent_at", QDate::currentDate().addMonths(-monthsAgo).toString(Qt::ISODate).toStdString()}};
 }
 
-/** The sample invoices, payments and expenses the finance pictures show; the id of the invoice made
- *  from the accepted quote. */
-QCoro::Task<QString> seedInvoices(shell::ShotTour &tour)
+/** The invoice of the sample's accepted quote, partly paid; its id. */
+QCoro::Task<QString> invoiceAcceptedQuote(data::Repo &repo)
 {
-    data::Repo &repo = tour.company().repo();
-    const std::vector<data::Customer> customers = co_await repo.customers();
-    const auto customerNamed = [&customers](const char *name) {
-        for (const data::Customer &customer : customers)
-            if (customer.name == QString::fromUtf8(name))
-                return Json(customer.id.toStdString());
-        return Json();
-    };
     // Named first: GCC 12 cannot take literals or braced lists inside a co_await expression.
     const std::vector<data::QuoteRow> quotes = co_await repo.quotes();
     QString accepted;
@@ -80,7 +71,20 @@ QCoro::Task<QString> seedInvoices(shell::ShotTour &tour)
     const QString payments = QStringLiteral("payments");
     co_await repo.insert(payments, deposit);
     co_await repo.insert(payments, later);
+    co_return fromQuote;
+}
 
+/** Four free invoices (a hotel's, Vjosa's, a repair without customer, Arta's), written in turn; their
+ *  ids in that order. */
+QCoro::Task<std::vector<QString>> seedFreeInvoices(data::Repo &repo)
+{
+    const std::vector<data::Customer> customers = co_await repo.customers();
+    const auto customerNamed = [&customers](const char *name) {
+        for (const data::Customer &customer : customers)
+            if (customer.name == QString::fromUtf8(name))
+                return Json(customer.id.toStdString());
+        return Json();
+    };
     const Json hotel = freeInvoice(
         repo, customerNamed("Hotel Drini Sh.p.k."),
         Json::array({Json{{"description", "Montim i dritareve"}, {"qty", 4}, {"unit_price", 35}},
@@ -108,6 +112,17 @@ QCoro::Task<QString> seedInvoices(shell::ShotTour &tour)
     co_await QCoro::sleepFor(2ms); // after the invoice of the accepted quote too
     const QList<Json> freeInvoices{hotel, vjosa, repair, arta};
     const std::vector<QString> created = co_await writeInTurn(freeInvoices, create);
+    co_return created;
+}
+
+/** The sample invoices, payments and expenses the finance pictures show; the id of the invoice made
+ *  from the accepted quote. */
+QCoro::Task<QString> seedInvoices(shell::ShotTour &tour)
+{
+    data::Repo &repo = tour.company().repo();
+    const QString fromQuote = co_await invoiceAcceptedQuote(repo);
+    const std::vector<QString> created = co_await seedFreeInvoices(repo);
+    const QString payments = QStringLiteral("payments");
     const QString &hotelId = created[0];
     const QString &vjosaId = created[1];
     const QString &repairId = created[2];

@@ -231,6 +231,22 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(16);
 
+        addQuoteChoice(column, s);
+        addFreeLines(column, s);
+        addVatAndTerm(column, s);
+        addNote(column, s);
+        addTotals(column, s);
+        addErrorAndButtons(column, s);
+        connectEntries();
+        addLine(false);
+    }
+
+    QList<QWidget *> actions() const { return {m_cancel, m_issue}; }
+
+private:
+    /** The choice between a quote and free lines, and the quote to invoice. */
+    void addQuoteChoice(QVBoxLayout *column, const l10n::S &s)
+    {
         m_mode = new shared::MSegmented({{true, texts::fromQuote(s)}, {false, texts::freeInvoice(s)}},
                                         m_fromQuote, this);
         m_mode->setObjectName(QStringLiteral("invoiceMode"));
@@ -252,7 +268,11 @@ public:
         m_noQuote->setObjectName(QStringLiteral("invoiceNoQuote"));
         m_noQuote->setWordWrap(true);
         column->addWidget(m_noQuote);
+    }
 
+    /** A free invoice's customer and lines. */
+    void addFreeLines(QVBoxLayout *column, const l10n::S &s)
+    {
         m_free = new QWidget(this);
         m_free->setObjectName(QStringLiteral("invoiceFree"));
         auto *free = new QVBoxLayout(m_free);
@@ -279,7 +299,11 @@ public:
         m_addLine->setButtonHeight(36);
         free->addWidget(m_addLine, 0, Qt::AlignLeft);
         column->addWidget(m_free);
+    }
 
+    /** With or without VAT, and the payment term in days. */
+    void addVatAndTerm(QVBoxLayout *column, const l10n::S &s)
+    {
         m_vatRow = new QBoxLayout(QBoxLayout::LeftToRight);
         m_vatRow->setSpacing(12);
         const int shownRate = int(std::lround(m_rate));
@@ -295,7 +319,11 @@ public:
                                      withSuffix(m_term, texts::days(s)), this),
                             2);
         column->addLayout(m_vatRow);
+    }
 
+    /** The invoice's optional note, two lines high. */
+    void addNote(QVBoxLayout *column, const l10n::S &s)
+    {
         m_note = new QPlainTextEdit;
         m_note->setObjectName(QStringLiteral("invoiceNote"));
         const int lineHeight = m_note->fontMetrics().lineSpacing();
@@ -304,7 +332,11 @@ public:
                                2 * m_note->frameWidth() + 12);
         m_noteBox = labelled(QStringLiteral("invoiceNote"), texts::noteOptional(s), m_note, this);
         column->addWidget(m_noteBox);
+    }
 
+    /** The preview of the net, VAT and total. */
+    void addTotals(QVBoxLayout *column, const l10n::S &s)
+    {
         auto *totals = new QWidget(this);
         totals->setMaximumWidth(kDialogTotalsWidth);
         auto *totalsColumn = new QVBoxLayout(totals);
@@ -328,7 +360,11 @@ public:
         totalLabel->setText(s.total());
         m_total = total;
         column->addWidget(totals, 0, Qt::AlignRight);
+    }
 
+    /** The refusal line and the two buttons the dialog shows. */
+    void addErrorAndButtons(QVBoxLayout *column, const l10n::S &s)
+    {
         m_error = new shared::MLabel(MText::bodyS(), ColorRole::danger, this);
         m_error->setObjectName(QStringLiteral("invoiceError"));
         m_error->setWordWrap(true);
@@ -339,7 +375,11 @@ public:
         m_cancel->setObjectName(QStringLiteral("invoiceCancel"));
         m_issue = new shared::MButton(texts::issueInvoice(s), shared::MButtonKind::accent);
         m_issue->setObjectName(QStringLiteral("invoiceIssue"));
+    }
 
+    /** What each entry changes, and the width the dialog follows. */
+    void connectEntries()
+    {
         connect(m_mode, &shared::MSegmented::changed, this, [this](const QVariant &value) {
             m_fromQuote = value.toBool();
             m_mode->setValue(m_fromQuote);
@@ -361,10 +401,7 @@ public:
         });
         connect(m_issue, &QAbstractButton::clicked, this, [this] { issue(); });
         new shared::WindowWidthWatch(this, [this] { updateWidth(); });
-        addLine(false);
     }
-
-    QList<QWidget *> actions() const { return {m_cancel, m_issue}; }
 
 protected:
     void showEvent(QShowEvent *event) override

@@ -82,6 +82,40 @@ QCoro::Task<QString> seedFullQuote(data::Repo &repo, std::shared_ptr<const catal
     co_return quoteId;
 }
 
+/** The quote of visitPositions sent, with the customer link and acceptance offered, then handed to
+ *  production, its services and totals read-only at the foot. */
+QCoro::Task<> visitSentAndConverted(shell::ShotTour &tour, data::Repo &repo, QString quoteId,
+                                    std::function<QCoro::Task<>()> openEditor)
+{
+    QWidget *window = tour.window();
+    shell::Navigator &root = tour.navigator();
+    // The editor is opened anew to read what changed.
+    const std::function<QCoro::Task<>()> reopenEditor = [&root, openEditor]() -> QCoro::Task<> {
+        root.closeQuote();
+        co_await openEditor();
+    };
+    co_await repo.setQuoteStatus(quoteId, QStringLiteral("sent"));
+    co_await tour.everyLook(QStringLiteral("quote-sent"), reopenEditor);
+    co_await repo.quoteToOrder(quoteId);
+    co_await tour.everyLook(QStringLiteral("quote-converted"), reopenEditor);
+    // Its services and totals, which show read-only: the page scrolled to its end.
+    const std::function<QCoro::Task<>()> reopenAtTotals = [&tour, reopenEditor, window]() -> QCoro::Task<> {
+        co_await reopenEditor();
+        co_await tour.settle(); // the editor closed before is gone
+        if (auto *editor = find<features::quotes::QuoteEditorPage>(window, "quoteEditor"))
+            if (auto *scroll = editor->findChild<shared::ScrollColumn *>()) {
+                QScrollBar *bar = scroll->verticalScrollBar();
+                bar->setValue(bar->maximum());
+                QObject::connect(bar, &QScrollBar::rangeChanged, bar,
+                                 [bar](int, int max) { bar->setValue(max); });
+            }
+    };
+    co_await tour.everyLook(QStringLiteral("quote-converted-totals"), reopenAtTotals);
+    closeDialogs();
+    co_await tour.settle();
+    root.closeQuote();
+}
+
 /** The editor of a full quote: windows, a door with a panel, a shutter, a glass row, services and a
  *  manual price, wide and narrow; the glass dialog and the cost sheet; then sent, and converted. */
 QCoro::Task<> visitPositions(shell::ShotTour &tour, shell::CompanyServices &company)
@@ -146,32 +180,7 @@ QCoro::Task<> visitPositions(shell::ShotTour &tour, shell::CompanyServices &comp
     co_await tour.everyLook(QStringLiteral("quote-cost"), openCost);
     closeDialogs();
     co_await tour.settle();
-    // The same quote sent, with the customer link and acceptance offered, then handed to production;
-    // the editor is opened anew to read what changed.
-    const std::function<QCoro::Task<>()> reopenEditor = [&root, openEditor]() -> QCoro::Task<> {
-        root.closeQuote();
-        co_await openEditor();
-    };
-    co_await repo.setQuoteStatus(quoteId, QStringLiteral("sent"));
-    co_await tour.everyLook(QStringLiteral("quote-sent"), reopenEditor);
-    co_await repo.quoteToOrder(quoteId);
-    co_await tour.everyLook(QStringLiteral("quote-converted"), reopenEditor);
-    // Its services and totals, which show read-only: the page scrolled to its end.
-    const std::function<QCoro::Task<>()> reopenAtTotals = [&tour, reopenEditor, window]() -> QCoro::Task<> {
-        co_await reopenEditor();
-        co_await tour.settle(); // the editor closed before is gone
-        if (auto *editor = find<features::quotes::QuoteEditorPage>(window, "quoteEditor"))
-            if (auto *scroll = editor->findChild<shared::ScrollColumn *>()) {
-                QScrollBar *bar = scroll->verticalScrollBar();
-                bar->setValue(bar->maximum());
-                QObject::connect(bar, &QScrollBar::rangeChanged, bar,
-                                 [bar](int, int max) { bar->setValue(max); });
-            }
-    };
-    co_await tour.everyLook(QStringLiteral("quote-converted-totals"), reopenAtTotals);
-    closeDialogs();
-    co_await tour.settle();
-    root.closeQuote();
+    co_await visitSentAndConverted(tour, repo, quoteId, openEditor);
 }
 
 /** A hand sketch as a phone would photograph it: two windows and a door drawn in ink on paper. */
