@@ -19,6 +19,15 @@ namespace mirovel::backend {
 
 namespace {
 
+/** A nullable text of a row read in place, as jsonText writes it. */
+void appendTextOrNull(std::string &out, const StoreRow &row, int index)
+{
+    if (row.isNull(index))
+        out += "null";
+    else
+        appendJsonString(out, row.text(index));
+}
+
 using engine::round2;
 
 constexpr int kChartMonths = 6;
@@ -178,10 +187,7 @@ Json Procedures::financeSummary(Context &context)
                         overdue += ",\"number\":";
                         appendJsonString(overdue, row.text(1));
                         overdue += ",\"customer_name\":";
-                        if (row.isNull(2))
-                            overdue += "null";
-                        else
-                            appendJsonString(overdue, row.text(2));
+                        appendTextOrNull(overdue, row, 2);
                         overdue += ",\"due_date\":";
                         appendDay(overdue, row.text(3));
                         overdue += ",\"owed\":";
@@ -235,10 +241,7 @@ Json Procedures::jobProfits(Context &context)
             out += ",\"number\":";
             appendJsonString(out, row.text(1));
             out += ",\"customer_name\":";
-            if (row.isNull(2))
-                out += "null";
-            else
-                appendJsonString(out, row.text(2));
+            appendTextOrNull(out, row, 2);
             out += ",\"sale\":";
             appendJsonReal(out, boundedValue(row.real(3), bounds::money) -
                                     boundedValue(row.real(4), bounds::money));
