@@ -361,6 +361,13 @@ void openInvoicesInOrder(Store &store)
                    QStringLiteral("DROP INDEX IF EXISTS invoices_open_listed_idx")});
 }
 
+/** The latest sign-in's triggers made again: on PostgreSQL a membership's write now waits for a
+ *  sign-in of its person under way (see operatorCountStatements). Counted again on the way. */
+void latestSignInsInTurn(Store &store)
+{
+    store.execAll(latestSignInStatements(store.dialect()));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -394,6 +401,7 @@ const QList<Migration> &migrations()
          operatorCounts},
         {24, QStringLiteral("the open invoices' index in the order of the overdue list"),
          openInvoicesInOrder},
+        {25, QStringLiteral("a membership's write waits for a sign-in of its person"), latestSignInsInTurn},
     };
     return steps;
 }

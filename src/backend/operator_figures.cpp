@@ -143,7 +143,11 @@ QStringList sqliteSignInTriggers()
 /** PostgreSQL: a recount of companies that locks their rows in one order first and then counts in a
  *  statement of its own, so it sees every sign-in committed by a writer that held a row before it;
  *  the memberships' inserts and deletes come a statement at a time with their rows, the accounts' a
- *  row at a time. */
+ *  row at a time. A membership's write first shares the lock of its people's accounts, as a sign-in
+ *  takes them before its companies' rows: a sign-in and a membership of one person written at once
+ *  then come one after the other, and the later one counts what the earlier one wrote (each alone
+ *  would read the other's rows as they were before it, and the company would miss the sign-in or
+ *  keep one of a person no longer in it). */
 QStringList postgresSignInTriggers()
 {
     const QString function =
@@ -188,13 +192,19 @@ QStringList postgresSignInTriggers()
             QStringLiteral("company_sign_ins_memberships() RETURNS trigger"),
             QStringLiteral("BEGIN\n"
                            "  IF TG_LEVEL = 'ROW' THEN\n"
+                           "    PERFORM 1 FROM auth_users WHERE id IN (OLD.user_id, NEW.user_id) "
+                           "ORDER BY id FOR SHARE;\n"
                            "    PERFORM company_sign_ins_recount(ARRAY[OLD.company_id, NEW.company_id]);\n"
-                           "  ELSIF TG_OP = 'INSERT' THEN\n    ") +
+                           "  ELSIF TG_OP = 'INSERT' THEN\n"
+                           "    PERFORM 1 FROM auth_users WHERE id IN (SELECT user_id FROM new_rows) "
+                           "ORDER BY id FOR SHARE;\n    ") +
                 raiseSignInsSql(QStringLiteral("SELECT n.company_id, MAX(u.last_sign_in_at) FROM new_rows n "
                                                "JOIN auth_users u ON u.id = n.user_id "
                                                "WHERE u.last_sign_in_at IS NOT NULL GROUP BY 1 ORDER BY 1")) +
                 QStringLiteral(";\n"
                                "  ELSE\n"
+                               "    PERFORM 1 FROM auth_users WHERE id IN (SELECT user_id FROM old_rows) "
+                               "ORDER BY id FOR SHARE;\n"
                                "    PERFORM company_sign_ins_recount(ARRAY(SELECT DISTINCT company_id "
                                "FROM old_rows));\n"
                                "  END IF;\n"
@@ -229,7 +239,9 @@ QStringList postgresSignInTriggers()
     return statements;
 }
 
-QStringList signInStatements(const SqlDialect &dialect)
+} // namespace
+
+QStringList latestSignInStatements(const SqlDialect &dialect)
 {
     QStringList statements{
         QStringLiteral("CREATE TABLE IF NOT EXISTS company_sign_ins (company_id %1 NOT NULL PRIMARY KEY, "
@@ -242,8 +254,6 @@ QStringList signInStatements(const SqlDialect &dialect)
         dialect.kind() == SqlDialect::Kind::Postgres ? postgresSignInTriggers() : sqliteSignInTriggers();
     return statements;
 }
-
-} // namespace
 
 QStringList operatorFigureStatements(const SqlDialect &dialect)
 {
@@ -271,7 +281,8 @@ QStringList operatorFigureStatements(const SqlDialect &dialect)
 QStringList operatorCountStatements(const SqlDialect &dialect)
 {
     QStringList statements = keptSumStatements(dialect, companyCounts()) +
-                             keptSumStatements(dialect, personMemberships()) + signInStatements(dialect);
+                             keptSumStatements(dialect, personMemberships()) +
+                             latestSignInStatements(dialect);
     // The accounts without any membership (the overview's stuck sign-ups) and those without an
     // active one (the people without a company), each a few among many.
     statements << QStringLiteral("CREATE INDEX IF NOT EXISTS person_memberships_none_idx "

@@ -27,9 +27,13 @@ QStringList operatorFigureStatements(const SqlDialect &dialect);
  *    removed or moved to another company or person, an account deleted, a time set back by hand)
  *    counts the companies it touches again from their memberships. On PostgreSQL that count first
  *    locks the companies' rows, so a sign-in committed meanwhile is either seen or raises the row
- *    after it.
+ *    after it, and a membership's write waits for a sign-in of its person that is under way.
  *  The statements make the tables when missing, count them from the rows there are and create the
  *  triggers; they may run again. */
 QStringList operatorCountStatements(const SqlDialect &dialect);
+
+/** The part of operatorCountStatements that keeps company_sign_ins: its table, its count from the
+ *  rows there are and its triggers. */
+QStringList latestSignInStatements(const SqlDialect &dialect);
 
 } // namespace mirovel::backend

@@ -4,12 +4,17 @@
 #include "migration_steps.h"
 #include "procedures_fixture.h"
 
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
+#include <vector>
 
 using namespace mirovel;
 using namespace mirovel::backend;
@@ -448,6 +453,176 @@ TEST_F(OperatorCountsTest, EveryWriteThatMovesASignInKeepsEachCompanysLatest)
     StoreQuery left = store().exec(QStringLiteral("SELECT COUNT(*) FROM company_sign_ins"));
     ASSERT_TRUE(left.next());
     EXPECT_EQ(left.value(0).toInt(), 1);
+}
+
+TEST(OperatorCountsTogetherTest, SignInsBesideMembershipsAddedRemovedAndMovedKeepEachCompanysLatest)
+{
+    // Several connections of one database, as a server's threads are: people sign in again and again
+    // while others add, move and remove their memberships at the same time. A sign-in and a membership
+    // written at once must not leave the company's latest sign-in behind the recount (or past it), and
+    // neither may wait on the other for ever.
+    QTemporaryDir dir;
+    const QString db = Settings::forTests(dir.path()).db;
+    auto store = Store::open(db);
+    store->migrate(migrations());
+    QStringList companies;
+    for (const char *name : {"Dritare", "Dyer", "Bosh", "Xham"})
+        companies << QString::fromStdString(
+            insertRow(*store, QStringLiteral("companies"), Json{{"name", name}})["id"].get<std::string>());
+    constexpr int people = 4;
+    for (int u = 0; u < people; ++u) {
+        const std::string id = "p" + std::to_string(u);
+        insertRow(*store, QStringLiteral("auth_users"), Json{{"id", id}, {"email", id + "@x.co"}});
+        insertRow(*store, QStringLiteral("profiles"), Json{{"id", id}, {"email", id + "@x.co"}});
+        insertRow(*store, QStringLiteral("memberships"),
+                  Json{{"company_id", text(companies[u % 2])}, {"user_id", id}, {"role", "sales"}});
+    }
+
+    constexpr int rounds = 40;
+    const QDateTime start(QDate(2026, 5, 4), QTime(9, 0), QTimeZone::utc());
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> threads;
+    const auto run = [&](const char *who, const std::function<void(Store &, int)> &step) {
+        threads.emplace_back([&, who, step] {
+            try {
+                auto connection = Store::open(db);
+                for (int r = 0; r < rounds; ++r)
+                    connection->transaction([&] { step(*connection, r); });
+            } catch (const std::exception &error) {
+                ++failures;
+                ADD_FAILURE() << who << ": " << error.what();
+            }
+        });
+    };
+    // Each person signs in on a connection of their own, a minute later each round.
+    for (int u = 0; u < people; ++u)
+        run("sign-in", [&, u](Store &connection, int r) {
+            connection.exec(
+                QStringLiteral("UPDATE auth_users SET last_sign_in_at = ? WHERE id = ?"),
+                {Store::timestampText(start.addSecs((r * people + u) * 60)), QStringLiteral("p%1").arg(u)});
+        });
+    // Meanwhile the same people, one after another, join a third company, move to a fourth and leave
+    // it, each write a transaction of its own.
+    run("memberships", [&](Store &connection, int r) {
+        const QString person = QStringLiteral("p%1").arg((r / 3) % people);
+        if (r % 3 == 0)
+            insertRow(connection, QStringLiteral("memberships"),
+                      Json{{"company_id", text(companies[2])}, {"user_id", text(person)}, {"role", "sales"}});
+        else if (r % 3 == 1)
+            connection.exec(QStringLiteral("UPDATE memberships SET company_id = ? WHERE company_id = ? AND "
+                                           "user_id = ?"),
+                            {companies[3], companies[2], person});
+        else
+            connection.exec(QStringLiteral("DELETE FROM memberships WHERE company_id = ? AND user_id = ?"),
+                            {companies[3], person});
+    });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
+    expectKeptIsRecount(*store);
+}
+
+/** The writes of a sign-in and of a membership on a connection: the person, the company the person
+ *  is in, a company the person is not in and the time of a later sign-in. */
+struct PersonsWrites
+{
+    Store &store;
+    QString person;
+    QString memberOf;
+    QString other;
+    QString later;
+
+    void signIn() const
+    {
+        store.exec(QStringLiteral("UPDATE auth_users SET last_sign_in_at = ? WHERE id = ?"), {later, person});
+    }
+    void join() const
+    {
+        insertRow(store, QStringLiteral("memberships"),
+                  Json{{"company_id", text(other)}, {"user_id", text(person)}, {"role", "sales"}});
+    }
+    void leave() const
+    {
+        store.exec(QStringLiteral("DELETE FROM memberships WHERE company_id = ? AND user_id = ?"),
+                   {memberOf, person});
+    }
+    void move() const
+    {
+        store.exec(
+            QStringLiteral("UPDATE memberships SET company_id = ? WHERE company_id = ? AND user_id = ?"),
+            {other, memberOf, person});
+    }
+};
+
+/** A write held open in its transaction while another connection makes the other one. */
+struct HeldWriteCase
+{
+    const char *name;
+    void (PersonsWrites::*held)() const;
+    void (PersonsWrites::*beside)() const;
+};
+
+TEST(OperatorCountsTogetherTest, ASignInAndAMembershipWrittenAtOnceCountAsIfOneCameFirst)
+{
+    // The first write is made and held uncommitted for a moment while a second connection makes the
+    // other; whichever waits for which, the company's latest sign-in is then the recount's.
+    const std::vector<HeldWriteCase> cases{
+        {"a sign-in held while the person joins a company", &PersonsWrites::signIn, &PersonsWrites::join},
+        {"a membership added while its person signs in", &PersonsWrites::join, &PersonsWrites::signIn},
+        {"a membership removed while its person signs in", &PersonsWrites::leave, &PersonsWrites::signIn},
+        {"a sign-in held while the person's membership is removed", &PersonsWrites::signIn,
+         &PersonsWrites::leave},
+        {"a membership moved while its person signs in", &PersonsWrites::move, &PersonsWrites::signIn},
+        {"a sign-in held while the person's membership moves", &PersonsWrites::signIn, &PersonsWrites::move},
+    };
+    const QDateTime early(QDate(2026, 5, 4), QTime(9, 0), QTimeZone::utc());
+    for (const HeldWriteCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString db = Settings::forTests(dir.path()).db;
+        auto store = Store::open(db);
+        store->migrate(migrations());
+        QStringList companies;
+        for (const char *name : {"Dritare", "Dyer"})
+            companies << QString::fromStdString(
+                insertRow(*store, QStringLiteral("companies"), Json{{"name", name}})["id"]
+                    .get<std::string>());
+        // The person signed in last in the first company; a colleague signed in earlier in both.
+        for (const std::string id : {"person", "colleague"}) {
+            const bool person = id == "person";
+            insertRow(*store, QStringLiteral("auth_users"),
+                      Json{{"id", id},
+                           {"email", id + "@x.co"},
+                           {"last_sign_in_at", text(Store::timestampText(early.addSecs(person ? 600 : 0)))}});
+            insertRow(*store, QStringLiteral("profiles"), Json{{"id", id}, {"email", id + "@x.co"}});
+            for (int company = 0; company < (person ? 1 : 2); ++company)
+                insertRow(*store, QStringLiteral("memberships"),
+                          Json{{"company_id", text(companies[company])}, {"user_id", id}, {"role", "sales"}});
+        }
+        const auto writesOn = [&](Store &connection) {
+            return PersonsWrites{connection, QStringLiteral("person"), companies[0], companies[1],
+                                 Store::timestampText(early.addSecs(3600))};
+        };
+        std::thread beside;
+        std::atomic<bool> failed = false;
+        store->transaction([&] {
+            (writesOn(*store).*c.held)();
+            beside = std::thread([&] {
+                try {
+                    auto connection = Store::open(db);
+                    connection->transaction([&] { (writesOn(*connection).*c.beside)(); });
+                } catch (const std::exception &error) {
+                    failed = true;
+                    ADD_FAILURE() << error.what();
+                }
+            });
+            // Long enough for the other connection to write, or to wait for this one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        });
+        beside.join();
+        EXPECT_FALSE(failed);
+        expectKeptIsRecount(*store);
+    }
 }
 
 TEST(OperatorCountsMigrationTest, TheStepCountsTheRowsThereAre)

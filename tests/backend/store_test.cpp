@@ -422,10 +422,11 @@ TEST_P(StoreValueTest, ConvertsWireValuesByColumnKind)
         store->eachRow(QStringLiteral("SELECT %1 FROM t").arg(selected), {}, [&](const StoreRow &row) {
             ++rows;
             EXPECT_EQ(row.isNull(0), c.out.is_null());
-            if (c.out.is_number())
+            if (c.out.is_number()) {
                 EXPECT_EQ(row.real(0), c.out.get<double>());
-            else if (c.kind == ColumnKind::Text || c.kind == ColumnKind::Date)
+            } else if (c.kind == ColumnKind::Text || c.kind == ColumnKind::Date) {
                 EXPECT_EQ(row.text(0), c.out.is_null() ? std::string() : c.out.get<std::string>());
+            }
         });
         EXPECT_EQ(rows, 1);
     }
