@@ -2,6 +2,7 @@
 
 #include "backend/bounded_values.h"
 #include "backend/kept_sums.h"
+#include "backend/open_invoice.h"
 #include "backend/schema.h"
 #include "backend/sql_dialect.h"
 
@@ -46,6 +47,23 @@ KeptSums financeMonths(const SqlDialect &dialect)
              {QStringLiteral("%1company_id"), QStringLiteral("%1spent_at"), QStringLiteral("%1amount")})}};
 }
 
+KeptSums openInvoices()
+{
+    return KeptSums{
+        QStringLiteral("company_open_invoices"),
+        {{QStringLiteral("company_id"), ColumnKind::Text}},
+        {{QStringLiteral("invoices"), ColumnKind::Integer}, {QStringLiteral("owed"), ColumnKind::Real}},
+        {SumSource{
+            QStringLiteral("invoices"),
+            {QStringLiteral("%1company_id")},
+            {{QStringLiteral("invoices"), QStringLiteral("1")},
+             {QStringLiteral("owed"), boundedAmountSql(QStringLiteral("%1total")) + QStringLiteral(" - ") +
+                                          boundedAmountSql(QStringLiteral("%1paid"))}},
+            openInvoiceSql(QStringLiteral("%1")),
+            {QStringLiteral("%1company_id"), QStringLiteral("%1total"), QStringLiteral("%1paid"),
+             QStringLiteral("(%1status = 'cancelled')")}}}};
+}
+
 } // namespace
 
 QString boundedAmountSql(const QString &column)
@@ -68,6 +86,11 @@ QString monthOfSql(const SqlDialect &dialect, const QString &date)
 QStringList financeMonthStatements(const SqlDialect &dialect)
 {
     return keptSumStatements(dialect, financeMonths(dialect));
+}
+
+QStringList openInvoiceSumStatements(const SqlDialect &dialect)
+{
+    return keptSumStatements(dialect, openInvoices());
 }
 
 } // namespace mirovel::backend

@@ -22,6 +22,13 @@ class SqlDialect;
  *  it again from the rows there are and create the triggers; they may run again. */
 QStringList financeMonthStatements(const SqlDialect &dialect);
 
+/** The invoices each company is still owed, kept the same way in the undeclared table
+ *  company_open_invoices (company_id, invoices, owed): the count of its open invoices (not cancelled,
+ *  more than the tolerance still owed, whatever their dates) and Σ (total − paid) over them, each
+ *  amount within the bound of any amount. A payment that changes what an invoice was paid moves it.
+ *  So the summary's outstanding money reads one row, not every open invoice of the company. */
+QStringList openInvoiceSumStatements(const SqlDialect &dialect);
+
 /** What a payment adds to the money collected (`prefix`: the row's alias and a point, or nothing). */
 QString collectedAmountSql(const QString &prefix = {});
 

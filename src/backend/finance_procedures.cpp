@@ -30,6 +30,14 @@ void appendTextOrNull(std::string &out, const StoreRow &row, int index)
 
 using engine::round2;
 
+/** A sum in cents. The store adds each row to its kept sums and takes it off again in whatever order
+ *  rows come and go, so a sum of no rows may keep a residue below the cent of either sign: it reads
+ *  as a plain zero, never as a zero with a sign (adding +0 turns −0 into +0). */
+double cents(double sum)
+{
+    return round2(sum) + 0.0;
+}
+
 constexpr int kChartMonths = 6;
 
 /** Appends a stored day as the reply writes it: "YYYY-MM-DD" of its calendar day, or "" for what
@@ -58,13 +66,6 @@ QString isoDayText(const QDate &date)
 {
     return date.toString(Qt::ISODate);
 }
-
-/** What an invoice still owes. */
-const QString kOwed = boundedAmountSql(QStringLiteral("i.total")) + QStringLiteral(" - ") +
-                      boundedAmountSql(QStringLiteral("i.paid"));
-
-/** An invoice still owed (the open invoices' own index serves it). */
-const QString kOpenInvoice = openInvoiceSql(QStringLiteral("i."));
 
 /** The money of a period: collected, invoiced and spent. */
 struct FinanceSums
@@ -159,22 +160,22 @@ Json Procedures::financeSummary(Context &context)
     else if (from < wholeFrom || wholeTo < to)
         period.add(rowSums(m_store, companyId, from, wholeFrom, wholeTo, to, seesCosts));
 
+    // What the open invoices still owe, from the sums the store keeps per company. Without an open
+    // invoice nothing is owed, whatever residue the kept sum's additions and subtractions left.
     StoreQuery openQuery = m_store.exec(
-        QStringLiteral("SELECT SUM(") + kOwed +
-            QStringLiteral("), COUNT(*) FROM invoices i WHERE i.company_id = ? AND ") + kOpenInvoice,
-        {companyId});
+        QStringLiteral("SELECT invoices, owed FROM company_open_invoices WHERE company_id = ?"), {companyId});
     double outstanding = 0.0;
     qint64 openCount = 0;
-    if (openQuery.next()) {
-        outstanding = openQuery.value(0).toDouble();
-        openCount = openQuery.value(1).toLongLong();
+    if (openQuery.next() && openQuery.value(0).toLongLong() > 0) {
+        openCount = openQuery.value(0).toLongLong();
+        outstanding = openQuery.value(1).toDouble();
     }
 
     Json months = Json::array();
     for (int index = 0; index < kChartMonths; ++index)
         months.push_back(
             Json{{"month", firstMonth.addMonths(index).toString(QStringLiteral("yyyy-MM")).toStdString()},
-                 {"collected", round2(monthSums[index])}});
+                 {"collected", cents(monthSums[index])}});
 
     // Every overdue invoice, written as the reply's text straight from the statement's rows (a
     // thousand rows as Json values cost more to build, write and free than reading them).
@@ -196,11 +197,11 @@ Json Procedures::financeSummary(Context &context)
                     });
     overdue += ']';
 
-    Json reply{{"collected", round2(period.collected)}, {"invoiced", round2(period.invoiced)},
-               {"outstanding", round2(outstanding)},    {"open_count", openCount},
-               {"months", std::move(months)},           {"overdue", writtenJson(overdue)}};
+    Json reply{{"collected", cents(period.collected)}, {"invoiced", cents(period.invoiced)},
+               {"outstanding", cents(outstanding)},    {"open_count", openCount},
+               {"months", std::move(months)},          {"overdue", writtenJson(overdue)}};
     if (seesCosts)
-        reply["expenses"] = round2(period.expenses);
+        reply["expenses"] = cents(period.expenses);
     return reply;
 }
 

@@ -57,13 +57,6 @@ QString recountExpenses(const QString &which)
            QStringLiteral(" WHERE ") + which;
 }
 
-/** The orders that consumed an article (`article`: its id's expression). */
-QString consumersOf(const QString &article)
-{
-    return QStringLiteral("SELECT order_id FROM stock_moves WHERE article_id = ") + article +
-           QStringLiteral(" AND kind = 'consume' AND order_id IS NOT NULL");
-}
-
 /** A condition true when any of the columns differs between OLD and NEW (`distinct`: the store's
  *  null-safe "differs" operator). */
 QString changed(std::initializer_list<const char *> columns, const QString &distinct)

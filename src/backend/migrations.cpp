@@ -368,6 +368,13 @@ void latestSignInsInTurn(Store &store)
     store.execAll(latestSignInStatements(store.dialect()));
 }
 
+/** What each company's open invoices still owe, kept by the store as its invoices are written (see
+ *  openInvoiceSumStatements), counted here from the rows a store already holds. */
+void openInvoiceSums(Store &store)
+{
+    store.execAll(openInvoiceSumStatements(store.dialect()));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -402,6 +409,8 @@ const QList<Migration> &migrations()
         {24, QStringLiteral("the open invoices' index in the order of the overdue list"),
          openInvoicesInOrder},
         {25, QStringLiteral("a membership's write waits for a sign-in of its person"), latestSignInsInTurn},
+        {26, QStringLiteral("what each company's open invoices still owe kept by the store"),
+         openInvoiceSums},
     };
     return steps;
 }

@@ -284,6 +284,38 @@ TEST_F(FinanceFiguresTest, OpenOutstandingAndOverdueFollowTheInvoiceRulesInEvery
     EXPECT_EQ(one["open_count"], 1);
     EXPECT_DOUBLE_EQ(one["outstanding"].get<double>(), 80);
     EXPECT_TRUE(one["overdue"].empty());
+
+    // Amounts that no sum of doubles adds back to zero, all paid off: nothing is outstanding, not a
+    // residue below the cent nor a zero with a sign.
+    for (double total : {0.1, 0.2, 0.7, 1e-3, 33.33})
+        invoice(total, 0, "2026-03-02", "2026-03-01");
+    service().store().exec(QStringLiteral("UPDATE invoices SET paid = total"));
+    const Json none = summaryOf(kRanges[0], owner);
+    EXPECT_EQ(none["open_count"], 0);
+    EXPECT_EQ(none["outstanding"].dump(), "0.0");
+}
+
+TEST_F(FinanceFiguresTest, MoneyWrittenAndTakenBackLeavesNoSignedZero)
+{
+    // Kept sums add each row and take it off again in another order than they were added: a month
+    // whose payments and expenses were all deleted may keep a residue below the cent, which must read
+    // as nothing, not as a zero with a sign.
+    const QString billed = invoice(100, 0, "2026-03-02", nullptr);
+    for (double amount : {0.7, 0.1})
+        pay(billed, "payment", amount, "2026-03-03");
+    for (double amount : {0.7, 0.1})
+        spend(amount, "2026-03-04");
+    for (const char *table : {"payments", "expenses"})
+        for (double amount : {0.7, 0.1})
+            service().store().exec(
+                QStringLiteral("DELETE FROM %1 WHERE amount = ?").arg(QLatin1String(table)), {amount});
+    for (const Range &range : kRanges) {
+        SCOPED_TRACE(range.name);
+        const Json figures = summaryOf(range, owner);
+        EXPECT_EQ(figures["collected"].dump(), "0.0");
+        EXPECT_EQ(figures["expenses"].dump(), "0.0");
+        EXPECT_EQ(figures["months"].back().dump(), R"({"month":"2026-03","collected":0.0})");
+    }
 }
 
 TEST_F(FinanceFiguresTest, ExpensesGoToCostRolesOnly)

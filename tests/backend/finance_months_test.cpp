@@ -124,10 +124,57 @@ Months keptMonths(Store &store)
     return months;
 }
 
-/** The sums the store keeps are those of every row counted again (a month without rows keeps
- *  nothing, or zero). */
+/** What a company's open invoices still owe, and how many they are. */
+struct Owed
+{
+    qint64 invoices = 0;
+    double owed = 0;
+};
+
+/** Every invoice counted again into its company when open: not cancelled, and more than a cent's
+ *  half still owed. */
+std::map<QString, Owed> recountedOwed(Store &store)
+{
+    std::map<QString, Owed> companies;
+    StoreQuery invoices = store.exec(QStringLiteral("SELECT company_id, status, total, paid FROM invoices"));
+    while (invoices.next()) {
+        const double total = invoices.value(2).isNull() ? 0.0 : invoices.value(2).toDouble();
+        const double paid = invoices.value(3).isNull() ? 0.0 : invoices.value(3).toDouble();
+        if (invoices.value(1).isNull() || invoices.value(1).toString() == QLatin1String("cancelled") ||
+            !(total - paid > 0.005))
+            continue;
+        Owed &company = companies[invoices.value(0).toString()];
+        ++company.invoices;
+        company.owed += counted(invoices.value(2)) - counted(invoices.value(3));
+    }
+    return companies;
+}
+
+/** The sums the store keeps are those of every row counted again (a month or company without rows
+ *  keeps nothing, or zero). */
 void expectKeptIsRecount(Store &store)
 {
+    const std::map<QString, Owed> owed = recountedOwed(store);
+    std::map<QString, Owed> keptOwed;
+    StoreQuery open =
+        store.exec(QStringLiteral("SELECT company_id, invoices, owed FROM company_open_invoices"));
+    while (open.next())
+        keptOwed[open.value(0).toString()] = {open.value(1).toLongLong(), open.value(2).toDouble()};
+    std::map<QString, int> companies;
+    for (const auto &entry : owed)
+        companies[entry.first] = 0;
+    for (const auto &entry : keptOwed)
+        companies[entry.first] = 0;
+    for (const auto &entry : companies) {
+        SCOPED_TRACE(text(entry.first) + " open invoices");
+        const auto counted = owed.find(entry.first);
+        const auto held = keptOwed.find(entry.first);
+        const Owed expected = counted == owed.end() ? Owed{} : counted->second;
+        const Owed actual = held == keptOwed.end() ? Owed{} : held->second;
+        EXPECT_EQ(actual.invoices, expected.invoices);
+        EXPECT_NEAR(actual.owed, expected.owed, 1e-6);
+    }
+
     const Months recounted = Rows(store).byMonth();
     const Months kept = keptMonths(store);
     std::map<std::pair<QString, QString>, int> keys;
@@ -397,6 +444,49 @@ TEST(FinanceMonthsMigrationTest, TheStepCountsTheRowsThereAre)
     // The triggers made again keep the sums.
     const QString invoiceId = companies[0].invoice(5, "2026-03-03");
     companies[0].pay(invoiceId, "payment", 5, "2026-03-04");
+    expectKeptIsRecount(*store);
+}
+
+TEST(FinanceMonthsMigrationTest, TheOpenInvoicesStepCountsTheRowsThereAre)
+{
+    // A store at the step before, holding open, paid, part-paid, cancelled and past-bound invoices
+    // of two companies, then brought up to date.
+    auto store = Store::open(Settings::forTests().db);
+    const qsizetype step = stepIndex(QLatin1String("open invoices still owe"));
+    ASSERT_LT(step, migrations().size());
+    store->migrate(migrations().mid(0, step));
+    std::vector<MoneyRows> companies;
+    for (const char *name : {"Dritare", "Dyer"})
+        companies.emplace_back(
+            *store, MoneyRows::idOf(insertRow(*store, QStringLiteral("companies"), Json{{"name", name}})));
+    for (MoneyRows &rows : companies) {
+        rows.invoice(250.5, "2026-01-15");
+        rows.invoice(99, "2026-02-01", "cancelled");
+        const QString partPaid = rows.invoice(120, nullptr);
+        const QString paid = rows.invoice(30.3, "2026-02-02", "paid");
+        rows.invoice(12, "2026-02-03");
+        store->exec(QStringLiteral("UPDATE invoices SET paid = 20 WHERE id = ?"), {partPaid});
+        store->exec(QStringLiteral("UPDATE invoices SET paid = 30.3 WHERE id = ?"), {paid});
+    }
+    store->exec(QStringLiteral("UPDATE invoices SET total = 5000000000 WHERE total = 12"));
+
+    // Run twice, as a store whose record of its steps was lost runs them again: the same sums.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        runStepsFrom(*store, step);
+        expectKeptIsRecount(*store);
+        StoreQuery open = store->exec(QStringLiteral("SELECT invoices, owed FROM company_open_invoices"));
+        for (int company = 0; company < 2; ++company) {
+            ASSERT_TRUE(open.next());
+            EXPECT_EQ(open.value(0).toInt(), 3);
+            EXPECT_DOUBLE_EQ(open.value(1).toDouble(), 250.5 + 100 + 1e9);
+        }
+        EXPECT_FALSE(open.next());
+    }
+    // The triggers made again keep the sums.
+    const QString invoiceId = companies[0].invoice(5, "2026-03-03");
+    companies[0].pay(invoiceId, "payment", 5, "2026-03-04");
+    store->exec(QStringLiteral("UPDATE invoices SET paid = 5 WHERE id = ?"), {invoiceId});
     expectKeptIsRecount(*store);
 }
 

@@ -85,8 +85,9 @@ TEST(JsonTextTest, TextOfReadsTextsAndNothingElse)
                           Case{"none", QString()}, Case{"empty", QString()}, Case{"missing", QString()}}) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(textOf(row, c.key), c.expected);
-        if (row.contains(c.key))
+        if (row.contains(c.key)) {
             EXPECT_EQ(textOf(row[c.key]), c.expected);
+        }
     }
     for (const Json &notAnObject : {Json(nullptr), Json("name"), Json::array({"name"}), Json(7)}) {
         SCOPED_TRACE(notAnObject.dump());
