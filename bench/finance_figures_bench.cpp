@@ -7,7 +7,10 @@
 //   private server started here), the reply read by the app's client;
 // - each tab from that answer to its first frame (laid out and painted at 1440 × 900): Summary and
 //   Profit per job on the answers above, Expenses on its list of the newest 1,000.
-// Run by hand: build/bin/finance_figures_bench
+// Run by hand, each store in a process of its own: build/bin/finance_figures_bench
+// --benchmark_filter=Sqlite, then --benchmark_filter=Postgres. Behind the SQLite companies' service
+// and their 220,000 rows in the same process, the PostgreSQL figures took about twice the time, most of
+// it the client's allocations while reading the replies.
 
 #include "backend/rows.h"
 #include "backend/service.h"
