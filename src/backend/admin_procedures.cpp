@@ -5,6 +5,7 @@
 #include "backend/bound_lists.h"
 #include "backend/email_address.h"
 #include "backend/json_text.h"
+#include "backend/kept_sums.h"
 #include "backend/notifier.h"
 #include "backend/operator_commands.h"
 #include "backend/procedure_params.h"
@@ -15,7 +16,6 @@
 #include "backend/store.h"
 #include "backend/stored_values.h"
 #include "engine/notification_kind.h"
-#include "engine/rounding.h"
 
 #include <QHash>
 
@@ -94,10 +94,8 @@ Json Procedures::adminOverview(Context &context)
         fields.emplace_back("orders", rows.value(10).toLongLong());
         fields.emplace_back("invoices", rows.value(11).toLongLong());
         fields.emplace_back("customers", rows.value(12).toLongLong());
-        // A kept sum whose rows went may hold a residue of either sign below a cent: it rounds to 0,
-        // never to -0.
-        fields.emplace_back("quoted", engine::round2(rows.value(8).toDouble()) + 0.0);
-        fields.emplace_back("revenue", engine::round2(rows.value(13).toDouble()) + 0.0);
+        fields.emplace_back("quoted", keptCents(rows.value(8).toDouble()));
+        fields.emplace_back("revenue", keptCents(rows.value(13).toDouble()));
         fields.emplace_back("last_activity", storedTime(m_store, rows.value(6)));
         fields.emplace_back("last_sign_in", storedTime(m_store, rows.value(14)));
         companies.push_back(std::move(row));

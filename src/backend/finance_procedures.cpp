@@ -2,6 +2,7 @@
 #include "backend/bounded_values.h"
 #include "backend/finance_months.h"
 #include "backend/json_text.h"
+#include "backend/kept_sums.h"
 #include "backend/open_invoice.h"
 #include "backend/procedure_params.h"
 #include "backend/procedures.h"
@@ -29,14 +30,6 @@ void appendTextOrNull(std::string &out, const StoreRow &row, int index)
 }
 
 using engine::round2;
-
-/** A sum in cents. The store adds each row to its kept sums and takes it off again in whatever order
- *  rows come and go, so a sum of no rows may keep a residue below the cent of either sign: it reads
- *  as a plain zero, never as a zero with a sign (adding +0 turns −0 into +0). */
-double cents(double sum)
-{
-    return round2(sum) + 0.0;
-}
 
 constexpr int kChartMonths = 6;
 
@@ -175,7 +168,7 @@ Json Procedures::financeSummary(Context &context)
     for (int index = 0; index < kChartMonths; ++index)
         months.push_back(
             Json{{"month", firstMonth.addMonths(index).toString(QStringLiteral("yyyy-MM")).toStdString()},
-                 {"collected", cents(monthSums[index])}});
+                 {"collected", keptCents(monthSums[index])}});
 
     // Every overdue invoice, written as the reply's text straight from the statement's rows (a
     // thousand rows as Json values cost more to build, write and free than reading them).
@@ -197,11 +190,14 @@ Json Procedures::financeSummary(Context &context)
                     });
     overdue += ']';
 
-    Json reply{{"collected", cents(period.collected)}, {"invoiced", cents(period.invoiced)},
-               {"outstanding", cents(outstanding)},    {"open_count", openCount},
-               {"months", std::move(months)},          {"overdue", writtenJson(overdue)}};
+    Json reply{{"collected", keptCents(period.collected)},
+               {"invoiced", keptCents(period.invoiced)},
+               {"outstanding", keptCents(outstanding)},
+               {"open_count", openCount},
+               {"months", std::move(months)},
+               {"overdue", writtenJson(overdue)}};
     if (seesCosts)
-        reply["expenses"] = cents(period.expenses);
+        reply["expenses"] = keptCents(period.expenses);
     return reply;
 }
 

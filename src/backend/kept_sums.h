@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/schema.h"
+#include "engine/rounding.h"
 
 #include <QList>
 #include <QString>
@@ -43,6 +44,14 @@ struct KeptSums
     QList<KeptColumn> sums;
     QList<SumSource> sources;
 };
+
+/** A kept sum in cents. The store adds each row to its sums and takes it off again in whatever order
+ *  rows come and go, so a sum whose rows all went may keep a residue below the cent of either sign: it
+ *  reads as a plain zero, never as a zero with a sign (adding +0 turns −0 into +0). */
+inline double keptCents(double sum)
+{
+    return engine::round2(sum) + 0.0;
+}
 
 /** The statements that make the kept table when missing, count it again from the rows there are and
  *  create the triggers; they may run again. */
