@@ -3,6 +3,7 @@
 #include "lock_waiters.h"
 #include "migration_steps.h"
 #include "procedures_fixture.h"
+#include "shared_store.h"
 
 #include <QDate>
 #include <QThread>
@@ -416,9 +417,8 @@ TEST(FinanceMonthsMigrationTest, TheStepCountsTheRowsThereAre)
     ASSERT_LT(step, migrations().size());
     store->migrate(migrations().mid(0, step));
     std::vector<MoneyRows> companies;
-    for (const char *name : {"Dritare", "Dyer"})
-        companies.emplace_back(
-            *store, MoneyRows::idOf(insertRow(*store, QStringLiteral("companies"), Json{{"name", name}})));
+    for (const QString &id : companiesNamed(*store, {"Dritare", "Dyer"}))
+        companies.emplace_back(*store, id);
     for (MoneyRows &rows : companies) {
         const QString invoiceId = rows.invoice(250.5, "2026-01-15");
         rows.invoice(99, "2026-02-01", "cancelled");
@@ -456,9 +456,8 @@ TEST(FinanceMonthsMigrationTest, TheOpenInvoicesStepCountsTheRowsThereAre)
     ASSERT_LT(step, migrations().size());
     store->migrate(migrations().mid(0, step));
     std::vector<MoneyRows> companies;
-    for (const char *name : {"Dritare", "Dyer"})
-        companies.emplace_back(
-            *store, MoneyRows::idOf(insertRow(*store, QStringLiteral("companies"), Json{{"name", name}})));
+    for (const QString &id : companiesNamed(*store, {"Dritare", "Dyer"}))
+        companies.emplace_back(*store, id);
     for (MoneyRows &rows : companies) {
         rows.invoice(250.5, "2026-01-15");
         rows.invoice(99, "2026-02-01", "cancelled");

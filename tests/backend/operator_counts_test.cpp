@@ -1,14 +1,14 @@
 #include "backend/rows.h"
 #include "backend/stored_values.h"
 #include "engine/rounding.h"
+#include "lock_waiters.h"
 #include "migration_steps.h"
 #include "procedures_fixture.h"
+#include "shared_store.h"
 
-#include <QTemporaryDir>
 #include <QTimeZone>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -461,20 +461,15 @@ TEST(OperatorCountsTogetherTest, SignInsBesideMembershipsAddedRemovedAndMovedKee
     // while others add, move and remove their memberships at the same time. A sign-in and a membership
     // written at once must not leave the company's latest sign-in behind the recount (or past it), and
     // neither may wait on the other for ever.
-    QTemporaryDir dir;
-    const QString db = Settings::forTests(dir.path()).db;
-    auto store = Store::open(db);
-    store->migrate(migrations());
-    QStringList companies;
-    for (const char *name : {"Dritare", "Dyer", "Bosh", "Xham"})
-        companies << QString::fromStdString(
-            insertRow(*store, QStringLiteral("companies"), Json{{"name", name}})["id"].get<std::string>());
+    SharedStore shared;
+    Store &store = shared.store();
+    const QStringList companies = companiesNamed(store, {"Dritare", "Dyer", "Bosh", "Xham"});
     constexpr int people = 4;
     for (int u = 0; u < people; ++u) {
         const std::string id = "p" + std::to_string(u);
-        insertRow(*store, QStringLiteral("auth_users"), Json{{"id", id}, {"email", id + "@x.co"}});
-        insertRow(*store, QStringLiteral("profiles"), Json{{"id", id}, {"email", id + "@x.co"}});
-        insertRow(*store, QStringLiteral("memberships"),
+        insertRow(store, QStringLiteral("auth_users"), Json{{"id", id}, {"email", id + "@x.co"}});
+        insertRow(store, QStringLiteral("profiles"), Json{{"id", id}, {"email", id + "@x.co"}});
+        insertRow(store, QStringLiteral("memberships"),
                   Json{{"company_id", text(companies[u % 2])}, {"user_id", id}, {"role", "sales"}});
     }
 
@@ -485,7 +480,7 @@ TEST(OperatorCountsTogetherTest, SignInsBesideMembershipsAddedRemovedAndMovedKee
     const auto run = [&](const char *who, const std::function<void(Store &, int)> &step) {
         threads.emplace_back([&, who, step] {
             try {
-                auto connection = Store::open(db);
+                auto connection = shared.connect();
                 for (int r = 0; r < rounds; ++r)
                     connection->transaction([&] { step(*connection, r); });
             } catch (const std::exception &error) {
@@ -519,7 +514,7 @@ TEST(OperatorCountsTogetherTest, SignInsBesideMembershipsAddedRemovedAndMovedKee
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(failures, 0);
-    expectKeptIsRecount(*store);
+    expectKeptIsRecount(store);
 }
 
 /** The writes of a sign-in and of a membership on a connection: the person, the company the person
@@ -578,25 +573,19 @@ TEST(OperatorCountsTogetherTest, ASignInAndAMembershipWrittenAtOnceCountAsIfOneC
     const QDateTime early(QDate(2026, 5, 4), QTime(9, 0), QTimeZone::utc());
     for (const HeldWriteCase &c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const QString db = Settings::forTests(dir.path()).db;
-        auto store = Store::open(db);
-        store->migrate(migrations());
-        QStringList companies;
-        for (const char *name : {"Dritare", "Dyer"})
-            companies << QString::fromStdString(
-                insertRow(*store, QStringLiteral("companies"), Json{{"name", name}})["id"]
-                    .get<std::string>());
+        SharedStore shared;
+        Store &store = shared.store();
+        const QStringList companies = companiesNamed(store, {"Dritare", "Dyer"});
         // The person signed in last in the first company; a colleague signed in earlier in both.
         for (const std::string id : {"person", "colleague"}) {
             const bool person = id == "person";
-            insertRow(*store, QStringLiteral("auth_users"),
+            insertRow(store, QStringLiteral("auth_users"),
                       Json{{"id", id},
                            {"email", id + "@x.co"},
                            {"last_sign_in_at", text(Store::timestampText(early.addSecs(person ? 600 : 0)))}});
-            insertRow(*store, QStringLiteral("profiles"), Json{{"id", id}, {"email", id + "@x.co"}});
+            insertRow(store, QStringLiteral("profiles"), Json{{"id", id}, {"email", id + "@x.co"}});
             for (int company = 0; company < (person ? 1 : 2); ++company)
-                insertRow(*store, QStringLiteral("memberships"),
+                insertRow(store, QStringLiteral("memberships"),
                           Json{{"company_id", text(companies[company])}, {"user_id", id}, {"role", "sales"}});
         }
         const auto writesOn = [&](Store &connection) {
@@ -605,23 +594,23 @@ TEST(OperatorCountsTogetherTest, ASignInAndAMembershipWrittenAtOnceCountAsIfOneC
         };
         std::thread beside;
         std::atomic<bool> failed = false;
-        store->transaction([&] {
-            (writesOn(*store).*c.held)();
+        store.transaction([&] {
+            (writesOn(store).*c.held)();
             beside = std::thread([&] {
                 try {
-                    auto connection = Store::open(db);
+                    auto connection = shared.connect();
                     connection->transaction([&] { (writesOn(*connection).*c.beside)(); });
                 } catch (const std::exception &error) {
                     failed = true;
                     ADD_FAILURE() << error.what();
                 }
             });
-            // Long enough for the other connection to write, or to wait for this one.
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            // Until the other connection waits for this one (or, where it would not, has written).
+            waitForLockWaiters(store, 1);
         });
         beside.join();
         EXPECT_FALSE(failed);
-        expectKeptIsRecount(*store);
+        expectKeptIsRecount(store);
     }
 }
 

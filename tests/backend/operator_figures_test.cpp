@@ -2,9 +2,9 @@
 #include "engine/rounding.h"
 #include "migration_steps.h"
 #include "procedures_fixture.h"
+#include "shared_store.h"
 
 #include <QDate>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -269,10 +269,7 @@ TEST(OperatorFiguresMigrationTest, TheStepCountsTheRowsThereAre)
     ASSERT_LT(step, migrations().size());
     store->migrate(migrations().mid(0, step));
     Rows rows(*store);
-    QStringList companies;
-    for (const char *name : {"Dritare", "Dyer", "Bosh"})
-        companies << QString::fromStdString(
-            insertRow(*store, QStringLiteral("companies"), Json{{"name", name}})["id"].get<std::string>());
+    const QStringList companies = companiesNamed(*store, {"Dritare", "Dyer", "Bosh"});
     for (int i = 0; i < 12; ++i)
         rows.quote(companies[i % 2], 100.1 * i);
     rows.exec(QStringLiteral("UPDATE quotes SET total = 3000000000 WHERE total > 1000"));
@@ -303,14 +300,8 @@ TEST(OperatorFiguresTogetherTest, ConnectionsWritingOneCompanysQuotesAtOnceKeepI
     // Several connections of one database, as a server's threads are, add, change, move and delete
     // quotes of the same two companies at the same time: each write adds to the kept row under its
     // lock, so none is lost to another's.
-    QTemporaryDir dir;
-    const QString db = Settings::forTests(dir.path()).db;
-    auto store = Store::open(db);
-    store->migrate(migrations());
-    QStringList companies;
-    for (const char *name : {"Dritare", "Dyer"})
-        companies << QString::fromStdString(
-            insertRow(*store, QStringLiteral("companies"), Json{{"name", name}})["id"].get<std::string>());
+    SharedStore shared;
+    const QStringList companies = companiesNamed(shared.store(), {"Dritare", "Dyer"});
 
     constexpr int writers = 6;
     constexpr int rounds = 25;
@@ -319,7 +310,7 @@ TEST(OperatorFiguresTogetherTest, ConnectionsWritingOneCompanysQuotesAtOnceKeepI
     for (int w = 0; w < writers; ++w) {
         threads.emplace_back([&, w] {
             try {
-                auto connection = Store::open(db);
+                auto connection = shared.connect();
                 Rows rows(*connection);
                 for (int r = 0; r < rounds; ++r) {
                     connection->transaction([&] {
@@ -344,8 +335,8 @@ TEST(OperatorFiguresTogetherTest, ConnectionsWritingOneCompanysQuotesAtOnceKeepI
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(failures, 0);
-    expectKeptIsRecount(*store);
-    const std::map<QString, Quoted> kept = keptQuotes(*store);
+    expectKeptIsRecount(shared.store());
+    const std::map<QString, Quoted> kept = keptQuotes(shared.store());
     // Per writer and round: two quotes, of which one in three rounds moved and one in three deleted.
     const qint64 moved = writers * ((rounds + 2) / 3);
     const qint64 deleted = writers * ((rounds + 1) / 3);
