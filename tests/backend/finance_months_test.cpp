@@ -409,16 +409,23 @@ TEST_F(FinanceMonthsTest, PeriodsOfAnyDaysCountTheirRows)
     }
 }
 
+/** Brings the store up to the step before `step` and names two companies in it, each with its writer. */
+std::vector<MoneyRows> companiesBeforeStep(Store &store, qsizetype step)
+{
+    store.migrate(migrations().mid(0, step));
+    std::vector<MoneyRows> companies;
+    for (const QString &id : companiesNamed(store, {"Dritare", "Dyer"}))
+        companies.emplace_back(store, id);
+    return companies;
+}
+
 TEST(FinanceMonthsMigrationTest, TheStepCountsTheRowsThereAre)
 {
     // A store at the step before, holding two companies' money, then brought up to date.
     auto store = Store::open(Settings::forTests().db);
     const qsizetype step = stepIndex(QLatin1String("each company and month"));
     ASSERT_LT(step, migrations().size());
-    store->migrate(migrations().mid(0, step));
-    std::vector<MoneyRows> companies;
-    for (const QString &id : companiesNamed(*store, {"Dritare", "Dyer"}))
-        companies.emplace_back(*store, id);
+    std::vector<MoneyRows> companies = companiesBeforeStep(*store, step);
     for (MoneyRows &rows : companies) {
         const QString invoiceId = rows.invoice(250.5, "2026-01-15");
         rows.invoice(99, "2026-02-01", "cancelled");
@@ -454,10 +461,7 @@ TEST(FinanceMonthsMigrationTest, TheOpenInvoicesStepCountsTheRowsThereAre)
     auto store = Store::open(Settings::forTests().db);
     const qsizetype step = stepIndex(QLatin1String("open invoices still owe"));
     ASSERT_LT(step, migrations().size());
-    store->migrate(migrations().mid(0, step));
-    std::vector<MoneyRows> companies;
-    for (const QString &id : companiesNamed(*store, {"Dritare", "Dyer"}))
-        companies.emplace_back(*store, id);
+    std::vector<MoneyRows> companies = companiesBeforeStep(*store, step);
     for (MoneyRows &rows : companies) {
         rows.invoice(250.5, "2026-01-15");
         rows.invoice(99, "2026-02-01", "cancelled");
