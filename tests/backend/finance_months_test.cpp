@@ -1,3 +1,4 @@
+#include "backend/kept_sums.h"
 #include "backend/rows.h"
 #include "engine/rounding.h"
 #include "kept_money.h"
@@ -343,6 +344,40 @@ TEST_F(FinanceMonthsTest, LargeAmountsThatCameAndWentLeaveEveryCent)
     // Figures of no money are a plain zero, never one with a sign.
     EXPECT_EQ(answer.bodyJson()["collected"].dump(), "0.0");
     EXPECT_EQ(answer.body.indexOf("-0.0"), -1) << answer.body.toStdString();
+}
+
+/** A kept figure of money and the cents it reads as. */
+struct KeptFigureCase
+{
+    const char *name;
+    qint64 cents;
+    qint64 subcents;
+    qint64 read;
+};
+
+TEST(KeptMoneyTest, AFigureReadsAsTheSumOfItsRowsRoundedAtTheEnd)
+{
+    // 12.345 keeps 1235 cents less half a cent: with 0.7 beside it, 13.045 rounds up as round2 would.
+    const KeptFigureCase cases[] = {
+        {"whole cents", 300, 0, 300},
+        {"nothing", 0, 0, 0},
+        {"a half up, taken from the cent above", 1235, -5'000, 1235},
+        {"a half up, with more cents", 1305, -5'000, 1305},
+        {"a half down, negative", -1235, 5'000, -1235},
+        {"just below a half", 0, 4'999, 0},
+        {"a half", 0, 5'000, 1},
+        {"a negative half", 0, -5'000, -1},
+        {"parts past a whole cent", 100, 25'000, 103},
+        {"negative parts past a whole cent", -100, -25'000, -103},
+        {"parts that turn the sign", 1, -15'000, -1},
+    };
+    for (const KeptFigureCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(roundedCents(c.cents, c.subcents), c.read);
+    }
+    // A figure of no money reads as a plain zero.
+    EXPECT_EQ(Json(moneyOfCents(0, -4'000)).dump(), "0.0");
+    EXPECT_EQ(Json(moneyOfCents(-1, 4'000)).dump(), "-0.01");
 }
 
 /** Brings the store up to the step before `step` and names two companies in it, each with its writer. */
