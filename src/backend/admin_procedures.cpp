@@ -65,14 +65,15 @@ Json Procedures::adminOverview(Context &context)
         QStringLiteral("SELECT c.id, c.name, c.city, c.phone, ") + wireTime("c.created_at") +
             QStringLiteral(", c.status, ") +
             wireTime("(SELECT MAX(a.created_at) FROM activity_log a WHERE a.company_id = c.id)") +
-            QStringLiteral(", COALESCE(q.quotes, 0), COALESCE(q.quoted, 0), COALESCE(n.members, 0), "
+            QStringLiteral(", COALESCE(q.quotes, 0), COALESCE(q.quoted_cents, 0), COALESCE(n.members, 0), "
                            "COALESCE(n.orders, 0), COALESCE(n.invoices, 0), COALESCE(n.customers, 0), "
-                           "COALESCE(n.revenue, 0), ") +
+                           "COALESCE(n.revenue_cents, 0), ") +
             wireTime("s.last_sign_in") +
             QStringLiteral(
                 ", (SELECT u.email FROM memberships m JOIN auth_users u ON u.id = m.user_id "
                 "WHERE m.company_id = c.id AND m.role = 'owner' AND m.is_active = ? "
-                "ORDER BY m.created_at, m.user_id LIMIT 1) "
+                "ORDER BY m.created_at, m.user_id LIMIT 1), COALESCE(q.quoted_subcents, 0), "
+                "COALESCE(n.revenue_subcents, 0) "
                 "FROM companies c LEFT JOIN company_quotes q ON q.company_id = c.id "
                 "LEFT JOIN company_counts n ON n.company_id = c.id "
                 "LEFT JOIN company_sign_ins s ON s.company_id = c.id ORDER BY c.created_at DESC, c.id"),
@@ -94,8 +95,9 @@ Json Procedures::adminOverview(Context &context)
         fields.emplace_back("orders", rows.value(10).toLongLong());
         fields.emplace_back("invoices", rows.value(11).toLongLong());
         fields.emplace_back("customers", rows.value(12).toLongLong());
-        fields.emplace_back("quoted", keptCents(rows.value(8).toDouble()));
-        fields.emplace_back("revenue", keptCents(rows.value(13).toDouble()));
+        fields.emplace_back("quoted", moneyOfCents(rows.value(8).toLongLong(), rows.value(16).toLongLong()));
+        fields.emplace_back("revenue",
+                            moneyOfCents(rows.value(13).toLongLong(), rows.value(17).toLongLong()));
         fields.emplace_back("last_activity", storedTime(m_store, rows.value(6)));
         fields.emplace_back("last_sign_in", storedTime(m_store, rows.value(14)));
         companies.push_back(std::move(row));

@@ -10,16 +10,16 @@ namespace mirovel::backend {
 
 namespace {
 
-/** A table whose rows add to one column of their company's month: the day that puts a row into its
- *  month, the column, the row's share of it, whether a row counts at all, and the terms those read
+/** A table whose rows add to one figure of their company's month: the day that puts a row into its
+ *  month, the figure, the row's amount in it, whether a row counts at all, and the terms those read
  *  (a write that changes none of them, an invoice's paid sum, adds nothing). */
-SumSource monthSource(const SqlDialect &dialect, const char *table, const char *date, const char *column,
-                      const QString &share, const QString &counts, const QStringList &read)
+SumSource monthSource(const SqlDialect &dialect, const char *table, const char *date, const char *figure,
+                      const QString &amount, const QString &counts, const QStringList &read)
 {
     return SumSource{
         QLatin1String(table),
         {QStringLiteral("%1company_id"), monthOfSql(dialect, QStringLiteral("%1") + QLatin1String(date))},
-        {{QLatin1String(column), share}},
+        keptMoneyShares(dialect, QLatin1String(figure), amount),
         counts,
         read};
 }
@@ -29,9 +29,8 @@ KeptSums financeMonths(const SqlDialect &dialect)
     return KeptSums{
         QStringLiteral("finance_months"),
         {{QStringLiteral("company_id"), ColumnKind::Text}, {QStringLiteral("month"), ColumnKind::Text}},
-        {{QStringLiteral("collected"), ColumnKind::Real},
-         {QStringLiteral("invoiced"), ColumnKind::Real},
-         {QStringLiteral("expenses"), ColumnKind::Real}},
+        keptMoneyColumns(QStringLiteral("collected")) + keptMoneyColumns(QStringLiteral("invoiced")) +
+            keptMoneyColumns(QStringLiteral("expenses")),
         {monthSource(dialect, "payments", "paid_at", "collected", collectedAmountSql(QStringLiteral("%1")),
                      QStringLiteral("%1paid_at IS NOT NULL"),
                      {QStringLiteral("%1company_id"), QStringLiteral("%1paid_at"), QStringLiteral("%1amount"),
@@ -47,21 +46,27 @@ KeptSums financeMonths(const SqlDialect &dialect)
              {QStringLiteral("%1company_id"), QStringLiteral("%1spent_at"), QStringLiteral("%1amount")})}};
 }
 
-KeptSums openInvoices()
+KeptSums openInvoices(const SqlDialect &dialect)
 {
+    const QString total = boundedAmountSql(QStringLiteral("%1total"));
+    const QString paid = boundedAmountSql(QStringLiteral("%1paid"));
     return KeptSums{
         QStringLiteral("company_open_invoices"),
         {{QStringLiteral("company_id"), ColumnKind::Text}},
-        {{QStringLiteral("invoices"), ColumnKind::Integer}, {QStringLiteral("owed"), ColumnKind::Real}},
-        {SumSource{
-            QStringLiteral("invoices"),
-            {QStringLiteral("%1company_id")},
-            {{QStringLiteral("invoices"), QStringLiteral("1")},
-             {QStringLiteral("owed"), boundedAmountSql(QStringLiteral("%1total")) + QStringLiteral(" - ") +
-                                          boundedAmountSql(QStringLiteral("%1paid"))}},
-            openInvoiceSql(QStringLiteral("%1")),
-            {QStringLiteral("%1company_id"), QStringLiteral("%1total"), QStringLiteral("%1paid"),
-             QStringLiteral("(%1status = 'cancelled')")}}}};
+        QList<KeptColumn>{{QStringLiteral("invoices"), ColumnKind::Integer}} +
+            keptMoneyColumns(QStringLiteral("owed")),
+        {SumSource{QStringLiteral("invoices"),
+                   {QStringLiteral("%1company_id")},
+                   // What is owed, total − paid, taken apart as each amount is.
+                   {{QStringLiteral("invoices"), QStringLiteral("1")},
+                    {QStringLiteral("owed_cents"),
+                     keptCentsSql(dialect, total) + QStringLiteral(" - ") + keptCentsSql(dialect, paid)},
+                    {QStringLiteral("owed_subcents"),
+                     QStringLiteral("(%1) - (%2)")
+                         .arg(keptSubcentsSql(dialect, total), keptSubcentsSql(dialect, paid))}},
+                   openInvoiceSql(QStringLiteral("%1")),
+                   {QStringLiteral("%1company_id"), QStringLiteral("%1total"), QStringLiteral("%1paid"),
+                    QStringLiteral("(%1status = 'cancelled')")}}}};
 }
 
 } // namespace
@@ -90,7 +95,7 @@ QStringList financeMonthStatements(const SqlDialect &dialect)
 
 QStringList openInvoiceSumStatements(const SqlDialect &dialect)
 {
-    return keptSumStatements(dialect, openInvoices());
+    return keptSumStatements(dialect, openInvoices(dialect));
 }
 
 } // namespace mirovel::backend

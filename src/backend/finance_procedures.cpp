@@ -13,6 +13,7 @@
 #include "engine/rounding.h"
 
 #include <QVariant>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -60,18 +61,35 @@ QString isoDayText(const QDate &date)
     return date.toString(Qt::ISODate);
 }
 
-/** The money of a period: collected, invoiced and spent. */
+/** The money of a period counted from its rows: collected, invoiced and spent. */
 struct FinanceSums
 {
     double collected = 0;
     double invoiced = 0;
     double expenses = 0;
+};
 
-    void add(const FinanceSums &more)
+/** One figure of a period: what the store keeps of its whole months (cents and ten-thousandths of a
+ *  cent, see keptMoneyColumns), and what the rows of the period's other days add. */
+struct PeriodFigure
+{
+    qint64 cents = 0;
+    qint64 subcents = 0;
+    double rows = 0;
+
+    void addKept(const QVariant &keptCents, const QVariant &keptSubcents)
     {
-        collected += more.collected;
-        invoiced += more.invoiced;
-        expenses += more.expenses;
+        cents += keptCents.toLongLong();
+        subcents += keptSubcents.toLongLong();
+    }
+
+    /** The figure rounded to the cent, as round2 rounds the sum of its rows. The rows' sum is taken
+     *  apart as a kept figure is (its whole cents, then the rest in ten-thousandths of a cent). */
+    double money() const
+    {
+        const double rowCents = std::trunc(rows * 100.0);
+        return moneyOfCents(cents + qint64(rowCents),
+                            subcents + qint64(std::llround((rows * 100.0 - rowCents) * 10'000.0)));
     }
 };
 
@@ -127,48 +145,57 @@ Json Procedures::financeSummary(Context &context)
     const QDate pastLastMonth = QDate(todayThere.year(), todayThere.month(), 1).addMonths(1);
     const auto monthKey = [](const QDate &month) { return month.toString(QStringLiteral("yyyy-MM")); };
 
-    FinanceSums period;
-    double monthSums[kChartMonths] = {};
+    PeriodFigure collected, invoiced, expenses;
+    PeriodFigure monthCollected[kChartMonths];
     {
         // Both ranges at once (a company has a row for each month it wrote anything in).
         StoreQuery kept = m_store.exec(
             QStringLiteral(
-                "SELECT month, collected, invoiced, expenses FROM finance_months WHERE company_id = ? "
+                "SELECT month, collected_cents, collected_subcents, invoiced_cents, invoiced_subcents, "
+                "expenses_cents, expenses_subcents FROM finance_months WHERE company_id = ? "
                 "AND ((month >= ? AND month < ?) OR (month >= ? AND month < ?))"),
             {companyId, monthKey(wholeMonths ? wholeFrom : to), monthKey(wholeMonths ? wholeTo : to),
              monthKey(firstMonth), monthKey(pastLastMonth)});
         while (kept.next()) {
             const QDate month =
                 QDate::fromString(kept.value(0).toString() + QStringLiteral("-01"), Qt::ISODate);
-            if (wholeMonths && month >= wholeFrom && month < wholeTo)
-                period.add({kept.value(1).toDouble(), kept.value(2).toDouble(), kept.value(3).toDouble()});
+            if (wholeMonths && month >= wholeFrom && month < wholeTo) {
+                collected.addKept(kept.value(1), kept.value(2));
+                invoiced.addKept(kept.value(3), kept.value(4));
+                expenses.addKept(kept.value(5), kept.value(6));
+            }
             const int index = (month.year() - firstMonth.year()) * 12 + month.month() - firstMonth.month();
             if (month.isValid() && index >= 0 && index < kChartMonths)
-                monthSums[index] += kept.value(1).toDouble();
+                monthCollected[index].addKept(kept.value(1), kept.value(2));
         }
     }
     const bool seesCosts = roles::fromName(role) & roles::COST;
+    FinanceSums rows;
     if (!wholeMonths)
-        period.add(rowSums(m_store, companyId, from, to, from, from, seesCosts));
+        rows = rowSums(m_store, companyId, from, to, from, from, seesCosts);
     else if (from < wholeFrom || wholeTo < to)
-        period.add(rowSums(m_store, companyId, from, wholeFrom, wholeTo, to, seesCosts));
+        rows = rowSums(m_store, companyId, from, wholeFrom, wholeTo, to, seesCosts);
+    collected.rows = rows.collected;
+    invoiced.rows = rows.invoiced;
+    expenses.rows = rows.expenses;
 
-    // What the open invoices still owe, from the sums the store keeps per company. Without an open
-    // invoice nothing is owed, whatever residue the kept sum's additions and subtractions left.
+    // What the open invoices still owe, from the sums the store keeps per company.
     StoreQuery openQuery = m_store.exec(
-        QStringLiteral("SELECT invoices, owed FROM company_open_invoices WHERE company_id = ?"), {companyId});
-    double outstanding = 0.0;
+        QStringLiteral(
+            "SELECT invoices, owed_cents, owed_subcents FROM company_open_invoices WHERE company_id = ?"),
+        {companyId});
+    PeriodFigure outstanding;
     qint64 openCount = 0;
-    if (openQuery.next() && openQuery.value(0).toLongLong() > 0) {
+    if (openQuery.next()) {
         openCount = openQuery.value(0).toLongLong();
-        outstanding = openQuery.value(1).toDouble();
+        outstanding.addKept(openQuery.value(1), openQuery.value(2));
     }
 
     Json months = Json::array();
     for (int index = 0; index < kChartMonths; ++index)
         months.push_back(
             Json{{"month", firstMonth.addMonths(index).toString(QStringLiteral("yyyy-MM")).toStdString()},
-                 {"collected", keptCents(monthSums[index])}});
+                 {"collected", monthCollected[index].money()}});
 
     // Every overdue invoice, written as the reply's text straight from the statement's rows (a
     // thousand rows as Json values cost more to build, write and free than reading them).
@@ -190,14 +217,11 @@ Json Procedures::financeSummary(Context &context)
                     });
     overdue += ']';
 
-    Json reply{{"collected", keptCents(period.collected)},
-               {"invoiced", keptCents(period.invoiced)},
-               {"outstanding", keptCents(outstanding)},
-               {"open_count", openCount},
-               {"months", std::move(months)},
-               {"overdue", writtenJson(overdue)}};
+    Json reply{{"collected", collected.money()},     {"invoiced", invoiced.money()},
+               {"outstanding", outstanding.money()}, {"open_count", openCount},
+               {"months", std::move(months)},        {"overdue", writtenJson(overdue)}};
     if (seesCosts)
-        reply["expenses"] = keptCents(period.expenses);
+        reply["expenses"] = expenses.money();
     return reply;
 }
 

@@ -1,6 +1,7 @@
 #include "backend/job_cost_sums.h"
 
 #include "backend/bounded_values.h"
+#include "backend/kept_sums.h"
 #include "backend/schema.h"
 #include "backend/sql_dialect.h"
 #include "backend/store.h"
@@ -34,10 +35,20 @@ const QString kMaterialOfOrder =
         "LEFT JOIN article_costs a ON a.article_id = s.article_id AND a.company_id = s.company_id "
         "WHERE s.kind = 'consume' AND s.company_id = orders.company_id AND s.order_id = orders.id)");
 
-/** The expenses linked to an order; the statement's order is `orders`. Null when none is. */
-const QString kExpensesOfOrder =
-    QStringLiteral("(SELECT SUM(") + boundedSql(QStringLiteral("COALESCE(e.amount, 0)"), bounds::money) +
-    QStringLiteral(") FROM expenses e WHERE e.company_id = orders.company_id AND e.order_id = orders.id)");
+/** The expenses linked to an order; the statement's order is `orders`. Null when none is. A plain sum
+ *  of amounts, so it is counted in integers as the kept figures of money are (keptMoneyColumns): an
+ *  order's expenses of whole cents are kept as the real nearest their exact sum, the same on both
+ *  stores whatever rows came and went and in whatever order they are read. */
+QString expensesOfOrder(bool postgres)
+{
+    const SqlDialect dialect(postgres ? SqlDialect::Kind::Postgres : SqlDialect::Kind::Sqlite);
+    const QString amount = boundedSql(QStringLiteral("COALESCE(e.amount, 0)"), bounds::money);
+    // The exact cents as a real, then what the amounts hold below them.
+    return QStringLiteral("(SELECT (CAST(SUM(%1) AS %3) + CAST(SUM(%2) AS %3) / 10000) / 100 FROM expenses e "
+                          "WHERE e.company_id = orders.company_id AND e.order_id = orders.id)")
+        .arg(keptCentsSql(dialect, amount), keptSubcentsSql(dialect, amount),
+             dialect.columnType(ColumnKind::Real));
+}
 
 QString recountQuotes(const QString &which)
 {
@@ -51,10 +62,16 @@ QString recountOrders(const QString &which)
            QStringLiteral(" WHERE ") + which;
 }
 
-QString recountExpenses(const QString &which)
+QString recountExpenses(const QString &which, bool postgres)
 {
-    return QStringLiteral("UPDATE orders SET linked_expenses = ") + kExpensesOfOrder +
+    return QStringLiteral("UPDATE orders SET linked_expenses = ") + expensesOfOrder(postgres) +
            QStringLiteral(" WHERE ") + which;
+}
+
+/** recountExpenses on SQLite, in the form of the other recounts its triggers take. */
+QString recountSqliteExpenses(const QString &which)
+{
+    return recountExpenses(which, false);
 }
 
 /** A condition true when any of the columns differs between OLD and NEW (`distinct`: the store's
@@ -162,11 +179,12 @@ QStringList sqliteTriggers()
          recountOrders,
          consumers("OLD.article_id")},
         {"job_expenses_insert", "INSERT ON expenses", QStringLiteral("NEW.order_id IS NOT NULL"),
-         kExpensesKind, recountExpenses, QStringLiteral("SELECT NEW.order_id AS recount_id")},
+         kExpensesKind, recountSqliteExpenses, QStringLiteral("SELECT NEW.order_id AS recount_id")},
         {"job_expenses_update", "UPDATE ON expenses", changed(kExpenseSumColumns, differs), kExpensesKind,
-         recountExpenses, QStringLiteral("SELECT OLD.order_id AS recount_id UNION SELECT NEW.order_id")},
+         recountSqliteExpenses,
+         QStringLiteral("SELECT OLD.order_id AS recount_id UNION SELECT NEW.order_id")},
         {"job_expenses_delete", "DELETE ON expenses", QStringLiteral("OLD.order_id IS NOT NULL"),
-         kExpensesKind, recountExpenses, QStringLiteral("SELECT OLD.order_id AS recount_id")},
+         kExpensesKind, recountSqliteExpenses, QStringLiteral("SELECT OLD.order_id AS recount_id")},
     };
     QStringList statements;
     for (const Trigger &t : triggers) {
@@ -306,7 +324,7 @@ QStringList postgresTriggers()
             "  ELSIF touched IS NOT NULL THEN\n"
             "    PERFORM 1 FROM orders WHERE id IN (SELECT unnest(touched)) ORDER BY id FOR NO KEY UPDATE;\n"
             "    ") +
-        recountExpenses(QStringLiteral("id IN (SELECT unnest(touched))")) +
+        recountExpenses(QStringLiteral("id IN (SELECT unnest(touched))"), true) +
         QStringLiteral(";\n"
                        "  END IF;\n"
                        "  RETURN NULL;\n"
@@ -386,7 +404,7 @@ QStringList gatheredRecounts(bool postgres)
     return {
         recountQuotes(QStringLiteral("id IN ") + gathered(ofKind(kPlannedKind), postgres)),
         recountOrders(QStringLiteral("id IN ") + gathered(ofKind(kMaterialKind), postgres)),
-        recountExpenses(QStringLiteral("id IN ") + gathered(ofKind(kExpensesKind), postgres)),
+        recountExpenses(QStringLiteral("id IN ") + gathered(ofKind(kExpensesKind), postgres), postgres),
     };
 }
 
@@ -537,7 +555,7 @@ QStringList jobCostSumStatements(const SqlDialect &dialect)
         recountQuotes(QStringLiteral("id IN (SELECT i.quote_id FROM quote_items i "
                                      "JOIN quote_item_costs k ON k.item_id = i.id)")),
         recountOrders(QStringLiteral("id IN (SELECT order_id FROM stock_moves WHERE kind = 'consume')")),
-        recountExpenses(QStringLiteral("id IN (SELECT order_id FROM expenses)")),
+        recountExpenses(QStringLiteral("id IN (SELECT order_id FROM expenses)"), postgres),
     };
     statements += postgres ? postgresTriggers() << gatheredRecountFunction() : sqliteTriggers();
     return statements;

@@ -13,7 +13,8 @@ class Store;
  *    when none has);
  *  - orders.material_cost: Σ |qty| × the article's current purchase price over the order's
  *    consumption moves (null when it has none; an article without a price adds 0);
- *  - orders.linked_expenses: Σ amount over the expenses linked to the order (null when none is).
+ *  - orders.linked_expenses: Σ amount over the expenses linked to the order (null when none is),
+ *    counted in whole cents and kept as the real nearest them, so exact to the cent.
  *  Triggers on quote_items, quote_item_costs, stock_moves, article_costs and expenses recount the sums of the
  *  quotes and orders a write touches, whichever path wrote it (the row writer, the procedures, a
  *  cascade of a delete, a change made by hand), from a fresh reading of their rows. On PostgreSQL

@@ -177,7 +177,45 @@ QStringList postgresTriggers(const KeptSums &kept)
     return statements;
 }
 
+/** `amount` × `scale` rounded half away from zero to an integer, in the same arithmetic on both
+ *  stores: the half is added on the amount's side, then the result truncated towards zero (SQLite's
+ *  CAST of a real truncates; PostgreSQL's rounds, so it truncates first). */
+QString roundedAway(const SqlDialect &dialect, const QString &amount, qint64 scale)
+{
+    const QString away = QStringLiteral("(%1) * %2 + CASE WHEN (%1) < 0 THEN -0.5 ELSE 0.5 END")
+                             .arg(amount, QString::number(scale));
+    return dialect.kind() == SqlDialect::Kind::Postgres
+               ? QStringLiteral("CAST(trunc(%1) AS BIGINT)").arg(away)
+               : QStringLiteral("CAST(%1 AS INTEGER)").arg(away);
+}
+
 } // namespace
+
+QString keptCentsSql(const SqlDialect &dialect, const QString &amount)
+{
+    return roundedAway(dialect, amount, 100);
+}
+
+QString keptSubcentsSql(const SqlDialect &dialect, const QString &amount)
+{
+    // The amount in millionths less its whole cents in millionths: exact integers. An amount of whole
+    // cents near the bound is 10^15 millionths, where a real still tells apart far less than one.
+    return roundedAway(dialect, amount, 1'000'000) + QStringLiteral(" - ") + keptCentsSql(dialect, amount) +
+           QStringLiteral(" * 10000");
+}
+
+QList<KeptColumn> keptMoneyColumns(const QString &figure)
+{
+    return {{figure + QStringLiteral("_cents"), ColumnKind::Integer},
+            {figure + QStringLiteral("_subcents"), ColumnKind::Integer}};
+}
+
+QList<std::pair<QString, QString>> keptMoneyShares(const SqlDialect &dialect, const QString &figure,
+                                                   const QString &amount)
+{
+    return {{figure + QStringLiteral("_cents"), keptCentsSql(dialect, amount)},
+            {figure + QStringLiteral("_subcents"), keptSubcentsSql(dialect, amount)}};
+}
 
 QStringList keptSumStatements(const SqlDialect &dialect, const KeptSums &kept)
 {

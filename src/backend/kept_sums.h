@@ -1,11 +1,11 @@
 #pragma once
 
 #include "backend/schema.h"
-#include "engine/rounding.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <utility>
 
 namespace mirovel::backend {
@@ -45,12 +45,47 @@ struct KeptSums
     QList<SumSource> sources;
 };
 
-/** A kept sum in cents. The store adds each row to its sums and takes it off again in whatever order
- *  rows come and go, so a sum whose rows all went may keep a residue below the cent of either sign: it
- *  reads as a plain zero, never as a zero with a sign (adding +0 turns −0 into +0). */
-inline double keptCents(double sum)
+/** Kept sums of money are integers: a sum of reals that large amounts came to and left keeps a
+ *  residue that the next small ones cannot absorb, while a sum of integers always equals a recount of
+ *  its rows. A figure of money is kept in two columns, "<figure>_cents" and "<figure>_subcents":
+ *  - the amounts' whole cents, each × 100 rounded half away from zero as engine::round2 rounds;
+ *  - what each holds below its cent, in ten-thousandths of a cent (from −5,000 to 5,000; 0 for an
+ *    amount of whole cents, as the service writes them), so that amounts of finer parts still add up
+ *    as a sum of the rows rounded at the end.
+ *  Both are counted in the same arithmetic on both stores, so both keep the same integers. Each
+ *  amount is within the bound of any amount (10^11 cents): a 64-bit sum holds about 92 million of
+ *  them at the bound. */
+QString keptCentsSql(const SqlDialect &dialect, const QString &amount);
+QString keptSubcentsSql(const SqlDialect &dialect, const QString &amount);
+
+/** The two columns of the kept figure of money `figure`. */
+QList<KeptColumn> keptMoneyColumns(const QString &figure);
+
+/** The shares of `amount` (an SQL expression of a real) in the two columns of `figure`. */
+QList<std::pair<QString, QString>> keptMoneyShares(const SqlDialect &dialect, const QString &figure,
+                                                   const QString &amount);
+
+/** A kept figure (whole cents and ten-thousandths of a cent) rounded to the cent, half away from zero
+ *  as round2 rounds the sum of its rows; in integers, so a figure of whole cents reads exactly. */
+inline qint64 roundedCents(qint64 cents, qint64 subcents)
 {
-    return engine::round2(sum) + 0.0;
+    cents += subcents / 10'000;
+    qint64 rest = subcents % 10'000;
+    // The rest takes the sign of the whole figure, so that a half rounds away from its zero.
+    if (cents > 0 && rest < 0) {
+        --cents;
+        rest += 10'000;
+    } else if (cents < 0 && rest > 0) {
+        ++cents;
+        rest -= 10'000;
+    }
+    return cents + (rest >= 5'000 ? 1 : rest <= -5'000 ? -1 : 0);
+}
+
+/** Money read back from a kept figure, as the replies write it (zero a plain 0). */
+inline double moneyOfCents(qint64 cents, qint64 subcents = 0)
+{
+    return double(roundedCents(cents, subcents)) / 100.0;
 }
 
 /** The statements that make the kept table when missing, count it again from the rows there are and

@@ -375,6 +375,24 @@ void openInvoiceSums(Store &store)
     store.execAll(openInvoiceSumStatements(store.dialect()));
 }
 
+/** The kept sums of money made again in whole cents (see keptCentsSql) and counted from the rows: in
+ *  floating point, amounts that came and went left residues that later small ones could not absorb,
+ *  so a month, a company's open invoices or the back office's figures could stay off by cents. The
+ *  tables of the earlier form are dropped, as their sums were not to be trusted; each job's sums are
+ *  counted again, its linked expenses now in cents. */
+void keptMoneyInCents(Store &store)
+{
+    QStringList statements;
+    for (const char *table : {"finance_months", "company_open_invoices", "company_quotes", "company_counts"})
+        statements << QStringLiteral("DROP TABLE IF EXISTS ") + QLatin1String(table);
+    statements += financeMonthStatements(store.dialect());
+    statements += openInvoiceSumStatements(store.dialect());
+    statements += companyMoneyStatements(store.dialect());
+    // Each order's linked expenses counted again in cents, with the triggers that count them so.
+    statements += jobCostSumStatements(store.dialect());
+    store.execAll(statements);
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -411,6 +429,8 @@ const QList<Migration> &migrations()
         {25, QStringLiteral("a membership's write waits for a sign-in of its person"), latestSignInsInTurn},
         {26, QStringLiteral("what each company's open invoices still owe kept by the store"),
          openInvoiceSums},
+        {27, QStringLiteral("the kept sums of money in whole cents, counted again from their rows"),
+         keptMoneyInCents},
     };
     return steps;
 }

@@ -14,16 +14,16 @@ SumSource countOf(const char *table, const char *column, const QString &key = QS
     return SumSource{QLatin1String(table), {key}, {{QLatin1String(column), QStringLiteral("1")}}, {}, {key}};
 }
 
-KeptSums companyCounts()
+KeptSums companyCounts(const SqlDialect &dialect)
 {
     const QStringList member{QStringLiteral("%1company_id"), QStringLiteral("%1is_active")};
     return KeptSums{QStringLiteral("company_counts"),
                     {{QStringLiteral("company_id"), ColumnKind::Text}},
-                    {{QStringLiteral("members"), ColumnKind::Integer},
-                     {QStringLiteral("orders"), ColumnKind::Integer},
-                     {QStringLiteral("invoices"), ColumnKind::Integer},
-                     {QStringLiteral("customers"), ColumnKind::Integer},
-                     {QStringLiteral("revenue"), ColumnKind::Real}},
+                    QList<KeptColumn>{{QStringLiteral("members"), ColumnKind::Integer},
+                                      {QStringLiteral("orders"), ColumnKind::Integer},
+                                      {QStringLiteral("invoices"), ColumnKind::Integer},
+                                      {QStringLiteral("customers"), ColumnKind::Integer}} +
+                        keptMoneyColumns(QStringLiteral("revenue")),
                     {SumSource{QStringLiteral("memberships"),
                                {QStringLiteral("%1company_id")},
                                {{QStringLiteral("members"), QStringLiteral("1")}},
@@ -38,10 +38,27 @@ KeptSums companyCounts()
                      countOf("customers", "customers"),
                      SumSource{QStringLiteral("payments"),
                                {QStringLiteral("%1company_id")},
-                               {{QStringLiteral("revenue"), collectedAmountSql(QStringLiteral("%1"))}},
+                               keptMoneyShares(dialect, QStringLiteral("revenue"),
+                                               collectedAmountSql(QStringLiteral("%1"))),
                                {},
                                {QStringLiteral("%1company_id"), QStringLiteral("%1amount"),
                                 QStringLiteral("(%1kind = 'refund')")}}}};
+}
+
+KeptSums companyQuotes(const SqlDialect &dialect)
+{
+    return KeptSums{
+        QStringLiteral("company_quotes"),
+        {{QStringLiteral("company_id"), ColumnKind::Text}},
+        QList<KeptColumn>{{QStringLiteral("quotes"), ColumnKind::Integer}} +
+            keptMoneyColumns(QStringLiteral("quoted")),
+        {SumSource{QStringLiteral("quotes"),
+                   {QStringLiteral("%1company_id")},
+                   QList<std::pair<QString, QString>>{{QStringLiteral("quotes"), QStringLiteral("1")}} +
+                       keptMoneyShares(dialect, QStringLiteral("quoted"),
+                                       boundedAmountSql(QStringLiteral("%1total"))),
+                   {},
+                   {QStringLiteral("%1company_id"), QStringLiteral("%1total")}}}};
 }
 
 KeptSums personMemberships()
@@ -257,16 +274,6 @@ QStringList latestSignInStatements(const SqlDialect &dialect)
 
 QStringList operatorFigureStatements(const SqlDialect &dialect)
 {
-    const KeptSums quotes{
-        QStringLiteral("company_quotes"),
-        {{QStringLiteral("company_id"), ColumnKind::Text}},
-        {{QStringLiteral("quotes"), ColumnKind::Integer}, {QStringLiteral("quoted"), ColumnKind::Real}},
-        {SumSource{QStringLiteral("quotes"),
-                   {QStringLiteral("%1company_id")},
-                   {{QStringLiteral("quotes"), QStringLiteral("1")},
-                    {QStringLiteral("quoted"), boundedAmountSql(QStringLiteral("%1total"))}},
-                   {},
-                   {QStringLiteral("%1company_id"), QStringLiteral("%1total")}}}};
     const KeptSums days{QStringLiteral("active_days"),
                         {{QStringLiteral("day"), ColumnKind::Date}},
                         {{QStringLiteral("people"), ColumnKind::Integer}},
@@ -275,12 +282,12 @@ QStringList operatorFigureStatements(const SqlDialect &dialect)
                                    {{QStringLiteral("people"), QStringLiteral("1")}},
                                    {},
                                    {QStringLiteral("%1day")}}}};
-    return keptSumStatements(dialect, quotes) + keptSumStatements(dialect, days);
+    return keptSumStatements(dialect, companyQuotes(dialect)) + keptSumStatements(dialect, days);
 }
 
 QStringList operatorCountStatements(const SqlDialect &dialect)
 {
-    QStringList statements = keptSumStatements(dialect, companyCounts()) +
+    QStringList statements = keptSumStatements(dialect, companyCounts(dialect)) +
                              keptSumStatements(dialect, personMemberships()) +
                              latestSignInStatements(dialect);
     // The accounts without any membership (the overview's stuck sign-ups) and those without an
@@ -290,6 +297,12 @@ QStringList operatorCountStatements(const SqlDialect &dialect)
                << QStringLiteral("CREATE INDEX IF NOT EXISTS person_memberships_inactive_idx "
                                  "ON person_memberships (user_id) WHERE accounts > 0 AND active = 0");
     return statements;
+}
+
+QStringList companyMoneyStatements(const SqlDialect &dialect)
+{
+    return keptSumStatements(dialect, companyQuotes(dialect)) +
+           keptSumStatements(dialect, companyCounts(dialect));
 }
 
 } // namespace mirovel::backend

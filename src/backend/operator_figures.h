@@ -9,7 +9,7 @@ class SqlDialect;
 /** The back office's counts kept by the store as the rows are written (see KeptSums), so that its
  *  figures read a row per company or per day instead of every row of the store:
  *  - company_quotes (company_id, quotes, quoted): each company's count of quotes and Σ of their
- *    totals, each total counted within the bound of any amount;
+ *    totals, each counted within the bound of any amount (money in two integers: keptMoneyColumns);
  *  - active_days (day, people): the count of user_days rows of each day. */
 QStringList operatorFigureStatements(const SqlDialect &dialect);
 
@@ -17,7 +17,7 @@ QStringList operatorFigureStatements(const SqlDialect &dialect);
  *  same way:
  *  - company_counts (company_id, members, orders, invoices, customers, revenue): each company's
  *    active memberships, orders, invoices that are not cancelled, customers, and Σ of its payments
- *    with refunds taken off (each amount within the bound of any amount);
+ *    with refunds taken off (each amount within the bound of any amount; money as above);
  *  - person_memberships (user_id, accounts, memberships, active): per person, 1 while the account
  *    exists, and the count of its memberships and of the active ones; the accounts without any
  *    membership, and those without an active one, are each read from an index of their own;
@@ -31,6 +31,10 @@ QStringList operatorFigureStatements(const SqlDialect &dialect);
  *  The statements make the tables when missing, count them from the rows there are and create the
  *  triggers; they may run again. */
 QStringList operatorCountStatements(const SqlDialect &dialect);
+
+/** The back office's kept tables that add money, company_quotes and company_counts: their tables, their
+ *  count from the rows there are and their triggers, as the two above make them. */
+QStringList companyMoneyStatements(const SqlDialect &dialect);
 
 /** The part of operatorCountStatements that keeps company_sign_ins: its table, its count from the
  *  rows there are and its triggers. */

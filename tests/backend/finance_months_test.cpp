@@ -1,5 +1,7 @@
+#include "backend/kept_sums.h"
 #include "backend/rows.h"
 #include "engine/rounding.h"
+#include "kept_money.h"
 #include "lock_waiters.h"
 #include "migration_steps.h"
 #include "procedures_fixture.h"
@@ -31,9 +33,6 @@ struct Money
     double invoiced = 0;
     double expenses = 0;
 };
-
-/** Money by company and month ("YYYY-MM"). */
-using Months = std::map<std::pair<QString, QString>, Money>;
 
 /** A stored amount as every sum counts it: at the bound when past it. */
 double counted(const QVariant &value)
@@ -83,21 +82,6 @@ struct Rows
             expenses.append({spent.value(0).toString(), dayOf(spent.value(1)), counted(spent.value(2))});
     }
 
-    /** Every row counted again into its company's month. */
-    Months byMonth() const
-    {
-        Months months;
-        const auto add = [&](const QList<DatedAmount> &amounts, double Money::*figure) {
-            for (const DatedAmount &row : amounts)
-                if (row.day.isValid())
-                    months[{row.company, row.day.toString(QStringLiteral("yyyy-MM"))}].*figure += row.amount;
-        };
-        add(collected, &Money::collected);
-        add(invoiced, &Money::invoiced);
-        add(expenses, &Money::expenses);
-        return months;
-    }
-
     /** A company's money dated in [from, to), summed row by row. */
     Money inPeriod(const QString &company, const QDate &from, const QDate &to) const
     {
@@ -113,87 +97,6 @@ struct Rows
         return money;
     }
 };
-
-Months keptMonths(Store &store)
-{
-    Months months;
-    StoreQuery kept = store.exec(
-        QStringLiteral("SELECT company_id, month, collected, invoiced, expenses FROM finance_months"));
-    while (kept.next())
-        months[{kept.value(0).toString(), kept.value(1).toString()}] =
-            Money{kept.value(2).toDouble(), kept.value(3).toDouble(), kept.value(4).toDouble()};
-    return months;
-}
-
-/** What a company's open invoices still owe, and how many they are. */
-struct Owed
-{
-    qint64 invoices = 0;
-    double owed = 0;
-};
-
-/** Every invoice counted again into its company when open: not cancelled, and more than a cent's
- *  half still owed. */
-std::map<QString, Owed> recountedOwed(Store &store)
-{
-    std::map<QString, Owed> companies;
-    StoreQuery invoices = store.exec(QStringLiteral("SELECT company_id, status, total, paid FROM invoices"));
-    while (invoices.next()) {
-        const double total = invoices.value(2).isNull() ? 0.0 : invoices.value(2).toDouble();
-        const double paid = invoices.value(3).isNull() ? 0.0 : invoices.value(3).toDouble();
-        if (invoices.value(1).isNull() || invoices.value(1).toString() == QLatin1String("cancelled") ||
-            !(total - paid > 0.005))
-            continue;
-        Owed &company = companies[invoices.value(0).toString()];
-        ++company.invoices;
-        company.owed += counted(invoices.value(2)) - counted(invoices.value(3));
-    }
-    return companies;
-}
-
-/** The sums the store keeps are those of every row counted again (a month or company without rows
- *  keeps nothing, or zero). */
-void expectKeptIsRecount(Store &store)
-{
-    const std::map<QString, Owed> owed = recountedOwed(store);
-    std::map<QString, Owed> keptOwed;
-    StoreQuery open =
-        store.exec(QStringLiteral("SELECT company_id, invoices, owed FROM company_open_invoices"));
-    while (open.next())
-        keptOwed[open.value(0).toString()] = {open.value(1).toLongLong(), open.value(2).toDouble()};
-    std::map<QString, int> companies;
-    for (const auto &entry : owed)
-        companies[entry.first] = 0;
-    for (const auto &entry : keptOwed)
-        companies[entry.first] = 0;
-    for (const auto &entry : companies) {
-        SCOPED_TRACE(text(entry.first) + " open invoices");
-        const auto counted = owed.find(entry.first);
-        const auto held = keptOwed.find(entry.first);
-        const Owed expected = counted == owed.end() ? Owed{} : counted->second;
-        const Owed actual = held == keptOwed.end() ? Owed{} : held->second;
-        EXPECT_EQ(actual.invoices, expected.invoices);
-        EXPECT_NEAR(actual.owed, expected.owed, 1e-6);
-    }
-
-    const Months recounted = Rows(store).byMonth();
-    const Months kept = keptMonths(store);
-    std::map<std::pair<QString, QString>, int> keys;
-    for (const auto &entry : recounted)
-        keys[entry.first] = 0;
-    for (const auto &entry : kept)
-        keys[entry.first] = 0;
-    for (const auto &entry : keys) {
-        SCOPED_TRACE(text(entry.first.first + QLatin1Char(' ') + entry.first.second));
-        const auto counted = recounted.find(entry.first);
-        const auto held = kept.find(entry.first);
-        const Money expected = counted == recounted.end() ? Money{} : counted->second;
-        const Money actual = held == kept.end() ? Money{} : held->second;
-        EXPECT_NEAR(actual.collected, expected.collected, 1e-6);
-        EXPECT_NEAR(actual.invoiced, expected.invoiced, 1e-6);
-        EXPECT_NEAR(actual.expenses, expected.expenses, 1e-6);
-    }
-}
 
 /** Rows of a company's money written straight into a store. */
 class MoneyRows
@@ -288,17 +191,17 @@ TEST_F(FinanceMonthsTest, EveryWriteOfMoneyRowsKeepsItsMonth)
     ASSERT_EQ(made.status, 200) << made.body.toStdString();
     const QString invoiceId = QString::fromStdString(made.bodyJson().get<std::string>());
     const QString billed = rows.invoice(80.1, "2026-01-31");
-    expectKeptIsRecount(store());
+    expectKeptMoneyIsRecount(store());
     ASSERT_EQ(rest("POST", QStringLiteral("payments"),
                    Json::array({rows.payment(invoiceId, "deposit", 100.1, "2026-03-02"),
                                 rows.payment(invoiceId, "payment", 50.2, "2026-02-28"),
                                 rows.payment(invoiceId, "refund", 20.3, "2026-03-05")}))
                   .status,
               201);
-    expectKeptIsRecount(store());
+    expectKeptMoneyIsRecount(store());
     ASSERT_EQ(rest("PATCH", QStringLiteral("invoices"), Json{{"status", "cancelled"}}, where(billed)).status,
               204);
-    expectKeptIsRecount(store());
+    expectKeptMoneyIsRecount(store());
     const Response spent =
         rest("POST", QStringLiteral("expenses"),
              Json::array({rows.expense(12.34, "2026-03-01"), rows.expense(7.5, "2025-12-31"),
@@ -315,7 +218,7 @@ TEST_F(FinanceMonthsTest, EveryWriteOfMoneyRowsKeepsItsMonth)
                   .status,
               204);
     ASSERT_EQ(rest("DELETE", QStringLiteral("expenses"), Json(), where(gone)).status, 204);
-    expectKeptIsRecount(store());
+    expectKeptMoneyIsRecount(store());
 
     // Straight into the store, as a change by hand or a path without the row writer would: months,
     // kinds, statuses, amounts and companies changed, rows past their bounds, deletions.
@@ -326,7 +229,7 @@ TEST_F(FinanceMonthsTest, EveryWriteOfMoneyRowsKeepsItsMonth)
     rows.spend(33.3, "2026-05-09");
     others.pay(others.invoice(1000, "2026-05-01"), "payment", 600, "2026-05-02");
     others.spend(44.4, "2026-05-03");
-    expectKeptIsRecount(store());
+    expectKeptMoneyIsRecount(store());
     exec(QStringLiteral("UPDATE payments SET paid_at = ? WHERE id = ?"),
          {QStringLiteral("2026-06-01"), payment});
     exec(QStringLiteral("UPDATE payments SET kind = 'deposit' WHERE id = ?"), {refund});
@@ -339,15 +242,15 @@ TEST_F(FinanceMonthsTest, EveryWriteOfMoneyRowsKeepsItsMonth)
     exec(QStringLiteral("UPDATE invoices SET total = -7000000000 WHERE id = ?"), {undated});
     // The paid sum alone, as each payment recounts it: no month changes.
     exec(QStringLiteral("UPDATE invoices SET paid = 12 WHERE id = ?"), {invoiceId});
-    expectKeptIsRecount(store());
+    expectKeptMoneyIsRecount(store());
     exec(QStringLiteral("DELETE FROM payments WHERE id = ?"), {refund});
     exec(QStringLiteral("DELETE FROM expenses WHERE company_id = ?"), {company});
     exec(QStringLiteral("DELETE FROM invoices WHERE id = ?"), {undated});
-    expectKeptIsRecount(store());
+    expectKeptMoneyIsRecount(store());
 
     // A company deleted with everything it wrote.
     exec(QStringLiteral("DELETE FROM companies WHERE id = ?"), {otherCompany});
-    expectKeptIsRecount(store());
+    expectKeptMoneyIsRecount(store());
 }
 
 /** A period of the summary and the money it should count. */
@@ -409,6 +312,74 @@ TEST_F(FinanceMonthsTest, PeriodsOfAnyDaysCountTheirRows)
     }
 }
 
+TEST_F(FinanceMonthsTest, LargeAmountsThatCameAndWentLeaveEveryCent)
+{
+    // Ten thousand expenses just under the bound, three hundred of a cent, then the large ones gone:
+    // the month keeps the cents that are left, not what a sum of reals near 10^13 could hold of them.
+    MoneyRows rows(store(), company);
+    for (int run = 0; run < 10; ++run) {
+        Json large = Json::array();
+        for (int i = 0; i < 1000; ++i)
+            large.push_back(rows.expense(999'999'999.99, "2025-03-14"));
+        const Response written = rest("POST", QStringLiteral("expenses"), large);
+        ASSERT_EQ(written.status, 201) << written.body.toStdString();
+    }
+    Json tiny = Json::array();
+    for (int i = 0; i < 300; ++i)
+        tiny.push_back(rows.expense(0.01, "2025-03-20"));
+    ASSERT_EQ(rest("POST", QStringLiteral("expenses"), tiny).status, 201);
+    const Response gone = rest("DELETE", QStringLiteral("expenses"), Json(),
+                               {{QStringLiteral("spent_at"), QStringLiteral("eq.2025-03-14")}});
+    ASSERT_EQ(gone.status, 204) << gone.body.toStdString();
+    expectKeptMoneyIsRecount(store());
+
+    const Response answer = rpc(QStringLiteral("finance_summary"),
+                                Json{{"p_company", text(company)},
+                                     {"p_from", "2025-03-01"},
+                                     {"p_to", "2025-04-01"},
+                                     {"p_today", "2025-03-31"}},
+                                owner);
+    ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
+    EXPECT_EQ(answer.bodyJson()["expenses"].get<double>(), 3.0);
+    // Figures of no money are a plain zero, never one with a sign.
+    EXPECT_EQ(answer.bodyJson()["collected"].dump(), "0.0");
+    EXPECT_EQ(answer.body.indexOf("-0.0"), -1) << answer.body.toStdString();
+}
+
+/** A kept figure of money and the cents it reads as. */
+struct KeptFigureCase
+{
+    const char *name;
+    qint64 cents;
+    qint64 subcents;
+    qint64 read;
+};
+
+TEST(KeptMoneyTest, AFigureReadsAsTheSumOfItsRowsRoundedAtTheEnd)
+{
+    // 12.345 keeps 1235 cents less half a cent: with 0.7 beside it, 13.045 rounds up as round2 would.
+    const KeptFigureCase cases[] = {
+        {"whole cents", 300, 0, 300},
+        {"nothing", 0, 0, 0},
+        {"a half up, taken from the cent above", 1235, -5'000, 1235},
+        {"a half up, with more cents", 1305, -5'000, 1305},
+        {"a half down, negative", -1235, 5'000, -1235},
+        {"just below a half", 0, 4'999, 0},
+        {"a half", 0, 5'000, 1},
+        {"a negative half", 0, -5'000, -1},
+        {"parts past a whole cent", 100, 25'000, 103},
+        {"negative parts past a whole cent", -100, -25'000, -103},
+        {"parts that turn the sign", 1, -15'000, -1},
+    };
+    for (const KeptFigureCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(roundedCents(c.cents, c.subcents), c.read);
+    }
+    // A figure of no money reads as a plain zero.
+    EXPECT_EQ(Json(moneyOfCents(0, -4'000)).dump(), "0.0");
+    EXPECT_EQ(Json(moneyOfCents(-1, 4'000)).dump(), "-0.01");
+}
+
 /** Brings the store up to the step before `step` and names two companies in it, each with its writer. */
 std::vector<MoneyRows> companiesBeforeStep(Store &store, qsizetype step)
 {
@@ -441,17 +412,17 @@ TEST(FinanceMonthsMigrationTest, TheStepCountsTheRowsThereAre)
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         runStepsFrom(*store, step);
-        expectKeptIsRecount(*store);
+        expectKeptMoneyIsRecount(*store);
         StoreQuery february = store->exec(QStringLiteral(
-            "SELECT SUM(collected), SUM(invoiced) FROM finance_months WHERE month = '2026-02'"));
+            "SELECT SUM(collected_cents), SUM(invoiced_cents) FROM finance_months WHERE month = '2026-02'"));
         ASSERT_TRUE(february.next());
-        EXPECT_DOUBLE_EQ(february.value(0).toDouble(), 2 * (1e9 - 10));
-        EXPECT_DOUBLE_EQ(february.value(1).toDouble(), 0);
+        EXPECT_EQ(february.value(0).toLongLong(), 2 * (100'000'000'000 - 1000));
+        EXPECT_EQ(february.value(1).toLongLong(), 0);
     }
     // The triggers made again keep the sums.
     const QString invoiceId = companies[0].invoice(5, "2026-03-03");
     companies[0].pay(invoiceId, "payment", 5, "2026-03-04");
-    expectKeptIsRecount(*store);
+    expectKeptMoneyIsRecount(*store);
 }
 
 TEST(FinanceMonthsMigrationTest, TheOpenInvoicesStepCountsTheRowsThereAre)
@@ -477,12 +448,13 @@ TEST(FinanceMonthsMigrationTest, TheOpenInvoicesStepCountsTheRowsThereAre)
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         runStepsFrom(*store, step);
-        expectKeptIsRecount(*store);
-        StoreQuery open = store->exec(QStringLiteral("SELECT invoices, owed FROM company_open_invoices"));
+        expectKeptMoneyIsRecount(*store);
+        StoreQuery open =
+            store->exec(QStringLiteral("SELECT invoices, owed_cents FROM company_open_invoices"));
         for (int company = 0; company < 2; ++company) {
             ASSERT_TRUE(open.next());
             EXPECT_EQ(open.value(0).toInt(), 3);
-            EXPECT_DOUBLE_EQ(open.value(1).toDouble(), 250.5 + 100 + 1e9);
+            EXPECT_EQ(open.value(1).toLongLong(), 25'050 + 10'000 + 100'000'000'000);
         }
         EXPECT_FALSE(open.next());
     }
@@ -490,7 +462,99 @@ TEST(FinanceMonthsMigrationTest, TheOpenInvoicesStepCountsTheRowsThereAre)
     const QString invoiceId = companies[0].invoice(5, "2026-03-03");
     companies[0].pay(invoiceId, "payment", 5, "2026-03-04");
     store->exec(QStringLiteral("UPDATE invoices SET paid = 5 WHERE id = ?"), {invoiceId});
-    expectKeptIsRecount(*store);
+    expectKeptMoneyIsRecount(*store);
+}
+
+TEST(FinanceMonthsMigrationTest, TheCentsStepCountsEveryKeptSumOfMoneyAgain)
+{
+    // A store at the step before, holding two companies' money and jobs, whose kept sums are in the
+    // earlier form: reals that amounts which came and went left off by cents, and a job's linked
+    // expenses summed as reals. Then brought up to date.
+    auto store = Store::open(Settings::forTests().db);
+    const qsizetype step = stepIndex(QLatin1String("in whole cents"));
+    ASSERT_LT(step, migrations().size());
+    std::vector<MoneyRows> companies = companiesBeforeStep(*store, step);
+    QStringList companyIds;
+    for (MoneyRows &rows : companies) {
+        const QString invoiceId = rows.invoice(250.5, "2026-01-15");
+        rows.invoice(99, "2026-02-01", "cancelled");
+        rows.pay(invoiceId, "payment", 100.25, "2026-01-20");
+        rows.pay(invoiceId, "refund", 10, "2026-02-03");
+        for (int i = 0; i < 300; ++i)
+            rows.spend(0.01, "2025-03-20");
+    }
+    StoreQuery ids = store->exec(QStringLiteral("SELECT DISTINCT company_id FROM expenses ORDER BY 1"));
+    while (ids.next())
+        companyIds << ids.value(0).toString();
+    ASSERT_EQ(companyIds.size(), 2);
+    const QString job = MoneyRows::idOf(
+        insertRow(*store, QStringLiteral("orders"),
+                  Json{{"company_id", text(companyIds[0])}, {"number", "P-1"}, {"status", "new"}}));
+    store->exec(QStringLiteral("UPDATE expenses SET order_id = ? WHERE company_id = ?"),
+                {job, companyIds[0]});
+    insertRow(*store, QStringLiteral("quotes"), Json{{"company_id", text(companyIds[1])}, {"total", 0.3}});
+
+    const SqlDialect &dialect = store->dialect();
+    const QString key = dialect.columnType(ColumnKind::Text);
+    const QString real = dialect.columnType(ColumnKind::Real);
+    const QString integer = dialect.columnType(ColumnKind::Integer);
+    const QString money = QStringLiteral(" %1 NOT NULL DEFAULT 0").arg(real);
+    const QString count = QStringLiteral(" %1 NOT NULL DEFAULT 0").arg(integer);
+    store->execAll({
+        QStringLiteral("DROP TABLE finance_months"),
+        QStringLiteral("CREATE TABLE finance_months (company_id %1 NOT NULL, month %1 NOT NULL, collected%2, "
+                       "invoiced%2, expenses%2, PRIMARY KEY (company_id, month))")
+            .arg(key, money),
+        QStringLiteral("DROP TABLE company_open_invoices"),
+        QStringLiteral("CREATE TABLE company_open_invoices (company_id %1 NOT NULL PRIMARY KEY, invoices%2, "
+                       "owed%3)")
+            .arg(key, count, money),
+        QStringLiteral("DROP TABLE company_quotes"),
+        QStringLiteral("CREATE TABLE company_quotes (company_id %1 NOT NULL PRIMARY KEY, quotes%2, quoted%3)")
+            .arg(key, count, money),
+        QStringLiteral("DROP TABLE company_counts"),
+        QStringLiteral(
+            "CREATE TABLE company_counts (company_id %1 NOT NULL PRIMARY KEY, members%2, orders%2, "
+            "invoices%2, customers%2, revenue%3)")
+            .arg(key, count, money),
+    });
+    for (const QString &company : companyIds) {
+        store->exec(
+            QStringLiteral("INSERT INTO finance_months VALUES (?, '2025-03', 0.0000001, 0, 2.93), "
+                           "(?, '2026-01', 100.25, 250.5000001, 0), (?, '2019-01', -0.0000001, 0, 0)"),
+            {company, company, company});
+        store->exec(QStringLiteral("INSERT INTO company_open_invoices VALUES (?, 1, 250.49)"), {company});
+        store->exec(QStringLiteral("INSERT INTO company_quotes VALUES (?, 1, 0.30000000000000004)"),
+                    {company});
+        store->exec(QStringLiteral("INSERT INTO company_counts VALUES (?, 0, 0, 1, 0, 90.2499999)"),
+                    {company});
+    }
+    store->exec(QStringLiteral("UPDATE orders SET linked_expenses = 2.9999999999999796"));
+
+    // Run twice, as a store whose record of its steps was lost runs them again: the same sums.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        runStepsFrom(*store, step);
+        expectKeptMoneyIsRecount(*store);
+        StoreQuery march = store->exec(
+            QStringLiteral(
+                "SELECT expenses_cents FROM finance_months WHERE company_id = ? AND month = '2025-03'"),
+            {companyIds[1]});
+        ASSERT_TRUE(march.next());
+        EXPECT_EQ(march.value(0).toLongLong(), 300);
+        StoreQuery linked =
+            store->exec(QStringLiteral("SELECT linked_expenses FROM orders WHERE id = ?"), {job});
+        ASSERT_TRUE(linked.next());
+        EXPECT_EQ(linked.value(0).toDouble(), 3.0);
+    }
+    // The triggers made again keep the sums in cents.
+    const QString invoiceId = companies[0].invoice(5, "2026-03-03");
+    companies[0].pay(invoiceId, "payment", 5, "2026-03-04");
+    store->exec(QStringLiteral("UPDATE invoices SET paid = 5 WHERE id = ?"), {invoiceId});
+    store->exec(QStringLiteral("DELETE FROM expenses WHERE company_id = ? AND id IN (SELECT id FROM expenses "
+                               "WHERE company_id = ? ORDER BY id LIMIT 100)"),
+                {companyIds[0], companyIds[0]});
+    expectKeptMoneyIsRecount(*store);
 }
 
 /** Writers of one month on several connections at once (a shared SQLite file, or PostgreSQL). */
@@ -522,12 +586,128 @@ TEST_F(SharedFinanceMonthsTest, WritersOfOneMonthAllCount)
     });
     for (const auto &writer : writers)
         writer->wait();
-    expectKeptIsRecount(store());
+    expectKeptMoneyIsRecount(store());
     StoreQuery march = store().exec(
-        QStringLiteral("SELECT collected FROM finance_months WHERE company_id = ? AND month = '2026-03'"),
+        QStringLiteral(
+            "SELECT collected_cents FROM finance_months WHERE company_id = ? AND month = '2026-03'"),
         {company});
     ASSERT_TRUE(march.next());
-    EXPECT_DOUBLE_EQ(march.value(0).toDouble(), 1111);
+    EXPECT_EQ(march.value(0).toLongLong(), 111'100);
+}
+
+/** An amount of every size a row may hold. */
+struct SizedAmount
+{
+    const char *name;
+    double amount;
+};
+
+/** One writer's rows of one amount that come and go: written in one transaction, then changed,
+ *  moved between months, invoices and jobs, cancelled and deleted a statement at a time. Its rows are
+ *  found again by their notes ("<tag>/even", "<tag>/odd"); `jobs` are two orders of the company. */
+void comeAndGo(Store &store, const QString &company, const std::string &tag, double amount,
+               const QStringList &jobs)
+{
+    constexpr int kRows = 100;
+    const auto note = [&tag](int i) { return tag + (i % 2 ? "/odd" : "/even"); };
+    const QString even = QString::fromStdString(tag + "/even");
+    const QString odd = QString::fromStdString(tag + "/odd");
+    store.transaction([&] {
+        QList<Json> invoices, quotes, expenses;
+        for (int i = 0; i < kRows; ++i) {
+            invoices << Json{{"company_id", text(company)},
+                             {"number", tag + "-" + std::to_string(i)},
+                             {"status", "open"},
+                             {"total", amount},
+                             {"paid", 0},
+                             {"issue_date", "2025-03-05"},
+                             {"notes", note(i)}};
+            quotes << Json{{"company_id", text(company)}, {"total", std::abs(amount)}, {"notes", note(i)}};
+            expenses << Json{
+                {"company_id", text(company)}, {"category", "materials"},       {"amount", amount},
+                {"spent_at", "2025-03-14"},    {"order_id", text(jobs[i % 2])}, {"notes", note(i)}};
+        }
+        insertRows(store, QStringLiteral("invoices"), invoices);
+        insertRows(store, QStringLiteral("quotes"), quotes);
+        insertRows(store, QStringLiteral("expenses"), expenses);
+        StoreQuery first =
+            store.exec(QStringLiteral("SELECT id FROM invoices WHERE notes = ? ORDER BY number"), {even});
+        ASSERT_TRUE(first.next());
+        QList<Json> payments;
+        for (int i = 0; i < kRows; ++i)
+            payments << Json{{"company_id", text(company)},
+                             {"invoice_id", text(first.value(0).toString())},
+                             {"amount", std::abs(amount)},
+                             {"method", "bank"},
+                             {"kind", i % 3 ? "payment" : "refund"},
+                             {"paid_at", "2025-03-07"},
+                             {"notes", note(i)}};
+        insertRows(store, QStringLiteral("payments"), payments);
+    });
+    const auto exec = [&store](const char *sql, const QVariantList &binds) {
+        store.exec(QLatin1String(sql), binds);
+    };
+    // Changed, and moved between jobs, months and invoices.
+    exec("UPDATE expenses SET order_id = ?, amount = 0.01 WHERE notes = ?", {jobs[0], odd});
+    exec("UPDATE expenses SET spent_at = '2025-04-02' WHERE notes = ?", {even});
+    exec("UPDATE invoices SET status = 'cancelled' WHERE notes = ?", {odd});
+    exec("UPDATE invoices SET paid = total WHERE notes = ? AND number <> ?",
+         {even, QString::fromStdString(tag + "-0")});
+    exec("UPDATE payments SET invoice_id = (SELECT id FROM invoices WHERE notes = ? AND number = ?) "
+         "WHERE notes = ?",
+         {even, QString::fromStdString(tag + "-2"), odd});
+    exec("UPDATE payments SET amount = 0.02, kind = 'payment' WHERE notes = ?", {even});
+    exec("UPDATE quotes SET total = 0.01 WHERE notes = ?", {odd});
+    // Deleted.
+    exec("DELETE FROM expenses WHERE notes = ?", {even});
+    exec("DELETE FROM invoices WHERE notes = ?", {odd});
+    exec("DELETE FROM payments WHERE notes = ?", {even});
+    exec("DELETE FROM quotes WHERE notes = ?", {even});
+}
+
+TEST_F(SharedFinanceMonthsTest, AmountsOfEverySizeWrittenFromTwoConnectionsAtOnceKeepEveryCent)
+{
+    // Two connections write, change, move and delete rows of the same company and months at once, an
+    // amount at a time: large and tiny, of either sign. Every kept sum of money ends as a recount.
+    const SizedAmount amounts[] = {
+        {"large", 999'999'999.99}, {"tiny", 0.01},        {"large negative", -999'999'999.99},
+        {"tiny negative", -0.01},  {"cents", 123'456.78}, {"bound", 1e9}};
+    QStringList jobs;
+    for (const char *number : {"P-1", "P-2"})
+        jobs << MoneyRows::idOf(insertRow(store(), QStringLiteral("orders"),
+                                          Json{{"company_id", text(company)},
+                                               {"number", number},
+                                               {"status", "new"},
+                                               {"quote_id", text(newQuote())}}));
+    for (const SizedAmount &sized : amounts) {
+        SCOPED_TRACE(sized.name);
+        std::vector<std::unique_ptr<QThread>> writers;
+        for (int writer = 0; writer < 2; ++writer)
+            writers.push_back(std::unique_ptr<QThread>(QThread::create([&, writer] {
+                try {
+                    const std::unique_ptr<Store> own = Store::open(m_settings.db);
+                    comeAndGo(*own, company, std::string(sized.name) + " " + std::to_string(writer),
+                              sized.amount, jobs);
+                } catch (const std::exception &error) {
+                    ADD_FAILURE() << error.what();
+                }
+            })));
+        for (const auto &writer : writers)
+            writer->start();
+        for (const auto &writer : writers)
+            writer->wait();
+        expectKeptMoneyIsRecount(store());
+    }
+    // The tiny amounts that stay are counted to the cent after the large ones went.
+    const Response answer = rpc(QStringLiteral("finance_summary"),
+                                Json{{"p_company", text(company)},
+                                     {"p_from", "2025-03-01"},
+                                     {"p_to", "2025-04-01"},
+                                     {"p_today", "2025-03-31"}},
+                                owner);
+    ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
+    // Odd expenses of every amount became 0.01 each: 6 amounts × 2 writers × 50.
+    EXPECT_EQ(answer.bodyJson()["expenses"].get<double>(), 6.0);
 }
 
 } // namespace kept_months

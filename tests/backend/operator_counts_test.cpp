@@ -162,9 +162,12 @@ void expectKeptIsRecount(Store &store)
             return values;
         };
     };
-    // Counts, then the money, compared within a rounding residue.
+    // Counts, then the money, compared within a rounding residue (the store keeps whole cents).
     const auto companyCounts = [&](const StoreQuery &q) {
         return Json{integers(4)(q), q.value(5).toDouble()};
+    };
+    const auto keptCompanyCounts = [&](const StoreQuery &q) {
+        return Json{integers(4)(q), (q.value(5).toDouble() + q.value(6).toDouble() / 10'000) / 100};
     };
     const std::map<QString, Json> recounted = keyed(
         store,
@@ -180,8 +183,9 @@ void expectKeptIsRecount(Store &store)
     const std::map<QString, Json> kept =
         keyed(store,
               QStringLiteral(
-                  "SELECT company_id, members, orders, invoices, customers, revenue FROM company_counts"),
-              companyCounts);
+                  "SELECT company_id, members, orders, invoices, customers, revenue_cents, revenue_subcents "
+                  "FROM company_counts"),
+              keptCompanyCounts);
     for (const auto &[id, values] : side(recounted, kept, Json{Json{0, 0, 0, 0}, 0.0})) {
         SCOPED_TRACE("company " + text(id));
         EXPECT_EQ(values.second[0], values.first[0]);

@@ -59,9 +59,11 @@ std::map<QString, Quoted> recountedQuotes(Store &store)
 std::map<QString, Quoted> keptQuotes(Store &store)
 {
     std::map<QString, Quoted> companies;
-    StoreQuery rows = store.exec(QStringLiteral("SELECT company_id, quotes, quoted FROM company_quotes"));
+    StoreQuery rows = store.exec(
+        QStringLiteral("SELECT company_id, quotes, quoted_cents, quoted_subcents FROM company_quotes"));
     while (rows.next())
-        companies[rows.value(0).toString()] = {rows.value(1).toLongLong(), rows.value(2).toDouble()};
+        companies[rows.value(0).toString()] = {
+            rows.value(1).toLongLong(), (rows.value(2).toDouble() + rows.value(3).toDouble() / 10'000) / 100};
     return companies;
 }
 
