@@ -274,6 +274,14 @@ QString SqlDialect::beginWrite() const
     return m_kind == Kind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
+QString SqlDialect::noLockWaits() const
+{
+    if (m_kind != Kind::Postgres)
+        return {};
+    // 0 would mean no limit at all; a millisecond is the least wait the server takes.
+    return QStringLiteral("SET LOCAL lock_timeout = 1");
+}
+
 QString SqlDialect::readSettings(std::chrono::milliseconds timeLimit) const
 {
     if (m_kind != Kind::Postgres)

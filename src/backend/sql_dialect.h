@@ -58,6 +58,10 @@ public:
     /** Starts a write transaction that holds the write lock from the start, so it never fails half-way on an
      * upgrade. */
     QString beginWrite() const;
+    /** A setting sent with beginWrite() for a transaction that must never wait for a lock held by
+     *  another transaction: a statement that would wait fails at once (503 unavailable) instead. Empty
+     *  where the store does it otherwise (SQLite: Store turns its busy wait off). */
+    QString noLockWaits() const;
     /** The settings a connection's reads run under, for the whole session (one round trip, kept
      *  while the next reads have the same time): their statements are cancelled once `timeLimit`
      *  has passed and planned for the values of each run. Empty where the store has no such
