@@ -326,6 +326,10 @@ QString SqlDialect::selectValue(const QString &columnSql, ColumnKind kind) const
     if (m_kind == Kind::Postgres && kind == ColumnKind::Timestamp)
         return QStringLiteral("to_char(") + columnSql +
                QStringLiteral(" AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')");
+    // SQLite hands the driver a text as UTF-16, converted on the way: a stored U+FFFE or U+FFFF
+    // comes out as U+FFFD. The stored UTF-8 itself comes as bytes.
+    if (m_kind == Kind::Sqlite && (kind == ColumnKind::Text || kind == ColumnKind::Json))
+        return QStringLiteral("CAST(") + columnSql + QStringLiteral(" AS BLOB)");
     return columnSql;
 }
 

@@ -1101,7 +1101,9 @@ Json Store::fromSql(const Column &column, const QVariant &value) const
     case ColumnKind::Bool:
         return value.toLongLong() != 0 || value.toString() == QLatin1String("true");
     case ColumnKind::Json: {
-        const QByteArray text = value.toString().toUtf8();
+        // Selected as its stored bytes on SQLite (SqlDialect::selectValue()), as text elsewhere.
+        const QByteArray text =
+            value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
         return storedJson(std::string_view(text.constData(), size_t(text.size())));
     }
     case ColumnKind::Timestamp:
@@ -1114,6 +1116,8 @@ Json Store::fromSql(const Column &column, const QVariant &value) const
             return value.toDate().toString(Qt::ISODate).toStdString();
         break;
     case ColumnKind::Text:
+        if (value.typeId() == QMetaType::QByteArray)
+            return value.toByteArray().toStdString();
         break;
     }
     return value.toString().toStdString();
