@@ -30,6 +30,9 @@ OutboundReply sendOutbound(const QByteArray &method, const QUrl &url, const Outb
             request.setRawHeader(name, value);
         // An answer that stops half way is a time-out too, not a wait for ever.
         request.setTransferTimeout(int(limit.count()));
+        // A redirect is never followed: the headers (a key among them) and the body would go along to
+        // an address that the settings do not name. Its answer ends the call as it is.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QEventLoop loop;
         QNetworkReply *answer =
             method == "GET" ? manager.get(request) : manager.sendCustomRequest(request, method, body);
@@ -46,7 +49,9 @@ OutboundReply sendOutbound(const QByteArray &method, const QUrl &url, const Outb
             reply.status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             reply.timedOut = answer->error() == QNetworkReply::TimeoutError ||
                              answer->error() == QNetworkReply::OperationCanceledError;
-            reply.body = answer->readAll();
+            // A redirect's body is dropped with it: the caller sees a refusal by its status alone.
+            if (reply.status < 300 || reply.status > 399)
+                reply.body = answer->readAll();
         }
         delete answer;
     }));

@@ -274,6 +274,14 @@ QString SqlDialect::beginWrite() const
     return m_kind == Kind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
+QString SqlDialect::noLockWaits() const
+{
+    if (m_kind != Kind::Postgres)
+        return {};
+    // 0 would mean no limit at all; a millisecond is the least wait the server takes.
+    return QStringLiteral("SET LOCAL lock_timeout = 1");
+}
+
 QString SqlDialect::readSettings(std::chrono::milliseconds timeLimit) const
 {
     if (m_kind != Kind::Postgres)
@@ -318,6 +326,10 @@ QString SqlDialect::selectValue(const QString &columnSql, ColumnKind kind) const
     if (m_kind == Kind::Postgres && kind == ColumnKind::Timestamp)
         return QStringLiteral("to_char(") + columnSql +
                QStringLiteral(" AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')");
+    // SQLite hands the driver a text as UTF-16, converted on the way: a stored U+FFFE or U+FFFF
+    // comes out as U+FFFD. The stored UTF-8 itself comes as bytes.
+    if (m_kind == Kind::Sqlite && (kind == ColumnKind::Text || kind == ColumnKind::Json))
+        return QStringLiteral("CAST(") + columnSql + QStringLiteral(" AS BLOB)");
     return columnSql;
 }
 

@@ -58,6 +58,10 @@ public:
     /** Starts a write transaction that holds the write lock from the start, so it never fails half-way on an
      * upgrade. */
     QString beginWrite() const;
+    /** A setting sent with beginWrite() for a transaction that must never wait for a lock held by
+     *  another transaction: a statement that would wait fails at once (503 unavailable) instead. Empty
+     *  where the store does it otherwise (SQLite: Store turns its busy wait off). */
+    QString noLockWaits() const;
     /** The settings a connection's reads run under, for the whole session (one round trip, kept
      *  while the next reads have the same time): their statements are cancelled once `timeLimit`
      *  has passed and planned for the values of each run. Empty where the store has no such
@@ -73,7 +77,9 @@ public:
     QString byteOrder(const QString &expressionSql, ColumnKind kind) const;
     /** A column as a select list reads it. PostgreSQL hands times over as text in their wire form:
      *  its driver would turn them into local times, and every such conversion takes the process's
-     *  time-zone lock, which service threads reading hundreds of rows then queue on. */
+     *  time-zone lock, which service threads reading hundreds of rows then queue on. SQLite hands
+     *  texts and JSON over as their stored UTF-8 bytes (a QByteArray value): its driver reads text as
+     *  UTF-16, and SQLite's conversion to it turns U+FFFE and U+FFFF into U+FFFD. */
     QString selectValue(const QString &columnSql, ColumnKind kind) const;
     /** Turns a store failure into the service's error; unknown failures become 500 internal. */
     ApiError translate(const QSqlError &error) const;

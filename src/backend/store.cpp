@@ -99,6 +99,9 @@ int noteLogPages(void *store, sqlite3 *, const char *, int pages)
     return SQLITE_OK;
 }
 
+// How long a SQLite statement waits for another connection's lock before it fails as busy.
+constexpr int sqliteBusyWaitMs = 10000;
+
 // Steps of SQLite's machine between two looks at the request's time: well under a millisecond.
 constexpr int stepsBetweenTimeChecks = 10000;
 
@@ -215,7 +218,7 @@ std::unique_ptr<Store> Store::open(const QString &dbUrl)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
     // A writer waits up to 10 s for another connection's lock; past that the request answers 503.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyWaitMs));
     std::unique_ptr<Store> store = finishOpen(db, SqlDialect(SqlDialect::Kind::Sqlite), name, {});
     sqlite3 *connection = sqliteConnection(store->m_db);
     if (!connection)
@@ -694,7 +697,7 @@ void Store::begin()
         throw ApiError::unavailable();
 }
 
-bool Store::begin(std::chrono::milliseconds wait)
+bool Store::begin(std::chrono::milliseconds wait, LockWaits lockWaits)
 {
     if (m_depth == 0) {
         if (m_writeGate) {
@@ -702,12 +705,23 @@ bool Store::begin(std::chrono::milliseconds wait)
                 return false;
             m_holdsGate = true;
         }
+        QString sql = m_dialect.beginWrite();
+        if (lockWaits == LockWaits::none) {
+            if (m_sqlite) {
+                // Another process's write lock is met by BEGIN IMMEDIATE alone: it fails busy at once
+                // instead of waiting in SQLite's busy handler.
+                sqlite3_busy_timeout(m_sqlite, 0);
+                m_busyWaitOff = true;
+            }
+            if (const QString setting = m_dialect.noLockWaits(); !setting.isEmpty())
+                sql += QStringLiteral("; ") + setting;
+        }
         try {
             // A transaction begun after reads runs under the standing settings, sent with its BEGIN;
             // one begun inside a read keeps the read's.
-            exec(m_readSettingsMs != 0 && !m_inTimedRead
-                     ? m_dialect.beginWrite() + QStringLiteral("; ") + m_dialect.standingSettings(true)
-                     : m_dialect.beginWrite());
+            if (m_readSettingsMs != 0 && !m_inTimedRead)
+                sql += QStringLiteral("; ") + m_dialect.standingSettings(true);
+            exec(sql);
         } catch (...) {
             endTransaction();
             throw;
@@ -810,6 +824,10 @@ void Store::endTransaction()
     if (m_accessWritten) {
         m_accessWritten = false;
         ++s_accessGeneration;
+    }
+    if (m_busyWaitOff) {
+        m_busyWaitOff = false;
+        sqlite3_busy_timeout(m_sqlite, sqliteBusyWaitMs);
     }
     if (m_holdsGate) {
         m_holdsGate = false;
@@ -1083,7 +1101,9 @@ Json Store::fromSql(const Column &column, const QVariant &value) const
     case ColumnKind::Bool:
         return value.toLongLong() != 0 || value.toString() == QLatin1String("true");
     case ColumnKind::Json: {
-        const QByteArray text = value.toString().toUtf8();
+        // Selected as its stored bytes on SQLite (SqlDialect::selectValue()), as text elsewhere.
+        const QByteArray text =
+            value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
         return storedJson(std::string_view(text.constData(), size_t(text.size())));
     }
     case ColumnKind::Timestamp:
@@ -1096,6 +1116,8 @@ Json Store::fromSql(const Column &column, const QVariant &value) const
             return value.toDate().toString(Qt::ISODate).toStdString();
         break;
     case ColumnKind::Text:
+        if (value.typeId() == QMetaType::QByteArray)
+            return value.toByteArray().toStdString();
         break;
     }
     return value.toString().toStdString();

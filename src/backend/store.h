@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/api_error.h"
 #include "backend/schema.h"
 #include "backend/sql_dialect.h"
 #include "backend/write_gate.h"
@@ -178,14 +179,25 @@ public:
      *  key: asking again with the same key within one transaction adds nothing and answers false. */
     bool beforeCommit(const QString &key, const QStringList &statements);
 
-    /** Runs work in a transaction as transaction() does, unless it would first wait for another
-     *  connection of the process to end its write (a SQLite file's write turn is taken): then it runs
-     *  nothing and answers false. For bookkeeping that may as well be written a little later. */
+    /** Runs work in a transaction as transaction() does, unless it would wait for another writer:
+     *  another connection of the process holding a SQLite file's write turn, another process (an
+     *  import) holding the file's write lock, or on PostgreSQL another transaction holding a lock that
+     *  a statement of the work needs. Then nothing of it stays written and it answers false. For
+     *  bookkeeping that may as well be written a little later and must never hold up the request it
+     *  goes with. Inside an open transaction it is a savepoint of that transaction, whose turn is
+     *  taken already. */
     template <typename F> bool transactionIfFree(F &&work)
     {
-        if (!begin(std::chrono::milliseconds(0)))
+        try {
+            if (!begin(std::chrono::milliseconds(0), LockWaits::none))
+                return false;
+            finishBegun(work);
+        } catch (const ApiError &error) {
+            // The BEGIN or a statement met another's lock and failed at once; all is rolled back.
+            if (error.status() != 503)
+                throw;
             return false;
-        finishBegun(work);
+        }
         return true;
     }
 
@@ -232,8 +244,11 @@ private:
     static std::unique_ptr<Store> finishOpen(QSqlDatabase db, SqlDialect dialect, const QString &name,
                                              const QString &schema);
     void begin();
-    /** Begins unless the write turn does not come within `wait` (false then, nothing begun). */
-    bool begin(std::chrono::milliseconds wait);
+    enum class LockWaits { usual, none };
+    /** Begins unless the write turn does not come within `wait` (false then, nothing begun). With
+     *  LockWaits::none (where nothing is begun yet), no statement of the transaction waits for a lock
+     *  held outside the process's write turn: its BEGIN or statement fails with 503 instead. */
+    bool begin(std::chrono::milliseconds wait, LockWaits lockWaits = LockWaits::usual);
     /** Ends a timed read when its work ends, however it ends. */
     struct TimedRead
     {
@@ -308,6 +323,8 @@ private:
     // instead of polling SQLite's lock; empty for other stores.
     std::shared_ptr<WriteGate> m_writeGate;
     bool m_holdsGate = false;
+    // SQLite: the open transaction runs without the busy wait, which comes back when it ends.
+    bool m_busyWaitOff = false;
     // Pages in the SQLite file's log after this connection's last commit; past a threshold the log is
     // copied into the file once the write turn is handed on (see checkpointWhenDue()).
     int m_logPages = 0;

@@ -31,6 +31,8 @@ public:
         int stallMs = 0;
         /** Answered at release() (at once after it), however long the test takes to get there. */
         bool held = false;
+        /** Sent after the server's own (a redirect's Location). */
+        QList<std::pair<QByteArray, QByteArray>> headers = {};
     };
 
     struct Seen
@@ -159,10 +161,11 @@ private:
             if (responder)
                 reply = responder(seen);
             data->clear();
-            const QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) +
-                                      " X\r\nConnection: close\r\nContent-Type: application/json\r\n"
-                                      "Content-Length: " +
-                                      QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
+            QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) +
+                                " X\r\nConnection: close\r\nContent-Type: application/json\r\n";
+            for (const auto &[name, value] : std::as_const(reply.headers))
+                answer += name + ": " + value + "\r\n";
+            answer += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
             if (reply.held && !released) {
                 m_held.append({QPointer<QTcpSocket>(socket), answer});
                 return;

@@ -1,3 +1,4 @@
+#include "backend/presence.h"
 #include "backend/rate_limit.h"
 #include "service_fixture.h"
 
@@ -177,6 +178,50 @@ TEST_F(UserRateLimitTest, CountsNeverWaitForAnotherWriter)
     advance(1);
     EXPECT_EQ(served(service(), ana, 1), 1);
     EXPECT_EQ(stored(ana), batch + 2);
+}
+
+TEST_F(UserRateLimitTest, BookkeepingNeverWaitsForAWriterOutsideTheProcess)
+{
+    const auto lastSeen = [this] {
+        return selectRow(service().store(), QStringLiteral("profiles"), QStringLiteral("id = ?"), {ana.id})
+            .value()["last_seen"];
+    };
+    // Another process (an import) writes the database until told to stop, 8 s at most: on SQLite it
+    // holds the file's write lock, on PostgreSQL the lock of Ana's profile row. It begins its
+    // transaction by hand, as another process does: the store's own would take this process's
+    // write turn, which the bookkeeping already steps aside for.
+    std::atomic<bool> holding = false;
+    std::atomic<bool> release = false;
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        const std::unique_ptr<Store> other = Store::open(m_settings.db);
+        other->exec(other->dialect().beginWrite());
+        other->exec(QStringLiteral("UPDATE profiles SET full_name = ? WHERE id = ?"),
+                    {QStringLiteral("Imported"), ana.id});
+        holding = true;
+        for (int waited = 0; waited < 8000 && !release; waited += 10)
+            QThread::msleep(10);
+        other->exec(QStringLiteral("ROLLBACK"));
+        holding = false;
+    }));
+    writer->start();
+    while (!holding.load())
+        QThread::msleep(1);
+
+    // Both kinds of bookkeeping are due: the last note of Ana is older than its interval, and a
+    // batch of her requests fills.
+    advance(Presence::kLastSeenSeconds + 60);
+    const Json before = lastSeen();
+    EXPECT_EQ(served(service(), ana, batch), batch);
+    EXPECT_TRUE(holding.load()) << "the reads waited for the other writer";
+    EXPECT_EQ(lastSeen(), before) << "the note is left to a later request";
+    release = true;
+    writer->wait();
+
+    // Once the other writer is done, the next request writes what was left.
+    advance(1);
+    EXPECT_EQ(served(service(), ana, 1), 1);
+    EXPECT_EQ(lastSeen(), Store::timestampText(m_now).toStdString());
+    EXPECT_EQ(stored(ana), batch + 1);
 }
 
 TEST_F(UserRateLimitTest, ServiceThreadsOfOneServerShareTheCountExactly)

@@ -145,6 +145,29 @@ TEST_P(ClientOverTransportsTest, TableRoundTripWithQuotedSearch)
     EXPECT_EQ(newest.size(), 1u) << newest.dump();
 }
 
+TEST_P(ClientOverTransportsTest, NoncharactersInTextsComeBackAsSent)
+{
+    // Legal in JSON and UTF-8, and each changed on some way once (SQLite read U+FFFE and U+FFFF as
+    // U+FFFD).
+    const char32_t points[] = {0xFFFF, 0xFFFE, 0xFDD0, 0x1FFFF, 0x10FFFF};
+    const QString companyId = companyOf(*m_client, QStringLiteral("ana@example.com"));
+    for (const char32_t point : points) {
+        const std::string name = (QStringLiteral("Besa ") + QString::fromUcs4(&point, 1)).toStdString();
+        SCOPED_TRACE(QString::number(uint(point), 16).toStdString());
+        const Json inserted =
+            test::waitFor(m_client->from(QStringLiteral("customers"))
+                              .object()
+                              .insert(Json{{"company_id", companyId.toStdString()}, {"name", name}}));
+        ASSERT_TRUE(inserted.is_object()) << inserted.dump();
+        EXPECT_EQ(inserted["name"], name);
+        const Json found = test::waitFor(m_client->from(QStringLiteral("customers"))
+                                             .select(QStringLiteral("name"))
+                                             .eq(QStringLiteral("id"), inserted["id"].get<std::string>())
+                                             .get());
+        EXPECT_EQ(found, Json::array({Json{{"name", name}}}));
+    }
+}
+
 TEST_P(ClientOverTransportsTest, RefusalsCarryTheServicesCode)
 {
     companyOf(*m_client, QStringLiteral("ana@example.com"));
