@@ -443,6 +443,28 @@ TEST_F(RootTest, AnOpenAppFollowsItsMemberWhenTheRoleOrTheAccessOrTheCompanysSta
     EXPECT_EQ(m_root->companyServices(), nullptr);
 }
 
+TEST_F(RootTest, ACompanyRenamedWhileTheAppIsOpenShowsItsNewNameOnEveryScreenBuiltAfter)
+{
+    account(QStringLiteral("ana@example.com"));
+    company(QStringLiteral("Dritare"));
+    start();
+    ASSERT_TRUE(waitFor(Screen::shell));
+    features::shell::CompanyServices *services = m_root->companyServices();
+    mirovel::test::waitFor(services->repo().saveCompany(Json{{"name", "Dritare e Re"}}));
+    // What the company settings do after a save: the company is read again.
+    mirovel::test::waitFor(m_root->run().companyChanged());
+    EXPECT_EQ(m_root->companyServices(), services) << "the same company keeps its services";
+    EXPECT_EQ(services->company().name, QStringLiteral("Dritare e Re"));
+    m_root->goTo(Module::quotes);
+    m_root->goTo(Module::dashboard);
+    // The dashboard built now (the one left before goes later).
+    auto *page = m_root->shownPage();
+    ASSERT_TRUE(page);
+    auto *header = page->findChild<shared::PageHeader *>(QStringLiteral("dashboardHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->title(), QStringLiteral("Dritare e Re"));
+}
+
 TEST_F(RootTest, FieldRoleGetsItsHomeAndNoCatalogue)
 {
     account(QStringLiteral("owner@example.com"));
