@@ -39,7 +39,7 @@ const std::vector<RefusalWords> &wordTable()
          "Kjo ofertë nuk ndryshon më në gjendjen që ka.",
          "This quote can no longer change in the state it is in.",
          "Ova ponuda se u stanju u kom je više ne menja."},
-        {{QStringLiteral("23503"), QStringLiteral("not_found")},
+        {{QStringLiteral("not_found")},
          "Diçka që lidhet me të nuk ekziston më.",
          "Something it refers to no longer exists.",
          "Nešto na šta se odnosi više ne postoji."},
