@@ -23,6 +23,8 @@ namespace {
 using theme::ColorRole;
 using theme::MText;
 
+constexpr int kScrollBarRoom = 8;
+
 /** The kind of change an outbox operation made, by its "op". */
 QString changeKind(const l10n::S &s, const QString &op)
 {
@@ -101,7 +103,9 @@ RefusedChangesView::RefusedChangesView(const OfflineSource &source, QWidget *par
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Room for the dialog's scroll bar: the texts wrap alike whether it shows or not, so a list
+    // measured without it does not outgrow its card once it shows.
+    layout->setContentsMargins(0, 0, kScrollBarRoom, 0);
     layout->addWidget(m_empty);
     layout->addWidget(m_list);
     if (m_source->subscribe)
@@ -168,7 +172,7 @@ void RefusedChangesView::rebuild()
     }
 }
 
-QCoro::Task<> showRefusedChanges(QWidget *context, const OfflineSource &source)
+QCoro::Task<> showRefusedChanges(QWidget *context, OfflineSource source)
 {
     const l10n::S &s = l10n::currentS();
     auto *view = new RefusedChangesView(source);

@@ -69,6 +69,6 @@ private:
 
 /** Opens the list of refused changes in a dialog over `context`'s window; ends when it closes.
  *  Dialog title: "Refused changes". */
-QCoro::Task<> showRefusedChanges(QWidget *context, const OfflineSource &source);
+QCoro::Task<> showRefusedChanges(QWidget *context, OfflineSource source);
 
 } // namespace mirovel::domain_widgets

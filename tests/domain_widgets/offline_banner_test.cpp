@@ -5,13 +5,17 @@
 #include "domain_widgets/refused_changes.h"
 #include "l10n/strings_scope.h"
 #include "shared/dialog_seam.h"
+#include "shared/m_dialog.h"
 #include "shared/toast.h"
 #include "theme/theme.h"
+#include "wait_for.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -368,6 +372,48 @@ TEST(RefusedChangeText, EachKindOfChangeAndItsReasonInTheScreensLanguage)
     EXPECT_EQ(change.what, QStringLiteral("Quote created"));
     EXPECT_EQ(change.quote, QStringLiteral("Quote without a number · Banja"));
     EXPECT_EQ(change.why, S(Lang::en).somethingWrong()) << "the service's own text never shows";
+}
+
+TEST(RefusedChangesDialog, TwoRefusalsFitTheirDialogInEveryScreenLanguageWithoutScrolling)
+{
+    QWidget window;
+    window.resize(1440, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::vector<Json> entries{
+        Json{{"operation", {{"op", "update_quote"}, {"quote", "q1"}}}, {"code", "quote_converted"}},
+        Json{{"operation", {{"op", "delete_item"}, {"quote", "q2"}}}, {"code", "not_found"}}};
+    OfflineSource source{
+        [] { return true; },
+        [] { return 0; },
+        [] {},
+        [](QObject *, std::function<void()>) { return QMetaObject::Connection(); },
+        [entries] { return entries; },
+        [](int) {},
+        [](const QString &key) -> std::optional<Json> {
+            if (key == QLatin1String("quote.q1"))
+                return Json{{"number", "2026-0012"}, {"title", "Dritaret e kuzhinës dhe dera e ballkonit"}};
+            return Json{{"number", "OFFLINE"}, {"title", "Vila Berisha, kati i dytë"}};
+        }};
+    for (const Lang lang : {Lang::sq, Lang::en, Lang::sr}) {
+        SCOPED_TRACE(lang.code().toStdString());
+        StringsScope::instance().setS(S(lang));
+        auto task = showRefusedChanges(&window, source);
+        shared::MDialog *dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (shared::MDialog *shown : window.findChildren<shared::MDialog *>())
+                if (shown->isVisible())
+                    dialog = shown;
+            return dialog != nullptr;
+        }));
+        QTest::qWait(50);
+        auto *body = dialog->findChild<QAbstractScrollArea *>(QStringLiteral("dialogBody"));
+        ASSERT_TRUE(body);
+        EXPECT_FALSE(body->verticalScrollBar()->isVisible()) << "the whole list shows at once";
+        dialog->reject();
+        mirovel::test::waitFor(task);
+    }
+    StringsScope::instance().setS(S(Lang::sq));
 }
 
 TEST(OfflineBannerText, SendingInAlbanian)
