@@ -79,6 +79,9 @@ MirovelApp::MirovelApp(client::Client &client, data::Offline &offline, app::Push
         },
     });
     m_dark = theme::Theme::instance().isDark();
+    m_recheck = new QTimer(this);
+    m_recheck->setInterval(m_options.suspendedRecheck);
+    connect(m_recheck, &QTimer::timeout, this, [this] { m_session->recheck(); });
     registerActions();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -130,8 +133,21 @@ void MirovelApp::followCompany()
         resetNavigation();
         return;
     }
-    if (m_company && m_company->company().id == company->id)
-        return; // a refresh of the same company keeps its services and catalogue
+    if (m_company && m_company->company().id == company->id && m_company->company().role == company->role &&
+        m_company->company().trade == company->trade) {
+        // A refresh of the same company keeps its services and catalogue; what was read anew of
+        // it (its name, its status) reaches the pages that show it.
+        const bool reactivated = m_company->company().suspended && !company->suspended;
+        m_company->setCompany(*company);
+        if (reactivated && company->role != engine::roles::Field) {
+            // The catalogue could not be read while suspended: the real one comes back with it.
+            m_catalogReady = false;
+            reloadCatalog();
+        }
+        return;
+    }
+    // Another company, or the member's role or the trade changed: what the pages and the catalogue
+    // were built for no longer holds, so all of it is built again.
     retireCompany();
     if (m_screen == Screen::shell)
         show(Screen::splash, new features::shell::Splash(this));
@@ -314,6 +330,9 @@ void MirovelApp::route()
     }
     const app::Company company = *m_session->company();
     if (company.suspended) {
+        // Looked at again now and then, so a reactivation opens the app again without a sign-out.
+        if (!m_recheck->isActive())
+            m_recheck->start();
         if (m_screen != Screen::suspended) {
             auto *notice = new features::shell::SuspendedNotice(m_options.supportEmail, this);
             connect(notice, &features::shell::SuspendedNotice::signOutRequested, this,
@@ -322,6 +341,7 @@ void MirovelApp::route()
         }
         return;
     }
+    m_recheck->stop();
     if (company.role == engine::roles::Field && m_company) {
         if (m_screen != Screen::fieldHome) {
             auto *home = new features::field::FieldWorkerHome(*m_run, *m_company, this);
@@ -384,7 +404,9 @@ void MirovelApp::refreshShell()
     m_shell->setCompanyName(company.name);
     m_shell->setNotice(m_catalogDemo ? s.demoCatalog() : QString());
 
-    const QString key = company.id + QLatin1Char('/') + QString::number(int(m_module)) + QLatin1Char('/') +
+    // The role is part of the key: a page built for another role shows what this one may not.
+    const QString key = company.id + QLatin1Char('/') + QString::number(int(company.role)) +
+                        QLatin1Char('/') + QString::number(int(m_module)) + QLatin1Char('/') +
                         QString::number(m_request.tab) + QLatin1Char('/') + m_request.recordId;
     if (key == m_bodyKey)
         return;
@@ -436,6 +458,9 @@ void MirovelApp::setDark(bool dark)
 
 void MirovelApp::goTo(Module module, int tab)
 {
+    // Whether the member's standing still holds is read again at each move: a role changed or
+    // access switched off elsewhere shows only as empty lists, never as a refusal.
+    m_session->recheck();
     if (!offered(module))
         return;
     m_module = module;

@@ -10,9 +10,12 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QTimer;
 
 namespace mirovel::app {
 class AppSession;
@@ -58,6 +61,8 @@ struct RootOptions
      *  (costs and seeding as the member's role allows). It throws when it cannot load, and the
      *  company's services then hold the demonstration catalogue; null also stands for it. */
     std::function<QCoro::Task<std::shared_ptr<const catalog::Catalog>>(app::Company company)> loadCatalog;
+    /** How often the suspended notice looks whether the company was reactivated. */
+    std::chrono::milliseconds suspendedRecheck{30'000};
 };
 
 /** The root of the app: owns the session and the navigation state, chooses the one screen the
@@ -192,6 +197,7 @@ private:
     QPointer<features::profile::ProfilePage> m_profile; // over the shell while open
     QPointer<QWidget> m_editor;                         // the configurator of editPosition, over the shell
     QString m_bodyKey;                                  // which page the shell's body shows
+    QTimer *m_recheck = nullptr;                        // the session read again while suspended
 };
 
 } // namespace mirovel

@@ -91,6 +91,7 @@ protected:
         RootOptions options;
         options.buildId = QStringLiteral("20261207140040");
         options.supportEmail = QStringLiteral("help@mirovel.test");
+        options.suspendedRecheck = m_suspendedRecheck;
         if (!realCatalogue) {
             options.loadCatalog =
                 [this](app::Company) -> QCoro::Task<std::shared_ptr<const catalog::Catalog>> {
@@ -228,6 +229,7 @@ protected:
     bool m_catalogFails = false;
     /** What the seam loads; the demonstration catalogue when null. */
     std::shared_ptr<const catalog::Catalog> m_catalog;
+    std::chrono::milliseconds m_suspendedRecheck{30'000};
 };
 
 TEST_F(RootTest, SignedOutShowsSignIn)
@@ -401,6 +403,66 @@ TEST_F(RootTest, NoCompanyGoesToSetUpAndASuspendedCompanyToItsNotice)
     EXPECT_EQ(signOut->text(), "Sign out");
     signOut->click();
     EXPECT_TRUE(waitFor(Screen::signIn));
+}
+
+TEST_F(RootTest, AnOpenAppFollowsItsMemberWhenTheRoleOrTheAccessOrTheCompanysStatusChangesElsewhere)
+{
+    m_suspendedRecheck = std::chrono::milliseconds(50);
+    signedInAs("sales", "windows", 1);
+    start();
+    ASSERT_TRUE(waitFor(Screen::shell));
+    const QString userId = m_root->session().userId();
+    const QString companyId = m_root->companyServices()->company().id;
+    const QStringList salesModules = shellModules();
+    ASSERT_TRUE(salesModules.contains(QStringLiteral("finance")));
+
+    // The owner makes the member production: the next move shows production's shell at once.
+    sql(QStringLiteral("UPDATE memberships SET role = 'production' WHERE user_id = ?"), {userId});
+    m_root->goTo(Module::dashboard);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shellModules() != salesModules && !shellModules().isEmpty(); }, 10000));
+    EXPECT_FALSE(shellModules().contains(QStringLiteral("finance")));
+    EXPECT_TRUE(shellModules().contains(QStringLiteral("production")));
+    EXPECT_EQ(m_root->companyServices()->company().role, engine::roles::Production);
+
+    // The operator suspends the company: the first request it refuses brings the notice, no restart.
+    sql(QStringLiteral("UPDATE companies SET status = 'suspended' WHERE id = ?"), {companyId});
+    EXPECT_THROW(
+        mirovel::test::waitFor(m_client->from(QStringLiteral("quotes")).select(QStringLiteral("id")).get()),
+        client::BackendError);
+    ASSERT_TRUE(waitFor(Screen::suspended));
+    // Reactivated: the notice goes by itself and the shell is back, on the company's catalogue.
+    sql(QStringLiteral("UPDATE companies SET status = 'active' WHERE id = ?"), {companyId});
+    ASSERT_TRUE(waitFor(Screen::shell));
+    EXPECT_FALSE(m_root->catalogIsDemo());
+
+    // The owner switches the member's access off: the next move leaves the company's screens.
+    sql(QStringLiteral("UPDATE memberships SET is_active = ? WHERE user_id = ?"), {false, userId});
+    m_root->goTo(Module::quotes);
+    EXPECT_TRUE(waitFor(Screen::companySetup));
+    EXPECT_EQ(m_root->companyServices(), nullptr);
+}
+
+TEST_F(RootTest, ACompanyRenamedWhileTheAppIsOpenShowsItsNewNameOnEveryScreenBuiltAfter)
+{
+    account(QStringLiteral("ana@example.com"));
+    company(QStringLiteral("Dritare"));
+    start();
+    ASSERT_TRUE(waitFor(Screen::shell));
+    features::shell::CompanyServices *services = m_root->companyServices();
+    mirovel::test::waitFor(services->repo().saveCompany(Json{{"name", "Dritare e Re"}}));
+    // What the company settings do after a save: the company is read again.
+    mirovel::test::waitFor(m_root->run().companyChanged());
+    EXPECT_EQ(m_root->companyServices(), services) << "the same company keeps its services";
+    EXPECT_EQ(services->company().name, QStringLiteral("Dritare e Re"));
+    m_root->goTo(Module::quotes);
+    m_root->goTo(Module::dashboard);
+    // The dashboard built now (the one left before goes later).
+    auto *page = m_root->shownPage();
+    ASSERT_TRUE(page);
+    auto *header = page->findChild<shared::PageHeader *>(QStringLiteral("dashboardHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->title(), QStringLiteral("Dritare e Re"));
 }
 
 TEST_F(RootTest, FieldRoleGetsItsHomeAndNoCatalogue)

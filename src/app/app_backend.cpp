@@ -40,6 +40,10 @@ AppBackend::AppBackend(const BackendSettings &settings, data::KeyValueStore &sto
     // The session first, so that a sync the outbox starts at once already goes as the user.
     m_client->restoreSession();
     m_offline.setBatchSender(data::outboxSender(*m_client));
+    // Any answer of the service, a refusal included, says the connection is back.
+    m_offline.setProbe([client = m_client.get()]() -> QCoro::Task<void> {
+        co_await client->rpc(QStringLiteral("is_platform_admin"));
+    });
     m_offline.init();
     m_push.setClient(m_client.get());
 }
@@ -48,6 +52,7 @@ AppBackend::~AppBackend()
 {
     m_push.setClient(nullptr);
     m_offline.setSender({});
+    m_offline.setProbe({});
 }
 
 } // namespace mirovel::app

@@ -53,6 +53,11 @@ AppSession::AppSession(client::Client &client, data::Offline &offline, Push &pus
 {
     m_authSubscription =
         connect(&m_client, &client::Client::authStateChanged, this, [this] { startRefresh(); });
+    // A refusal for the member's standing means the memberships read before no longer hold.
+    connect(&m_client, &client::Client::refused, this, [this](int status, const QString &code) {
+        if (status == 403 && (code == QLatin1String("company_suspended") || code == QLatin1String("42501")))
+            recheck();
+    });
     startRefresh();
 }
 
@@ -93,6 +98,22 @@ QString AppSession::email() const
 void AppSession::startRefresh()
 {
     refresh(); // runs on by itself; its outcome reaches the listeners through changed()
+}
+
+void AppSession::recheck()
+{
+    if (m_rechecking || !m_client.session())
+        return;
+    m_rechecking = true;
+    runRecheck(); // runs on by itself; its outcome reaches the listeners through changed()
+}
+
+QCoro::Task<void> AppSession::runRecheck()
+{
+    QPointer<AppSession> self(this);
+    co_await refresh();
+    if (self)
+        m_rechecking = false;
 }
 
 QCoro::Task<void> AppSession::refresh()

@@ -70,6 +70,11 @@ public:
     /** Reads the operator flag and the memberships again; completes once the state has been
      *  written by this refresh or a newer one. */
     QCoro::Task<void> refresh();
+    /** Reads them again to follow a change made elsewhere (a role changed, access switched off, the
+     *  company suspended or reactivated), unless such a re-read is already under way: any number
+     *  of calls at once cost one read. It also runs by itself whenever the service refuses a
+     *  request because of the member's standing (403 company_suspended or 42501). */
+    void recheck();
 
     QCoro::Task<void> signIn(QString email, QString password);
     /** True when the new account still has to confirm its address with the mailed code, false
@@ -111,6 +116,7 @@ private:
     QCoro::Task<void> updateProfile(QString userId, Json values);
 
     void startRefresh();
+    QCoro::Task<void> runRecheck();
     QCoro::Task<void> runRefresh(quint64 generation);
     QCoro::Task<Outcome> readMemberships(QString userId);
     Outcome fromCache(const QString &userId, bool isPlatformAdmin) const;
@@ -129,6 +135,7 @@ private:
     QString m_companiesUser; // whose memberships m_companies are
     bool m_isPlatformAdmin = false;
     bool m_recovering = false;
+    bool m_rechecking = false; // a recheck() is under way
 
     quint64 m_startedGeneration = 0; // raised by every refresh as it starts
     quint64 m_writtenGeneration = 0; // the refresh whose outcome the state shows

@@ -418,8 +418,10 @@ QCoro::Task<backend::Response> Client::send(backend::Request request, std::chron
 
         if (response.status == 401) {
             const BackendError error = wire::errorOf(response);
-            if (error.code() != QLatin1String("session_expired") || renewed || !m_session)
+            if (error.code() != QLatin1String("session_expired") || renewed || !m_session) {
+                emit refused(response.status, error.code());
                 co_return response;
+            }
             renewed = true;
             // Another call may have renewed the token while this one was under way.
             if (m_session->accessToken == usedToken)
@@ -441,6 +443,7 @@ QCoro::Task<backend::Response> Client::send(backend::Request request, std::chron
                 throw NetworkError(QStringLiteral("The client was closed"));
             continue;
         }
+        emit refused(response.status, wire::errorOf(response).code());
         co_return response;
     }
 }

@@ -123,6 +123,10 @@ public:
 
 signals:
     void authStateChanged(mirovel::client::AuthEvent event);
+    /** A table, procedure or function request was refused for good (a non-2xx answer after the
+     *  renewal and the pauses send() takes), with the service's status and code. Whoever follows
+     *  the caller's standing (a role changed, a company suspended) listens here. */
+    void refused(int status, QString code);
     /** Internal: a renewal ended; the waiters of the single flight read its outcome. */
     void refreshFinished();
 

@@ -153,6 +153,40 @@ void Offline::setBatchSender(BatchSender sender, int limit)
     m_batchLimit = std::max(1, limit);
 }
 
+void Offline::setProbe(Probe probe)
+{
+    m_probe = std::move(probe);
+}
+
+QCoro::Task<void> Offline::probe()
+{
+    if (m_online || !m_outbox.empty() || !m_probe || m_probing)
+        co_return;
+    m_probing = true;
+    QPointer<Offline> self(this);
+    bool answered = true;
+    try {
+        co_await withTimeLimit<void>(m_probe, m_readLimit);
+    } catch (const std::exception &error) {
+        answered = !isNetworkError(error);
+    } catch (...) {
+        answered = false;
+    }
+    if (!self)
+        co_return;
+    m_probing = false;
+    if (answered)
+        setOnline(true);
+}
+
+void Offline::tick()
+{
+    if (!m_online && m_outbox.empty())
+        probe(); // runs on by itself; a failure leaves the app offline
+    else
+        startSync();
+}
+
 void Offline::init()
 {
     // Failed changes first: unreadable outbox entries join them after the last one.
@@ -161,7 +195,7 @@ void Offline::init()
     if (!m_timer) {
         m_timer = new QTimer(this);
         m_timer->setInterval(kSyncInterval);
-        connect(m_timer, &QTimer::timeout, this, &Offline::startSync);
+        connect(m_timer, &QTimer::timeout, this, &Offline::tick);
         m_timer->start();
     }
     emit changed();

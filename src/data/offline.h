@@ -69,6 +69,16 @@ public:
     void setSender(Sender sender);
     /** How operations reach the service, runs of up to `limit` oldest first per call. */
     void setBatchSender(BatchSender sender, int limit = kBatchLimit);
+    /** How the store asks whether the service answers again: any answer, a refusal included,
+     *  means it does; a network failure means it does not. */
+    using Probe = std::function<QCoro::Task<void>()>;
+    /** The probe the sync timer asks while the app is offline with nothing waiting to be sent,
+     *  so the app goes online again when the connection returns even when nothing is read or
+     *  sent meanwhile. Without one, only a read or a send that succeeds switches it online. */
+    void setProbe(Probe probe);
+    /** Asks the probe within the read limit when offline with nothing waiting; switches online
+     *  when the service answered. Does nothing otherwise. */
+    QCoro::Task<void> probe();
 
     /** Loads the stored outbox and failed list, starts the 20-second sync timer, and
      *  starts a sync when anything waits. */
@@ -168,6 +178,8 @@ private:
 
     void setOnline(bool value);
     void startSync();
+    /** The sync timer: sends what waits, or while offline with nothing waiting asks the probe. */
+    void tick();
     void loadOutbox();
     void loadFailed();
     qint64 append(const Json &operation, const CacheValues &cache);
@@ -181,6 +193,8 @@ private:
 
     KeyValueStore &m_store;
     BatchSender m_sender;
+    Probe m_probe;
+    bool m_probing = false;
     int m_batchLimit = 1;
     std::chrono::milliseconds m_readLimit = kReadLimit;
     std::chrono::milliseconds m_sendLimit = kSendLimit;

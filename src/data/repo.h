@@ -119,6 +119,8 @@ public:
     Repo(client::Client &client, Offline &offline, QString companyId);
 
     const QString &companyId() const { return m_companyId; }
+    /** The offline store the repo reads and writes through. */
+    Offline &offline() const { return m_offline; }
     /** No call of this repo is waiting for an answer. A call resumes inside the repo when its
      *  answer comes, so whoever drops a repo keeps it until it is idle. */
     bool idle() const { return *m_inFlight == 0; }

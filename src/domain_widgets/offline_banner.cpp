@@ -1,9 +1,11 @@
 #include "domain_widgets/offline_banner.h"
 
 #include "data/offline.h"
+#include "domain_widgets/refused_changes.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
+#include "shared/toast.h"
 #include "theme/text_styles.h"
 #include "theme/theme.h"
 
@@ -92,15 +94,29 @@ OfflineSource OfflineSource::of(data::Offline &offline)
         [&offline](QObject *context, std::function<void()> listener) {
             return QObject::connect(&offline, &data::Offline::changed, context, std::move(listener));
         },
+        [&offline] { return offline.failed(); },
+        [&offline](int index) { offline.dismissFailed(index); },
+        [&offline](const QString &key) { return offline.get(key); },
     };
 }
 
-QString offlineBannerText(const l10n::S &s, bool online, int waiting)
+QString offlineBannerText(const l10n::S &s, bool online, int waiting, int refused)
 {
     const QString n = QString::number(waiting);
+    QString refusedText;
+    if (refused > 0) {
+        static const l10n::Noun changes{"ndryshim", "ndryshime", "change", "changes",
+                                        "izmena",   "izmene",    "izmena"};
+        refusedText =
+            s.t(QStringLiteral("Të refuzuara nga shërbimi: "), QStringLiteral("Refused by the service: "),
+                QStringLiteral("Odbijeno od servisa: ")) +
+            s.count(refused, changes);
+    }
+    if (online && waiting == 0)
+        return refusedText;
+    if (!refusedText.isEmpty())
+        return offlineBannerText(s, online, waiting) + QStringLiteral(" · ") + refusedText;
     if (online) {
-        if (waiting == 0)
-            return {};
         return s.t(QStringLiteral("Po dërgohen ") + n + QStringLiteral(" ndryshime të bëra pa internet…"),
                    QStringLiteral("Sending ") + n + QStringLiteral(" changes made offline…"),
                    QStringLiteral("Šalje se ") + n + QStringLiteral(" izmena napravljenih bez interneta…"));
@@ -122,6 +138,7 @@ OfflineBanner::OfflineBanner(OfflineSource source, QWidget *child, QWidget *pare
     : QWidget(parent), m_source(std::move(source)), m_strip(new Strip(this)),
       m_text(new shared::MLabel(QString(), theme::MText::label(), theme::ColorRole::warn, m_strip)),
       m_tryNow(new shared::MButton(QString(), shared::MButtonKind::ghost, m_strip)),
+      m_seeRefused(new shared::MButton(QString(), shared::MButtonKind::ghost, m_strip)),
       m_ground(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("offlineBanner"));
@@ -130,6 +147,7 @@ OfflineBanner::OfflineBanner(OfflineSource source, QWidget *child, QWidget *pare
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
     m_tryNow->setObjectName(QStringLiteral("offlineTryNow"));
+    m_seeRefused->setObjectName(QStringLiteral("offlineRefused"));
 
     auto *row = new QHBoxLayout(m_strip);
     row->setContentsMargins(16, 6, 16, 6);
@@ -137,6 +155,7 @@ OfflineBanner::OfflineBanner(OfflineSource source, QWidget *child, QWidget *pare
     row->addSpacing(iconSize + 8);
     row->addWidget(m_text, 1);
     row->addWidget(m_tryNow, 0, Qt::AlignVCenter);
+    row->addWidget(m_seeRefused, 0, Qt::AlignVCenter);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -149,6 +168,8 @@ OfflineBanner::OfflineBanner(OfflineSource source, QWidget *child, QWidget *pare
     connect(m_ground, &QVariantAnimation::valueChanged, m_strip,
             [this](const QVariant &value) { m_strip->setGround(value.value<QColor>()); });
     connect(m_tryNow, &shared::MButton::clicked, this, [this] { m_source.syncNow(); });
+    connect(m_seeRefused, &shared::MButton::clicked, this, [this] { showRefusedChanges(this, m_source); });
+    m_refusedTold = refusedCount();
     m_source.subscribe(this, [this] { refresh(); });
     connect(&theme::Theme::instance(), &theme::Theme::changed, this, [this] { refresh(); });
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, [this] { setTexts(); });
@@ -161,16 +182,37 @@ bool OfflineBanner::isStripShown() const
     return !m_strip->isHidden();
 }
 
+int OfflineBanner::refusedCount() const
+{
+    return m_source.refused ? int(m_source.refused().size()) : 0;
+}
+
+void OfflineBanner::tellNewRefusals()
+{
+    const std::vector<Json> refused = m_source.refused ? m_source.refused() : std::vector<Json>{};
+    const l10n::S &s = l10n::currentS();
+    // The newest entries are the ones this sync added; dismissed ones only lower the mark.
+    for (int n = std::min(m_refusedTold, int(refused.size())); n < int(refused.size()); ++n)
+        shared::showMToast(this, refusalToastText(s, describeRefusal(s, refused[size_t(n)], m_source.cached)),
+                           true);
+    m_refusedTold = int(refused.size());
+}
+
 void OfflineBanner::refresh()
 {
     const bool online = m_source.online();
     const int waiting = m_source.waiting();
+    const int refused = refusedCount();
+    if (refused != m_refusedTold)
+        tellNewRefusals();
     m_offline = !online;
-    m_strip->setVisible(!online || waiting > 0);
+    m_strip->setVisible(!online || waiting > 0 || refused > 0);
 
     const theme::MColors &c = theme::Theme::colors();
-    const QColor ground = m_offline ? c.warnSoft : c.infoSoft;
-    const QColor ink = m_offline ? c.warn : c.info;
+    // A refusal waits for the user like the offline state does: both in the warning colours.
+    const bool warn = m_offline || (refused > 0 && waiting == 0);
+    const QColor ground = warn ? c.warnSoft : c.infoSoft;
+    const QColor ink = warn ? c.warn : c.info;
     const QColor from = m_strip->ground();
     m_strip->setLook(m_initialised ? from : ground, ink, m_offline);
     if (m_initialised && from != ground) {
@@ -183,17 +225,19 @@ void OfflineBanner::refresh()
     }
     m_initialised = true;
 
-    m_text->setRole(m_offline ? theme::ColorRole::warn : theme::ColorRole::info);
+    m_text->setRole(warn ? theme::ColorRole::warn : theme::ColorRole::info);
     m_tryNow->setVisible(m_offline);
+    m_seeRefused->setVisible(refused > 0);
     setTexts();
 }
 
 void OfflineBanner::setTexts()
 {
     const l10n::S &s = l10n::currentS();
-    m_text->setText(offlineBannerText(s, m_source.online(), m_source.waiting()));
+    m_text->setText(offlineBannerText(s, m_source.online(), m_source.waiting(), refusedCount()));
     m_tryNow->setText(
         s.t(QStringLiteral("Provo tani"), QStringLiteral("Try now"), QStringLiteral("Pokušaj")));
+    m_seeRefused->setText(s.t("Shiko", "See", "Prikaži"));
 }
 
 } // namespace mirovel::domain_widgets

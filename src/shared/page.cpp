@@ -1,5 +1,9 @@
 #include "shared/page.h"
 
+#include "client/network_failure.h"
+#include "l10n/strings.h"
+#include "l10n/strings_scope.h"
+#include "shared/error_text.h"
 #include "shared/flow_layout.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
@@ -258,20 +262,30 @@ void EmptyState::setIcon(const QIcon &icon)
 
 namespace {
 
-/** A broken wireless mark in the muted colour: every failure looks alike. */
+/** The failure's mark in the muted colour: a broken wireless mark for the network's failure, an
+ *  alert for a refusal or any other. */
 class FailureIcon : public QWidget
 {
 public:
     explicit FailureIcon(QWidget *parent) : QWidget(parent) { setFixedSize(24, 24); }
 
+    void setOffline(bool offline)
+    {
+        m_offline = offline;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.drawPixmap(
-            0, 0,
-            tintedIcon(kitIcon(KitIcon::wifiOff), 24, theme::Theme::colors().ink3, devicePixelRatioF()));
+        p.drawPixmap(0, 0,
+                     tintedIcon(kitIcon(m_offline ? KitIcon::wifiOff : KitIcon::alert), 24,
+                                theme::Theme::colors().ink3, devicePixelRatioF()));
     }
+
+private:
+    bool m_offline = true;
 };
 
 } // namespace
@@ -288,6 +302,8 @@ LoaderView::LoaderView(QWidget *parent)
     m_failureText->setWordWrap(true);
 
     auto *icon = new FailureIcon(m_failure);
+    icon->setObjectName(QStringLiteral("loaderFailureIcon"));
+    m_failureIcon = icon;
     auto *retry = new MButton(QStringLiteral("↻"), MButtonKind::ghost, m_failure);
     retry->setObjectName(QStringLiteral("loaderRetry"));
     retry->setButtonHeight(32);
@@ -307,6 +323,8 @@ LoaderView::LoaderView(QWidget *parent)
     m_layout->addWidget(m_failure, 0, Qt::AlignCenter);
     m_failure->hide();
     m_spinner->hide();
+    connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this,
+            &LoaderView::setFailureTexts);
 }
 
 QString LoaderView::failureText() const
@@ -353,13 +371,32 @@ void LoaderView::finishWithContent(quint64 generation, QWidget *content)
     showOnly(content);
 }
 
-void LoaderView::finishWithFailure(quint64 generation, const QString &text)
+void LoaderView::finishWithFailure(quint64 generation, std::exception_ptr failure)
 {
     if (!isCurrent(generation))
         return;
-    m_failureText->setText(text.section(QLatin1Char('\n'), 0, 0));
+    m_lastFailure = std::move(failure);
+    setFailureTexts();
     m_state = State::failed;
     showOnly(m_failure);
+}
+
+void LoaderView::setFailureTexts()
+{
+    const l10n::S &s = l10n::currentS();
+    QString text = s.somethingWrong();
+    m_offline = false;
+    if (m_lastFailure) {
+        try {
+            std::rethrow_exception(m_lastFailure);
+        } catch (const std::exception &error) {
+            text = errorText(s, error);
+            m_offline = client::isNetworkError(error);
+        } catch (...) {
+        }
+    }
+    m_failureText->setText(text);
+    static_cast<FailureIcon *>(m_failureIcon)->setOffline(m_offline);
 }
 
 void LoaderView::finishEmpty(quint64 generation)

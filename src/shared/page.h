@@ -110,8 +110,10 @@ public:
     State state() const { return m_state; }
     /** The content built from the last loaded value, null before. */
     QWidget *content() const { return m_content; }
-    /** The first line of the last failure's text. */
+    /** The words the failure view shows for the last failure, in the screen's language. */
     QString failureText() const;
+    /** True when the last failure was the network's (its view shows the no-network mark). */
+    bool failedOffline() const { return m_offline; }
 
     /** Starts the load again; the last outcome stays shown until it ends. */
     void reload();
@@ -123,12 +125,15 @@ protected:
     virtual void startLoad(quint64 generation) = 0;
     bool isCurrent(quint64 generation) const { return generation == m_generation; }
     void finishWithContent(quint64 generation, QWidget *content);
-    void finishWithFailure(quint64 generation, const QString &text);
+    /** Shows the failure view for `failure` (null: a failure without an exception of its own). */
+    void finishWithFailure(quint64 generation, std::exception_ptr failure);
     /** A load that ended without a value: whatever was shown stays. */
     void finishEmpty(quint64 generation);
 
 private:
     void showOnly(QWidget *widget);
+    /** Words the last failure in the screen's language (again after a language change). */
+    void setFailureTexts();
 
     State m_state = State::idle;
     quint64 m_generation = 0;
@@ -136,7 +141,10 @@ private:
     QVBoxLayout *m_layout;
     Spinner *m_spinner;
     QWidget *m_failure;
+    QWidget *m_failureIcon;
     MLabel *m_failureText;
+    std::exception_ptr m_lastFailure;
+    bool m_offline = false;
     QWidget *m_content = nullptr;
 };
 
@@ -169,16 +177,14 @@ private:
     // Detached: the task runs to its end on its own; the loader may be gone by then.
     static QCoro::Task<> run(QPointer<Loader> self, Load load, quint64 generation)
     {
-        QString failure;
+        std::exception_ptr failure;
         bool failed = false;
         std::optional<T> value;
         try {
             value.emplace(co_await load());
-        } catch (const std::exception &e) {
-            failed = true;
-            failure = QString::fromUtf8(e.what());
         } catch (...) {
             failed = true;
+            failure = std::current_exception();
         }
         if (!self || !self->isCurrent(generation))
             co_return;

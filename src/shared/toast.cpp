@@ -144,10 +144,19 @@ void showMToast(QWidget *context, const QString &message, bool error)
 {
     QWidget *window = hostWindow(context);
     // A message sent from inside a dialog belongs to the window under it: the dialog is about to go.
+    QWidget *leaving = qobject_cast<MDialog *>(window);
     while (window && qobject_cast<MDialog *>(window) && window->parentWidget())
         window = window->parentWidget()->window();
-    if (window)
-        ToastOverlay::of(window)->enqueue(message, error);
+    if (!window)
+        return;
+    // A dialog that stays open over the window (a detail whose action reports back) would hide a
+    // message shown under it: the message shows on the newest such dialog instead.
+    QWidget *target = window;
+    for (MDialog *dialog : window->findChildren<MDialog *>()) {
+        if (dialog->isVisible() && dialog != leaving)
+            target = dialog;
+    }
+    ToastOverlay::of(target)->enqueue(message, error);
 }
 
 } // namespace mirovel::shared

@@ -254,6 +254,44 @@ TEST_F(SessionTest, RefusedMembershipReadNeedsACompanyAndKeepsTheCompanies)
     EXPECT_EQ(*session->company(), before);
 }
 
+TEST_F(SessionTest, ARefusalForTheMembersStandingReadsTheMembershipsAgainOnceAndNoOtherRefusalDoes)
+{
+    auto session = readyOwner();
+    const auto membershipReads = [this] {
+        int reads = 0;
+        for (const backend::Request &request : m_net.requests())
+            if (request.path.endsWith(QStringLiteral("/rest/v1/memberships")))
+                ++reads;
+        return reads;
+    };
+    const struct
+    {
+        int status;
+        const char *code;
+        int reads;
+    } cases[] = {
+        {403, "company_suspended", 1},
+        {403, "42501", 1},
+        {409, "quote_converted", 0},
+        {500, "internal", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        m_net.clearRequests();
+        QSignalSpy changed(session.get(), &AppSession::changed);
+        // Three pages refused at once cost one read.
+        m_net.refuse(c.status, QString::fromLatin1(c.code), 3, QStringLiteral("/rest/v1/quotes"));
+        std::vector<QCoro::Task<Json>> reads;
+        for (int i = 0; i < 3; ++i)
+            reads.push_back(m_client->from(QStringLiteral("quotes")).select(QStringLiteral("id")).get());
+        for (QCoro::Task<Json> &read : reads)
+            EXPECT_THROW(mirovel::test::waitFor(read), client::BackendError);
+        QTest::qWait(200);
+        EXPECT_EQ(membershipReads(), c.reads);
+        EXPECT_EQ(changed.count(), c.reads);
+    }
+}
+
 TEST_F(SessionTest, FailedOperatorCheckStillReadsTheMemberships)
 {
     auto session = readyOwner();

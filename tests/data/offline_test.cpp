@@ -267,6 +267,52 @@ TEST_F(OfflineTest, ReadThatSucceedsWhileOfflineSwitchesOnlineAndSends)
     EXPECT_EQ(receivedQuotes(), (std::vector<std::string>{"q1"}));
 }
 
+TEST_F(OfflineTest, OfflineWithNothingWaitingTheProbeSaysWhenTheServiceAnswersAgain)
+{
+    // Offline through a read that could not reach the service; nothing waits to be sent.
+    (void)test::waitFor(m_offline->read<Json>(
+        []() -> QCoro::Task<Json> {
+            throw client::NetworkError(QStringLiteral("down"));
+            co_return Json();
+        },
+        [] { return std::optional<Json>(Json::array()); }));
+    ASSERT_FALSE(m_offline->online());
+    const struct
+    {
+        const char *name;
+        std::function<void()> answer;
+        bool online;
+    } cases[] = {
+        {"still unreachable", [] { throw client::NetworkError(QStringLiteral("down")); }, false},
+        {"a refusal is an answer",
+         [] { throw client::BackendError(401, QStringLiteral("not_authenticated"), QStringLiteral("no")); },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int probes = 0;
+        m_offline->setProbe([&probes, &c]() -> QCoro::Task<void> {
+            ++probes;
+            c.answer();
+            co_return;
+        });
+        const int before = m_notifications;
+        test::waitFor(m_offline->probe());
+        EXPECT_EQ(probes, 1);
+        EXPECT_EQ(m_offline->online(), c.online);
+        EXPECT_EQ(m_notifications > before, c.online) << "the pages hear that the connection is back";
+    }
+    // Online, nothing is asked.
+    int probes = 0;
+    m_offline->setProbe([&probes]() -> QCoro::Task<void> {
+        ++probes;
+        co_return;
+    });
+    test::waitFor(m_offline->probe());
+    EXPECT_EQ(probes, 0);
+    m_offline->setProbe({});
+}
+
 TEST_F(OfflineTest, OutboxSurvivesRestartInOrder)
 {
     m_service.otherwise = Answer::network;

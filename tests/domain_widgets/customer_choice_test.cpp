@@ -409,7 +409,7 @@ TEST_F(CustomerDialogTest, RefusalsKeepTheDialogOpenWithWhatWasTyped)
     m_net.refuse(403, QStringLiteral("42501"), 1, QStringLiteral("/customers"));
     tap(shared::MDialog::of(body), "customerSave");
     ASSERT_TRUE(waitUntil([&] { return !error(body).isEmpty(); }));
-    EXPECT_EQ(error(body), "Something went wrong. Please try again.");
+    EXPECT_EQ(error(body), "Your role does not allow this.") << "the refusal in words of its own";
     EXPECT_FALSE(m_task->isReady());
     EXPECT_EQ(edit(body, "customerName")->text(), "Ana Berisha");
     auto *save = shared::MDialog::of(body)->findChild<shared::MButton *>(QStringLiteral("customerSave"));

@@ -1,14 +1,24 @@
+#include "client/errors.h"
 #include "data/key_value_store.h"
 #include "data/offline.h"
 #include "domain_widgets/offline_banner.h"
+#include "domain_widgets/refused_changes.h"
 #include "l10n/strings_scope.h"
+#include "shared/dialog_seam.h"
+#include "shared/m_dialog.h"
+#include "shared/toast.h"
 #include "theme/theme.h"
+#include "wait_for.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -205,6 +215,204 @@ TEST(OfflineBannerOfTheStore, FollowsTheOutboxOfOffline)
     EXPECT_TRUE(QTest::qWaitFor([&] { return strip->isVisible(); }));
     EXPECT_EQ(banner.findChild<QLabel *>(QStringLiteral("offlineText"))->text(),
               QStringLiteral("Sending 1 changes made offline…"));
+    StringsScope::instance().setS(S(Lang::sq));
+}
+
+/** The app's offline store over a temporary file, sending through a sender the test controls, with the
+ *  banner over a page in a shown window. */
+class RefusedChangesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StringsScope::instance().setS(S(Lang::en));
+        shared::ToastOverlay::setDisplayTime(std::chrono::milliseconds(60000));
+        store = data::KeyValueStore::open(folder.filePath(QStringLiteral("store.sqlite")));
+        offline = std::make_unique<data::Offline>(*store);
+        offline->setSender([this](const Json &operation) -> QCoro::Task<void> {
+            if (operation.value("refuse", false))
+                throw client::BackendError(409, QStringLiteral("quote_converted"),
+                                           QStringLiteral("the quote is converted"));
+            co_return;
+        });
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 700);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        banner =
+            new OfflineBanner(OfflineSource::of(*offline), new QLabel(QStringLiteral("page")), window.get());
+        layout->addWidget(banner);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        shared::DialogSeam::reset();
+        window.reset();
+        shared::ToastOverlay::setDisplayTime(std::chrono::milliseconds(4000));
+        StringsScope::instance().setS(S(Lang::sq));
+    }
+
+    /** A change of the cached quote `id` (number, title) that the service refuses when `refuse`. */
+    void change(const char *id, const char *number, const char *title, bool refuse)
+    {
+        offline->put(QStringLiteral("quote.") + QLatin1String(id),
+                     Json{{"id", id}, {"number", number}, {"title", title}});
+        offline->enqueue(
+            Json{{"op", "update_quote"}, {"quote", id}, {"values", Json::object()}, {"refuse", refuse}});
+    }
+    QString toast() const { return shared::ToastOverlay::of(window.get())->currentMessage(); }
+    QString text(const QString &name) const
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *label = top->findChild<QLabel *>(name))
+                return label->text();
+        return QStringLiteral("<none>");
+    }
+    template <typename T = QWidget> T *anywhere(const QString &name) const
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (T *found = top->findChild<T *>(name))
+                return found;
+        return nullptr;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<data::KeyValueStore> store;
+    std::unique_ptr<data::Offline> offline;
+    std::unique_ptr<QWidget> window;
+    OfflineBanner *banner = nullptr;
+};
+
+TEST_F(RefusedChangesTest, ARefusalAtSyncIsToldByNameAndReasonAndListedUntilDismissed)
+{
+    change("q1", "Q-2026-007", "Kitchen", true);
+    change("q2", "Q-2026-008", "Office", false);
+    change("q3", "OFFLINE", "Garage", true);
+    offline->sync();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return offline->pendingCount() == 0 && !offline->busy(); }));
+    ASSERT_EQ(offline->failed().size(), 2u);
+
+    // Told at the sync: which change, of which quote, and why in words.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !toast().isEmpty(); }));
+    EXPECT_EQ(toast(),
+              QStringLiteral("Refused: Quote changed · Quote Q-2026-007 · Kitchen. The quote has already "
+                             "gone to production and can no longer change."));
+    EXPECT_EQ(shared::ToastOverlay::of(window.get())->waiting(), 1) << "the second refusal follows";
+    EXPECT_TRUE(shared::ToastOverlay::of(window.get())->currentIsError());
+
+    // Listed in the strip until dismissed, with the way to the list.
+    auto *strip = banner->findChild<QWidget *>(QStringLiteral("offlineStrip"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isVisible(); }));
+    EXPECT_EQ(text(QStringLiteral("offlineText")), QStringLiteral("Refused by the service: 2 changes"));
+    auto *see = banner->findChild<QAbstractButton *>(QStringLiteral("offlineRefused"));
+    ASSERT_TRUE(see && see->isVisible());
+    EXPECT_EQ(see->text(), QStringLiteral("See"));
+    QTest::mouseClick(see, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return anywhere(QStringLiteral("refused_1")) != nullptr; }));
+    EXPECT_EQ(text(QStringLiteral("refusedWhat_0")), QStringLiteral("Quote changed"));
+    EXPECT_EQ(text(QStringLiteral("refusedQuote_0")), QStringLiteral("Quote Q-2026-007 · Kitchen"));
+    EXPECT_EQ(text(QStringLiteral("refusedWhy_0")),
+              QStringLiteral("The quote has already gone to production and can no longer change."));
+    EXPECT_EQ(text(QStringLiteral("refusedQuote_1")), QStringLiteral("Quote without a number · Garage"));
+    EXPECT_FALSE(text(QStringLiteral("refusedWhen_1")).isEmpty());
+
+    // Dismissed: gone from the list and, for good, from the store.
+    QTest::mouseClick(anywhere<QAbstractButton>(QStringLiteral("refusedDismiss_0")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return offline->failed().size() == 1u; }));
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return text(QStringLiteral("refusedQuote_0")) == QStringLiteral("Quote without a number · Garage");
+    }));
+    data::Offline reopened(*store);
+    reopened.init();
+    ASSERT_EQ(reopened.failed().size(), 1u) << "the dismissal is stored";
+    EXPECT_EQ(reopened.failed()[0]["operation"]["quote"], "q3");
+    EXPECT_EQ(text(QStringLiteral("offlineText")), QStringLiteral("Refused by the service: 1 change"));
+    QTest::mouseClick(anywhere<QAbstractButton>(QStringLiteral("refusedDismiss_0")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return offline->failed().empty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !strip->isVisible(); })) << "nothing left to show";
+    EXPECT_TRUE(anywhere(QStringLiteral("refusedEmpty"))->isVisible());
+}
+
+TEST(RefusedChangeText, EachKindOfChangeAndItsReasonInTheScreensLanguage)
+{
+    const Json entry{{"operation", {{"op", "delete_item"}, {"quote", "q1"}, {"item", "i1"}}},
+                     {"error", "409 quote_converted: the quote is converted"},
+                     {"status", 409},
+                     {"code", "quote_converted"},
+                     {"failed_at", "2026-12-15T10:30:00.000Z"}};
+    const auto cached = [](const QString &key) -> std::optional<Json> {
+        if (key == QStringLiteral("quote.q1"))
+            return Json{{"number", "Q-7"}, {"title", "Kuzhina"}};
+        return std::nullopt;
+    };
+    const struct
+    {
+        Lang lang;
+        const char *toast;
+    } cases[] = {
+        {Lang::sq, "Nuk u pranua: Pozicioni u fshi · Oferta Q-7 · Kuzhina. Oferta është dërguar tashmë në "
+                   "prodhim dhe nuk ndryshon më."},
+        {Lang::en,
+         "Refused: Position deleted · Quote Q-7 · Kuzhina. The quote has already gone to production and "
+         "can no longer change."},
+        {Lang::sr,
+         "Odbijeno: Pozicija obrisana · Ponuda Q-7 · Kuzhina. Ponuda je već poslata u proizvodnju i više "
+         "se ne menja."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang.code().toStdString());
+        const S s(c.lang);
+        EXPECT_EQ(refusalToastText(s, describeRefusal(s, entry, cached)), QString::fromUtf8(c.toast));
+    }
+    Json other = entry;
+    other["code"] = "internal";
+    other["operation"] = Json{{"op", "create_quote"}, {"quote", "q9"}, {"title", "Banja"}};
+    const RefusedChange change = describeRefusal(S(Lang::en), other, cached);
+    EXPECT_EQ(change.what, QStringLiteral("Quote created"));
+    EXPECT_EQ(change.quote, QStringLiteral("Quote without a number · Banja"));
+    EXPECT_EQ(change.why, S(Lang::en).somethingWrong()) << "the service's own text never shows";
+}
+
+TEST(RefusedChangesDialog, TwoRefusalsFitTheirDialogInEveryScreenLanguageWithoutScrolling)
+{
+    QWidget window;
+    window.resize(1440, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::vector<Json> entries{
+        Json{{"operation", {{"op", "update_quote"}, {"quote", "q1"}}}, {"code", "quote_converted"}},
+        Json{{"operation", {{"op", "delete_item"}, {"quote", "q2"}}}, {"code", "not_found"}}};
+    OfflineSource source{
+        [] { return true; },
+        [] { return 0; },
+        [] {},
+        [](QObject *, std::function<void()>) { return QMetaObject::Connection(); },
+        [entries] { return entries; },
+        [](int) {},
+        [](const QString &key) -> std::optional<Json> {
+            if (key == QLatin1String("quote.q1"))
+                return Json{{"number", "2026-0012"}, {"title", "Dritaret e kuzhinës dhe dera e ballkonit"}};
+            return Json{{"number", "OFFLINE"}, {"title", "Vila Berisha, kati i dytë"}};
+        }};
+    for (const Lang lang : {Lang::sq, Lang::en, Lang::sr}) {
+        SCOPED_TRACE(lang.code().toStdString());
+        StringsScope::instance().setS(S(lang));
+        auto task = showRefusedChanges(&window, source);
+        shared::MDialog *dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (shared::MDialog *shown : window.findChildren<shared::MDialog *>())
+                if (shown->isVisible())
+                    dialog = shown;
+            return dialog != nullptr;
+        }));
+        QTest::qWait(50);
+        auto *body = dialog->findChild<QAbstractScrollArea *>(QStringLiteral("dialogBody"));
+        ASSERT_TRUE(body);
+        EXPECT_FALSE(body->verticalScrollBar()->isVisible()) << "the whole list shows at once";
+        dialog->reject();
+        mirovel::test::waitFor(task);
+    }
     StringsScope::instance().setS(S(Lang::sq));
 }
 

@@ -83,6 +83,38 @@ TEST(ErrorText, RefusalsTheUserCanMendSayWhatToMend)
     EXPECT_TRUE(S(Lang::en).tooLong().contains(QStringLiteral("254")));
 }
 
+TEST(ErrorText, RefusalsWithWordsOfTheirOwnInEveryScreenLanguage)
+{
+    const struct
+    {
+        const char *code;
+        const char *sq;
+        const char *en;
+        const char *sr;
+    } rows[] = {
+        {"company_suspended", "Kompania është pezulluar.", "The company is suspended.",
+         "Firma je suspendovana."},
+        {"42501", "Roli juaj nuk e lejon këtë.", "Your role does not allow this.",
+         "Vaša uloga to ne dozvoljava."},
+        {"quote_converted", "Oferta është dërguar tashmë në prodhim dhe nuk ndryshon më.",
+         "The quote has already gone to production and can no longer change.",
+         "Ponuda je već poslata u proizvodnju i više se ne menja."},
+        {"not_configured", "Ky shërbim nuk është konfiguruar në server.",
+         "This service is not set up on the server.", "Ova usluga nije podešena na serveru."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.code);
+        const client::BackendError refused(409, QString::fromLatin1(row.code), QStringLiteral("raw words"));
+        EXPECT_EQ(errorText(S(Lang::sq), refused).toStdString(), row.sq);
+        EXPECT_EQ(errorText(S(Lang::en), refused).toStdString(), row.en);
+        EXPECT_EQ(errorText(S(Lang::sr), refused).toStdString(), row.sr);
+        EXPECT_EQ(refusalText(S(Lang::en), QString::fromLatin1(row.code)).toStdString(), row.en);
+    }
+    EXPECT_EQ(refusalText(S(Lang::en), QStringLiteral("internal")), S(Lang::en).somethingWrong());
+    EXPECT_EQ(refusalText(S(Lang::en), QString()), S(Lang::en).somethingWrong());
+    EXPECT_FALSE(refusalWords(S(Lang::en), QStringLiteral("internal")));
+}
+
 TEST(ErrorText, NeverShowsTheFailuresOwnText)
 {
     const std::runtime_error failure("secret-token-123 Connection refused");

@@ -1,5 +1,8 @@
 #include "../backend/log_capture.h"
 #include "../support/grab_on_failure.h"
+#include "client/errors.h"
+#include "l10n/strings.h"
+#include "l10n/strings_scope.h"
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
 #include "shared/page.h"
@@ -15,6 +18,8 @@
 #include <vector>
 
 using namespace mirovel::shared;
+namespace client = mirovel::client;
+namespace l10n = mirovel::l10n;
 
 namespace {
 
@@ -30,7 +35,11 @@ public:
     }
     void fail(const QString &text)
     {
-        m_failure = text;
+        failWith(std::make_exception_ptr(std::runtime_error(text.toStdString())));
+    }
+    void failWith(std::exception_ptr failure)
+    {
+        m_failure = std::move(failure);
         emit finished();
     }
 
@@ -39,8 +48,8 @@ public:
         ++calls;
         QPointer<PendingRead> self(this);
         co_await qCoro(this, &PendingRead::finished);
-        if (!m_failure.isEmpty())
-            throw std::runtime_error(m_failure.toStdString());
+        if (m_failure)
+            std::rethrow_exception(m_failure);
         co_return m_value;
     }
 
@@ -51,7 +60,7 @@ signals:
 
 private:
     std::optional<int> m_value;
-    QString m_failure;
+    std::exception_ptr m_failure;
 };
 
 /** The loader of a list page; each load waits on its own PendingRead. */
@@ -209,14 +218,17 @@ TEST(LoaderTest, LoadsAtFirstDisplayAndBuildsTheValue)
     EXPECT_EQ(f.reads.size(), 1u) << "showing again does not load again";
 }
 
-TEST(LoaderTest, FailureShowsItsFirstLineAndRetryLoadsAgain)
+TEST(LoaderTest, FailureShowsItsWordsAndRetryLoadsAgain)
 {
     LoaderFixture f;
     f.loader->show();
     mirovel::test::GrabOnFailure shot(f.loader.get());
     f.reads[0]->fail(QStringLiteral("Connection refused\nat socket 3"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.failureShown(); }, 2000));
-    EXPECT_EQ(f.loader->failureText(), QStringLiteral("Connection refused"));
+    EXPECT_EQ(f.loader->failureText(),
+              l10n::currentS().t("Kjo kërkon internet. Provoni kur të keni lidhje.",
+                                 "This needs the internet. Try again when you are online.",
+                                 "Ovo traži internet. Pokušajte kad budete na mreži."));
 
     QTest::mouseClick(f.loader->findChild<MButton *>(QStringLiteral("loaderRetry")), Qt::LeftButton);
     ASSERT_EQ(f.reads.size(), 2u);
@@ -224,6 +236,44 @@ TEST(LoaderTest, FailureShowsItsFirstLineAndRetryLoadsAgain)
     f.reads[1]->succeed(3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.shownText() == QStringLiteral("3"); }, 2000));
     EXPECT_FALSE(f.failureShown());
+}
+
+TEST(LoaderTest, AFailureIsWordedInTheScreensLanguageWithTheMarkOfItsKind)
+{
+    const struct
+    {
+        const char *name;
+        std::exception_ptr failure;
+        const char *sq;
+        const char *en;
+        bool offline;
+    } cases[] = {
+        {"a suspended company",
+         std::make_exception_ptr(client::BackendError(403, "company_suspended", "The company is suspended")),
+         "Kompania është pezulluar.", "The company is suspended.", false},
+        {"a role without the right",
+         std::make_exception_ptr(client::BackendError(403, "42501", "permission denied for table quotes")),
+         "Roli juaj nuk e lejon këtë.", "Your role does not allow this.", false},
+        {"any other refusal",
+         std::make_exception_ptr(client::BackendError(500, "internal", "Internal error")),
+         "Diçka shkoi keq. Provoni përsëri.", "Something went wrong. Please try again.", false},
+        {"the network", std::make_exception_ptr(client::NetworkError(QStringLiteral("unreachable"))),
+         "Kjo kërkon internet. Provoni kur të keni lidhje.",
+         "This needs the internet. Try again when you are online.", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
+        LoaderFixture f;
+        f.loader->show();
+        f.reads[0]->failWith(c.failure);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.failureShown(); }, 2000));
+        EXPECT_EQ(f.loader->failureText(), QString::fromUtf8(c.sq));
+        EXPECT_EQ(f.loader->failedOffline(), c.offline) << "the no-network mark only for the network";
+        l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
+        EXPECT_EQ(f.loader->failureText(), QString::fromUtf8(c.en)) << "worded again in the new language";
+    }
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
 }
 
 TEST(LoaderTest, NewestLoadDecidesAndReloadKeepsTheLastValue)

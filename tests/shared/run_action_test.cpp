@@ -78,9 +78,15 @@ TEST_F(RunActionTest, EveryFailureReachesTheUserAsAnErrorToast)
     };
     const std::vector<Case> cases = {
         {"service refusal",
-         [] { throw client::BackendError(403, QStringLiteral("42501"), QStringLiteral("denied")); },
+         [] {
+             throw client::BackendError(500, QStringLiteral("internal"), QStringLiteral("Internal error"));
+         },
          {},
          s.somethingWrong()},
+        {"a refusal with words of its own",
+         [] { throw client::BackendError(403, QStringLiteral("42501"), QStringLiteral("denied")); },
+         {},
+         refusalText(s, QStringLiteral("42501"))},
         {"network failure",
          [] { throw client::NetworkError(QStringLiteral("unreachable")); },
          {},

@@ -1,4 +1,6 @@
 #include "kit_test_support.h"
+#include "l10n/strings.h"
+#include "l10n/strings_scope.h"
 #include "shared/filter_chip.h"
 #include "shared/m_button.h"
 #include "shared/table_page.h"
@@ -168,7 +170,8 @@ TEST_F(TablePageTest, AnEmptyListShowsTheEmptyStateAndAFailedReadItsRetry)
     TablePage<Item> *failing = makePage(m_items, true);
     ASSERT_TRUE(
         QTest::qWaitFor([failing] { return failing->loader()->state() == LoaderView::State::failed; }));
-    EXPECT_EQ(failing->loader()->failureText(), QStringLiteral("read failed"));
+    EXPECT_EQ(failing->loader()->failureText(), l10n::currentS().somethingWrong())
+        << "a failure's own text never shows";
     auto *retry = failing->findChild<QAbstractButton *>(QStringLiteral("loaderRetry"));
     ASSERT_NE(retry, nullptr);
     retry->click();

@@ -89,6 +89,24 @@ TEST_F(ToastTest, MessageFromADialogLandsOnTheWindowUnderIt)
     mirovel::test::waitFor(task);
 }
 
+TEST_F(ToastTest, AMessageFromUnderAnOpenDialogShowsOnTheDialogNotBehindIt)
+{
+    auto *page = new QLabel(QStringLiteral("Page"), window.get());
+    auto *body = new QLabel(QStringLiteral("Detail"));
+    auto task = showMDialog<bool>(window.get(), body, QStringLiteral("Detail"));
+    MDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    showMToast(page, QStringLiteral("Not posted"), true);
+    auto *onDialog = dialog->findChild<ToastOverlay *>(QStringLiteral("toast"));
+    ASSERT_NE(onDialog, nullptr) << "the open dialog would hide a message on the window";
+    EXPECT_TRUE(onDialog->isVisible());
+    EXPECT_EQ(onDialog->currentMessage(), QStringLiteral("Not posted"));
+    EXPECT_EQ(window->findChild<ToastOverlay *>(QStringLiteral("toast"), Qt::FindDirectChildrenOnly),
+              nullptr);
+    dialog->reject();
+    mirovel::test::waitFor(task);
+}
+
 TEST_F(ToastTest, NoWindowShowsNothing)
 {
     window->hide();

@@ -13,6 +13,8 @@
 #include "features/shell/shell_icons.h"
 #include "l10n/role_names.h"
 #include "l10n/strings.h"
+#include "l10n/strings_scope.h"
+#include "shared/error_text.h"
 #include "shared/flow_layout.h"
 #include "shared/formats.h"
 #include "shared/kit_icons.h"
@@ -283,7 +285,7 @@ QCoro::Task<> CompanyDetail::load()
     try {
         detail = co_await calls.call(QStringLiteral("admin_company_detail"), params);
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = shared::errorText(l10n::currentS(), error);
     }
     if (!self)
         co_return;

@@ -9,6 +9,8 @@
 #include "features/back_office/back_office_view.h"
 #include "features/back_office/leads_backend.h"
 #include "features/shell/shell_icons.h"
+#include "l10n/strings_scope.h"
+#include "shared/error_text.h"
 #include "shared/m_button.h"
 #include "shared/m_chip.h"
 #include "shared/m_dialog.h"
@@ -191,7 +193,7 @@ private:
             for (const Json &row : adminList(reply))
                 leads->append(Lead(row));
         } catch (const std::exception &error) {
-            failure = QString::fromUtf8(error.what());
+            failure = shared::errorText(l10n::currentS(), error);
         }
         if (!self)
             co_return;
@@ -447,7 +449,7 @@ private:
         LeadsSection *section = self;
         shared::ActionOptions options;
         options.failureText = [](const std::exception &error) {
-            return QStringLiteral("Nuk u dërgua: ") + QString::fromUtf8(error.what());
+            return QStringLiteral("Nuk u dërgua: ") + shared::errorText(l10n::currentS(), error);
         };
         options.busy = [section](bool busy) {
             section->m_sending = busy;

@@ -5,6 +5,7 @@
 #include "features/back_office/back_office_page.h"
 #include "features/back_office/back_office_values.h"
 #include "l10n/strings_scope.h"
+#include "shared/error_text.h"
 #include "shared/form.h"
 #include "shared/run_action.h"
 #include "shared/toast.h"
@@ -85,8 +86,7 @@ QCoro::Task<std::optional<OperatorMail>> askMail(QWidget *context, qsizetype rec
 
 QString adminFailure(const std::exception &error)
 {
-    return l10n::currentS().somethingWrong() + QStringLiteral(" (") + QString::fromUtf8(error.what()) +
-           QLatin1Char(')');
+    return shared::errorText(l10n::currentS(), error);
 }
 
 QCoro::Task<qint64> sendInBatches(shared::ActionScope &scope, MailCall send, QStringList recipients,
@@ -111,7 +111,7 @@ QCoro::Task<qint64> sendInBatches(shared::ActionScope &scope, MailCall send, QSt
             if (from == 0 && !sent)
                 throw;
             failure = adminFailure(caught);
-            error = QString::fromUtf8(caught.what());
+            error = failure;
         }
         if (!failure.isEmpty())
             throw PartlySent(queued, failure, error);

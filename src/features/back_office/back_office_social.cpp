@@ -13,6 +13,8 @@
 #include "features/back_office/social_backend.h"
 #include "features/back_office/social_model.h"
 #include "features/shell/shell_icons.h"
+#include "l10n/strings_scope.h"
+#include "shared/error_text.h"
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
 #include "shared/m_card.h"
@@ -51,10 +53,22 @@ constexpr int kRefreshMs = 20000;
 
 /** The service's own words for a refusal; a refusal without any still says what did not happen
  *  rather than showing an empty toast. */
+/** What a refused call of the social function says: the service's own refusals in words; the
+ *  network's account of a failure as the network gave it; `fallback` when the reply names none. */
 QString refusalText(const Json &reply, const QString &fallback)
 {
-    const QString error = data::textOrEmpty(reply, "error");
-    return error.trimmed().isEmpty() ? fallback : error;
+    const QString error = data::textOrEmpty(reply, "error").trimmed();
+    if (error.isEmpty())
+        return fallback;
+    if (const std::optional<QString> words = shared::refusalWords(l10n::currentS(), error))
+        return fallback + QStringLiteral(": ") + *words;
+    return error;
+}
+
+/** The text of a failed call: what failed, then why in words. */
+QString failureText(const QString &what, const std::exception &error)
+{
+    return what + QStringLiteral(": ") + shared::errorText(l10n::currentS(), error);
 }
 
 QIcon kindIcon(const Json &post)
@@ -331,13 +345,13 @@ private:
         try {
             account = co_await std::move(accountCall);
         } catch (const std::exception &error) {
-            failure = QString::fromUtf8(error.what());
+            failure = shared::errorText(l10n::currentS(), error);
         }
         try {
             posts = co_await std::move(postsCall);
         } catch (const std::exception &error) {
             if (failure.isEmpty())
-                failure = QString::fromUtf8(error.what());
+                failure = shared::errorText(l10n::currentS(), error);
         }
         if (!self)
             co_return;
@@ -385,9 +399,8 @@ private:
                 spinner->setObjectName(QStringLiteral("socialProgress"));
                 column->addWidget(spinner, 0, Qt::AlignHCenter);
             } else {
-                auto *failure =
-                    new shared::MLabel(QStringLiteral("Kalendari nuk u ngarkua (%1)").arg(m_error),
-                                       MText::body(), ColorRole::danger, m_content);
+                auto *failure = new shared::MLabel(QStringLiteral("Kalendari nuk u ngarkua: %1").arg(m_error),
+                                                   MText::body(), ColorRole::danger, m_content);
                 failure->setObjectName(QStringLiteral("socialError"));
                 failure->setWordWrap(true);
                 column->addWidget(failure);
@@ -1000,8 +1013,7 @@ private:
                 shared::showMToast(self, done);
         } catch (const std::exception &error) {
             if (self)
-                shared::showMToast(
-                    self, QStringLiteral("Nuk u ruajt (%1)").arg(QString::fromUtf8(error.what())), true);
+                shared::showMToast(self, failureText(QStringLiteral("Nuk u ruajt"), error), true);
         }
     }
 
@@ -1035,7 +1047,7 @@ private:
         try {
             reply = co_await backend->call(body);
         } catch (const std::exception &error) {
-            failure = QString::fromUtf8(error.what());
+            failure = failureText(QStringLiteral("Nuk u postua"), error);
         }
         if (!self)
             co_return;
@@ -1045,7 +1057,7 @@ private:
         self->m_publishing.remove(id);
         self->render();
         if (failure) {
-            shared::showMToast(self, QStringLiteral("Nuk u postua (%1)").arg(*failure), true);
+            shared::showMToast(self, *failure, true);
             co_return;
         }
         const Json &posts = adminField(reply, "posts");
@@ -1054,7 +1066,8 @@ private:
         } else if (posts.is_array() && !posts.empty()) {
             const Json &stored = posts[0];
             if (!stored.is_object()) {
-                shared::showMToast(self, QStringLiteral("Nuk u postua (the reply holds no post)"), true);
+                shared::showMToast(self, QStringLiteral("Nuk u postua: ") + l10n::currentS().somethingWrong(),
+                                   true);
                 co_return;
             }
             const QString status = data::textOrEmpty(stored, "status");
@@ -1108,8 +1121,7 @@ private:
                 shared::showMToast(self, refusalText(reply, QStringLiteral("Nuk u kontrollua")), true);
         } catch (const std::exception &error) {
             if (self)
-                shared::showMToast(
-                    self, QStringLiteral("Nuk u kontrollua (%1)").arg(QString::fromUtf8(error.what())), true);
+                shared::showMToast(self, failureText(QStringLiteral("Nuk u kontrollua"), error), true);
         }
         if (!self)
             co_return;
@@ -1163,8 +1175,7 @@ private:
                                             : QStringLiteral("Postimi automatik u ndal."));
         } catch (const std::exception &error) {
             if (self)
-                shared::showMToast(
-                    self, QStringLiteral("Nuk u ruajt (%1)").arg(QString::fromUtf8(error.what())), true);
+                shared::showMToast(self, failureText(QStringLiteral("Nuk u ruajt"), error), true);
         }
     }
 

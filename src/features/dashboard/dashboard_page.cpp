@@ -1,5 +1,6 @@
 #include "features/dashboard/dashboard_page.h"
 
+#include "data/company_info.h"
 #include "data/repo.h"
 #include "domain_widgets/quote_chip.h"
 #include "features/dashboard/dashboard_texts.h"
@@ -285,6 +286,18 @@ DashboardPage::DashboardPage(data::Repo &repo, const app::Company &company, shel
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &DashboardPage::setTexts);
     setTexts();
     readMeasurements();
+    readName();
+}
+
+QCoro::Task<> DashboardPage::readName()
+{
+    const QPointer<DashboardPage> self(this);
+    // A failed read leaves the name the page was opened with.
+    const std::optional<data::CompanyInfo> info = co_await shared::orNothing(m_repo.company());
+    if (!self || !info || info->name.isEmpty())
+        co_return;
+    m_company.name = info->name;
+    m_header->setTitle(m_company.name);
 }
 
 QCoro::Task<> DashboardPage::readMeasurements()

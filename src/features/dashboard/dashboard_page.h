@@ -62,6 +62,8 @@ public:
 
 private:
     QCoro::Task<> readMeasurements();
+    /** Reads the company's name as it is now: one renamed elsewhere shows its new name. */
+    QCoro::Task<> readName();
     void setTexts();
 
     data::Repo &m_repo;

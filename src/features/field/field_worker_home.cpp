@@ -23,6 +23,9 @@ FieldWorkerHome::FieldWorkerHome(shell::RunServices &run, shell::CompanyServices
     setAutoFillBackground(true);
     m_header = new shared::PageHeader(company.company().name, this);
     m_header->setObjectName(QStringLiteral("fieldHomeHeader"));
+    // The company read again (renamed meanwhile): the title follows.
+    connect(&company, &shell::CompanyServices::companyChanged, this,
+            [this, &company] { m_header->setTitle(company.company().name); });
 
     m_lang = new shared::MButton(QString(), shared::MButtonKind::ghost);
     m_lang->setObjectName(QStringLiteral("fieldHomeLang"));

@@ -1,6 +1,7 @@
 #include "features/production/order_page.h"
 
 #include "catalog/catalog.h"
+#include "data/company_info.h"
 #include "data/repo.h"
 #include "data/run_off_thread.h"
 #include "data/service_error.h"
@@ -37,6 +38,14 @@ namespace {
 constexpr int kButtonHeight = 36;
 /** The most shortages the dialog lists by name. */
 constexpr std::size_t kListedShortages = 12;
+
+/** The company's name as it is now, read when a document is made: one renamed while the page was
+ *  open prints its new name. `known` (the name the page was opened with) when it cannot be read. */
+QCoro::Task<QString> currentName(data::Repo *repo, QString known)
+{
+    const std::optional<data::CompanyInfo> info = co_await shared::orNothing(repo->company());
+    co_return info && !info->name.isEmpty() ? info->name : known;
+}
 
 /** The place of a stored status among the stages; -1 for cancelled or any other text. */
 int stageIndexOf(const QString &status)
@@ -499,12 +508,14 @@ QCoro::Task<> OrderPage::printCutList()
 {
     if (!m_order || !m_plan)
         co_return;
-    const QString company = m_company.name;
+    data::Repo *repo = &m_repo;
+    const QString known = m_company.name;
     const data::OrderRow order = *m_order;
     const catalog::ProductionPlan plan = *m_plan;
     const l10n::S s = l10n::currentS();
-    const std::function<QCoro::Task<QByteArray>()> build = [company, order, plan,
+    const std::function<QCoro::Task<QByteArray>()> build = [repo, known, order, plan,
                                                             s]() -> QCoro::Task<QByteArray> {
+        const QString company = co_await currentName(repo, known);
         auto work = [company, order, plan, s] {
             return documents::ProductionPdf::cutList(company, order, plan, s);
         };
@@ -517,11 +528,13 @@ QCoro::Task<> OrderPage::printLabels()
 {
     if (!m_order)
         co_return;
-    const QString company = m_company.name;
+    data::Repo *repo = &m_repo;
+    const QString known = m_company.name;
     const data::OrderRow order = *m_order;
     const std::vector<data::OrderItem> items = m_items;
-    const std::function<QCoro::Task<QByteArray>()> build = [company, order,
+    const std::function<QCoro::Task<QByteArray>()> build = [repo, known, order,
                                                             items]() -> QCoro::Task<QByteArray> {
+        const QString company = co_await currentName(repo, known);
         auto work = [company, order, items] {
             return documents::ProductionPdf::labels(company, items, order);
         };

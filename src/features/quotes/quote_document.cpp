@@ -43,8 +43,19 @@ QuoteDocument::QuoteDocument(data::Repo &repo, const app::Company &company,
                              std::shared_ptr<const catalog::Catalog> catalog, shell::Navigator &navigator,
                              QString quoteId, QObject *parent)
     : QObject(parent), m_repo(repo), m_company(company), m_navigator(navigator),
-      m_quoteId(std::move(quoteId)), m_catalog(catalog ? std::move(catalog) : catalog::Catalog::demo())
-{}
+      m_quoteId(std::move(quoteId)), m_catalog(catalog ? std::move(catalog) : catalog::Catalog::demo()),
+      m_direct(repo.direct())
+{
+    // Back online with every change sent: what was read or made offline (a draft's "OFFLINE"
+    // number, costs that needed the internet) is read again from the service.
+    connect(&repo.offline(), &data::Offline::changed, this, [this] {
+        const bool direct = m_repo.direct();
+        const bool back = direct && !m_direct;
+        m_direct = direct;
+        if (back && !isBusy())
+            load();
+    });
+}
 
 QuoteDocument::~QuoteDocument() = default;
 

@@ -246,6 +246,7 @@ private:
     /** The cost rows could not be read: the shared failure text. */
     std::optional<QString> m_costsFailure;
     bool m_costsRead = false;
+    bool m_direct = false; // the repo wrote straight to the service at the last look
     Json m_sketchReads = Json::array();
     bool m_loading = true;
     std::optional<QString> m_error;

@@ -45,6 +45,16 @@ std::unique_ptr<CompanyServices> CompanyServices::forCompany(const app::Company 
 
 CompanyServices::~CompanyServices() = default;
 
+void CompanyServices::setCompany(const app::Company &company)
+{
+    if (company.id != m_company.id)
+        throw std::invalid_argument("a company's bundle takes only its own company");
+    if (company == m_company)
+        return;
+    m_company = company;
+    emit companyChanged();
+}
+
 std::shared_ptr<const mirovel::catalog::Catalog> CompanyServices::catalog() const
 {
     return m_catalog;

@@ -73,6 +73,10 @@ public:
     CompanyServices &operator=(const CompanyServices &) = delete;
 
     const app::Company &company() const { return m_company; }
+    /** Takes the company's state as read now (its name, its status); the id stays, and with it
+     *  the repo and the catalogue. Tells companyChanged when anything differs. Throws
+     *  std::invalid_argument for another company. */
+    void setCompany(const app::Company &company);
     data::Repo &repo() const { return *m_repo; }
 
     /** The company's catalogue as last installed; the demonstration catalogue until then. */
@@ -95,6 +99,8 @@ public:
 signals:
     /** Another catalogue was installed. */
     void catalogChanged();
+    /** The company was read again and differs (renamed, for instance). */
+    void companyChanged();
 
 private:
     app::Company m_company;

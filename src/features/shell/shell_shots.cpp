@@ -2,20 +2,59 @@
 
 #include "app/pin_lock.h"
 #include "app/session.h"
+#include "domain_widgets/offline_banner.h"
+#include "domain_widgets/refused_changes.h"
 #include "features/shell/frame_screens.h"
 #include "features/shell/pin_screen.h"
 #include "features/shell/services.h"
 #include "features/shell/shots.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace mirovel::features::shell {
 
 namespace {
 
+/** Two changes made offline that the service refused, as the offline store lists them: a quote
+ *  changed after it went to production from another device, and a position of a draft deleted
+ *  elsewhere meanwhile. */
+domain_widgets::OfflineSource refusedChanges()
+{
+    const std::string at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    auto entries = std::make_shared<std::vector<Json>>(std::vector<Json>{
+        Json{{"operation", {{"op", "update_quote"}, {"quote", "shot-q1"}, {"values", Json::object()}}},
+             {"code", "quote_converted"},
+             {"status", 409},
+             {"failed_at", at}},
+        Json{{"operation", {{"op", "delete_item"}, {"quote", "shot-q2"}, {"item", "shot-i1"}}},
+             {"code", "not_found"},
+             {"status", 404},
+             {"failed_at", at}},
+    });
+    return {
+        [] { return true; },
+        [] { return 0; },
+        [] {},
+        [](QObject *, std::function<void()>) { return QMetaObject::Connection(); },
+        [entries] { return *entries; },
+        [](int) {},
+        [](const QString &key) -> std::optional<Json> {
+            if (key == QLatin1String("quote.shot-q1"))
+                return Json{{"number", "2026-0012"}, {"title", "Dritaret e kuzhinës dhe dera e ballkonit"}};
+            if (key == QLatin1String("quote.shot-q2"))
+                return Json{{"number", "OFFLINE"}, {"title", "Vila Berisha, kati i dytë"}};
+            return std::nullopt;
+        },
+    };
+}
+
 /** The screens the demonstration user does not meet on the way: the PIN lock (with a PIN set for
- *  the user) and the notice of a suspended company, each shown alone. */
+ *  the user) and the notice of a suspended company, each shown alone, and the list of changes
+ *  made offline that the service refused. */
 QCoro::Task<> visitFrameScreens(ShotTour &tour)
 {
     app::AppSession &session = tour.run().session;
@@ -31,6 +70,14 @@ QCoro::Task<> visitFrameScreens(ShotTour &tour)
         return new SuspendedNotice(QStringLiteral("support@mirovel.app"));
     };
     co_await tour.alone(QStringLiteral("suspended"), suspended);
+    QWidget *window = tour.window();
+    const std::function<QCoro::Task<>()> openRefused = [window]() -> QCoro::Task<> {
+        shot_steps::closeDialogs();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        domain_widgets::showRefusedChanges(window, refusedChanges());
+    };
+    co_await tour.everyLook(QStringLiteral("refused-changes"), openRefused);
+    shot_steps::closeDialogs();
 }
 
 } // namespace

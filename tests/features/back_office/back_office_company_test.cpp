@@ -169,9 +169,8 @@ TEST_F(AdminCompanyTest, TheSummaryStandsFromTheRowAndAFailureReplacesTheTabs)
     EXPECT_NE(detail->findChild<QWidget *>(QStringLiteral("tabSpinner_3")), nullptr);
     ASSERT_TRUE(waitUntil(
         [detail] { return detail->findChild<QWidget *>(QStringLiteral("companyFailure")) != nullptr; }));
-    EXPECT_TRUE(detail->findChild<shared::MLabel *>(QStringLiteral("companyFailure"))
-                    ->text()
-                    .contains(QStringLiteral("Internal error")));
+    EXPECT_EQ(detail->findChild<shared::MLabel *>(QStringLiteral("companyFailure"))->text(), kFailure)
+        << "in words, never the service's own text";
     EXPECT_TRUE(waitUntil(
         [detail] { return detail->findChild<QWidget *>(QStringLiteral("summaryMini_0")) == nullptr; }));
     // The header still works from the row.
@@ -296,7 +295,7 @@ TEST_F(AdminCompanyTest, AFailingStatusChangeToastsTheErrorAndReloadsNothing)
     m_net.clearRequests();
     status->trigger();
     ASSERT_TRUE(toasted());
-    EXPECT_EQ(toast(), kFailure + QStringLiteral("internal: Internal error)"));
+    EXPECT_EQ(toast(), kFailure);
     EXPECT_EQ(calls(QStringLiteral("admin_update_company"))[0]["p_status"], "active");
     QTest::qWait(50);
     EXPECT_TRUE(calls(QStringLiteral("admin_overview")).isEmpty());

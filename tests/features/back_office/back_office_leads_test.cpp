@@ -1,4 +1,6 @@
+#include "../../support/shown_toast.h"
 #include "../../support/widget_window.h"
+#include "client/errors.h"
 #include "features/back_office/back_office_filters.h"
 #include "features/back_office/back_office_links.h"
 #include "features/back_office/back_office_sections.h"
@@ -34,7 +36,7 @@ public:
     {
         ++loads;
         if (!listFailure.isEmpty())
-            throw std::runtime_error(listFailure.toStdString());
+            throw client::BackendError(403, QStringLiteral("not_operator"), listFailure);
         Json copy = list; // co_return would move a member away
         co_return copy;
     }
@@ -140,8 +142,8 @@ protected:
         QTest::mouseClick(chip, Qt::LeftButton);
         QTest::qWait(20);
     }
-    QString toast() const { return shared::ToastOverlay::of(m_window->window())->currentMessage(); }
-    bool toastIsError() const { return shared::ToastOverlay::of(m_window->window())->currentIsError(); }
+    QString toast() const { return test::shownToast(m_window->window())->currentMessage(); }
+    bool toastIsError() const { return test::shownToast(m_window->window())->currentIsError(); }
     bool toasted() const
     {
         return QTest::qWaitFor([this] { return !toast().isEmpty(); }, 10000);
@@ -326,8 +328,9 @@ TEST_F(AdminLeadsTest, AFailingSecondBatchLeavesTheFirstBatchMarkedAndSendsNoMor
     m_window->tap("leadsWrite");
     ASSERT_TRUE(toasted());
     EXPECT_TRUE(toastIsError());
-    EXPECT_EQ(toast(),
-              QStringLiteral("Nuk u dërgua: rate_limit: too many mails Më parë u dërgua te 500 marrës."));
+    EXPECT_EQ(toast(), QStringLiteral(
+                           "Nuk u dërgua: Diçka shkoi keq. Provoni përsëri. Më parë u dërgua te 500 marrës."))
+        << "a failure's own text never shows";
     EXPECT_EQ(m_backend->mails.size(), 2);
     ASSERT_EQ(m_backend->marks.size(), 1);
     EXPECT_EQ(m_backend->marks[0].size(), 500);
@@ -354,18 +357,18 @@ TEST_F(AdminLeadsTest, AFailingFirstBatchMarksNothingAndACancelledFormSendsNothi
     DialogSeam::answerNext(mailForm());
     m_window->tap("leadsWrite");
     ASSERT_TRUE(toasted());
-    EXPECT_EQ(toast(), QStringLiteral("Nuk u dërgua: rate_limit: too many mails"));
+    EXPECT_EQ(toast(), QStringLiteral("Nuk u dërgua: Diçka shkoi keq. Provoni përsëri."));
     EXPECT_TRUE(m_backend->marks.isEmpty());
     EXPECT_EQ(m_backend->loads, 1);
 }
 
 TEST_F(AdminLeadsTest, AFailedLoadShowsItsErrorInPlaceOfTheSection)
 {
-    m_fake.listFailure = QStringLiteral("not_operator: the back office is the operator's");
+    m_fake.listFailure = QStringLiteral("the back office is the operator's");
     open();
     EXPECT_TRUE(m_window->shows("leadsError"));
-    EXPECT_EQ(text("leadsError"),
-              QStringLiteral("Lista nuk u ngarkua: not_operator: the back office is the operator's"));
+    EXPECT_EQ(text("leadsError"), QStringLiteral("Lista nuk u ngarkua: Roli juaj nuk e lejon këtë."))
+        << "the refusal in words, never its code";
     EXPECT_FALSE(m_window->shows("leadsTable"));
     EXPECT_FALSE(m_window->shows("leadsWrite"));
 }

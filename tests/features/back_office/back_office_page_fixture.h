@@ -32,7 +32,8 @@ using shared::DialogSeam;
 using shared::FormValues;
 
 inline const QString kOperator = QStringLiteral("boss@mirovel.test");
-inline const QString kFailure = QStringLiteral("Something went wrong. Please try again. (");
+/** The words of a failure without words of its own; the service's text never follows them. */
+inline const QString kFailure = QStringLiteral("Something went wrong. Please try again.");
 
 /** The back office of the operator boss@mirovel.test over the sample data set, with the page's
  *  clock fixed at the time the set was written. */

@@ -221,7 +221,7 @@ TEST_F(AdminPageTest, ASendingCutShortSaysHowFarItGotAndReloads)
     page->email(addresses, QStringLiteral("custom"), QString());
     ASSERT_TRUE(toasted());
     EXPECT_TRUE(toastIsError());
-    EXPECT_TRUE(toast().startsWith(kFailure + QStringLiteral("internal: Internal error)")))
+    EXPECT_TRUE(toast().startsWith(kFailure) && !toast().contains(QStringLiteral("internal")))
         << toast().toStdString();
     EXPECT_TRUE(toast().contains(QStringLiteral("500 marrës"))) << toast().toStdString();
     EXPECT_EQ(calls(QStringLiteral("admin_send_email")).size(), 2);
@@ -240,7 +240,7 @@ TEST_F(AdminPageTest, AFailingActionToastsTheSharedTextWithTheErrorAndReloadsNot
     DialogSeam::answerNext(values);
     page->push({QStringLiteral("c1")}, QStringLiteral("picked"));
     ASSERT_TRUE(toasted());
-    EXPECT_EQ(toast(), kFailure + QStringLiteral("internal: Internal error)"));
+    EXPECT_EQ(toast(), kFailure);
     EXPECT_EQ(DialogSeam::asked(), QStringList{QStringLiteral("Njoftim push · 1 kompani")});
     QTest::qWait(50);
     EXPECT_TRUE(calls(QStringLiteral("admin_overview")).isEmpty());
@@ -449,7 +449,7 @@ TEST_F(AdminPageTest, AConfirmationThatFailsPartWayStillMailsThoseConfirmed)
     find<shared::MButton>(QStringLiteral("stuckConfirmAll"))->click();
     ASSERT_TRUE(toasted());
     EXPECT_TRUE(toastIsError());
-    EXPECT_TRUE(toast().startsWith(kFailure + QStringLiteral("several_signups: Several)")))
+    EXPECT_TRUE(toast().startsWith(kFailure) && !toast().contains(QStringLiteral("several_signups")))
         << toast().toStdString();
     EXPECT_TRUE(toast().contains(QStringLiteral("U konfirmuan 1 llogari"))) << toast().toStdString();
     const QList<Json> mails = calls(QStringLiteral("admin_send_email"));

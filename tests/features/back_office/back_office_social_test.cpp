@@ -1,5 +1,7 @@
 #include "../../support/outside_text.h"
+#include "../../support/shown_toast.h"
 #include "../../support/widget_window.h"
+#include "client/errors.h"
 #include "features/back_office/back_office_sections.h"
 #include "features/back_office/back_office_view.h"
 #include "features/back_office/social_backend.h"
@@ -192,7 +194,7 @@ public:
     {
         ++postReads;
         if (!failure.isEmpty())
-            throw std::runtime_error(failure.toStdString());
+            throw client::BackendError(403, failure, QStringLiteral("refused"));
         Json copy = rows;
         co_return copy;
     }
@@ -289,7 +291,15 @@ protected:
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(200, 10));
         ASSERT_TRUE(QTest::qWaitFor([this] { return anywhere(QStringLiteral("socialDetail")) != nullptr; }));
     }
-    QString toast() const { return shared::ToastOverlay::of(m_window->window())->currentMessage(); }
+    /** The message the user sees: on the window, or on a dialog open over it. */
+    QString toast() const { return test::shownToast(m_window->window())->currentMessage(); }
+    /** The message shown on a dialog open over the window; empty when none shows there. */
+    QString toastOverDialog() const
+    {
+        shared::ToastOverlay *shown = test::shownToast(m_window->window());
+        return shown->window() != m_window->window() && shown->isVisible() ? shown->currentMessage()
+                                                                           : QString();
+    }
     bool toasted() const
     {
         return QTest::qWaitFor([this] { return !toast().isEmpty(); }, 5000);
@@ -512,6 +522,25 @@ TEST_F(AdminSocialTest, ARefusalWithoutItsOwnWordsStillSaysWhatFailed)
     EXPECT_EQ(toast(), QStringLiteral("Nuk u postua"));
 }
 
+TEST_F(AdminSocialTest, PostNowOnAServiceWithoutTheNetworksSetUpSaysSoInWordsOverTheOpenDetail)
+{
+    m_fake.rows = Json::array({postRow("late", kMonday.addDays(-1))});
+    m_fake.reply = [](const Json &) { return Json{{"ok", false}, {"error", "not_configured"}}; };
+    open();
+    openDetail("late");
+    DialogSeam::answerNext(true);
+    tapAnywhere(QStringLiteral("socialPublish"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !toastOverDialog().isEmpty(); }, 5000))
+        << "the message shows where the user looks: over the detail that stays open";
+    EXPECT_EQ(toastOverDialog(), QStringLiteral("Nuk u postua: Ky shërbim nuk është konfiguruar në server."));
+
+    closeDialogs();
+    tapAnywhere(QStringLiteral("socialCheck"));
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        return toast() == QStringLiteral("Nuk u kontrollua: Ky shërbim nuk është konfiguruar në server.");
+    })) << toast().toStdString();
+}
+
 TEST_F(AdminSocialTest, ACheckRefusedWithoutItsOwnWordsStillSaysWhatFailed)
 {
     m_fake.rows = Json::array({postRow("p1", kMonday.addDays(1))});
@@ -526,7 +555,8 @@ TEST_F(AdminSocialTest, AFailedFirstLoadShowsItsError)
 {
     m_fake.failure = QStringLiteral("not_operator");
     open();
-    EXPECT_EQ(label(QStringLiteral("socialError")), QStringLiteral("Kalendari nuk u ngarkua (not_operator)"));
+    EXPECT_EQ(label(QStringLiteral("socialError")),
+              QStringLiteral("Kalendari nuk u ngarkua: Roli juaj nuk e lejon këtë."));
 }
 
 } // namespace

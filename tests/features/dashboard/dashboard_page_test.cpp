@@ -158,6 +158,16 @@ TEST_F(DashboardPageTest, ATappedQuoteOpensThatQuoteAlsoOnceSortedByTotal)
     }
 }
 
+TEST_F(DashboardPageTest, TheTitleIsTheCompanysNameAsItIsNowNotAsItWasWhenTheAppOpened)
+{
+    mirovel::test::waitFor(m_repo->saveCompany(Json{{"name", "Dritare e Re"}}));
+    DashboardPage *page = open(m_company); // the company as read at the start, under its old name
+    auto *header = page->findChild<shared::PageHeader *>(QStringLiteral("dashboardHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(waitUntil([header] { return header->title() == QStringLiteral("Dritare e Re"); }))
+        << header->title().toStdString();
+}
+
 TEST_F(DashboardPageTest, AnEmptyCompanyShowsTheEmptyStateWithNewQuote)
 {
     open(m_company);

@@ -437,6 +437,24 @@ TEST_F(OrderPageTest, PrintsArePreviewedAndSavedUnderTheOrdersNumberAndAnOrderWi
     EXPECT_TRUE(QFile::exists(path));
 }
 
+TEST_F(OrderPageTest, TheCutListPrintsTheCompanyAsItIsNowNotAsItWasWhenThePageOpened)
+{
+    useArticles(0);
+    const QString id = newOrder("new", {{"P1", 2, Json::array(), 0}});
+    OrderPage *page = open(id); // opened under the company's old name
+    mirovel::test::waitFor(m_repo->saveCompany(Json{{"name", "Dritare e Re"}}));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.pdf"));
+    click(button("orderCutList"));
+    settle(page);
+    ASSERT_TRUE(saveFromPreview(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = mirovel::test::PdfReader(file.readAll()).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Dritare e Re"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Dritare Sh.p.k.")));
+}
+
 TEST_F(OrderPageTest, ACancelledOrderStandsAheadOfEveryStageAndATapMovesItThere)
 {
     useArticles(0);

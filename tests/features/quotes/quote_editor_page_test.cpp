@@ -1,5 +1,6 @@
 #include "../../support/outside_text.h"
 #include "catalog/catalog.h"
+#include "data/outbox_sender.h"
 #include "editor_fixture.h"
 #include "features/quotes/commit_text.h"
 #include "features/quotes/quote_editor_page.h"
@@ -28,6 +29,28 @@ namespace mirovel::features::quotes {
 namespace {
 
 using shared::DialogSeam;
+
+TEST_F(QuoteEditorPageTest, ADraftMadeOfflineShowsItsNumberOnceItIsStored)
+{
+    m_offline.setBatchSender(data::outboxSender(*m_client));
+    m_net.setOffline(true);
+    const QString id = mirovel::test::waitFor(m_repo->createQuote(std::nullopt));
+    ASSERT_EQ(m_offline.pendingCount(), 1);
+    QuoteEditorPage *page = open(id);
+    auto *header = find<shared::PageHeader>("editorHeader");
+    EXPECT_EQ(header->title(), QStringLiteral("Quote OFFLINE"));
+
+    // The connection returns and the sync stores the draft, which the service numbers.
+    m_net.setOffline(false);
+    mirovel::test::waitFor(m_offline.sync());
+    ASSERT_EQ(m_offline.pendingCount(), 0);
+    const QString number = QString::fromStdString(stored(id)["number"].get<std::string>());
+    ASSERT_NE(number, QStringLiteral("OFFLINE"));
+    EXPECT_TRUE(waitUntil([&] { return header->title() == QStringLiteral("Quote ") + number; }))
+        << header->title().toStdString();
+    settle(page);
+    m_offline.setBatchSender({});
+}
 
 TEST_F(QuoteEditorPageTest, ADraftShowsItsFieldsEmptyPositionsTextsAndTotals)
 {

@@ -441,6 +441,33 @@ TEST_F(QuotePositionsTest, ASalesUsersGlassSendsNoCostAndTheOwnerSeesTheServices
     EXPECT_TRUE(waitUntil([&repo] { return repo.idle(); }));
 }
 
+TEST_F(QuotePositionsTest, TheCostLineThatNeededTheInternetIsReadAgainWhenTheConnectionReturns)
+{
+    addWindow(2, 100, 40);
+    QuoteEditorPage *page = open();
+    auto *line = find<QuoteCostLine>(QStringLiteral("costLine"));
+    ASSERT_TRUE(
+        waitUntil([line] { return line->isVisible() && line->text() == u"Cost 80,00 € · Profit 120,00 €"; }));
+
+    // Read again without a connection: the quote comes from the cache, the costs need the internet.
+    m_net.setOffline(true);
+    page->load();
+    ASSERT_TRUE(waitUntil(
+        [line] { return line->text() == u"This needs the internet. Try again when you are online."; }));
+    ASSERT_FALSE(m_offline.online());
+
+    // The connection returns; nothing waits to be sent, so the store's probe is what notices.
+    m_net.setOffline(false);
+    m_offline.setProbe(
+        [this]() -> QCoro::Task<void> { co_await m_client->rpc(QStringLiteral("is_platform_admin")); });
+    mirovel::test::waitFor(m_offline.probe());
+    m_offline.setProbe({});
+    ASSERT_TRUE(m_offline.online());
+    EXPECT_TRUE(waitUntil([line] { return line->text() == u"Cost 80,00 € · Profit 120,00 €"; }))
+        << line->text().toStdString();
+    settle(page);
+}
+
 TEST_F(QuotePositionsTest, TheCostLineShowsProfitAndMarginOrTheFailure)
 {
     addWindow(2, 100, 40); // 200 € sale, 80 € cost
