@@ -2,6 +2,7 @@
 // only a real window shows, its minimum size against the screen, popups and the keys of the command
 // palette. Skipped where xvfb-run is missing.
 
+#include "backend/notifier.h"
 #include "data/repo.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/notification_bell.h"
@@ -138,6 +139,20 @@ protected:
         return found;
     }
 
+    /** The search field of the palette shown over the window, once it has the focus; null when no
+     *  palette shows. */
+    static QLineEdit *openPaletteSearch()
+    {
+        QLineEdit *search = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
+                    search = dialog->findChild<QLineEdit *>(QStringLiteral("paletteSearch"));
+            return search && search->hasFocus();
+        });
+        return search;
+    }
+
     data::Repo repo(const QString &companyId) { return data::Repo(*m_client, m_offline, companyId); }
 };
 
@@ -210,6 +225,173 @@ TEST_F(RootOnScreenTest, EveryModuleAndTabFitsTheScreenWithLongTypedTexts)
     m_root->openQuote(quoteId);
     QTest::qWait(200);
     expectWithinScreen("the quote editor");
+}
+
+TEST_F(RootOnScreenTest, TheBellAndItsCountStayThroughEveryWidthOfTheWindow)
+{
+    const QString userId = account(QStringLiteral("ana@example.com"));
+    company();
+    startOnScreen(1440);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    mirovel::test::waitFor(m_transport.onServiceThread([userId](backend::Service &service) {
+        backend::Notifier notifier(service.store(), &service.realtime());
+        notifier.insert(userId, QString(), engine::NotificationKind::quoteAccepted,
+                        QStringLiteral("Accepted"), QStringLiteral("Q-1"), Json{{"quote_id", "q1"}});
+        notifier.publish();
+        return Json();
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_push.unread() == 1; }, 10000));
+    auto *shell = m_window->findChild<features::shell::AppShell *>();
+    ASSERT_TRUE(shell);
+    using Layout = features::shell::AppShell::Layout;
+    struct Step
+    {
+        const char *name;
+        int width;
+        Layout layout;
+    };
+    for (const Step step :
+         {Step{"wide", 1440, Layout::fullRail}, Step{"narrowed", 900, Layout::compactRail},
+          Step{"widened again", 1440, Layout::fullRail}, Step{"narrow again", 1000, Layout::compactRail},
+          Step{"bottom bar", 700, Layout::bottomBar}, Step{"wide at last", 1300, Layout::fullRail}}) {
+        SCOPED_TRACE(step.name);
+        m_window->resize(step.width, 800);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shell->layoutMode() == step.layout; }));
+        QTest::qWait(300); // the rail's animation
+        auto *bell = shown<features::shell::NotificationBell>(QStringLiteral("notificationBell"));
+        ASSERT_TRUE(bell) << "no bell";
+        expectInWindow(bell, "the bell");
+        EXPECT_EQ(bell->badgeText(), QStringLiteral("1"));
+    }
+}
+
+/** The palette's entries in the order they are listed, by object name. */
+QStringList paletteRows(QWidget *search)
+{
+    QList<QAbstractButton *> rows;
+    for (QAbstractButton *row : shared::MDialog::of(search)->findChildren<QAbstractButton *>())
+        if (row->isVisible() && row->objectName().startsWith(QLatin1String("palette")))
+            rows << row;
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    QStringList names;
+    for (QWidget *row : rows)
+        names << row->objectName();
+    return names;
+}
+
+TEST_F(RootOnScreenTest, ThePalettesArrowKeysMoveTheMarkAndEnterRunsTheMarkedEntryOrTheFirst)
+{
+    account(QStringLiteral("ana@example.com"));
+    company();
+    startOnScreen(1440);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    const QList<features::shell::ShellItem> items =
+        m_window->findChild<features::shell::AppShell *>()->items();
+    // Modules are chosen here, not actions: going to one is seen at once and opens nothing more.
+    struct Case
+    {
+        const char *name;
+        QString query;
+        int downs; // from the row before the first module, past the actions listed above the modules
+        int ups;
+        QString module;
+    };
+    const QList<Case> cases = {
+        {"Enter alone runs the first entry", QStringLiteral("Catalog"), 0, 0, QStringLiteral("catalog")},
+        {"down to the second module", QString(), 2, 0, QStringLiteral("quotes")},
+        {"down four, up one", QString(), 4, 1, QStringLiteral("customers")},
+        {"up stops at the first entry", QStringLiteral("Dash"), 1, 3, QStringLiteral("dashboard")},
+        {"down stops at the last entry", QStringLiteral("Catalog"), 3, 0, QStringLiteral("catalog")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_root->goTo(features::shell::Module::team);
+        QTest::keyClick(m_root->screenWidget(), Qt::Key_K, Qt::ControlModifier);
+        QLineEdit *search = openPaletteSearch();
+        ASSERT_TRUE(search);
+        QTest::keyClicks(search, c.query);
+        QTest::qWait(200); // the customers and quotes arrive
+        const QStringList rows = paletteRows(search);
+        const auto actions = std::count_if(
+            rows.begin(), rows.end(), [](const QString &row) { return row.startsWith("paletteAction_"); });
+        for (qsizetype i = 0; i < actions + c.downs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        for (int i = 0; i < c.ups; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        EXPECT_EQ(QApplication::focusWidget(), search) << "typing goes on in the search field";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_root->isPaletteOpen(); }));
+        const auto item = std::find_if(items.begin(), items.end(), [&](const features::shell::ShellItem &i) {
+            return i.module == int(m_root->module());
+        });
+        ASSERT_NE(item, items.end());
+        EXPECT_EQ(item->id, c.module) << rows.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(RootOnScreenTest, APaletteSearchThatFindsNothingSaysSoInTheScreensLanguage)
+{
+    account(QStringLiteral("ana@example.com"));
+    company();
+    startOnScreen(1440);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    struct Case
+    {
+        l10n::Lang lang;
+        const char *expected;
+    };
+    for (const Case c : {Case{l10n::Lang::sq, "Nuk u gjet asgjë"}, Case{l10n::Lang::en, "Nothing found"},
+                         Case{l10n::Lang::sr, "Ništa nije pronađeno"}}) {
+        SCOPED_TRACE(c.expected);
+        m_root->setLanguage(c.lang);
+        QTest::keyClick(m_root->screenWidget(), Qt::Key_K, Qt::ControlModifier);
+        QLineEdit *search = openPaletteSearch();
+        ASSERT_TRUE(search);
+        EXPECT_FALSE(shared::MDialog::of(search)->findChild<QWidget *>(QStringLiteral("paletteNothingFound")))
+            << "the unfiltered palette lists its actions and modules";
+        QTest::keyClicks(search, QStringLiteral("zqxw"));
+        QTest::qWait(200); // the customers and quotes arrive
+        auto *none =
+            shared::MDialog::of(search)->findChild<shared::MLabel *>(QStringLiteral("paletteNothingFound"));
+        ASSERT_TRUE(none);
+        EXPECT_TRUE(none->isVisible());
+        EXPECT_EQ(none->text(), QString::fromUtf8(c.expected));
+        EXPECT_TRUE(paletteRows(search).isEmpty());
+        // Enter with nothing listed runs nothing and leaves the palette open.
+        QTest::keyClick(search, Qt::Key_Return);
+        EXPECT_TRUE(m_root->isPaletteOpen());
+        shared::MDialog::of(search)->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_root->isPaletteOpen(); }));
+    }
+}
+
+TEST_F(RootOnScreenTest, ALongPaletteListKeepsItsHeadingsWhole)
+{
+    account(QStringLiteral("ana@example.com"));
+    data::Repo data = repo(company());
+    for (int i = 0; i < 8; ++i) {
+        const data::Customer customer =
+            mirovel::test::waitFor(data.saveCustomer(Json{{"name", "Ana " + std::to_string(i + 1)}}));
+        mirovel::test::waitFor(data.createQuote(customer.id));
+    }
+    startOnScreen(1440);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    m_window->resize(1440, 520); // far less than the list needs: the palette's body scrolls
+    QTest::keyClick(m_root->screenWidget(), Qt::Key_K, Qt::ControlModifier);
+    QLineEdit *search = openPaletteSearch();
+    ASSERT_TRUE(search);
+    QTest::keyClicks(search, QStringLiteral("Ana"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paletteRows(search).size() >= 12; }, 10000));
+    QTest::qWait(100);
+    const QList<shared::MLabel *> headings =
+        shared::MDialog::of(search)->findChildren<shared::MLabel *>(QStringLiteral("paletteHeading"));
+    ASSERT_GE(headings.size(), 2);
+    for (shared::MLabel *heading : headings) {
+        SCOPED_TRACE(heading->text().toStdString());
+        EXPECT_GE(heading->height(), heading->sizeHint().height()) << "the heading is cut";
+    }
+    shared::MDialog::of(search)->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_root->isPaletteOpen(); }));
 }
 
 } // namespace
