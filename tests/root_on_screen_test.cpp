@@ -7,14 +7,19 @@
 #include "features/shell/app_shell.h"
 #include "features/shell/notification_bell.h"
 #include "root_fixture.h"
+#include "shared/form.h"
 #include "shared/m_label.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -392,6 +397,54 @@ TEST_F(RootOnScreenTest, ALongPaletteListKeepsItsHeadingsWhole)
     }
     shared::MDialog::of(search)->reject();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_root->isPaletteOpen(); }));
+}
+
+TEST_F(RootOnScreenTest, ADropdownOfLongNamesStaysInItsDialogAndOpensAsTallAsItsEntries)
+{
+    account(QStringLiteral("ana@example.com"));
+    data::Repo data = repo(company());
+    for (const char *start : {"Ana", "Besa"})
+        mirovel::test::waitFor(
+            data.saveCustomer(Json{{"name", longName(QString::fromLatin1(start)).toStdString()}}));
+    startOnScreen(1440);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    // The visit's customer (two long names) and the expense's category (eight entries).
+    struct Case
+    {
+        const char *search; // the palette's action
+        const char *field;
+        int entries;
+    };
+    for (const Case c : {Case{"visit", "field_customer_id", 2}, Case{"expense", "field_category", 8}}) {
+        SCOPED_TRACE(c.field);
+        QTest::keyClick(m_root->screenWidget(), Qt::Key_K, Qt::ControlModifier);
+        QLineEdit *search = openPaletteSearch();
+        ASSERT_TRUE(search);
+        QTest::keyClicks(search, QString::fromLatin1(c.search));
+        QTest::keyClick(search, Qt::Key_Return);
+        QComboBox *combo = shown<QComboBox>(QString::fromLatin1(c.field));
+        ASSERT_TRUE(combo);
+        shared::MDialog *dialog = shared::MDialog::of(combo);
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(combo->count(), c.entries);
+        QTest::qWait(200);
+        auto *card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard"));
+        EXPECT_LE(combo->minimumSizeHint().width(), card->width()) << "the entries widen the dialog";
+        EXPECT_TRUE(card->rect().contains(QRect(combo->mapTo(card, QPoint(0, 0)), combo->size())));
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QWidget *list = combo->view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+        QTest::qWait(200);
+        QAbstractItemView *view = combo->view();
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible())
+            << "a sideways scroll bar takes an entry's height";
+        EXPECT_GE(view->viewport()->height(), c.entries * view->sizeHintForRow(0)) << "an entry is cut";
+        EXPECT_TRUE(available().contains(list->geometry()));
+        EXPECT_LE(list->width(), available().width());
+        combo->hidePopup();
+        dialog->reject();
+        ASSERT_TRUE(QTest::qWaitFor([dialog = QPointer<shared::MDialog>(dialog)] { return !dialog; }));
+    }
 }
 
 } // namespace
