@@ -9,6 +9,7 @@
 #include "root_fixture.h"
 #include "shared/form.h"
 #include "shared/m_label.h"
+#include "shared/scroll_column.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -90,6 +91,12 @@ protected:
         EXPECT_LE(m_window->minimumSizeHint().width(), available().width())
             << tooWide(m_window.get()).join(QStringLiteral("; ")).toStdString();
         EXPECT_LE(m_window->minimumWidth(), available().width());
+        // A page's body scrolls up and down only: its content is no wider than the page.
+        for (shared::ScrollColumn *body : m_window->findChildren<shared::ScrollColumn *>())
+            if (body->isVisible())
+                EXPECT_LE(body->widget()->width(), body->viewport()->width())
+                    << body->parentWidget()->objectName().toStdString() << ": "
+                    << tooWide(body->widget()).join(QStringLiteral("; ")).toStdString();
     }
 
     /** `widget` lies whole inside the window's visible area. */
@@ -195,8 +202,17 @@ TEST_F(RootOnScreenTest, ALongTypedTextNeverWidensTheWindowAndShowsWholeInItsToo
     }
 
     m_root->openQuote(quoteId);
-    expectInWindow(shown(QStringLiteral("addPosition")), "the quote's add-position button");
+    auto *customerValue = shown<QAbstractButton>(QStringLiteral("customerValue"));
+    ASSERT_TRUE(customerValue);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return customerValue->text() == customerName; }, 10000));
+    QTest::qWait(100);
     expectWithinScreen("the quote editor");
+    expectInWindow(shown(QStringLiteral("addPosition")), "the quote's add-position button");
+    expectInWindow(customerValue, "the quote's customer");
+    QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), customerValue->mapToGlobal(QPoint(4, 4)));
+    QCoreApplication::sendEvent(customerValue, &help);
+    EXPECT_EQ(QToolTip::text(), customerName);
+    QToolTip::hideText();
 }
 
 TEST_F(RootOnScreenTest, EveryModuleAndTabFitsTheScreenWithLongTypedTexts)
