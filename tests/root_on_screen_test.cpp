@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
@@ -197,6 +198,10 @@ TEST_F(RootOnScreenTest, ALongTypedTextNeverWidensTheWindowAndShowsWholeInItsToo
         shared::MDialog *dialog = shownDialog();
         ASSERT_TRUE(dialog);
         expectInWindow(dialog->findChild<QWidget *>(QStringLiteral("dialogCard")), "the company dialog");
+        auto *body = dialog->findChild<QScrollArea *>(QStringLiteral("dialogBody"));
+        ASSERT_TRUE(body);
+        EXPECT_LE(body->widget()->width(), body->viewport()->width())
+            << "the dialog's body is cut at its side";
         QTest::keyClick(dialog, Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([dialog = QPointer<shared::MDialog>(dialog)] { return !dialog; }));
     }
