@@ -128,15 +128,7 @@ protected:
         QToolTip::hideText();
     }
 
-    /** The shown label named `name` whose text is `text`, or null. */
-    shared::MLabel *shownLabel(const QString &text)
-    {
-        for (shared::MLabel *label : m_window->findChildren<shared::MLabel *>())
-            if (label->isVisible() && label->text() == text)
-                return label;
-        return nullptr;
-    }
-
+    /** The shown widget named `name` (the last one found), once one shows; null when none does. */
     template <typename T = QWidget> T *shown(const QString &name)
     {
         T *found = nullptr;
@@ -186,7 +178,11 @@ TEST_F(RootOnScreenTest, ALongTypedTextNeverWidensTheWindowAndShowsWholeInItsToo
     expectWithinScreen("dashboard");
     {
         SCOPED_TRACE("the dashboard's title");
-        expectElided(shownLabel(companyName), companyName);
+        expectElided(shown<shared::MLabel>(QStringLiteral("pageTitle")), companyName);
+    }
+    {
+        SCOPED_TRACE("the rail's company");
+        expectElided(shown<shared::MLabel>(QStringLiteral("railCompany")), companyName);
     }
 
     m_root->goTo(Module::catalog, 5);

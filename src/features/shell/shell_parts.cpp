@@ -325,7 +325,8 @@ QWidget *ShellRail::railHeader(bool compact, const QString &companyName, QWidget
         auto *company = new shared::MLabel(MText::label(), ColorRole::ink3, names);
         company->setObjectName(QStringLiteral("railCompany"));
         company->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        company->setText(QFontMetrics(MText::label().font()).elidedText(companyName, Qt::ElideRight, 130));
+        company->setElided(true);
+        company->setText(companyName);
         namesColumn->addWidget(word);
         namesColumn->addWidget(company);
         headerRow->addWidget(names, 1);
