@@ -11,6 +11,7 @@
 #include "features/shell/module_registry.h"
 #include "mirovel_app.h"
 #include "modules.h"
+#include "shared/screen_bound.h"
 #include "theme/theme.h"
 #include "updates/update_banner.h"
 #include "updates/update_check.h"
@@ -72,6 +73,7 @@ extern "C" MIROVEL_APP_EXPORT int mirovel_app_start(QWidget *mainWindow, int, co
 
     auto *layout = new QVBoxLayout(mainWindow);
     layout->setContentsMargins(0, 0, 0, 0);
+    shared::keepMinimumOnScreen(mainWindow);
     QString failure;
     app::AppBackend *backend = startBackend(mainWindow, failure);
     if (!backend) {

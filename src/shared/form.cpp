@@ -4,6 +4,7 @@
 #include "l10n/formats.h"
 #include "l10n/strings_scope.h"
 #include "shared/char_filter.h"
+#include "shared/dropdown.h"
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
@@ -224,6 +225,7 @@ private:
         }
         case FKind::select: {
             auto *combo = new QComboBox(cell);
+            fitDropdown(combo);
             for (const auto &[value, label] : field.options)
                 combo->addItem(label, value);
             combo->setCurrentIndex(optionIndex(field, m_working.value(field.key)));

@@ -11,7 +11,12 @@ namespace mirovel::shared {
  *  when the theme changes, so pages never pick a colour of their own. The text is shown as written
  *  (Qt::PlainText): most of what labels show was typed by someone else (a customer, another member,
  *  an import, the model), and markup in it is text. A label that lays out markup of its own says so
- *  with setTextFormat(Qt::RichText) and escapes what it inserts. */
+ *  with setTextFormat(Qt::RichText) and escapes what it inserts.
+ *
+ *  A label that shows a text someone typed (a company, customer or article name, a title, a note)
+ *  on one line is elided (setElided): it asks its layout for no more than a few letters, cuts the
+ *  text with an ellipsis at the width it gets and shows the whole text as its tooltip, so no typed
+ *  text ever widens a page, a dialog or the window. text() stays the whole text. */
 class MLabel : public QLabel
 {
     Q_OBJECT
@@ -26,11 +31,29 @@ public:
     theme::ColorRole role() const { return m_role; }
     void setRole(theme::ColorRole role);
 
+    /** One line cut with an ellipsis at the label's width; see the class comment. Word-wrapped
+     *  labels wrap instead. */
+    void setElided(bool elided);
+    bool isElided() const { return m_elided; }
+    /** The text as it is painted at the current width. */
+    QString shownText() const;
+    /** Whether the painted text is cut (an elided label narrower than its text). */
+    bool isCut() const;
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void restyle();
+    void applyMinimumHeight();
+    bool elides() const;
 
     theme::MTextStyle m_style;
     theme::ColorRole m_role;
+    bool m_elided = false;
 };
 
 /** A tooltip that shows `text` as written. Qt lays a tooltip out as rich text whenever it looks like

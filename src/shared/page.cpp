@@ -41,6 +41,9 @@ PageHeader::PageHeader(const QString &title, QWidget *parent)
     m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
     m_actions->setObjectName(QStringLiteral("pageActions"));
     m_subtitle->hide();
+    // Titles name what the user typed (a company, a customer, a quote's number and name).
+    m_title->setElided(true);
+    m_subtitle->setElided(true);
 
     auto *texts = new QVBoxLayout();
     texts->setContentsMargins(0, 0, 0, 0);

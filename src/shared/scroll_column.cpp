@@ -36,4 +36,14 @@ void ScrollColumn::setMaxColumnWidth(int width)
     }
 }
 
+bool ScrollColumn::focusNextPrevChild(bool next)
+{
+    // Qt moves the focus on from a focused control as it is disabled, and a scroll area then
+    // scrolls to wherever it landed.
+    const QWidget *from = focusWidget();
+    if (from && !from->isEnabled())
+        return QWidget::focusNextPrevChild(next);
+    return QScrollArea::focusNextPrevChild(next);
+}
+
 } // namespace mirovel::shared

@@ -20,6 +20,12 @@ public:
     /** Caps the column's width (0: none); the column stays centred. */
     void setMaxColumnWidth(int width);
 
+protected:
+    /** Tab and Shift+Tab bring the control they reach into sight; a control that loses the focus
+     *  because it was disabled (a running change stops it) hands the focus on without scrolling, so
+     *  the page stays where the user was. */
+    bool focusNextPrevChild(bool next) override;
+
 private:
     QWidget *m_content;
     QVBoxLayout *m_column;

@@ -41,7 +41,9 @@ QStringList cutTexts(const QWidget *root, bool segments)
                 for (const QString &label : segmented->cutLabels())
                     cut << QStringLiteral("segment: ") + label;
     for (const MLabel *label : root->findChildren<MLabel *>()) {
-        if (!shown(label, root) || label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+        // An elided label cuts a typed text on purpose and shows it whole in its tooltip.
+        if (!shown(label, root) || label->text().isEmpty() || (label->isElided() && !label->wordWrap()) ||
+            label->textFormat() == Qt::RichText ||
             (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
             continue;
         const QRect box = label->contentsRect();

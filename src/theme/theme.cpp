@@ -107,10 +107,15 @@ QString makeStyleSheet(const MColors &c, const ThemeData &t)
              // that cannot be made sit sunken, as the number fields do when read-only.
              "QPlainTextEdit[shownReadOnly=\"true\"], QComboBox:disabled {"
              " background: %12; border: 1px solid %9; }"
+             // A dropdown's list opens under the box as a plain list as tall as its entries (up to the
+             // screen): the list laid over the box scrolls it to centre the current entry and then
+             // shows a scroll arrow that hides part of the last entry even when all would fit.
+             "QComboBox { combobox-popup: 0; }"
              "QComboBox::drop-down { border: none; width: 24px; }"
              "QComboBox::down-arrow { image: url(:/kit/chevron-%11.svg); width: 12px; height: 12px; }"
              "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %9;"
-             " selection-background-color: %10; selection-color: %2; outline: 0; }")
+             " selection-background-color: %10; selection-color: %2; outline: 0; }"
+             "QComboBox QAbstractItemView::item { padding: 5px 10px; }")
              .arg(css(c.surface), css(c.ink), css(c.lineStrong), css(c.accentSoft), cssFont(MText::body()),
                   css(c.accent), css(c.danger), css(c.ink3), css(c.line))
              .arg(css(t.hover), c.dark ? QStringLiteral("dark") : QStringLiteral("light"), css(c.sunken));

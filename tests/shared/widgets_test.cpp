@@ -2,13 +2,21 @@
 #include "../support/outside_text.h"
 #include "shared/formats.h"
 #include "shared/menu_place.h"
+#include "shared/screen_bound.h"
+#include "shared/text_fit.h"
 #include "shared/widgets.h"
 #include "theme/theme.h"
 
+#include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QtMath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -204,6 +212,80 @@ TEST_F(SmallControlsTest, LabelsAndToolTipsShowMarkupAsWritten)
         EXPECT_EQ(mirovel::test::shownToolTip(plainToolTip(tip)).simplified(), tip.simplified());
     }
     EXPECT_EQ(plainToolTip(QStringLiteral("Plain words")), QStringLiteral("Plain words"));
+}
+
+TEST_F(SmallControlsTest, AnElidedLabelNeverWidensItsRowAndShowsTheWholeTextInItsTooltip)
+{
+    const QString whole = QStringLiteral("Dritare e Dyer Alumini ").repeated(11).trimmed();
+    struct Case
+    {
+        const char *name;
+        int width; // of the row; 0: as wide as the whole text asks
+        bool cut;
+    };
+    for (const Case c : {Case{"narrow", 240, true}, Case{"wide enough", 0, false}}) {
+        SCOPED_TRACE(c.name);
+        QWidget row;
+        auto *layout = new QHBoxLayout(&row);
+        auto *label = new MLabel(whole, MText::headingM());
+        label->setElided(true);
+        layout->addWidget(label);
+        EXPECT_LT(row.minimumSizeHint().width(), 150) << "the typed text sets the row's minimum";
+        row.resize(c.width > 0 ? c.width : row.sizeHint().width(), 60);
+        row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        EXPECT_EQ(label->text(), whole);
+        EXPECT_EQ(label->isCut(), c.cut);
+        EXPECT_EQ(label->shownText().endsWith(QChar(0x2026)), c.cut) << label->shownText().toStdString();
+        EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->shownText()),
+                  label->contentsRect().width() + 1);
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), label->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(label, &help);
+        EXPECT_EQ(QToolTip::text(), c.cut ? whole : QString()) << "the whole text, only when cut";
+        QToolTip::hideText();
+        // The kit's check of cut texts leaves a label that is cut on purpose alone.
+        EXPECT_TRUE(cutTexts(&row).isEmpty());
+    }
+}
+
+TEST_F(SmallControlsTest, ALabelKeepsRoomForItsLineAndItsMarginsWhenItsColumnIsSqueezed)
+{
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *heading = new MLabel(QStringLiteral("ACTIONS"), MText::overline(), ColorRole::ink3);
+    heading->setContentsMargins(14, 10, 14, 4);
+    layout->addWidget(heading);
+    for (int i = 0; i < 20; ++i) {
+        auto *row = new QWidget;
+        row->setFixedHeight(38);
+        layout->addWidget(row);
+    }
+    column.resize(300, 100); // far less than the column needs: every part gets its minimum
+    column.show();
+    EXPECT_GE(heading->height(), qCeil(MText::overline().lineHeight()) + 14);
+}
+
+TEST(ScreenBound, AWindowsMinimumNeverExceedsTheScreenWhateverItsContentAsks)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *wide = new QWidget;
+    layout->addWidget(wide);
+    keepMinimumOnScreen(&window);
+    window.show();
+    const QSize room = window.screen()->availableSize();
+    for (const int asked : {200, room.width() + 2500, 300}) {
+        SCOPED_TRACE(asked);
+        wide->setMinimumSize(asked, 100);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_LE(window.minimumWidth(), room.width());
+        // Short of the screen by the window's frame at most.
+        EXPECT_GE(window.minimumWidth(), std::min(asked, room.width() - 40));
+        EXPECT_GE(window.minimumHeight(), 100);
+    }
 }
 
 TEST(MenuPlace, AMenuOpensUnderItsButtonAndStaysClearOfTheWindowsEdges)

@@ -4,17 +4,12 @@
 
 namespace mirovel::features::back_office {
 
-/** A text on one line, cut with an ellipsis at the width it gets; the whole text is its tooltip. */
+/** A text on one line, cut with an ellipsis at the width it gets (the kit's elided label); the whole
+ *  text is its tooltip. */
 class AdminOneLine : public shared::MLabel
 {
 public:
     AdminOneLine(const QString &text, const theme::MTextStyle &style, theme::ColorRole role, QWidget *parent);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QString m_full;
 };
 
 } // namespace mirovel::features::back_office

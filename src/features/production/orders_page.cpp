@@ -12,17 +12,21 @@
 #include "theme/text_styles.h"
 #include "theme/theme.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <algorithm>
 
 namespace mirovel::features::production {
 
 namespace {
 
 constexpr int kCardWidth = 120;
+constexpr int kCardPadX = 14;
 constexpr int kCardRadius = 10;
 constexpr int kWideRowHeight = 56;
 constexpr int kNarrowRowHeight = 76;
@@ -62,7 +66,7 @@ StageCard::StageCard(QString stage, QWidget *parent) : QWidget(parent), m_stage(
     m_label = new shared::MLabel(theme::MText::bodyS(), theme::ColorRole::ink3, this);
     m_label->setObjectName(QStringLiteral("stageLabel"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
+    column->setContentsMargins(kCardPadX, 12, kCardPadX, 12);
     column->setSpacing(4);
     column->addWidget(m_number);
     column->addWidget(m_label);
@@ -85,10 +89,12 @@ bool StageCard::highlighted() const
 
 void StageCard::setTexts()
 {
+    // A stage's name shows whole: the card widens for a long one ("Montimi i mekanizmave") and
+    // the board scrolls sideways.
     const QString label = l10n::currentS().orderStatus(m_stage);
-    const int room = kCardWidth - 28;
-    m_label->setText(QFontMetrics(m_label->font()).elidedText(label, Qt::ElideRight, room));
-    m_label->setToolTip(label);
+    m_label->setText(label);
+    const int textWidth = qCeil(QFontMetricsF(m_label->font()).horizontalAdvance(label));
+    setFixedWidth(std::max(kCardWidth, textWidth + 2 * kCardPadX + 1));
 }
 
 void StageCard::paintEvent(QPaintEvent *)

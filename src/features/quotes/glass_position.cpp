@@ -6,6 +6,7 @@
 #include "features/quotes/quotes_texts.h"
 #include "l10n/glass_texts.h"
 #include "l10n/strings_scope.h"
+#include "shared/dropdown.h"
 #include "shared/flow_layout.h"
 #include "shared/formats.h"
 #include "shared/m_button.h"
@@ -175,9 +176,8 @@ void GlassForm::buildType(QVBoxLayout *column)
     column->addSpacing(6);
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("glassType"));
-    // Long type names are cut in the closed box, never widen the dialog past its card.
-    m_type->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_type->setMinimumContentsLength(12);
+    // Long type names are cut, never widen the dialog past its card.
+    shared::fitDropdown(m_type);
     for (const engine::GlassRef &type : m_types)
         m_type->addItem(qstr(type.name) + QStringLiteral(" · ") + priceText(type.priceM2) +
                             QStringLiteral(" €/m²"),

@@ -43,7 +43,9 @@
 #include "theme/text_styles.h"
 #include "theme/theme.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,6 +53,7 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QStackedLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -234,6 +237,7 @@ void HeaderField::setLabel(const QString &label)
 FieldValueButton::FieldValueButton(QWidget *parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -252,15 +256,37 @@ QSize FieldValueButton::sizeHint() const
                  int(std::ceil(MText::headingS().lineHeight())) + 4);
 }
 
+QSize FieldValueButton::minimumSizeHint() const
+{
+    const int few = QFontMetrics(MText::headingS().font()).averageCharWidth() * 4;
+    return {std::min(sizeHint().width(), few + (m_arrow ? 22 : 2)), sizeHint().height()};
+}
+
+QString FieldValueButton::shownText() const
+{
+    return QFontMetricsF(MText::headingS().font())
+        .elidedText(text(), Qt::ElideRight, std::max(0, width() - (m_arrow ? 22 : 2)) + 0.5);
+}
+
+bool FieldValueButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && shownText() != text()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), shared::plainToolTip(text()), this);
+        return true;
+    }
+    return QAbstractButton::event(event);
+}
+
 void FieldValueButton::paintEvent(QPaintEvent *)
 {
     const theme::MColors &c = theme::Theme::colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink = !isEnabled() ? c.ink3 : (m_accent ? c.accentInk : c.ink);
+    const QString shown = shownText();
     const qreal textWidth =
-        std::min<qreal>(width() - (m_arrow ? 22 : 0), shared::textAdvance(MText::headingS(), text()));
-    shared::drawStyledText(p, QRectF(0, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text(),
+        std::min<qreal>(width() - (m_arrow ? 22 : 0), shared::textAdvance(MText::headingS(), shown));
+    shared::drawStyledText(p, QRectF(0, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, shown,
                            MText::headingS(), ink);
     if (m_arrow) {
         // A small down arrow 6 px behind the text.

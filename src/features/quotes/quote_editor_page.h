@@ -72,7 +72,7 @@ private:
 };
 
 /** The value of a header field that opens a choice: its text, with a small down arrow when it can
- *  be opened. */
+ *  be opened; a text too long for its place is cut and shows whole under the pointer. */
 class FieldValueButton : public QAbstractButton
 {
     Q_OBJECT
@@ -81,8 +81,13 @@ public:
     void setLook(const QString &text, bool accent, bool arrow);
     bool hasArrow() const { return m_arrow; }
     QSize sizeHint() const override;
+    /** A few letters: a long name (the customer's) is cut with an ellipsis, never widens the page. */
+    QSize minimumSizeHint() const override;
+    /** The text as painted at the current width. */
+    QString shownText() const;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -13,6 +13,7 @@
 #include "features/quotes/sketch_widgets.h"
 #include "l10n/strings_scope.h"
 #include "shared/dialog_seam.h"
+#include "shared/dropdown.h"
 #include "shared/flow_layout.h"
 #include "shared/formats.h"
 #include "shared/kit_icons.h"
@@ -152,7 +153,7 @@ QComboBox *sketchMaterialBox(const QString &name, QWidget *parent)
     auto *box = new QComboBox(parent);
     box->setObjectName(name);
     box->setFixedWidth(260);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    shared::fitDropdown(box);
     return box;
 }
 

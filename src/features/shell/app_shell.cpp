@@ -205,12 +205,7 @@ void AppShell::applyLayoutOnce(bool animate)
     const l10n::S &s = l10n::currentS();
     if (rail) {
         const bool compact = m_layout == Layout::compactRail;
-        m_rail->rebuild(compact, m_items, m_module, m_lang, m_dark, m_userName, m_companyName,
-                        compact ? nullptr : m_bell.data());
-        if (compact && m_bell) {
-            m_bell->setParent(this);
-            m_bell->hide();
-        }
+        m_rail->rebuild(compact, m_items, m_module, m_lang, m_dark, m_userName, m_companyName, m_bell.data());
         const int target = railTargetWidth();
         if (animate && isVisible()) {
             m_railAnimation->stop();

@@ -60,7 +60,8 @@ public:
     /** The page of the current module (owned from now on); the previous one is deleted. */
     void setBody(QWidget *body);
     QWidget *body() const { return m_body; }
-    /** The notification bell, placed in the full rail's header or over the page's corner. */
+    /** The notification bell, placed in the rail (in the full header, under the compact one) or over
+     *  the page's corner with the bottom bar. */
     void setBell(QWidget *bell);
     void setLanguage(l10n::Lang lang);
     void setDark(bool dark);

@@ -3,6 +3,7 @@
 #include "data/repo.h"
 #include "features/shell/shell_icons.h"
 #include "features/shell/shell_parts.h"
+#include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/hover_button.h"
 #include "shared/m_dialog.h"
@@ -18,6 +19,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace mirovel::features::shell {
@@ -42,7 +44,8 @@ QString goToHeading(const l10n::S &s)
     return s.t(QStringLiteral("Shko te"), QStringLiteral("Go to"), QStringLiteral("Idi na"));
 }
 
-/** One row of the palette: icon, label cut with an ellipsis, an optional short text at the end. */
+/** One row of the palette: icon, label cut with an ellipsis, an optional short text at the end;
+ *  marked under the pointer, when focused, and when the arrow keys of the search field chose it. */
 class PaletteRow : public shared::HoverButton
 {
 public:
@@ -62,7 +65,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const theme::MColors &c = theme::Theme::colors();
-        if (isHovered() || hasFocus()) {
+        if (isHovered() || hasFocus() || m_current) {
             p.setPen(Qt::NoPen);
             p.setBrush(c.sunken);
             p.drawRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 6, 6);
@@ -93,8 +96,17 @@ protected:
         QAbstractButton::keyPressEvent(event);
     }
 
+public:
+    void setCurrent(bool current)
+    {
+        m_current = current;
+        update();
+    }
+    bool isCurrent() const { return m_current; }
+
 private:
     QString m_trailing;
+    bool m_current = false;
 };
 
 /** The palette's content: the search field over the sections that have entries. */
@@ -120,6 +132,9 @@ public:
         m_listLayout->setSpacing(0);
         layout->addWidget(m_list);
         connect(m_search, &QLineEdit::textChanged, this, &PaletteBody::rebuild);
+        // The keys act while typing goes on in the search field: the arrows move the marked entry,
+        // Enter runs it (the first when none is marked).
+        m_search->installEventFilter(this);
         rebuild();
         load(repo);
     }
@@ -127,6 +142,27 @@ public:
     QLineEdit *search() const { return m_search; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_search || event->type() != QEvent::KeyPress)
+            return QWidget::eventFilter(watched, event);
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Down:
+            mark(m_current + 1);
+            return true;
+        case Qt::Key_Up:
+            mark(m_current - 1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!m_rows.isEmpty())
+                m_rows.at(std::max(0, m_current))->click();
+            return true;
+        default:
+            return QWidget::eventFilter(watched, event);
+        }
+    }
+
     void showEvent(QShowEvent *event) override
     {
         QWidget::showEvent(event);
@@ -155,7 +191,7 @@ private:
         if (!self || !customers)
             co_return;
         self->m_customers = std::move(*customers);
-        self->rebuild();
+        self->rebuildKeepingMark();
     }
 
     static QCoro::Task<> loadQuotes(QPointer<PaletteBody> self, data::Repo &repo)
@@ -164,7 +200,7 @@ private:
         if (!self || !quotes)
             co_return;
         self->m_quotes = std::move(*quotes);
-        self->rebuild();
+        self->rebuildKeepingMark();
     }
 
     void choose(PaletteChoice choice)
@@ -176,8 +212,27 @@ private:
     void heading(const QString &text)
     {
         auto *label = new shared::MLabel(text.toUpper(), MText::overline(), ColorRole::ink3, m_list);
+        label->setObjectName(QStringLiteral("paletteHeading"));
         label->setContentsMargins(14, 10, 14, 4);
         m_listLayout->addWidget(label);
+    }
+
+    /** Marks the row at `index`, kept within the rows, and scrolls it into sight. */
+    void mark(int index)
+    {
+        if (m_rows.isEmpty())
+            return;
+        index = std::clamp(index, 0, int(m_rows.size()) - 1);
+        if (m_current >= 0 && m_current < m_rows.size())
+            m_rows.at(m_current)->setCurrent(false);
+        m_current = index;
+        PaletteRow *row = m_rows.at(index);
+        row->setCurrent(true);
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                scroll->ensureWidgetVisible(row, 0, 0);
+                break;
+            }
     }
 
     PaletteRow *row(const QString &name, const QIcon &icon, const QString &label, const QString &trailing,
@@ -187,7 +242,17 @@ private:
         entry->setObjectName(name);
         connect(entry, &QAbstractButton::clicked, this, [this, choice] { choose(choice); });
         m_listLayout->addWidget(entry);
+        m_rows.append(entry);
         return entry;
+    }
+
+    /** A list that arrived while typing goes on keeps the entry the arrow keys marked. */
+    void rebuildKeepingMark()
+    {
+        const int marked = m_current;
+        rebuild();
+        if (marked >= 0)
+            mark(marked);
     }
 
     void rebuild()
@@ -199,6 +264,8 @@ private:
             delete item->widget();
             delete item;
         }
+        m_rows.clear();
+        m_current = -1;
         if (!matches.actions.isEmpty()) {
             heading(actionsHeading(s));
             for (const int index : matches.actions) {
@@ -235,6 +302,13 @@ private:
                     s.quoteStatus(quote.status), quote);
             }
         }
+        if (m_rows.isEmpty()) {
+            auto *none = new shared::MLabel(texts::nothingFound(s), MText::body(), ColorRole::ink3, m_list);
+            none->setObjectName(QStringLiteral("paletteNothingFound"));
+            none->setContentsMargins(14, 12, 14, 12);
+            none->setWordWrap(true);
+            m_listLayout->addWidget(none);
+        }
         m_listLayout->addStretch(1);
     }
 
@@ -245,6 +319,9 @@ private:
     QLineEdit *m_search;
     QWidget *m_list;
     QVBoxLayout *m_listLayout;
+    /** The rows listed now, top to bottom, and the one the arrow keys marked (-1: none). */
+    QList<PaletteRow *> m_rows;
+    int m_current = -1;
     bool m_focused = false;
 };
 

@@ -68,7 +68,9 @@ PaletteMatches matchPalette(const QString &query, const QList<PaletteAction> &ac
  *  failed load leaves its section empty). Ends with the entry chosen, nothing when dismissed.
  *
  *  Object names: paletteSearch, paletteAction_<id>, paletteModule_<id>, paletteCustomer_<n>,
- *  paletteQuote_<n> (n counts the listed rows from 0). */
+ *  paletteQuote_<n> (n counts the listed rows from 0), paletteHeading, paletteNothingFound. The arrow
+ *  keys move the marked entry while the search field keeps the typing; Enter runs the marked entry,
+ *  the first when none is. */
 QCoro::Task<std::optional<PaletteChoice>> showCommandPalette(QWidget *context, data::Repo &repo,
                                                              QList<PaletteAction> actions,
                                                              QList<PaletteModule> modules);

@@ -267,6 +267,13 @@ void ShellRail::rebuild(bool compact, const QList<ShellItem> &items, int module,
 
     column->addWidget(railHeader(compact, companyName, bell));
     column->addWidget(line(m_content));
+    if (compact && bell) {
+        // The compact header holds the mark alone; the bell stands first under it.
+        bell->setParent(m_content);
+        column->addSpacing(8);
+        column->addWidget(bell, 0, Qt::AlignHCenter);
+        bell->show();
+    }
 
     if (!compact) {
         auto *search = new SearchBox(m_content);
@@ -318,7 +325,8 @@ QWidget *ShellRail::railHeader(bool compact, const QString &companyName, QWidget
         auto *company = new shared::MLabel(MText::label(), ColorRole::ink3, names);
         company->setObjectName(QStringLiteral("railCompany"));
         company->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        company->setText(QFontMetrics(MText::label().font()).elidedText(companyName, Qt::ElideRight, 130));
+        company->setElided(true);
+        company->setText(companyName);
         namesColumn->addWidget(word);
         namesColumn->addWidget(company);
         headerRow->addWidget(names, 1);
@@ -329,8 +337,6 @@ QWidget *ShellRail::railHeader(bool compact, const QString &companyName, QWidget
         }
     } else {
         headerRow->addStretch(1);
-        if (bell)
-            bell->hide();
     }
     return header;
 }

@@ -75,7 +75,8 @@ class ShellRail : public QWidget
 public:
     explicit ShellRail(AppShell *shell);
 
-    /** Builds the content for the compact or the full rail; `bell` moves into the full header. */
+    /** Builds the content for the compact or the full rail; `bell` moves into the full header, or
+     *  under the compact one. */
     void rebuild(bool compact, const QList<ShellItem> &items, int module, l10n::Lang lang, bool dark,
                  const QString &userName, const QString &companyName, QWidget *bell);
 

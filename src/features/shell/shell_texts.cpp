@@ -152,4 +152,10 @@ QString openAction(const l10n::S &s)
     return s.t(QStringLiteral("Hape"), QStringLiteral("Open"), QStringLiteral("Otvori"));
 }
 
+QString nothingFound(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Nuk u gjet asgjë"), QStringLiteral("Nothing found"),
+               QStringLiteral("Ništa nije pronađeno"));
+}
+
 } // namespace mirovel::features::shell::texts

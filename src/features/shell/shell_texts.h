@@ -35,5 +35,7 @@ QString suspendedTitle(const l10n::S &s);
 QString suspendedBody(const l10n::S &s, const QString &address);
 QString moduleLater(const l10n::S &s);
 QString openAction(const l10n::S &s);
+/** The palette's line when a search finds nothing. */
+QString nothingFound(const l10n::S &s);
 
 } // namespace mirovel::features::shell::texts

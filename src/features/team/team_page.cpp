@@ -335,6 +335,7 @@ QHBoxLayout *identityOf(const Json &member, const QString &name, const QString &
     auto *nameLabel =
         new shared::MLabel(name, MText::label(), active ? ColorRole::ink : ColorRole::ink3, card);
     nameLabel->setObjectName(QStringLiteral("memberName"));
+    nameLabel->setElided(true);
     nameRow->addWidget(nameLabel);
     if (me) {
         auto *you =
@@ -346,6 +347,7 @@ QHBoxLayout *identityOf(const Json &member, const QString &name, const QString &
     lines->addLayout(nameRow);
     auto *email = new shared::MLabel(data::textOrEmpty(member.value("profiles", Json()), "email"),
                                      MText::bodyS(), ColorRole::ink3, card);
+    email->setElided(true);
     lines->addWidget(email);
     auto *hint = new shared::MLabel(texts::roleHint(currentS(), role), MText::bodyS(), ColorRole::ink2, card);
     hint->setWordWrap(true);

@@ -1,8 +1,10 @@
 #include "features/production/order_chip.h"
 #include "features/production/orders_page.h"
+#include "l10n/strings_scope.h"
 #include "production_fixture.h"
 #include "shared/m_label.h"
 #include "shared/m_table.h"
+#include "shared/text_fit.h"
 
 #include <QTableView>
 
@@ -74,6 +76,23 @@ TEST_F(OrdersPageTest, TheBoardCountsOrdersByStage)
     EXPECT_EQ(model->data(model->index(bare, 3)).toString(), "–");
     EXPECT_EQ(orderChipColors(QStringLiteral("cancelled")).background, theme::ColorRole::dangerSoft);
     EXPECT_EQ(orderChipColors(QStringLiteral("glazing")).background, theme::ColorRole::accentSoft);
+}
+
+TEST_F(OrdersPageTest, EveryStageNameShowsWholeOnItsCardInEachLanguage)
+{
+    newOrder("assembly", {{"P1", 1}}, "2026-0001");
+    for (const l10n::Lang lang : {l10n::Lang::sq, l10n::Lang::en, l10n::Lang::sr}) {
+        SCOPED_TRACE(lang.code().toStdString());
+        l10n::StringsScope::instance().setS(l10n::S(lang));
+        open();
+        for (StageCard *stage : m_window->findChildren<StageCard *>()) {
+            SCOPED_TRACE(stage->stage().toStdString());
+            auto *label = stage->findChild<shared::MLabel *>(QStringLiteral("stageLabel"));
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->text(), l10n::currentS().orderStatus(stage->stage()));
+        }
+        EXPECT_EQ(shared::cutTexts(find<QWidget>(QStringLiteral("ordersBoard"))), QStringList());
+    }
 }
 
 TEST_F(OrdersPageTest, NarrowWindowsShowTwoColumnsWithTheChipUnderTheCustomer)

@@ -16,6 +16,7 @@
 #include "shared/mm_field.h"
 #include "shared/overline.h"
 #include "shared/page.h"
+#include "shared/scroll_column.h"
 #include "theme/theme.h"
 
 #include <QBuffer>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 namespace mirovel::features::quotes {
@@ -335,6 +337,33 @@ TEST_F(QuoteEditorPageTest, ThePickerOpensOnTheStoredDesignAndWritesOnlyAnother)
         EXPECT_EQ(find<FieldValueButton>("designValue")->text(), "Klasik");
     }
     l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
+}
+
+TEST_F(QuoteEditorPageTest, ChoosingADesignKeepsThePageWhereItWas)
+{
+    const QString id = newQuote();
+    for (int i = 0; i < 3; ++i) {
+        data::Repo::ItemInput input{.design = engine::Design::single(1000, 1200)};
+        input.quoteId = id;
+        input.unitPrice = 300;
+        mirovel::test::waitFor(m_repo->saveItem(input));
+    }
+    QuoteEditorPage *page = open(id);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+    auto *scroll = page->findChild<shared::ScrollColumn *>();
+    ASSERT_TRUE(scroll);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page must be taller than the window";
+    auto *design = find<QAbstractButton>("designValue");
+    for (const engine::QuoteTemplate chosen : {engine::QuoteTemplate::klasik, engine::QuoteTemplate::plan}) {
+        SCOPED_TRACE(int(chosen));
+        scroll->verticalScrollBar()->setValue(0);
+        DialogSeam::answerNext(int(chosen));
+        QTest::mouseClick(design, Qt::LeftButton);
+        settle(page);
+        EXPECT_TRUE(waitUntil([&] { return !page->isBusy(); }));
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the page scrolled away from the design";
+    }
 }
 
 TEST_F(QuoteEditorPageTest, StandardTextsFillABlankDraftOnceAndNeverAnotherStatus)
