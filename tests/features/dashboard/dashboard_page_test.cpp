@@ -2,6 +2,7 @@
 #include "features/dashboard/dashboard_page.h"
 #include "features/dashboard/kpi_tile.h"
 #include "features/dashboard/onboarding_card.h"
+#include "features/shell/module_registry.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
 #include "shared/m_table.h"
@@ -222,6 +223,72 @@ TEST_F(DashboardPageTest, OnlyManagersGetAddStaffAndTheChecklist)
         }
     }
     EXPECT_EQ(find<shared::PageHeader>(QStringLiteral("dashboardHeader"))->title(), "Dritare Sh.p.k.");
+}
+
+TEST_F(DashboardPageTest, EveryControlOfEachRoleIsHiddenOrLeadsWhereTheRoleMayGo)
+{
+    const QString id = quote("sent", 10);
+    insertRow(QStringLiteral("visits"), Json{{"kind", "measurement"},
+                                             {"sent_at", "2026-03-07T09:00:00Z"},
+                                             {"starts_at", "2026-03-07T08:00:00Z"}});
+    struct Case
+    {
+        const char *role;
+        const char *trade;
+        bool quotes; // "New quote" and the quote rows
+        bool strip;  // the waiting measurements
+    };
+    const std::vector<Case> cases = {
+        {"owner", "windows", true, true},      {"admin", "windows", true, true},
+        {"sales", "windows", true, true},      {"accountant", "windows", true, true},
+        {"partner", "windows", true, true},    {"production", "windows", false, true},
+        {"production", "glass", false, false}, {"sales", "glass", true, false},
+    };
+    // The module each navigator request leads to.
+    const auto moduleOf = [](const QString &call) {
+        if (call.startsWith(QStringLiteral("openQuote")) || call.startsWith(QStringLiteral("newQuote")))
+            return shell::Module::quotes;
+        return shell::Module(call.section(QLatin1Char(' '), 1, 1).toInt());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.role) + " in " + c.trade);
+        app::Company company = m_company;
+        company.role = engine::roles::fromName(c.role);
+        company.trade = QLatin1String(c.trade);
+        DashboardPage *page = open(company);
+        ASSERT_TRUE(waitUntil([page] { return page->measurementCount().has_value(); }));
+        // Each control shown is clicked; what it asks must be a module the member is offered.
+        QStringList asked;
+        const auto click = [&](QAbstractButton *button, const char *name) {
+            if (!button || !button->isVisible())
+                return;
+            SCOPED_TRACE(name);
+            m_navigator.calls.clear();
+            button->click();
+            ASSERT_EQ(m_navigator.calls.size(), 1);
+            EXPECT_TRUE(shell::offered(moduleOf(m_navigator.calls[0]), company))
+                << m_navigator.calls[0].toStdString();
+            asked << m_navigator.calls[0];
+        };
+        click(find<shared::MButton>(QStringLiteral("newQuoteButton")), "newQuoteButton");
+        click(find<shared::MButton>(QStringLiteral("addStaffButton")), "addStaffButton");
+        click(find<QAbstractButton>(QStringLiteral("measurementStrip")), "measurementStrip");
+        auto *table = find<shared::MTable>(QStringLiteral("recentQuotesTable"));
+        if (table && table->isVisible()) {
+            QTableView *view = table->view();
+            m_navigator.calls.clear();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(0, 1)).center());
+            EXPECT_TRUE(waitUntil([&] { return !m_navigator.calls.isEmpty(); }));
+            EXPECT_EQ(m_navigator.calls, QStringList{QStringLiteral("openQuote ") + id});
+            EXPECT_TRUE(shell::offered(shell::Module::quotes, company));
+            asked << m_navigator.calls.value(0);
+        }
+        EXPECT_EQ(asked.contains(QStringLiteral("newQuote")), c.quotes) << asked.join(u',').toStdString();
+        EXPECT_EQ(asked.contains(QStringLiteral("openQuote ") + id), c.quotes);
+        EXPECT_EQ(asked.contains(QStringLiteral("goTo 5 1")), c.strip);
+        EXPECT_EQ(find<shared::MLabel>(QStringLiteral("recentQuotesCaption")) != nullptr, c.quotes);
+    }
 }
 
 } // namespace
