@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,12 @@ struct PositionContext
  *  system. */
 std::vector<DetailRow> positionDetails(const data::QuoteItem &item, const l10n::S &s,
                                        const DocumentCatalog &catalog);
+
+/** A position that is not glass-only in one line's parts, as the quote's table prints it under the
+ *  name and the quote editor shows it: system, glass (only where a leaf holds glass), panels,
+ *  inside colour and opening (none of them for a shutter alone), then each extra as printed. The
+ *  system is left out when the catalogue has none. */
+QStringList positionSummary(const data::QuoteItem &item, const l10n::S &s, const DocumentCatalog &catalog);
 
 /** Whether any leaf of `design` holds glass: a door of panels alone prints no glass, whatever glass
  *  its position was priced with. */
