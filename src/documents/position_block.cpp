@@ -9,6 +9,7 @@
 #include "engine/construction.h"
 #include "engine/thermal.h"
 #include "l10n/formats.h"
+#include "l10n/piece_names.h"
 #include "l10n/printed_names.h"
 #include "l10n/strings.h"
 
@@ -63,7 +64,7 @@ QString profilesText(const engine::Construction &construction, const engine::Sys
         if (role == PieceRole::transom && present.contains(PieceRole::mullion) &&
             own == code(PieceRole::mullion))
             continue;
-        entries << roleName(role, s) + QLatin1Char(' ') + *own;
+        entries << l10n::pieceRoleName(role, s) + QLatin1Char(' ') + *own;
     }
     return entries.join(kDot);
 }
@@ -381,30 +382,6 @@ QString extraLabel(const data::QuoteItem &item, const data::ItemExtra &extra, co
         }
     }
     return extra.label();
-}
-
-QString roleName(engine::PieceRole role, const l10n::S &s)
-{
-    using engine::PieceRole;
-    switch (role) {
-    case PieceRole::frame:
-        return s.t("Rama", "Frame", "Ram", "Rahmen");
-    case PieceRole::threshold:
-        return s.t("Prag", "Threshold", "Prag", "Schwelle");
-    case PieceRole::mullion:
-        return s.t("Mbajtëse", "Mullion", "Prečka", "Kämpfer");
-    case PieceRole::transom:
-        return s.t("Mbajtëse horiz.", "Transom", "Horiz. prečka", "Kämpfer horiz.");
-    case PieceRole::sash:
-        return s.t("Krahu", "Sash", "Krilo", "Flügel");
-    case PieceRole::bead:
-        return s.t("Llajsne", "Bead", "Lajsna", "Leiste");
-    case PieceRole::reinforcement:
-        return s.t("Armaturë", "Steel", "Armatura", "Stahl");
-    case PieceRole::adapter:
-        return s.t("Adapter", "Adapter", "Adapter", "Stulp");
-    }
-    return QString();
 }
 
 } // namespace mirovel::documents

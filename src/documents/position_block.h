@@ -17,7 +17,6 @@ struct QuoteItem;
 
 namespace mirovel::engine {
 class Design;
-enum class PieceRole;
 struct Thermal;
 } // namespace mirovel::engine
 
@@ -94,9 +93,6 @@ double positionWeight(const data::QuoteItem &item, const DocumentCatalog &catalo
  *  profile in a German document as "Verbreiterung 60 mm · unten · 1,20 m", anything else as
  *  stored with its quantity. */
 QString extraLabel(const data::QuoteItem &item, const data::ItemExtra &extra, const l10n::S &s);
-
-/** The printed name of a profile role, e.g. "Frame", "Mullion". */
-QString roleName(engine::PieceRole role, const l10n::S &s);
 
 /** "Uw 1,23 W/m²K · Uf 1,30 · Ug 1,10", with " · Up …" for a panel; needs a Uw. */
 QString insulationText(const engine::Thermal &thermal, const l10n::S &s);
