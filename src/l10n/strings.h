@@ -76,6 +76,8 @@ public:
     QString tooLong() const;
     /** An e-mail address the service would not take or could not mail. */
     QString emailInvalid() const;
+    /** An example e-mail address in the language, for a field's placeholder: "name@example.com". */
+    QString emailExample() const;
 
     // Modules
     QString mDashboard() const;
