@@ -83,7 +83,9 @@ QString withFields(const QString &word, int leaves, const S &s)
 {
     if (leaves < 2)
         return word;
-    return word + QStringLiteral(" · ") + QString::number(leaves) + QLatin1Char(' ') + s.fieldsShort();
+    static constexpr Noun fields{"fushë", "fusha",  "field", "fields", "polje", "polja", "polja",
+                                 "Feld",  "Felder", "campo", "campi",  "champ", "champs"};
+    return word + QStringLiteral(" · ") + s.count(leaves, fields);
 }
 
 QString automaticItemName(const QString &kind, const engine::Design &design, const S &s)

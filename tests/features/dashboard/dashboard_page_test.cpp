@@ -1,5 +1,6 @@
 #include "../support/company_fixture.h"
 #include "features/dashboard/dashboard_page.h"
+#include "features/dashboard/dashboard_texts.h"
 #include "features/dashboard/kpi_tile.h"
 #include "features/dashboard/onboarding_card.h"
 #include "features/shell/module_registry.h"
@@ -197,6 +198,37 @@ TEST_F(DashboardPageTest, WaitingMeasurementsGiveTheSingularOrThePluralStrip)
             EXPECT_EQ(m_navigator.calls.last(), "goTo 5 1");
         }
     }
+}
+
+TEST(DashboardTexts, TheMeasurementsStripAgreesWithItsCount)
+{
+    struct Row
+    {
+        l10n::Lang lang;
+        int n;
+        const char *text;
+    };
+    const std::vector<Row> rows = {
+        {l10n::Lang::sr, 1, "1 novo merenje sa terena čeka ponudu."},
+        {l10n::Lang::sr, 2, "2 nova merenja sa terena čekaju ponudu."},
+        {l10n::Lang::sr, 5, "5 novih merenja sa terena čeka ponudu."},
+        {l10n::Lang::sr, 11, "11 novih merenja sa terena čeka ponudu."},
+        {l10n::Lang::sr, 21, "21 novo merenje sa terena čeka ponudu."},
+        {l10n::Lang::sr, 22, "22 nova merenja sa terena čekaju ponudu."},
+        {l10n::Lang::sr, 111, "111 novih merenja sa terena čeka ponudu."},
+        {l10n::Lang::en, 1, "1 new site measurement is waiting for a quote."},
+        {l10n::Lang::en, 21, "21 new site measurements are waiting for a quote."},
+        {l10n::Lang::sq, 1, "1 matje e re nga terreni pret ofertë."},
+        {l10n::Lang::sq, 101, "101 matje të reja nga terreni presin ofertë."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(texts::newMeasurements(l10n::S(row.lang), row.n), QString::fromUtf8(row.text));
+    }
+    EXPECT_TRUE(
+        texts::checklistSubtitle(l10n::S(l10n::Lang::en), 1, 1).endsWith(QStringLiteral("1 of 1 step.")));
+    EXPECT_TRUE(
+        texts::checklistSubtitle(l10n::S(l10n::Lang::en), 2, 5).endsWith(QStringLiteral("2 of 5 steps.")));
 }
 
 TEST_F(DashboardPageTest, OnlyManagersGetAddStaffAndTheChecklist)
