@@ -9,6 +9,7 @@
 #include "data/offline.h"
 #include "domain_widgets/offline_banner.h"
 #include "features/shell/module_registry.h"
+#include "l10n/qt_translations.h"
 #include "mirovel_app.h"
 #include "modules.h"
 #include "shared/screen_bound.h"
@@ -70,6 +71,7 @@ extern "C" MIROVEL_APP_EXPORT int mirovel_app_start(QWidget *mainWindow, int, co
     if (!mainWindow)
         return 1;
     theme::Theme::loadFonts();
+    l10n::QtTranslations::follow();
 
     auto *layout = new QVBoxLayout(mainWindow);
     layout->setContentsMargins(0, 0, 0, 0);

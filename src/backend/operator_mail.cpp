@@ -68,7 +68,8 @@ Json Procedures::adminSendEmail(Context &context)
         throw ApiError::validationFailed(QStringLiteral("At most 500 addresses a call"));
     // Subjects go into a mail header: line breaks become blanks.
     QString subject = textParam(context.params, "p_subject").trimmed();
-    subject.replace(QRegularExpression(QStringLiteral("[\\r\\n\\t]+")), QStringLiteral(" "));
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n\\t]+"));
+    subject.replace(lineBreaks, QStringLiteral(" "));
     const QString body = textParam(context.params, "p_body");
     const QString button = textParam(context.params, "p_button").trimmed();
     const QString link = textParam(context.params, "p_link").trimmed();
@@ -131,8 +132,10 @@ Json Procedures::adminSendEmail(Context &context)
     for (const QString &email : emails) {
         MailMessage mail;
         mail.to = email;
-        mail.subject = subject;
-        const QString text = withRecipientName(body, names.value(email));
+        const QString name = names.value(email);
+        // A name holds no line break that could reach the header; the transport also refuses one.
+        mail.subject = withRecipientName(subject, QString(name).replace(lineBreaks, QStringLiteral(" ")));
+        const QString text = withRecipientName(body, name);
         mail.text = operatorMailText(text, button, link);
         mail.html = operatorMailHtml(text, button, link);
         mails.append(std::move(mail));

@@ -273,9 +273,12 @@ QByteArray invoicePdf(const InvoiceDocument &document)
     return pdf.write();
 }
 
-QString invoiceFileName(const QString &number)
+QString invoiceFileName(const QString &number, const l10n::S &s)
 {
-    return QString::fromStdString(engine::documentFileName("fatura-", number.toStdString()));
+    const QString prefix =
+        s.t(QStringLiteral("fatura-"), QStringLiteral("invoice-"), QStringLiteral("faktura-"),
+            QStringLiteral("rechnung-"), QStringLiteral("fattura-"), QStringLiteral("facture-"));
+    return QString::fromStdString(engine::documentFileName(prefix.toStdString(), number.toStdString()));
 }
 
 } // namespace mirovel::documents

@@ -49,7 +49,8 @@ struct InvoiceDocument
  *  cannot be written. */
 QByteArray invoicePdf(const InvoiceDocument &document);
 
-/** The invoice's file name: "fatura-", the number without "/" and "\", ".pdf". */
-QString invoiceFileName(const QString &number);
+/** The invoice's file name in the language of `s`: "invoice-" ("fatura-", "faktura-", …), the number
+ *  without "/" and "\", ".pdf". */
+QString invoiceFileName(const QString &number, const l10n::S &s);
 
 } // namespace mirovel::documents

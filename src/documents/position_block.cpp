@@ -9,6 +9,7 @@
 #include "engine/construction.h"
 #include "engine/thermal.h"
 #include "l10n/formats.h"
+#include "l10n/piece_names.h"
 #include "l10n/printed_names.h"
 #include "l10n/strings.h"
 
@@ -63,7 +64,7 @@ QString profilesText(const engine::Construction &construction, const engine::Sys
         if (role == PieceRole::transom && present.contains(PieceRole::mullion) &&
             own == code(PieceRole::mullion))
             continue;
-        entries << roleName(role, s) + QLatin1Char(' ') + *own;
+        entries << l10n::pieceRoleName(role, s) + QLatin1Char(' ') + *own;
     }
     return entries.join(kDot);
 }
@@ -126,11 +127,6 @@ struct PositionFacts
 {
     std::optional<engine::Construction> construction;
     std::vector<DetailRow> details;
-    QString system;
-    QString glass;
-    /** The panels, as their row prints them. */
-    QString panel;
-    QString colorIn;
 };
 
 PositionFacts positionFacts(const data::QuoteItem &item, const l10n::S &s, const DocumentCatalog &catalog)
@@ -145,21 +141,17 @@ PositionFacts positionFacts(const data::QuoteItem &item, const l10n::S &s, const
         const engine::GlassRef *glass = catalog.glass(item.meta.glass);
         const engine::ColorRef *colorIn = catalog.color(item.meta.colorIn);
         const engine::ColorRef *colorOut = catalog.color(item.meta.colorOut);
-        facts.system = systemName(system);
-        rows.push_back({s.system(), facts.system});
+        rows.push_back({s.system(), systemName(system)});
         const QString profiles = profilesText(construction, system, s);
         if (!profiles.isEmpty())
             rows.push_back({s.t("Profilet", "Profiles", "Profili", "Profile"), profiles});
         if (glass && holdsGlass(design)) {
-            facts.glass = QString::fromStdString(glass->name);
-            rows.push_back({s.glass(), facts.glass});
+            rows.push_back({s.glass(), QString::fromStdString(glass->name)});
         }
-        facts.panel = panelsText(design, s);
-        if (!facts.panel.isEmpty())
-            rows.push_back({s.t("Paneli", "Panel", "Panel", "Füllung"), facts.panel});
+        if (const QString panels = panelsText(design, s); !panels.isEmpty())
+            rows.push_back({s.t("Paneli", "Panel", "Panel", "Füllung"), panels});
         if (colorIn) {
-            facts.colorIn = QString::fromStdString(colorIn->name);
-            rows.push_back({s.colorIn(), facts.colorIn});
+            rows.push_back({s.colorIn(), QString::fromStdString(colorIn->name)});
         }
         if (colorOut && (!colorIn || colorOut->id != colorIn->id))
             rows.push_back({s.colorOut(), QString::fromStdString(colorOut->name)});
@@ -261,6 +253,28 @@ std::vector<DetailRow> positionDetails(const data::QuoteItem &item, const l10n::
     return positionFacts(item, s, catalog).details;
 }
 
+QStringList positionSummary(const data::QuoteItem &item, const l10n::S &s, const DocumentCatalog &catalog)
+{
+    QStringList summary;
+    const engine::Design &design = item.design;
+    if (!design.shutterOnly()) {
+        if (catalog.hasSystems())
+            summary << systemName(catalog.system(item.meta.system));
+        // A door of panels alone names no glass, whatever glass its position was priced with.
+        const engine::GlassRef *glass = catalog.glass(item.meta.glass);
+        if (glass && holdsGlass(design))
+            summary << QString::fromStdString(glass->name);
+        if (const QString panels = panelsText(design, s); !panels.isEmpty())
+            summary << panels;
+        if (const engine::ColorRef *colorIn = catalog.color(item.meta.colorIn))
+            summary << QString::fromStdString(colorIn->name);
+        summary << openingText(item, s);
+    }
+    for (const data::ItemExtra &extra : item.extras)
+        summary << extraLabel(item, extra, s);
+    return summary;
+}
+
 BlockPtr positionBlock(const data::QuoteItem &item, const PositionContext &context)
 {
     const l10n::S &s = context.s;
@@ -312,21 +326,9 @@ BlockPtr positionBlock(const data::QuoteItem &item, const PositionContext &conte
             column({text(name, TextStyle{Face::sans, 9.5}), text(size, TextStyle{Face::mono, 8.5, secondary}),
                     gap(4), detailBlock(facts.details)});
     } else {
-        QStringList summary;
-        if (!item.design.shutterOnly()) {
-            summary << facts.system;
-            if (!facts.glass.isEmpty())
-                summary << facts.glass;
-            if (!facts.panel.isEmpty())
-                summary << facts.panel;
-            if (!facts.colorIn.isEmpty())
-                summary << facts.colorIn;
-            summary << openingText(item, s);
-        }
-        for (const data::ItemExtra &extra : item.extras)
-            summary << extraLabel(item, extra, s);
+        const QString summary = positionSummary(item, s, context.catalog).join(kDot);
         details = column({text(name + kDot + size, TextStyle{Face::sans, 9}),
-                          text(summary.join(kDot), TextStyle{Face::sans, 7, inkColor(Ink::muted)})});
+                          text(summary, TextStyle{Face::sans, 7, inkColor(Ink::muted)})});
     }
     cells.push_back(flexibleCell(details));
     cells.push_back(fixedCell(kQuantityColumnWidth, text(QString::number(item.qty), right(mono9))));
@@ -380,30 +382,6 @@ QString extraLabel(const data::QuoteItem &item, const data::ItemExtra &extra, co
         }
     }
     return extra.label();
-}
-
-QString roleName(engine::PieceRole role, const l10n::S &s)
-{
-    using engine::PieceRole;
-    switch (role) {
-    case PieceRole::frame:
-        return s.t("Rama", "Frame", "Ram", "Rahmen");
-    case PieceRole::threshold:
-        return s.t("Prag", "Threshold", "Prag", "Schwelle");
-    case PieceRole::mullion:
-        return s.t("Mbajtëse", "Mullion", "Prečka", "Kämpfer");
-    case PieceRole::transom:
-        return s.t("Mbajtëse horiz.", "Transom", "Horiz. prečka", "Kämpfer horiz.");
-    case PieceRole::sash:
-        return s.t("Krahu", "Sash", "Krilo", "Flügel");
-    case PieceRole::bead:
-        return s.t("Llajsne", "Bead", "Lajsna", "Leiste");
-    case PieceRole::reinforcement:
-        return s.t("Armaturë", "Steel", "Armatura", "Stahl");
-    case PieceRole::adapter:
-        return s.t("Adapter", "Adapter", "Adapter", "Stulp");
-    }
-    return QString();
 }
 
 } // namespace mirovel::documents

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -16,7 +17,6 @@ struct QuoteItem;
 
 namespace mirovel::engine {
 class Design;
-enum class PieceRole;
 struct Thermal;
 } // namespace mirovel::engine
 
@@ -63,6 +63,12 @@ struct PositionContext
 std::vector<DetailRow> positionDetails(const data::QuoteItem &item, const l10n::S &s,
                                        const DocumentCatalog &catalog);
 
+/** A position that is not glass-only in one line's parts, as the quote's table prints it under the
+ *  name and the quote editor shows it: system, glass (only where a leaf holds glass), panels,
+ *  inside colour and opening (none of them for a shutter alone), then each extra as printed. The
+ *  system is left out when the catalogue has none. */
+QStringList positionSummary(const data::QuoteItem &item, const l10n::S &s, const DocumentCatalog &catalog);
+
 /** Whether any leaf of `design` holds glass: a door of panels alone prints no glass, whatever glass
  *  its position was priced with. */
 bool holdsGlass(const engine::Design &design);
@@ -87,9 +93,6 @@ double positionWeight(const data::QuoteItem &item, const DocumentCatalog &catalo
  *  profile in a German document as "Verbreiterung 60 mm · unten · 1,20 m", anything else as
  *  stored with its quantity. */
 QString extraLabel(const data::QuoteItem &item, const data::ItemExtra &extra, const l10n::S &s);
-
-/** The printed name of a profile role, e.g. "Frame", "Mullion". */
-QString roleName(engine::PieceRole role, const l10n::S &s);
 
 /** "Uw 1,23 W/m²K · Uf 1,30 · Ug 1,10", with " · Up …" for a panel; needs a Uw. */
 QString insulationText(const engine::Thermal &thermal, const l10n::S &s);

@@ -2,6 +2,7 @@
 
 #include "documents/pdf_document.h"
 #include "l10n/formats.h"
+#include "l10n/piece_names.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -129,7 +130,8 @@ BlockPtr barBlock(int number, const engine::CutBar &bar, double width, const l10
 {
     QStringList labels;
     for (const engine::CutRequest &cut : bar.cuts)
-        labels << mm(cut.length) + QStringLiteral(": ") + QString::fromStdString(cut.label);
+        labels << mm(cut.length) + QStringLiteral(": ") +
+                      l10n::cutLabel(QString::fromStdString(cut.label), s);
     // A box moves to the next page whole: a caption never stays behind its bar.
     return box(
         column({
@@ -176,7 +178,8 @@ BlockPtr tooLong(const engine::CutPlan &plan, const l10n::S &s)
         return nullptr;
     std::vector<BlockPtr> lines{text(s.tooLongForBar(), style(Face::sans, 8, kAccent))};
     for (const engine::CutRequest &cut : plan.unplaced)
-        lines.push_back(text(mm(cut.length) + QStringLiteral(" mm · ") + QString::fromStdString(cut.label),
+        lines.push_back(text(mm(cut.length) + QStringLiteral(" mm · ") +
+                                 l10n::cutLabel(QString::fromStdString(cut.label), s),
                              style(Face::mono, 8)));
     lines.push_back(gap(8));
     return column(std::move(lines));

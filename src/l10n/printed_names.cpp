@@ -2,6 +2,8 @@
 
 #include "engine/design.h"
 
+#include <optional>
+
 namespace mirovel::l10n {
 
 namespace {
@@ -14,7 +16,52 @@ bool isNamedServiceKind(const QString &kind)
            kind == QLatin1String("montim");
 }
 
+const char *const kMeasuredKinds[] = {"window1", "window2", "fixed", "balcony", "door", "sliding", "shutter"};
+
+/** `stored` with a measured opening's name in any language, at its end after the room or alone,
+ *  put in the language of `s`; none when `stored` ends with no such name. */
+std::optional<QString> measuredName(const QString &stored, const S &s)
+{
+    static const QString separator = QStringLiteral(" · ");
+    for (const char *code : kMeasuredKinds) {
+        const QString kind = QLatin1String(code);
+        for (Lang lang : Lang::all()) {
+            const QString name = measuredKindName(kind, S(lang));
+            if (stored == name)
+                return measuredKindName(kind, s);
+            if (stored.endsWith(separator + name))
+                return stored.left(stored.size() - name.size()) + measuredKindName(kind, s);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+QString measuredKindName(const QString &kind, const S &s)
+{
+    const auto q = [](const char *utf8) { return QString::fromUtf8(utf8); };
+    if (kind == QLatin1String("window1"))
+        return s.t(q("Dritare 1 krah"), q("Window, 1 sash"), q("Prozor 1 krilo"), q("Fenster, 1 Flügel"),
+                   q("Finestra, 1 anta"), q("Fenêtre, 1 vantail"));
+    if (kind == QLatin1String("fixed"))
+        return s.t(q("Dritare fikse"), q("Fixed window"), q("Fiksni prozor"), q("Festes Fenster"),
+                   q("Finestra fissa"), q("Fenêtre fixe"));
+    if (kind == QLatin1String("balcony"))
+        return s.t(q("Derë ballkoni"), q("Balcony door"), q("Balkonska vrata"), q("Balkontür"),
+                   q("Portafinestra"), q("Porte-fenêtre"));
+    if (kind == QLatin1String("door"))
+        return s.t(q("Derë hyrëse"), q("Entrance door"), q("Ulazna vrata"), q("Haustür"),
+                   q("Porta d'ingresso"), q("Porte d'entrée"));
+    if (kind == QLatin1String("sliding"))
+        return s.t(q("Rrëshqitëse"), q("Sliding"), q("Klizna"), q("Schiebeelement"), q("Scorrevole"),
+                   q("Coulissant"));
+    if (kind == QLatin1String("shutter"))
+        return s.t(q("Vetëm roletë"), q("Shutter only"), q("Samo roletna"), q("Nur Rollladen"),
+                   q("Solo avvolgibile"), q("Volet roulant seul"));
+    return s.t(q("Dritare 2 krahë"), q("Window, 2 sashes"), q("Prozor 2 krila"), q("Fenster, 2 Flügel"),
+               q("Finestra, 2 ante"), q("Fenêtre, 2 vantaux"));
+}
 
 QString itemKindWord(const QString &kind, const S &s)
 {
@@ -36,7 +83,9 @@ QString withFields(const QString &word, int leaves, const S &s)
 {
     if (leaves < 2)
         return word;
-    return word + QStringLiteral(" · ") + QString::number(leaves) + QLatin1Char(' ') + s.fieldsShort();
+    static constexpr Noun fields{"fushë", "fusha",  "field", "fields", "polje", "polja", "polja",
+                                 "Feld",  "Felder", "campo", "campi",  "champ", "champs"};
+    return word + QStringLiteral(" · ") + s.count(leaves, fields);
 }
 
 QString automaticItemName(const QString &kind, const engine::Design &design, const S &s)
@@ -58,7 +107,7 @@ QString itemName(const QString &stored, const QString &kind, const engine::Desig
         if (kind == kShutter && leaves >= 2 && stored == withFields(itemKindWord(kind, other), leaves, other))
             return automatic;
     }
-    return stored;
+    return measuredName(stored, s).value_or(stored);
 }
 
 QString serviceKindName(const S &s, const QString &kind)

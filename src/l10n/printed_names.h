@@ -25,9 +25,17 @@ QString withFields(const QString &word, int leaves, const S &s);
  *  roller shutter is named without the count. */
 QString automaticItemName(const QString &kind, const engine::Design &design, const S &s);
 
+/** The name a measured opening of kind `kind` gives the position it becomes ("window1",
+ *  "window2", "fixed", "balcony", "door", "sliding", "shutter"; any other code as "window2"):
+ *  "Window, 2 sashes", "Entrance door". */
+QString measuredKindName(const QString &kind, const S &s);
+
 /** The printed name of a position stored as `stored`: the automatic name in the language of `s`
  *  when `stored` is empty or equals the automatic name in any language (for a shutter of several
- *  fields also "Roller shutter · 2 fields", the name the configurator gives it), else `stored`. */
+ *  fields also "Roller shutter · 2 fields", the name the configurator gives it). A measured
+ *  opening's name in any language ("Window, 2 sashes"), alone or after the room the measurer typed
+ *  ("Kitchen · Window, 2 sashes"), prints in the language of `s`, the room as typed. Any other
+ *  name prints as stored. */
 QString itemName(const QString &stored, const QString &kind, const engine::Design &design, const S &s);
 
 /** The name of a service kind: "transport" Transport, "demontim" Removal of old windows,

@@ -11,14 +11,24 @@ enum class Opening;
 
 namespace mirovel::l10n {
 
-/** A noun in the forms a count takes: Albanian and English have one form for 1 and one for every
- *  other count; Serbian one for 1, 21, 31, … (not 11), one for 2–4, 22–24, … (not 12–14) and one
- *  for the rest. UTF-8 literals. */
+/** The form a count asks of the noun it counts. */
+enum class Plural {
+    one,  // Albanian, English, German, Italian: 1; French: 0 and 1; Serbian: 1, 21, 31, … but not 11
+    few,  // Serbian only: 2–4, 22–24, … but not 12–14
+    other // every other count
+};
+
+/** A noun (or the words after a count) in the forms a count takes, UTF-8 literals. Albanian,
+ *  English and Serbian are always given; German, Italian and French only for words that reach
+ *  documents, English standing in where they are absent. */
 struct Noun
 {
     const char *sqOne, *sqMany;
     const char *enOne, *enMany;
     const char *srOne, *srFew, *srMany;
+    const char *deOne = nullptr, *deMany = nullptr;
+    const char *itOne = nullptr, *itMany = nullptr;
+    const char *frOne = nullptr, *frMany = nullptr;
 };
 
 /** The text table of one language: every text a screen or document shows comes from here.
@@ -76,6 +86,8 @@ public:
     QString tooLong() const;
     /** An e-mail address the service would not take or could not mail. */
     QString emailInvalid() const;
+    /** An example e-mail address in the language, for a field's placeholder: "name@example.com". */
+    QString emailExample() const;
 
     // Modules
     QString mDashboard() const;
@@ -114,7 +126,6 @@ public:
     QString sliding() const;
     QString structure() const;
     QString field() const;
-    QString fieldsShort() const;
     QString selectField() const;
     QString mergeField() const;
     QString addTopLight() const;
@@ -241,8 +252,12 @@ public:
     QString orderStatus(const QString &status) const;
     /** A count of pieces, e.g. "3 pcs". */
     QString pieces(int n) const;
+    /** The form a count of `n` asks for in this language. */
+    Plural plural(qint64 n) const;
+    /** The form of `noun` a count of `n` takes, without the number: "jobs", "poslova". */
+    QString form(qint64 n, const Noun &noun) const;
     /** `n`, a blank and the form of `noun` the count takes: "1 job", "2 jobs", "5 poslova". */
-    QString count(int n, const Noun &noun) const;
+    QString count(qint64 n, const Noun &noun) const;
     /** Confirmation that a sign-in code went to `email`. */
     QString codeSent(const QString &email) const;
 

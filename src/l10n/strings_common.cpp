@@ -138,9 +138,16 @@ QString S::tooLong() const
 
 QString S::emailInvalid() const
 {
-    return t("Kjo nuk është adresë emaili që merr posta, p.sh. emri@shembull.com.",
-             "This is not an e-mail address that can receive mail, e.g. name@example.com.",
-             "Ovo nije email adresa koja prima poštu, npr. ime@primer.com.");
+    const QString example = emailExample();
+    return t(QStringLiteral("Kjo nuk është adresë emaili që merr posta, p.sh. ") + example + QLatin1Char('.'),
+             QStringLiteral("This is not an e-mail address that can receive mail, e.g. ") + example +
+                 QLatin1Char('.'),
+             QStringLiteral("Ovo nije email adresa koja prima poštu, npr. ") + example + QLatin1Char('.'));
+}
+
+QString S::emailExample() const
+{
+    return t("emri@shembull.com", "name@example.com", "ime@primer.com");
 }
 
 QString S::mDashboard() const

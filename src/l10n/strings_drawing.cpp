@@ -45,11 +45,6 @@ QString S::field() const
     return t("Fusha", "Field", "Polje");
 }
 
-QString S::fieldsShort() const
-{
-    return t("fusha", "fields", "polja", "Felder");
-}
-
 QString S::selectField() const
 {
     return t("Zgjidhni një fushë në vizatim", "Select a field on the drawing", "Izaberite polje na crtežu");

@@ -95,16 +95,64 @@ QString S::tooLongForBar() const
     return t("Më e gjatë se shufra:", "Too long for a bar:", "Duže od šipke:");
 }
 
-QString S::count(int n, const Noun &noun) const
+Plural S::plural(qint64 n) const
 {
-    const int last = std::abs(n) % 10;
-    const int lastTwo = std::abs(n) % 100;
-    const bool one = std::abs(n) == 1;
-    const char *serbian = last == 1 && lastTwo != 11                                 ? noun.srOne
-                          : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? noun.srFew
-                                                                                     : noun.srMany;
-    return QString::number(n) + QLatin1Char(' ') +
-           t(one ? noun.sqOne : noun.sqMany, one ? noun.enOne : noun.enMany, serbian);
+    const qint64 whole = n < 0 ? -n : n;
+    switch (m_lang) {
+    case Lang::sr: {
+        const qint64 last = whole % 10;
+        const qint64 lastTwo = whole % 100;
+        if (last == 1 && lastTwo != 11)
+            return Plural::one;
+        if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+            return Plural::few;
+        return Plural::other;
+    }
+    case Lang::fr:
+        return whole <= 1 ? Plural::one : Plural::other;
+    case Lang::sq:
+    case Lang::en:
+    case Lang::de:
+    case Lang::it:
+        break;
+    }
+    return whole == 1 ? Plural::one : Plural::other;
+}
+
+QString S::form(qint64 n, const Noun &noun) const
+{
+    const Plural p = plural(n);
+    const bool one = p == Plural::one;
+    const auto pick = [one](const char *singular, const char *plural) {
+        return QString::fromUtf8(one ? singular : plural);
+    };
+    switch (m_lang) {
+    case Lang::sq:
+        return pick(noun.sqOne, noun.sqMany);
+    case Lang::sr:
+        return QString::fromUtf8(one ? noun.srOne : p == Plural::few ? noun.srFew : noun.srMany);
+    case Lang::de:
+        if (noun.deOne && noun.deMany)
+            return pick(noun.deOne, noun.deMany);
+        break;
+    case Lang::it:
+        if (noun.itOne && noun.itMany)
+            return pick(noun.itOne, noun.itMany);
+        break;
+    case Lang::fr:
+        if (noun.frOne && noun.frMany)
+            return pick(noun.frOne, noun.frMany);
+        break;
+    case Lang::en:
+        break;
+    }
+    // English stands in with its own rule (French would count 0 as one).
+    return QString::fromUtf8(n == 1 || n == -1 ? noun.enOne : noun.enMany);
+}
+
+QString S::count(qint64 n, const Noun &noun) const
+{
+    return QString::number(n) + QLatin1Char(' ') + form(n, noun);
 }
 
 QString S::pieces(int n) const

@@ -2,9 +2,12 @@
 
 #include "data/run_off_thread.h"
 #include "drawing/pdf_page.h"
+#include "l10n/strings_scope.h"
 #include "shared/dialog_seam.h"
 #include "shared/m_dialog.h"
+#include "shared/toast.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -16,9 +19,12 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QSaveFile>
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <qcoro/qcoroprocess.h>
 #include <stdexcept>
 #include <utility>
 
@@ -37,6 +43,52 @@ FileOpener &fileOpener()
 {
     static FileOpener opener;
     return opener;
+}
+
+QStringList &viewerCommand()
+{
+    static QStringList command{QStringLiteral("xdg-open")};
+    return command;
+}
+
+// xdg-open on a desktop without an opener of its own runs the viewer itself and returns only when it
+// closes; one still running after this long has found a viewer.
+constexpr std::chrono::milliseconds viewerWait{4000};
+
+/** Whether the system's viewer took the file. Where the system opens files through xdg-open, its
+ *  exit code tells (QDesktopServices only starts it, and its failure goes to stderr alone). */
+QCoro::Task<bool> openWithSystem(QUrl file)
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    co_return QDesktopServices::openUrl(file);
+#else
+    const QStringList command = viewerCommand();
+    // Owned by the application, so that a viewer it runs outlives the page that asked for it.
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setProgram(command.value(0));
+    process->setArguments(command.mid(1) << file.toLocalFile());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(QIODevice::NotOpen);
+    if (!co_await qCoro(process).waitForStarted(viewerWait)) {
+        process->deleteLater();
+        co_return false;
+    }
+    if (!co_await qCoro(process).waitForFinished(viewerWait)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        co_return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    process->deleteLater();
+    co_return opened;
+#endif
+}
+
+QString noViewerText(const l10n::S &s)
+{
+    return s.t("Asnjë program në këtë kompjuter nuk e hap PDF-në. Mund ta printoni ose ta ruani.",
+               "No program on this computer opens the PDF. You can print it or save it.",
+               "Nijedan program na ovom računaru ne otvara PDF. Možete ga odštampati ili sačuvati.");
 }
 
 void loadDocument(QPdfDocument &document, const QString &pdfPath)
@@ -193,13 +245,27 @@ void setFileOpener(FileOpener opener)
     fileOpener() = std::move(opener);
 }
 
+void setViewerCommand(QStringList command)
+{
+    viewerCommand() = command.isEmpty() ? QStringList{QStringLiteral("xdg-open")} : std::move(command);
+}
+
 QCoro::Task<> openInViewer(QString pdfPath, QWidget *context)
 {
     const QUrl file = QUrl::fromLocalFile(pdfPath);
-    const FileOpener &opener = fileOpener();
-    const bool opened = opener ? opener(file) : QDesktopServices::openUrl(file);
-    if (!opened)
-        co_await printPdfDialog(pdfPath, context);
+    const QPointer<QWidget> page(context);
+    bool opened = false;
+    if (const FileOpener &opener = fileOpener())
+        opened = opener(file);
+    else
+        opened = co_await openWithSystem(file);
+    if (opened)
+        co_return;
+    if (context && !page)
+        co_return;
+    if (context)
+        showMToast(context, noViewerText(l10n::currentS()));
+    co_await printPdfDialog(pdfPath, context);
 }
 
 } // namespace mirovel::shared

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <qcoro/qcorotask.h>
@@ -40,8 +41,15 @@ using FileOpener = std::function<bool(const QUrl &file)>;
  *  restores it), so tests decide whether the system can open them. */
 void setFileOpener(FileOpener opener);
 
-/** Asks the system to open the PDF file at `pdfPath` with its viewer; when the system reports that
- *  it cannot, shows the print dialog with the same document instead. Failures reach the caller. */
+/** Replaces the program (with its first arguments) through which the system's viewer opens a file,
+ *  "xdg-open" by default where the system has no opener of its own; the file's path follows. An
+ *  empty command restores the default. Tests name one that fails as xdg-open does without a
+ *  viewer. */
+void setViewerCommand(QStringList command);
+
+/** Asks the system to open the PDF file at `pdfPath` with its viewer; when the system cannot (no
+ *  program opens PDFs), says so in a toast and shows the print dialog with the same document
+ *  instead. Failures reach the caller. */
 QCoro::Task<> openInViewer(QString pdfPath, QWidget *context);
 
 } // namespace mirovel::shared

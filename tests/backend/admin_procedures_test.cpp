@@ -310,6 +310,25 @@ TEST_F(AdminProceduresTest, MailIsQueuedOncePerUsableAddressWithTheNameFilledAnd
     EXPECT_TRUE(rowWith(overview["stuck"], "email", "lone@b.co")["emailed_at"].is_string());
 }
 
+TEST_F(AdminProceduresTest, TheRecipientsNameIsFilledInTheSubjectAsInTheBody)
+{
+    admin("admin_send_email", mailParams(Json::array({"lone@b.co", "anon@x.co"}),
+                                         Json{{"p_subject", "News for {name} from Mirovel"}}));
+    FakeSmtpServer server("235 ok", "250 ok", 2);
+    SmtpAccount account;
+    account.host = QStringLiteral("127.0.0.1");
+    account.port = server.port();
+    account.security = SmtpAccount::Security::None;
+    account.timeoutMs = 5000;
+    SmtpMailTransport smtp(account, MailSender::parse(QStringLiteral("Mirovel <no-reply@mirovel.test>")));
+    EXPECT_EQ(MailQueue::deliverDue(store(), smtp).sent, 2);
+    const QByteArray heard = server.transcript();
+    EXPECT_FALSE(heard.contains("{name}")) << heard.toStdString();
+    // The named recipient's subject carries the name; an unknown name goes with its blank.
+    EXPECT_TRUE(heard.contains("Subject: News for Lona Lone from Mirovel\r\n")) << heard.toStdString();
+    EXPECT_TRUE(heard.contains("Subject: News for from Mirovel\r\n")) << heard.toStdString();
+}
+
 TEST_F(AdminProceduresTest, AButtonNeedsItsLinkAndALinkAloneEndsTheMailAsAPlainLine)
 {
     admin("admin_send_email", mailParams(Json::array({"a@x.co"}), Json{{"p_button", "Hyr"}}));

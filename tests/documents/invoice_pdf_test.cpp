@@ -175,8 +175,15 @@ TEST(InvoicePdf, VatRateZeroPrintsWithoutVatAndTheStoredAmount)
 
 TEST(InvoicePdf, FileNamesAndStoredLinesAreReadSafely)
 {
-    EXPECT_EQ(invoiceFileName(QStringLiteral("F-2026-0001")), QStringLiteral("fatura-F-2026-0001.pdf"));
-    EXPECT_EQ(invoiceFileName(QStringLiteral("F/2026\\..\\1")), QStringLiteral("fatura-F2026..1.pdf"));
+    // Named in the language it is printed in, the screen's.
+    const std::vector<std::pair<l10n::Lang, const char *>> names = {
+        {l10n::Lang::sq, "fatura-F-2026-0001.pdf"},  {l10n::Lang::en, "invoice-F-2026-0001.pdf"},
+        {l10n::Lang::sr, "faktura-F-2026-0001.pdf"}, {l10n::Lang::de, "rechnung-F-2026-0001.pdf"},
+        {l10n::Lang::it, "fattura-F-2026-0001.pdf"}, {l10n::Lang::fr, "facture-F-2026-0001.pdf"}};
+    for (const auto &[lang, name] : names)
+        EXPECT_EQ(invoiceFileName(QStringLiteral("F-2026-0001"), l10n::S(lang)), QLatin1String(name));
+    EXPECT_EQ(invoiceFileName(QStringLiteral("F/2026\\..\\1"), l10n::S(l10n::Lang::sq)),
+              QStringLiteral("fatura-F2026..1.pdf"));
 
     const std::vector<InvoiceLine> lines = invoiceLines(Json::array(
         {Json{{"position", 3}, {"description", "A"}, {"qty", 1.5}, {"unit_price", 2}, {"total", 3}},

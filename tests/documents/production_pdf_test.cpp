@@ -286,5 +286,39 @@ TEST(LabelsPdf, TheSampleOrderGetsOneLabelPerUnitAndACuttingList)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("P1(/1)? · "))));
 }
 
+TEST(CutListPdfLanguage, TheCutsAreNamedInTheListsLanguage)
+{
+    const auto catalog = catalog::Catalog::demo();
+    const QuoteDocument quote = sampleQuote(catalog, engine::QuoteTemplate::plan, Lang::en);
+    const SampleOrder sample = sampleOrder(quote);
+    const catalog::ProductionPlan plan = catalog::ProductionPlan::of(sample.items, *catalog);
+    struct Row
+    {
+        Lang lang;
+        const char *frameSide; // the frame's right-hand piece
+    };
+    static const QRegularExpression albanian(
+        QString::fromUtf8("\\b(Rama|Krah|Llajsne|Armaturë|lart|poshtë|majtas|djathtas)\\b"));
+    for (const Row &row : std::vector<Row>{{Lang::sq, "Rama · djathtas"},
+                                           {Lang::en, "Frame · right"},
+                                           {Lang::sr, "Ram · desno"},
+                                           {Lang::de, "Rahmen · rechts"},
+                                           {Lang::it, "Telaio · destra"},
+                                           {Lang::fr, "Dormant · droite"}}) {
+        SCOPED_TRACE(row.lang.code().toStdString());
+        // Labels flow over lines: a line break counts as the blank it stands for.
+        QString text =
+            PdfReader(ProductionPdf::cutList(quote.company.name, sample.order, plan, l10n::S(row.lang)))
+                .text()
+                .simplified();
+        // The articles' names are the company's own ("Rama PVC 70"), printed as written.
+        for (const catalog::ArticlePlan &article : plan.articles)
+            text.remove(QString::fromStdString(article.article.name));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(row.frameSide))) << text.toStdString();
+        if (row.lang != Lang::sq)
+            EXPECT_FALSE(text.contains(albanian)) << text.toStdString();
+    }
+}
+
 } // namespace
 } // namespace mirovel::documents

@@ -4,6 +4,7 @@
 #include "documents/quote_pdf.h"
 #include "documents/quote_style.h"
 #include "documents/sample_quote.h"
+#include "l10n/printed_names.h"
 #include "l10n/strings_scope.h"
 #include "pdf_reader.h"
 #include "sample_designs.h"
@@ -203,6 +204,30 @@ TEST(QuotePdf, TheQuotesLanguageNotTheScreens)
     EXPECT_TRUE(text(plainQuote({glassItem(1000, 500, 1, 40, 20)}, Lang::fr))
                     .contains(QStringLiteral("Surface totale")));
     l10n::StringsScope::instance().setS(l10n::S(Lang::sq));
+}
+
+TEST(QuotePdf, APositionNamedByAMeasurementReadsInTheQuotesLanguageATypedNameAsTyped)
+{
+    // Made from a site measurement by a member whose screen is in English.
+    data::QuoteItem measured = windowItem("P1");
+    measured.design =
+        engine::Design::columns({engine::Opening::turnLeft, engine::Opening::turnRight}, 1400, 1400);
+    measured.name = l10n::measuredKindName(QStringLiteral("window2"), l10n::S(Lang::en));
+    data::QuoteItem room = windowItem("P2");
+    room.name = QStringLiteral("Kitchen · ") + measured.name;
+    data::QuoteItem typed = windowItem("P3");
+    typed.name = QStringLiteral("Window, 2 sashes, frosted");
+    for (const QuoteTemplate design : QuoteTemplate::all()) {
+        const QString name = QString::fromLatin1(design.name().data(), qsizetype(design.name().size()));
+        SCOPED_TRACE(name.toStdString());
+        QuoteDocument serbian = plainQuote({measured, room, typed}, Lang::sr);
+        serbian.quote.templateName = name;
+        const QString sr = text(serbian).simplified();
+        EXPECT_TRUE(sr.contains(QStringLiteral("Prozor 2 krila"))) << sr.toStdString();
+        EXPECT_TRUE(sr.contains(QStringLiteral("Kitchen · Prozor 2 krila")));
+        EXPECT_TRUE(sr.contains(QStringLiteral("Window, 2 sashes, frosted"))) << "typed, kept as typed";
+        EXPECT_EQ(sr.count(QStringLiteral("Window, 2 sashes")), 1);
+    }
 }
 
 TEST(QuotePdf, CostsNeverPrintAndAMissingSystemFailsCleanly)

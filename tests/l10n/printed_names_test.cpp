@@ -45,6 +45,15 @@ TEST(ItemName, AutomaticNamesPrintInTheDocumentsLanguageOthersAsStored)
         {"Roller shutter · 3 fields", "shutter", two, Lang::en, "Roller shutter · 3 fields"},
         {"Fikse", "fixed", one, Lang::en, "Fixed"},
         {"Rrëshqitëse · 2 fusha", "sliding", two, Lang::sr, "Klizna · 2 polja"},
+        // A measured opening's name, alone or after the room the measurer typed.
+        {"Window, 2 sashes", "window", two, Lang::sr, "Prozor 2 krila"},
+        {"Window, 2 sashes", "window", two, Lang::fr, "Fenêtre, 2 vantaux"},
+        {"Kuzhina · Dritare 2 krahë", "window", two, Lang::en, "Kuzhina · Window, 2 sashes"},
+        {"Living room · Entrance door", "door", one, Lang::de, "Living room · Haustür"},
+        {"Ulazna vrata", "door", one, Lang::sq, "Derë hyrëse"},
+        {"Shutter only", "shutter", one, Lang::it, "Solo avvolgibile"},
+        {"Window, 2 sashes by the stairs", "window", two, Lang::sr, "Window, 2 sashes by the stairs"},
+        {"Kitchen window, 2 sashes", "window", two, Lang::sr, "Kitchen window, 2 sashes"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.stored) + " / " + row.kind + " in " + str(row.lang.code()));

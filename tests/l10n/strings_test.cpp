@@ -1,6 +1,7 @@
 #include "../support/qt_printers.h"
 #include "engine/design.h"
 #include "l10n/lang.h"
+#include "l10n/printed_names.h"
 #include "l10n/strings.h"
 #include "l10n/strings_scope.h"
 
@@ -144,7 +145,6 @@ const std::vector<GetterCase> &getterCases()
         {"structure", &S::structure, "Ndërtimi", "Structure", "Konstrukcija", "Structure", "Structure",
          "Structure"},
         {"field", &S::field, "Fusha", "Field", "Polje", "Field", "Field", "Field"},
-        {"fieldsShort", &S::fieldsShort, "fusha", "fields", "polja", "Felder", "campi", "champs"},
         {"selectField", &S::selectField, "Zgjidhni një fushë në vizatim", "Select a field on the drawing",
          "Izaberite polje na crtežu", "Select a field on the drawing", "Select a field on the drawing",
          "Select a field on the drawing"},
@@ -605,6 +605,45 @@ TEST(StringsParametrised, CountsTakeTheNounsFormForTheNumber)
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(str(S(c.lang).count(c.n, jobs)), c.expected);
     }
+}
+
+TEST(StringsParametrised, EachLanguageCountsByItsOwnRuleAndADocumentNounHasAllSixLanguages)
+{
+    // Each form names itself, so the table reads which form each count took.
+    const Noun forms{"sq-one", "sq-other", "en-one", "en-other", "sr-one", "sr-few",  "sr-other",
+                     "de-one", "de-other", "it-one", "it-other", "fr-one", "fr-other"};
+    const std::vector<int> numbers{0, 1, 2, 5, 11, 21, 22, 25, 101, 111};
+    struct Row
+    {
+        Lang lang;
+        std::vector<const char *> taken; // the form for each of `numbers`
+    };
+    const std::vector<Row> rows = {
+        {Lang::sq, {"other", "one", "other", "other", "other", "other", "other", "other", "other", "other"}},
+        {Lang::en, {"other", "one", "other", "other", "other", "other", "other", "other", "other", "other"}},
+        {Lang::sr, {"other", "one", "few", "other", "other", "one", "few", "other", "one", "other"}},
+        {Lang::de, {"other", "one", "other", "other", "other", "other", "other", "other", "other", "other"}},
+        {Lang::it, {"other", "one", "other", "other", "other", "other", "other", "other", "other", "other"}},
+        {Lang::fr, {"one", "one", "other", "other", "other", "other", "other", "other", "other", "other"}},
+    };
+    for (const Row &row : rows) {
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            SCOPED_TRACE(row.lang.code().toStdString() + " " + std::to_string(numbers[i]));
+            const QString expected = QString::number(numbers[i]) + QLatin1Char(' ') + row.lang.code() +
+                                     QLatin1Char('-') + QLatin1String(row.taken[i]);
+            EXPECT_EQ(S(row.lang).count(numbers[i], forms), expected);
+        }
+    }
+    // A noun without a document language's forms counts in English there, by English's rule.
+    const Noun screenOnly{"punë", "punë", "job", "jobs", "posao", "posla", "poslova"};
+    EXPECT_EQ(str(S(Lang::fr).count(0, screenOnly)), "0 jobs");
+    EXPECT_EQ(str(S(Lang::fr).count(1, screenOnly)), "1 job");
+    // The fields of an automatic name, which documents print in all six languages.
+    EXPECT_EQ(str(withFields(QStringLiteral("Prozor"), 3, S(Lang::sr))), "Prozor · 3 polja");
+    EXPECT_EQ(str(withFields(QStringLiteral("Finestra"), 3, S(Lang::it))), "Finestra · 3 campi");
+    EXPECT_EQ(str(withFields(QStringLiteral("Fenêtre"), 2, S(Lang::fr))), "Fenêtre · 2 champs");
+    EXPECT_EQ(str(withFields(QStringLiteral("Prozor"), 21, S(Lang::sr))), "Prozor · 21 polje");
+    EXPECT_EQ(str(withFields(QStringLiteral("Dritare"), 5, S(Lang::sq))), "Dritare · 5 fusha");
 }
 
 TEST(StringsParametrised, OneRequiredTextNamingTheFieldAndABarByItsNumber)

@@ -10,6 +10,7 @@
 #include "shared/m_button.h"
 #include "shared/print_pdf.h"
 #include "shared/save_file_io.h"
+#include "shared/toast.h"
 #include "theme/theme.h"
 
 #include <QDir>
@@ -387,6 +388,7 @@ protected:
     void TearDown() override
     {
         setFileOpener({});
+        setViewerCommand({});
         // Each preview's own temporary folder goes with the test.
         for (PdfPreviewWindow *shown : window->findChildren<PdfPreviewWindow *>())
             QDir(QFileInfo(shown->filePath()).absolutePath()).removeRecursively();
@@ -474,6 +476,51 @@ TEST_F(PreviewActionsTest, EachActionHandsOnTheSameDocument)
     EXPECT_EQ(readAll(saved), pdf);
     EXPECT_EQ(DialogSeam::asked(),
               (QStringList{printSeamTitle(), printSeamTitle(), QStringLiteral("prerja-17.pdf")}));
+}
+
+TEST_F(PreviewActionsTest, WithoutAViewerTheUserIsToldAndThePrintDialogOpens)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList command;
+        bool opens;
+    };
+    // xdg-open says on stderr alone that nothing opens the file, and exits with 3.
+    const std::vector<Case> cases = {
+        {"xdg-open finds no viewer",
+         {QStringLiteral("sh"), QStringLiteral("-c"),
+          QStringLiteral("echo 'xdg-open: no method available for opening' >&2; exit 3"),
+          QStringLiteral("xdg-open")},
+         false},
+        {"no xdg-open at all", {QStringLiteral("/nonexistent/xdg-open")}, false},
+        {"a viewer takes it",
+         {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("test -f \"$1\""),
+          QStringLiteral("xdg-open")},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogSeam::reset();
+        setViewerCommand(c.command);
+        PdfPreviewWindow *shown = preview(QStringLiteral("prerja-17.pdf"));
+        ASSERT_TRUE(shown);
+        const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
+        QFile::remove(printed);
+        if (!c.opens)
+            DialogSeam::answerNext(toPdfFile(printed));
+        press(action(shown, "pdfOpen"));
+        const QString told = ToastOverlay::of(shown)->currentMessage();
+        if (c.opens) {
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+            EXPECT_TRUE(DialogSeam::asked().isEmpty());
+        } else {
+            EXPECT_EQ(told, "No program on this computer opens the PDF. You can print it or save it.");
+            EXPECT_EQ(DialogSeam::asked(), QStringList{printSeamTitle()});
+            EXPECT_EQ(readAll(printed), pdf) << "the print dialog has the same document";
+        }
+        shown->close();
+    }
 }
 
 } // namespace

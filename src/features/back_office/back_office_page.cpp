@@ -7,6 +7,7 @@
 #include "features/back_office/back_office_mail.h"
 #include "features/back_office/back_office_values.h"
 #include "features/back_office/back_office_view.h"
+#include "features/shell/web_app.h"
 #include "l10n/strings_scope.h"
 #include "shared/form.h"
 #include "shared/page.h"
@@ -71,7 +72,7 @@ AdminPage::~AdminPage() = default;
 
 QString AdminPage::webAppUrl()
 {
-    return QStringLiteral(MIROVEL_WEB_APP_URL);
+    return shell::webAppUrl();
 }
 
 QString AdminPage::websiteUrl()

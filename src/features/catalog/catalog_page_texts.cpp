@@ -245,14 +245,18 @@ QString colorCheck(const l10n::S &s)
 
 QString importTitle(const l10n::S &s, int total)
 {
-    return s.t(q(u"Importo ") + n(total) + q(u" artikuj"), q(u"Import ") + n(total) + q(u" articles"),
-               q(u"Uvezi ") + n(total) + q(u" artikala"));
+    const QString articles =
+        s.count(total, {"artikull", "artikuj", "article", "articles", "artikal", "artikla", "artikala"});
+    return s.t(q(u"Importo ") + articles, q(u"Import ") + articles, q(u"Uvezi ") + articles);
 }
 QString importSummary(const l10n::S &s, int added, int existing)
 {
-    return s.t(n(added) + q(u" të rinj, ") + n(existing) + q(u" ekzistues (u përditësohet emri dhe çmimi)."),
-               n(added) + q(u" new, ") + n(existing) + q(u" existing (name and price are updated)."),
-               n(added) + q(u" novih, ") + n(existing) + q(u" postojećih (ažuriraju se naziv i cena)."));
+    const QString fresh = s.count(added, {"i ri", "të rinj", "new", "new", "novi", "nova", "novih"});
+    const QString known = s.count(
+        existing, {"ekzistues", "ekzistues", "existing", "existing", "postojeći", "postojeća", "postojećih"});
+    return fresh + QStringLiteral(", ") + known +
+           s.t(q(u" (u përditësohet emri dhe çmimi)."), q(u" (name and price are updated)."),
+               q(u" (ažuriraju se naziv i cena)."));
 }
 QString importMore(const l10n::S &s, int rest)
 {
@@ -291,11 +295,13 @@ QString importUnreadable(const l10n::S &s)
 }
 QString importDoubtful(const l10n::S &s, int count, const QString &codes)
 {
-    return s.t(
-        n(count) + q(u" rreshta kanë numra që mund të lexohen gabim (p.sh. 1.250 lexohet 1,25): ") + codes,
-        n(count) + q(u" rows have numbers that may be misread (1.250 reads as 1.25, a − is dropped): ") +
-            codes,
-        n(count) + q(u" redova ima brojeve koji se mogu pogrešno pročitati (1.250 se čita 1,25): ") + codes);
+    const QString rows = s.count(
+        count, {"rresht ka", "rreshta kanë", "row has", "rows have", "red ima", "reda imaju", "redova ima"});
+    return rows +
+           s.t(q(u" numra që mund të lexohen gabim (p.sh. 1.250 lexohet 1,25): "),
+               q(u" numbers that may be misread (1.250 reads as 1.25, a − is dropped): "),
+               q(u" brojeve koji se mogu pogrešno pročitati (1.250 se čita 1,25): ")) +
+           codes;
 }
 QString importCheck(const l10n::S &s)
 {
@@ -307,8 +313,9 @@ QString importReading(const l10n::S &s)
 }
 QString importWriting(const l10n::S &s, int total)
 {
-    return s.t(q(u"Po ruhen ") + n(total) + q(u" artikuj…"), q(u"Saving ") + n(total) + q(u" articles…"),
-               q(u"Čuva se ") + n(total) + q(u" artikala…"));
+    const QString articles = s.count(
+        total, {"artikull…", "artikuj…", "article…", "articles…", "artikal…", "artikla…", "artikala…"});
+    return s.t(q(u"Po ruhen "), q(u"Saving "), q(u"Čuva se ")) + articles;
 }
 QString importResultTitle(const l10n::S &s)
 {
@@ -317,9 +324,13 @@ QString importResultTitle(const l10n::S &s)
 }
 QString importResult(const l10n::S &s, int written, int refused)
 {
-    return s.t(n(written) + q(u" artikuj u ruajtën, ") + n(refused) + q(u" rreshta u refuzuan:"),
-               n(written) + q(u" articles were saved, ") + n(refused) + q(u" rows were refused:"),
-               n(written) + q(u" artikala je sačuvano, ") + n(refused) + q(u" redova je odbijeno:"));
+    return s.count(written,
+                   {"artikull u ruajt", "artikuj u ruajtën", "article was saved", "articles were saved",
+                    "artikal je sačuvan", "artikla su sačuvana", "artikala je sačuvano"}) +
+           QStringLiteral(", ") +
+           s.count(refused,
+                   {"rresht u refuzua:", "rreshta u refuzuan:", "row was refused:", "rows were refused:",
+                    "red je odbijen:", "reda su odbijena:", "redova je odbijeno:"});
 }
 QString refusal(const l10n::S &s, const QString &reason)
 {

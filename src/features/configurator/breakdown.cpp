@@ -1,6 +1,8 @@
 #include "features/configurator/breakdown.h"
 
 #include "engine/pricing.h"
+#include "l10n/piece_names.h"
+#include "l10n/strings_scope.h"
 #include "shared/formats.h"
 #include "shared/kit_paint.h"
 #include "theme/theme.h"
@@ -40,7 +42,7 @@ std::vector<BreakdownRow> breakdownRows(const engine::Quote1 &quote, int tab)
         for (const engine::Piece &piece : quote.construction.pieces()) {
             if (piece.role == engine::PieceRole::reinforcement)
                 continue;
-            rows.push_back({QString::fromStdString(piece.label),
+            rows.push_back({l10n::cutLabel(QString::fromStdString(piece.label), l10n::currentS()),
                             wholeText(piece.angle1) + QStringLiteral("°/") + wholeText(piece.angle2) +
                                 QStringLiteral("°"),
                             wholeText(piece.length) + QStringLiteral(" mm")});

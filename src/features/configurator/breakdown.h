@@ -24,9 +24,9 @@ struct BreakdownRow
 enum class BreakdownTab { materials = 0, cuts = 1, glassList = 2 };
 
 /** The rows of one view, one per item and never summed: tab 0 every price line (name, quantity and
- *  unit, amount), tab 1 every piece but reinforcements (label, cut angles, length), any other tab every
- *  pane (leaf and "Xham" or "Panel", area in m², width × height). Whole numbers are rounded half away
- *  from zero. */
+ *  unit, amount), tab 1 every piece but reinforcements (label in the screen's language, cut angles, length),
+ * any other tab every pane (leaf and "Xham" or "Panel", area in m², width × height). Whole numbers are
+ * rounded half away from zero. */
 std::vector<BreakdownRow> breakdownRows(const engine::Quote1 &quote, int tab);
 
 /** The breakdown's list: each row's left text on one line cut with an ellipsis, the middle and right

@@ -6,6 +6,7 @@
 #include "features/dashboard/dashboard_texts.h"
 #include "features/dashboard/kpi_tile.h"
 #include "features/dashboard/onboarding_card.h"
+#include "features/shell/module_registry.h"
 #include "features/shell/navigator.h"
 #include "features/shell/shell_icons.h"
 #include "l10n/strings_scope.h"
@@ -92,12 +93,13 @@ private:
     QLabel *m_chevron;
 };
 
-/** What the loader shows: the tiles, the caption and the newest quotes (or the empty state). It
- *  keeps the loaded values and sets its words again on a language change. */
+/** What the loader shows: the tiles, the caption and the newest quotes (or the empty state), the
+ *  quotes only for a member who can open them. It keeps the loaded values and sets its words again
+ *  on a language change. */
 class DashboardContent : public QWidget
 {
 public:
-    DashboardContent(DashboardData data, shell::Navigator &navigator, QWidget *parent)
+    DashboardContent(DashboardData data, bool opensQuotes, shell::Navigator &navigator, QWidget *parent)
         : QWidget(parent), m_data(std::move(data))
     {
         auto *column = new QVBoxLayout(this);
@@ -113,11 +115,34 @@ public:
             m_tiles.append(tile);
         }
         column->addWidget(tiles);
+        // Rows that could not open their quote would be controls that do nothing.
+        if (opensQuotes)
+            addQuotes(column, navigator);
+        column->addStretch(1);
+        connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this,
+                &DashboardContent::setTexts);
+        setTexts();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        // Narrow pages give each tile the whole width.
+        const int width =
+            window() && window()->width() < DashboardPage::kNarrowWidth ? event->size().width() : 230;
+        for (KpiTile *tile : std::as_const(m_tiles))
+            tile->setFixedSize(width, tile->sizeHint().height());
+    }
+
+private:
+    /** The caption and the newest quotes, or the empty state with "New quote". */
+    void addQuotes(QVBoxLayout *column, shell::Navigator &navigator)
+    {
         column->addSpacing(12);
         m_caption = new shared::MLabel(MText::headingS(), ColorRole::ink, this);
         m_caption->setObjectName(QStringLiteral("recentQuotesCaption"));
         column->addWidget(m_caption);
-
         if (m_data.quotes.empty()) {
             m_empty = new shared::EmptyState(shell::shellIcon(QStringLiteral("quote")), QString(), this);
             m_empty->setObjectName(QStringLiteral("noQuotesState"));
@@ -142,24 +167,8 @@ public:
                     [&navigator](const QString &id) { navigator.openQuote(id); });
             column->addWidget(m_list);
         }
-        column->addStretch(1);
-        connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this,
-                &DashboardContent::setTexts);
-        setTexts();
     }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        // Narrow pages give each tile the whole width.
-        const int width =
-            window() && window()->width() < DashboardPage::kNarrowWidth ? event->size().width() : 230;
-        for (KpiTile *tile : std::as_const(m_tiles))
-            tile->setFixedSize(width, tile->sizeHint().height());
-    }
-
-private:
     void setTexts()
     {
         const l10n::S &s = l10n::currentS();
@@ -176,6 +185,8 @@ private:
         m_tiles[3]->setValue(count(f.value(QStringLiteral("orders_ready"))));
         m_tiles[4]->setLabel(s.mCustomers());
         m_tiles[4]->setValue(count(f.value(QStringLiteral("customers"))));
+        if (!m_caption)
+            return;
         m_caption->setText(s.recentQuotes());
 
         if (m_empty) {
@@ -215,7 +226,7 @@ private:
     DashboardData m_data;
     shared::FlowLayout *m_flow;
     QList<KpiTile *> m_tiles;
-    shared::MLabel *m_caption;
+    shared::MLabel *m_caption = nullptr;
     shared::EmptyState *m_empty = nullptr;
     shared::MButton *m_emptyAction = nullptr;
     shared::TablePage<data::QuoteRow> *m_list = nullptr;
@@ -229,6 +240,8 @@ DashboardPage::DashboardPage(data::Repo &repo, const app::Company &company, shel
 {
     setObjectName(QStringLiteral("dashboardPage"));
     const bool manager = company.manages();
+    // Controls that lead to a module the member is not offered are left out, not left dead.
+    const bool opensQuotes = shell::offered(shell::Module::quotes, company);
 
     m_header = new shared::PageHeader(company.name, this);
     m_header->setObjectName(QStringLiteral("dashboardHeader"));
@@ -238,10 +251,12 @@ DashboardPage::DashboardPage(data::Repo &repo, const app::Company &company, shel
         m_addStaff->setIcon(shell::shellIcon(QStringLiteral("personPlus")));
         m_header->addAction(m_addStaff);
     }
-    m_newQuote = new shared::MButton(QString(), shared::MButtonKind::primary);
-    m_newQuote->setObjectName(QStringLiteral("newQuoteButton"));
-    m_newQuote->setIcon(shared::kitIcon(shared::KitIcon::plus));
-    m_header->addAction(m_newQuote);
+    if (opensQuotes) {
+        m_newQuote = new shared::MButton(QString(), shared::MButtonKind::primary);
+        m_newQuote->setObjectName(QStringLiteral("newQuoteButton"));
+        m_newQuote->setIcon(shared::kitIcon(shared::KitIcon::plus));
+        m_header->addAction(m_newQuote);
+    }
 
     auto *scroll = new shared::ScrollColumn(this);
     QVBoxLayout *column = scroll->column();
@@ -259,14 +274,15 @@ DashboardPage::DashboardPage(data::Repo &repo, const app::Company &company, shel
     column->addWidget(m_strip);
 
     m_loader = new shared::Loader<DashboardData>(
-        [&repo]() -> QCoro::Task<DashboardData> {
+        [&repo, opensQuotes]() -> QCoro::Task<DashboardData> {
             DashboardData data;
             data.figures = co_await repo.dashboard();
-            data.quotes = co_await repo.quotes();
+            if (opensQuotes)
+                data.quotes = co_await repo.quotes();
             co_return data;
         },
-        [&navigator](const DashboardData &data, auto) -> QWidget * {
-            return new DashboardContent(data, navigator, nullptr);
+        [&navigator, opensQuotes](const DashboardData &data, auto) -> QWidget * {
+            return new DashboardContent(data, opensQuotes, navigator, nullptr);
         },
         scroll->content());
     m_loader->setObjectName(QStringLiteral("dashboardLoader"));
@@ -281,7 +297,8 @@ DashboardPage::DashboardPage(data::Repo &repo, const app::Company &company, shel
     if (m_addStaff)
         connect(m_addStaff, &QAbstractButton::clicked, this,
                 [this] { m_navigator.goTo(shell::Module::team); });
-    connect(m_newQuote, &QAbstractButton::clicked, this, [this] { m_navigator.newQuote(std::nullopt); });
+    if (m_newQuote)
+        connect(m_newQuote, &QAbstractButton::clicked, this, [this] { m_navigator.newQuote(std::nullopt); });
     connect(strip, &QAbstractButton::clicked, this, [this] { m_navigator.goTo(shell::Module::field, 1); });
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &DashboardPage::setTexts);
     setTexts();
@@ -308,7 +325,8 @@ QCoro::Task<> DashboardPage::readMeasurements()
     if (!self)
         co_return;
     m_measurements = count;
-    m_strip->setVisible(count && *count > 0);
+    // The strip leads to the field module's measurements; a member without it is not shown the strip.
+    m_strip->setVisible(count && *count > 0 && shell::offered(shell::Module::field, m_company));
     setTexts();
 }
 
@@ -319,7 +337,8 @@ void DashboardPage::setTexts()
     m_header->setSubtitle(s.today().toUpper());
     if (m_addStaff)
         m_addStaff->setText(texts::addStaff(s));
-    m_newQuote->setText(texts::newQuote(s));
+    if (m_newQuote)
+        m_newQuote->setText(texts::newQuote(s));
     if (m_measurements && *m_measurements > 0)
         m_stripText->setText(texts::newMeasurements(s, *m_measurements));
 }

@@ -37,7 +37,9 @@ struct DashboardData
 
 /** The company's dashboard (module 0): its name and the day, the five figure tiles, the strip of
  *  site measurements waiting for a quote, the eight newest quotes, and for owners and
- *  administrators the set-up checklist and "Add staff". It keeps nothing between builds: the
+ *  administrators the set-up checklist and "Add staff". "New quote" and the quotes show only to a
+ *  member who can open quotes, the measurements' strip only to one who can open the field
+ *  module: nothing on it leads where the member cannot go. It keeps nothing between builds: the
  *  shell makes it anew whenever it is shown.
  *
  *  Object names: dashboardPage, dashboardHeader, addStaffButton, newQuoteButton, onboardingCard,
@@ -71,7 +73,7 @@ private:
     shell::Navigator &m_navigator;
     shared::PageHeader *m_header;
     shared::MButton *m_addStaff = nullptr;
-    shared::MButton *m_newQuote;
+    shared::MButton *m_newQuote = nullptr;
     OnboardingCard *m_onboarding = nullptr;
     QWidget *m_strip;
     shared::MLabel *m_stripText;

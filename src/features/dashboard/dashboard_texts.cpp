@@ -16,13 +16,11 @@ QString newQuote(const l10n::S &s)
 
 QString newMeasurements(const l10n::S &s, int count)
 {
-    if (count == 1)
-        return s.t(QStringLiteral("1 matje e re nga terreni pret ofertë."),
-                   QStringLiteral("1 new site measurement is waiting for a quote."),
-                   QStringLiteral("1 novo merenje sa terena čeka ponudu."));
-    return QString::number(count) + s.t(QStringLiteral(" matje të reja nga terreni presin ofertë."),
-                                        QStringLiteral(" new site measurements are waiting for a quote."),
-                                        QStringLiteral(" novih merenja sa terena čeka ponudu."));
+    return s.count(count,
+                   {"matje e re nga terreni pret ofertë.", "matje të reja nga terreni presin ofertë.",
+                    "new site measurement is waiting for a quote.",
+                    "new site measurements are waiting for a quote.", "novo merenje sa terena čeka ponudu.",
+                    "nova merenja sa terena čekaju ponudu.", "novih merenja sa terena čeka ponudu."});
 }
 
 QString checklistTitle(const l10n::S &s)
@@ -41,8 +39,7 @@ QString checklistSubtitle(const l10n::S &s, int done, int steps)
                QStringLiteral("Katalog ima primer cene. Unesite svoje podatke. ")) +
            QString::number(done) +
            s.t(QStringLiteral(" nga "), QStringLiteral(" of "), QStringLiteral(" od ")) +
-           QString::number(steps) +
-           s.t(QStringLiteral(" hapa."), QStringLiteral(" steps."), QStringLiteral(" koraka."));
+           s.count(steps, {"hap.", "hapa.", "step.", "steps.", "koraka.", "koraka.", "koraka."});
 }
 
 QString hide(const l10n::S &s)

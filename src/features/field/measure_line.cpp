@@ -3,6 +3,7 @@
 #include "engine/design_ops.h"
 #include "engine/json_read.h"
 #include "features/field/measure_texts.h"
+#include "l10n/printed_names.h"
 #include "l10n/strings.h"
 
 #include <cmath>
@@ -187,23 +188,7 @@ const std::vector<QString> &MeasureLine::offeredKinds()
 
 QString MeasureLine::kindName(const l10n::S &s, const QString &kind)
 {
-    switch (kindOf(kind)) {
-    case Kind::window1:
-        return s.t(q("Dritare 1 krah"), q("Window, 1 sash"), q("Prozor 1 krilo"));
-    case Kind::window2:
-        return s.t(q("Dritare 2 krahë"), q("Window, 2 sashes"), q("Prozor 2 krila"));
-    case Kind::fixed:
-        return s.t(q("Dritare fikse"), q("Fixed window"), q("Fiksni prozor"));
-    case Kind::balcony:
-        return s.t(q("Derë ballkoni"), q("Balcony door"), q("Balkonska vrata"));
-    case Kind::door:
-        return s.t(q("Derë hyrëse"), q("Entrance door"), q("Ulazna vrata"));
-    case Kind::sliding:
-        return s.t(q("Rrëshqitëse"), q("Sliding"), q("Klizna"));
-    case Kind::shutter:
-        return s.t(q("Vetëm roletë"), q("Shutter only"), q("Samo roletna"));
-    }
-    return QString();
+    return l10n::measuredKindName(kind, s);
 }
 
 QString MeasureLine::kindShort(const l10n::S &s, const QString &kind)

@@ -4,7 +4,8 @@
 
 namespace mirovel::l10n {
 class S;
-}
+struct Noun;
+} // namespace mirovel::l10n
 
 /** Words of the site measurements (editor, list, hub and the field worker's home) that the shared
  *  text table does not hold. */
@@ -56,6 +57,8 @@ QString draft(const l10n::S &s);
 QString sentStatus(const l10n::S &s);
 QString noName(const l10n::S &s);
 QString positions(const l10n::S &s);
+/** Positions as a count names them: "1 position", "5 pozicija". */
+l10n::Noun positionsNoun();
 QString createQuote(const l10n::S &s);
 QString openQuote(const l10n::S &s);
 QString quoteCreated(const l10n::S &s);

@@ -98,7 +98,7 @@ MeasureCard measureCard(const Json &row, const l10n::S &s)
             else
                 ++card.more;
         }
-        parts << QString::number(lines.size()) + QLatin1Char(' ') + texts::positions(s)
+        parts << s.count(qint64(lines.size()), texts::positionsNoun())
               << QString::number(pieces) + QLatin1Char(' ') + texts::pcs(s);
     } catch (const engine::JsonReadError &) {
         // Lines that cannot be read are counted as nothing anyone can trust.

@@ -332,7 +332,7 @@ QCoro::Task<> FinancePage::invoiceDocument(Json invoice, bool preview)
     const QPointer<FinancePage> self(this);
     data::Repo *repo = &m_repo;
     const l10n::S s = currentS();
-    const QString name = documents::invoiceFileName(QString::fromStdString(invoice.value("number", "")));
+    const QString name = documents::invoiceFileName(QString::fromStdString(invoice.value("number", "")), s);
     const std::function<QCoro::Task<QByteArray>()> build = [repo, invoice, s]() -> QCoro::Task<QByteArray> {
         documents::InvoiceDocument document;
         document.company = co_await repo->company();

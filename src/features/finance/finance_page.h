@@ -55,10 +55,11 @@ public:
     QCoro::Task<> newInvoice();
     /** Asks for a payment of `invoice` (its row; `payments` its payments) and records it. */
     QCoro::Task<> recordPayment(Json invoice, Json payments);
-    /** Saves `invoice` (with its customer) as "fatura-<number>.pdf", built off the UI thread. */
+    /** Saves `invoice` (with its customer) as "invoice-<number>.pdf" in the screen's language, built off the
+     * UI thread. */
     QCoro::Task<> savePdf(Json invoice);
     /** Shows `invoice` in the PDF preview, to print, open in the system's viewer or save as
-     *  "fatura-<number>.pdf"; built off the UI thread. */
+     *  "invoice-<number>.pdf" in the screen's language; built off the UI thread. */
     QCoro::Task<> previewPdf(Json invoice);
     /** Opens the expense form for `row` (null for a new expense) and writes what it gives: the row
      *  inserted or updated, or deleted at once without a further question. */

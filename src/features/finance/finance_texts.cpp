@@ -244,7 +244,7 @@ QString outstanding(const l10n::S &s)
 }
 QString invoiceCount(const l10n::S &s, qint64 count)
 {
-    return QString::number(count) + s.t(" fatura", " invoices", " faktura");
+    return s.count(count, {"faturë", "fatura", "invoice", "invoices", "faktura", "fakture", "faktura"});
 }
 QString collectedLessExpenses(const l10n::S &s)
 {

@@ -55,9 +55,9 @@ int stageIndexOf(const QString &status)
     return index ? int(*index) : -1;
 }
 
-QString fileName(const char *prefix, const QString &number)
+QString fileName(const QString &prefix, const QString &number)
 {
-    return QString::fromStdString(engine::documentFileName(prefix, number.toStdString()));
+    return QString::fromStdString(engine::documentFileName(prefix.toStdString(), number.toStdString()));
 }
 
 /** The order, its positions and their plan, read and worked out without the page, which may go away
@@ -521,7 +521,8 @@ QCoro::Task<> OrderPage::printCutList()
         };
         co_return co_await data::runOffThread(std::move(work));
     };
-    co_await print(build, fileName("prerja-", order.number));
+    const QString name = fileName(texts::cutListFile(l10n::currentS()), order.number);
+    co_await print(build, name);
 }
 
 QCoro::Task<> OrderPage::printLabels()
@@ -540,7 +541,8 @@ QCoro::Task<> OrderPage::printLabels()
         };
         co_return co_await data::runOffThread(std::move(work));
     };
-    co_await print(build, fileName("etiketat-", order.number));
+    const QString name = fileName(texts::labelsFile(l10n::currentS()), order.number);
+    co_await print(build, name);
 }
 
 QCoro::Task<> OrderPage::printOrderSheet()
@@ -584,7 +586,8 @@ QCoro::Task<> OrderPage::printOrderSheet()
         };
         co_return co_await data::runOffThread(std::move(work));
     };
-    co_await print(build, fileName("porosia-", order.number));
+    const QString name = fileName(texts::orderSheetFile(l10n::currentS()), order.number);
+    co_await print(build, name);
 }
 
 } // namespace mirovel::features::production

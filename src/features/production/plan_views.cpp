@@ -2,6 +2,7 @@
 
 #include "features/production/production_texts.h"
 #include "l10n/formats.h"
+#include "l10n/piece_names.h"
 #include "l10n/strings_scope.h"
 #include "shared/formats.h"
 #include "shared/m_label.h"
@@ -148,7 +149,9 @@ bool BarView::event(QEvent *event)
         for (std::size_t i = 0; i + 1 < cells.size(); ++i) {
             if (cells[i].contains(help->pos())) {
                 QToolTip::showText(help->globalPos(),
-                                   shared::plainToolTip(QString::fromStdString(m_bar.cuts[i].label)), this);
+                                   shared::plainToolTip(l10n::cutLabel(
+                                       QString::fromStdString(m_bar.cuts[i].label), l10n::currentS())),
+                                   this);
                 return true;
             }
         }
@@ -205,7 +208,8 @@ CutSection::CutSection(const catalog::ArticlePlan &plan, QWidget *parent) : shar
     if (!plan.plan.unplaced.empty()) {
         QStringList lines{l10n::currentS().tooLongForBar()};
         for (const engine::CutRequest &cut : plan.plan.unplaced)
-            lines << mm(cut.length) + QStringLiteral(" mm · ") + QString::fromStdString(cut.label);
+            lines << mm(cut.length) + QStringLiteral(" mm · ") +
+                         l10n::cutLabel(QString::fromStdString(cut.label), l10n::currentS());
         auto *tooLong = new shared::MLabel(lines.join(QLatin1Char('\n')), theme::MText::bodyS(),
                                            theme::ColorRole::danger);
         tooLong->setObjectName(QStringLiteral("cutTooLong"));

@@ -105,4 +105,20 @@ QString materialTaken(const l10n::S &s, int count)
                QStringLiteral("Materijal skinut sa zaliha (") + n + QStringLiteral(")."));
 }
 
+QString cutListFile(const l10n::S &s)
+{
+    return s.t(QStringLiteral("prerja-"), QStringLiteral("cutting-list-"),
+               QString::fromUtf8("lista-sečenja-"));
+}
+
+QString labelsFile(const l10n::S &s)
+{
+    return s.t(QStringLiteral("etiketat-"), QStringLiteral("labels-"), QStringLiteral("etikete-"));
+}
+
+QString orderSheetFile(const l10n::S &s)
+{
+    return s.t(QStringLiteral("porosia-"), QStringLiteral("order-"), QStringLiteral("nalog-"));
+}
+
 } // namespace mirovel::features::production::texts

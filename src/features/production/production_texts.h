@@ -26,5 +26,10 @@ QString have(const l10n::S &s);
 QString continueAnyway(const l10n::S &s);
 QString alreadyTaken(const l10n::S &s);
 QString materialTaken(const l10n::S &s, int count);
+/** The first words of the file names of the order's prints, in the screen's language, each with its
+ *  hyphen: the cutting list, the labels, the order sheet. */
+QString cutListFile(const l10n::S &s);
+QString labelsFile(const l10n::S &s);
+QString orderSheetFile(const l10n::S &s);
 
 } // namespace mirovel::features::production::texts

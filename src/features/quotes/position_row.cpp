@@ -2,6 +2,8 @@
 
 #include "catalog/catalog.h"
 #include "catalog/glass_look.h"
+#include "documents/document_catalog.h"
+#include "documents/position_block.h"
 #include "domain_widgets/window_thumb.h"
 #include "engine/construction.h"
 #include "features/quotes/position_texts.h"
@@ -351,37 +353,8 @@ void ItemRow::addMenu(QHBoxLayout *line)
 
 QString ItemRow::details(const data::QuoteItem &item, const catalog::Catalog &catalog)
 {
-    QStringList parts;
-    if (!item.design.shutterOnly()) {
-        const std::string systemId = item.meta.system.toStdString();
-        const std::vector<catalog::CatalogSystem> &systems = catalog.catalogSystems();
-        const catalog::CatalogSystem *system = nullptr;
-        for (const catalog::CatalogSystem &candidate : systems) {
-            if (candidate.id == systemId)
-                system = &candidate;
-        }
-        if (!system && !systems.empty())
-            system = &systems.front();
-        if (system)
-            parts << QString::fromStdString(system->name);
-        const std::string glassId = item.meta.glass.toStdString();
-        for (const engine::GlassRef &glass : catalog.glass()) {
-            if (glass.id == glassId) {
-                parts << QString::fromStdString(glass.name);
-                break;
-            }
-        }
-        const std::string colorId = item.meta.colorIn.toStdString();
-        for (const engine::ColorRef &color : catalog.colors()) {
-            if (color.id == colorId) {
-                parts << QString::fromStdString(color.name);
-                break;
-            }
-        }
-    }
-    for (const data::ItemExtra &extra : item.extras)
-        parts << extra.name;
-    return parts.join(QStringLiteral(" · "));
+    return documents::positionSummary(item, l10n::currentS(), documents::DocumentCatalog(catalog))
+        .join(documents::kDot);
 }
 
 void ItemRow::paintEvent(QPaintEvent *event)

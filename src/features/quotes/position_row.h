@@ -90,9 +90,9 @@ public:
     domain_widgets::WindowThumb *thumb() const { return m_thumb; }
     QMenu *menu() const { return m_menu; }
 
-    /** The detail line: unless the design is shutter-only, the system's name, the glass
-     *  and the inside colour (each left out when the catalogue does not know it), then every
-     *  extra's name, joined by " · ". */
+    /** The detail line in the screen's language: the description the quote's PDF prints under the
+     *  position's name (documents::positionSummary), joined by " · ", so a door of panels alone
+     *  names its panel and no glass here as there. */
     static QString details(const data::QuoteItem &item, const catalog::Catalog &catalog);
 
 signals:

@@ -148,7 +148,7 @@ QList<shared::F> emailFields(const l10n::S &s)
                       .label = texts::customerEmail(s),
                       .kind = shared::FKind::text,
                       .required = true,
-                      .hint = QStringLiteral("emri@shembull.com")},
+                      .hint = s.emailExample()},
             shared::F{.key = QStringLiteral("message"),
                       .label = texts::messageOptional(s),
                       .kind = shared::FKind::multiline}};

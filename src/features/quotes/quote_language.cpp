@@ -45,9 +45,13 @@ public:
         auto *chips = new QWidget(this);
         auto *flow = new shared::FlowLayout(8, 8, false, chips);
         const QList<std::pair<double, QString>> presets{
-            {defaultVat, QStringLiteral("Kosovë")},     {19, QStringLiteral("Gjermani")},
-            {8.1, QString::fromUtf8("Zvicër")},         {22, QStringLiteral("Itali")},
-            {20, QString::fromUtf8("Austri / Francë")}, {0, texts::noVat(s)},
+            {defaultVat, texts::countryName(s, QStringLiteral("xk"))},
+            {19, texts::countryName(s, QStringLiteral("de"))},
+            {8.1, texts::countryName(s, QStringLiteral("ch"))},
+            {22, texts::countryName(s, QStringLiteral("it"))},
+            {20, texts::countryName(s, QStringLiteral("at")) + QStringLiteral(" / ") +
+                     texts::countryName(s, QStringLiteral("fr"))},
+            {0, texts::noVat(s)},
         };
         for (int i = 0; i < presets.size(); ++i) {
             const auto &[rate, place] = presets[i];
@@ -106,10 +110,10 @@ const QList<LanguageEntry> &languageEntries()
 {
     static const QList<LanguageEntry> entries{
         {QStringLiteral("sq"), std::nullopt, std::nullopt},
-        {QStringLiteral("de"), 19.0, QStringLiteral("Gjermani")},
-        {QStringLiteral("de"), 8.1, QString::fromUtf8("Zvicër")},
-        {QStringLiteral("it"), 22.0, QStringLiteral("Itali")},
-        {QStringLiteral("fr"), 8.1, QString::fromUtf8("Zvicër")},
+        {QStringLiteral("de"), 19.0, QStringLiteral("de")},
+        {QStringLiteral("de"), 8.1, QStringLiteral("ch")},
+        {QStringLiteral("it"), 22.0, QStringLiteral("it")},
+        {QStringLiteral("fr"), 8.1, QStringLiteral("ch")},
         {QStringLiteral("en"), std::nullopt, std::nullopt},
         {QStringLiteral("sr"), std::nullopt, std::nullopt},
     };
@@ -121,7 +125,7 @@ QString entryLabel(const l10n::S &s, const LanguageEntry &entry)
     const QString name = l10n::Lang::fromCode(entry.language).label();
     if (!entry.vatRate)
         return name;
-    return QStringList{name, entry.country.value_or(QString()),
+    return QStringList{name, texts::countryName(s, entry.country.value_or(QString())),
                        texts::vatWord(s) + QLatin1Char(' ') + rateText(*entry.vatRate)}
         .join(QStringLiteral(" · "));
 }
@@ -166,7 +170,7 @@ std::optional<LanguageChange> languageChange(const l10n::S &s, const data::Quote
     if (entry.vatRate) {
         change.values["vat_rate"] = *entry.vatRate;
         change.done = texts::quoteInLanguage(s, language, shared::pct(*entry.vatRate),
-                                             entry.country.value_or(QString()));
+                                             texts::countryName(s, entry.country.value_or(QString())));
     } else if (isForeign(quote.language)) {
         change.values["vat_rate"] = quote.vatRate > 0 ? defaultVat : 0.0;
     }

@@ -21,7 +21,7 @@ namespace mirovel::features::quotes {
 inline constexpr double kHomeVat = 18;
 
 /** One entry of the quote's language menu: a language, and for a foreign country its VAT rate
- *  and its name (a fixed Albanian word in every screen language). */
+ *  and its code ("de", "ch", "it"; texts::countryName names it in the screen's language). */
 struct LanguageEntry
 {
     QString language;
@@ -32,7 +32,8 @@ struct LanguageEntry
 /** The seven entries of the menu, in their order. */
 const QList<LanguageEntry> &languageEntries();
 
-/** The entry as the menu shows it: "Shqip", or "Deutsch · Gjermani · VAT 19%". */
+/** The entry as the menu shows it: "Shqip", or "Deutsch · Germany · VAT 19%" (the country in the
+ *  screen's language). */
 QString entryLabel(const l10n::S &s, const LanguageEntry &entry);
 
 /** The VAT line of the totals: "VAT 8,1%", or "Without VAT" at 0. */

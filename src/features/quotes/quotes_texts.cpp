@@ -205,6 +205,24 @@ QString saveAsStandard(const l10n::S &s, const QString &languageCode)
            languageCode.toUpper() + QLatin1Char(')');
 }
 
+QString countryName(const l10n::S &s, const QString &code)
+{
+    if (code == u"xk")
+        return s.t(QString::fromUtf8("Kosovë"), QStringLiteral("Kosovo"), QStringLiteral("Kosovo"));
+    if (code == u"de")
+        return s.t(QStringLiteral("Gjermani"), QStringLiteral("Germany"), QString::fromUtf8("Nemačka"));
+    if (code == u"ch")
+        return s.t(QString::fromUtf8("Zvicër"), QStringLiteral("Switzerland"),
+                   QString::fromUtf8("Švajcarska"));
+    if (code == u"it")
+        return s.t(QStringLiteral("Itali"), QStringLiteral("Italy"), QStringLiteral("Italija"));
+    if (code == u"at")
+        return s.t(QStringLiteral("Austri"), QStringLiteral("Austria"), QStringLiteral("Austrija"));
+    if (code == u"fr")
+        return s.t(QString::fromUtf8("Francë"), QStringLiteral("France"), QStringLiteral("Francuska"));
+    return code;
+}
+
 QString quoteInLanguage(const l10n::S &s, const QString &language, const QString &rate,
                         const QString &country)
 {

@@ -48,6 +48,9 @@ QString acceptedOnline(const l10n::S &s, const QString &name, const QString &dat
 QString sketchBanner(const l10n::S &s, int positions);
 /** "Save as standard (<LANG>)". */
 QString saveAsStandard(const l10n::S &s, const QString &languageCode);
+/** A country of the quote language menu and the VAT presets by its code ("xk", "de", "ch", "it",
+ *  "at", "fr"), in the screen's language; an unknown code as it is. */
+QString countryName(const l10n::S &s, const QString &code);
 /** "Quote in <language>, with <rate>% VAT." (the Albanian one names the country too). */
 QString quoteInLanguage(const l10n::S &s, const QString &language, const QString &rate,
                         const QString &country);

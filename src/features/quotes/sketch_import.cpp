@@ -8,6 +8,7 @@
 #include "drawing/image_bytes.h"
 #include "drawing/pdf_page.h"
 #include "features/quotes/draft_card.h"
+#include "features/quotes/quotes_texts.h"
 #include "features/quotes/sketch_reading.h"
 #include "features/quotes/sketch_texts.h"
 #include "features/quotes/sketch_widgets.h"
@@ -802,8 +803,7 @@ void SketchImportPage::refreshFooter()
 {
     const l10n::S &s = sketchS();
     const int count = int(m_drafts.size());
-    m_count->setText(QString::number(count) + QLatin1Char(' ') + texts::positionsWord(s) +
-                     QStringLiteral(" · ") + shared::euro(total()));
+    m_count->setText(s.count(count, texts::kPositions) + QStringLiteral(" · ") + shared::euro(total()));
     m_add->setText(texts::addPositions(s, count));
     m_footer->setVisible(!m_error && !m_reading && count > 0);
 }

@@ -138,11 +138,6 @@ QString noPositionsFound(const l10n::S &s)
                QString::fromUtf8("Na fotografiji nije pronađena nijedna pozicija."));
 }
 
-QString positionsWord(const l10n::S &s)
-{
-    return s.t(QString::fromUtf8("pozicione"), QString::fromUtf8("positions"), QString::fromUtf8("pozicija"));
-}
-
 QString pdfNotOpened(const l10n::S &s)
 {
     return s.t(QString::fromUtf8("PDF-ja nuk u hap."), QString::fromUtf8("The PDF could not be opened."),
@@ -364,7 +359,9 @@ QString addRows(const l10n::S &s, int rows)
 
 QString addPositions(const l10n::S &s, int count)
 {
-    const QString n = s.count(count, kPositions);
+    // "Dodaj" takes the accusative: "1 poziciju".
+    const QString n = s.count(
+        count, {"pozicion", "pozicione", "position", "positions", "poziciju", "pozicije", "pozicija"});
     return s.t(QStringLiteral("Shto ") + n + QString::fromUtf8(" në ofertë"),
                QStringLiteral("Add ") + n + QStringLiteral(" to the quote"),
                QStringLiteral("Dodaj ") + n + QStringLiteral(" u ponudu"));

@@ -38,7 +38,6 @@ QString sketchHint(const l10n::S &s);
 QString readingSketch(const l10n::S &s);
 QString tryAgain(const l10n::S &s);
 QString noPositionsFound(const l10n::S &s);
-QString positionsWord(const l10n::S &s);
 /** "Add n positions to the quote". */
 QString addPositions(const l10n::S &s, int count);
 QString pdfNotOpened(const l10n::S &s);

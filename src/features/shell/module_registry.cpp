@@ -49,6 +49,14 @@ bool ModuleEntry::visibleTo(const app::Company &company) const
     return visibleTo(company.role, company.trade);
 }
 
+bool offered(Module number, const app::Company &company)
+{
+    const auto offer = std::find_if(std::begin(kOffers), std::end(kOffers),
+                                    [number](const Offer &entry) { return entry.number == number; });
+    return offer != std::end(kOffers) && (offer->roles & company.role) != 0 &&
+           (offer->glassApplies || !company.glass());
+}
+
 ModuleEntry moduleEntry(Module number, ModuleFace face, PageFactory page)
 {
     const auto offer = std::find_if(std::begin(kOffers), std::end(kOffers),

@@ -119,6 +119,11 @@ struct ModuleFace
     QList<NotificationRoute> notifications{};
 };
 
+/** Whether the member of `company` is offered the module `number`, by the same table of roles and
+ *  trades the entries are made from: a page hides a control that would lead to a module the member
+ *  cannot open. */
+bool offered(Module number, const app::Company &company);
+
 /** The entry of a module: its face and page factory, with who is offered it from the shell's
  *  table of roles and trades; each module registers itself with this. Throws
  *  std::invalid_argument for a number the table does not know. */

@@ -72,7 +72,7 @@ QString offcutSummary(const std::vector<Json> &offcuts, const l10n::S &s)
     double total = 0;
     for (const Json &row : offcuts)
         total += offcutLength(row);
-    return QString::number(offcuts.size()) + QStringLiteral(" ") + texts::pieces(s) + QStringLiteral(" · ") +
+    return s.count(qint64(offcuts.size()), texts::pieces()) + QStringLiteral(" · ") +
            shared::fixedText(total / 1000, 1) + QStringLiteral(" m");
 }
 

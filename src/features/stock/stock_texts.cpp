@@ -226,9 +226,9 @@ QString noOffcutsBody(const l10n::S &s)
                "Keep pieces over 500 mm left from cutting, and where they lie.",
                "Čuvajte komade preko 500 mm koji ostanu od sečenja, i gde se nalaze.");
 }
-QString pieces(const l10n::S &s)
+l10n::Noun pieces()
 {
-    return s.t("copë", "pieces", "komada");
+    return {"copë", "copë", "piece", "pieces", "komad", "komada", "komada"};
 }
 QString profile(const l10n::S &s)
 {

@@ -4,7 +4,8 @@
 
 namespace mirovel::l10n {
 class S;
-}
+struct Noun;
+} // namespace mirovel::l10n
 
 /** Words of the stock page, its suppliers, purchase orders and offcuts that the shared text table
  *  does not hold. */
@@ -66,7 +67,8 @@ QString quantityNegative(const l10n::S &s);
 
 QString noOffcuts(const l10n::S &s);
 QString noOffcutsBody(const l10n::S &s);
-QString pieces(const l10n::S &s);
+/** Offcut pieces as a count names them: "1 piece", "5 komada". */
+l10n::Noun pieces();
 QString profile(const l10n::S &s);
 QString length(const l10n::S &s);
 QString location(const l10n::S &s);

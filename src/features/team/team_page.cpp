@@ -212,8 +212,8 @@ QWidget *roleTiles(const QString &selected, std::function<void(const QString &, 
 
 } // namespace
 
-TeamPage::TeamPage(data::Repo &repo, const app::Company &company, QWidget *parent, QString webHost)
-    : QWidget(parent), m_repo(repo), m_company(company), m_webHost(std::move(webHost))
+TeamPage::TeamPage(data::Repo &repo, const app::Company &company, QWidget *parent, const QString &webAppUrl)
+    : QWidget(parent), m_repo(repo), m_company(company), m_webHost(shell::webAppHost(webAppUrl))
 {
     setObjectName(QStringLiteral("teamPage"));
     m_header = new shared::PageHeader(QString(), this);
@@ -557,6 +557,7 @@ QCoro::Task<> TeamPage::invite()
         body));
     auto *help =
         new shared::MLabel(texts::inviteHelp(currentS(), m_webHost), MText::bodyS(), ColorRole::ink3, body);
+    help->setObjectName(QStringLiteral("inviteHelp"));
     help->setWordWrap(true);
     column->addWidget(help);
     column->addStretch(1); // room the dialog gives beyond the content stays below it

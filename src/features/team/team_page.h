@@ -2,6 +2,7 @@
 
 #include "app/company.h"
 #include "engine/json.h"
+#include "features/shell/web_app.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -45,7 +46,7 @@ struct TeamData
  *  member_<user id> with memberName, memberRole, memberAccess, memberSwitch, memberRemove,
  *  memberNoAccess, memberYou inside; invitationsCaption, invitation_<id> with inviteResend and
  *  inviteCancel inside; rightsMatrix. In the dialogs: roleTile_<role>, inviteEmail, inviteSend,
- *  removeCancel, removeConfirm. */
+ *  inviteHelp, removeCancel, removeConfirm. */
 class TeamPage : public QWidget
 {
     Q_OBJECT
@@ -53,9 +54,10 @@ public:
     /** Below this width a card's role and controls go under the member's identity. */
     static constexpr int kNarrowWidth = 760;
 
-    /** `webHost`: the web app's host name, where invited people sign up. */
+    /** `webAppUrl`: the web app's address, where invited people sign up (the build's by default;
+     *  empty when there is none, and the help then names the app alone). */
     TeamPage(data::Repo &repo, const app::Company &company, QWidget *parent = nullptr,
-             QString webHost = QStringLiteral("mirovel.app"));
+             const QString &webAppUrl = shell::webAppUrl());
 
     /** The user's role in the company is owner or admin. */
     bool manages() const;

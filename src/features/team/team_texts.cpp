@@ -200,6 +200,12 @@ QString notEmailed(const l10n::S &s)
 }
 QString inviteHelp(const l10n::S &s, const QString &webHost)
 {
+    if (webHost.isEmpty())
+        return s.t(
+            q(u"I dërgojmë email me lidhjen e regjistrimit. Kur krijon llogarinë me këtë email, hyn vetë "
+              u"në kompaninë tuaj, pa asnjë hap tjetër."),
+            q(u"They sign up in the app with this email and join your company automatically."),
+            q(u"Radnik se registruje u aplikaciji ovim emailom i sam ulazi u vašu firmu."));
     return s.t(
         q(u"I dërgojmë email me lidhjen e regjistrimit. Kur krijon llogarinë me këtë email, hyn vetë në "
           u"kompaninë tuaj, pa asnjë hap tjetër."),

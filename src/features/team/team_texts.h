@@ -47,6 +47,7 @@ QString invite(const l10n::S &s);
 QString joined(const l10n::S &s);
 QString emailed(const l10n::S &s, const QString &email);
 QString notEmailed(const l10n::S &s);
+/** Where an invited person signs up: at `webHost` (the web app's host) or, with none, in the app. */
 QString inviteHelp(const l10n::S &s, const QString &webHost);
 
 } // namespace mirovel::features::team::texts

@@ -155,8 +155,7 @@ TEST_F(ImportFlowTest, TheConfirmationShowsCountsDoubtfulNumbersAndTheFirstEight
         return found ? found->text() : QString();
     };
     EXPECT_EQ(label("importSummary"), QStringLiteral("9 new, 1 existing (name and price are updated)."));
-    EXPECT_TRUE(
-        label("importDoubtful").startsWith(QStringLiteral("1 rows have numbers that may be misread")));
+    EXPECT_TRUE(label("importDoubtful").startsWith(QStringLiteral("1 row has numbers that may be misread")));
     EXPECT_TRUE(label("importDoubtful").endsWith(known));
     EXPECT_EQ(label("importMore"), QStringLiteral("… and 2 more"));
     EXPECT_EQ(dialog->findChildren<QWidget *>(QStringLiteral("importRow")).size(), 8);

@@ -1,7 +1,9 @@
 #include "../support/company_fixture.h"
 #include "features/dashboard/dashboard_page.h"
+#include "features/dashboard/dashboard_texts.h"
 #include "features/dashboard/kpi_tile.h"
 #include "features/dashboard/onboarding_card.h"
+#include "features/shell/module_registry.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
 #include "shared/m_table.h"
@@ -208,6 +210,37 @@ TEST_F(DashboardPageTest, WaitingMeasurementsGiveTheSingularOrThePluralStrip)
     }
 }
 
+TEST(DashboardTexts, TheMeasurementsStripAgreesWithItsCount)
+{
+    struct Row
+    {
+        l10n::Lang lang;
+        int n;
+        const char *text;
+    };
+    const std::vector<Row> rows = {
+        {l10n::Lang::sr, 1, "1 novo merenje sa terena čeka ponudu."},
+        {l10n::Lang::sr, 2, "2 nova merenja sa terena čekaju ponudu."},
+        {l10n::Lang::sr, 5, "5 novih merenja sa terena čeka ponudu."},
+        {l10n::Lang::sr, 11, "11 novih merenja sa terena čeka ponudu."},
+        {l10n::Lang::sr, 21, "21 novo merenje sa terena čeka ponudu."},
+        {l10n::Lang::sr, 22, "22 nova merenja sa terena čekaju ponudu."},
+        {l10n::Lang::sr, 111, "111 novih merenja sa terena čeka ponudu."},
+        {l10n::Lang::en, 1, "1 new site measurement is waiting for a quote."},
+        {l10n::Lang::en, 21, "21 new site measurements are waiting for a quote."},
+        {l10n::Lang::sq, 1, "1 matje e re nga terreni pret ofertë."},
+        {l10n::Lang::sq, 101, "101 matje të reja nga terreni presin ofertë."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(texts::newMeasurements(l10n::S(row.lang), row.n), QString::fromUtf8(row.text));
+    }
+    EXPECT_TRUE(
+        texts::checklistSubtitle(l10n::S(l10n::Lang::en), 1, 1).endsWith(QStringLiteral("1 of 1 step.")));
+    EXPECT_TRUE(
+        texts::checklistSubtitle(l10n::S(l10n::Lang::en), 2, 5).endsWith(QStringLiteral("2 of 5 steps.")));
+}
+
 TEST_F(DashboardPageTest, OnlyManagersGetAddStaffAndTheChecklist)
 {
     struct Case
@@ -232,6 +265,72 @@ TEST_F(DashboardPageTest, OnlyManagersGetAddStaffAndTheChecklist)
         }
     }
     EXPECT_EQ(find<shared::PageHeader>(QStringLiteral("dashboardHeader"))->title(), "Dritare Sh.p.k.");
+}
+
+TEST_F(DashboardPageTest, EveryControlOfEachRoleIsHiddenOrLeadsWhereTheRoleMayGo)
+{
+    const QString id = quote("sent", 10);
+    insertRow(QStringLiteral("visits"), Json{{"kind", "measurement"},
+                                             {"sent_at", "2026-03-07T09:00:00Z"},
+                                             {"starts_at", "2026-03-07T08:00:00Z"}});
+    struct Case
+    {
+        const char *role;
+        const char *trade;
+        bool quotes; // "New quote" and the quote rows
+        bool strip;  // the waiting measurements
+    };
+    const std::vector<Case> cases = {
+        {"owner", "windows", true, true},      {"admin", "windows", true, true},
+        {"sales", "windows", true, true},      {"accountant", "windows", true, true},
+        {"partner", "windows", true, true},    {"production", "windows", false, true},
+        {"production", "glass", false, false}, {"sales", "glass", true, false},
+    };
+    // The module each navigator request leads to.
+    const auto moduleOf = [](const QString &call) {
+        if (call.startsWith(QStringLiteral("openQuote")) || call.startsWith(QStringLiteral("newQuote")))
+            return shell::Module::quotes;
+        return shell::Module(call.section(QLatin1Char(' '), 1, 1).toInt());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.role) + " in " + c.trade);
+        app::Company company = m_company;
+        company.role = engine::roles::fromName(c.role);
+        company.trade = QLatin1String(c.trade);
+        DashboardPage *page = open(company);
+        ASSERT_TRUE(waitUntil([page] { return page->measurementCount().has_value(); }));
+        // Each control shown is clicked; what it asks must be a module the member is offered.
+        QStringList asked;
+        const auto click = [&](QAbstractButton *button, const char *name) {
+            if (!button || !button->isVisible())
+                return;
+            SCOPED_TRACE(name);
+            m_navigator.calls.clear();
+            button->click();
+            ASSERT_EQ(m_navigator.calls.size(), 1);
+            EXPECT_TRUE(shell::offered(moduleOf(m_navigator.calls[0]), company))
+                << m_navigator.calls[0].toStdString();
+            asked << m_navigator.calls[0];
+        };
+        click(find<shared::MButton>(QStringLiteral("newQuoteButton")), "newQuoteButton");
+        click(find<shared::MButton>(QStringLiteral("addStaffButton")), "addStaffButton");
+        click(find<QAbstractButton>(QStringLiteral("measurementStrip")), "measurementStrip");
+        auto *table = find<shared::MTable>(QStringLiteral("recentQuotesTable"));
+        if (table && table->isVisible()) {
+            QTableView *view = table->view();
+            m_navigator.calls.clear();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(0, 1)).center());
+            EXPECT_TRUE(waitUntil([&] { return !m_navigator.calls.isEmpty(); }));
+            EXPECT_EQ(m_navigator.calls, QStringList{QStringLiteral("openQuote ") + id});
+            EXPECT_TRUE(shell::offered(shell::Module::quotes, company));
+            asked << m_navigator.calls.value(0);
+        }
+        EXPECT_EQ(asked.contains(QStringLiteral("newQuote")), c.quotes) << asked.join(u',').toStdString();
+        EXPECT_EQ(asked.contains(QStringLiteral("openQuote ") + id), c.quotes);
+        EXPECT_EQ(asked.contains(QStringLiteral("goTo 5 1")), c.strip);
+        EXPECT_EQ(find<shared::MLabel>(QStringLiteral("recentQuotesCaption")) != nullptr, c.quotes);
+    }
 }
 
 } // namespace

@@ -346,7 +346,7 @@ TEST_F(FinancePageTest, ThePdfIsSavedUnderTheInvoicesNumber)
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }, 20000));
     const QString number =
         QString::fromStdString(storedRow(QStringLiteral("invoices"), id)["number"].get<std::string>());
-    EXPECT_EQ(DialogSeam::asked(), QStringList{QStringLiteral("fatura-") + number + QStringLiteral(".pdf")});
+    EXPECT_EQ(DialogSeam::asked(), QStringList{QStringLiteral("invoice-") + number + QStringLiteral(".pdf")});
     QFile file(path);
     ASSERT_TRUE(waitUntil([&] { return file.size() > 1000; }));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -382,7 +382,7 @@ TEST_F(FinancePageTest, ThePreviewShowsTheInvoiceToPrintOrSaveUnderItsNumber)
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(path) && !save->isBusy(); }));
     const QString number =
         QString::fromStdString(storedRow(QStringLiteral("invoices"), id)["number"].get<std::string>());
-    EXPECT_EQ(DialogSeam::asked(), QStringList{QStringLiteral("fatura-") + number + QStringLiteral(".pdf")});
+    EXPECT_EQ(DialogSeam::asked(), QStringList{QStringLiteral("invoice-") + number + QStringLiteral(".pdf")});
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(4) == "%PDF");

@@ -119,7 +119,7 @@ TEST_F(SummaryTabTest, TilesFollowTheRoleAndTheFiguresAreTheServices)
         ASSERT_TRUE(outstanding);
         EXPECT_EQ(outstanding->value(), QStringLiteral("100,00 €"));
         EXPECT_EQ(outstanding->valueColor(), theme::ColorRole::warn);
-        EXPECT_EQ(outstanding->foot(), QStringLiteral("1 invoices"));
+        EXPECT_EQ(outstanding->foot(), QStringLiteral("1 invoice"));
         // Nothing collected: six bars of 4 without values.
         auto *chart = content->findChild<MonthChart *>(QStringLiteral("summaryChart"));
         ASSERT_TRUE(chart);

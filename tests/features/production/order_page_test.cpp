@@ -433,8 +433,16 @@ TEST_F(OrderPageTest, PrintsArePreviewedAndSavedUnderTheOrdersNumberAndAnOrderWi
     click(button("orderCutList"));
     settle(page);
     ASSERT_TRUE(saveFromPreview(path));
-    EXPECT_EQ(DialogSeam::asked(), QStringList{"prerja-202607A.pdf"});
+    EXPECT_EQ(DialogSeam::asked(), QStringList{"cutting-list-202607A.pdf"});
     EXPECT_TRUE(QFile::exists(path));
+
+    // A Serbian screen names its files in Serbian.
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sr));
+    DialogSeam::reset();
+    click(button("orderCutList"));
+    settle(page);
+    ASSERT_TRUE(saveFromPreview(dir.filePath(QStringLiteral("secenje.pdf"))));
+    EXPECT_EQ(DialogSeam::asked(), QStringList{QString::fromUtf8("lista-sečenja-202607A.pdf")});
 }
 
 TEST_F(OrderPageTest, TheCutListPrintsTheCompanyAsItIsNowNotAsItWasWhenThePageOpened)
@@ -515,7 +523,7 @@ TEST_F(OrderPageTest, TheOrderSheetPrintsThePositionsWithoutAQuote)
     click(button("orderSheet"));
     settle(page);
     ASSERT_TRUE(saveFromPreview(path));
-    EXPECT_EQ(DialogSeam::asked(), QStringList{"porosia-2026-0007.pdf"});
+    EXPECT_EQ(DialogSeam::asked(), QStringList{"order-2026-0007.pdf"});
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = mirovel::test::PdfReader(file.readAll()).text();

@@ -2,6 +2,7 @@
 #include "catalog/catalog.h"
 #include "domain_widgets/window_thumb.h"
 #include "engine/construction.h"
+#include "engine/design_ops.h"
 #include "features/quotes/glass_position.h"
 #include "features/quotes/position_row.h"
 #include "features/quotes/positions.h"
@@ -174,9 +175,12 @@ TEST(Positions, ThumbnailTonesAndDetails)
     window.meta.colorIn = QStringLiteral("c-white");
     data::ItemExtra sill;
     sill.name = QStringLiteral("Sill");
+    sill.qty = 1;
     window.extras = {sill};
     // A system that left the catalogue is drawn and named as the first one.
-    EXPECT_EQ(str(ItemRow::details(window, *catalog)), "Alpha 70 · 4-16-4 Float · White · Sill");
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
+    EXPECT_EQ(str(ItemRow::details(window, *catalog)),
+              "Alpha 70 · 4-16-4 Float · White · Tilt-turn right · Sill");
     ItemRow row(window, *catalog, true, false, false);
     ASSERT_TRUE(row.thumb());
     EXPECT_EQ(row.thumb()->options().frameColor, std::nullopt) << "a white frame keeps the default look";
@@ -187,8 +191,64 @@ TEST(Positions, ThumbnailTonesAndDetails)
     shutterOnly.meta.colorIn = QStringLiteral("c-anth");
     data::ItemExtra box;
     box.name = QStringLiteral("Shutter 1000");
+    box.qty = 1;
     shutterOnly.extras = {box};
     EXPECT_EQ(str(ItemRow::details(shutterOnly, *catalog)), "Shutter 1000");
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
+}
+
+TEST(Positions, ARowNamesTheGlassOrPanelsItsLeavesHoldAsTheQuotesPdfDoes)
+{
+    const auto catalog = smallCatalog();
+    struct Case
+    {
+        const char *name;
+        std::vector<engine::Fill> fills;
+        l10n::Lang lang;
+        const char *details;
+    };
+    const std::vector<Case> cases = {
+        {"a plain-panel door",
+         {engine::Fill::panel},
+         l10n::Lang::en,
+         "Alpha 70 · Plain panel · White · Door in, left"},
+        {"the same in Serbian",
+         {engine::Fill::panel},
+         l10n::Lang::sr,
+         "Alpha 70 · Običan panel · White · Vrata unutra, levo"},
+        {"a glazed door",
+         {engine::Fill::glass},
+         l10n::Lang::en,
+         "Alpha 70 · 4-16-4 Float · White · Door in, left"},
+        {"panel beside glass",
+         {engine::Fill::panel, engine::Fill::glass},
+         l10n::Lang::en,
+         "Alpha 70 · 4-16-4 Float · Plain panel · White · Door in, left"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        l10n::StringsScope::instance().setS(l10n::S(c.lang));
+        std::vector<engine::Opening> openings(c.fills.size(), engine::Opening::doorInLeft);
+        engine::Design design = engine::Design::columns(openings, 1000 * int(c.fills.size()), 2100);
+        for (std::size_t i = 0; i < c.fills.size(); ++i) {
+            const engine::Fill fill = c.fills[i];
+            design =
+                engine::DesignOps::setLeaf(design, design.leaves()[i]->id(), [fill](const engine::Leaf &l) {
+                    return l.copyWith({.fill = fill});
+                });
+        }
+        data::QuoteItem door(design);
+        door.id = QStringLiteral("d");
+        door.kind = QStringLiteral("door");
+        door.meta.system = QStringLiteral("sys-1");
+        door.meta.glass = QStringLiteral("g-1"); // the glass it was priced with
+        door.meta.colorIn = QStringLiteral("c-white");
+        ItemRow row(door, *catalog, true, false, false);
+        auto *details = row.findChild<shared::MLabel *>(QStringLiteral("rowDetails"));
+        ASSERT_TRUE(details);
+        EXPECT_EQ(str(details->text()), c.details);
+    }
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
 }
 
 TEST(Positions, AutomaticNamesReadInTheScreensLanguageAndTypedOnesAsTyped)

@@ -601,6 +601,15 @@ TEST(QuoteActionTexts, NamesRepliesAndTotals)
     FormValues good;
     good.insert(QStringLiteral("to"), QStringLiteral(" ana@example.com "));
     EXPECT_EQ(emailProblem(en, good), std::nullopt);
+    // The address field's placeholder is an example in the screen's language.
+    for (const auto &[lang, example] :
+         {std::pair{l10n::Lang::sq, "emri@shembull.com"}, std::pair{l10n::Lang::en, "name@example.com"},
+          std::pair{l10n::Lang::sr, "ime@primer.com"}}) {
+        const QList<shared::F> fields = emailFields(l10n::S(lang));
+        ASSERT_FALSE(fields.isEmpty());
+        EXPECT_EQ(fields[0].hint.value_or(QString()), QLatin1String(example))
+            << l10n::Lang(lang).code().toStdString();
+    }
 }
 
 } // namespace

@@ -242,7 +242,7 @@ TEST_F(QuoteEditorPageTest, LanguageChangesRateTextsAndSaysSo)
 
     const QList<QAction *> entries = page->languageMenu()->actions();
     ASSERT_EQ(entries.size(), 7);
-    EXPECT_EQ(entries[1]->text(), QString::fromUtf8("Deutsch · Gjermani · VAT 19%"));
+    EXPECT_EQ(entries[1]->text(), QString::fromUtf8("Deutsch · Germany · VAT 19%"));
     entries[1]->trigger();
     settle(page);
     Json row = stored(id);

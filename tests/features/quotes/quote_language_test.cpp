@@ -36,14 +36,20 @@ TEST(QuoteLanguageTest, TheMenuHasSevenEntriesWithTheirVatInTheScreenLanguage)
     QStringList en;
     for (const LanguageEntry &entry : languageEntries())
         en << entryLabel(S(Lang::en), entry);
-    EXPECT_EQ(en, (QStringList{QStringLiteral("Shqip"), QString::fromUtf8("Deutsch · Gjermani · VAT 19%"),
-                               QString::fromUtf8("Deutsch · Zvicër · VAT 8,1%"),
-                               QString::fromUtf8("Italiano · Itali · VAT 22%"),
-                               QString::fromUtf8("Français · Zvicër · VAT 8,1%"), QStringLiteral("English"),
-                               QStringLiteral("Srpski")}));
+    EXPECT_EQ(en, (QStringList{QStringLiteral("Shqip"), QString::fromUtf8("Deutsch · Germany · VAT 19%"),
+                               QString::fromUtf8("Deutsch · Switzerland · VAT 8,1%"),
+                               QString::fromUtf8("Italiano · Italy · VAT 22%"),
+                               QString::fromUtf8("Français · Switzerland · VAT 8,1%"),
+                               QStringLiteral("English"), QStringLiteral("Srpski")}));
+    // The countries are named in the screen's language.
     EXPECT_EQ(entryLabel(S(Lang::sq), languageEntries()[1]),
               QString::fromUtf8("Deutsch · Gjermani · TVSH 19%"));
-    EXPECT_EQ(entryLabel(S(Lang::sr), languageEntries()[3]), QString::fromUtf8("Italiano · Itali · PDV 22%"));
+    EXPECT_EQ(entryLabel(S(Lang::sr), languageEntries()[1]),
+              QString::fromUtf8("Deutsch · Nemačka · PDV 19%"));
+    EXPECT_EQ(entryLabel(S(Lang::sr), languageEntries()[2]),
+              QString::fromUtf8("Deutsch · Švajcarska · PDV 8,1%"));
+    EXPECT_EQ(entryLabel(S(Lang::sr), languageEntries()[3]),
+              QString::fromUtf8("Italiano · Italija · PDV 22%"));
 }
 
 TEST(QuoteLanguageTest, TheVatLineWritesWholeRatesWithoutDecimals)

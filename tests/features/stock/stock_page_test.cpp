@@ -1,3 +1,4 @@
+#include "features/stock/offcuts_tab.h"
 #include "shared/text_entry.h"
 #include "stock_fixture.h"
 
@@ -371,6 +372,31 @@ TEST_F(StockPageTest, OffcutsAreKeptRoundedToTheMillimetreAndMarkedUsed)
     EXPECT_EQ(tableOf(page, "offcutsTable")->rowCount(), 2);
     EXPECT_EQ(find<QLabel>(QStringLiteral("offcutsSummary"))->text(), QStringLiteral("2 pieces · 3,7 m"));
     Q_UNUSED(profile);
+}
+
+TEST(OffcutSummary, ThePiecesTakeTheFormTheirCountAsks)
+{
+    const std::vector<int> numbers{0, 1, 2, 5, 11, 21, 22, 25, 101, 111};
+    struct Row
+    {
+        l10n::Lang lang;
+        std::vector<const char *> words; // the noun for each of `numbers`
+    };
+    const std::vector<Row> rows = {
+        {l10n::Lang::sq, {"copë", "copë", "copë", "copë", "copë", "copë", "copë", "copë", "copë", "copë"}},
+        {l10n::Lang::en,
+         {"pieces", "piece", "pieces", "pieces", "pieces", "pieces", "pieces", "pieces", "pieces", "pieces"}},
+        {l10n::Lang::sr,
+         {"komada", "komad", "komada", "komada", "komada", "komad", "komada", "komada", "komad", "komada"}},
+    };
+    for (const Row &row : rows)
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            SCOPED_TRACE(row.lang.code().toStdString() + " " + std::to_string(numbers[i]));
+            const std::vector<Json> offcuts(std::size_t(numbers[i]), Json{{"length_mm", 0}});
+            EXPECT_EQ(offcutSummary(offcuts, l10n::S(row.lang)),
+                      QString::number(numbers[i]) + QLatin1Char(' ') + QString::fromUtf8(row.words[i]) +
+                          QStringLiteral(" · 0,0 m"));
+        }
 }
 
 TEST_F(StockPageTest, AvailableOffcutsAreFoundAmongAThousandUsedOnesAndAccountantsOnlyLook)

@@ -10,6 +10,7 @@
 #include "shared/page.h"
 
 #include <QAbstractItemModel>
+#include <QPointer>
 
 namespace mirovel::features::team {
 namespace {
@@ -131,6 +132,43 @@ TEST_F(TeamPageTest, InvitationsAreSentTrimmedAndLowerCasedAndAnsweredByTheirOut
               "Pending invitations · 1");
     EXPECT_EQ(find<shared::Overline>(QStringLiteral("membersCaption"))->text(), "Members · 2");
     (void)page;
+}
+
+TEST_F(TeamPageTest, TheInviteHelpNamesTheWebAppOfTheBuildOrTheAppAlone)
+{
+    struct Case
+    {
+        const char *name;
+        QString webAppUrl;
+        l10n::Lang lang;
+        QString help;
+    };
+    const std::vector<Case> cases = {
+        {"no address, English", QString(), l10n::Lang::en,
+         QStringLiteral("They sign up in the app with this email and join your company automatically.")},
+        {"no address, Serbian", QString(), l10n::Lang::sr,
+         QString::fromUtf8("Radnik se registruje u aplikaciji ovim emailom i sam ulazi u vašu firmu.")},
+        {"team server", QStringLiteral("https://team.firma.test/"), l10n::Lang::en,
+         QStringLiteral("They sign up at team.firma.test (or in the app) with this email and join your "
+                        "company automatically.")},
+        {"port and path", QStringLiteral("https://firma.test:8443/mirovel?x=1"), l10n::Lang::sr,
+         QString::fromUtf8("Radnik se registruje na firma.test:8443 ovim emailom i sam ulazi u vašu firmu.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        l10n::StringsScope::instance().setS(l10n::S(c.lang));
+        app::Company company = m_company;
+        auto *page = showPage(new TeamPage(*m_repo, company, nullptr, c.webAppUrl));
+        ASSERT_TRUE(loaded(page));
+        find<shared::MButton>(QStringLiteral("addMemberButton"))->click();
+        auto *help = inDialog<shared::MLabel>("inviteHelp");
+        ASSERT_TRUE(help);
+        EXPECT_EQ(help->text(), c.help);
+        EXPECT_FALSE(help->text().contains(QStringLiteral("mirovel.app")));
+        QPointer<shared::MDialog> dialog = shared::MDialog::of(help);
+        dialog->reject();
+        EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog || !dialog->isVisible(); }));
+    }
 }
 
 TEST_F(TeamPageTest, OwnAndOwnersCardsAreNotEditableOthersAre)
