@@ -52,10 +52,12 @@ QProcessEnvironment clusterEnvironment()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (environment.value(QStringLiteral("MIROVEL_PG_MALLOC")) == QLatin1String("shipped"))
         return environment;
+    // Up to 16 MiB kept free at the top of the heap, 4 MiB more taken at each growth, and blocks up to
+    // 16 MiB (a memory context's largest is 8 MiB) from the heap instead of a mapping of their own.
     const std::pair<const char *, const char *> settings[] = {
-        {"MALLOC_TRIM_THRESHOLD_", "67108864"}, // 64 MiB
-        {"MALLOC_TOP_PAD_", "16777216"},        // 16 MiB
-        {"MALLOC_MMAP_THRESHOLD_", "33554432"}, // 32 MiB, glibc's highest
+        {"MALLOC_TRIM_THRESHOLD_", "16777216"},
+        {"MALLOC_TOP_PAD_", "4194304"},
+        {"MALLOC_MMAP_THRESHOLD_", "16777216"},
     };
     for (const auto &[name, value] : settings) {
         if (!environment.contains(QLatin1String(name)))
