@@ -237,7 +237,9 @@ struct Company
     std::vector<QString> tokens; // the first is the owner's
     QByteArray target;
     QByteArray page;
-    double statementMs = 0; // the page's statement planned and run in a session of its own
+    // The page's statement as the server prepared it, and its values (found in PostgreSQL's log).
+    QString statement;
+    QString values;
 };
 
 /** The private PostgreSQL server on its cores, the two companies written once, and the servers of the
@@ -290,36 +292,34 @@ struct Setup
         logStatements(false);
         QFile log(data + QStringLiteral("/../server.log"));
         const QString logged = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-        for (Company *company : {&small, &large})
-            company->statementMs = statementMs(logged, *company);
-    }
-
-    /** The page's statement as the server prepared it (found in PostgreSQL's log), planned and run for
-     *  the company's values in a session of its own: the median of 21 runs of EXPLAIN ANALYZE's
-     *  planning and execution times, in milliseconds; 0 when the log does not show it. */
-    double statementMs(const QString &logged, const Company &company) const
-    {
         // "statement: EXECUTE <name> (<values>)", then "DETAIL:  prepare: PREPARE <name> AS <text>".
         static const QRegularExpression pair(QStringLiteral(
             R"(statement: EXECUTE (\w+) (\([^\n]*\))\n[^\n]*DETAIL:  prepare: PREPARE \1 AS ([^\n]*LATERAL[^\n]*))"));
-        QString values;
-        QString text;
         for (auto it = pair.globalMatch(logged); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
-            if (match.captured(2).contains(company.id)) {
-                values = match.captured(2);
-                text = match.captured(3);
+            for (Company *company : {&small, &large}) {
+                if (match.captured(2).contains(company->id)) {
+                    company->values = match.captured(2);
+                    company->statement = match.captured(3);
+                }
             }
         }
-        if (text.isEmpty())
+    }
+
+    /** The page's statement planned and run for the company's values in a session of its own, as
+     *  psql would: the median of 21 runs of EXPLAIN ANALYZE's planning and execution times, in
+     *  milliseconds; 0 when PostgreSQL's log did not show the statement. */
+    double statementMs(const Company &company) const
+    {
+        if (company.statement.isEmpty())
             return 0;
         auto store = backend::Store::open(database);
         store->exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
-        store->exec(QStringLiteral("PREPARE page AS ") + text);
+        store->exec(QStringLiteral("PREPARE page AS ") + company.statement);
         std::vector<double> times;
         for (int run = 0; run < 21; ++run) {
             backend::StoreQuery plan = store->exec(
-                QStringLiteral("EXPLAIN (ANALYZE, TIMING OFF, FORMAT JSON) EXECUTE page ") + values);
+                QStringLiteral("EXPLAIN (ANALYZE, TIMING OFF, FORMAT JSON) EXECUTE page ") + company.values);
             if (!plan.next())
                 return 0;
             const Json figures = Json::parse(plan.value(0).toString().toStdString()).at(0);
@@ -503,10 +503,11 @@ void BM_Page(benchmark::State &state, bool largeCompany, int serverCount)
                                   : run.latencies[std::min(run.latencies.size() - 1, size_t(reads * 0.99))];
         state.counters["pg_cpu_ms_per_read"] = reads > 0 ? pg * 1000 / reads : 0;
         state.counters["server_cpu_ms_per_read"] = reads > 0 ? servers * 1000 / reads : 0;
-        // What a read costs PostgreSQL beside its statement's own planning and running.
-        state.counters["pg_statement_ms"] = company.statementMs;
-        state.counters["pg_per_statement"] =
-            reads > 0 && company.statementMs > 0 ? pg * 1000 / reads / company.statementMs : 0;
+        // What a read costs PostgreSQL beside its statement's own planning and running, measured
+        // right after the round on the same cores.
+        const double statement = s->statementMs(company);
+        state.counters["pg_statement_ms"] = statement;
+        state.counters["pg_per_statement"] = reads > 0 && statement > 0 ? pg * 1000 / reads / statement : 0;
         state.counters["not_200"] = run.notOk;
         state.counters["other_page"] = run.otherPage;
         state.counters["load"] = loadAverage;
