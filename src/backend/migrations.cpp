@@ -1,6 +1,7 @@
 #include "backend/crypto.h"
 #include "backend/finance_months.h"
 #include "backend/job_cost_sums.h"
+#include "backend/list_indexes.h"
 #include "backend/open_invoice.h"
 #include "backend/operator_figures.h"
 #include "backend/rows.h"
@@ -76,35 +77,13 @@ void pendingSignups(Store &store)
     store.exec(QStringLiteral("DELETE FROM auth_codes WHERE purpose = 'signup'"));
 }
 
-/** Indexes for the list reads: an owner's rows newest first, on every table that has an owner,
- *  and the other orders the app lists a company's rows in. Without them every read of a page
- *  sorts all of the company's rows. */
+/** Indexes for the list reads (listIndexes()). Without them every read of a page sorts all of the
+ *  company's rows. */
 void createListIndexes(Store &store)
 {
     QStringList statements;
-    for (const Table &table : Schema::instance().tables()) {
-        if (table.isView() || table.ownerColumn.isEmpty() || table.primaryKey.isEmpty() ||
-            table.primaryKey == QStringList{table.ownerColumn})
-            continue;
-        statements += store.dialect().listIndex(table, QStringLiteral("created_at"), false);
-    }
-    struct ListOrder
-    {
-        const char *table;
-        const char *column;
-        bool ascending;
-    };
-    static const ListOrder orders[] = {
-        {"articles", "code", true},     {"glass_types", "code", true},   {"colors", "code", true},
-        {"suppliers", "name", true},    {"offcuts", "length_mm", false}, {"visits", "starts_at", true},
-        {"payments", "paid_at", false}, {"expenses", "spent_at", false},
-    };
-    for (const ListOrder &order : orders) {
-        const Table *table = Schema::instance().find(QLatin1String(order.table));
-        if (!table || table->isView() || !table->column(QLatin1String(order.column)))
-            throw std::logic_error("a list index names an undeclared table or column");
-        statements += store.dialect().listIndex(*table, QLatin1String(order.column), order.ascending);
-    }
+    for (const ListIndex &index : listIndexes())
+        statements += store.dialect().listIndex(*index.table, index.column->name, index.ascending);
     store.execAll(statements);
 }
 

@@ -2,6 +2,7 @@
 
 #include "backend/api_error.h"
 #include "backend/json_text.h"
+#include "backend/list_indexes.h"
 #include "backend/permissions.h"
 #include "backend/request_deadline.h"
 #include "backend/search_index.h"
@@ -194,6 +195,18 @@ QList<const Column *> RowReader::fetchedColumns(const SelectNode &node, const Fe
     return columns;
 }
 
+bool RowReader::walksList(const RestQuery &query)
+{
+    const Table &table = *query.select.table;
+    if (table.ownerColumn.isEmpty() || query.filters.size() != 1 || query.order.size() != 1)
+        return false;
+    const Filter &filter = query.filters.first();
+    if (filter.op != Filter::Op::Eq || !filter.column || filter.column->name != table.ownerColumn)
+        return false;
+    const OrderKey &key = query.order.first();
+    return hasListIndex(table, *key.column, key.ascending, key.nullsFirst);
+}
+
 bool RowReader::joinable(const SelectNode &node)
 {
     if (node.embeds.isEmpty())
@@ -265,7 +278,14 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
     // Embedded rows joined into the same statement: each related table appears once (an embedding
     // is named by its table), so its columns are qualified by the table's own name.
     const bool join = how.joinEmbeds && joinable(node);
+    const bool limited = how.limit.has_value();
+    const bool postgres = m_store.dialect().kind() == SqlDialect::Kind::Postgres;
+    // On PostgreSQL a page of rows with embeds joins them to its own rows only, after the page is cut
+    // (see below).
+    const bool joinAfterPage = join && limited && postgres;
     QList<QList<const Column *>> joinedColumns;
+    QStringList joinConditions; // by embed: the related table's key and access rule
+    QVariantList joinBinds;     // the binds of joinConditions, in their order
     if (join) {
         for (const SelectNode::Embed &item : node.embeds) {
             const Relation &relation = *item.relation;
@@ -276,10 +296,17 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
             for (const Column *column : embedded)
                 values.append({qualified(m_store, related, *column), column->kind});
             joinedColumns.append(embedded);
+            const QString key = qualified(m_store, related, *related.column(relation.foreignColumn));
+            if (joinAfterPage) {
+                const int local = int(columns.indexOf(table.column(relation.localColumn)));
+                joinConditions.append(key + QStringLiteral(" = page.c") + QString::number(local) +
+                                      QStringLiteral(" AND (") +
+                                      m_permissions.readCondition(related, joinBinds) + QLatin1Char(')'));
+                continue;
+            }
             from += QStringLiteral(" LEFT JOIN ") + m_store.dialect().quote(related.name) +
-                    QStringLiteral(" ON ") +
-                    qualified(m_store, related, *related.column(relation.foreignColumn)) +
-                    QStringLiteral(" = ") + qualified(m_store, table, *table.column(relation.localColumn)) +
+                    QStringLiteral(" ON ") + key + QStringLiteral(" = ") +
+                    qualified(m_store, table, *table.column(relation.localColumn)) +
                     QStringLiteral(" AND (") + m_permissions.readCondition(related, binds) + QLatin1Char(')');
         }
     }
@@ -311,22 +338,39 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
                          sortKeys[k].direction);
         return order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     };
-    const bool limited = how.limit.has_value();
     const bool withTimes = std::any_of(values.cbegin(), values.cend(), [](const auto &value) {
         return value.second == ColumnKind::Timestamp;
     });
 
     QString sql;
-    if (limited && withTimes && m_store.dialect().kind() == SqlDialect::Kind::Postgres) {
+    if (limited && postgres && (withTimes || joinAfterPage)) {
         // PostgreSQL computes the select list before it sorts, unless an index gives the order:
         // a page of 50 ordered by a column without one would write every matching row's times as
         // text first. The page is cut from raw values, and only its own rows are written out.
+        // Embedded rows are joined to the page's rows alone, each by its key in a lateral read of at
+        // most one row: a walk of the related table's key index per row, which no size of the
+        // company can turn into a read of all its related rows (a join left to the planner may
+        // hash every customer of the company for a page of 50 quotes).
         QStringList inner;
         QStringList outer;
-        for (qsizetype i = 0; i < values.size(); ++i) {
+        QList<QStringList> joined(joinedColumns.size()); // by embed: its select list
+        // The values of the node's table come first, then each embed's in turn.
+        qsizetype i = 0;
+        const auto add = [&](QStringList &list, const QString &rows) {
             const QString alias = QStringLiteral("c") + QString::number(i);
-            inner.append(values[i].first + QStringLiteral(" AS ") + alias);
-            outer.append(m_store.dialect().selectValue(QStringLiteral("page.") + alias, values[i].second));
+            list.append(values[i].first + QStringLiteral(" AS ") + alias);
+            outer.append(m_store.dialect().selectValue(rows + QLatin1Char('.') + alias, values[i].second));
+            ++i;
+        };
+        while (i < columns.size())
+            add(inner, QStringLiteral("page"));
+        for (qsizetype e = 0; e < joinedColumns.size(); ++e) {
+            for (qsizetype c = 0; c < joinedColumns[e].size(); ++c) {
+                if (joinAfterPage)
+                    add(joined[e], QStringLiteral("e") + QString::number(e));
+                else
+                    add(inner, QStringLiteral("page"));
+            }
         }
         for (qsizetype k = 0; k < sortKeys.size(); ++k)
             inner.append(sortKeys[k].expression + QStringLiteral(" AS o") + QString::number(k));
@@ -334,9 +378,17 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
               QStringLiteral(" FROM (SELECT ") + inner.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
               from + QStringLiteral(" WHERE ") + where +
               orderBy([&](qsizetype k) { return sortKeys[k].expression; }) +
-              QStringLiteral(" LIMIT ?) AS page") +
-              orderBy([](qsizetype k) { return QStringLiteral("page.o") + QString::number(k); });
+              QStringLiteral(" LIMIT ?) AS page");
         binds.append(*how.limit);
+        for (qsizetype e = 0; e < joinConditions.size(); ++e) {
+            const Table &related = *node.embeds[e].node.table;
+            sql += QStringLiteral(" LEFT JOIN LATERAL (SELECT ") + joined[e].join(QStringLiteral(", ")) +
+                   QStringLiteral(" FROM ") + m_store.dialect().quote(related.name) +
+                   QStringLiteral(" WHERE ") + joinConditions[e] + QStringLiteral(" LIMIT 1) AS e") +
+                   QString::number(e) + QStringLiteral(" ON TRUE");
+        }
+        binds += joinBinds;
+        sql += orderBy([](qsizetype k) { return QStringLiteral("page.o") + QString::number(k); });
     } else {
         QStringList names;
         for (const auto &[expression, kind] : values)
@@ -350,8 +402,12 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
         }
     }
 
-    // A page's rows are few: they come in one answer.
-    StoreQuery query = limited ? m_store.execPage(sql, binds) : m_store.exec(sql, binds);
+    // A page's rows are few: they come in one answer. One owner's list walked in an index that gives
+    // its order has the same plan for every owner, which the store then keeps.
+    StoreQuery query =
+        limited ? m_store.execPage(sql, binds,
+                                   how.listWalk ? Store::PlanChoice::kept : Store::PlanChoice::eachRun)
+                : m_store.exec(sql, binds);
     std::vector<Json> rows;
     const bool suspendable = table.access.scope == Scope::Company;
     const std::string owner = table.ownerColumn.toStdString();
@@ -522,6 +578,7 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
     how.limit = query.limit;
     how.joinEmbeds = joinable(query.select);
     how.written = writable(query.select);
+    how.listWalk = walksList(query);
     if (maxRows > 0 && (!how.limit || *how.limit > maxRows))
         how.limit = maxRows;
 

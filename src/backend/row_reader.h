@@ -48,6 +48,9 @@ private:
         QString candidates;
         // Each row written as JSON text in the select list's shape as it is read (see writable()).
         bool written = false;
+        // One owner's rows in the order of a list index, filtered by nothing else (see walksList()):
+        // the statement's plan is the same for an owner of any size, so the store keeps it.
+        bool listWalk = false;
     };
 
     /** The rows of the node's table as `how` says, checked against the patterns left to the service;
@@ -57,6 +60,10 @@ private:
     /** SQLite: the search index's candidates for the query's first search it narrows (see
      *  searchCandidates); empty when it narrows none. */
     QString indexedCandidates(const RestQuery &query, std::optional<qint64> limit) const;
+    /** True when the query reads one owner's rows (an eq filter on the owner column and nothing
+     *  else) in the order of a list index (hasListIndex()): PostgreSQL walks the index's first
+     *  entries for a page whatever the owner's size. */
+    static bool walksList(const RestQuery &query);
     /** True when every embed of the node is one related row with no embeds of its own, which one
      *  statement fetches with the node's rows (a left join on the relation and the related table's
      *  access rule). */

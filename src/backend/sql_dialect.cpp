@@ -282,15 +282,18 @@ QString SqlDialect::noLockWaits() const
     return QStringLiteral("SET LOCAL lock_timeout = 1");
 }
 
-QString SqlDialect::readSettings(std::chrono::milliseconds timeLimit) const
+QString SqlDialect::readSettings(std::chrono::milliseconds timeLimit, bool keptPlans) const
 {
     if (m_kind != Kind::Postgres)
         return {};
     // 0 would mean no limit at all. A read's prepared statement is planned for the values of each
-    // run: after a few runs PostgreSQL would otherwise keep one plan sized for an average company,
-    // which reads a large company's every row (its whole quotes and customers for a page of them).
-    return QStringLiteral("SET statement_timeout = %1; SET plan_cache_mode = force_custom_plan")
-        .arg(std::max<qint64>(1, qint64(timeLimit.count())));
+    // run unless its shape has one right plan for every company: after a few runs PostgreSQL would
+    // otherwise keep one plan sized for an average company, which reads a large company's every row
+    // (its whole quotes and customers for a page of them). A kept plan skips the planner's work (and
+    // its memory, taken and handed back to the system at every run) where it cannot go wrong.
+    return QStringLiteral("SET statement_timeout = %1; SET plan_cache_mode = %2")
+        .arg(std::max<qint64>(1, qint64(timeLimit.count())))
+        .arg(keptPlans ? QStringLiteral("force_generic_plan") : QStringLiteral("force_custom_plan"));
 }
 
 QString SqlDialect::standingSettings(bool transactionOnly) const

@@ -63,10 +63,11 @@ public:
      *  where the store does it otherwise (SQLite: Store turns its busy wait off). */
     QString noLockWaits() const;
     /** The settings a connection's reads run under, for the whole session (one round trip, kept
-     *  while the next reads have the same time): their statements are cancelled once `timeLimit`
-     *  has passed and planned for the values of each run. Empty where the store has no such
-     *  settings (SQLite stops a statement at the request's time itself). */
-    QString readSettings(std::chrono::milliseconds timeLimit) const;
+     *  while the next reads have the same time and plans): their statements are cancelled once
+     *  `timeLimit` has passed, and planned for the values of each run, or with `keptPlans` run on
+     *  the one plan PostgreSQL keeps for their text (Store::PlanChoice). Empty where the store has
+     *  no such settings (SQLite stops a statement at the request's time itself). */
+    QString readSettings(std::chrono::milliseconds timeLimit, bool keptPlans = false) const;
     /** The settings every statement but a read's runs under, undoing readSettings(): the statement
      *  limit of 30 s and the server's own choice of plans; with `transactionOnly` for the
      *  transaction just begun alone (sent with its BEGIN). Empty where readSettings() is. */

@@ -475,25 +475,28 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
     return run(sql, binds, false);
 }
 
-StoreQuery Store::execPage(const QString &sql, const QVariantList &binds)
+StoreQuery Store::execPage(const QString &sql, const QVariantList &binds, PlanChoice plans)
 {
-    return run(sql, binds, m_dialect.kind() == SqlDialect::Kind::Postgres);
+    return run(sql, binds, m_dialect.kind() == SqlDialect::Kind::Postgres, plans);
 }
 
-void Store::beforeStatement()
+void Store::beforeStatement(std::optional<PlanChoice> plans)
 {
     // Every loop that reaches the store ends with its request's time.
     RequestDeadline::check();
-    if (m_depth == 0) {
+    if (m_depth == 0 && plans) {
         checkpointWhenDue();
-        if (m_readSettingsMs != 0 && !m_inTimedRead)
+        if (m_inTimedRead)
+            applyReadSettings(*plans);
+        else if (m_readSettingsMs != 0)
             leaveReadSettings();
     }
 }
 
-StoreQuery Store::run(const QString &sql, const QVariantList &binds, bool page)
+StoreQuery Store::run(const QString &sql, const QVariantList &binds, bool page,
+                      std::optional<PlanChoice> plans)
 {
-    beforeStatement();
+    beforeStatement(plans);
     // A statement without values runs as it is: PostgreSQL cannot prepare transaction, schema or
     // setting statements, and nothing of the caller's reaches such text.
     // A statement read forward only takes its rows one answer at a time (the PostgreSQL driver asks
@@ -635,7 +638,7 @@ void Store::eachRow(const QString &sql, const QVariantList &binds,
         }
         return;
     }
-    beforeStatement();
+    beforeStatement(PlanChoice::eachRun);
     sqlite3_stmt *statement = sqliteStatement(sql);
     // Reset and kept for the next run however the reading ends; one run inside another of the same
     // text keeps its own.
@@ -740,30 +743,38 @@ bool Store::enterTimedRead()
         return false;
     const qint64 grain = readTimeGrain.count();
     const qint64 limit = std::max<qint64>(1, (qint64(timeLeft->count()) + grain - 1) / grain) * grain;
-    // Set before its statement runs, so that the statement is not taken for one outside a read.
+    m_readWantedMs = limit;
     m_inTimedRead = true;
-    if (limit != m_readSettingsMs) {
-        try {
-            exec(m_dialect.readSettings(std::chrono::milliseconds(limit)));
-        } catch (...) {
-            // The settings of one text change together or not at all.
-            m_inTimedRead = false;
-            throw;
-        }
-        m_readSettingsMs = limit;
-    }
     return true;
+}
+
+void Store::applyReadSettings(PlanChoice plans)
+{
+    const bool kept = plans == PlanChoice::kept;
+    if (m_readSettingsMs == m_readWantedMs && m_readPlansKept == kept)
+        return;
+    const qint64 limit = std::exchange(m_readSettingsMs, m_readWantedMs);
+    const bool wasKept = std::exchange(m_readPlansKept, kept);
+    try {
+        run(m_dialect.readSettings(std::chrono::milliseconds(m_readWantedMs), kept), {}, false, std::nullopt);
+    } catch (...) {
+        // The settings of one text change together or not at all.
+        m_readSettingsMs = limit;
+        m_readPlansKept = wasKept;
+        throw;
+    }
 }
 
 void Store::leaveReadSettings()
 {
     const qint64 limit = std::exchange(m_readSettingsMs, 0);
     try {
-        exec(m_dialect.standingSettings(false));
+        run(m_dialect.standingSettings(false), {}, false, std::nullopt);
     } catch (...) {
         m_readSettingsMs = limit;
         throw;
     }
+    m_readPlansKept = false;
 }
 
 void Store::commit()

@@ -130,10 +130,22 @@ public:
 
     /** Runs one statement. A failure throws the service's error for it (duplicate key → 409 23505, …). */
     StoreQuery exec(const QString &sql, const QVariantList &binds = {});
+    /** How a statement of a read (readWithinTime()) is planned on PostgreSQL. */
+    enum class PlanChoice {
+        /** For the values of each run: a company's own size decides (a large company's list walks
+         *  its index where an average one's would be sorted whole). */
+        eachRun,
+        /** Once for the statement's text, kept for every run: for shapes whose plan is the same for
+         *  every company (a list walked in an index that gives its order, related rows joined by
+         *  their key), which then cost the server no planning at all. */
+        kept,
+    };
+
     /** Runs one statement of a bounded number of rows (a page, under a LIMIT) as exec() does. On
      *  PostgreSQL its rows come in one answer instead of one answer per row, and StoreQuery::json()
-     *  reads them from the server's text in place. */
-    StoreQuery execPage(const QString &sql, const QVariantList &binds = {});
+     *  reads them from the server's text in place; inside a read it is planned as `plans` says. */
+    StoreQuery execPage(const QString &sql, const QVariantList &binds = {},
+                        PlanChoice plans = PlanChoice::eachRun);
     /** Runs a read and hands its rows one by one to `row`, read in place: on SQLite straight from the
      *  statement, without the copy of every value that a StoreQuery row makes (for a list of thousands
      *  of rows written out as they are read, those copies cost more than the statement); on PostgreSQL
@@ -156,9 +168,10 @@ public:
 
     /** Runs work, a read, so that none of its statements runs past the request's time: on PostgreSQL
      *  under the connection's read settings (SqlDialect::readSettings(): the server cancels a
-     *  statement at the time the request has left, rounded up to readTimeGrain), set for the session
-     *  and sent only when that time differs from the last read's, so that a read of one statement is
-     *  one round trip; the next statement outside a read restores the standing settings first.
+     *  statement at the time the request has left, rounded up to readTimeGrain, and plans it as its
+     *  PlanChoice says), set for the session and sent with a statement only when they differ from
+     *  the last statement's, so that a read of one statement is one round trip; the next statement
+     *  outside a read restores the standing settings first.
      *  Elsewhere as it is (SQLite stops a statement at the request's time itself). Inside a
      *  transaction or outside a request, as it is. Its statements run outside any transaction, each
      *  on its own snapshot as they would in a read-committed one. */
@@ -255,9 +268,12 @@ private:
         Store &store;
         ~TimedRead() { store.m_inTimedRead = false; }
     };
-    /** Puts the connection under the read settings for the request's time where readWithinTime()
-     *  takes them (false where it runs the work as it is). */
+    /** Takes the request's time for the read settings where readWithinTime() uses them (false
+     *  where it runs the work as it is); they are sent with the read's first statement. */
     bool enterTimedRead();
+    /** Inside a timed read, puts the connection under the read settings for a statement planned as
+     *  `plans` says, where it is not under them already. */
+    void applyReadSettings(PlanChoice plans);
     /** Puts the connection back under the standing settings after reads. */
     void leaveReadSettings();
     /** Runs work in the transaction just begun: commit on return, rollback on any exception. */
@@ -284,7 +300,9 @@ private:
     void checkpointWhenDue();
     /** Counts a statement that changed sessions, accounts, memberships or companies. */
     void noteWrite(const QString &sql);
-    StoreQuery run(const QString &sql, const QVariantList &binds, bool page);
+    /** `plans`: how a statement of a timed read is planned; none for the settings' own statements. */
+    StoreQuery run(const QString &sql, const QVariantList &binds, bool page,
+                   std::optional<PlanChoice> plans = PlanChoice::eachRun);
     /** Takes back a finished statement for the next run of its text. */
     void keepPrepared(const QString &sql, QSqlQuery query);
     /** A private in-memory database that holds nothing but the version table, in a program that
@@ -297,7 +315,7 @@ private:
     void keepMigratedImage(const QList<Migration> &steps);
     /** What every statement does first: the request's time checked and, outside a transaction, a due
      *  checkpoint and the standing settings back after reads. */
-    void beforeStatement();
+    void beforeStatement(std::optional<PlanChoice> plans);
     /** SQLite: the statement of the text prepared on the connection itself, kept for its next run. */
     sqlite3_stmt *sqliteStatement(const QString &sql);
 
@@ -308,6 +326,8 @@ private:
     // The session runs under the read settings for this time limit (milliseconds), or under the
     // standing ones (0).
     qint64 m_readSettingsMs = 0;
+    bool m_readPlansKept = false; // under the read settings: plans kept (PlanChoice::kept)
+    qint64 m_readWantedMs = 0;    // the time limit of the timed read in hand
     bool m_inTimedRead = false;
     QString m_databaseKey;
     bool m_accessWritten = false;   // a write of the open transaction changes accessGeneration() at its end

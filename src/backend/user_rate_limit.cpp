@@ -71,6 +71,10 @@ UserRateLimit::Entry &UserRateLimit::sync(std::unique_lock<std::mutex> &lock, St
         it->pending -= taken;
         it->syncing = true;
     }
+    // Every server writes its users' counts in the same order, so two servers writing the counts of
+    // the same users at once take their rows' locks one after the other instead of each holding a
+    // row that the other waits for (a deadlock, which PostgreSQL ends by failing one of them).
+    std::sort(batches.begin(), batches.end());
     lock.unlock();
     std::vector<int> totals(batches.size());
     const auto recordAndCount = [&] {
@@ -99,6 +103,14 @@ UserRateLimit::Entry &UserRateLimit::sync(std::unique_lock<std::mutex> &lock, St
         }
         if (!writePending)
             recordAndCount();
+    } catch (const ApiError &error) {
+        putBack();
+        // A write of counts that the store could not take now (a lock or serialisation conflict with
+        // another server, a cancelled statement) is bookkeeping: the request goes on and the counts
+        // go with a later write. A read of the total is what a refusal rests on, so it fails.
+        if (!writePending || error.status() != 503)
+            throw;
+        return m_users[userId];
     } catch (...) {
         putBack();
         throw;

@@ -148,9 +148,12 @@ QSslConfiguration loadTlsConfiguration(const QString &certPath, const QString &k
 
 int defaultWorkers()
 {
-    // Service threads spend much of a request waiting on the store, so a few more than the cores
-    // pay off on small machines; past 16 the store's own locks are what they would wait on.
-    return std::clamp(QThread::idealThreadCount(), 4, 16);
+    // Service threads spend much of a request waiting on the store (a round trip to PostgreSQL for
+    // each statement), so twice the cores keep the cores busy meanwhile. One company holds at most
+    // half of the threads: at 12 it keeps 6 requests in flight on a small machine, where with 2 its
+    // rate was two requests' round trips and swung with the system's scheduling of each hop. Past 32
+    // the store's own locks are what they would wait on.
+    return std::clamp(2 * QThread::idealThreadCount(), 12, 32);
 }
 
 std::pair<QHostAddress, quint16> parseListen(const QString &listen)

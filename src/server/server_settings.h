@@ -32,7 +32,7 @@ struct ServerSettings
 ServerSettings loadServerSettings(const QString &configPath, const QProcessEnvironment &environment,
                                   const QString &workingFolder);
 
-/** Service threads when the settings name none: the machine's cores, at least 4 and at most 16. */
+/** Service threads when the settings name none: twice the machine's cores, at least 12 and at most 32. */
 int defaultWorkers();
 
 /** The server's side of TLS from PEM files: the certificate (with any intermediates after it) and

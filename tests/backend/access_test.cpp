@@ -1,6 +1,8 @@
 #include "backend/crypto.h"
 #include "rest_fixture.h"
 
+#include <algorithm>
+
 using namespace mirovel;
 using namespace mirovel::backend;
 using namespace mirovel::backend::test;
@@ -64,11 +66,20 @@ TEST_F(AccessTest, AnotherCompanysMemberCannotReachItsRows)
         get(QStringLiteral("customers?select=name&id=eq.k1"), caller(QStringLiteral("owner")))[0]["name"],
         "Ours");
 
-    // Embedded rows of another company come back as null, even when a row points at them.
+    // Embedded rows of another company come back as null, even when a row points at them: in a
+    // read of the rows and in a page of the company's list (whose rows' customers are read by key
+    // after the page is cut).
     insert("quotes", {{"id", "q-cross"}, {"company_id", "c2"}, {"customer_id", "k1"}});
-    const Json rows = get(QStringLiteral("quotes?select=id,customers(name)&id=eq.q-cross"), other);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_TRUE(rows[0]["customers"].is_null());
+    for (const char *target : {"quotes?select=id,customers(name)&id=eq.q-cross",
+                               "quotes?select=id,customers(name)&company_id=eq.c2"
+                               "&order=created_at.desc.nullslast&limit=5"}) {
+        SCOPED_TRACE(target);
+        const Json rows = get(QLatin1String(target), other);
+        const auto cross =
+            std::find_if(rows.begin(), rows.end(), [](const Json &row) { return row["id"] == "q-cross"; });
+        ASSERT_NE(cross, rows.end());
+        EXPECT_TRUE((*cross)["customers"].is_null());
+    }
     EXPECT_EQ(get(QStringLiteral("customers?select=id,quotes(id)&id=eq.k2"), other)[0]["quotes"].dump(),
               R"([{"id":"q2"}])");
 }

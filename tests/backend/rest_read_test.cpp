@@ -1,6 +1,11 @@
+#include "backend/request_deadline.h"
 #include "rest_fixture.h"
 
 #include <QRegularExpression>
+#include <chrono>
+#include <map>
+#include <utility>
+#include <vector>
 
 using namespace mirovel;
 using namespace mirovel::backend;
@@ -85,6 +90,63 @@ TEST_F(RestReadTest, APageWithTimesAndEmbedsMatchesTheWholeListCutToItsLength)
                     wireTime.match(QString::fromStdString(row["customers"]["created_at"].get<std::string>()))
                         .hasMatch());
         }
+    }
+}
+
+TEST_F(RestReadTest, OnlyAPageOfAnOwnersListInItsIndexOrderKeepsItsPlanOnPostgreSql)
+{
+    // A page of one company's list in the order of its list index walks the index's first entries
+    // for a company of any size, so PostgreSQL keeps one plan for it (no planning at each read);
+    // every other read is planned for its values, as its plan may depend on the company's size.
+    if (store->dialect().kind() != SqlDialect::Kind::Postgres)
+        GTEST_SKIP() << "SQLite plans every statement when it is prepared";
+    struct Case
+    {
+        const char *name;
+        const char *target;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"newest first with customers",
+         "quotes?select=*,customers(*)&company_id=eq.c1&order=created_at.desc.nullslast&limit=2", true},
+        {"newest first, some columns",
+         "quotes?select=id,title&company_id=eq.c1&order=created_at.desc.nullslast&limit=2", true},
+        {"customers newest first",
+         "customers?select=*&company_id=eq.c1&order=created_at.desc.nullslast&limit=2", true},
+        {"filtered by more than the company",
+         "quotes?select=*,customers(*)&company_id=eq.c1&status=eq.draft&order=created_at.desc&limit=2",
+         false},
+        {"ordered without an index", "quotes?select=*&company_id=eq.c1&order=title.desc&limit=2", false},
+        {"empties first", "quotes?select=*&company_id=eq.c1&order=created_at.desc.nullsfirst&limit=2", false},
+        {"every company of the caller", "quotes?select=*&order=created_at.desc&limit=2", false},
+    };
+    // The page statements prepared on the store's connection, with how often each plan was used.
+    const auto prepared = [&] {
+        std::map<QString, std::pair<int, int>> statements;
+        StoreQuery query =
+            store->exec(QStringLiteral("SELECT name, generic_plans, custom_plans FROM "
+                                       "pg_prepared_statements WHERE statement LIKE '%LIMIT%'"));
+        while (query.next())
+            statements[query.value(0).toString()] = {query.value(1).toInt(), query.value(2).toInt()};
+        return statements;
+    };
+    constexpr int runs = 7; // past the five runs after which PostgreSQL may choose a plan of its own
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = prepared();
+        for (int run = 0; run < runs; ++run) {
+            const RequestDeadline deadline(std::chrono::seconds(10));
+            const Response response = call("GET", QLatin1String(c.target), owner);
+            ASSERT_EQ(response.status, 200) << response.body.toStdString();
+            EXPECT_EQ(response.bodyJson().size(), 2u);
+        }
+        std::vector<std::pair<int, int>> added;
+        for (const auto &[name, plans] : prepared()) {
+            if (!before.count(name))
+                added.push_back(plans);
+        }
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0], c.kept ? std::pair(runs, 0) : std::pair(0, runs));
     }
 }
 

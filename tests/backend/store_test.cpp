@@ -297,6 +297,17 @@ TEST(StoreTest, APostgreSqlReadsTimeAndPlansStayWithReads)
         // Inside a transaction a read takes the transaction's own.
         store->transaction([&] { read(std::chrono::milliseconds(300), [&] { seen = settings(); }); });
         EXPECT_EQ(seen, standing);
+        // A statement of a read whose plan is kept runs under the kept plans, the next one planned
+        // for its values again, under the same time.
+        read(std::chrono::milliseconds(300), [&] {
+            StoreQuery kept =
+                store->execPage(QStringLiteral("SHOW plan_cache_mode"), {}, Store::PlanChoice::kept);
+            ASSERT_TRUE(kept.next());
+            EXPECT_EQ(kept.value(0).toString(), QStringLiteral("force_generic_plan"));
+            seen = settings();
+        });
+        EXPECT_EQ(seen, "300ms force_custom_plan");
+        EXPECT_EQ(settings(), standing);
     }
     // After a read cut at its time, neither a statement nor a transaction of the connection is cut at it.
     EXPECT_THROW(read(std::chrono::milliseconds(200),

@@ -1,10 +1,12 @@
 #include "backend/presence.h"
 #include "backend/rate_limit.h"
+#include "lock_waiters.h"
 #include "service_fixture.h"
 
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 
 using namespace mirovel;
 using namespace mirovel::backend;
@@ -221,6 +223,45 @@ TEST_F(UserRateLimitTest, BookkeepingNeverWaitsForAWriterOutsideTheProcess)
     advance(1);
     EXPECT_EQ(served(service(), ana, 1), 1);
     EXPECT_EQ(lastSeen(), Store::timestampText(m_now).toStdString());
+}
+
+TEST_F(UserRateLimitTest, ACountsWriteTheStoreFailsLeavesTheRequestServed)
+{
+    // Servers writing the same users' counts at once can meet on a row: PostgreSQL then fails one of
+    // the writes (a deadlock, a serialisation conflict). Here the write waits for a row that another
+    // connection holds and is cancelled while it waits, a failure of the same kind.
+    if (service().store().dialect().kind() != SqlDialect::Kind::Postgres)
+        GTEST_SKIP() << "SQLite writes one transaction at a time";
+    EXPECT_EQ(served(service(), ana, batch - 1), batch - 1);
+    std::atomic<bool> holding = false;
+    std::unique_ptr<QThread> holder(QThread::create([&] {
+        const std::unique_ptr<Service> own = openService(nullptr);
+        Store &store = own->store();
+        try {
+            store.transaction([&] {
+                // The row the batch's write will upsert, written but not committed.
+                store.exec(QStringLiteral("INSERT INTO rate_counters (key, window_start, count, created_at) "
+                                          "VALUES (?, ?, 1, ?)"),
+                           {UserRateLimit::counterKey(ana.id), Store::timestampText(m_now),
+                            Store::timestampText(m_now)});
+                holding = true;
+                waitForLockWaiters(store, 1);
+                store.exec(QStringLiteral("SELECT pg_cancel_backend(pid) FROM pg_locks WHERE NOT granted"));
+                throw std::runtime_error("rolled back");
+            });
+        } catch (const std::runtime_error &) {
+        }
+    }));
+    holder->start();
+    while (!holding.load())
+        QThread::msleep(1);
+    // The batch fills: its write is cancelled, the request is served all the same.
+    EXPECT_EQ(served(service(), ana, 1), 1);
+    holder->wait();
+    EXPECT_EQ(stored(ana), 0);
+    // The counts were kept and go with the next write.
+    advance(1);
+    EXPECT_EQ(served(service(), ana, 1), 1);
     EXPECT_EQ(stored(ana), batch + 1);
 }
 

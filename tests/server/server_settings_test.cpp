@@ -72,6 +72,9 @@ TEST(ServerSettingsTest, DefaultsComeFromTheWorkingFolder)
     EXPECT_EQ(s.service.mailTransport, "drop");
     EXPECT_EQ(s.service.mailDropDir, "/srv/m/mail");
     EXPECT_EQ(s.workers, defaultWorkers()) << "readers of a SQLite file run side by side";
+    // A company holds at most half of the threads: on any machine it keeps six requests in flight,
+    // so its rate is not that of one or two requests' round trips to the store.
+    EXPECT_GE(defaultWorkers(), 12);
     EXPECT_TRUE(s.warnings.isEmpty());
 }
 

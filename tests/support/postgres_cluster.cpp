@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 
 namespace mirovel::test {
 
@@ -40,6 +42,30 @@ quint16 freeLoopbackPort()
     return probe.serverPort();
 }
 
+/** The environment of the cluster's programs. glibc hands the top of a process's heap back to the
+ *  system as soon as 128 KiB of it are free and maps each block of 128 KiB or more on its own: a
+ *  backend that plans a wide statement grows its heap and gives it back at every run, and most of its
+ *  time goes to page faults. Kept, as a server's operator is told to keep it (docs/team-server.md),
+ *  unless MIROVEL_PG_MALLOC=shipped asks for PostgreSQL as the system ships it. */
+QProcessEnvironment clusterEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.value(QStringLiteral("MIROVEL_PG_MALLOC")) == QLatin1String("shipped"))
+        return environment;
+    // Up to 16 MiB kept free at the top of the heap, 4 MiB more taken at each growth, and blocks up to
+    // 16 MiB (a memory context's largest is 8 MiB) from the heap instead of a mapping of their own.
+    const std::pair<const char *, const char *> settings[] = {
+        {"MALLOC_TRIM_THRESHOLD_", "16777216"},
+        {"MALLOC_TOP_PAD_", "4194304"},
+        {"MALLOC_MMAP_THRESHOLD_", "16777216"},
+    };
+    for (const auto &[name, value] : settings) {
+        if (!environment.contains(QLatin1String(name)))
+            environment.insert(QLatin1String(name), QLatin1String(value));
+    }
+    return environment;
+}
+
 QString &reasonStore()
 {
     static QString reason;
@@ -68,6 +94,7 @@ QString PostgresCluster::run(const QString &program, const QStringList &argument
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(clusterEnvironment());
     const QStringList command = asOwner(program, arguments);
     process.start(command.first(), command.mid(1));
     if (!process.waitForFinished(timeoutMs)) {
