@@ -225,38 +225,41 @@ TEST_F(UserRateLimitTest, BookkeepingNeverWaitsForAWriterOutsideTheProcess)
     EXPECT_EQ(lastSeen(), Store::timestampText(m_now).toStdString());
 }
 
-TEST_F(UserRateLimitTest, ACountsWriteTheStoreFailsLeavesTheRequestServed)
+TEST_F(UserRateLimitTest, ACountsWriteThatMeetsAnotherServersRowLeavesTheRequestServed)
 {
-    // Servers writing the same users' counts at once can meet on a row: PostgreSQL then fails one of
-    // the writes (a deadlock, a serialisation conflict). Here the write waits for a row that another
-    // connection holds and is cancelled while it waits, a failure of the same kind.
+    // Servers writing the same users' counts at once can meet on a row. Here another connection holds
+    // the very row the batch's write upserts, written but not committed, as a server writing the same
+    // user's count does: the write gives up at once and the request is served all the same.
     if (service().store().dialect().kind() != SqlDialect::Kind::Postgres)
         GTEST_SKIP() << "SQLite writes one transaction at a time";
     EXPECT_EQ(served(service(), ana, batch - 1), batch - 1);
     std::atomic<bool> holding = false;
+    std::atomic<bool> release = false;
     std::unique_ptr<QThread> holder(QThread::create([&] {
         const std::unique_ptr<Service> own = openService(nullptr);
         Store &store = own->store();
         try {
             store.transaction([&] {
-                // The row the batch's write will upsert, written but not committed.
                 store.exec(QStringLiteral("INSERT INTO rate_counters (key, window_start, count, created_at) "
                                           "VALUES (?, ?, 1, ?)"),
                            {UserRateLimit::counterKey(ana.id), Store::timestampText(m_now),
                             Store::timestampText(m_now)});
                 holding = true;
-                waitForLockWaiters(store, 1);
-                store.exec(QStringLiteral("SELECT pg_cancel_backend(pid) FROM pg_locks WHERE NOT granted"));
+                for (int waited = 0; waited < 8000 && !release; waited += 10)
+                    QThread::msleep(10);
                 throw std::runtime_error("rolled back");
             });
         } catch (const std::runtime_error &) {
         }
+        holding = false;
     }));
     holder->start();
     while (!holding.load())
         QThread::msleep(1);
-    // The batch fills: its write is cancelled, the request is served all the same.
+    // The batch fills: its write meets the held row and the request is served while the row is held.
     EXPECT_EQ(served(service(), ana, 1), 1);
+    EXPECT_TRUE(holding.load()) << "the request waited for the other server's row";
+    release = true;
     holder->wait();
     EXPECT_EQ(stored(ana), 0);
     // The counts were kept and go with the next write.
