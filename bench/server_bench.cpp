@@ -12,7 +12,9 @@
 
 #include "backend/store.h"
 #include "engine/json.h"
+#include "http_company.h"
 #include "http_connection.h"
+#include "http_load.h"
 #include "run_scope.h"
 #include "server/server.h"
 
@@ -56,12 +58,10 @@ quint32 memberAddress(int n)
     return (127u << 24) | (1u << 8) | quint32(n + 1);
 }
 
-/** One company with its quotes and 32 members, each with a token of its own. */
-struct Company
+/** One company with its quotes and 32 members, each with a token of its own (one per connection). */
+struct Company : bench::HttpCompany
 {
-    QString id;
-    QString quoteId;
-    std::vector<QString> tokens; // one per connection; the first is the owner's
+    QString quoteId{};
 };
 
 /** The server on its own thread with two companies: 50 quotes and 5,000. */
@@ -125,63 +125,12 @@ struct Fixture
     /** A company of `quotes` quotes whose members sign up from addresses firstMember, firstMember + 1, … */
     Company seed(const std::string &name, int quotes, int firstMember)
     {
-        Company result;
-        for (int c = 0; c < connections; ++c) {
-            Connection connection(port, memberAddress(firstMember + c));
-            const std::string email = name + std::to_string(c) + "@mirovel.test";
-            const Json session = call(
-                connection, "POST", "/auth/v1/signup",
-                Json{{"email", email}, {"password", "password-123"}, {"data", {{"full_name", "Bench"}}}});
-            result.tokens.push_back(QString::fromStdString(session["access_token"].get<std::string>()));
-        }
+        Company result{bench::seedCompany(port, {name, connections, quotes, 1, memberAddress(firstMember)})};
         Connection connection(port, memberAddress(firstMember));
-        const QString &token = result.tokens.front();
-        const Json company =
-            call(connection, "POST", "/rest/v1/rpc/create_company",
-                 Json{{"p_name", "Dritare " + name}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, token);
-        result.id = QString::fromStdString(company.get<std::string>());
-        const Json customers =
-            call(connection, "POST", "/rest/v1/customers",
-                 Json{{"company_id", company}, {"name", "Besa Hoxha"}, {"phone", "+355 69 000"}}, token);
-        const Json customer = customers.is_array() ? customers[0]["id"] : customers["id"];
-        // Quotes are written from eight connections at once: a company of thousands takes a while.
-        std::vector<std::thread> writers;
-        std::atomic<int> next = 0;
-        std::atomic<bool> failed = false;
-        for (int w = 0; w < 8; ++w) {
-            writers.emplace_back([&] {
-                try {
-                    Connection writer(port, memberAddress(firstMember));
-                    for (int i = next++; i < quotes; i = next++) {
-                        const std::string id =
-                            QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-                        call(writer, "POST", "/rest/v1/rpc/create_quote_with_id",
-                             Json{{"p_id", id},
-                                  {"p_company", company},
-                                  {"p_customer", customer},
-                                  {"p_title", "Dritare " + std::to_string(i)}},
-                             token);
-                    }
-                } catch (const std::exception &error) {
-                    std::fprintf(stderr, "%s\n", error.what());
-                    failed = true;
-                }
-            });
-        }
-        for (std::thread &writer : writers)
-            writer.join();
-        if (failed)
-            throw std::runtime_error("quotes could not be written");
-        const Json last =
-            call(connection, "GET",
-                 "/rest/v1/quotes?select=id&company_id=eq." + result.id.toUtf8() + "&limit=1", Json(), token);
+        const Json last = call(connection, "GET",
+                               "/rest/v1/quotes?select=id&company_id=eq." + result.id.toUtf8() + "&limit=1",
+                               Json(), result.tokens.front());
         result.quoteId = QString::fromStdString(last.at(0).at("id").get<std::string>());
-        for (int c = 1; c < connections; ++c)
-            call(connection, "POST", "/rest/v1/rpc/invite_member",
-                 Json{{"p_company", company},
-                      {"p_email", name + std::to_string(c) + "@mirovel.test"},
-                      {"p_role", "sales"}},
-                 token);
         return result;
     }
 };
@@ -210,56 +159,36 @@ void runLoad(benchmark::State &state, const std::vector<QString> &tokens,
     for (const QString &token : tokens)
         requests.push_back(bytes(token));
     for (auto _ : state) {
-        std::vector<std::vector<double>> latencies(connections);
         std::atomic<int> failures = 0;
         const double cpuBefore = processCpuSeconds();
-        const auto start = std::chrono::steady_clock::now();
-        const auto deadline = start + maxRunTime;
-        std::vector<std::thread> clients;
-        for (int c = 0; c < connections; ++c) {
-            clients.emplace_back([&, c] {
-                try {
-                    Connection connection(fixture().port);
-                    for (int i = 0;
-                         i < maxRequestsPerConnection && std::chrono::steady_clock::now() < deadline; ++i) {
-                        const auto sent = std::chrono::steady_clock::now();
-                        const auto [status, body] = connection.exchange(requests[size_t(c)]);
-                        latencies[size_t(c)].push_back(
-                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
-                                .count());
-                        if (status != 200 && failures++ == 0)
-                            std::fprintf(stderr, "refused: %d %s\n", status, body.left(300).constData());
-                    }
-                } catch (const std::exception &) {
-                    ++failures;
-                }
-            });
-        }
-        for (std::thread &client : clients)
-            client.join();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::vector<double> all;
-        for (const auto &one : latencies)
-            all.insert(all.end(), one.begin(), one.end());
-        std::sort(all.begin(), all.end());
-        state.counters["requests"] = double(all.size());
-        state.counters["requests_per_s"] = double(all.size()) / seconds;
-        state.counters["p99_ms"] =
-            all.empty() ? 0 : all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
+        bench::LoadClient client;
+        client.connections = connections;
+        client.time = maxRunTime;
+        client.maxPerConnection = maxRequestsPerConnection;
+        client.port = [](int) { return fixture().port; };
+        client.request = [&](int c, int) -> const QByteArray & { return requests[size_t(c)]; };
+        client.answered = [&](int status, const QByteArray &body) {
+            if (status != 200 && failures++ == 0)
+                std::fprintf(stderr, "refused: %d %s\n", status, body.left(300).constData());
+        };
+        client.ended = [&](const std::exception &) { ++failures; };
+        const bench::LoadTimes run = bench::runLoad(client);
+        const double count = double(run.latencies.size());
+        state.counters["requests"] = count;
+        state.counters["requests_per_s"] = count / run.seconds;
+        state.counters["p99_ms"] = run.p99();
         state.counters["failures"] = failures.load();
         // The process's CPU per request (server and these clients; a PostgreSQL server's own
         // time not included): unlike the rate, it hardly changes with the machine's load.
         state.counters["cpu_ms_per_request"] =
-            all.empty() ? 0 : (processCpuSeconds() - cpuBefore) * 1000.0 / double(all.size());
+            run.latencies.empty() ? 0 : (processCpuSeconds() - cpuBefore) * 1000.0 / count;
     }
 }
 
 /** A page of 50 quotes with their customers, newest first, as the app's quote list reads it. */
 void readPage(benchmark::State &state, const Company &company)
 {
-    const QByteArray target = "/rest/v1/quotes?select=*,customers(*)&company_id=eq." + company.id.toUtf8() +
-                              "&order=created_at.desc.nullslast&limit=50";
+    const QByteArray target = company.pageTarget();
     runLoad(state, company.tokens,
             [&](const QString &token) { return request("GET", target, Json(), token); });
 }

@@ -18,7 +18,9 @@
 #include "../tests/support/postgres_cluster.h"
 #include "backend/store.h"
 #include "engine/json.h"
+#include "http_company.h"
 #include "http_connection.h"
+#include "http_load.h"
 #include "run_scope.h"
 
 #include <QCoreApplication>
@@ -30,7 +32,6 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUuid>
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -41,12 +42,10 @@
 #include <sched.h>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 using namespace mirovel;
-using bench::call;
 using bench::Connection;
 using bench::request;
 
@@ -231,15 +230,12 @@ private:
 };
 
 /** A company with its members' tokens and the page every read must answer. */
-struct Company
+struct Company : bench::HttpCompany
 {
-    QString id;
-    std::vector<QString> tokens; // the first is the owner's
-    QByteArray target;
-    QByteArray page;
+    QByteArray page{};
     // The page's statement as the server prepared it, and its values (found in PostgreSQL's log).
-    QString statement;
-    QString values;
+    QString statement{};
+    QString values{};
 };
 
 /** The private PostgreSQL server on its cores, the two companies written once, and the servers of the
@@ -283,8 +279,8 @@ struct Setup
         logStatements(true);
         for (Company *company : {&small, &large}) {
             Connection connection(servers.front()->port());
-            const auto [status, body] =
-                connection.exchange(request("GET", company->target, Json(), company->tokens[0]));
+            const auto [status, body] = connection.exchange(
+                request("GET", company->pageTarget(pageSize), Json(), company->tokens[0]));
             if (status != 200)
                 throw std::runtime_error("the page was refused: " + body.left(300).toStdString());
             company->page = body;
@@ -342,68 +338,13 @@ struct Setup
                 database, sets.isEmpty() ? QString() : sets[i % sets.size()], folder.path()));
     }
 
+    /** A company of `quotes` quotes, one customer for every ten, whose members sign up from the
+     *  addresses of members firstMember, firstMember + 1, … */
     Company seed(const std::string &name, int quotes, int firstMember)
     {
-        const quint16 port = servers.front()->port();
-        Company result;
-        for (int m = 0; m < members; ++m) {
-            Connection connection(port, memberAddress(firstMember + m));
-            const Json session = call(connection, "POST", "/auth/v1/signup",
-                                      Json{{"email", name + std::to_string(m) + "@mirovel.test"},
-                                           {"password", "password-123"},
-                                           {"data", {{"full_name", "Bench"}}}});
-            result.tokens.push_back(QString::fromStdString(session["access_token"].get<std::string>()));
-        }
-        Connection connection(port, memberAddress(firstMember));
-        const QString &owner = result.tokens.front();
-        const Json company =
-            call(connection, "POST", "/rest/v1/rpc/create_company",
-                 Json{{"p_name", "Dritare " + name}, {"p_city", "Tiranë"}, {"p_phone", nullptr}}, owner);
-        result.id = QString::fromStdString(company.get<std::string>());
-        // The company's customers, one for every ten quotes.
-        std::vector<Json> customers;
-        for (int c = 0; c < std::max(1, quotes / 10); ++c) {
-            const Json added = call(connection, "POST", "/rest/v1/customers",
-                                    Json{{"company_id", company},
-                                         {"name", "Klient " + std::to_string(c)},
-                                         {"phone", "+355 69 " + std::to_string(100000 + c)},
-                                         {"city", "Tiranë"}},
-                                    owner);
-            customers.push_back(added.is_array() ? added[0]["id"] : added["id"]);
-        }
-        std::vector<std::thread> writers;
-        std::atomic<int> next = 0;
-        std::atomic<bool> failed = false;
-        for (int w = 0; w < 8; ++w) {
-            writers.emplace_back([&] {
-                try {
-                    Connection writer(port, memberAddress(firstMember));
-                    for (int i = next++; i < quotes; i = next++)
-                        call(writer, "POST", "/rest/v1/rpc/create_quote_with_id",
-                             Json{{"p_id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
-                                  {"p_company", company},
-                                  {"p_customer", customers[size_t(i) % customers.size()]},
-                                  {"p_title", "Dritare " + std::to_string(i)}},
-                             owner);
-                } catch (const std::exception &error) {
-                    std::fprintf(stderr, "%s\n", error.what());
-                    failed = true;
-                }
-            });
-        }
-        for (std::thread &writer : writers)
-            writer.join();
-        if (failed)
-            throw std::runtime_error("quotes could not be written");
-        for (int m = 1; m < members; ++m)
-            call(connection, "POST", "/rest/v1/rpc/invite_member",
-                 Json{{"p_company", company},
-                      {"p_email", name + std::to_string(m) + "@mirovel.test"},
-                      {"p_role", "sales"}},
-                 owner);
-        result.target = "/rest/v1/quotes?select=*,customers(*)&company_id=eq." + result.id.toUtf8() +
-                        "&order=created_at.desc.nullslast&limit=" + QByteArray::number(pageSize);
-        return result;
+        return Company{
+            bench::seedCompany(servers.front()->port(), {name, members, quotes, std::max(1, quotes / 10),
+                                                         memberAddress(firstMember)})};
     }
 };
 
@@ -413,12 +354,10 @@ Setup &setup()
 }
 
 /** What the load saw in one run. */
-struct LoadRun
+struct LoadRun : bench::LoadTimes
 {
-    std::vector<double> latencies; // ms, sorted
     int notOk = 0;
     int otherPage = 0;
-    double seconds = 0;
 };
 
 /** Reads the company's page on every connection until `time` has passed. */
@@ -426,44 +365,29 @@ LoadRun load(Setup &s, const Company &company, std::chrono::milliseconds time)
 {
     std::vector<QByteArray> requests;
     for (const QString &token : company.tokens)
-        requests.push_back(request("GET", company.target, Json(), token));
-    std::vector<std::vector<double>> latencies(connections);
+        requests.push_back(request("GET", company.pageTarget(pageSize), Json(), token));
     std::atomic<int> notOk = 0;
     std::atomic<int> otherPage = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + time;
-    std::vector<std::thread> clients;
-    for (int c = 0; c < connections; ++c) {
-        clients.emplace_back([&, c] {
-            try {
-                Connection connection(s.servers[size_t(c) % s.servers.size()]->port());
-                for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
-                    const auto sent = std::chrono::steady_clock::now();
-                    const auto [status, body] =
-                        connection.exchange(requests[size_t(c + i * connections) % requests.size()]);
-                    latencies[size_t(c)].push_back(
-                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
-                            .count());
-                    if (status != 200) {
-                        if (notOk++ == 0)
-                            std::fprintf(stderr, "answered %d: %s\n", status, body.left(300).constData());
-                    } else if (body != company.page && otherPage++ == 0) {
-                        std::fprintf(stderr, "another page: %s\n", body.left(300).constData());
-                    }
-                }
-            } catch (const std::exception &error) {
-                std::fprintf(stderr, "connection ended: %s\n", error.what());
-                ++notOk;
-            }
-        });
-    }
-    for (std::thread &client : clients)
-        client.join();
-    LoadRun run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    for (const auto &one : latencies)
-        run.latencies.insert(run.latencies.end(), one.begin(), one.end());
-    std::sort(run.latencies.begin(), run.latencies.end());
+    bench::LoadClient client;
+    client.connections = connections;
+    client.time = time;
+    client.port = [&](int c) { return s.servers[size_t(c) % s.servers.size()]->port(); };
+    client.request = [&](int c, int i) -> const QByteArray & {
+        return requests[size_t(c + i * connections) % requests.size()];
+    };
+    client.answered = [&](int status, const QByteArray &body) {
+        if (status != 200) {
+            if (notOk++ == 0)
+                std::fprintf(stderr, "answered %d: %s\n", status, body.left(300).constData());
+        } else if (body != company.page && otherPage++ == 0) {
+            std::fprintf(stderr, "another page: %s\n", body.left(300).constData());
+        }
+    };
+    client.ended = [&](const std::exception &error) {
+        std::fprintf(stderr, "connection ended: %s\n", error.what());
+        ++notOk;
+    };
+    LoadRun run{bench::runLoad(client)};
     run.notOk = notOk;
     run.otherPage = otherPage;
     return run;
@@ -498,9 +422,7 @@ void BM_Page(benchmark::State &state, bool largeCompany, int serverCount)
         const double servers = serverSeconds() - serversBefore;
         const double reads = double(run.latencies.size());
         state.counters["reads_per_s"] = reads / run.seconds;
-        state.counters["p99_ms"] =
-            run.latencies.empty() ? 0
-                                  : run.latencies[std::min(run.latencies.size() - 1, size_t(reads * 0.99))];
+        state.counters["p99_ms"] = run.p99();
         state.counters["pg_cpu_ms_per_read"] = reads > 0 ? pg * 1000 / reads : 0;
         state.counters["server_cpu_ms_per_read"] = reads > 0 ? servers * 1000 / reads : 0;
         // What a read costs PostgreSQL beside its statement's own planning and running, measured
