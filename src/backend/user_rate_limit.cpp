@@ -103,14 +103,6 @@ UserRateLimit::Entry &UserRateLimit::sync(std::unique_lock<std::mutex> &lock, St
         }
         if (!writePending)
             recordAndCount();
-    } catch (const ApiError &error) {
-        putBack();
-        // A write of counts that the store could not take now (a lock or serialisation conflict with
-        // another server, a cancelled statement) is bookkeeping: the request goes on and the counts
-        // go with a later write. A read of the total is what a refusal rests on, so it fails.
-        if (!writePending || error.status() != 503)
-            throw;
-        return m_users[userId];
     } catch (...) {
         putBack();
         throw;

@@ -55,9 +55,10 @@ private:
     /** Reads the total of the window of `userId` from the store; with writePending first records
      *  every user's pending requests and reads their totals too, in one transaction. The lock is
      *  released meanwhile; `userId`'s entry as it stands afterwards. Users are written in the order
-     *  of their ids. A write the store could not take now (503: a lock or serialisation conflict, a
-     *  cancelled statement) keeps the pending requests for the next write and lets the request go
-     *  on; any other store failure is rethrown with them kept likewise. */
+     *  of their ids. A write the store could not take now (Store::transactionIfFree: a lock, a
+     *  deadlock or serialisation conflict, a cancelled statement) keeps the pending requests for the
+     *  next write and lets the request go on; any other store failure is rethrown with them kept
+     *  likewise. */
     Entry &sync(std::unique_lock<std::mutex> &lock, Store &store, const QString &userId, qint64 now,
                 bool writePending);
     void forgetIdle(qint64 now);
