@@ -151,13 +151,18 @@ private:
     {
         const double width = m_design.width();
         const double height = m_design.height();
-        addPiece(PieceRole::frame, width + m_weld, kMitre, "Rama · lart", Side::top);
-        addPiece(PieceRole::frame, height + m_weld, kMitre, "Rama · majtas", Side::left);
-        addPiece(PieceRole::frame, height + m_weld, kMitre, "Rama · djathtas", Side::right);
+        addPiece(PieceRole::frame, width + m_weld, kMitre,
+                 labelWord(PieceRole::frame) + " · " + sideWord(Side::top), Side::top);
+        addPiece(PieceRole::frame, height + m_weld, kMitre,
+                 labelWord(PieceRole::frame) + " · " + sideWord(Side::left), Side::left);
+        addPiece(PieceRole::frame, height + m_weld, kMitre,
+                 labelWord(PieceRole::frame) + " · " + sideWord(Side::right), Side::right);
         if (m_design.threshold())
-            addPiece(PieceRole::threshold, width - 2 * m_geometry.frameFace, kSquare, "Pragu", Side::bottom);
+            addPiece(PieceRole::threshold, width - 2 * m_geometry.frameFace, kSquare,
+                     labelWord(PieceRole::threshold), Side::bottom);
         else
-            addPiece(PieceRole::frame, width + m_weld, kMitre, "Rama · poshtë", Side::bottom);
+            addPiece(PieceRole::frame, width + m_weld, kMitre,
+                     labelWord(PieceRole::frame) + " · " + sideWord(Side::bottom), Side::bottom);
     }
 
     void addDividerPieces()
@@ -166,10 +171,10 @@ private:
         for (const DividerLayout &divider : dividers) {
             if (divider.axis == SplitAxis::horizontal)
                 addPiece(PieceRole::transom, divider.box.w + ends, kSquare,
-                         "Mbajtëse horizontale " + divider.id, Side::middle);
+                         labelWord(PieceRole::transom) + " " + divider.id, Side::middle);
             else
                 addPiece(PieceRole::mullion, divider.box.h + ends, kSquare,
-                         "Mbajtëse vertikale " + divider.id, Side::middle);
+                         labelWord(PieceRole::mullion) + " " + divider.id, Side::middle);
         }
     }
 
@@ -181,13 +186,13 @@ private:
                 for (const Side side : kSashSides) {
                     const bool across = side == Side::top || side == Side::bottom;
                     addPiece(PieceRole::sash, (across ? layout.sash->w : layout.sash->h) + m_weld, kMitre,
-                             id + " · Krah · " + sideWord(side), side, id);
+                             id + " · " + labelWord(PieceRole::sash) + " · " + sideWord(side), side, id);
                 }
             // Beads are cut to the glass line itself: they are not welded.
             for (const Side side : kSashSides) {
                 const bool across = side == Side::top || side == Side::bottom;
                 addPiece(PieceRole::bead, across ? layout.glassBox.w : layout.glassBox.h, kMitre,
-                         id + " · Llajsne · " + sideWord(side), side, id);
+                         id + " · " + labelWord(PieceRole::bead) + " · " + sideWord(side), side, id);
             }
         }
     }
@@ -209,8 +214,9 @@ private:
         }
         for (const LeafLayout &layout : leaves)
             if (layout.passive && layout.sash)
-                addPiece(PieceRole::adapter, layout.sash->h, kSquare, "Adapter · " + layout.leaf->id(),
-                         Side::middle, layout.leaf->id());
+                addPiece(PieceRole::adapter, layout.sash->h, kSquare,
+                         labelWord(PieceRole::adapter) + " · " + layout.leaf->id(), Side::middle,
+                         layout.leaf->id());
     }
 
     /** Steel inside every frame, divider, sash and adapter profile; thresholds and beads have none. */
@@ -223,8 +229,8 @@ private:
                 continue;
             const double weld = piece.angle1 == kMitre ? m_weld : 0;
             const double length = std::max(0.0, piece.length - 2 * m_geometry.reinforcementDeduction - weld);
-            addPiece(PieceRole::reinforcement, length, kSquare, "Armaturë · " + piece.label, piece.side,
-                     piece.leafId);
+            addPiece(PieceRole::reinforcement, length, kSquare,
+                     labelWord(PieceRole::reinforcement) + " · " + piece.label, piece.side, piece.leafId);
         }
     }
 
@@ -279,6 +285,29 @@ std::string sideWord(Side side)
         return "djathtas";
     case Side::middle:
         return "";
+    }
+    return "";
+}
+
+std::string labelWord(PieceRole role)
+{
+    switch (role) {
+    case PieceRole::frame:
+        return "Rama";
+    case PieceRole::threshold:
+        return "Pragu";
+    case PieceRole::mullion:
+        return "Mbajtëse vertikale";
+    case PieceRole::transom:
+        return "Mbajtëse horizontale";
+    case PieceRole::sash:
+        return "Krah";
+    case PieceRole::bead:
+        return "Llajsne";
+    case PieceRole::reinforcement:
+        return "Armaturë";
+    case PieceRole::adapter:
+        return "Adapter";
     }
     return "";
 }

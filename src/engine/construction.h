@@ -39,6 +39,9 @@ enum class PieceRole { frame, threshold, mullion, transom, sash, bead, reinforce
 /** The role's value name, e.g. "frame". */
 std::string toName(PieceRole role);
 
+/** The Albanian word a piece label names the role with ("Rama", "Krah", "Mbajtëse vertikale"…). */
+std::string labelWord(PieceRole role);
+
 /** One profile bar to cut. */
 struct Piece
 {

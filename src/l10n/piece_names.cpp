@@ -33,24 +33,17 @@ QString sideName(engine::Side side, const S &s)
 QString labelPart(const QString &part, const S &s)
 {
     using engine::PieceRole;
-    static const std::pair<const char *, PieceRole> roles[] = {
-        {"Rama", PieceRole::frame},   {"Pragu", PieceRole::threshold},        {"Krah", PieceRole::sash},
-        {"Llajsne", PieceRole::bead}, {"Armaturë", PieceRole::reinforcement}, {"Adapter", PieceRole::adapter},
-    };
-    for (const auto &[word, role] : roles)
-        if (part == QString::fromUtf8(word))
+    for (const PieceRole role : {PieceRole::frame, PieceRole::threshold, PieceRole::sash, PieceRole::bead,
+                                 PieceRole::reinforcement, PieceRole::adapter})
+        if (part == QString::fromStdString(engine::labelWord(role)))
             return pieceRoleName(role, s);
     for (const engine::Side side :
          {engine::Side::top, engine::Side::bottom, engine::Side::left, engine::Side::right})
         if (part == QString::fromStdString(engine::sideWord(side)))
             return sideName(side, s);
     // A divider is named by its role and its id: "Mbajtëse vertikale D1".
-    static const std::pair<const char *, PieceRole> dividers[] = {
-        {"Mbajtëse horizontale ", PieceRole::transom},
-        {"Mbajtëse vertikale ", PieceRole::mullion},
-    };
-    for (const auto &[prefix, role] : dividers) {
-        const QString start = QString::fromUtf8(prefix);
+    for (const PieceRole role : {PieceRole::transom, PieceRole::mullion}) {
+        const QString start = QString::fromStdString(engine::labelWord(role)) + QLatin1Char(' ');
         if (part.startsWith(start))
             return pieceRoleName(role, s) + QLatin1Char(' ') + part.mid(start.size());
     }
