@@ -286,8 +286,13 @@ protected:
     /** Opens the post's detail with a tap on its row. */
     void openDetail(const char *id) const
     {
-        QWidget *card = row(id);
-        ASSERT_NE(card, nullptr) << id;
+        // The section builds its rows anew after each change and shows them a turn of the event loop
+        // later: a row not shown yet has no size, and a tap on it would land nowhere.
+        QWidget *card = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            card = row(id);
+            return card && card->isVisible();
+        })) << id;
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(200, 10));
         ASSERT_TRUE(QTest::qWaitFor([this] { return anywhere(QStringLiteral("socialDetail")) != nullptr; }));
     }

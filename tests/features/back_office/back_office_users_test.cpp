@@ -5,6 +5,7 @@
 #include "shared/scroll_column.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
 #include <optional>
@@ -245,10 +246,14 @@ TEST_F(AdminPeopleTest, TheSectionCountsFiltersOverEveryoneAndWritesToThoseListe
     ASSERT_TRUE(captionSays(2));
     EXPECT_EQ(usersTable()->rowCount(), 2);
     EXPECT_EQ(find<shared::MButton>(QStringLiteral("usersEmail"))->text(), QStringLiteral("E-mail (2)"));
+    // The call is seen before its answer, and the page reloads (rebuilding the section) after it.
+    const QPointer<AdminTable> before = usersTable();
     m_net.clearRequests();
     DialogSeam::answerNext(mailForm());
     find<shared::MButton>(QStringLiteral("usersEmail"))->click();
-    ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("admin_send_email")).size() == 1; }, 20000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !before && page->loader()->state() == shared::LoaderView::State::loaded; }, 20000));
+    ASSERT_EQ(calls(QStringLiteral("admin_send_email")).size(), 1);
     EXPECT_EQ(calls(QStringLiteral("admin_send_email"))[0]["p_audience"], "users:quiet");
     EXPECT_EQ(calls(QStringLiteral("admin_send_email"))[0]["p_emails"],
               Json::array({"gent@x.co", "vesa@x.co"}));
