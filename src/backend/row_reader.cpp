@@ -359,7 +359,8 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
         const auto add = [&](QStringList &list, const QString &rows) {
             const QString alias = QStringLiteral("c") + QString::number(i);
             list.append(values[i].first + QStringLiteral(" AS ") + alias);
-            outer.append(m_store.dialect().selectValue(rows + QLatin1Char('.') + alias, values[i].second));
+            outer.append(
+                m_store.dialect().selectPageValue(rows + QLatin1Char('.') + alias, values[i].second));
             ++i;
         };
         while (i < columns.size())
@@ -392,7 +393,8 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
     } else {
         QStringList names;
         for (const auto &[expression, kind] : values)
-            names.append(m_store.dialect().selectValue(expression, kind));
+            names.append(limited ? m_store.dialect().selectPageValue(expression, kind)
+                                 : m_store.dialect().selectValue(expression, kind));
         sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from +
               QStringLiteral(" WHERE ") + where +
               orderBy([&](qsizetype k) { return sortKeys[k].expression; });

@@ -336,6 +336,13 @@ QString SqlDialect::selectValue(const QString &columnSql, ColumnKind kind) const
     return columnSql;
 }
 
+QString SqlDialect::selectPageValue(const QString &columnSql, ColumnKind kind) const
+{
+    if (m_kind == Kind::Postgres && kind == ColumnKind::Timestamp)
+        return columnSql;
+    return selectValue(columnSql, kind);
+}
+
 ApiError SqlDialect::translate(const QSqlError &error) const
 {
     const QString text = error.databaseText();

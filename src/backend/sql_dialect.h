@@ -82,6 +82,11 @@ public:
      *  texts and JSON over as their stored UTF-8 bytes (a QByteArray value): its driver reads text as
      *  UTF-16, and SQLite's conversion to it turns U+FFFE and U+FFFF into U+FFFD. */
     QString selectValue(const QString &columnSql, ColumnKind kind) const;
+    /** A column as the select list of a page reads it, whose rows come whole and are read from
+     *  PostgreSQL's own text (Store::execPage()): as selectValue(), but a time comes as PostgreSQL
+     *  writes it, which the reader makes the wire form (Store::fromStoreText()). Written by to_char,
+     *  the eight times of a page of quotes took a third of PostgreSQL's processor time per page. */
+    QString selectPageValue(const QString &columnSql, ColumnKind kind) const;
     /** Turns a store failure into the service's error; unknown failures become 500 internal. */
     ApiError translate(const QSqlError &error) const;
 

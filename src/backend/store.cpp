@@ -3,6 +3,7 @@
 #include "backend/api_error.h"
 #include "backend/json_input.h"
 #include "backend/json_text.h"
+#include "backend/postgres_time_text.h"
 #include "backend/request_deadline.h"
 #include "backend/sqlite_ilike.h"
 
@@ -1091,6 +1092,13 @@ std::optional<Json> Store::fromStoreText(const Column &column, std::string_view 
     case ColumnKind::Json:
         return storedJson(text);
     case ColumnKind::Timestamp:
+        // A page selects its times as PostgreSQL writes them (SqlDialect::selectPageValue()).
+        if (!storeTextIsJsonText(column, text)) {
+            if (std::optional<std::string> wire = wireTimeFromPostgresText(text))
+                return Json(std::move(*wire));
+            return std::nullopt;
+        }
+        break;
     case ColumnKind::Date:
     case ColumnKind::Text:
         break;

@@ -244,9 +244,10 @@ public:
     QVariant boolValue(bool value) const;
     /** A stored value as the column's JSON form. */
     Json fromSql(const Column &column, const QVariant &value) const;
-    /** A non-null value as PostgreSQL writes it in text (times already in their wire form, as
-     *  SqlDialect::selectValue() selects them) as the column's JSON form, the same as fromSql() makes
-     *  of the driver's value; nothing for a text not of that form. */
+    /** A non-null value as PostgreSQL writes it in text (times in their wire form, as
+     *  SqlDialect::selectValue() selects them, or in PostgreSQL's own, as selectPageValue() does, cut
+     *  to the millisecond) as the column's JSON form, the same as fromSql() makes of the driver's value
+     *  selected by selectValue(); nothing for a text not of that form. */
     static std::optional<Json> fromStoreText(const Column &column, std::string_view text);
 
 private:

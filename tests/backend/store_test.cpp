@@ -1,5 +1,6 @@
 #include "backend/api_error.h"
 #include "backend/json_text.h"
+#include "backend/postgres_time_text.h"
 #include "backend/request_deadline.h"
 #include "backend/rows.h"
 #include "backend/settings.h"
@@ -483,6 +484,90 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"null_text", ColumnKind::Text, nullptr, true, nullptr},
         ValueCase{"null_time", ColumnKind::Timestamp, nullptr, true, nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(StoreTest, PostgreSqlTimeTextsBecomeTheWireFormInUtcCutToTheMillisecond)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<std::string> wire;
+    };
+    const Case cases[] = {
+        {"2026-03-07 09:05:00+00", "2026-03-07T09:05:00.000Z"},
+        {"2026-03-07 09:05:00.5+00", "2026-03-07T09:05:00.500Z"},
+        {"2026-03-07 09:05:00.12+00", "2026-03-07T09:05:00.120Z"},
+        {"2026-03-07 09:05:00.123999+00", "2026-03-07T09:05:00.123Z"},
+        {"2026-03-07 10:05:00.123+01", "2026-03-07T09:05:00.123Z"},
+        {"2026-03-07 14:50:00+05:45", "2026-03-07T09:05:00.000Z"},
+        // Across the day, the month and the year, both ways; a leap day.
+        {"2027-01-01 01:29:59.999999+02", "2026-12-31T23:29:59.999Z"},
+        {"2026-12-31 20:30:00-03:30", "2027-01-01T00:00:00.000Z"},
+        {"2028-03-01 00:10:00+01", "2028-02-29T23:10:00.000Z"},
+        // A zone of local mean time, before standard time: an offset with seconds.
+        {"1890-01-01 00:00:00+00:19:32", "1889-12-31T23:40:28.000Z"},
+        {"0099-06-01 12:00:00+00", "0099-06-01T12:00:00.000Z"},
+        // Not PostgreSQL's ISO text of a time, or outside the wire form: left to the driver.
+        {"2026-03-07T09:05:00.123Z", std::nullopt},
+        {"2026-03-07 09:05:00", std::nullopt},
+        {"2026-03-07 09:05:00.+00", std::nullopt},
+        {"2026-03-07 09:05:00.1234567+00", std::nullopt},
+        {"2026-02-30 09:05:00+00", std::nullopt},
+        {"2026-03-07 24:00:00+00", std::nullopt},
+        {"0001-01-01 00:30:00+01", std::nullopt},
+        {"12026-03-07 09:05:00+00", std::nullopt},
+        {"0044-03-15 12:00:00+00 BC", std::nullopt},
+        {"infinity", std::nullopt},
+        {"Sat Mar 07 09:05:00 2026 UTC", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(wireTimeFromPostgresText(c.text), c.wire);
+    }
+}
+
+TEST(StoreTest, APagesTimesReadAsTheOtherReadsGiveThemInEverySessionZone)
+{
+    auto store = Store::open(Settings::forTests().db);
+    const bool postgres = store->dialect().kind() == SqlDialect::Kind::Postgres;
+    store->exec(QStringLiteral("CREATE TABLE t (n INTEGER, at %1)")
+                    .arg(store->dialect().columnType(ColumnKind::Timestamp)));
+    // Times the service writes itself (a default of now()) carry microseconds on PostgreSQL.
+    const QStringList times{QStringLiteral("2026-12-31T23:59:59.999999Z"),
+                            QStringLiteral("2026-03-29T00:59:59.5Z"), QStringLiteral("1890-01-01T00:00:00Z"),
+                            QStringLiteral("2026-06-15T12:00:00.001Z")};
+    const std::vector<std::string> expected{"2026-12-31T23:59:59.999Z", "2026-03-29T00:59:59.500Z",
+                                            "1890-01-01T00:00:00.000Z", "2026-06-15T12:00:00.001Z"};
+    for (int n = 0; n < int(times.size()); ++n)
+        store->exec(postgres ? QStringLiteral("INSERT INTO t (n, at) VALUES (?, CAST(? AS timestamptz))")
+                             : QStringLiteral("INSERT INTO t (n, at) VALUES (?, ?)"),
+                    {n, postgres ? times[n] : QString::fromStdString(expected[size_t(n)])});
+    Column column;
+    column.name = QStringLiteral("at");
+    column.kind = ColumnKind::Timestamp;
+    for (const char *zone :
+         {"UTC", "Europe/Tirane", "Asia/Kathmandu", "America/St_Johns", "Africa/Monrovia"}) {
+        SCOPED_TRACE(zone);
+        if (postgres)
+            store->exec(QStringLiteral("SET TimeZone = '%1'").arg(QLatin1String(zone)));
+        const auto read = [&](const QString &select, bool page) {
+            const QString sql =
+                QStringLiteral("SELECT %1 FROM t WHERE n >= ? ORDER BY n LIMIT ?").arg(select);
+            StoreQuery rows = page ? store->execPage(sql, {0, 10}) : store->exec(sql, {0, 10});
+            std::vector<std::string> seen;
+            while (rows.next()) {
+                std::string text;
+                rows.appendJson(text, column, 0);
+                EXPECT_EQ(text, jsonText(rows.json(column, 0)).toStdString());
+                seen.push_back(rows.json(column, 0).get<std::string>());
+            }
+            return seen;
+        };
+        EXPECT_EQ(read(store->dialect().selectValue(QStringLiteral("at"), ColumnKind::Timestamp), false),
+                  expected);
+        EXPECT_EQ(read(store->dialect().selectPageValue(QStringLiteral("at"), ColumnKind::Timestamp), true),
+                  expected);
+    }
+}
 
 TEST(StoreTest, EachRowHandsEveryRowInOrderReadInPlace)
 {
