@@ -13,7 +13,9 @@
 // members), every answer compared byte for byte with the page read when the set-up ended. Each round
 // reports reads per second, the 99th percentile of answer times, the processor time per read of
 // PostgreSQL (the postmaster and all its processes) and of the servers (from /proc), and the answers
-// that were not 200 or not the page.
+// that were not 200 or not the page; beside them, the page's statement planned and run in a session of
+// its own right after the round, planned for its values (pg_statement_ms) and on the plan PostgreSQL
+// keeps for it, as the server runs it (pg_kept_statement_ms), and PostgreSQL's time per read over each.
 
 #include "../tests/support/postgres_cluster.h"
 #include "backend/store.h"
@@ -304,13 +306,15 @@ struct Setup
 
     /** The page's statement planned and run for the company's values in a session of its own, as
      *  psql would: the median of 21 runs of EXPLAIN ANALYZE's planning and execution times, in
-     *  milliseconds; 0 when PostgreSQL's log did not show the statement. */
-    double statementMs(const Company &company) const
+     *  milliseconds; 0 when PostgreSQL's log did not show the statement. Planned for each run's
+     *  values, or with `kept` on the one plan PostgreSQL keeps for it, as the server runs it. */
+    double statementMs(const Company &company, bool kept) const
     {
         if (company.statement.isEmpty())
             return 0;
         auto store = backend::Store::open(database);
-        store->exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
+        store->exec(kept ? QStringLiteral("SET plan_cache_mode = force_generic_plan")
+                         : QStringLiteral("SET plan_cache_mode = force_custom_plan"));
         store->exec(QStringLiteral("PREPARE page AS ") + company.statement);
         std::vector<double> times;
         for (int run = 0; run < 21; ++run) {
@@ -427,9 +431,12 @@ void BM_Page(benchmark::State &state, bool largeCompany, int serverCount)
         state.counters["server_cpu_ms_per_read"] = reads > 0 ? servers * 1000 / reads : 0;
         // What a read costs PostgreSQL beside its statement's own planning and running, measured
         // right after the round on the same cores.
-        const double statement = s->statementMs(company);
+        const double statement = s->statementMs(company, false);
         state.counters["pg_statement_ms"] = statement;
         state.counters["pg_per_statement"] = reads > 0 && statement > 0 ? pg * 1000 / reads / statement : 0;
+        const double kept = s->statementMs(company, true);
+        state.counters["pg_kept_statement_ms"] = kept;
+        state.counters["pg_per_kept_statement"] = reads > 0 && kept > 0 ? pg * 1000 / reads / kept : 0;
         state.counters["not_200"] = run.notOk;
         state.counters["other_page"] = run.otherPage;
         state.counters["load"] = loadAverage;

@@ -22,7 +22,7 @@ bool digits(std::string_view text, size_t at, size_t count, int &value)
     return true;
 }
 
-void put(std::string &out, size_t at, int value, size_t width)
+void put(WireTime &out, size_t at, int value, size_t width)
 {
     for (size_t i = width; i-- > 0; value /= 10)
         out[at + i] = char('0' + value % 10);
@@ -30,7 +30,7 @@ void put(std::string &out, size_t at, int value, size_t width)
 
 } // namespace
 
-std::optional<std::string> wireTimeFromPostgresText(std::string_view text)
+std::optional<WireTime> wireTimeFromPostgresText(std::string_view text)
 {
     // "YYYY-MM-DD HH:MM:SS", then ".f" (1 to 6 digits) when the time has a fraction, then the zone's
     // offset "+HH", "+HH:MM" or "+HH:MM:SS" (zones of local mean time have seconds).
@@ -75,6 +75,20 @@ std::optional<std::string> wireTimeFromPostgresText(std::string_view text)
                               std::chrono::day(unsigned(day))};
     if (!date.ok() || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
+    WireTime wire{'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', 'T', '0',
+                  '0', ':', '0', '0', ':', '0', '0', '.', '0', '0', '0', 'Z'};
+    put(wire, 20, millis, 3);
+    const bool utcAlready = offsetParts[0] == 0 && offsetParts[1] == 0 && offsetParts[2] == 0;
+    if (utcAlready && year >= 1) {
+        // A session in UTC, the usual case: the fields as they are.
+        put(wire, 0, year, 4);
+        put(wire, 5, month, 2);
+        put(wire, 8, day, 2);
+        put(wire, 11, hour, 2);
+        put(wire, 14, minute, 2);
+        put(wire, 17, second, 2);
+        return wire;
+    }
     const std::int64_t offset = std::int64_t(offsetParts[0]) * 3600 + offsetParts[1] * 60 + offsetParts[2];
     const std::int64_t utc = std::int64_t(sys_days(date).time_since_epoch().count()) * 86400 + hour * 3600 +
                              minute * 60 + second - sign * offset;
@@ -88,15 +102,12 @@ std::optional<std::string> wireTimeFromPostgresText(std::string_view text)
     const int utcYear = int(utcDate.year());
     if (utcYear < 1 || utcYear > 9999)
         return std::nullopt;
-
-    std::string wire = "0000-00-00T00:00:00.000Z";
     put(wire, 0, utcYear, 4);
     put(wire, 5, int(unsigned(utcDate.month())), 2);
     put(wire, 8, int(unsigned(utcDate.day())), 2);
     put(wire, 11, int(rest / 3600), 2);
     put(wire, 14, int(rest / 60 % 60), 2);
     put(wire, 17, int(rest % 60), 2);
-    put(wire, 20, millis, 3);
     return wire;
 }
 

@@ -435,6 +435,12 @@ void StoreQuery::appendJson(std::string &out, const Column &column, int index) c
             appendJsonString(out, text);
             return;
         }
+        if (column.kind == ColumnKind::Timestamp) {
+            if (const std::optional<WireTime> wire = wireTimeFromPostgresText(text)) {
+                appendJsonString(out, std::string_view(wire->data(), wire->size()));
+                return;
+            }
+        }
         if (const std::optional<Json> value = Store::fromStoreText(column, text)) {
             appendJsonValue(out, *value);
             return;
@@ -1094,8 +1100,8 @@ std::optional<Json> Store::fromStoreText(const Column &column, std::string_view 
     case ColumnKind::Timestamp:
         // A page selects its times as PostgreSQL writes them (SqlDialect::selectPageValue()).
         if (!storeTextIsJsonText(column, text)) {
-            if (std::optional<std::string> wire = wireTimeFromPostgresText(text))
-                return Json(std::move(*wire));
+            if (const std::optional<WireTime> wire = wireTimeFromPostgresText(text))
+                return Json(std::string(wire->data(), wire->size()));
             return std::nullopt;
         }
         break;

@@ -490,7 +490,7 @@ TEST(StoreTest, PostgreSqlTimeTextsBecomeTheWireFormInUtcCutToTheMillisecond)
     struct Case
     {
         const char *text;
-        std::optional<std::string> wire;
+        std::optional<std::string_view> wire;
     };
     const Case cases[] = {
         {"2026-03-07 09:05:00+00", "2026-03-07T09:05:00.000Z"},
@@ -521,7 +521,10 @@ TEST(StoreTest, PostgreSqlTimeTextsBecomeTheWireFormInUtcCutToTheMillisecond)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(wireTimeFromPostgresText(c.text), c.wire);
+        const std::optional<WireTime> wire = wireTimeFromPostgresText(c.text);
+        EXPECT_EQ(wire ? std::optional<std::string_view>(std::string_view(wire->data(), wire->size()))
+                       : std::nullopt,
+                  c.wire);
     }
 }
 
