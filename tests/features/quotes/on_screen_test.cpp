@@ -31,6 +31,12 @@ protected:
                          << QGuiApplication::platformName().toStdString();
         QuoteEditorPageTest::SetUp();
     }
+    void TearDown() override
+    {
+        // A test skipped for want of an X server was never set up.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QuoteEditorPageTest::TearDown();
+    }
 
     /** What the X server shows of `widget`'s window where the widget lies, once it has painted. */
     static QImage onScreen(QWidget *widget)
