@@ -435,13 +435,14 @@ void StoreQuery::appendJson(std::string &out, const Column &column, int index) c
             appendJsonString(out, text);
             return;
         }
+        // A time not in the wire form is in PostgreSQL's own, made the wire form in place; fromStoreText()
+        // would only try the same again.
         if (column.kind == ColumnKind::Timestamp) {
             if (const std::optional<WireTime> wire = wireTimeFromPostgresText(text)) {
                 appendJsonString(out, std::string_view(wire->data(), wire->size()));
                 return;
             }
-        }
-        if (const std::optional<Json> value = Store::fromStoreText(column, text)) {
+        } else if (const std::optional<Json> value = Store::fromStoreText(column, text)) {
             appendJsonValue(out, *value);
             return;
         }

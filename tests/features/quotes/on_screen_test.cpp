@@ -34,7 +34,7 @@ protected:
     void TearDown() override
     {
         // A test skipped for want of an X server was never set up.
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        if (!IsSkipped())
             QuoteEditorPageTest::TearDown();
     }
 
