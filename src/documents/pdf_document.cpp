@@ -216,6 +216,17 @@ std::vector<PdfDocument::Page> PdfDocument::paginate(int count) const
             newPage();
             continue;
         }
+        if (!empty && height > roomOf(int(pages.size()) + 1) + kHeightSlack) {
+            // No page holds it whole, so it starts here where its first part fits, rather than leave
+            // the rest of this page empty.
+            auto [head, tail] = block->split(width, bottom - cursor, true);
+            if (head && tail && head->height(width) <= bottom - cursor + kHeightSlack) {
+                place(head, head->height(width));
+                queue.push_front(tail);
+                newPage();
+                continue;
+            }
+        }
         if (!empty) {
             queue.push_front(block);
             newPage();

@@ -53,8 +53,10 @@ struct DocumentLayout
  *  unless told otherwise) and the footer (every page), both told their page and the page count. Laid out in
  * passes until the page count holds (two for almost every document), then painted. A block that does not fit
  *  the rest of a page moves to the next one whole, unless it is text (split between lines) or a
- *  column (split between its children); a block taller than an empty page gets a page of its own
- *  and is clipped, so pagination always ends. A fixed gap where a page ends is dropped. A flexible
+ *  column (split between its children); one that no page holds whole and that splits (a table row, a
+ *  box made to split) starts where it is when its first part fits there, else on the next page; a
+ *  block taller than an empty page that does not split gets a page of its own and is clipped, so
+ *  pagination always ends. A fixed gap where a page ends is dropped. A flexible
  *  gap in the body takes the free height so that the blocks after it end at the foot of the page
  *  (the gaps they end in given up where only the blocks fit); when they do not fit below the content,
  *  they move to the next page and stand at its foot, and the blocks right before them that keep with

@@ -7,6 +7,9 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 namespace mirovel::documents {
@@ -207,6 +210,86 @@ private:
     int m_last;
 };
 
+/** Parts joined into one text, the widest cut first where the whole passes its line limit. The
+ *  text is made again only for another width. */
+class JoinedTextBlock : public Block
+{
+public:
+    JoinedTextBlock(QStringList parts, QString separator, TextStyle style)
+        : m_parts(std::move(parts)), m_separator(std::move(separator)), m_style(std::move(style))
+    {
+        m_style.maxLines = std::max(m_style.maxLines, 1);
+    }
+
+    double height(double width) const override { return at(width).height(width); }
+    double naturalWidth() const override
+    {
+        if (!m_natural)
+            m_natural = TextData(m_parts.join(m_separator), m_style).naturalWidth();
+        return *m_natural;
+    }
+
+protected:
+    void drawContent(Surface &surface, const QRectF &rect) const override
+    {
+        at(rect.width()).draw(surface, rect);
+    }
+
+private:
+    const Block &at(double width) const
+    {
+        if (!m_text || std::abs(width - m_width) > 1e-6) {
+            m_width = width;
+            m_text = text(fitted(width), m_style);
+        }
+        return *m_text;
+    }
+
+    QString fitted(double width) const
+    {
+        TextStyle unlimited = m_style;
+        unlimited.maxLines = 0;
+        const auto fits = [&](const QString &content) {
+            return int(TextData(content, unlimited).lines(width).size()) <= m_style.maxLines;
+        };
+        const QString whole = m_parts.join(m_separator);
+        if (fits(whole))
+            return whole;
+        const QFontMetricsF metrics(documentFont(m_style.face, m_style.size, m_style.spacing), pointDevice());
+        double widest = 0;
+        for (const QString &part : m_parts)
+            widest = std::max(widest, metrics.horizontalAdvance(part));
+        // Every part cut to at most `ceiling` points: the widest ceiling at which the whole fits.
+        const auto cut = [&](double ceiling) {
+            QStringList parts;
+            for (const QString &part : m_parts) {
+                if (metrics.horizontalAdvance(part) <= ceiling) {
+                    parts << part;
+                    continue;
+                }
+                const QString elided = metrics.elidedText(part, Qt::ElideRight, ceiling);
+                parts << (elided.isEmpty() ? QStringLiteral("…") : elided);
+            }
+            return parts.join(m_separator);
+        };
+        double low = 0;
+        double high = widest;
+        for (int step = 0; step < 24 && high - low > 0.5; ++step) {
+            const double middle = (low + high) / 2;
+            (fits(cut(middle)) ? low : high) = middle;
+        }
+        // Where even that is too long, the text's own line limit cuts the rest.
+        return cut(low);
+    }
+
+    QStringList m_parts;
+    QString m_separator;
+    TextStyle m_style;
+    mutable double m_width = -1;
+    mutable BlockPtr m_text;
+    mutable std::optional<double> m_natural;
+};
+
 // --- Images and drawings --------------------------------------------------------------------
 
 class ImageBlock : public Block
@@ -347,6 +430,35 @@ public:
         return (m_content ? m_content->naturalWidth() : 0) + insetX();
     }
 
+    double minimumWidth() const override
+    {
+        if (m_style.width > 0)
+            return m_style.width;
+        return (m_content ? m_content->minimumWidth() : 0) + insetX();
+    }
+
+    std::pair<BlockPtr, BlockPtr> split(double width, double available, bool force) const override
+    {
+        // Only when forced, as the document forces a block that no page holds whole: a box that fits
+        // a page moves there whole.
+        if (!m_style.splitsWhenTallerThanAPage || !force || !m_content || m_style.height > 0 ||
+            height(width) <= available + kHeightSlack)
+            return Block::split(width, available, force);
+        const double inner = std::max(outerWidth(width) - insetX(), 0.0);
+        const double above = m_style.padding.top() + m_style.border.top();
+        auto [first, rest] = m_content->split(inner, std::max(available - above, 0.0), true);
+        if (!first || !rest)
+            return Block::split(width, available, force);
+        BoxStyle head = m_style;
+        head.padding.setBottom(0);
+        head.border.setBottom(0);
+        BoxStyle tail = m_style;
+        tail.padding.setTop(0);
+        tail.border.setTop(0);
+        return {std::make_shared<BoxBlock>(std::move(first), head),
+                std::make_shared<BoxBlock>(std::move(rest), tail)};
+    }
+
 protected:
     void drawContent(Surface &surface, const QRectF &rect) const override
     {
@@ -420,6 +532,54 @@ public:
         return sum;
     }
 
+    /** Fixed cells at their width and natural ones at their content's least; flexible cells share
+     *  what is left, which may be nothing. */
+    double minimumWidth() const override
+    {
+        double sum = 0;
+        for (const Cell &cell : m_cells) {
+            if (cell.kind == Cell::Kind::fixed)
+                sum += cell.value;
+            else if (cell.kind == Cell::Kind::natural && cell.block)
+                sum += std::min(cell.block->minimumWidth(), cell.block->naturalWidth());
+        }
+        return sum;
+    }
+
+    std::pair<BlockPtr, BlockPtr> split(double width, double available, bool force) const override
+    {
+        // Only when forced (see BoxBlock::split), and only a top-aligned row: its cells read on from
+        // the same height on the next page.
+        if (!force || (m_align & (Qt::AlignVCenter | Qt::AlignBottom)) ||
+            height(width) <= available + kHeightSlack)
+            return Block::split(width, available, force);
+        const std::vector<double> widths = cellWidths(width);
+        std::vector<Cell> first;
+        std::vector<Cell> rest;
+        bool continues = false;
+        for (std::size_t i = 0; i < m_cells.size(); ++i) {
+            const Cell &cell = m_cells[i];
+            // Both parts keep every cell at the width it has here.
+            Cell head = fixedCell(widths[i], nullptr, cell.align);
+            Cell tail = head;
+            if (cell.block) {
+                const double w = childWidth(i, widths[i]);
+                if (cell.block->height(w) <= available + kHeightSlack) {
+                    head.block = cell.block;
+                } else {
+                    std::tie(head.block, tail.block) = cell.block->split(w, available, true);
+                    continues = continues || tail.block;
+                }
+            }
+            first.push_back(std::move(head));
+            rest.push_back(std::move(tail));
+        }
+        if (!continues)
+            return Block::split(width, available, force);
+        return {std::make_shared<RowBlock>(std::move(first), m_align),
+                std::make_shared<RowBlock>(std::move(rest), m_align)};
+    }
+
 protected:
     void drawContent(Surface &surface, const QRectF &rect) const override
     {
@@ -464,12 +624,57 @@ private:
                 weights += std::max(cell.value, 0.0);
             used += widths[i];
         }
+        if (used > width + 1e-6) {
+            giveWay(widths, width);
+            used = std::accumulate(widths.begin(), widths.end(), 0.0);
+        }
         const double free = std::max(width - used, 0.0);
         for (std::size_t i = 0; i < m_cells.size(); ++i) {
             if (m_cells[i].kind == Cell::Kind::flexible && weights > 0)
                 widths[i] = free * std::max(m_cells[i].value, 0.0) / weights;
         }
         return widths;
+    }
+
+    /** Narrows the natural cells of `widths` (their natural widths) so that the row fits `width`: all of
+     *  them to one ceiling, found by halving, each kept at its content's least. A cell narrower than
+     *  the ceiling keeps its width, so the widest give way first. */
+    void giveWay(std::vector<double> &widths, double width) const
+    {
+        double room = width;
+        double widest = 0;
+        std::vector<double> least(m_cells.size(), 0);
+        for (std::size_t i = 0; i < m_cells.size(); ++i) {
+            const Cell &cell = m_cells[i];
+            if (cell.kind == Cell::Kind::fixed) {
+                room -= widths[i];
+            } else if (cell.kind == Cell::Kind::natural) {
+                least[i] = cell.block ? std::min(cell.block->minimumWidth(), widths[i]) : 0;
+                widest = std::max(widest, widths[i]);
+            }
+        }
+        room = std::max(room, 0.0);
+        const auto narrowed = [&](std::size_t i, double ceiling) {
+            return std::max(least[i], std::min(widths[i], ceiling));
+        };
+        const auto total = [&](double ceiling) {
+            double sum = 0;
+            for (std::size_t i = 0; i < m_cells.size(); ++i) {
+                if (m_cells[i].kind == Cell::Kind::natural)
+                    sum += narrowed(i, ceiling);
+            }
+            return sum;
+        };
+        double low = 0;
+        double high = widest;
+        for (int step = 0; step < 50 && high - low > 1e-3; ++step) {
+            const double middle = (low + high) / 2;
+            (total(middle) > room ? high : low) = middle;
+        }
+        for (std::size_t i = 0; i < m_cells.size(); ++i) {
+            if (m_cells[i].kind == Cell::Kind::natural)
+                widths[i] = narrowed(i, low);
+        }
     }
 
     double childWidth(std::size_t i, double cellWidth) const
@@ -506,6 +711,14 @@ public:
         double widest = 0;
         for (const BlockPtr &child : m_children)
             widest = std::max(widest, child->naturalWidth());
+        return widest;
+    }
+
+    double minimumWidth() const override
+    {
+        double widest = 0;
+        for (const BlockPtr &child : m_children)
+            widest = std::max(widest, child->minimumWidth());
         return widest;
     }
 
@@ -621,6 +834,7 @@ public:
 
     double height(double width) const override { return m_block->height(width); }
     double naturalWidth() const override { return m_block->naturalWidth(); }
+    double minimumWidth() const override { return m_block->minimumWidth(); }
     bool stretches() const override { return m_block->stretches(); }
     bool isGap() const override { return m_block->isGap(); }
     bool isFlexibleGap() const override { return m_block->isFlexibleGap(); }
@@ -654,6 +868,7 @@ public:
 
     double height(double width) const override { return m_block->height(width); }
     double naturalWidth() const override { return m_block->naturalWidth(); }
+    double minimumWidth() const override { return m_block->minimumWidth(); }
     bool stretches() const override { return m_block->stretches(); }
     bool keepsWithNext() const override { return true; }
 
@@ -701,6 +916,11 @@ BlockPtr named(const QString &name, BlockPtr block)
 BlockPtr text(const QString &content, const TextStyle &style)
 {
     return std::make_shared<TextBlock>(std::make_shared<TextData>(content, style));
+}
+
+BlockPtr joinedText(const QStringList &parts, const QString &separator, TextStyle style)
+{
+    return std::make_shared<JoinedTextBlock>(parts, separator, std::move(style));
 }
 
 BlockPtr image(const QByteArray &bytes, QSizeF box, ImageFit fit, Qt::Alignment align, double opacity)
@@ -782,6 +1002,7 @@ BlockPtr tableRow(std::vector<Cell> cells, QMarginsF padding, double rule, QColo
     style.padding = padding;
     style.border = QMarginsF(0, 0, 0, rule);
     style.borderColor = ruleColor;
+    style.splitsWhenTallerThanAPage = true;
     return box(row(std::move(cells), align), style);
 }
 

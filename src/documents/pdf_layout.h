@@ -8,6 +8,7 @@
 #include <QMarginsF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -74,12 +75,16 @@ public:
     virtual double height(double width) const = 0;
     /** The width the block needs when nothing wraps or stretches. */
     virtual double naturalWidth() const = 0;
+    /** The least width the block can be drawn in: a text wraps or is cut to any width, a picture or
+     *  drawing keeps its own. */
+    virtual double minimumWidth() const { return stretches() ? 0 : naturalWidth(); }
 
     /** The part of the block that fits into `available` height at `width` and the rest. The first is
      *  null when nothing fits, the second when everything does. With `force` the first part takes at
      *  least one line or child even when that is taller than `available`, so that a page that starts
-     *  empty always takes something. Blocks that do not split return {null, this}, or {this, null}
-     *  when forced. */
+     *  empty always takes something (the document also forces a block that no page holds whole, and
+     *  keeps its first part only where that fits). Blocks that do not split return {null, this}, or
+     *  {this, null} when forced; rows and boxes made to split split only when forced. */
     virtual std::pair<BlockPtr, BlockPtr> split(double width, double available, bool force) const;
 
     /** Whether the block takes the whole width it is given. Blocks of a fixed size (images,
@@ -118,6 +123,11 @@ BlockPtr keptWithNext(BlockPtr block);
 /** Text that wraps at word boundaries (inside a word when a word is wider than the line) and
  *  splits between lines. A "\n" starts a new line. */
 BlockPtr text(const QString &content, const TextStyle &style);
+
+/** `parts` joined by `separator` in `style`, in at most its line limit (one line when it sets none).
+ *  Where the whole does not fit, the widest parts are cut first, each ending in "…", so that every
+ *  part keeps a place: a long name beside short ones takes the room they leave. */
+BlockPtr joinedText(const QStringList &parts, const QString &separator, TextStyle style);
 
 /** How an image fills its box. */
 enum class ImageFit {
@@ -159,9 +169,14 @@ struct BoxStyle
     /** Fixed outer width and height; 0 to follow the content and the given width. */
     double width = 0;
     double height = 0;
+    /** Whether a box taller than a page splits where the page ends, its content split there (a box
+     *  that fits moves to the next page whole all the same). The first part is open at its foot (no
+     *  bottom padding or border), the rest at its head. Not for a box of a fixed height. */
+    bool splitsWhenTallerThanAPage = false;
 };
 
-/** `content` framed by `style`. Moves to the next page whole. */
+/** `content` framed by `style`. Moves to the next page whole, unless it is taller than a page and
+ *  its style lets it split. */
 BlockPtr box(BlockPtr content, const BoxStyle &style);
 
 /** One cell of a row: a fixed width, a share of the free width, or its content's natural width. */
@@ -182,13 +197,17 @@ struct Cell
 Cell fixedCell(double width, BlockPtr block, Qt::Alignment align = Qt::AlignLeft);
 /** A cell that shares the width left by the others, by `weight`. */
 Cell flexibleCell(BlockPtr block, double weight = 1, Qt::Alignment align = Qt::AlignLeft);
-/** A cell as wide as its content needs. */
+/** A cell as wide as its content needs, where the row has room for it. Where the fixed and natural
+ *  cells of a row are wider than the row, the widest natural cells give way first, each down to
+ *  its content's minimum width: a long name is wrapped, or cut at its text's line limit, while the
+ *  short figures beside it keep their width. */
 Cell naturalCell(BlockPtr block, Qt::Alignment align = Qt::AlignLeft);
 /** An empty flexible cell: pushes what follows it to the right. */
 Cell spacerCell(double weight = 1);
 
 /** Cells side by side, as high as the highest, each placed by `align` (top, vertical centre or
- *  bottom). Moves to the next page whole. */
+ *  bottom). Moves to the next page whole; a top-aligned row taller than a page splits where the page
+ *  ends, every cell at that height (a cell that does not split stays whole in the first part). */
 BlockPtr row(std::vector<Cell> cells, Qt::Alignment align = Qt::AlignTop);
 
 /** Blocks one under another. Children are stretched to the column's width when `align` is left
@@ -207,7 +226,7 @@ struct Layer
 BlockPtr stack(QSizeF size, std::vector<Layer> layers);
 
 /** One row of a table: `cells` in a box padded `padding`, with a `rule`-wide rule of `ruleColor`
- *  along its bottom. */
+ *  along its bottom. A row taller than a page splits where the page ends. */
 BlockPtr tableRow(std::vector<Cell> cells, QMarginsF padding, double rule = 0.5,
                   QColor ruleColor = inkColor(Ink::rule), Qt::Alignment align = Qt::AlignTop);
 

@@ -305,11 +305,14 @@ BlockPtr positionBlock(const data::QuoteItem &item, const PositionContext &conte
                  naturalCell(text(lineTotal, right(TextStyle{Face::mono, 12})), Qt::AlignRight)},
                 Qt::AlignVCenter),
         });
+        // A card taller than a page (long notes and names) goes on over the next, open where it breaks.
         BoxStyle frame;
         frame.border = QMarginsF(0.6, 0.6, 0.6, 0.6);
         frame.padding = QMarginsF(10, 10, 10, 10);
+        frame.splitsWhenTallerThanAPage = true;
         BoxStyle below;
         below.padding = QMarginsF(0, 0, 0, 10);
+        below.splitsWhenTallerThanAPage = true;
         return box(box(row({fixedCell(style.drawingW, drawingBox(item, *facts.construction, context)),
                             fixedCell(14, nullptr), flexibleCell(details)}),
                        frame),

@@ -23,9 +23,11 @@ const QColor kOffcut(0xFB, 0xE6, 0xDC);
 /** Saw remainders from this length (mm) on are kept as offcuts and highlighted. */
 constexpr double kOffcutFrom = 500;
 
-TextStyle style(Face face, double size, QColor color = inkColor(Ink::text))
+TextStyle style(Face face, double size, QColor color = inkColor(Ink::text), int maxLines = 0)
 {
-    return TextStyle{face, size, std::move(color)};
+    TextStyle textStyle{face, size, std::move(color)};
+    textStyle.maxLines = maxLines;
+    return textStyle;
 }
 
 /** Whole millimetres, halves away from zero. */
@@ -158,13 +160,15 @@ BlockPtr articleTitle(const catalog::ArticlePlan &article, const l10n::S &s)
     frame.border = QMarginsF(3, 0, 0, 0);
     frame.borderColor = kAccent;
     frame.fill = kPaper;
+    // A long name takes two lines at most and gives way to the code and the figures.
     return column({
         gap(10),
-        box(row({naturalCell(text(QString::fromStdString(article.article.name), style(Face::sans, 12))),
+        box(row({naturalCell(text(QString::fromStdString(article.article.name),
+                                  style(Face::sans, 12, inkColor(Ink::text), 2))),
                  fixedCell(10, gap(0)),
                  naturalCell(text(QString::fromStdString(article.article.code),
                                   style(Face::mono, 9, inkColor(Ink::muted)))),
-                 spacerCell(), naturalCell(text(figures, style(Face::mono, 9)))},
+                 spacerCell(), fixedCell(10, gap(0)), naturalCell(text(figures, style(Face::mono, 9)))},
                 Qt::AlignVCenter),
             frame),
         gap(6),
@@ -268,14 +272,18 @@ QByteArray ProductionPdf::cutList(const QString &companyName, const data::OrderR
     PdfDocument document(PageSetup::a4(QPageLayout::Landscape, kCutMargins), info);
     const QString title = s.cutList().toUpper() + QStringLiteral(" · ") + order.number;
     const QString customer = order.customer ? order.customer->name : QString();
+    // One line: long names of the customer and the company are cut, the page count never.
     document.setHeader(
         [=](int page, int count) {
+            const QColor muted = inkColor(Ink::muted);
             return column({
-                row({naturalCell(text(title, style(Face::mono, 12))), fixedCell(12, gap(0)),
-                     naturalCell(text(customer, style(Face::sans, 10, inkColor(Ink::muted)))), spacerCell(),
-                     naturalCell(text(companyName + QStringLiteral(" · ") + QString::number(page) +
-                                          QLatin1Char('/') + QString::number(count),
-                                      style(Face::mono, 8, inkColor(Ink::muted))))},
+                row({naturalCell(text(title, style(Face::mono, 12, inkColor(Ink::text), 1))),
+                     fixedCell(12, gap(0)), naturalCell(text(customer, style(Face::sans, 10, muted, 1))),
+                     spacerCell(), fixedCell(12, gap(0)),
+                     naturalCell(text(companyName, style(Face::mono, 8, muted, 1))),
+                     naturalCell(text(QStringLiteral(" · ") + QString::number(page) + QLatin1Char('/') +
+                                          QString::number(count),
+                                      style(Face::mono, 8, muted)))},
                     Qt::AlignVCenter),
                 gap(10),
             });

@@ -226,10 +226,11 @@ void photoBlocks(std::vector<BlockPtr> &body, const QuoteDocument &document, con
                 break;
             }
         }
+        // A caption never stays behind its photos at the foot of a page.
         body.push_back(gap(14));
-        body.push_back(st.over(st.s.t("Profili", "Profile", "Profil", "Profil") + kDot + name));
-        body.push_back(gap(6));
-        body.push_back(row(std::move(photos)));
+        body.push_back(box(column({st.over(st.s.t("Profili", "Profile", "Profil", "Profil") + kDot + name),
+                                   gap(6), row(std::move(photos))}),
+                           BoxStyle{}));
     }
 
     QStringList articles;
@@ -246,10 +247,11 @@ void photoBlocks(std::vector<BlockPtr> &body, const QuoteDocument &document, con
         const catalog::CatalogArticle *article = catalog.article(id.toStdString());
         const QString name = article ? QString::fromStdString(article->name) : QString();
         body.push_back(gap(14));
-        body.push_back(st.over(st.s.t("Roleta", "Roller shutter", "Roletna", "Rollladen") + kDot + name));
-        body.push_back(gap(6));
-        body.push_back(
-            row({naturalCell(image(d.assets[key], pictureBox(d.assets[key], 130, 240))), spacerCell()}));
+        body.push_back(box(
+            column({st.over(st.s.t("Roleta", "Roller shutter", "Roletna", "Rollladen") + kDot + name), gap(6),
+                    row({naturalCell(image(d.assets[key], pictureBox(d.assets[key], 130, 240))),
+                         spacerCell()})}),
+            BoxStyle{}));
     }
 }
 

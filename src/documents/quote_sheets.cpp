@@ -112,7 +112,6 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
         header << *colors;
     if (glass && *glass != QLatin1String("-"))
         header << glassWord + QStringLiteral(": ") + *glass;
-    const QString headerLine = header.join(QStringLiteral("   ·   "));
 
     const auto cell = [&](std::size_t index) {
         const SheetItem &item = items[index];
@@ -153,7 +152,7 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
                 TextStyle detailStyle = sans(7, inkColor(Ink::secondary));
                 detailStyle.maxLines = 2;
                 parts.push_back(gap(2));
-                parts.push_back(text(details.join(QStringLiteral(" · ")), detailStyle));
+                parts.push_back(joinedText(details, QStringLiteral(" · "), detailStyle));
             }
             for (const engine::GlassPane &pane : construction.panes())
                 options.paneTexts[pane.leafId] = paneLabel(pane.width, pane.height);
@@ -201,18 +200,25 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
     dateStyle.align = Qt::AlignRight;
     TextStyle pageStyle = sans(8, inkColor(Ink::muted));
     pageStyle.align = Qt::AlignRight;
+    // The head's lines hold one line each, long names cut, so that three rows of cells fit below.
+    const auto oneLine = [](TextStyle style) {
+        style.maxLines = 1;
+        return style;
+    };
     for (int k = 0; k < pages; ++k) {
         std::vector<BlockPtr> top{
-            row({flexibleCell(text(setup.company.printName(), sans(10, inkColor(Ink::secondary)))),
+            row({flexibleCell(text(setup.company.printName(), oneLine(sans(10, inkColor(Ink::secondary))))),
+                 fixedCell(12, nullptr),
                  naturalCell(text(l10n::dateText(setup.date, s.lang()), dateStyle), Qt::AlignRight)}),
-            gap(12), text(title + QStringLiteral("  ") + setup.number, centred), gap(10),
+            gap(12), text(title + QStringLiteral("  ") + setup.number, oneLine(centred)), gap(10),
             text(s.t("Klienti", "Customer", "Kupac", "Kunde") + QStringLiteral(": ") +
                      setup.customer.value_or(QStringLiteral("-")),
-                 sans(10))};
-        if (setup.order && !headerLine.isEmpty()) {
+                 oneLine(sans(10)))};
+        if (setup.order && !header.isEmpty()) {
             top.push_back(gap(3));
             top.push_back(
-                named(QStringLiteral("headerLine"), text(headerLine, sans(8.5, inkColor(Ink::secondary)))));
+                named(QStringLiteral("headerLine"),
+                      joinedText(header, QStringLiteral("   ·   "), sans(8.5, inkColor(Ink::secondary)))));
         }
         top.push_back(gap(12));
         const std::size_t first = std::size_t(k) * kCellsPerPage;

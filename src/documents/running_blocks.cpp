@@ -11,7 +11,8 @@ QString pageOfText(const l10n::S &s, int page, int count)
 
 BlockPtr runningHeader(const QString &left, const QString &right)
 {
-    const TextStyle sans{Face::sans, 8, inkColor(Ink::secondary)};
+    TextStyle sans{Face::sans, 8, inkColor(Ink::secondary)};
+    sans.maxLines = 1;
     TextStyle mono{Face::mono, 8, inkColor(Ink::secondary)};
     mono.align = Qt::AlignRight;
     BoxStyle below;

@@ -13,8 +13,8 @@ namespace mirovel::documents {
 /** "Page 2/5" in the language of `s`. */
 QString pageOfText(const l10n::S &s, int page, int count);
 
-/** The running header of a document's later pages: `left` in Geist 8 at the left and `right` in
- *  GeistMono 8 at the right, both #54565B, with 12 pt below. */
+/** The running header of a document's later pages: `left` in Geist 8 at the left, on one line cut
+ *  where it is too long, and `right` in GeistMono 8 at the right, both #54565B, with 12 pt below. */
 BlockPtr runningHeader(const QString &left, const QString &right);
 
 /** The footer of every page: a 0.5 pt #E0DCD3 rule, 8 pt, then in GeistMono 7 #6B6D72 `left` at the

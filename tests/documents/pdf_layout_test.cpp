@@ -1,6 +1,7 @@
 #include "../support/qt_printers.h"
 #include "documents/pdf_document.h"
 #include "pdf_reader.h"
+#include "sample_document.h"
 #include "test_images.h"
 
 #include <QPainter>
@@ -71,6 +72,69 @@ TEST(PdfLayout, RowCellsFixedFlexibleNaturalAndRightAligned)
     EXPECT_NEAR(right.rect.right(), 36 + kContentWidth, 0.01);
     EXPECT_LT(right.rect.width(), 74);
     EXPECT_NEAR(wide.rect.width() + narrow.rect.width() + amount.rect.width() + 30 + 74, kContentWidth, 0.01);
+}
+
+TEST(PdfLayout, NaturalCellsTooWideForTheRowGiveWayLongestFirstAndFiguresKeepTheirWidth)
+{
+    PdfDocument document(kPage, DocumentInfo{});
+    const TextStyle mono{Face::mono, 9};
+    TextStyle oneLine{Face::sans, 10};
+    oneLine.maxLines = 1;
+    const QString name = QStringLiteral("Aluminium lift-and-slide door of three fields ").repeated(6);
+    const BlockPtr figure = text(QStringLiteral("2 × 6500 mm · Yield 57,2%"), mono);
+    document.add(row(
+        {naturalCell(documents::named(QStringLiteral("code"), text(QStringLiteral("P70-K"), mono))),
+         fixedCell(10, nullptr), naturalCell(documents::named(QStringLiteral("name"), text(name, oneLine))),
+         fixedCell(10, nullptr),
+         naturalCell(documents::named(QStringLiteral("other"), text(name, TextStyle{}))), spacerCell(),
+         naturalCell(documents::named(QStringLiteral("figure"), figure))}));
+    const DocumentLayout layout = document.layout();
+    const QRectF code = only(layout, QStringLiteral("code")).rect;
+    const QRectF cut = only(layout, QStringLiteral("name")).rect;
+    const QRectF wrapped = only(layout, QStringLiteral("other")).rect;
+    const QRectF figures = only(layout, QStringLiteral("figure")).rect;
+    EXPECT_NEAR(figures.right(), 36 + kContentWidth, 0.01);
+    EXPECT_NEAR(figures.width(), figure->naturalWidth(), 0.01);
+    EXPECT_NEAR(code.width(), text(QStringLiteral("P70-K"), mono)->naturalWidth(), 0.01);
+    // The two long names share what is left: one cut on its line, the other wrapped.
+    EXPECT_NEAR(cut.width(), wrapped.width(), 0.01);
+    EXPECT_NEAR(wrapped.right() + figures.width(), 36 + kContentWidth, 0.01);
+    EXPECT_LT(cut.height(), 14);
+    EXPECT_GT(wrapped.height(), 3 * cut.height());
+    const QString written = test::PdfReader(document.write()).text().simplified();
+    EXPECT_TRUE(written.contains(QStringLiteral("2 × 6500 mm · Yield 57,2%"))) << str(written);
+    EXPECT_TRUE(written.contains(QChar(0x2026))) << str(written);
+}
+
+TEST(PdfLayout, ATableRowTallerThanAPageGoesOnOverTheNextWithItsFiguresOnTheFirst)
+{
+    PdfDocument document(kPage, DocumentInfo{});
+    document.add(documents::named(QStringLiteral("before"), filler(300)));
+    const TextStyle mono{Face::mono, 9};
+    document.add(tableRow(
+        {fixedCell(30, documents::named(QStringLiteral("label"), text(QStringLiteral("P1"), mono))),
+         fixedCell(124, filler(112)),
+         flexibleCell(documents::named(QStringLiteral("notes"), text(test::longText(60), TextStyle{}))),
+         fixedCell(74, documents::named(QStringLiteral("amount"), text(QStringLiteral("825,00 €"), mono)))},
+        QMarginsF(0, 10, 0, 10)));
+    document.add(documents::named(QStringLiteral("after"), filler(10)));
+    const DocumentLayout layout = document.layout();
+    // It starts below what comes before it rather than on a page of its own, and reads on from the
+    // same height of every cell on the next pages.
+    EXPECT_EQ(only(layout, QStringLiteral("label")).page, 1);
+    EXPECT_EQ(only(layout, QStringLiteral("amount")).page, 1);
+    const std::vector<Placement> notes = named(layout, QStringLiteral("notes"));
+    ASSERT_GE(notes.size(), 2u);
+    EXPECT_EQ(notes.front().page, 1);
+    EXPECT_NEAR(notes.front().rect.top(), 36 + 300 + 10, 0.01);
+    EXPECT_EQ(notes[1].page, 2);
+    EXPECT_NEAR(notes[1].rect.top(), 36, 0.01);
+    const double pageBottom = kPage.pointSize().height() - 40;
+    for (const Placement &part : notes)
+        EXPECT_LE(part.rect.bottom(), pageBottom + 0.01) << part.page;
+    EXPECT_EQ(only(layout, QStringLiteral("after")).page, notes.back().page);
+    const QString written = test::PdfReader(document.write()).text();
+    EXPECT_TRUE(written.contains(QStringLiteral("S060 opens"))) << str(written);
 }
 
 TEST(PdfLayout, BoxesPadAndFrameTheirContent)

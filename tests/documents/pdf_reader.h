@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QRegularExpression>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -23,6 +24,13 @@ struct PdfWord
 {
     QString text;
     QRectF box;
+};
+
+/** A page's size in points and its words. */
+struct PdfPage
+{
+    QSizeF size;
+    std::vector<PdfWord> words;
 };
 
 class PdfReader
@@ -61,19 +69,25 @@ public:
     /** The words of page `page` with their boxes. */
     std::vector<PdfWord> words(int page) const
     {
-        const QString html = run(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-                                  QStringLiteral("-l"), QString::number(page), m_path, QStringLiteral("-")});
-        static const QRegularExpression word(QStringLiteral(
-            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-        std::vector<PdfWord> words;
-        for (auto it = word.globalMatch(html); it.hasNext();) {
+        return wordsOf(run(QStringLiteral("pdftotext"),
+                           {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                            QStringLiteral("-l"), QString::number(page), m_path, QStringLiteral("-")}));
+    }
+    /** Every page's size and words, read in one run. */
+    std::vector<PdfPage> pages() const
+    {
+        const QString html =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), m_path, QStringLiteral("-")});
+        static const QRegularExpression page(
+            QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">(.*?)</page>)re"),
+            QRegularExpression::DotMatchesEverythingOption);
+        std::vector<PdfPage> pages;
+        for (auto it = page.globalMatch(html); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
-            words.push_back(
-                PdfWord{m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                              QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+            pages.push_back(
+                PdfPage{QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), wordsOf(m.captured(3))});
         }
-        return words;
+        return pages;
     }
     /** The pixel size of every embedded image, in page order. */
     std::vector<QSize> images() const
@@ -109,6 +123,20 @@ public:
     QString fonts() const { return run(QStringLiteral("pdffonts"), {m_path}); }
 
 private:
+    static std::vector<PdfWord> wordsOf(const QString &html)
+    {
+        static const QRegularExpression word(QStringLiteral(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+        std::vector<PdfWord> words;
+        for (auto it = word.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            words.push_back(
+                PdfWord{m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                              QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+        }
+        return words;
+    }
+
     static QString run(const QString &program, const QStringList &arguments)
     {
         QProcess process;

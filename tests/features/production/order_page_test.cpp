@@ -450,7 +450,12 @@ TEST_F(OrderPageTest, TheCutListPrintsTheCompanyAsItIsNowNotAsItWasWhenThePageOp
     useArticles(0);
     const QString id = newOrder("new", {{"P1", 2, Json::array(), 0}});
     OrderPage *page = open(id); // opened under the company's old name
-    mirovel::test::waitFor(m_repo->saveCompany(Json{{"name", "Dritare e Re"}}));
+    // Renamed to the longest name the company can have.
+    QString renamed = QStringLiteral("Dritare e Re");
+    while (renamed.size() < 254)
+        renamed += QStringLiteral(" Dyer dhe Dritare");
+    renamed.truncate(254);
+    mirovel::test::waitFor(m_repo->saveCompany(Json{{"name", renamed.toStdString()}}));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cut.pdf"));
     click(button("orderCutList"));
@@ -458,9 +463,16 @@ TEST_F(OrderPageTest, TheCutListPrintsTheCompanyAsItIsNowNotAsItWasWhenThePageOp
     ASSERT_TRUE(saveFromPreview(path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = mirovel::test::PdfReader(file.readAll()).text();
-    EXPECT_TRUE(text.contains(QStringLiteral("Dritare e Re"))) << text.toStdString();
+    const mirovel::test::PdfReader reader(file.readAll());
+    const QString text = reader.pageText(1);
     EXPECT_FALSE(text.contains(QStringLiteral("Dritare Sh.p.k.")));
+    // The header's one line ends in the new name, cut where it is too long, and the page count.
+    const QString header = text.section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(header.contains(QRegularExpression(
+        QStringLiteral("CUTTING LIST · 2026-0007\\s+Arben Krasniqi\\s+Dritare e Re .*…\\s*·\\s*1/\\d$"))))
+        << text.toStdString();
+    for (const mirovel::test::PdfWord &word : reader.words(1))
+        EXPECT_LE(word.box.right(), 842 - 28 + 1) << word.text.toStdString() << " runs off the page";
 }
 
 TEST_F(OrderPageTest, ACancelledOrderStandsAheadOfEveryStageAndATapMovesItThere)
