@@ -3,13 +3,16 @@
 // palette. Skipped where xvfb-run is missing.
 
 #include "backend/notifier.h"
+#include "backend/rows.h"
 #include "data/repo.h"
+#include "features/back_office/back_office_page.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/notification_bell.h"
 #include "root_fixture.h"
 #include "shared/form.h"
 #include "shared/m_label.h"
 #include "shared/scroll_column.h"
+#include "shared/toast.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -24,6 +27,7 @@
 #include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace mirovel {
 namespace {
@@ -159,6 +163,37 @@ protected:
     }
 
     data::Repo repo(const QString &companyId) { return data::Repo(*m_client, m_offline, companyId); }
+
+    /** The message the screen shows now, read from the screen itself: the text of a shown message
+     *  whose ground fills its place in a picture of the whole screen; empty when none shows there. */
+    static QString messageOnScreen()
+    {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            for (auto *toast : top->findChildren<shared::ToastOverlay *>()) {
+                if (toast->currentMessage().isEmpty())
+                    continue;
+                const QRect place(toast->mapToGlobal(QPoint(0, 0)), toast->size());
+                // The message's own picture against the screen's at its place, its words included.
+                const QImage own = toast->grab().toImage();
+                int same = 0;
+                int looked = 0;
+                for (int y = 2; y < place.height() - 2; y += 2)
+                    for (int x = 2; x < place.width() - 2; x += 2) {
+                        const QPoint at = place.topLeft() + QPoint(x, y);
+                        if (!screen.rect().contains(at))
+                            continue;
+                        ++looked;
+                        same += screen.pixelColor(at) == own.pixelColor(x, y) ? 1 : 0;
+                    }
+                if (looked > 0 && same >= looked * 95 / 100)
+                    return toast->currentMessage();
+            }
+        }
+        return {};
+    }
 };
 
 TEST_F(RootOnScreenTest, ALongTypedTextNeverWidensTheWindowAndShowsWholeInItsTooltip)
@@ -462,6 +497,62 @@ TEST_F(RootOnScreenTest, ADropdownOfLongNamesStaysInItsDialogAndOpensAsTallAsIts
         dialog->reject();
         ASSERT_TRUE(QTest::qWaitFor([dialog = QPointer<shared::MDialog>(dialog)] { return !dialog; }));
     }
+}
+
+TEST_F(RootOnScreenTest, TheSocialPublishersAnswersShowOnTheScreenWithOrWithoutAWindowOpenOverIt)
+{
+    // The operator's back office on a service whose networks are not set up: every call of the
+    // publisher is refused with "not_configured".
+    account(QStringLiteral("operator@mirovel.test"));
+    mirovel::test::waitFor(m_transport.onServiceThread([](backend::Service &service) {
+        backend::insertRow(
+            service.store(), QStringLiteral("social_posts"),
+            Json{{"id", "late"},
+                 {"title", "Dritaret e reja"},
+                 {"due_at",
+                  backend::Store::timestampText(QDateTime::currentDateTimeUtc().addDays(-1)).toStdString()},
+                 {"to_fb", true},
+                 {"to_ig", true}});
+        return Json();
+    }));
+    // Each message stays until it is read off the screen, and the next test gets the usual time back.
+    struct LongMessages
+    {
+        LongMessages() { shared::ToastOverlay::setDisplayTime(std::chrono::milliseconds(60000)); }
+        ~LongMessages() { shared::ToastOverlay::setDisplayTime(std::chrono::milliseconds(4000)); }
+    } longMessages;
+    startOnScreen(1440);
+    ASSERT_TRUE(waitFor(Screen::admin));
+    auto *page = m_window->findChild<features::back_office::AdminPage *>();
+    ASSERT_TRUE(page);
+    page->select(features::back_office::AdminSection::social);
+    const QString refused = QStringLiteral(": Ky shërbim nuk është konfiguruar në server.");
+
+    auto *check = shown<QAbstractButton>(QStringLiteral("socialCheck"));
+    ASSERT_TRUE(check);
+    QTest::mouseClick(check, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return messageOnScreen() == QStringLiteral("Nuk u kontrollua") + refused; }, 10000))
+        << messageOnScreen().toStdString();
+
+    // The section is built anew once the check is over: the row to tap is the new one.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto *again = shown<QAbstractButton>(QStringLiteral("socialCheck"));
+        return again && again->isEnabled();
+    }));
+    QTest::qWait(100);
+    auto *row = shown(QStringLiteral("social-late"));
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    auto *publish = shown<QAbstractButton>(QStringLiteral("socialPublish"));
+    ASSERT_TRUE(publish);
+    QTest::mouseClick(publish, Qt::LeftButton);
+    auto *yes = shown<QAbstractButton>(QStringLiteral("adminConfirmYes"));
+    ASSERT_TRUE(yes);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return messageOnScreen() == QStringLiteral("Nuk u postua") + refused; }, 10000))
+        << messageOnScreen().toStdString();
 }
 
 } // namespace

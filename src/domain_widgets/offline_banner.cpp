@@ -2,6 +2,7 @@
 
 #include "data/offline.h"
 #include "domain_widgets/refused_changes.h"
+#include "l10n/nouns.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
@@ -102,32 +103,24 @@ OfflineSource OfflineSource::of(data::Offline &offline)
 
 QString offlineBannerText(const l10n::S &s, bool online, int waiting, int refused)
 {
-    const QString n = QString::number(waiting);
     QString refusedText;
     if (refused > 0) {
-        static const l10n::Noun changes{"ndryshim", "ndryshime", "change", "changes",
-                                        "izmena",   "izmene",    "izmena"};
         refusedText =
             s.t(QStringLiteral("Të refuzuara nga shërbimi: "), QStringLiteral("Refused by the service: "),
                 QStringLiteral("Odbijeno od servisa: ")) +
-            s.count(refused, changes);
+            s.count(refused, l10n::nouns::changes);
     }
     if (online && waiting == 0)
         return refusedText;
     if (!refusedText.isEmpty())
         return offlineBannerText(s, online, waiting) + QStringLiteral(" · ") + refusedText;
-    if (online) {
-        return s.t(QStringLiteral("Po dërgohen ") + n + QStringLiteral(" ndryshime të bëra pa internet…"),
-                   QStringLiteral("Sending ") + n + QStringLiteral(" changes made offline…"),
-                   QStringLiteral("Šalje se ") + n + QStringLiteral(" izmena napravljenih bez interneta…"));
-    }
+    if (online)
+        return s.count(waiting, l10n::nouns::changesSending);
     QString text = s.t(QStringLiteral("Pa internet · ofertat ruhen në këtë pajisje"),
                        QStringLiteral("Offline · quotes are kept on this device"),
                        QStringLiteral("Bez interneta · ponude se čuvaju na uređaju"));
     if (waiting > 0)
-        text += s.t(QStringLiteral(" (") + n + QStringLiteral(" ndryshime presin)"),
-                    QStringLiteral(" (") + n + QStringLiteral(" changes waiting)"),
-                    QStringLiteral(" (") + n + QStringLiteral(" izmena čeka)"));
+        text += QStringLiteral(" (") + s.count(waiting, l10n::nouns::changesWaiting) + QLatin1Char(')');
     text += s.t(QStringLiteral(" dhe dërgohen vetë kur të kthehet interneti"),
                 QStringLiteral(" and sent by themselves when the internet is back"),
                 QStringLiteral(" i šalju se kad se internet vrati"));

@@ -1,6 +1,7 @@
 #include "l10n/printed_names.h"
 
 #include "engine/design.h"
+#include "l10n/nouns.h"
 
 #include <optional>
 
@@ -83,9 +84,7 @@ QString withFields(const QString &word, int leaves, const S &s)
 {
     if (leaves < 2)
         return word;
-    static constexpr Noun fields{"fushë", "fusha",  "field", "fields", "polje", "polja", "polja",
-                                 "Feld",  "Felder", "campo", "campi",  "champ", "champs"};
-    return word + QStringLiteral(" · ") + s.count(leaves, fields);
+    return word + QStringLiteral(" · ") + s.count(leaves, nouns::fields);
 }
 
 QString automaticItemName(const QString &kind, const engine::Design &design, const S &s)

@@ -250,13 +250,14 @@ public:
     QString quoteStatus(const QString &status) const;
     /** Label of an order or unit status; an unknown status comes back unchanged. */
     QString orderStatus(const QString &status) const;
-    /** A count of pieces, e.g. "3 pcs". */
+    /** A count of pieces, e.g. "1 pc", "3 pcs". */
     QString pieces(int n) const;
     /** The form a count of `n` asks for in this language. */
     Plural plural(qint64 n) const;
     /** The form of `noun` a count of `n` takes, without the number: "jobs", "poslova". */
     QString form(qint64 n, const Noun &noun) const;
-    /** `n`, a blank and the form of `noun` the count takes: "1 job", "2 jobs", "5 poslova". */
+    /** `n`, a blank and the form of `noun` the count takes: "1 job", "2 jobs", "5 poslova"; a form
+     *  that holds %1 is a whole text with the number in its place ("Šalju se 2 izmene…"). */
     QString count(qint64 n, const Noun &noun) const;
     /** Confirmation that a sign-in code went to `email`. */
     QString codeSent(const QString &email) const;

@@ -1,3 +1,4 @@
+#include "l10n/nouns.h"
 #include "l10n/strings.h"
 
 #include <cstdlib>
@@ -152,13 +153,15 @@ QString S::form(qint64 n, const Noun &noun) const
 
 QString S::count(qint64 n, const Noun &noun) const
 {
-    return QString::number(n) + QLatin1Char(' ') + form(n, noun);
+    const QString words = form(n, noun);
+    if (words.contains(QLatin1String("%1")))
+        return words.arg(n);
+    return QString::number(n) + QLatin1Char(' ') + words;
 }
 
 QString S::pieces(int n) const
 {
-    const QString count = QString::number(n);
-    return count + t(" copë", " pcs", " kom");
+    return count(n, nouns::pcs);
 }
 
 } // namespace mirovel::l10n

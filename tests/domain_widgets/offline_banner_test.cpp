@@ -112,7 +112,7 @@ TEST_F(OfflineBannerTest, StatesAndTheirTexts)
         const char *text;
         bool tryNow;
     } cases[] = {
-        {true, 1, "Sending 1 changes made offline…", false},
+        {true, 1, "Sending 1 change made offline…", false},
         {true, 12, "Sending 12 changes made offline…", false},
         {false, 0,
          "Offline · quotes are kept on this device and sent by themselves when the internet is back", true},
@@ -177,14 +177,14 @@ TEST_F(OfflineBannerTest, TextsFollowTheLanguage)
         const char *button;
     } cases[] = {
         {Lang::sq,
-         "Pa internet · ofertat ruhen në këtë pajisje (1 ndryshime presin) dhe dërgohen vetë kur të kthehet "
+         "Pa internet · ofertat ruhen në këtë pajisje (1 ndryshim pret) dhe dërgohen vetë kur të kthehet "
          "interneti",
          "Provo tani"},
         {Lang::sr,
          "Bez interneta · ponude se čuvaju na uređaju (1 izmena čeka) i šalju se kad se internet vrati",
          "Pokušaj"},
         {Lang::de,
-         "Offline · quotes are kept on this device (1 changes waiting) and sent by themselves when the "
+         "Offline · quotes are kept on this device (1 change waiting) and sent by themselves when the "
          "internet is back",
          "Try now"},
     };
@@ -214,7 +214,7 @@ TEST(OfflineBannerOfTheStore, FollowsTheOutboxOfOffline)
     offline.enqueue(Json{{"op", "update_quote"}, {"quote", "q1"}, {"values", Json::object()}});
     EXPECT_TRUE(QTest::qWaitFor([&] { return strip->isVisible(); }));
     EXPECT_EQ(banner.findChild<QLabel *>(QStringLiteral("offlineText"))->text(),
-              QStringLiteral("Sending 1 changes made offline…"));
+              QStringLiteral("Sending 1 change made offline…"));
     StringsScope::instance().setS(S(Lang::sq));
 }
 
@@ -416,12 +416,42 @@ TEST(RefusedChangesDialog, TwoRefusalsFitTheirDialogInEveryScreenLanguageWithout
     StringsScope::instance().setS(S(Lang::sq));
 }
 
-TEST(OfflineBannerText, SendingInAlbanian)
+TEST(OfflineBannerText, EveryCountTakesItsLanguagesFormWaitingAndSending)
 {
-    EXPECT_EQ(offlineBannerText(S(Lang::sq), true, 1),
-              QStringLiteral("Po dërgohen 1 ndryshime të bëra pa internet…"));
-    EXPECT_EQ(offlineBannerText(S(Lang::sr), true, 5),
-              QStringLiteral("Šalje se 5 izmena napravljenih bez interneta…"));
+    struct Case
+    {
+        Lang lang;
+        bool online;
+        int waiting;
+        const char *expected;
+    };
+    const std::vector<Case> cases{
+        {Lang::sq, true, 1, "Po dërgohet 1 ndryshim i bërë pa internet…"},
+        {Lang::sq, true, 2, "Po dërgohen 2 ndryshime të bëra pa internet…"},
+        {Lang::en, true, 1, "Sending 1 change made offline…"},
+        {Lang::en, true, 3, "Sending 3 changes made offline…"},
+        {Lang::sr, true, 1, "Šalje se 1 izmena napravljena bez interneta…"},
+        {Lang::sr, true, 2, "Šalju se 2 izmene napravljene bez interneta…"},
+        {Lang::sr, true, 5, "Šalje se 5 izmena napravljenih bez interneta…"},
+        {Lang::sr, true, 21, "Šalje se 21 izmena napravljena bez interneta…"},
+        {Lang::en, false, 1,
+         "Offline · quotes are kept on this device (1 change waiting) and sent by themselves when the "
+         "internet is back"},
+        {Lang::en, false, 2,
+         "Offline · quotes are kept on this device (2 changes waiting) and sent by themselves when the "
+         "internet is back"},
+        {Lang::sq, false, 1,
+         "Pa internet · ofertat ruhen në këtë pajisje (1 ndryshim pret) dhe dërgohen vetë kur të kthehet "
+         "interneti"},
+        {Lang::sr, false, 2,
+         "Bez interneta · ponude se čuvaju na uređaju (2 izmene čekaju) i šalju se kad se internet vrati"},
+        {Lang::sr, false, 5,
+         "Bez interneta · ponude se čuvaju na uređaju (5 izmena čeka) i šalju se kad se internet vrati"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(offlineBannerText(S(c.lang), c.online, c.waiting), QString::fromUtf8(c.expected));
+    }
     EXPECT_EQ(offlineBannerText(S(Lang::en), true, 0), QString());
 }
 

@@ -1,6 +1,7 @@
 #include "../support/qt_printers.h"
 #include "engine/design.h"
 #include "l10n/lang.h"
+#include "l10n/nouns.h"
 #include "l10n/printed_names.h"
 #include "l10n/strings.h"
 #include "l10n/strings_scope.h"
@@ -572,6 +573,7 @@ TEST(StringsCodes, ProblemsAndStatuses)
 TEST(StringsParametrised, PiecesAndCodeSent)
 {
     EXPECT_EQ(str(S(Lang::en).pieces(0)), "0 pcs");
+    EXPECT_EQ(str(S(Lang::en).pieces(1)), "1 pc");
     EXPECT_EQ(str(S(Lang::sq).pieces(3)), "3 copë");
     EXPECT_EQ(str(S(Lang::sr).pieces(12)), "12 kom");
     EXPECT_EQ(str(S(Lang::en).pieces(-2)), "-2 pcs");
@@ -644,6 +646,109 @@ TEST(StringsParametrised, EachLanguageCountsByItsOwnRuleAndADocumentNounHasAllSi
     EXPECT_EQ(str(withFields(QStringLiteral("Fenêtre"), 2, S(Lang::fr))), "Fenêtre · 2 champs");
     EXPECT_EQ(str(withFields(QStringLiteral("Prozor"), 21, S(Lang::sr))), "Prozor · 21 polje");
     EXPECT_EQ(str(withFields(QStringLiteral("Dritare"), 5, S(Lang::sq))), "Dritare · 5 fusha");
+}
+
+TEST(StringsParametrised, EveryCountOnAScreenTakesItsLanguagesForm)
+{
+    // Each counted text, written out at 1, 2 and 5 in Albanian, English and Serbian (and 21, which
+    // Serbian counts as one): the words around the number must agree with it in each.
+    struct Row
+    {
+        const char *name;
+        const Noun &noun;
+        const char *sq1, *sq2, *en1, *en2, *sr1, *sr2, *sr5, *sr21;
+    };
+    const std::vector<Row> rows = {
+        {"positions", nouns::positions, "1 pozicion", "2 pozicione", "1 position", "2 positions",
+         "1 pozicija", "2 pozicije", "5 pozicija", "21 pozicija"},
+        {"positionsAdded", nouns::positionsAdded, "1 pozicion", "2 pozicione", "1 position", "2 positions",
+         "1 poziciju", "2 pozicije", "5 pozicija", "21 poziciju"},
+        {"fields", nouns::fields, "1 fushë", "2 fusha", "1 field", "2 fields", "1 polje", "2 polja",
+         "5 polja", "21 polje"},
+        {"pieces", nouns::pieces, "1 copë", "2 copë", "1 piece", "2 pieces", "1 komad", "2 komada",
+         "5 komada", "21 komad"},
+        {"pcs", nouns::pcs, "1 copë", "2 copë", "1 pc", "2 pcs", "1 kom", "2 kom", "5 kom", "21 kom"},
+        {"articles", nouns::articles, "1 artikull", "2 artikuj", "1 article", "2 articles", "1 artikal",
+         "2 artikla", "5 artikala", "21 artikal"},
+        {"newArticles", nouns::newArticles, "1 i ri", "2 të rinj", "1 new", "2 new", "1 novi", "2 nova",
+         "5 novih", "21 novi"},
+        {"existingArticles", nouns::existingArticles, "1 ekzistues", "2 ekzistues", "1 existing",
+         "2 existing", "1 postojeći", "2 postojeća", "5 postojećih", "21 postojeći"},
+        {"articlesSaved", nouns::articlesSaved, "1 artikull u ruajt", "2 artikuj u ruajtën",
+         "1 article was saved", "2 articles were saved", "1 artikal je sačuvan", "2 artikla su sačuvana",
+         "5 artikala je sačuvano", "21 artikal je sačuvan"},
+        {"rows", nouns::rows, "1 rresht", "2 rreshta", "1 row", "2 rows", "1 red", "2 reda", "5 redova",
+         "21 red"},
+        {"rowsHave", nouns::rowsHave, "1 rresht ka", "2 rreshta kanë", "1 row has", "2 rows have",
+         "1 red ima", "2 reda imaju", "5 redova ima", "21 red ima"},
+        {"rowsRefused", nouns::rowsRefused,
+         "1 rresht u refuzua:", "2 rreshta u refuzuan:", "1 row was refused:", "2 rows were refused:",
+         "1 red je odbijen:", "2 reda su odbijena:", "5 redova je odbijeno:", "21 red je odbijen:"},
+        {"more", nouns::more, "… dhe 1 tjetër", "… dhe 2 të tjerë", "… and 1 more", "… and 2 more",
+         "… i još 1", "… i još 2", "… i još 5", "… i još 21"},
+        {"invoices", nouns::invoices, "1 faturë", "2 fatura", "1 invoice", "2 invoices", "1 faktura",
+         "2 fakture", "5 faktura", "21 faktura"},
+        {"jobs", nouns::jobs, "1 punë", "2 punë", "1 job", "2 jobs", "1 posao", "2 posla", "5 poslova",
+         "21 posao"},
+        {"newMeasurements", nouns::newMeasurements, "1 matje e re nga terreni pret ofertë.",
+         "2 matje të reja nga terreni presin ofertë.", "1 new site measurement is waiting for a quote.",
+         "2 new site measurements are waiting for a quote.", "1 novo merenje sa terena čeka ponudu.",
+         "2 nova merenja sa terena čekaju ponudu.", "5 novih merenja sa terena čeka ponudu.",
+         "21 novo merenje sa terena čeka ponudu."},
+        {"steps", nouns::steps, "1 hap", "2 hapa", "1 step", "2 steps", "1 koraka", "2 koraka", "5 koraka",
+         "21 koraka"},
+        {"changes", nouns::changes, "1 ndryshim", "2 ndryshime", "1 change", "2 changes", "1 izmena",
+         "2 izmene", "5 izmena", "21 izmena"},
+        {"changesWaiting", nouns::changesWaiting, "1 ndryshim pret", "2 ndryshime presin", "1 change waiting",
+         "2 changes waiting", "1 izmena čeka", "2 izmene čekaju", "5 izmena čeka", "21 izmena čeka"},
+        {"changesSending", nouns::changesSending, "Po dërgohet 1 ndryshim i bërë pa internet…",
+         "Po dërgohen 2 ndryshime të bëra pa internet…", "Sending 1 change made offline…",
+         "Sending 2 changes made offline…", "Šalje se 1 izmena napravljena bez interneta…",
+         "Šalju se 2 izmene napravljene bez interneta…", "Šalje se 5 izmena napravljenih bez interneta…",
+         "Šalje se 21 izmena napravljena bez interneta…"},
+        {"days", nouns::days, "1 ditë", "2 ditë", "1 d", "2 d", "1 dan", "2 dana", "5 dana", "21 dan"},
+        {"companies", nouns::companies, "1 kompani", "2 kompani", "1 company", "2 companies", "1 kompanija",
+         "2 kompanije", "5 kompanija", "21 kompanija"},
+        {"signUps", nouns::signUps, "1 regjistrim", "2 regjistrime", "1 sign-up", "2 sign-ups",
+         "1 registracija", "2 registracije", "5 registracija", "21 registracija"},
+        {"users", nouns::users, "1 përdorues", "2 përdorues", "1 user", "2 users", "1 korisnik",
+         "2 korisnika", "5 korisnika", "21 korisnik"},
+        {"chosen", nouns::chosen, "1 e zgjedhur", "2 të zgjedhura", "1 chosen", "2 chosen", "1 izabrana",
+         "2 izabrane", "5 izabranih", "21 izabrana"},
+        {"readingsInAll", nouns::readingsInAll, "1 lexim gjithsej", "2 lexime gjithsej", "1 reading in all",
+         "2 readings in all", "1 čitanje ukupno", "2 čitanja ukupno", "5 čitanja ukupno",
+         "21 čitanje ukupno"},
+        {"sketchReadings", nouns::sketchReadings, "1 lexim skice", "2 lexime skicash", "1 sketch reading",
+         "2 sketch readings", "1 čitanje skice", "2 čitanja skica", "5 čitanja skica", "21 čitanje skice"},
+        {"tokens", nouns::tokens, "1 token", "2 tokena", "1 token", "2 tokens", "1 token", "2 tokena",
+         "5 tokena", "21 token"},
+        {"accountsConfirmed", nouns::accountsConfirmed, "U konfirmua 1 llogari", "U konfirmuan 2 llogari",
+         "1 account was confirmed", "2 accounts were confirmed", "Potvrđen je 1 nalog",
+         "Potvrđena su 2 naloga", "Potvrđeno je 5 naloga", "Potvrđen je 21 nalog"},
+        {"mailedTo", nouns::mailedTo, "dhe iu dërgua e-maili 1 marrësi.", "dhe iu dërgua e-maili 2 marrësve.",
+         "and mailed to 1 recipient.", "and mailed to 2 recipients.", "i poslat je mejl 1 primaocu.",
+         "i poslat je mejl 2 primaoca.", "i poslat je mejl 5 primalaca.", "i poslat je mejl 21 primaocu."},
+        {"postsGoOut", nouns::postsGoOut, "1 postim del vetë në Facebook dhe Instagram, në orën e vet.",
+         "2 postime dalin vetë në Facebook dhe Instagram, secili në orën e vet.",
+         "1 post goes out by itself on Facebook and Instagram, at its own time.",
+         "2 posts go out by themselves on Facebook and Instagram, each at its own time.",
+         "1 objava izlazi automatski na Facebook i Instagram, u svoje vreme.",
+         "2 objave izlaze automatski na Facebook i Instagram, svaka u svoje vreme.",
+         "5 objava izlazi automatski na Facebook i Instagram, svaka u svoje vreme.",
+         "21 objava izlazi automatski na Facebook i Instagram, u svoje vreme."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto counted = [&row](Lang lang, int n) { return str(S(lang).count(n, row.noun)); };
+        EXPECT_EQ(counted(Lang::sq, 1), row.sq1);
+        EXPECT_EQ(counted(Lang::sq, 2), row.sq2);
+        EXPECT_EQ(counted(Lang::en, 1), row.en1);
+        EXPECT_EQ(counted(Lang::en, 2), row.en2);
+        EXPECT_EQ(counted(Lang::sr, 1), row.sr1);
+        EXPECT_EQ(counted(Lang::sr, 2), row.sr2);
+        EXPECT_EQ(counted(Lang::sr, 5), row.sr5);
+        EXPECT_EQ(counted(Lang::sr, 21), row.sr21);
+    }
 }
 
 TEST(StringsParametrised, OneRequiredTextNamingTheFieldAndABarByItsNumber)

@@ -8,6 +8,7 @@
 #include "features/back_office/back_office_values.h"
 #include "features/back_office/back_office_view.h"
 #include "features/shell/shell_icons.h"
+#include "l10n/nouns.h"
 #include "l10n/strings_scope.h"
 #include "shared/flow_layout.h"
 #include "shared/kit_icons.h"
@@ -68,7 +69,7 @@ private:
              adminDollars(adminReal(adminField(insights, "ai_month")), 2),
              QStringLiteral("Claude Haiku 5.5"));
         tile("aiTotal", shell::shellIcon(QStringLiteral("dashboard")), QStringLiteral("Gjithsej"),
-             adminDollars(cost, 2), QStringLiteral("%1 lexime skicash").arg(calls));
+             adminDollars(cost, 2), adminCount(calls, l10n::nouns::sketchReadings));
         tile("aiTokens", shared::kitIcon(shared::KitIcon::document), QStringLiteral("Tokena"),
              adminThousands(adminInt(adminField(totals, "input"))) + QStringLiteral(" / ") +
                  adminThousands(adminInt(adminField(totals, "output"))),

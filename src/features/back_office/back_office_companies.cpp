@@ -6,6 +6,7 @@
 #include "features/back_office/back_office_values.h"
 #include "features/back_office/back_office_view.h"
 #include "features/shell/shell_icons.h"
+#include "l10n/nouns.h"
 #include "l10n/strings_scope.h"
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
@@ -150,7 +151,7 @@ public:
         const qsizetype count = picking ? ticked : m_shown.size();
         m_caption->setText(
             picking
-                ? QStringLiteral("%1 të zgjedhura").arg(ticked)
+                ? adminCount(ticked, l10n::nouns::chosen)
                 : QStringLiteral("%1 kompani · zgjidh me ☐ për mesazh vetëm te disa").arg(m_shown.size()));
         m_email->setText(QStringLiteral("E-mail (%1)").arg(count));
         m_push->setText(QStringLiteral("Push (%1)").arg(count));

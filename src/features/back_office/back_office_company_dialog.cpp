@@ -11,6 +11,7 @@
 #include "features/back_office/back_office_values.h"
 #include "features/back_office/back_office_view.h"
 #include "features/shell/shell_icons.h"
+#include "l10n/nouns.h"
 #include "l10n/role_names.h"
 #include "l10n/strings.h"
 #include "l10n/strings_scope.h"
@@ -610,14 +611,14 @@ QWidget *CompanyDetail::ai(const Json &detail)
         QString email = data::textOrEmpty(row, "email");
         if (email.isEmpty())
             email = QStringLiteral("–");
-        list << new Entry(shell::shellIcon(QStringLiteral("sparkle")),
-                          email + QStringLiteral(" · ") +
-                              adminDollars(adminReal(adminField(row, "cost_usd")), 4),
-                          QStringLiteral("%1 · %2 · %3 → %4 tokena")
-                              .arg(data::textOrEmpty(row, "feature"), data::textOrEmpty(row, "model"))
-                              .arg(adminInt(adminField(row, "input_tokens")))
-                              .arg(adminInt(adminField(row, "output_tokens"))),
-                          adminStamp(adminTime(adminField(row, "created_at")), now), nullptr);
+        list << new Entry(
+            shell::shellIcon(QStringLiteral("sparkle")),
+            email + QStringLiteral(" · ") + adminDollars(adminReal(adminField(row, "cost_usd")), 4),
+            QStringLiteral("%1 · %2 · %3 → %4")
+                .arg(data::textOrEmpty(row, "feature"), data::textOrEmpty(row, "model"))
+                .arg(adminInt(adminField(row, "input_tokens")))
+                .arg(adminCount(adminInt(adminField(row, "output_tokens")), l10n::nouns::tokens)),
+            adminStamp(adminTime(adminField(row, "created_at")), now), nullptr);
     }
     page->add(entries("aiList", list));
     return page;

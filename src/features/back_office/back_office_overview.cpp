@@ -6,6 +6,7 @@
 #include "features/back_office/back_office_values.h"
 #include "features/back_office/back_office_view.h"
 #include "features/shell/shell_icons.h"
+#include "l10n/nouns.h"
 #include "shared/flow_layout.h"
 #include "shared/m_button.h"
 #include "theme/text_styles.h"
@@ -89,20 +90,21 @@ private:
         tile("overviewCompanies", shell::shellIcon(QStringLiteral("team")), QStringLiteral("Kompani"),
              QString::number(companies.size()), QString(), std::nullopt, go(AdminSection::companies));
         tile("overviewToday", adminIcon(AdminIcon::calendar), QStringLiteral("Sot"),
-             QStringLiteral("%1 kompani").arg(companiesToday),
-             QStringLiteral("%1 regjistrime · %2 kompani në 7 ditë").arg(joinedToday).arg(companiesWeek),
+             adminCount(companiesToday, l10n::nouns::companies),
+             adminCount(joinedToday, l10n::nouns::signUps) + QStringLiteral(" · ") +
+                 adminCount(companiesWeek, l10n::nouns::companies) + QStringLiteral(" në 7 ditë"),
              std::nullopt, [target] {
                  target->state().companyDays = 1;
                  target->select(AdminSection::companies);
              });
         tile("overviewActive", adminIcon(AdminIcon::bolt), QStringLiteral("Aktivë 7 ditë"),
              QString::number(active),
-             QStringLiteral("nga %1 përdorues").arg(adminInt(adminField(people, "all"))), std::nullopt,
-             go(AdminSection::users));
+             QStringLiteral("nga ") + adminCount(adminInt(adminField(people, "all")), l10n::nouns::users),
+             std::nullopt, go(AdminSection::users));
         tile("overviewAi", shell::shellIcon(QStringLiteral("sparkle")), QStringLiteral("AI këtë muaj"),
              QLatin1Char('$') + QString::number(adminReal(adminField(insights, "ai_month")), 'f', 2),
-             QStringLiteral("%1 lexime gjithsej")
-                 .arg(adminInt(adminField(adminField(insights, "ai_total"), "calls"))),
+             adminCount(adminInt(adminField(adminField(insights, "ai_total"), "calls")),
+                        l10n::nouns::readingsInAll),
              std::nullopt, go(AdminSection::aiCosts));
         tile("overviewStuck", shell::shellIcon(QStringLiteral("search")), QStringLiteral("Pa kompani"),
              QString::number(stuck), QStringLiteral("regjistrime të pambaruara"),

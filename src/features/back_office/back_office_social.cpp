@@ -13,6 +13,7 @@
 #include "features/back_office/social_backend.h"
 #include "features/back_office/social_model.h"
 #include "features/shell/shell_icons.h"
+#include "l10n/nouns.h"
 #include "l10n/strings_scope.h"
 #include "shared/error_text.h"
 #include "shared/kit_icons.h"
@@ -1151,11 +1152,9 @@ private:
             QString body = QStringLiteral("Nuk ka postime në pritje.");
             if (!pending.isEmpty()) {
                 const QDateTime first = *socialDue(pending.first());
-                body = QStringLiteral(
-                           "%1 postime dalin vetë në Facebook dhe Instagram, secili në orën e vet.\n\n"
-                           "I pari: %2 në %3\n%4\n\n"
-                           "Story-t me sondazh ose link dhe LinkedIn-i mbeten me dorë.")
-                           .arg(pending.size())
+                body = adminCount(pending.size(), l10n::nouns::postsGoOut) +
+                       QStringLiteral("\n\nI pari: %1 në %2\n%3\n\n"
+                                      "Story-t me sondazh ose link dhe LinkedIn-i mbeten me dorë.")
                            .arg(socialDayName(first.date()), socialClock(first),
                                 data::textOrEmpty(pending.first(), "title"));
             }

@@ -9,6 +9,7 @@
 #include "features/back_office/back_office_values.h"
 #include "features/back_office/back_office_view.h"
 #include "features/shell/shell_icons.h"
+#include "l10n/nouns.h"
 #include "l10n/strings_scope.h"
 #include "shared/flow_layout.h"
 #include "shared/form.h"
@@ -119,13 +120,11 @@ void confirmAll(AdminPage *page, QList<Json> rows, QString corrected, bool corre
             if (failure.isEmpty() && mailFailure.isEmpty())
                 co_return;
             page->reload();
-            const QString text =
-                failure.isEmpty()
-                    ? mailFailure
-                    : failure + QStringLiteral(" U konfirmuan %1 llogari dhe iu dërgua e-maili %2 "
-                                               "marrësve.")
-                                    .arg(recipients.size())
-                                    .arg(mailed);
+            const QString text = failure.isEmpty()
+                                     ? mailFailure
+                                     : failure + QLatin1Char(' ') +
+                                           adminCount(recipients.size(), l10n::nouns::accountsConfirmed) +
+                                           QLatin1Char(' ') + adminCount(mailed, l10n::nouns::mailedTo);
             shared::showMToast(page, text, true);
             shared::ActionScope::stop();
         },

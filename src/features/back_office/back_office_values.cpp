@@ -1,6 +1,7 @@
 #include "features/back_office/back_office_values.h"
 
 #include "data/row_reading.h"
+#include "l10n/nouns.h"
 #include "l10n/strings.h"
 
 #include <cmath>
@@ -37,6 +38,12 @@ double adminReal(const Json &value)
 QString adminText(const Json &value)
 {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+QString adminCount(qint64 n, const l10n::Noun &noun)
+{
+    static const l10n::S albanian(l10n::Lang::sq);
+    return albanian.count(n, noun);
 }
 
 const Json &adminField(const Json &row, const char *key)
@@ -179,9 +186,7 @@ QString AdminNow::ago(const l10n::S &s, std::optional<qint64> instant) const
         return s.t(QStringLiteral("tani"), QStringLiteral("now"), QStringLiteral("sada"));
     if (minutes < 24 * 60)
         return QStringLiteral("%1 h").arg(minutes / 60);
-    return QStringLiteral("%1 %2")
-        .arg(minutes / (24 * 60))
-        .arg(s.t(QStringLiteral("ditë"), QStringLiteral("d"), QStringLiteral("dana")));
+    return s.count(minutes / (24 * 60), l10n::nouns::days);
 }
 
 QString adminMailed(const l10n::S &s, const Json &row, const QDateTime &now)

@@ -9,7 +9,8 @@
 
 namespace mirovel::l10n {
 class S;
-}
+struct Noun;
+} // namespace mirovel::l10n
 
 namespace mirovel::features::back_office {
 
@@ -26,6 +27,9 @@ qint64 adminInt(const Json &value);
 double adminReal(const Json &value);
 /** A text, or "" for anything else. */
 QString adminText(const Json &value);
+/** A count in the back office's language, Albanian whatever the operator's: "1 regjistrim",
+ *  "3 regjistrime". */
+QString adminCount(qint64 n, const l10n::Noun &noun);
 /** The value under `key` of a map; null when it is not a map or has no such key. */
 const Json &adminField(const Json &row, const char *key);
 /** An ISO 8601 time in local time; none for anything else. */

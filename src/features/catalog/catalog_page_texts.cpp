@@ -1,5 +1,6 @@
 #include "features/catalog/catalog_page_texts.h"
 
+#include "l10n/nouns.h"
 #include "l10n/strings.h"
 
 namespace mirovel::features::catalog::texts {
@@ -9,11 +10,6 @@ namespace {
 QString q(const char16_t *text)
 {
     return QString::fromUtf16(text);
-}
-
-QString n(int number)
-{
-    return QString::number(number);
 }
 
 } // namespace
@@ -245,23 +241,20 @@ QString colorCheck(const l10n::S &s)
 
 QString importTitle(const l10n::S &s, int total)
 {
-    const QString articles =
-        s.count(total, {"artikull", "artikuj", "article", "articles", "artikal", "artikla", "artikala"});
+    const QString articles = s.count(total, l10n::nouns::articles);
     return s.t(q(u"Importo ") + articles, q(u"Import ") + articles, q(u"Uvezi ") + articles);
 }
 QString importSummary(const l10n::S &s, int added, int existing)
 {
-    const QString fresh = s.count(added, {"i ri", "të rinj", "new", "new", "novi", "nova", "novih"});
-    const QString known = s.count(
-        existing, {"ekzistues", "ekzistues", "existing", "existing", "postojeći", "postojeća", "postojećih"});
+    const QString fresh = s.count(added, l10n::nouns::newArticles);
+    const QString known = s.count(existing, l10n::nouns::existingArticles);
     return fresh + QStringLiteral(", ") + known +
            s.t(q(u" (u përditësohet emri dhe çmimi)."), q(u" (name and price are updated)."),
                q(u" (ažuriraju se naziv i cena)."));
 }
 QString importMore(const l10n::S &s, int rest)
 {
-    return s.t(q(u"… dhe ") + n(rest) + q(u" të tjerë"), q(u"… and ") + n(rest) + q(u" more"),
-               q(u"… i još ") + n(rest));
+    return s.count(rest, l10n::nouns::more);
 }
 QString importNew(const l10n::S &s)
 {
@@ -295,8 +288,7 @@ QString importUnreadable(const l10n::S &s)
 }
 QString importDoubtful(const l10n::S &s, int count, const QString &codes)
 {
-    const QString rows = s.count(
-        count, {"rresht ka", "rreshta kanë", "row has", "rows have", "red ima", "reda imaju", "redova ima"});
+    const QString rows = s.count(count, l10n::nouns::rowsHave);
     return rows +
            s.t(q(u" numra që mund të lexohen gabim (p.sh. 1.250 lexohet 1,25): "),
                q(u" numbers that may be misread (1.250 reads as 1.25, a − is dropped): "),
@@ -313,9 +305,8 @@ QString importReading(const l10n::S &s)
 }
 QString importWriting(const l10n::S &s, int total)
 {
-    const QString articles = s.count(
-        total, {"artikull…", "artikuj…", "article…", "articles…", "artikal…", "artikla…", "artikala…"});
-    return s.t(q(u"Po ruhen "), q(u"Saving "), q(u"Čuva se ")) + articles;
+    return s.t(q(u"Po ruhen "), q(u"Saving "), q(u"Čuva se ")) + s.count(total, l10n::nouns::articles) +
+           QChar(0x2026);
 }
 QString importResultTitle(const l10n::S &s)
 {
@@ -324,13 +315,8 @@ QString importResultTitle(const l10n::S &s)
 }
 QString importResult(const l10n::S &s, int written, int refused)
 {
-    return s.count(written,
-                   {"artikull u ruajt", "artikuj u ruajtën", "article was saved", "articles were saved",
-                    "artikal je sačuvan", "artikla su sačuvana", "artikala je sačuvano"}) +
-           QStringLiteral(", ") +
-           s.count(refused,
-                   {"rresht u refuzua:", "rreshta u refuzuan:", "row was refused:", "rows were refused:",
-                    "red je odbijen:", "reda su odbijena:", "redova je odbijeno:"});
+    return s.count(written, l10n::nouns::articlesSaved) + QStringLiteral(", ") +
+           s.count(refused, l10n::nouns::rowsRefused);
 }
 QString refusal(const l10n::S &s, const QString &reason)
 {

@@ -111,7 +111,7 @@ QList<shared::F> glassFields()
           .label = texts::ugField(currentS()),
           .kind = FKind::number,
           .suffix = QStringLiteral("W/m²K"),
-          .hint = QStringLiteral("0.5"),
+          .hint = shared::formNumberText(0.5),
           .half = true},
     };
     return fields;

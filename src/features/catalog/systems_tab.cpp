@@ -84,7 +84,7 @@ QList<shared::F> systemFields()
           .label = texts::ufField(currentS()),
           .kind = FKind::number,
           .suffix = QStringLiteral("W/m²K"),
-          .hint = QStringLiteral("0.98")},
+          .hint = shared::formNumberText(0.98)},
         F{.key = QStringLiteral("brand"), .label = texts::profileBrand(currentS()), .half = true},
         F{.key = QStringLiteral("material"),
           .label = texts::material(currentS()),

@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/glass_look.h"
 #include "engine/design_ops.h"
+#include "l10n/printed_names.h"
 #include "l10n/strings.h"
 #include "shared/formats.h"
 
@@ -206,7 +207,9 @@ ConfiguratorState::ConfiguratorState(std::shared_ptr<const catalog::Catalog> cat
     }
     if (input.name) {
         const QString name = input.name->trimmed();
-        if (!name.isEmpty() && name != autoName(s))
+        // An automatic name, in whichever language it was made, keeps following the design.
+        const auto shown = [&](const QString &stored) { return l10n::itemName(stored, m_kind, m_design, s); };
+        if (!name.isEmpty() && shown(name) != shown(autoName(s)))
             m_customName = name;
     }
 }

@@ -1,5 +1,6 @@
 #include "features/dashboard/dashboard_texts.h"
 
+#include "l10n/nouns.h"
 #include "l10n/strings.h"
 
 namespace mirovel::features::dashboard::texts {
@@ -16,11 +17,7 @@ QString newQuote(const l10n::S &s)
 
 QString newMeasurements(const l10n::S &s, int count)
 {
-    return s.count(count,
-                   {"matje e re nga terreni pret ofertë.", "matje të reja nga terreni presin ofertë.",
-                    "new site measurement is waiting for a quote.",
-                    "new site measurements are waiting for a quote.", "novo merenje sa terena čeka ponudu.",
-                    "nova merenja sa terena čekaju ponudu.", "novih merenja sa terena čeka ponudu."});
+    return s.count(count, l10n::nouns::newMeasurements);
 }
 
 QString checklistTitle(const l10n::S &s)
@@ -39,7 +36,7 @@ QString checklistSubtitle(const l10n::S &s, int done, int steps)
                QStringLiteral("Katalog ima primer cene. Unesite svoje podatke. ")) +
            QString::number(done) +
            s.t(QStringLiteral(" nga "), QStringLiteral(" of "), QStringLiteral(" od ")) +
-           s.count(steps, {"hap.", "hapa.", "step.", "steps.", "koraka.", "koraka.", "koraka."});
+           s.count(steps, l10n::nouns::steps) + QLatin1Char('.');
 }
 
 QString hide(const l10n::S &s)

@@ -499,7 +499,7 @@ void MeasureLineCard::preview()
         heading << room;
     heading << MeasureLine::kindName(s, m_line.kind);
     QString sizes = whole(m_line.width) + QStringLiteral(" × ") + whole(m_line.height) +
-                    QStringLiteral(" mm · ") + QString::number(m_line.qty) + QLatin1Char(' ') + texts::pcs(s);
+                    QStringLiteral(" mm · ") + s.pieces(m_line.qty);
     if (m_line.shutter)
         sizes += QStringLiteral(" · ") + texts::withShutterLower(s);
 

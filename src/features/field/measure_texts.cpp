@@ -231,11 +231,6 @@ QString positions(const l10n::S &s)
     return s.t("pozicione", "positions", "pozicija");
 }
 
-l10n::Noun positionsNoun()
-{
-    return {"pozicion", "pozicione", "position", "positions", "pozicija", "pozicije", "pozicija"};
-}
-
 QString createQuote(const l10n::S &s)
 {
     return s.t("Krijo ofertë", "Create quote", "Napravi ponudu");

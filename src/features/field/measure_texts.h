@@ -57,8 +57,6 @@ QString draft(const l10n::S &s);
 QString sentStatus(const l10n::S &s);
 QString noName(const l10n::S &s);
 QString positions(const l10n::S &s);
-/** Positions as a count names them: "1 position", "5 pozicija". */
-l10n::Noun positionsNoun();
 QString createQuote(const l10n::S &s);
 QString openQuote(const l10n::S &s);
 QString quoteCreated(const l10n::S &s);

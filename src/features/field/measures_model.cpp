@@ -7,6 +7,7 @@
 #include "features/field/measure_texts.h"
 #include "features/field/visit_form.h"
 #include "features/shell/shell_icons.h"
+#include "l10n/nouns.h"
 #include "l10n/strings_scope.h"
 #include "shared/kit_paint.h"
 #include "theme/theme.h"
@@ -98,8 +99,7 @@ MeasureCard measureCard(const Json &row, const l10n::S &s)
             else
                 ++card.more;
         }
-        parts << s.count(qint64(lines.size()), texts::positionsNoun())
-              << QString::number(pieces) + QLatin1Char(' ') + texts::pcs(s);
+        parts << s.count(qint64(lines.size()), l10n::nouns::positions) << s.count(pieces, l10n::nouns::pcs);
     } catch (const engine::JsonReadError &) {
         // Lines that cannot be read are counted as nothing anyone can trust.
         parts << QStringLiteral("– ") + texts::positions(s) << QStringLiteral("– ") + texts::pcs(s);

@@ -1,5 +1,6 @@
 #include "features/finance/finance_texts.h"
 
+#include "l10n/nouns.h"
 #include "l10n/strings.h"
 
 namespace mirovel::features::finance::texts {
@@ -244,7 +245,7 @@ QString outstanding(const l10n::S &s)
 }
 QString invoiceCount(const l10n::S &s, qint64 count)
 {
-    return s.count(count, {"faturë", "fatura", "invoice", "invoices", "faktura", "fakture", "faktura"});
+    return s.count(count, l10n::nouns::invoices);
 }
 QString collectedLessExpenses(const l10n::S &s)
 {
@@ -284,7 +285,7 @@ QString salesNet(const l10n::S &s)
 }
 QString jobs(const l10n::S &s, int count)
 {
-    return s.count(count, {"punë", "punë", "job", "jobs", "posao", "posla", "poslova"});
+    return s.count(count, l10n::nouns::jobs);
 }
 QString plannedProfit(const l10n::S &s)
 {

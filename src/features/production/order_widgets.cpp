@@ -6,6 +6,7 @@
 #include "engine/order_status.h"
 #include "engine/rounding.h"
 #include "features/production/order_chip.h"
+#include "l10n/printed_names.h"
 #include "l10n/strings_scope.h"
 #include "shared/flow_layout.h"
 #include "shared/kit_icons.h"
@@ -237,7 +238,11 @@ UnitCard::UnitCard(const data::OrderItem &item, const catalog::Catalog &catalog,
     column->setSpacing(6);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(10);
-    nameRow->addWidget(new shared::MLabel(item.name, theme::MText::weight(theme::MText::body(), 500)));
+    // An automatic name reads in the screen's language whatever language it was made in.
+    auto *name = new shared::MLabel(l10n::itemName(item.name, item.meta.kind, item.design, l10n::currentS()),
+                                    theme::MText::weight(theme::MText::body(), 500));
+    name->setObjectName(QStringLiteral("unitName"));
+    nameRow->addWidget(name);
     nameRow->addWidget(orderChip(item.status));
     nameRow->addStretch(1);
     column->addLayout(nameRow);

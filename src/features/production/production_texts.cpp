@@ -1,12 +1,9 @@
 #include "features/production/production_texts.h"
 
+#include "l10n/nouns.h"
 #include "l10n/strings.h"
 
 namespace mirovel::features::production::texts {
-
-namespace {
-const l10n::Noun kArticles{"artikull", "artikuj", "article", "articles", "artikal", "artikla", "artikala"};
-} // namespace
 
 QString orderSheet(const l10n::S &s)
 {
@@ -48,7 +45,7 @@ QString nothingToPrint(const l10n::S &s)
 
 QString shortBanner(const l10n::S &s, int count, const QString &names)
 {
-    const QString n = s.count(count, kArticles);
+    const QString n = s.count(count, l10n::nouns::articles);
     return s.t(QStringLiteral("Mungon material në stok për ") + n + QStringLiteral(": "),
                QStringLiteral("Stock is short for ") + n + QStringLiteral(": "),
                QStringLiteral("Nedostaje materijal za ") + n + QStringLiteral(": ")) +
@@ -68,7 +65,7 @@ QString missingTitle(const l10n::S &s)
 
 QString notEnough(const l10n::S &s, int count)
 {
-    const QString n = s.count(count, kArticles);
+    const QString n = s.count(count, l10n::nouns::articles);
     return s.t(QStringLiteral("Për këtë porosi nuk ka mjaftueshëm nga ") + n + QStringLiteral(":"),
                QStringLiteral("There is not enough of ") + n + QStringLiteral(" for this order:"),
                QStringLiteral("Za ovaj nalog nema dovoljno ") + n + QStringLiteral(":"));
@@ -99,7 +96,7 @@ QString alreadyTaken(const l10n::S &s)
 
 QString materialTaken(const l10n::S &s, int count)
 {
-    const QString n = s.count(count, kArticles);
+    const QString n = s.count(count, l10n::nouns::articles);
     return s.t(QStringLiteral("Materiali u zbrit nga stoku (") + n + QStringLiteral(")."),
                QStringLiteral("Material taken from stock (") + n + QStringLiteral(")."),
                QStringLiteral("Materijal skinut sa zaliha (") + n + QStringLiteral(")."));

@@ -461,12 +461,14 @@ CostRows positionRows(const QuoteCost &cost)
             const double m = (item.lineTotal - item.qty * unit) / item.lineTotal;
             marginCell = {wholePercent(m), goodMargin(m) ? ColorRole::success : ColorRole::warn};
         }
-        positions.push_back({{item.position, ColorRole::ink2},
-                             {item.name.isEmpty() ? outerSize(item.design, false) : item.name},
-                             {QString::number(item.qty)},
-                             {unit > 0 ? shared::euro(unit * item.qty) : QStringLiteral("—")},
-                             {shared::euro(item.lineTotal)},
-                             marginCell});
+        positions.push_back(
+            {{item.position, ColorRole::ink2},
+             {item.name.isEmpty() ? outerSize(item.design, false)
+                                  : l10n::itemName(item.name, item.kind, item.design, l10n::currentS())},
+             {QString::number(item.qty)},
+             {unit > 0 ? shared::euro(unit * item.qty) : QStringLiteral("—")},
+             {shared::euro(item.lineTotal)},
+             marginCell});
     }
     return positions;
 }

@@ -21,6 +21,7 @@
 #include "features/shell/navigator.h"
 #include "l10n/formats.h"
 #include "l10n/lang.h"
+#include "l10n/printed_names.h"
 #include "l10n/strings_scope.h"
 #include "shared/counting_text.h"
 #include "shared/flow_layout.h"
@@ -1294,9 +1295,8 @@ QCoro::Task<> QuoteEditorPage::editName(data::QuoteItem item)
         co_return;
     const QPointer<QuoteEditorPage> self(this);
     const QString automatic = catalog::autoPositionName(strings(), item.meta.kind, item.design);
-    QString current = item.name;
-    if (current.isEmpty())
-        current = automatic;
+    // A name made automatically in another language is offered as this screen's automatic name.
+    const QString current = l10n::itemName(item.name, item.meta.kind, item.design, strings());
     const std::optional<QString> name = co_await shared::showNameDialog(this, automatic, current);
     if (!self || !name)
         co_return;

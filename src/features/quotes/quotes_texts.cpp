@@ -1,5 +1,6 @@
 #include "features/quotes/quotes_texts.h"
 
+#include "l10n/nouns.h"
 #include "l10n/strings.h"
 
 namespace mirovel::features::quotes::texts {
@@ -192,7 +193,7 @@ QString acceptedOnline(const l10n::S &s, const QString &name, const QString &dat
 
 QString sketchBanner(const l10n::S &s, int positions)
 {
-    const QString n = s.count(positions, kPositions);
+    const QString n = s.count(positions, l10n::nouns::positions);
     return s.t(QString::fromUtf8("Skicë e lexuar nga fotoja · ") + n + QString::fromUtf8(" për kontroll"),
                QStringLiteral("Sketch read from a photo · ") + n + QStringLiteral(" to check"),
                QStringLiteral("Skica sa fotografije · ") + n + QStringLiteral(" za proveru"));

@@ -7,10 +7,6 @@
 /** Words of the quote list and the quote editor that the shared text table does not hold. */
 namespace mirovel::features::quotes::texts {
 
-/** Positions as a count names them: "1 position", "3 positions". */
-inline constexpr l10n::Noun kPositions{"pozicion", "pozicione", "position", "positions",
-                                       "pozicija", "pozicije",  "pozicija"};
-
 QString newQuote(const l10n::S &s);
 QString noQuotes(const l10n::S &s);
 QString noQuotesBody(const l10n::S &s);

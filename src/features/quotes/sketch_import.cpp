@@ -12,6 +12,8 @@
 #include "features/quotes/sketch_reading.h"
 #include "features/quotes/sketch_texts.h"
 #include "features/quotes/sketch_widgets.h"
+#include "l10n/nouns.h"
+#include "l10n/printed_names.h"
 #include "l10n/strings_scope.h"
 #include "shared/dialog_seam.h"
 #include "shared/dropdown.h"
@@ -572,11 +574,8 @@ QString SketchImportPage::nameOf(const DraftPosition &draft, const QString &kind
 {
     const l10n::S &s = sketchS();
     QString name = draft.name.value_or(QString()).trimmed();
-    if (name.isEmpty()) {
-        name = kindWord;
-        if (leaves > 1)
-            name += QStringLiteral(" · ") + QString::number(leaves) + QLatin1Char(' ') + texts::fieldsWord(s);
-    }
+    if (name.isEmpty())
+        name = l10n::withFields(kindWord, leaves, s);
     static const QRegularExpression word(QString::fromUtf8("[A-Za-zËëÇç]{3,}"));
     if (word.match(draft.label).hasMatch())
         name += QStringLiteral(" · ") + draft.label;
@@ -803,7 +802,7 @@ void SketchImportPage::refreshFooter()
 {
     const l10n::S &s = sketchS();
     const int count = int(m_drafts.size());
-    m_count->setText(s.count(count, texts::kPositions) + QStringLiteral(" · ") + shared::euro(total()));
+    m_count->setText(s.count(count, l10n::nouns::positions) + QStringLiteral(" · ") + shared::euro(total()));
     m_add->setText(texts::addPositions(s, count));
     m_footer->setVisible(!m_error && !m_reading && count > 0);
 }

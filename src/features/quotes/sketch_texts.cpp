@@ -1,6 +1,7 @@
 #include "features/quotes/sketch_texts.h"
 
 #include "features/quotes/quotes_texts.h"
+#include "l10n/nouns.h"
 #include "l10n/strings.h"
 
 namespace mirovel::features::quotes::texts {
@@ -222,12 +223,6 @@ QString windowWord(const l10n::S &s)
                QString::fromUtf8("Fenster"));
 }
 
-QString fieldsWord(const l10n::S &s)
-{
-    return s.t(QString::fromUtf8("fusha"), QString::fromUtf8("fields"), QString::fromUtf8("polja"),
-               QString::fromUtf8("Felder"));
-}
-
 QString widthWord(const l10n::S &s)
 {
     return s.t(QString::fromUtf8("Gjerësia"), QString::fromUtf8("Width"), QString::fromUtf8("Širina"));
@@ -347,21 +342,19 @@ QString nameOnQuote(const l10n::S &s)
 
 QString piecesCount(const l10n::S &s, int pieces)
 {
-    const QString n = QString::number(pieces);
-    return s.t(n + QString::fromUtf8(" copë"), n + QStringLiteral(" pcs"), n + QStringLiteral(" kom"));
+    return s.pieces(pieces);
 }
 
 QString addRows(const l10n::S &s, int rows)
 {
-    const QString n = s.count(rows, {"rresht", "rreshta", "row", "rows", "red", "reda", "redova"});
+    const QString n = s.count(rows, l10n::nouns::rows);
     return s.t(QStringLiteral("Shto ") + n, QStringLiteral("Add ") + n, QStringLiteral("Dodaj ") + n);
 }
 
 QString addPositions(const l10n::S &s, int count)
 {
     // "Dodaj" takes the accusative: "1 poziciju".
-    const QString n = s.count(
-        count, {"pozicion", "pozicione", "position", "positions", "poziciju", "pozicije", "pozicija"});
+    const QString n = s.count(count, l10n::nouns::positionsAdded);
     return s.t(QStringLiteral("Shto ") + n + QString::fromUtf8(" në ofertë"),
                QStringLiteral("Add ") + n + QStringLiteral(" to the quote"),
                QStringLiteral("Dodaj ") + n + QStringLiteral(" u ponudu"));
@@ -369,7 +362,7 @@ QString addPositions(const l10n::S &s, int count)
 
 QString positionsAdded(const l10n::S &s, int count)
 {
-    const QString n = s.count(count, kPositions);
+    const QString n = s.count(count, l10n::nouns::positions);
     return s.t(QString::fromUtf8("U shtuan në ofertë: ") + n + QLatin1Char('.'),
                QStringLiteral("Added to the quote: ") + n + QLatin1Char('.'),
                QStringLiteral("Dodato u ponudu: ") + n + QLatin1Char('.'));

@@ -54,7 +54,6 @@ QString balconyDoor(const l10n::S &s);
 QString fixedWord(const l10n::S &s);
 QString slidingWord(const l10n::S &s);
 QString windowWord(const l10n::S &s);
-QString fieldsWord(const l10n::S &s);
 /** "n positions added." after a save that stopped part way. */
 QString positionsAdded(const l10n::S &s, int count);
 

@@ -5,6 +5,7 @@
 #include "features/shell/shell_icons.h"
 #include "features/stock/stock_queries.h"
 #include "features/stock/stock_texts.h"
+#include "l10n/nouns.h"
 #include "l10n/strings_scope.h"
 #include "shared/formats.h"
 #include "shared/kit_icons.h"
@@ -72,7 +73,7 @@ QString offcutSummary(const std::vector<Json> &offcuts, const l10n::S &s)
     double total = 0;
     for (const Json &row : offcuts)
         total += offcutLength(row);
-    return s.count(qint64(offcuts.size()), texts::pieces()) + QStringLiteral(" · ") +
+    return s.count(qint64(offcuts.size()), l10n::nouns::pieces) + QStringLiteral(" · ") +
            shared::fixedText(total / 1000, 1) + QStringLiteral(" m");
 }
 

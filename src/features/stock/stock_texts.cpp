@@ -226,10 +226,6 @@ QString noOffcutsBody(const l10n::S &s)
                "Keep pieces over 500 mm left from cutting, and where they lie.",
                "Čuvajte komade preko 500 mm koji ostanu od sečenja, i gde se nalaze.");
 }
-l10n::Noun pieces()
-{
-    return {"copë", "copë", "piece", "pieces", "komad", "komada", "komada"};
-}
 QString profile(const l10n::S &s)
 {
     return s.t("Profili", "Profile", "Profil");

@@ -67,8 +67,6 @@ QString quantityNegative(const l10n::S &s);
 
 QString noOffcuts(const l10n::S &s);
 QString noOffcutsBody(const l10n::S &s);
-/** Offcut pieces as a count names them: "1 piece", "5 komada". */
-l10n::Noun pieces();
 QString profile(const l10n::S &s);
 QString length(const l10n::S &s);
 QString location(const l10n::S &s);

@@ -542,7 +542,7 @@ QCoro::Task<> TeamPage::invite()
     column->addWidget(new shared::MLabel(currentS().email(), MText::label(), ColorRole::ink2, body));
     auto *email = new QLineEdit(body);
     email->setObjectName(QStringLiteral("inviteEmail"));
-    email->setPlaceholderText(QStringLiteral("ana@example.com"));
+    email->setPlaceholderText(currentS().emailExample());
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     shared::limitText(email, engine::textBounds::name);
     column->addWidget(email);

@@ -62,7 +62,7 @@ TEST_F(AdminOverviewTest, TilesCountActivePeopleTodaysCompaniesAndStuckSignUps)
     EXPECT_EQ(tile("overviewCompanies")->value(), QStringLiteral("3"));
     // Today's registrations by the calendar day; the week's by whole days.
     EXPECT_EQ(tile("overviewToday")->value(), QStringLiteral("1 kompani"));
-    EXPECT_EQ(caption("overviewToday"), QStringLiteral("1 regjistrime · 2 kompani në 7 ditë"));
+    EXPECT_EQ(caption("overviewToday"), QStringLiteral("1 regjistrim · 2 kompani në 7 ditë"));
     // The people as the service counts them on the page's clock.
     EXPECT_EQ(tile("overviewActive")->value(), QStringLiteral("1"));
     EXPECT_EQ(caption("overviewActive"), QStringLiteral("nga 3 përdorues"));

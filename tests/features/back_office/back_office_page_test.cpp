@@ -265,7 +265,7 @@ TEST_F(AdminPageTest, CompaniesTickedAndHiddenByTheSearchCountOnlyWhenShown)
     // Newest first: Dritare (2 h), Vonë (yesterday), Xham Plus, Dyer & Dritare Leka, Alumin Kosova.
     find<shared::MButton>(QStringLiteral("adminCell_0_0"))->click();
     ASSERT_TRUE(waitUntil(
-        [this] { return text(QStringLiteral("companiesCaption")) == QStringLiteral("1 të zgjedhura"); }));
+        [this] { return text(QStringLiteral("companiesCaption")) == QStringLiteral("1 e zgjedhur"); }));
     find<shared::MButton>(QStringLiteral("adminCell_2_0"))->click();
     ASSERT_TRUE(waitUntil(
         [this] { return text(QStringLiteral("companiesCaption")) == QStringLiteral("2 të zgjedhura"); }));
@@ -274,7 +274,7 @@ TEST_F(AdminPageTest, CompaniesTickedAndHiddenByTheSearchCountOnlyWhenShown)
     auto *search = find<QLineEdit>(QStringLiteral("adminSearch"));
     QTest::keyClicks(search, QStringLiteral("xham"));
     ASSERT_TRUE(waitUntil(
-        [this] { return text(QStringLiteral("companiesCaption")) == QStringLiteral("1 të zgjedhura"); }));
+        [this] { return text(QStringLiteral("companiesCaption")) == QStringLiteral("1 e zgjedhur"); }));
     EXPECT_EQ(find<shared::MButton>(QStringLiteral("companiesEmail"))->text(), QStringLiteral("E-mail (1)"));
     EXPECT_EQ(find<shared::MButton>(QStringLiteral("companiesPush"))->text(), QStringLiteral("Push (1)"));
     EXPECT_TRUE(find<shared::MButton>(QStringLiteral("companiesClear"))->isVisible());
@@ -451,7 +451,7 @@ TEST_F(AdminPageTest, AConfirmationThatFailsPartWayStillMailsThoseConfirmed)
     EXPECT_TRUE(toastIsError());
     EXPECT_TRUE(toast().startsWith(kFailure) && !toast().contains(QStringLiteral("several_signups")))
         << toast().toStdString();
-    EXPECT_TRUE(toast().contains(QStringLiteral("U konfirmuan 1 llogari"))) << toast().toStdString();
+    EXPECT_TRUE(toast().contains(QStringLiteral("U konfirmua 1 llogari"))) << toast().toStdString();
     const QList<Json> mails = calls(QStringLiteral("admin_send_email"));
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0]["p_emails"], Json::array({"klaudia.m@gmail.com"}));

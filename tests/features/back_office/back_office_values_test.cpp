@@ -57,10 +57,10 @@ TEST(AdminValuesTest, AgesInTheOperatorsLanguage)
         const char *text;
     };
     const std::vector<Case> cases{
-        {"59_min_en", 59 * 60, l10n::Lang::en, "now"},    {"59_min_sq", 59 * 60, l10n::Lang::sq, "tani"},
-        {"future", -3600, l10n::Lang::en, "now"},         {"61_min", 61 * 60, l10n::Lang::en, "1 h"},
-        {"25_h_en", 25 * 3600, l10n::Lang::en, "1 d"},    {"25_h_sq", 25 * 3600, l10n::Lang::sq, "1 ditë"},
-        {"25_h_sr", 25 * 3600, l10n::Lang::sr, "1 dana"}, {"23_h", 23 * 3600 + 3599, l10n::Lang::en, "23 h"},
+        {"59_min_en", 59 * 60, l10n::Lang::en, "now"},   {"59_min_sq", 59 * 60, l10n::Lang::sq, "tani"},
+        {"future", -3600, l10n::Lang::en, "now"},        {"61_min", 61 * 60, l10n::Lang::en, "1 h"},
+        {"25_h_en", 25 * 3600, l10n::Lang::en, "1 d"},   {"25_h_sq", 25 * 3600, l10n::Lang::sq, "1 ditë"},
+        {"25_h_sr", 25 * 3600, l10n::Lang::sr, "1 dan"}, {"23_h", 23 * 3600 + 3599, l10n::Lang::en, "23 h"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

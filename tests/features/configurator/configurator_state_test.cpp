@@ -314,6 +314,12 @@ TEST_F(ConfiguratorStateTest, AStoredNameEqualToTheAutomaticOneFollowsTheDesign)
          QStringLiteral("Window · 3 fields")},
         {"blank", QStringLiteral("   "), QStringLiteral("Window · 3 fields")},
         {"the user's own", QStringLiteral("Kitchen"), QStringLiteral("Kitchen")},
+        {"automatic, made on a Serbian screen", QStringLiteral("Prozor · 2 polja"),
+         QStringLiteral("Window · 3 fields")},
+        {"automatic, made on an Albanian screen", QStringLiteral("Dritare · 2 fusha"),
+         QStringLiteral("Window · 3 fields")},
+        {"a measured opening's name is the user's", QStringLiteral("Prozor 2 krila"),
+         QStringLiteral("Prozor 2 krila")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

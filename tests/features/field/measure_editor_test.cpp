@@ -299,7 +299,7 @@ TEST_F(MeasureEditorTest, ReadOnlyShowsWithoutChanging)
     shared::MDialog *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = m_window->findChild<shared::MDialog *>()) != nullptr; }));
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("measurePreviewSizes"))->text(),
-              QStringLiteral("900 × 1200 mm · 1 pcs"));
+              QStringLiteral("900 × 1200 mm · 1 pc"));
     EXPECT_NE(dialog->findChild<QWidget *>(QStringLiteral("measurePreviewDrawing")), nullptr);
     QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("measurePreviewClose")),
                       Qt::LeftButton);

@@ -118,6 +118,31 @@ TEST_F(OrderPageTest, ShowsTheHeaderTrackAndUnitsOfTheOrder)
     EXPECT_EQ(page->plan()->articles.size(), 3u);
 }
 
+TEST_F(OrderPageTest, AnAutomaticPositionNameReadsInTheScreensLanguageATypedOneAsTyped)
+{
+    useArticles(0);
+    const QString id = newOrder("cutting", {{"P1", 1}, {"P2", 1}});
+    // P1 keeps the automatic name its maker's screen gave it ("Window"); P2 was named by hand.
+    onStore([](backend::Store &store) {
+        store.exec(QStringLiteral("UPDATE order_items SET name = 'Kuzhina' WHERE position = 'P2'"));
+        return Json();
+    });
+    struct Case
+    {
+        l10n::Lang lang;
+        const char *automatic;
+    };
+    for (const Case c :
+         {Case{l10n::Lang::sq, "Dritare"}, Case{l10n::Lang::sr, "Prozor"}, Case{l10n::Lang::en, "Window"}}) {
+        SCOPED_TRACE(c.automatic);
+        l10n::StringsScope::instance().setS(l10n::S(c.lang));
+        open(id);
+        EXPECT_EQ(texts(QStringLiteral("unitName")),
+                  (QStringList{QString::fromUtf8(c.automatic), QStringLiteral("Kuzhina")}));
+    }
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
+}
+
 TEST_F(OrderPageTest, MovesAskAboutShortagesOnlyOnTheWayIntoCutting)
 {
     useArticles(2);

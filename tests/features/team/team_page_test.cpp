@@ -10,6 +10,7 @@
 #include "shared/page.h"
 
 #include <QAbstractItemModel>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace mirovel::features::team {
@@ -134,7 +135,7 @@ TEST_F(TeamPageTest, InvitationsAreSentTrimmedAndLowerCasedAndAnsweredByTheirOut
     (void)page;
 }
 
-TEST_F(TeamPageTest, TheInviteHelpNamesTheWebAppOfTheBuildOrTheAppAlone)
+TEST_F(TeamPageTest, TheInviteHelpNamesTheWebAppAndTheExampleAddressIsInTheScreensLanguage)
 {
     struct Case
     {
@@ -142,17 +143,20 @@ TEST_F(TeamPageTest, TheInviteHelpNamesTheWebAppOfTheBuildOrTheAppAlone)
         QString webAppUrl;
         l10n::Lang lang;
         QString help;
+        const char *example = "name@example.com";
     };
     const std::vector<Case> cases = {
         {"no address, English", QString(), l10n::Lang::en,
          QStringLiteral("They sign up in the app with this email and join your company automatically.")},
         {"no address, Serbian", QString(), l10n::Lang::sr,
-         QString::fromUtf8("Radnik se registruje u aplikaciji ovim emailom i sam ulazi u vašu firmu.")},
+         QString::fromUtf8("Radnik se registruje u aplikaciji ovim emailom i sam ulazi u vašu firmu."),
+         "ime@primer.com"},
         {"team server", QStringLiteral("https://team.firma.test/"), l10n::Lang::en,
          QStringLiteral("They sign up at team.firma.test (or in the app) with this email and join your "
                         "company automatically.")},
         {"port and path", QStringLiteral("https://firma.test:8443/mirovel?x=1"), l10n::Lang::sr,
-         QString::fromUtf8("Radnik se registruje na firma.test:8443 ovim emailom i sam ulazi u vašu firmu.")},
+         QString::fromUtf8("Radnik se registruje na firma.test:8443 ovim emailom i sam ulazi u vašu firmu."),
+         "ime@primer.com"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +169,9 @@ TEST_F(TeamPageTest, TheInviteHelpNamesTheWebAppOfTheBuildOrTheAppAlone)
         ASSERT_TRUE(help);
         EXPECT_EQ(help->text(), c.help);
         EXPECT_FALSE(help->text().contains(QStringLiteral("mirovel.app")));
+        auto *email = inDialog<QLineEdit>("inviteEmail");
+        ASSERT_TRUE(email);
+        EXPECT_EQ(email->placeholderText(), QString::fromUtf8(c.example));
         QPointer<shared::MDialog> dialog = shared::MDialog::of(help);
         dialog->reject();
         EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog || !dialog->isVisible(); }));
