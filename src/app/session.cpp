@@ -81,6 +81,11 @@ Json AppSession::user() const
     return m_client.currentUser();
 }
 
+QCoro::Task<Json> AppSession::readUser()
+{
+    co_return co_await m_client.fetchUser();
+}
+
 QString AppSession::userId() const
 {
     const auto &session = m_client.session();

@@ -62,6 +62,9 @@ public:
 
     /** The client's signed-in user object, or null; read afresh each time. */
     Json user() const;
+    /** The signed-in user as the service holds it now, which the client then keeps as user(): the
+     *  copy a session was stored with may be older than what the service holds. */
+    QCoro::Task<Json> readUser();
     /** The signed-in user's id, empty when signed out. */
     QString userId() const;
     /** The signed-in user's e-mail address, empty when unknown. */

@@ -84,6 +84,8 @@ public:
     QString required(const QString &label) const;
     /** A text the service refused as longer than its column holds. */
     QString tooLong() const;
+    /** Under an input that holds as many characters as it takes: "At most 254 characters". */
+    QString charactersAtMost(qint64 n) const;
     /** An e-mail address the service would not take or could not mail. */
     QString emailInvalid() const;
     /** An example e-mail address in the language, for a field's placeholder: "name@example.com". */
