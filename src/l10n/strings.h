@@ -237,6 +237,12 @@ public:
     QString welcomeBody() const;
     QString setupCompany() const;
     QString setupCompanyBody() const;
+    /** Above the company set-up when the member's company went away during the run. */
+    QString accessSwitchedOff(const QString &company) const;
+    /** Under it: what the member can do now. */
+    QString accessSwitchedOffNext() const;
+    /** A write the service refused because the member's access to `company` was switched off. */
+    QString notSavedAccessOff(const QString &company) const;
     QString companyName() const;
     QString companySettings() const;
     QString legalName() const;
