@@ -135,11 +135,24 @@ QString S::setupCompanyBody() const
              "Vi ste vlasnik. Kasnije pozovite tim i odredite ko šta vidi.");
 }
 
+namespace {
+
+/** A sentence that ends with a name ending in a full stop ("Sh.p.k.") ends with that one stop. */
+QString oneFullStop(QString sentence)
+{
+    if (sentence.endsWith(QStringLiteral("..")))
+        sentence.chop(1);
+    return sentence;
+}
+
+} // namespace
+
 QString S::accessSwitchedOff(const QString &company) const
 {
-    return t("Pronari jua ndali qasjen në %1.", "Your access to %1 was switched off by its owner.",
-             "Vlasnik vam je isključio pristup firmi %1.")
-        .arg(company);
+    return oneFullStop(t("Pronari jua ndali qasjen në %1.",
+                         "Your access to %1 was switched off by its owner.",
+                         "Vlasnik vam je isključio pristup firmi %1.")
+                           .arg(company));
 }
 
 QString S::accessSwitchedOffNext() const
@@ -151,10 +164,10 @@ QString S::accessSwitchedOffNext() const
 
 QString S::notSavedAccessOff(const QString &company) const
 {
-    return t("Nuk u ruajt: pronari jua ndali qasjen në %1.",
-             "Not saved: your access to %1 was switched off by its owner.",
-             "Nije sačuvano: vlasnik vam je isključio pristup firmi %1.")
-        .arg(company);
+    return oneFullStop(t("Nuk u ruajt: pronari jua ndali qasjen në %1.",
+                         "Not saved: your access to %1 was switched off by its owner.",
+                         "Nije sačuvano: vlasnik vam je isključio pristup firmi %1.")
+                           .arg(company));
 }
 
 QString S::companyName() const
