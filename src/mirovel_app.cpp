@@ -27,6 +27,7 @@
 #include "l10n/strings_scope.h"
 #include "shared/m_label.h"
 #include "shared/run_action.h"
+#include "shared/standing.h"
 #include "shared/toast.h"
 #include "theme/theme.h"
 
@@ -90,6 +91,7 @@ MirovelApp::MirovelApp(client::Client &client, data::Offline &offline, app::Push
     // new company without its services.
     connect(m_session.get(), &app::AppSession::changed, this, &MirovelApp::sessionChanged);
     qApp->installEventFilter(this);
+    shared::setStandingCheck([this] { return tellLostAccess(); });
     connect(&push, &app::Push::incoming, this, &MirovelApp::showIncoming);
     connect(&push, &app::Push::opened, this, &MirovelApp::openNotification);
     connect(&pinLock, &app::PinLock::changed, this, [this] {
@@ -107,6 +109,7 @@ MirovelApp::MirovelApp(client::Client &client, data::Offline &offline, app::Push
 MirovelApp::~MirovelApp()
 {
     qApp->removeEventFilter(this);
+    shared::setStandingCheck({});
     disconnect(m_session.get(), nullptr, this, nullptr);
     delete m_screenWidget;
     features::shell::CompanyServices::retire(
@@ -116,6 +119,8 @@ MirovelApp::~MirovelApp()
 
 void MirovelApp::sessionChanged()
 {
+    if (!m_session->lostCompany())
+        m_toldLostCompany.clear();
     followCompany();
     route();
 }
@@ -160,6 +165,20 @@ void MirovelApp::followCompany()
     m_catalogDemo = false;
     if (company->role != engine::roles::Field)
         reloadCatalog();
+}
+
+QCoro::Task<bool> MirovelApp::tellLostAccess()
+{
+    const QPointer<MirovelApp> self(this);
+    co_await m_session->rechecked();
+    if (!self || m_session->company() || !m_session->lostCompany())
+        co_return false;
+    const app::Company &lost = *m_session->lostCompany();
+    if (m_toldLostCompany != lost.id) {
+        m_toldLostCompany = lost.id;
+        shared::showMToast(this, l10n::currentS().notSavedAccessOff(lost.name), true);
+    }
+    co_return true;
 }
 
 QCoro::Task<> MirovelApp::reloadCatalog()
@@ -324,8 +343,11 @@ void MirovelApp::route()
         return;
     }
     if (stage == app::AuthStage::needsCompany) {
-        if (m_screen != Screen::companySetup)
-            show(Screen::companySetup, new features::auth::CompanySetupPage(*m_session, this));
+        if (m_screen != Screen::companySetup) {
+            const std::optional<app::Company> &lost = m_session->lostCompany();
+            show(Screen::companySetup,
+                 new features::auth::CompanySetupPage(*m_session, lost ? lost->name : QString(), this));
+        }
         return;
     }
     const app::Company company = *m_session->company();

@@ -136,6 +136,11 @@ private:
     void registerActions();
     void sessionChanged();
     void followCompany();
+    /** The kit's standing check (shared::toldAsStanding): once the re-read a refusal started has
+     *  ended, a write refused because the member's access to the company was switched off meanwhile
+     *  is told (once for that loss, however many writes it refused); false when the member still
+     *  has a company. */
+    QCoro::Task<bool> tellLostAccess();
     QCoro::Task<> reloadCatalog();
     static QCoro::Task<std::shared_ptr<const catalog::Catalog>>
     loadCatalog(client::Client &client, data::Offline &offline, app::Company company);
@@ -180,6 +185,7 @@ private:
     std::optional<QString> m_pinUserId;
     bool m_pinLocked = false;
     std::optional<QString> m_trackedUserId;
+    QString m_toldLostCompany; // the lost company whose refused writes were told
     bool m_catalogReady = false;
     bool m_catalogDemo = false;
     bool m_paletteOpen = false;

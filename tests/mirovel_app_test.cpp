@@ -20,6 +20,7 @@
 #include "features/configurator/configurator_page.h"
 #include "features/field/field_hub.h"
 #include "features/field/field_worker_home.h"
+#include "features/field/measure_editor.h"
 #include "features/field/measures_page.h"
 #include "features/finance/finance_page.h"
 #include "features/finance/finance_texts.h"
@@ -42,6 +43,7 @@
 #include "shared/m_table.h"
 #include "shared/page.h"
 #include "shared/scroll_column.h"
+#include "shared/toast.h"
 #include "wait_for.h"
 
 #include <QAbstractButton>
@@ -272,6 +274,75 @@ TEST_F(RootTest, AnOpenAppFollowsItsMemberWhenTheRoleOrTheAccessOrTheCompanysSta
     m_root->goTo(Module::quotes);
     EXPECT_TRUE(waitFor(Screen::companySetup));
     EXPECT_EQ(m_root->companyServices(), nullptr);
+}
+
+TEST_F(RootTest, AWriteRefusedBecauseTheOwnerSwitchedAccessOffSaysSoAndTheSetUpNamesTheCompanyFirst)
+{
+    // A write the service refuses as not the member's (a new measurement: 403) or of a row the
+    // member no longer sees (a quote's change: 404), each while the app is open.
+    const struct
+    {
+        const char *name;
+        const char *role;
+    } cases[] = {{"a measurement sent from the field", "field"}, {"a quote changed in the shell", "sales"}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        signedInAs(c.role, "windows", ++n);
+        const QString userId = m_client->session()->userId();
+        const auto accessOff = [&] {
+            sql(QStringLiteral("UPDATE memberships SET is_active = ? WHERE user_id = ?"), {false, userId});
+        };
+        if (QLatin1String(c.role) == QLatin1String("field")) {
+            start();
+            ASSERT_TRUE(waitFor(Screen::fieldHome));
+            auto *home = m_window->findChild<features::field::FieldWorkerHome *>();
+            ASSERT_TRUE(home && home->measures());
+            auto *create = home->measures()->findChild<QAbstractButton *>(QStringLiteral("measuresNew"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return create->isVisible(); }));
+            QTest::mouseClick(create, Qt::LeftButton);
+            features::field::MeasureEditor *editor = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = home->measures()->editor()) != nullptr; }));
+            for (const auto &[field, value] :
+                 {std::pair{"lineWidth", "1200"}, std::pair{"lineHeight", "1400"}}) {
+                auto *input = editor->findChild<QLineEdit *>(QString::fromLatin1(field));
+                ASSERT_TRUE(input) << field;
+                QTest::keyClicks(input, QString::fromLatin1(value));
+            }
+            accessOff();
+            QTest::mouseClick(editor->findChild<QAbstractButton *>(QStringLiteral("measureSend")),
+                              Qt::LeftButton);
+        } else {
+            data::Repo repo(
+                *m_client, m_offline,
+                textOf(QStringLiteral("SELECT company_id FROM memberships WHERE user_id = ?"), userId));
+            const QString quoteId = mirovel::test::waitFor(repo.createQuote(std::nullopt));
+            start();
+            ASSERT_TRUE(waitFor(Screen::shell));
+            m_root->openQuote(quoteId);
+            auto *editor =
+                m_window->findChild<features::quotes::QuoteEditorPage *>(QStringLiteral("quoteEditor"));
+            ASSERT_TRUE(editor);
+            ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->quote().has_value(); }, 10000));
+            accessOff();
+            editor->document().setDiscount(5);
+        }
+
+        // The refusal is told as what it is, and the set-up says first whose access went.
+        ASSERT_TRUE(waitFor(Screen::companySetup));
+        const auto toast = [this] { return shared::ToastOverlay::of(m_window.get())->currentMessage(); };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !toast().isEmpty(); }));
+        EXPECT_EQ(toast(),
+                  QStringLiteral("Not saved: your access to Dritare was switched off by its owner."));
+        auto *text = m_window->findChild<shared::MLabel *>(QStringLiteral("accessOffText"));
+        ASSERT_TRUE(text && text->isVisible());
+        EXPECT_EQ(text->text(), QStringLiteral("Your access to Dritare was switched off by its owner."));
+        auto *signOut = m_window->findChild<QAbstractButton *>(QStringLiteral("accessOffSignOut"));
+        ASSERT_TRUE(signOut && signOut->isVisible());
+        QTest::mouseClick(signOut, Qt::LeftButton);
+        EXPECT_TRUE(waitFor(Screen::signIn));
+        m_window.reset();
+    }
 }
 
 TEST_F(RootTest, ACompanyRenamedWhileTheAppIsOpenShowsItsNewNameOnEveryScreenBuiltAfter)

@@ -53,9 +53,12 @@ AppSession::AppSession(client::Client &client, data::Offline &offline, Push &pus
 {
     m_authSubscription =
         connect(&m_client, &client::Client::authStateChanged, this, [this] { startRefresh(); });
-    // A refusal for the member's standing means the memberships read before no longer hold.
+    // A refusal for the member's standing means the memberships read before no longer hold; a row
+    // not found may be one of a company the member no longer sees.
     connect(&m_client, &client::Client::refused, this, [this](int status, const QString &code) {
-        if (status == 403 && (code == QLatin1String("company_suspended") || code == QLatin1String("42501")))
+        if ((status == 403 &&
+             (code == QLatin1String("company_suspended") || code == QLatin1String("42501"))) ||
+            (status == 404 && code == QLatin1String("not_found")))
             recheck();
     });
     startRefresh();
@@ -79,6 +82,11 @@ QString AppSession::cacheKey(const QString &userId)
 Json AppSession::user() const
 {
     return m_client.currentUser();
+}
+
+QCoro::Task<Json> AppSession::readUser()
+{
+    co_return co_await m_client.fetchUser();
 }
 
 QString AppSession::userId() const
@@ -112,8 +120,16 @@ QCoro::Task<void> AppSession::runRecheck()
 {
     QPointer<AppSession> self(this);
     co_await refresh();
-    if (self)
-        m_rechecking = false;
+    if (!self)
+        co_return;
+    m_rechecking = false;
+    emit recheckEnded();
+}
+
+QCoro::Task<void> AppSession::rechecked()
+{
+    if (m_rechecking)
+        co_await qCoro(this, &AppSession::recheckEnded);
 }
 
 QCoro::Task<void> AppSession::refresh()
@@ -236,11 +252,18 @@ void AppSession::apply(quint64 generation, const Outcome &outcome)
         m_stage = AuthStage::signedOut;
         m_companies.clear();
         m_company.reset();
+        m_lostCompany.reset();
         m_companiesUser.clear();
     } else if (outcome.companies) {
+        const std::optional<Company> before =
+            m_companiesUser == outcome.userId ? m_company : std::optional<Company>();
         m_companies = *outcome.companies;
         m_companiesUser = outcome.userId;
         m_company = select(m_companies);
+        if (m_company)
+            m_lostCompany.reset();
+        else if (before)
+            m_lostCompany = before; // the one selected went away during the run
         m_stage = m_company ? AuthStage::ready : AuthStage::needsCompany;
     } else {
         // The memberships could not be read. The previous ones stay for the same user, but
@@ -249,6 +272,7 @@ void AppSession::apply(quint64 generation, const Outcome &outcome)
         if (m_companiesUser != outcome.userId) {
             m_companies.clear();
             m_company.reset();
+            m_lostCompany.reset();
             m_companiesUser = outcome.userId;
         }
     }

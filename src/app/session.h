@@ -58,10 +58,17 @@ public:
     const QList<Company> &companies() const { return m_companies; }
     const std::optional<Company> &company() const { return m_company; }
     bool isPlatformAdmin() const { return m_isPlatformAdmin; }
+    /** The company that was selected until a read of the memberships no longer found it during this
+     *  run (its owner switched the member's access off, or removed the member), while no other is
+     *  selected; none otherwise, and none after a sign-out. */
+    const std::optional<Company> &lostCompany() const { return m_lostCompany; }
     bool recovering() const { return m_recovering; }
 
     /** The client's signed-in user object, or null; read afresh each time. */
     Json user() const;
+    /** The signed-in user as the service holds it now, which the client then keeps as user(): the
+     *  copy a session was stored with may be older than what the service holds. */
+    QCoro::Task<Json> readUser();
     /** The signed-in user's id, empty when signed out. */
     QString userId() const;
     /** The signed-in user's e-mail address, empty when unknown. */
@@ -73,8 +80,11 @@ public:
     /** Reads them again to follow a change made elsewhere (a role changed, access switched off, the
      *  company suspended or reactivated), unless such a re-read is already under way: any number
      *  of calls at once cost one read. It also runs by itself whenever the service refuses a
-     *  request because of the member's standing (403 company_suspended or 42501). */
+     *  request in a way the member's standing may explain: 403 company_suspended or 42501, and
+     *  404 not_found, which a member meets for the rows of a company they no longer see. */
     void recheck();
+    /** Completes once the re-read recheck() started, if one is under way, has ended. */
+    QCoro::Task<void> rechecked();
 
     QCoro::Task<void> signIn(QString email, QString password);
     /** True when the new account still has to confirm its address with the mailed code, false
@@ -108,6 +118,8 @@ public:
 
 signals:
     void changed();
+    /** A re-read started by recheck() has ended. */
+    void recheckEnded();
 
 private:
     struct Outcome;
@@ -132,6 +144,7 @@ private:
     AuthStage m_stage = AuthStage::loading;
     QList<Company> m_companies;
     std::optional<Company> m_company;
+    std::optional<Company> m_lostCompany;
     QString m_companiesUser; // whose memberships m_companies are
     bool m_isPlatformAdmin = false;
     bool m_recovering = false;

@@ -10,6 +10,7 @@
 #include "backend/notifier.h"
 #include "backend/rate_limit.h"
 #include "backend/rows.h"
+#include "backend/schema.h"
 #include "backend/settings.h"
 #include "backend/store.h"
 #include "backend/team.h"
@@ -95,15 +96,17 @@ QString normalizedLocale(const QString &locale)
     return l10n::Lang::fromCode(locale).code();
 }
 
+/** The name trimmed and, past the bound of a stored name, cut at it: the account holds what its
+ *  `profiles` row holds, so neither loses what the other kept. */
 QString normalizedName(const QString &name)
 {
     QString trimmed = name.trimmed();
-    if (trimmed.size() > 120) {
-        trimmed.truncate(120);
-        if (trimmed.back().isHighSurrogate())
-            trimmed.chop(1);
-    }
-    return trimmed;
+    if (characterCount(trimmed) <= bounds::name)
+        return trimmed;
+    qsizetype end = 0;
+    for (qsizetype kept = 0; kept < bounds::name; ++kept)
+        end += trimmed.at(end).isHighSurrogate() && end + 1 < trimmed.size() ? 2 : 1;
+    return trimmed.left(end);
 }
 
 /** Merges the metadata keys the service knows into `metadata`, normalised. */

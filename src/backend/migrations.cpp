@@ -1,6 +1,7 @@
 #include "backend/crypto.h"
 #include "backend/finance_months.h"
 #include "backend/job_cost_sums.h"
+#include "backend/json_text.h"
 #include "backend/list_indexes.h"
 #include "backend/open_invoice.h"
 #include "backend/operator_figures.h"
@@ -372,6 +373,34 @@ void keptMoneyInCents(Store &store)
     store.execAll(statements);
 }
 
+/** Accounts whose name the service once cut at 120 characters while their `profiles` row, written
+ *  by the profile page right after, kept the whole name: the account takes the whole name again, so
+ *  the next save of the profile page does not write the cut one over it. */
+void accountNamesFromProfiles(Store &store)
+{
+    const QList<Json> accounts =
+        selectRows(store, QStringLiteral("auth_users"),
+                   QStringLiteral("id IN (SELECT id FROM profiles WHERE length(full_name) > 119)"));
+    for (const Json &account : accounts) {
+        Json metadata = account.value("user_metadata", Json());
+        if (!metadata.is_object())
+            continue;
+        const QString cut = textOf(metadata, "full_name");
+        // The cut kept 120 UTF-16 units, or 119 where the 120th began a surrogate pair.
+        if (cut.size() != 119 && cut.size() != 120)
+            continue;
+        const QString id = textOf(account, "id");
+        const std::optional<Json> profile =
+            selectRow(store, QStringLiteral("profiles"), QStringLiteral("id = ?"), {id});
+        const QString whole = profile ? textOf(*profile, "full_name") : QString();
+        if (whole.size() <= cut.size() || !whole.startsWith(cut))
+            continue;
+        metadata["full_name"] = str(whole);
+        updateRows(store, QStringLiteral("auth_users"), Json{{"user_metadata", metadata}},
+                   QStringLiteral("id = ?"), {id});
+    }
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -410,6 +439,8 @@ const QList<Migration> &migrations()
          openInvoiceSums},
         {27, QStringLiteral("the kept sums of money in whole cents, counted again from their rows"),
          keptMoneyInCents},
+        {28, QStringLiteral("an account's name whole again where only its profile kept it whole"),
+         accountNamesFromProfiles},
     };
     return steps;
 }

@@ -154,8 +154,10 @@ QCoro::Task<QString> Repo::saveItem(ItemInput input)
                        {"company_id", str(m_companyId)},
                        {"unit_cost", input.unitCost.value_or(0)},
                        {"bom", input.bom}};
-    const Json operation = {
-        {"op", "upsert_item"}, {"quote", str(input.quoteId)}, {"row", row}, {"cost", cost}};
+    Json operation = {{"op", "upsert_item"}, {"quote", str(input.quoteId)}, {"row", row}, {"cost", cost}};
+    // Read by the list of refused changes ("Position added"); the service takes no notice of it.
+    if (!existing)
+        operation["added"] = true;
     const QString quoteId = input.quoteId;
     const std::function<void(CacheWrites &)> local = [&](CacheWrites &cache) {
         Json rows = cachedItems(cache, quoteId);
@@ -257,16 +259,24 @@ QCoro::Task<void> Repo::deleteItem(QString quoteId, QString itemId)
     const InFlight inFlight(m_inFlight);
     const Json loaded = co_await itemRows(quoteId);
     Json renumber = Json::array();
+    // What the list of refused changes names the position by once it is gone from this machine's copy.
+    Json was = Json::object();
     for (const Json &row : loaded) {
-        if (rowId(row) == itemId)
+        if (rowId(row) == itemId) {
+            for (const char *key : {"position", "kind", "name", "design"})
+                if (row.contains(key))
+                    was[key] = row[key];
             continue;
+        }
         const qint64 place = qint64(renumber.size());
         renumber.push_back({{"id", row.value("id", Json())},
                             {"position", "P" + std::to_string(place + 1)},
                             {"sort", place}});
     }
-    const Json operation = {
+    Json operation = {
         {"op", "delete_item"}, {"quote", str(quoteId)}, {"item", str(itemId)}, {"renumber", renumber}};
+    if (!was.empty())
+        operation["was"] = was;
     const std::function<void(CacheWrites &)> local = [&](CacheWrites &cache) {
         Json rows = Json::array();
         for (const Json &row : cachedItems(cache, quoteId)) {

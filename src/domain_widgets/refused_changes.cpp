@@ -3,6 +3,7 @@
 #include "data/row_reading.h"
 #include "domain_widgets/offline_banner.h"
 #include "l10n/formats.h"
+#include "l10n/printed_names.h"
 #include "l10n/strings.h"
 #include "l10n/strings_scope.h"
 #include "shared/error_text.h"
@@ -25,19 +26,146 @@ using theme::MText;
 
 constexpr int kScrollBarRoom = 8;
 
-/** The kind of change an outbox operation made, by its "op". */
-QString changeKind(const l10n::S &s, const QString &op)
+using Cached = std::function<std::optional<Json>(const QString &key)>;
+
+/** A position as the user reads it: its label and its name in the screen's language, "P2 Window · 2
+ *  fields"; from a row that may lack any of them. */
+QString positionText(const l10n::S &s, const Json &row)
 {
+    QString name = data::textOrEmpty(row, "name");
+    if (row.is_object() && row.contains("design")) {
+        try {
+            name = l10n::itemName(name, data::textOrEmpty(row, "kind"), data::requiredDesign(row), s);
+        } catch (const std::exception &) {
+            // A design this version cannot read: the stored name as it is.
+        }
+    }
+    QStringList parts{data::textOrEmpty(row, "position"), name.trimmed()};
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char(' '));
+}
+
+/** The row of a position in this machine's copy of its quote's positions, or null. */
+Json cachedPosition(const Cached &cached, const QString &quoteId, const QString &itemId)
+{
+    const std::optional<Json> rows = cached ? cached(QStringLiteral("items.") + quoteId) : std::nullopt;
+    if (rows && rows->is_array()) {
+        for (const Json &row : *rows)
+            if (data::rowId(row) == itemId)
+                return row;
+    }
+    return Json();
+}
+
+QString percent(const l10n::S &s, const Json &value)
+{
+    return l10n::percentText(value.is_number() ? value.get<double>() : 0, s.lang(), l10n::Minus::hyphen) +
+           QStringLiteral(" %");
+}
+
+/** The customer a quote was given, by name as this machine last read its company's customers. */
+QString customerText(const l10n::S &s, const Json &customerId, const Json &quote, const Cached &cached)
+{
+    if (!customerId.is_string())
+        return s.t("Pa klient", "No customer", "Bez kupca");
+    const QString company = data::textOrEmpty(quote, "company_id");
+    const std::optional<Json> customers =
+        cached && !company.isEmpty() ? cached(QStringLiteral("customers.") + company) : std::nullopt;
+    if (customers && customers->is_array()) {
+        for (const Json &row : *customers) {
+            const QString name = data::textOrEmpty(row, "name").trimmed();
+            if (data::rowId(row) == QString::fromStdString(customerId.get<std::string>()) && !name.isEmpty())
+                return s.customer() + QLatin1Char(' ') + name;
+        }
+    }
+    return s.t("Klienti u ndryshua", "Customer changed", "Kupac promenjen");
+}
+
+/** What an update of a quote changed, field by field in the order it carried them: "Discount 5 %",
+ *  "Language English, Introduction, Terms". */
+QStringList quoteFields(const l10n::S &s, const Json &values, const Json &quote, const Cached &cached)
+{
+    QStringList fields;
+    if (!values.is_object())
+        return fields;
+    for (const auto &[key, value] : values.items()) {
+        if (key == "discount_pct")
+            fields << s.discount() + QLatin1Char(' ') + percent(s, value);
+        else if (key == "vat_rate")
+            fields << (value.is_number() && value.get<double>() == 0
+                           ? s.t("Pa TVSH", "No VAT", "Bez PDV")
+                           : s.vat() + QLatin1Char(' ') + percent(s, value));
+        else if (key == "language")
+            fields << s.t("Gjuha", "Language", "Jezik") + QLatin1Char(' ') +
+                          l10n::Lang::fromCode(QString::fromStdString(value.is_string()
+                                                                          ? value.get<std::string>()
+                                                                          : std::string()))
+                              .label();
+        else if (key == "intro_text")
+            fields << s.t("Teksti sipër pozicioneve", "Text above the positions", "Tekst iznad pozicija");
+        else if (key == "notes")
+            fields << s.t("Teksti poshtë pozicioneve", "Text below the positions", "Tekst ispod pozicija");
+        else if (key == "customer_id")
+            fields << customerText(s, value, quote, cached);
+        else if (key == "template")
+            fields << s.t("Dizajni i PDF-së", "PDF design", "Dizajn PDF-a");
+        else if (key == "services")
+            fields << s.t("Shërbimet", "Services", "Usluge");
+        // Anything else (the time of the change) tells the user nothing.
+    }
+    return fields;
+}
+
+/** What an outbox operation changed, as the outbox knows it. */
+QString changeText(const l10n::S &s, const Json &operation, const Cached &cached)
+{
+    const QString op = data::textOrEmpty(operation, "op");
+    const QString quoteId = data::textOrEmpty(operation, "quote");
+    const auto named = [](const QString &kind, const QString &position) {
+        return position.isEmpty() ? kind : kind + QStringLiteral(": ") + position;
+    };
     if (op == QLatin1String("create_quote"))
         return s.t("Oferta u krijua", "Quote created", "Ponuda kreirana");
-    if (op == QLatin1String("update_quote"))
-        return s.t("Oferta u ndryshua", "Quote changed", "Ponuda izmenjena");
-    if (op == QLatin1String("upsert_item"))
-        return s.t("Pozicioni u ruajt", "Position saved", "Pozicija sačuvana");
-    if (op == QLatin1String("delete_item"))
-        return s.t("Pozicioni u fshi", "Position deleted", "Pozicija obrisana");
-    if (op == QLatin1String("item_values"))
-        return s.t("Pozicioni u ndryshua", "Position changed", "Pozicija izmenjena");
+    if (op == QLatin1String("update_quote")) {
+        const std::optional<Json> quote = cached ? cached(QStringLiteral("quote.") + quoteId) : std::nullopt;
+        const QStringList fields =
+            quoteFields(s, operation.value("values", Json()), quote.value_or(Json()), cached);
+        return fields.isEmpty() ? s.t("Oferta u ndryshua", "Quote changed", "Ponuda izmenjena")
+                                : fields.join(QStringLiteral(", "));
+    }
+    if (op == QLatin1String("upsert_item")) {
+        const QString kind = operation.value("added", Json()) == Json(true)
+                                 ? s.t("Pozicioni u shtua", "Position added", "Pozicija dodata")
+                                 : s.t("Pozicioni u ruajt", "Position saved", "Pozicija sačuvana");
+        return named(kind, positionText(s, operation.value("row", Json())));
+    }
+    if (op == QLatin1String("delete_item")) {
+        Json row = operation.value("was", Json());
+        if (!row.is_object())
+            row = cachedPosition(cached, quoteId, data::textOrEmpty(operation, "item"));
+        return named(s.t("Pozicioni u fshi", "Position deleted", "Pozicija obrisana"), positionText(s, row));
+    }
+    if (op == QLatin1String("item_values")) {
+        const Json values = operation.value("values", Json::object());
+        Json row = cachedPosition(cached, quoteId, data::textOrEmpty(operation, "item"));
+        QStringList details;
+        if (values.is_object() && values.contains("name") && values["name"].is_string()) {
+            details << s.t(QStringLiteral("emri „%1“"), QStringLiteral("name “%1”"),
+                           QStringLiteral("naziv „%1“"))
+                           .arg(QString::fromStdString(values["name"].get<std::string>()));
+            // This machine's copy holds the new name already: the label alone names the position.
+            row = Json{{"position", row.is_object() ? row.value("position", Json()) : Json()}};
+        }
+        if (values.is_object() && values.contains("unit_price") && values["unit_price"].is_number())
+            details << s.t(QStringLiteral("çmimi %1"), QStringLiteral("price %1"), QStringLiteral("cena %1"))
+                           .arg(l10n::moneyText(values["unit_price"].get<double>(), s.lang(),
+                                                l10n::Minus::trueMinus));
+        QString text = named(s.t("Pozicioni u ndryshua", "Position changed", "Pozicija izmenjena"),
+                             positionText(s, row));
+        if (!details.isEmpty())
+            text += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return text;
+    }
     return s.t("Ndryshim", "Change", "Izmena");
 }
 
@@ -70,7 +198,7 @@ RefusedChange describeRefusal(const l10n::S &s, const Json &entry,
 {
     const Json operation = entry.is_object() ? entry.value("operation", Json::object()) : Json::object();
     RefusedChange change;
-    change.what = changeKind(s, data::textOrEmpty(operation, "op"));
+    change.what = changeText(s, operation, cached);
     change.quote = quoteLabel(s, operation, cached);
     change.why = shared::refusalText(s, entry.is_object() ? data::textOrEmpty(entry, "code") : QString());
     const QDateTime at = QDateTime::fromString(

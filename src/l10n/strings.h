@@ -84,6 +84,8 @@ public:
     QString required(const QString &label) const;
     /** A text the service refused as longer than its column holds. */
     QString tooLong() const;
+    /** Under an input that holds as many characters as it takes: "At most 254 characters". */
+    QString charactersAtMost(qint64 n) const;
     /** An e-mail address the service would not take or could not mail. */
     QString emailInvalid() const;
     /** An example e-mail address in the language, for a field's placeholder: "name@example.com". */
@@ -235,6 +237,12 @@ public:
     QString welcomeBody() const;
     QString setupCompany() const;
     QString setupCompanyBody() const;
+    /** Above the company set-up when the member's company went away during the run. */
+    QString accessSwitchedOff(const QString &company) const;
+    /** Under it: what the member can do now. */
+    QString accessSwitchedOffNext() const;
+    /** A write the service refused because the member's access to `company` was switched off. */
+    QString notSavedAccessOff(const QString &company) const;
     QString companyName() const;
     QString companySettings() const;
     QString legalName() const;

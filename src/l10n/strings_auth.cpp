@@ -135,6 +135,41 @@ QString S::setupCompanyBody() const
              "Vi ste vlasnik. Kasnije pozovite tim i odredite ko šta vidi.");
 }
 
+namespace {
+
+/** A sentence that ends with a name ending in a full stop ("Sh.p.k.") ends with that one stop. */
+QString oneFullStop(QString sentence)
+{
+    if (sentence.endsWith(QStringLiteral("..")))
+        sentence.chop(1);
+    return sentence;
+}
+
+} // namespace
+
+QString S::accessSwitchedOff(const QString &company) const
+{
+    return oneFullStop(t("Pronari jua ndali qasjen në %1.",
+                         "Your access to %1 was switched off by its owner.",
+                         "Vlasnik vam je isključio pristup firmi %1.")
+                           .arg(company));
+}
+
+QString S::accessSwitchedOffNext() const
+{
+    return t("Kërkojini pronarit t'jua kthejë qasjen, ose krijoni më poshtë kompaninë tuaj.",
+             "Ask its owner to let you in again, or set up a company of your own below.",
+             "Zamolite vlasnika da vam vrati pristup ili ispod podesite svoju firmu.");
+}
+
+QString S::notSavedAccessOff(const QString &company) const
+{
+    return oneFullStop(t("Nuk u ruajt: pronari jua ndali qasjen në %1.",
+                         "Not saved: your access to %1 was switched off by its owner.",
+                         "Nije sačuvano: vlasnik vam je isključio pristup firmi %1.")
+                           .arg(company));
+}
+
 QString S::companyName() const
 {
     return t("Emri i kompanisë", "Company name", "Naziv firme");

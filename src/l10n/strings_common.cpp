@@ -136,6 +136,13 @@ QString S::tooLong() const
              "ostali tekstovi najviše 20.000.");
 }
 
+QString S::charactersAtMost(qint64 n) const
+{
+    static constexpr Noun characters{"shkronjë", "shkronja", "character", "characters",
+                                     "znak",     "znaka",    "znakova"};
+    return t("Së shumti ", "At most ", "Najviše ") + count(n, characters);
+}
+
 QString S::emailInvalid() const
 {
     const QString example = emailExample();

@@ -259,6 +259,8 @@ private:
         } else {
             layout->addWidget(editor);
         }
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            layout->addWidget(limitNote(line, cell));
         return cell;
     }
 

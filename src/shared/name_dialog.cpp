@@ -5,6 +5,7 @@
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
+#include "shared/text_entry.h"
 #include "theme/text_styles.h"
 #include "theme/theme.h"
 
@@ -69,6 +70,7 @@ public:
         column->setSpacing(0);
         column->addWidget(m_input);
         column->addSpacing(8);
+        column->addWidget(limitNote(m_input, this));
         column->addWidget(help);
         column->addSpacing(20);
         column->addWidget(buttons);

@@ -3,6 +3,7 @@
 #include "l10n/strings_scope.h"
 #include "shared/error_text.h"
 #include "shared/m_button.h"
+#include "shared/standing.h"
 #include "shared/toast.h"
 
 namespace mirovel::shared {
@@ -45,6 +46,7 @@ QCoro::Task<bool> runAction(QWidget *page, ActionWork work, ActionOptions option
     bool gone = false;
     bool stopped = false;
     QString failure;
+    std::exception_ptr refusal;
     try {
         try {
             co_await work(scope);
@@ -59,9 +61,13 @@ QCoro::Task<bool> runAction(QWidget *page, ActionWork work, ActionOptions option
         stopped = true;
     } catch (const std::exception &error) {
         failure = failureTextOf(options, error);
+        refusal = std::current_exception();
     } catch (...) {
         failure = l10n::currentS().somethingWrong();
     }
+    // A refusal that came of the member's standing (access switched off meanwhile) is the app's to
+    // tell, over the screen it shows next.
+    const bool told = refusal && co_await toldAsStanding(refusal);
 
     if (gone || !guard)
         co_return done;
@@ -69,7 +75,7 @@ QCoro::Task<bool> runAction(QWidget *page, ActionWork work, ActionOptions option
         button->setBusy(false);
     if (options.busy)
         options.busy(false);
-    if (stopped)
+    if (stopped || told)
         co_return false;
     if (!done) {
         if (options.showFailure)

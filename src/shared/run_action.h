@@ -98,7 +98,8 @@ QString genericFailure(const std::exception &error);
 using ActionWork = std::function<QCoro::Task<>(ActionScope &scope)>;
 
 /** The one way a page runs an action: busy state on, the steps of `work`, the after-step, busy
- *  state off, and a toast with `success` or with the failure's text. Any exception of the steps ends up in
+ *  state off, and a toast with `success` or with the failure's text (none when the app told a
+ *  changed standing behind the refusal itself: see toldAsStanding). Any exception of the steps ends up in
  * that toast, none escapes; when the page is deleted during a step nothing more touches it and nothing is
  * shown. Gives whether the steps all ran. Call it from a slot without awaiting it: the action runs on by
  * itself, and `work` is kept alive until it ends. */

@@ -1,6 +1,10 @@
 #include "shared/text_entry.h"
 
 #include "engine/text_rules.h"
+#include "l10n/strings.h"
+#include "l10n/strings_scope.h"
+#include "shared/m_label.h"
+#include "theme/text_styles.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,6 +49,22 @@ void limitText(QPlainTextEdit *edit, std::size_t bound)
         }
         edit->setTextCursor(cursor);
     });
+}
+
+MLabel *limitNote(QLineEdit *edit, QWidget *parent)
+{
+    auto *note = new MLabel(theme::MText::bodyS(), theme::ColorRole::warn, parent);
+    note->setObjectName(edit->objectName() + QStringLiteral("Limit"));
+    note->setWordWrap(true);
+    const auto follow = [edit, note] {
+        // maxLength counts UTF-16 units, as the input does: a full input takes no other letter.
+        note->setText(l10n::currentS().charactersAtMost(edit->maxLength()));
+        note->setVisible(edit->text().size() >= edit->maxLength());
+    };
+    QObject::connect(edit, &QLineEdit::textChanged, note, follow);
+    QObject::connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, note, follow);
+    follow();
+    return note;
 }
 
 void markInvalid(QWidget *editor, bool invalid)

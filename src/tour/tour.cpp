@@ -13,6 +13,7 @@
 #include "documents/quote_pdf.h"
 #include "documents/sample_invoice.h"
 #include "documents/sample_quote.h"
+#include "features/auth/company_setup_page.h"
 #include "features/back_office/back_office_shots.h"
 #include "features/catalog/catalog_shots.h"
 #include "features/configurator/configurator_shots.h"
@@ -493,6 +494,15 @@ QCoro::Task<> visitAll(ShotsRun &run, QWidget *window)
         co_return;
     }
     co_await everyLook(run, window, QStringLiteral("company-setup"));
+    {
+        // The set-up as a member meets it whose access its owner switched off during the run.
+        Tour setup(run, window);
+        app::AppSession *session = &root.session();
+        const std::function<QWidget *()> accessOff = [session] {
+            return new features::auth::CompanySetupPage(*session, QStringLiteral("Dritaret Berisha Sh.p.k."));
+        };
+        co_await setup.alone(QStringLiteral("company-setup-access-off"), accessOff);
+    }
     try {
         co_await root.session().createCompany(QStringLiteral("Dritare Demo Sh.p.k."),
                                               QStringLiteral("Tiranë"), QString());

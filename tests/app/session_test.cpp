@@ -113,6 +113,53 @@ TEST_F(SessionTest, SelectionKeepsItsCompanyAndFallsBackToTheFirstWhenItGoes)
     ASSERT_EQ(session->companies().size(), 1);
     EXPECT_EQ(*session->company(), session->companies().first());
     EXPECT_NE(session->company()->id, selected.id);
+    EXPECT_FALSE(session->lostCompany()) << "the member still works in a company";
+}
+
+TEST_F(SessionTest,
+       TheCompanyWhoseAccessIsSwitchedOffDuringTheRunIsKnownUntilAnotherIsSelectedOrTheUserLeaves)
+{
+    auto session = readyOwner();
+    const QString userId = session->userId();
+    const auto setAccess = [this, userId](bool on) {
+        mirovel::test::waitFor(m_transport.onServiceThread([userId, on](backend::Service &service) {
+            service.store().exec(QStringLiteral("UPDATE memberships SET is_active = ? WHERE user_id = ?"),
+                                 {service.store().boolValue(on), userId});
+            return Json();
+        }));
+    };
+    EXPECT_FALSE(session->lostCompany());
+
+    // Switched off while the app is open: the next read finds no company and keeps the one lost.
+    setAccess(false);
+    session->recheck();
+    mirovel::test::waitFor(session->rechecked());
+    EXPECT_EQ(session->stage(), AuthStage::needsCompany);
+    ASSERT_TRUE(session->lostCompany());
+    EXPECT_EQ(session->lostCompany()->name, "Dritare");
+    mirovel::test::waitFor(session->refresh());
+    ASSERT_TRUE(session->lostCompany()) << "still none to work in";
+    m_net.setOffline(true);
+    mirovel::test::waitFor(session->refresh());
+    EXPECT_TRUE(session->lostCompany()) << "a read that fails changes nothing";
+    m_net.setOffline(false);
+
+    // A session that starts without the membership lost nothing during its run.
+    EXPECT_FALSE(newSession()->lostCompany());
+
+    // Back on: the company is selected again and nothing is lost.
+    setAccess(true);
+    mirovel::test::waitFor(session->refresh());
+    EXPECT_EQ(session->stage(), AuthStage::ready);
+    EXPECT_FALSE(session->lostCompany());
+
+    // Lost again, then signed out: gone with the user.
+    setAccess(false);
+    mirovel::test::waitFor(session->refresh());
+    ASSERT_TRUE(session->lostCompany());
+    mirovel::test::waitFor(session->signOut());
+    ASSERT_TRUE(waitUntil([&] { return session->stage() == AuthStage::signedOut; }));
+    EXPECT_FALSE(session->lostCompany());
 }
 
 TEST_F(SessionTest, ASignUpFromElsewhereIsConfirmedAfterASignInWithItsPassword)
@@ -270,10 +317,9 @@ TEST_F(SessionTest, ARefusalForTheMembersStandingReadsTheMembershipsAgainOnceAnd
         const char *code;
         int reads;
     } cases[] = {
-        {403, "company_suspended", 1},
-        {403, "42501", 1},
-        {409, "quote_converted", 0},
-        {500, "internal", 0},
+        {403, "company_suspended", 1}, {403, "42501", 1},
+        {404, "not_found", 1}, // a row of a company the member no longer sees
+        {409, "quote_converted", 0},   {500, "internal", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);

@@ -1,5 +1,6 @@
 #include "backend/crypto.h"
 #include "backend/rows.h"
+#include "migration_steps.h"
 #include "service_fixture.h"
 
 #include <QSqlQuery>
@@ -414,6 +415,93 @@ TEST_F(AuthTest, MetadataUpdateKeepsTheProfileInStep)
     ASSERT_TRUE(profile.next());
     EXPECT_EQ(profile.value(0).toString(), QStringLiteral("Mira"));
     EXPECT_EQ(profile.value(1).toString(), QStringLiteral("sq"));
+}
+
+TEST_F(AuthTest, ANameUpToTheBoundOfAStoredNameIsKeptWholeByTheAccountAndItsProfileAlike)
+{
+    const QString beyondBasicPlane = QString::fromUtf8("\xF0\x9D\x92\x9C"); // one character, two UTF-16 units
+    const QString longName = QStringLiteral("Ana ") + QString(250, QLatin1Char('k'));
+    struct Case
+    {
+        const char *name;
+        QString sent;
+        QString kept;
+    };
+    const std::vector<Case> cases{
+        {"short", QStringLiteral("  Ana Krasniqi "), QStringLiteral("Ana Krasniqi")},
+        {"254 characters", longName, longName},
+        {"254 characters beyond the basic plane", beyondBasicPlane.repeated(254),
+         beyondBasicPlane.repeated(254)},
+        {"longer, cut at the bound", longName + QStringLiteral("ovci"), longName},
+        {"longer, cut after a whole character", QString(253, QLatin1Char('a')) + beyondBasicPlane.repeated(2),
+         QString(253, QLatin1Char('a')) + beyondBasicPlane},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto expectKept = [&](const TestUser &user) {
+            const Response read = call("GET", QStringLiteral("/auth/v1/user"), Json(), user.accessToken);
+            EXPECT_EQ(read.bodyJson()["user_metadata"].value("full_name", ""), c.kept.toStdString());
+            StoreQuery profile = service().store().exec(
+                QStringLiteral("SELECT full_name FROM profiles WHERE id = ?"), {user.id});
+            ASSERT_TRUE(profile.next());
+            EXPECT_EQ(profile.value(0).toString().toStdString(), c.kept.toStdString());
+        };
+        // Signed up with it.
+        const TestUser user = confirmedUser(QStringLiteral("name%1@b.co").arg(++n), c.sent);
+        expectKept(user);
+        // Saved again from the profile page.
+        ASSERT_EQ(call("PUT", QStringLiteral("/auth/v1/user"), Json{{"data", {{"full_name", "Other"}}}},
+                       user.accessToken)
+                      .status,
+                  200);
+        const Response updated =
+            call("PUT", QStringLiteral("/auth/v1/user"),
+                 Json{{"data", {{"full_name", c.sent.toStdString()}}}}, user.accessToken);
+        ASSERT_EQ(updated.status, 200) << updated.body.toStdString();
+        EXPECT_EQ(updated.bodyJson()["user_metadata"].value("full_name", ""), c.kept.toStdString());
+        expectKept(user);
+    }
+}
+
+TEST_F(AuthTest, AnAccountWhoseNameWasCutTakesItWholeFromItsProfileOnceMigrated)
+{
+    const QString whole = QStringLiteral("Ana ") + QString(200, QLatin1Char('k'));
+    const QString beyondBasicPlane = QString::fromUtf8("\xF0\x9D\x92\x9C");
+    const QString wholeBeyond = QString(119, QLatin1Char('a')) + beyondBasicPlane + QStringLiteral("bc");
+    struct Case
+    {
+        const char *name;
+        QString account; // the account's name as an earlier release left it
+        QString profile; // the profile row's
+        QString healed;  // the account's once migrated
+    };
+    const std::vector<Case> cases{
+        {"cut at 120", whole.left(120), whole, whole},
+        {"cut before a character beyond the basic plane", wholeBeyond.left(119), wholeBeyond, wholeBeyond},
+        {"another name in the profile", whole.left(120), QString(200, QLatin1Char('z')), whole.left(120)},
+        {"short and the same", QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana")},
+        {"short, the profile longer", QStringLiteral("Ana"),
+         QStringLiteral("Ana ") + QString(150, QLatin1Char('k')), QStringLiteral("Ana")},
+    };
+    std::vector<TestUser> users;
+    Store &store = service().store();
+    for (const Case &c : cases) {
+        users.push_back(confirmedUser(QStringLiteral("cut%1@b.co").arg(users.size())));
+        const QString id = users.back().id;
+        updateRows(store, QStringLiteral("auth_users"),
+                   Json{{"user_metadata", {{"full_name", c.account.toStdString()}, {"locale", "en"}}}},
+                   QStringLiteral("id = ?"), {id});
+        updateRows(store, QStringLiteral("profiles"), Json{{"full_name", c.profile.toStdString()}},
+                   QStringLiteral("id = ?"), {id});
+    }
+    runStepsFrom(store, stepIndex(QLatin1String("name whole again")));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const Response read = call("GET", QStringLiteral("/auth/v1/user"), Json(), users[i].accessToken);
+        EXPECT_EQ(read.bodyJson()["user_metadata"].value("full_name", ""), cases[i].healed.toStdString());
+        EXPECT_EQ(read.bodyJson()["user_metadata"].value("locale", ""), "en");
+    }
 }
 
 TEST_F(AuthTest, OperatorsComeFromTheSettingsOnly)

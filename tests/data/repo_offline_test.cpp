@@ -83,6 +83,33 @@ TEST_F(RepoOfflineTest, OfflineWorkSurvivesARestartAndArrivesInOrder)
     EXPECT_EQ(sentItems[1].id, p3);
 }
 
+TEST_F(RepoOfflineTest, TheOutboxKeepsWhatNamesAPositionsChangeAndTheServiceTakesItAsBefore)
+{
+    faulty.setOffline(true);
+    const QString quoteId = mirovel::test::waitFor(repo->createQuote(std::nullopt));
+    Repo::ItemInput input = window(quoteId, QStringLiteral("Dritare e kuzhinës"), 120);
+    const QString itemId = mirovel::test::waitFor(repo->saveItem(input));
+    input.itemId = itemId;
+    input.qty = 2;
+    mirovel::test::waitFor(repo->saveItem(input));
+    mirovel::test::waitFor(repo->deleteItem(quoteId, itemId));
+    const std::vector<Json> waiting = offline->outbox();
+    ASSERT_EQ(waiting.size(), 4u);
+    EXPECT_EQ(waiting[1].value("added", Json()), true) << "a position new to the quote";
+    EXPECT_FALSE(waiting[2].contains("added")) << "one it holds already";
+    ASSERT_EQ(waiting[3]["op"], "delete_item");
+    EXPECT_EQ(waiting[3]["was"]["position"], "P1") << "the deleted one as it was";
+    EXPECT_EQ(waiting[3]["was"]["name"], "Dritare e kuzhinës");
+    EXPECT_EQ(waiting[3]["was"]["kind"], "window");
+    EXPECT_TRUE(waiting[3]["was"]["design"].is_object());
+
+    faulty.setOffline(false);
+    mirovel::test::waitFor(offline->sync());
+    waitSent();
+    EXPECT_TRUE(offline->failed().empty());
+    EXPECT_TRUE(mirovel::test::waitFor(repo->items(quoteId)).empty());
+}
+
 TEST_F(RepoOfflineTest, RefusedOperationInTheMiddleIsListedAndTheRestArrives)
 {
     faulty.setOffline(true);

@@ -3,6 +3,7 @@
 #include "data/offline.h"
 #include "domain_widgets/offline_banner.h"
 #include "domain_widgets/refused_changes.h"
+#include "engine/design.h"
 #include "l10n/strings_scope.h"
 #include "shared/dialog_seam.h"
 #include "shared/m_dialog.h"
@@ -253,13 +254,14 @@ protected:
         StringsScope::instance().setS(S(Lang::sq));
     }
 
-    /** A change of the cached quote `id` (number, title) that the service refuses when `refuse`. */
-    void change(const char *id, const char *number, const char *title, bool refuse)
+    /** A change of the cached quote `id` (number, title) to `values` that the service refuses when
+     *  `refuse`. */
+    void change(const char *id, const char *number, const char *title, bool refuse,
+                const Json &values = Json::object())
     {
         offline->put(QStringLiteral("quote.") + QLatin1String(id),
                      Json{{"id", id}, {"number", number}, {"title", title}});
-        offline->enqueue(
-            Json{{"op", "update_quote"}, {"quote", id}, {"values", Json::object()}, {"refuse", refuse}});
+        offline->enqueue(Json{{"op", "update_quote"}, {"quote", id}, {"values", values}, {"refuse", refuse}});
     }
     QString toast() const { return shared::ToastOverlay::of(window.get())->currentMessage(); }
     QString text(const QString &name) const
@@ -286,7 +288,8 @@ protected:
 
 TEST_F(RefusedChangesTest, ARefusalAtSyncIsToldByNameAndReasonAndListedUntilDismissed)
 {
-    change("q1", "Q-2026-007", "Kitchen", true);
+    change("q1", "Q-2026-007", "Kitchen", true,
+           Json{{"discount_pct", 5}, {"updated_at", "2026-12-15T10:30:00.000Z"}});
     change("q2", "Q-2026-008", "Office", false);
     change("q3", "OFFLINE", "Garage", true);
     offline->sync();
@@ -296,7 +299,7 @@ TEST_F(RefusedChangesTest, ARefusalAtSyncIsToldByNameAndReasonAndListedUntilDism
     // Told at the sync: which change, of which quote, and why in words.
     ASSERT_TRUE(QTest::qWaitFor([this] { return !toast().isEmpty(); }));
     EXPECT_EQ(toast(),
-              QStringLiteral("Refused: Quote changed · Quote Q-2026-007 · Kitchen. The quote has already "
+              QStringLiteral("Refused: Discount 5 % · Quote Q-2026-007 · Kitchen. The quote has already "
                              "gone to production and can no longer change."));
     EXPECT_EQ(shared::ToastOverlay::of(window.get())->waiting(), 1) << "the second refusal follows";
     EXPECT_TRUE(shared::ToastOverlay::of(window.get())->currentIsError());
@@ -310,7 +313,9 @@ TEST_F(RefusedChangesTest, ARefusalAtSyncIsToldByNameAndReasonAndListedUntilDism
     EXPECT_EQ(see->text(), QStringLiteral("See"));
     QTest::mouseClick(see, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return anywhere(QStringLiteral("refused_1")) != nullptr; }));
-    EXPECT_EQ(text(QStringLiteral("refusedWhat_0")), QStringLiteral("Quote changed"));
+    EXPECT_EQ(text(QStringLiteral("refusedWhat_0")), QStringLiteral("Discount 5 %"));
+    EXPECT_EQ(text(QStringLiteral("refusedWhat_1")), QStringLiteral("Quote changed"))
+        << "it carried nothing to name";
     EXPECT_EQ(text(QStringLiteral("refusedQuote_0")), QStringLiteral("Quote Q-2026-007 · Kitchen"));
     EXPECT_EQ(text(QStringLiteral("refusedWhy_0")),
               QStringLiteral("The quote has already gone to production and can no longer change."));
@@ -374,15 +379,134 @@ TEST(RefusedChangeText, EachKindOfChangeAndItsReasonInTheScreensLanguage)
     EXPECT_EQ(change.why, S(Lang::en).somethingWrong()) << "the service's own text never shows";
 }
 
+TEST(RefusedChangeText, EachOutboxOperationIsNamedByWhatItChangedInEveryScreenLanguage)
+{
+    using engine::Design;
+    using engine::Opening;
+    const Json twoFields = Design::columns({Opening::tiltTurnLeft, Opening::fixed}, 1800, 1400).toJson();
+    // What this machine last read: the quote, its positions and its company's customers.
+    const auto cached = [&twoFields](const QString &key) -> std::optional<Json> {
+        if (key == QLatin1String("quote.q1"))
+            return Json{{"number", "Q-7"}, {"title", "Kuzhina"}, {"company_id", "c1"}};
+        if (key == QLatin1String("items.q1"))
+            return Json::array({Json{{"id", "i1"},
+                                     {"position", "P1"},
+                                     {"kind", "window"},
+                                     {"name", "Dritare · 2 fusha"},
+                                     {"design", twoFields}},
+                                Json{{"id", "i2"}, {"position", "P2"}, {"kind", "door"}, {"name", "Hyrja"}}});
+        if (key == QLatin1String("customers.c1"))
+            return Json::array({Json{{"id", "k1"}, {"name", "Besa Gashi"}}});
+        return std::nullopt;
+    };
+    const Json added{
+        {"op", "upsert_item"},
+        {"quote", "q1"},
+        {"added", true},
+        {"row", {{"id", "i3"}, {"position", "P3"}, {"kind", "window"}, {"name", ""}, {"design", twoFields}}}};
+    Json saved = added;
+    saved.erase("added");
+    saved["row"]["name"] = "Dritarja e kuzhinës";
+    const struct
+    {
+        const char *name;
+        Json operation;
+        const char *sq;
+        const char *en;
+        const char *sr;
+    } cases[] = {
+        {"a discount",
+         Json{
+             {"op", "update_quote"}, {"quote", "q1"}, {"values", {{"discount_pct", 5}, {"updated_at", "x"}}}},
+         "Zbritja 5 %", "Discount 5 %", "Popust 5 %"},
+        {"a language with its texts and rate",
+         Json{{"op", "update_quote"},
+              {"quote", "q1"},
+              {"values", {{"language", "de"}, {"intro_text", "…"}, {"notes", "…"}, {"vat_rate", 19}}}},
+         "Gjuha Deutsch, Teksti sipër pozicioneve, Teksti poshtë pozicioneve, TVSH 19 %",
+         "Language Deutsch, Text above the positions, Text below the positions, VAT 19 %",
+         "Jezik Deutsch, Tekst iznad pozicija, Tekst ispod pozicija, PDV 19 %"},
+        {"no VAT, a part discount",
+         Json{{"op", "update_quote"}, {"quote", "q1"}, {"values", {{"vat_rate", 0}, {"discount_pct", 2.5}}}},
+         "Pa TVSH, Zbritja 2,5 %", "No VAT, Discount 2,5 %", "Bez PDV, Popust 2,5 %"},
+        {"a customer known here",
+         Json{{"op", "update_quote"}, {"quote", "q1"}, {"values", {{"customer_id", "k1"}}}},
+         "Klienti Besa Gashi", "Customer Besa Gashi", "Kupac Besa Gashi"},
+        {"a customer not known here, the design, the services",
+         Json{{"op", "update_quote"},
+              {"quote", "q1"},
+              {"values", {{"customer_id", "k9"}, {"template", "classic"}, {"services", Json::array()}}}},
+         "Klienti u ndryshua, Dizajni i PDF-së, Shërbimet", "Customer changed, PDF design, Services",
+         "Kupac promenjen, Dizajn PDF-a, Usluge"},
+        {"no customer", Json{{"op", "update_quote"}, {"quote", "q1"}, {"values", {{"customer_id", nullptr}}}},
+         "Pa klient", "No customer", "Bez kupca"},
+        {"nothing to name", Json{{"op", "update_quote"}, {"quote", "q1"}, {"values", {{"updated_at", "x"}}}},
+         "Oferta u ndryshua", "Quote changed", "Ponuda izmenjena"},
+        {"a position added, its automatic name in the screen's language", added,
+         "Pozicioni u shtua: P3 Dritare · 2 fusha", "Position added: P3 Window · 2 fields",
+         "Pozicija dodata: P3 Prozor · 2 polja"},
+        {"a position saved, its own name", saved, "Pozicioni u ruajt: P3 Dritarja e kuzhinës",
+         "Position saved: P3 Dritarja e kuzhinës", "Pozicija sačuvana: P3 Dritarja e kuzhinës"},
+        {"a position deleted, as it was",
+         Json{{"op", "delete_item"},
+              {"quote", "q1"},
+              {"item", "i1"},
+              {"was",
+               {{"position", "P1"},
+                {"kind", "window"},
+                {"name", "Window · 2 fields"},
+                {"design", twoFields}}}},
+         "Pozicioni u fshi: P1 Dritare · 2 fusha", "Position deleted: P1 Window · 2 fields",
+         "Pozicija obrisana: P1 Prozor · 2 polja"},
+        {"a position deleted, queued by an earlier version",
+         Json{{"op", "delete_item"}, {"quote", "q1"}, {"item", "i2"}}, "Pozicioni u fshi: P2 Hyrja",
+         "Position deleted: P2 Hyrja", "Pozicija obrisana: P2 Hyrja"},
+        {"a price",
+         Json{{"op", "item_values"},
+              {"quote", "q1"},
+              {"item", "i1"},
+              {"values", {{"unit_price", 1234.5}, {"manual_price", true}}}},
+         "Pozicioni u ndryshua: P1 Dritare · 2 fusha (çmimi 1.234,50 €)",
+         "Position changed: P1 Window · 2 fields (price 1.234,50 €)",
+         "Pozicija izmenjena: P1 Prozor · 2 polja (cena 1.234,50 €)"},
+        {"a new name",
+         Json{{"op", "item_values"},
+              {"quote", "q1"},
+              {"item", "i2"},
+              {"values", {{"name", "Dera e oborrit"}}}},
+         "Pozicioni u ndryshua: P2 (emri „Dera e oborrit“)", "Position changed: P2 (name “Dera e oborrit”)",
+         "Pozicija izmenjena: P2 (naziv „Dera e oborrit“)"},
+        {"a quote made offline", Json{{"op", "create_quote"}, {"quote", "q9"}}, "Oferta u krijua",
+         "Quote created", "Ponuda kreirana"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json entry{{"operation", c.operation}, {"code", "quote_converted"}};
+        EXPECT_EQ(describeRefusal(S(Lang::sq), entry, cached).what, QString::fromUtf8(c.sq));
+        EXPECT_EQ(describeRefusal(S(Lang::en), entry, cached).what, QString::fromUtf8(c.en));
+        EXPECT_EQ(describeRefusal(S(Lang::sr), entry, cached).what, QString::fromUtf8(c.sr));
+    }
+}
+
 TEST(RefusedChangesDialog, TwoRefusalsFitTheirDialogInEveryScreenLanguageWithoutScrolling)
 {
     QWidget window;
     window.resize(1440, 900);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The longest a change is named by: a language with its texts and rate, a position by its own name.
     const std::vector<Json> entries{
-        Json{{"operation", {{"op", "update_quote"}, {"quote", "q1"}}}, {"code", "quote_converted"}},
-        Json{{"operation", {{"op", "delete_item"}, {"quote", "q2"}}}, {"code", "not_found"}}};
+        Json{{"operation",
+              {{"op", "update_quote"},
+               {"quote", "q1"},
+               {"values", {{"language", "de"}, {"intro_text", "…"}, {"notes", "…"}, {"vat_rate", 19}}}}},
+             {"code", "quote_converted"}},
+        Json{{"operation",
+              {{"op", "delete_item"},
+               {"quote", "q2"},
+               {"item", "i1"},
+               {"was", {{"position", "P12"}, {"kind", "door"}, {"name", "Dera e ballkonit me roletë"}}}}},
+             {"code", "not_found"}}};
     OfflineSource source{
         [] { return true; },
         [] { return 0; },

@@ -762,6 +762,23 @@ TEST(StringsParametrised, OneRequiredTextNamingTheFieldAndABarByItsNumber)
     EXPECT_EQ(str(S(Lang::sr).barNumber(3)), "Šipka 3");
 }
 
+TEST(StringsParametrised, ACompanyWhoseAccessWentIsNamedWithOneFullStopWhereItEndsTheSentence)
+{
+    const QString company = QStringLiteral("Dritaret Sh.p.k.");
+    EXPECT_EQ(str(S(Lang::sq).accessSwitchedOff(company)), "Pronari jua ndali qasjen në Dritaret Sh.p.k.");
+    EXPECT_EQ(str(S(Lang::en).accessSwitchedOff(company)),
+              "Your access to Dritaret Sh.p.k. was switched off by its owner.");
+    EXPECT_EQ(str(S(Lang::sr).notSavedAccessOff(company)),
+              "Nije sačuvano: vlasnik vam je isključio pristup firmi Dritaret Sh.p.k.");
+    EXPECT_EQ(str(S(Lang::sr).accessSwitchedOff(QStringLiteral("Dritare"))),
+              "Vlasnik vam je isključio pristup firmi Dritare.");
+    // The bound of an input, counted as each language counts.
+    EXPECT_EQ(str(S(Lang::sr).charactersAtMost(254)), "Najviše 254 znaka");
+    EXPECT_EQ(str(S(Lang::sr).charactersAtMost(80)), "Najviše 80 znakova");
+    EXPECT_EQ(str(S(Lang::sq).charactersAtMost(1)), "Së shumti 1 shkronjë");
+    EXPECT_EQ(str(S(Lang::en).charactersAtMost(4)), "At most 4 characters");
+}
+
 TEST(StringsScopeTest, StartsAlbanianAndSignalsOnlyANewLanguage)
 {
     StringsScope &scope = StringsScope::instance();

@@ -291,8 +291,16 @@ TEST_F(FormTest, TextFieldsStopAtTheBoundOfWhatTheyStore)
     auto *name = editor<QLineEdit>(QStringLiteral("name"));
     name->insert(QString(10'000, QLatin1Char('a')));
     EXPECT_EQ(name->text().size(), 254) << "a name holds what the service stores";
+    const auto limit = [this](const QString &key) {
+        auto *note = dialog->findChild<QLabel *>(QStringLiteral("field_") + key + QStringLiteral("Limit"));
+        return note && note->isVisible() ? note->text() : QString();
+    };
+    EXPECT_EQ(limit(QStringLiteral("name")), QStringLiteral("At most 254 characters")) << "and says so";
+    type(QStringLiteral("code"), QStringLiteral("ABC"));
+    EXPECT_EQ(limit(QStringLiteral("code")), QString()) << "room for one more";
     type(QStringLiteral("code"), QStringLiteral("ABCDEFG"));
     EXPECT_EQ(editor<QLineEdit>(QStringLiteral("code"))->text(), QStringLiteral("ABCD"));
+    EXPECT_EQ(limit(QStringLiteral("code")), QStringLiteral("At most 4 characters"));
     auto *text = editor<QPlainTextEdit>(QStringLiteral("memo"));
     QTest::keyClicks(text, QStringLiteral("0123456789xyz"));
     EXPECT_EQ(text->toPlainText(), QStringLiteral("0123456789")) << "typed";

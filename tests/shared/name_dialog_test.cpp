@@ -38,6 +38,14 @@ TEST_F(NameDialogTest, ShowsTheCurrentNameSelectedWithTheAutomaticOneAsHint)
     EXPECT_EQ(input->selectedText(), QStringLiteral("Kitchen"));
     EXPECT_EQ(input->placeholderText(), QStringLiteral("P1 Window"));
     EXPECT_EQ(input->maxLength(), 80);
+    auto *limit = dialog->findChild<QLabel *>(QStringLiteral("nameInputLimit"));
+    ASSERT_TRUE(limit);
+    EXPECT_FALSE(limit->isVisible());
+    input->insert(QString(100, QLatin1Char('k')));
+    EXPECT_TRUE(limit->isVisible()) << "a full input says so";
+    EXPECT_EQ(limit->text(), QStringLiteral("At most 80 characters"));
+    input->setText(QStringLiteral("Kitchen"));
+    input->selectAll();
     EXPECT_TRUE(QTest::qWaitFor([&] { return input->hasFocus(); }));
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("nameHelp"))->text(),
               QStringLiteral("E.g. \"Motorised shutter\" or \"Kitchen window\". It shows on the quote too."));

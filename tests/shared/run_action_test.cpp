@@ -4,10 +4,12 @@
 #include "shared/error_text.h"
 #include "shared/m_button.h"
 #include "shared/run_action.h"
+#include "shared/standing.h"
 #include "shared/toast.h"
 
 #include <QCoro/QCoroTimer>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -120,6 +122,48 @@ TEST_F(RunActionTest, EveryFailureReachesTheUserAsAnErrorToast)
         EXPECT_EQ(busyCalls, (std::vector<bool>{true, false}));
         EXPECT_EQ(toast(), std::make_pair(c.expected, true));
         // The next case's toast must not queue behind this one.
+        delete window->findChild<ToastOverlay *>();
+    }
+}
+
+TEST_F(RunActionTest, ARefusalTheMembersStandingMayExplainIsLeftToTheAppWhenItToldIt)
+{
+    const l10n::S s(l10n::Lang::en);
+    int asked = 0;
+    bool changed = false;
+    const std::unique_ptr<int, void (*)(int *)> cleared(&asked, [](int *) { setStandingCheck({}); });
+    setStandingCheck([&]() -> QCoro::Task<bool> {
+        ++asked;
+        co_await QCoro::sleepFor(5ms);
+        co_return changed;
+    });
+    const struct
+    {
+        const char *name;
+        int status;
+        const char *code;
+        bool standingChanged;
+        int asks;         // whether the app's check is asked
+        QString expected; // the page's toast
+    } cases[] = {
+        {"no right, standing changed", 403, "42501", true, 1, QString()},
+        {"no row, standing changed", 404, "not_found", true, 1, QString()},
+        {"no right, standing holds", 403, "42501", false, 1, refusalText(s, QStringLiteral("42501"))},
+        {"no row, standing holds", 404, "not_found", false, 1, refusalText(s, QStringLiteral("not_found"))},
+        {"another refusal", 409, "quote_converted", true, 0,
+         refusalText(s, QStringLiteral("quote_converted"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        asked = 0;
+        changed = c.standingChanged;
+        auto task = runAction(page, [&c](ActionScope &) -> QCoro::Task<> {
+            co_await QCoro::sleepFor(1ms);
+            throw client::BackendError(c.status, QString::fromLatin1(c.code), QStringLiteral("refused"));
+        });
+        EXPECT_FALSE(mirovel::test::waitFor(task));
+        EXPECT_EQ(asked, c.asks);
+        EXPECT_EQ(toast().first, c.expected);
         delete window->findChild<ToastOverlay *>();
     }
 }

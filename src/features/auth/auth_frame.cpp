@@ -258,6 +258,7 @@ LabelledInput labelledInput(const QString &objectName, QWidget *parent)
     shared::limitText(input, engine::textBounds::name);
     layout->addWidget(label);
     layout->addWidget(input);
+    layout->addWidget(shared::limitNote(input, box));
     return {box, label, input};
 }
 

@@ -81,7 +81,8 @@ struct LabelledInput
     QLineEdit *input;
 };
 
-/** A labelled input that stops at the bound of a stored name (254 characters). */
+/** A labelled input that stops at the bound of a stored name (254 characters) and says so under it
+ *  once full. */
 LabelledInput labelledInput(const QString &objectName, QWidget *parent);
 
 } // namespace mirovel::features::auth

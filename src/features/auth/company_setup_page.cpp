@@ -4,22 +4,32 @@
 #include "features/auth/auth_frame.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
+#include "shared/m_card.h"
 #include "shared/m_label.h"
 #include "shared/run_action.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace mirovel::features::auth {
+
+namespace {
+
+/** The most a company's name takes of the notice's line, in px: the form is at most 380 wide. */
+constexpr int kNameWidth = 220;
+
+} // namespace
 
 using shared::MButton;
 using shared::MLabel;
 using theme::ColorRole;
 using theme::MText;
 
-CompanySetupPage::CompanySetupPage(app::AppSession &session, QWidget *parent)
-    : QWidget(parent), m_session(session)
+CompanySetupPage::CompanySetupPage(app::AppSession &session, QString lostCompany, QWidget *parent)
+    : QWidget(parent), m_session(session), m_lostCompany(std::move(lostCompany))
 {
     setObjectName(QStringLiteral("companySetupPage"));
     auto *frame = new AuthFrame(this);
@@ -54,6 +64,11 @@ CompanySetupPage::CompanySetupPage(app::AppSession &session, QWidget *parent)
     m_signOut->setObjectName(QStringLiteral("setupSignOut"));
     m_signOut->setButtonHeight(36);
 
+    addAccessNotice(form);
+    if (m_accessOff) {
+        column->addWidget(m_accessOff);
+        column->addSpacing(24);
+    }
     column->addWidget(m_title);
     column->addSpacing(8);
     column->addWidget(m_body);
@@ -84,9 +99,46 @@ CompanySetupPage::CompanySetupPage(app::AppSession &session, QWidget *parent)
     setTexts();
 }
 
+void CompanySetupPage::addAccessNotice(QWidget *form)
+{
+    if (m_lostCompany.isEmpty())
+        return;
+    m_accessOff = new shared::MCard(form);
+    m_accessOff->setObjectName(QStringLiteral("accessOff"));
+    m_accessOff->setBackground(ColorRole::warnSoft);
+    auto *row = new QHBoxLayout(m_accessOff);
+    row->setContentsMargins(14, 12, 12, 12);
+    row->setSpacing(12);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    m_accessOffText = new MLabel(MText::weight(MText::body(), 600), ColorRole::ink, m_accessOff);
+    m_accessOffText->setObjectName(QStringLiteral("accessOffText"));
+    m_accessOffText->setWordWrap(true);
+    m_accessOffNext = new MLabel(MText::bodyS(), ColorRole::ink2, m_accessOff);
+    m_accessOffNext->setObjectName(QStringLiteral("accessOffNext"));
+    m_accessOffNext->setWordWrap(true);
+    texts->addWidget(m_accessOffText);
+    texts->addWidget(m_accessOffNext);
+    m_accessOffSignOut = new MButton(QString(), shared::MButtonKind::secondary, m_accessOff);
+    m_accessOffSignOut->setObjectName(QStringLiteral("accessOffSignOut"));
+    m_accessOffSignOut->setButtonHeight(32);
+    row->addLayout(texts, 1);
+    row->addWidget(m_accessOffSignOut, 0, Qt::AlignTop);
+    connect(m_accessOffSignOut, &QAbstractButton::clicked, this, [this] { m_session.signOut(); });
+}
+
 void CompanySetupPage::setTexts()
 {
     const l10n::S &s = l10n::currentS();
+    if (m_accessOff) {
+        // The name, which may be long and of one word, is cut to a line so the sentence can wrap.
+        const QString shown =
+            m_accessOffText->fontMetrics().elidedText(m_lostCompany, Qt::ElideRight, kNameWidth);
+        m_accessOffText->setText(s.accessSwitchedOff(shown));
+        m_accessOffText->setToolTip(shown == m_lostCompany ? QString() : shared::plainToolTip(m_lostCompany));
+        m_accessOffNext->setText(s.accessSwitchedOffNext());
+        m_accessOffSignOut->setText(s.signOut());
+    }
     m_title->setText(s.setupCompany());
     m_body->setText(s.setupCompanyBody());
     m_nameLabel->setText(s.companyName());

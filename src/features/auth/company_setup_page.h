@@ -11,6 +11,7 @@ class AppSession;
 
 namespace mirovel::shared {
 class MButton;
+class MCard;
 class MLabel;
 } // namespace mirovel::shared
 
@@ -18,15 +19,20 @@ namespace mirovel::features::auth {
 
 /** The first screen of a signed-in user without a company: name the company (city and phone
  *  optional) and become its owner, or sign out. Once the company exists the session's stage
- *  changes and the root shows the next screen.
+ *  changes and the root shows the next screen. Reached because the company the member worked in
+ *  went away during the run (its owner switched the member's access off), it says so first, with
+ *  sign-out beside it.
  *
- *  Object names: setupTitle, setupBody, companyNameInput, cityInput, phoneInput, setupError,
- *  setupSubmit, setupSignOut. */
+ *  Object names: accessOff, accessOffText, accessOffNext, accessOffSignOut, setupTitle, setupBody,
+ *  companyNameInput, cityInput, phoneInput, setupError, setupSubmit, setupSignOut. */
 class CompanySetupPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CompanySetupPage(app::AppSession &session, QWidget *parent = nullptr);
+    /** `lostCompany`: the name of the company whose membership went away during the run (the
+     *  session's lostCompany()), which the page names first; empty when there is none. */
+    explicit CompanySetupPage(app::AppSession &session, QString lostCompany = QString(),
+                              QWidget *parent = nullptr);
 
     bool isBusy() const { return m_busy; }
 
@@ -36,9 +42,16 @@ private:
     void setError(const QString &text);
     void setTexts();
 
+    void addAccessNotice(QWidget *form);
+
     app::AppSession &m_session;
+    QString m_lostCompany;
     bool m_busy = false;
 
+    shared::MCard *m_accessOff = nullptr;
+    shared::MLabel *m_accessOffText = nullptr;
+    shared::MLabel *m_accessOffNext = nullptr;
+    shared::MButton *m_accessOffSignOut = nullptr;
     shared::MLabel *m_title;
     shared::MLabel *m_body;
     shared::MLabel *m_nameLabel;

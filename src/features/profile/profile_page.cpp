@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace mirovel::features::profile {
@@ -127,6 +128,7 @@ ProfilePage::ProfilePage(app::AppSession &session, app::PinLock &pinLock, bool d
     m_avatar->setText(initials());
     setAutoFillBackground(true);
     setTexts();
+    readName();
 }
 
 void ProfilePage::addAccountSection(QWidget *content, QVBoxLayout *column)
@@ -160,8 +162,12 @@ void ProfilePage::addAccountSection(QWidget *content, QVBoxLayout *column)
     m_save->setObjectName(QStringLiteral("nameSave"));
     nameRow->addWidget(m_name, 1);
     nameRow->addWidget(m_save);
+    auto *nameField = new QVBoxLayout;
+    nameField->setSpacing(4);
+    nameField->addLayout(nameRow);
+    nameField->addWidget(shared::limitNote(m_name, account));
     account->layout()->addWidget(m_nameLabel);
-    account->layout()->addItem(nameRow);
+    account->layout()->addItem(nameField);
     column->addWidget(account);
 }
 
@@ -265,6 +271,19 @@ void ProfilePage::saveName()
                           co_await scope.wait(session.saveFullName(name));
                       },
                       {.button = m_save, .success = l10n::currentS().saved()});
+}
+
+QCoro::Task<> ProfilePage::readName()
+{
+    const QPointer<ProfilePage> self(this);
+    const std::optional<Json> user = co_await shared::orNothing(m_session.readUser());
+    if (!self)
+        co_return;
+    m_accountRead = true;
+    // What the user typed meanwhile stays.
+    if (!user || !user->is_object() || m_name->isModified())
+        co_return;
+    m_name->setText(data::textOrEmpty(user->value("user_metadata", Json::object()), "full_name"));
 }
 
 QCoro::Task<> ProfilePage::changePin()

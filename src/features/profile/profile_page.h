@@ -26,7 +26,9 @@ class Avatar;
 /** The signed-in user's own page, above the shell: who they are and where (company and role),
  *  their display name, the PIN of this device, the theme, sign-out and the deletion of the
  *  account. "Saved" shows only once both the account's name and the `profiles` row the team sees
- *  were written; either failing shows the failure.
+ *  were written; either failing shows the failure. The name shown is the account's as the service
+ *  holds it when the page opens (until then, and without a connection, as this device last knew it),
+ *  so a save without typing writes back what the service holds.
  *
  *  Object names: profilePage, profileBack, profileAvatar, profileEmail, profileCompany, nameInput,
  *  nameSave, pinState, pinButton, darkSwitch, signOutButton, deleteAccountButton. */
@@ -39,6 +41,8 @@ public:
     /** What the avatar shows: from the typed name, else the e-mail, else "?". */
     QString initials() const;
     bool hasPin() const { return m_hasPin; }
+    /** The account was read from the service (or could not be) since the page opened. */
+    bool accountRead() const { return m_accountRead; }
 
 signals:
     void closeRequested();
@@ -56,6 +60,7 @@ private:
     void addEndRow(QWidget *content, QVBoxLayout *column);
     void setTexts();
     void saveName();
+    QCoro::Task<> readName();
     QCoro::Task<> changePin();
 
     app::AppSession &m_session;
@@ -63,6 +68,7 @@ private:
     QString m_userId;
     QString m_email;
     bool m_hasPin = false;
+    bool m_accountRead = false;
 
     shared::PageHeader *m_header;
     Avatar *m_avatar;

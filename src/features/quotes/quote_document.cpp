@@ -15,6 +15,7 @@
 #include "shared/form.h"
 #include "shared/run_action.h"
 #include "shared/save_file_io.h"
+#include "shared/standing.h"
 #include "shared/toast.h"
 
 #include <QClipboard>
@@ -265,17 +266,23 @@ QCoro::Task<> QuoteDocument::drain()
         m_changes.pop_front();
         bool written = false;
         QString failure;
+        std::exception_ptr refusal;
         try {
             co_await change.write();
             written = true;
         } catch (const std::exception &error) {
             failure = shared::errorText(documentStrings(), error);
+            refusal = std::current_exception();
         }
+        // A refusal that came of the member's standing (access switched off meanwhile) is the app's
+        // to tell.
+        const bool told = refusal && co_await shared::toldAsStanding(refusal);
         if (!self)
             co_return;
         if (!written) {
             // The write failed: no reload, what is shown stays.
-            notice(failure, true);
+            if (!told)
+                notice(failure, true);
             endChange(change.ticket, false);
             if (!self)
                 co_return;

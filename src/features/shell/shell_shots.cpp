@@ -19,18 +19,22 @@ namespace mirovel::features::shell {
 
 namespace {
 
-/** Two changes made offline that the service refused, as the offline store lists them: a quote
- *  changed after it went to production from another device, and a position of a draft deleted
- *  elsewhere meanwhile. */
+/** Two changes made offline that the service refused, as the offline store lists them: a quote's
+ *  discount changed after it went to production from another device, and a position of a draft
+ *  deleted elsewhere meanwhile. */
 domain_widgets::OfflineSource refusedChanges()
 {
     const std::string at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
     auto entries = std::make_shared<std::vector<Json>>(std::vector<Json>{
-        Json{{"operation", {{"op", "update_quote"}, {"quote", "shot-q1"}, {"values", Json::object()}}},
+        Json{{"operation", {{"op", "update_quote"}, {"quote", "shot-q1"}, {"values", {{"discount_pct", 5}}}}},
              {"code", "quote_converted"},
              {"status", 409},
              {"failed_at", at}},
-        Json{{"operation", {{"op", "delete_item"}, {"quote", "shot-q2"}, {"item", "shot-i1"}}},
+        Json{{"operation",
+              {{"op", "delete_item"},
+               {"quote", "shot-q2"},
+               {"item", "shot-i1"},
+               {"was", {{"position", "P3"}, {"kind", "door"}, {"name", "Dera e ballkonit me roletë"}}}}},
              {"code", "not_found"},
              {"status", 404},
              {"failed_at", at}},

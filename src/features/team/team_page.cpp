@@ -546,6 +546,7 @@ QCoro::Task<> TeamPage::invite()
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     shared::limitText(email, engine::textBounds::name);
     column->addWidget(email);
+    column->addWidget(shared::limitNote(email, body));
     auto chosen = std::make_shared<QString>(QStringLiteral("field"));
     column->addWidget(roleTiles(
         *chosen,

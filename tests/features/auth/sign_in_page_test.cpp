@@ -172,6 +172,43 @@ TEST_F(SignInPageTest, ShortSignUpPasswordIsRefusedWithoutARequest)
     EXPECT_TRUE(waitUntil([&] { return m_page->mode() == Mode::signUpCode; })) << error().toStdString();
 }
 
+TEST_F(SignInPageTest, ANameAsLongAsAStoredNameIsSignedUpWholeAndAFullInputSaysSo)
+{
+    const QString name = QStringLiteral("Ana Maria ") + QString(244, QLatin1Char('k'));
+    open(true);
+    auto *limit = child<shared::MLabel>("nameInputLimit");
+    ASSERT_TRUE(limit);
+    EXPECT_FALSE(limit->isVisible());
+    child<QLineEdit>("nameInput")->insert(name + QStringLiteral("ovci"));
+    EXPECT_EQ(child<QLineEdit>("nameInput")->text(), name) << "the input stops at the bound";
+    EXPECT_TRUE(limit->isVisible()) << "and says so";
+    EXPECT_EQ(limit->text(), "At most 254 characters");
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sr));
+    EXPECT_EQ(limit->text(), "Najviše 254 znaka");
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
+    EXPECT_EQ(limit->text(), "Së shumti 254 shkronja");
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
+    QTest::keyClick(child<QLineEdit>("nameInput"), Qt::Key_Backspace);
+    EXPECT_FALSE(limit->isVisible()) << "room again";
+    QTest::keyClicks(child<QLineEdit>("nameInput"), QStringLiteral("k"));
+
+    type("emailInput", kEmail);
+    type("passwordInput", QString::fromLatin1(kPassword));
+    press("submitButton");
+    ASSERT_TRUE(waitUntil([&] { return m_page->mode() == Mode::signUpCode; })) << error().toStdString();
+    type("codeInput", takeCode(kEmail));
+    press("submitButton");
+    ASSERT_TRUE(waitUntil([&] { return m_session->stage() == AuthStage::needsCompany; }))
+        << error().toStdString();
+    EXPECT_EQ(QString::fromStdString(m_session->user()["user_metadata"].value("full_name", "")), name);
+    const QString profileName = QString::fromStdString(
+        mirovel::test::waitFor(m_transport.onServiceThread([](backend::Service &service) {
+            backend::StoreQuery row = service.store().exec(QStringLiteral("SELECT full_name FROM profiles"));
+            return Json(row.next() ? row.value(0).toString().toStdString() : std::string());
+        })).get<std::string>());
+    EXPECT_EQ(profileName, name);
+}
+
 TEST_F(SignInPageTest, WrongPasswordAndEmptyInputs)
 {
     createAccount(kEmail);

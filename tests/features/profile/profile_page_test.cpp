@@ -36,8 +36,25 @@ protected:
         m_session.reset();
     }
 
-    ProfilePage *open() { return showPage(new ProfilePage(*m_session, *m_pinLock, false)); }
+    ProfilePage *show() { return showPage(new ProfilePage(*m_session, *m_pinLock, false)); }
+    /** The page, once it has read the account as the service holds it. */
+    ProfilePage *open()
+    {
+        ProfilePage *page = show();
+        EXPECT_TRUE(waitUntil([page] { return page->accountRead(); }));
+        return page;
+    }
     QLineEdit *name() { return find<QLineEdit>(QStringLiteral("nameInput")); }
+
+    /** The account's own record of the name, as the service keeps it. */
+    Json accountMetadata()
+    {
+        const QString id = m_userId;
+        return onStore([id](backend::Store &store) {
+            return backend::selectRow(store, QStringLiteral("auth_users"), QStringLiteral("id = ?"), {id})
+                ->value("user_metadata", Json::object());
+        });
+    }
 
     Json profileRow()
     {
@@ -102,6 +119,75 @@ TEST_F(ProfilePageTest, SavingWritesTheAccountAndTheTeamVisibleNameThenSaved)
     find<shared::MButton>(QStringLiteral("nameSave"))->click();
     EXPECT_TRUE(waitUntil([this] { return profileRow().value("full_name", "") == std::string(254, 'a'); }))
         << toast().toStdString();
+}
+
+TEST_F(ProfilePageTest, ANameSurvivesSaveLeaveReopenAndASaveWithoutTypingWholeOnTheAccountAndTheTeamsRow)
+{
+    const QString longName = QStringLiteral("Ana Maria ") + QString(244, QLatin1Char('k'));
+    ASSERT_EQ(longName.size(), 254);
+    const struct
+    {
+        const char *name;
+        QString typed;
+        bool full; // the input holds all it takes
+    } cases[] = {{"254 characters", longName, true}, {"short", QStringLiteral("Besa Gashi"), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto expectKept = [this, &c] {
+            EXPECT_EQ(QString::fromStdString(profileRow().value("full_name", "")), c.typed);
+            EXPECT_EQ(QString::fromStdString(accountMetadata().value("full_name", "")), c.typed);
+        };
+        open();
+        name()->clear();
+        name()->insert(c.typed);
+        find<shared::MButton>(QStringLiteral("nameSave"))->click();
+        ASSERT_TRUE(waitUntil([this] { return toast() == "Saved"; })) << toast().toStdString();
+        expectKept();
+
+        // Left and opened again: the whole name, and a full input says so.
+        open();
+        ASSERT_TRUE(waitUntil([this, &c] { return name()->text() == c.typed; })) << name()->text().size();
+        auto *limit = find<shared::MLabel>(QStringLiteral("nameInputLimit"));
+        ASSERT_TRUE(limit);
+        EXPECT_EQ(limit->isVisible(), c.full);
+        if (c.full) {
+            EXPECT_EQ(limit->text(), "At most 254 characters");
+        }
+        find<shared::MButton>(QStringLiteral("nameSave"))->click();
+        ASSERT_TRUE(waitUntil([this] { return toast() == "Saved"; })) << toast().toStdString();
+        expectKept();
+    }
+}
+
+TEST_F(ProfilePageTest, TheNameShownIsTheAccountsAsTheServiceHoldsItNotThisDevicesOlderCopy)
+{
+    // The service holds the whole name while this device's copy of the account is older (a name the
+    // service once cut, mended since): a save without typing writes back the whole one.
+    const QString whole = QStringLiteral("Ana Maria ") + QString(200, QLatin1Char('k'));
+    const QString id = m_userId;
+    onStore([id, whole](backend::Store &store) {
+        backend::updateRows(store, QStringLiteral("auth_users"),
+                            Json{{"user_metadata", {{"full_name", whole.toStdString()}, {"locale", "en"}}}},
+                            QStringLiteral("id = ?"), {id});
+        backend::updateRows(store, QStringLiteral("profiles"), Json{{"full_name", whole.toStdString()}},
+                            QStringLiteral("id = ?"), {id});
+        return Json();
+    });
+    ASSERT_EQ(m_session->user()["user_metadata"].value("full_name", ""), "Test");
+    open();
+    ASSERT_TRUE(waitUntil([this, &whole] { return name()->text() == whole; }))
+        << name()->text().toStdString();
+    find<shared::MButton>(QStringLiteral("nameSave"))->click();
+    ASSERT_TRUE(waitUntil([this] { return toast() == "Saved"; })) << toast().toStdString();
+    EXPECT_EQ(QString::fromStdString(profileRow().value("full_name", "")), whole);
+    EXPECT_EQ(QString::fromStdString(accountMetadata().value("full_name", "")), whole);
+
+    // What the user types before the service answers is what stays.
+    m_net.delayNext(std::chrono::milliseconds(300), 1, QStringLiteral("/auth/v1/user"));
+    show();
+    type(name(), QStringLiteral("Besa"));
+    QTest::qWait(500);
+    EXPECT_EQ(name()->text(), "Besa");
 }
 
 TEST_F(ProfilePageTest, ANameTheTeamCannotSeeIsNoSave)
