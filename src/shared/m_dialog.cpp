@@ -4,6 +4,7 @@
 #include "shared/flow_layout.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
+#include "shared/screen_bound.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -192,10 +193,10 @@ void MDialog::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const theme::MColors &colors = theme::Theme::colors();
-    if (m_backdrop.isNull())
-        painter.fillRect(rect(), colors.bg);
-    else
-        painter.drawPixmap(rect(), m_backdrop);
+    painter.fillRect(rect(), colors.bg);
+    // The host's picture at the host's place: the dialog may cover only the part the screen shows.
+    if (!m_backdrop.isNull())
+        painter.drawPixmap(m_host->mapToGlobal(QPoint(0, 0)) - mapToGlobal(QPoint(0, 0)), m_backdrop);
     painter.fillRect(rect(), scrimColor);
     painter.setPen(QPen(colors.line, 1));
     painter.setBrush(colors.surface);
@@ -217,7 +218,9 @@ void MDialog::resizeEvent(QResizeEvent *event)
 
 void MDialog::coverHost()
 {
-    setGeometry(QRect(m_host->mapToGlobal(QPoint(0, 0)), m_host->size()));
+    // The card keeps its margins from the screen's edges even where the host reaches past them.
+    const QRect shown = shownPart(m_host);
+    setGeometry(QRect(m_host->mapToGlobal(shown.topLeft()), shown.size()));
     takeBackdrop();
     placeCard();
 }
