@@ -571,11 +571,13 @@ TEST_F(RootOnScreenTest, TheSocialPublishersAnswersShowOnTheScreenWhereverTheWin
         ASSERT_TRUE(tap("socialPublish"));
         ASSERT_TRUE(tap("adminConfirmYes"));
         EXPECT_TRUE(seen(QStringLiteral("Nuk u postua") + refused)) << messageOnScreen().toStdString();
-        // The detail stays open over the window, whole on the screen.
+        // The detail stays open over the window, its card whole on the screen.
         for (auto *dialog : m_window->findChildren<shared::MDialog *>()) {
             if (!dialog->isVisible())
                 continue;
-            EXPECT_TRUE(available().contains(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size())));
+            auto *card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard"));
+            ASSERT_TRUE(card);
+            EXPECT_TRUE(available().contains(QRect(card->mapToGlobal(QPoint(0, 0)), card->size())));
             dialog->reject();
         }
         QTest::qWait(100);
