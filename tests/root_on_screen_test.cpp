@@ -165,7 +165,8 @@ protected:
     data::Repo repo(const QString &companyId) { return data::Repo(*m_client, m_offline, companyId); }
 
     /** The message the screen shows now, read from the screen itself: the text of a shown message
-     *  whose ground fills its place in a picture of the whole screen; empty when none shows there. */
+     *  whose ground fills its place in a picture of the whole screen, all of it on the screen; empty
+     *  when none shows there. */
     static QString messageOnScreen()
     {
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -183,10 +184,11 @@ protected:
                 for (int y = 2; y < place.height() - 2; y += 2)
                     for (int x = 2; x < place.width() - 2; x += 2) {
                         const QPoint at = place.topLeft() + QPoint(x, y);
-                        if (!screen.rect().contains(at))
-                            continue;
                         ++looked;
-                        same += screen.pixelColor(at) == own.pixelColor(x, y) ? 1 : 0;
+                        // What lies past the screen's edge is not seen.
+                        same += screen.rect().contains(at) && screen.pixelColor(at) == own.pixelColor(x, y)
+                                    ? 1
+                                    : 0;
                     }
                 if (looked > 0 && same >= looked * 95 / 100)
                     return toast->currentMessage();
@@ -499,7 +501,7 @@ TEST_F(RootOnScreenTest, ADropdownOfLongNamesStaysInItsDialogAndOpensAsTallAsIts
     }
 }
 
-TEST_F(RootOnScreenTest, TheSocialPublishersAnswersShowOnTheScreenWithOrWithoutAWindowOpenOverIt)
+TEST_F(RootOnScreenTest, TheSocialPublishersAnswersShowOnTheScreenWhereverTheWindowStands)
 {
     // The operator's back office on a service whose networks are not set up: every call of the
     // publisher is refused with "not_configured".
@@ -527,32 +529,59 @@ TEST_F(RootOnScreenTest, TheSocialPublishersAnswersShowOnTheScreenWithOrWithoutA
     ASSERT_TRUE(page);
     page->select(features::back_office::AdminSection::social);
     const QString refused = QStringLiteral(": Ky shërbim nuk është konfiguruar në server.");
+    // Taps the shown widget of this name; false when none shows.
+    const auto tap = [this](const char *name) {
+        QWidget *target = shown(QLatin1String(name));
+        if (target)
+            QTest::mouseClick(target, Qt::LeftButton);
+        return target != nullptr;
+    };
+    const auto seen = [](const QString &message) {
+        return QTest::qWaitFor([&] { return messageOnScreen() == message; }, 10000);
+    };
 
-    auto *check = shown<QAbstractButton>(QStringLiteral("socialCheck"));
-    ASSERT_TRUE(check);
-    QTest::mouseClick(check, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return messageOnScreen() == QStringLiteral("Nuk u kontrollua") + refused; }, 10000))
-        << messageOnScreen().toStdString();
+    struct Place
+    {
+        const char *name;
+        QRect geometry;
+    };
+    // The desktop program opens its window at 40, 40 and 1440 × 900 whatever the screen: on a screen
+    // of that size its bottom and right edges, where a message shows, lie past the screen's.
+    const std::vector<Place> places{{"within the screen", QRect(0, 0, 1440, 800)},
+                                    {"as the program opens it", QRect(40, 40, 1440, 900)}};
+    for (const Place &place : places) {
+        SCOPED_TRACE(place.name);
+        m_window->setGeometry(place.geometry);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->geometry() == place.geometry; }));
 
-    // The section is built anew once the check is over: the row to tap is the new one.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        auto *again = shown<QAbstractButton>(QStringLiteral("socialCheck"));
-        return again && again->isEnabled();
-    }));
-    QTest::qWait(100);
-    auto *row = shown(QStringLiteral("social-late"));
-    ASSERT_TRUE(row);
-    QTest::mouseClick(row, Qt::LeftButton);
-    auto *publish = shown<QAbstractButton>(QStringLiteral("socialPublish"));
-    ASSERT_TRUE(publish);
-    QTest::mouseClick(publish, Qt::LeftButton);
-    auto *yes = shown<QAbstractButton>(QStringLiteral("adminConfirmYes"));
-    ASSERT_TRUE(yes);
-    QTest::mouseClick(yes, Qt::LeftButton);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return messageOnScreen() == QStringLiteral("Nuk u postua") + refused; }, 10000))
-        << messageOnScreen().toStdString();
+        ASSERT_TRUE(tap("socialCheck"));
+        EXPECT_TRUE(seen(QStringLiteral("Nuk u kontrollua") + refused)) << messageOnScreen().toStdString();
+        // The check reached the service: the panel says what it found instead of "not checked yet".
+        auto *found = shown<shared::MLabel>(QStringLiteral("socialAccountError"));
+        EXPECT_EQ(found ? found->text() : QString(), refused.mid(2));
+        EXPECT_EQ(m_window->findChildren<QWidget *>(QStringLiteral("socialNeverChecked")).size(), 0);
+
+        // The section is built anew once the check is over: the row to tap is the new one.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            auto *again = shown<QAbstractButton>(QStringLiteral("socialCheck"));
+            return again && again->isEnabled();
+        }));
+        QTest::qWait(100);
+        ASSERT_TRUE(tap("social-late"));
+        ASSERT_TRUE(tap("socialPublish"));
+        ASSERT_TRUE(tap("adminConfirmYes"));
+        EXPECT_TRUE(seen(QStringLiteral("Nuk u postua") + refused)) << messageOnScreen().toStdString();
+        // The detail stays open over the window, its card whole on the screen.
+        for (auto *dialog : m_window->findChildren<shared::MDialog *>()) {
+            if (!dialog->isVisible())
+                continue;
+            auto *card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard"));
+            ASSERT_TRUE(card);
+            EXPECT_TRUE(available().contains(QRect(card->mapToGlobal(QPoint(0, 0)), card->size())));
+            dialog->reject();
+        }
+        QTest::qWait(100);
+    }
 }
 
 } // namespace

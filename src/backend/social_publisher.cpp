@@ -257,8 +257,16 @@ Response SocialPublisher::call(const Request &request, const Caller &caller)
     if (action != u"status" && action != u"publish")
         return Response::json(200, functionRefusal("unknown_action"));
     const std::optional<SocialGraph> graph = SocialGraph::fromSettings(m_settings);
-    if (!graph)
+    if (!graph) {
+        // A check is a check whatever it finds: the account row says when it was made and why it
+        // failed, as after an answer of the graph API, and keeps what an earlier check read.
+        if (action == u"status") {
+            GraphAccount unset;
+            unset.error = QStringLiteral("not_configured");
+            storeAccount(m_store, unset);
+        }
         return Response::json(200, functionRefusal("not_configured"));
+    }
     Store *store = &m_store;
 
     if (action == u"status") {

@@ -4,6 +4,7 @@
 #include "shared/flow_layout.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
+#include "shared/screen_bound.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -192,10 +193,10 @@ void MDialog::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const theme::MColors &colors = theme::Theme::colors();
-    if (m_backdrop.isNull())
-        painter.fillRect(rect(), colors.bg);
-    else
-        painter.drawPixmap(rect(), m_backdrop);
+    painter.fillRect(rect(), colors.bg);
+    // The host's picture at the host's place, should a window manager put the dialog elsewhere.
+    if (!m_backdrop.isNull())
+        painter.drawPixmap(m_host->mapToGlobal(QPoint(0, 0)) - mapToGlobal(QPoint(0, 0)), m_backdrop);
     painter.fillRect(rect(), scrimColor);
     painter.setPen(QPen(colors.line, 1));
     painter.setBrush(colors.surface);
@@ -213,6 +214,13 @@ void MDialog::resizeEvent(QResizeEvent *event)
 {
     placeCard();
     QDialog::resizeEvent(event);
+}
+
+void MDialog::moveEvent(QMoveEvent *event)
+{
+    // What the screen shows of the dialog changes with its place.
+    placeCard();
+    QDialog::moveEvent(event);
 }
 
 void MDialog::coverHost()
@@ -247,8 +255,10 @@ void MDialog::setCardHeightShare(double share)
 
 void MDialog::placeCard()
 {
-    const int width = std::min(m_cardWidth, std::max(0, this->width() - 2 * screenMargin));
-    const int maxHeight = std::max(0, height() - 2 * screenMargin);
+    // The card keeps its margins from the screen's edges even where the window reaches past them.
+    const QRect shown = shownPart(this);
+    const int width = std::min(m_cardWidth, std::max(0, shown.width() - 2 * screenMargin));
+    const int maxHeight = std::max(0, shown.height() - 2 * screenMargin);
     // The body is asked for its full height at this width; beyond the screen it scrolls.
     const int inner = std::max(0, width - 2 * cardPadding);
     auto heightAt = [inner](QWidget *w) {
@@ -261,9 +271,10 @@ void MDialog::placeCard()
     if (m_actions)
         wanted += m_actionsGap + heightAt(m_actions);
     if (m_cardHeightShare > 0)
-        wanted = qRound(height() * m_cardHeightShare);
+        wanted = qRound(shown.height() * m_cardHeightShare);
     const int cardHeight = std::min(maxHeight, wanted);
-    m_card->setGeometry((this->width() - width) / 2, (height() - cardHeight) / 2, width, cardHeight);
+    m_card->setGeometry(shown.x() + (shown.width() - width) / 2,
+                        shown.y() + (shown.height() - cardHeight) / 2, width, cardHeight);
     update();
 }
 

@@ -26,8 +26,9 @@ QWidget *hostWindow(QWidget *context);
 /** The standard dialog: a card with the title, the scrolling body and an optional right-aligned row of
  *  actions (or one action row of the caller's that expands sideways, spanning the card), over a scrim
  *  that covers the host window: an opaque window showing the host's picture darkened, so it paints
- *  alike with or without a compositor. It closes with a value when one of its controls
- *  calls closeWith(), and with nothing on Escape or a click on the scrim. */
+ *  alike with or without a compositor. The card stands in the part of it the screen shows. It closes
+ *  with a value when one of its controls calls closeWith(), and with nothing on Escape or a click on
+ *  the scrim. */
 class MDialog : public QDialog
 {
     Q_OBJECT
@@ -67,6 +68,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;

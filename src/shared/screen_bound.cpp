@@ -1,6 +1,7 @@
 #include "shared/screen_bound.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 #include <QWidget>
@@ -61,6 +62,17 @@ void keepMinimumOnScreen(QWidget *window)
 {
     if (window)
         new ScreenBound(window);
+}
+
+QRect shownPart(const QWidget *widget)
+{
+    const QRect whole = widget->rect();
+    const QScreen *screen = widget->screen();
+    if (!screen || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return whole;
+    const QRect free = screen->availableGeometry();
+    const QRect shown = whole.intersected(QRect(widget->mapFromGlobal(free.topLeft()), free.size()));
+    return shown.isEmpty() ? whole : shown;
 }
 
 } // namespace mirovel::shared

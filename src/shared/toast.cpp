@@ -4,6 +4,7 @@
 #include "shared/kit_paint.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
+#include "shared/screen_bound.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -112,16 +113,20 @@ void ToastOverlay::showNext()
 
 void ToastOverlay::place()
 {
-    QWidget *window = parentWidget();
-    const int width = std::min(toastWidth, std::max(0, window->width() - 2 * edgeMargin));
+    // Near the bottom of what the screen shows of the window: a window reaching past the screen's
+    // edge would otherwise carry the message out of sight.
+    const QRect shown = shownPart(parentWidget());
+    const int width = std::min(toastWidth, std::max(0, shown.width() - 2 * edgeMargin));
     const int height =
         layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
-    setGeometry((window->width() - width) / 2, window->height() - bottomMargin - height, width, height);
+    setGeometry(shown.x() + (shown.width() - width) / 2, shown.y() + shown.height() - bottomMargin - height,
+                width, height);
 }
 
 bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+        isVisible())
         place();
     return QWidget::eventFilter(watched, event);
 }

@@ -11,8 +11,8 @@ namespace mirovel::shared {
 
 class MLabel;
 
-/** The floating messages of one window: shown near its bottom edge one at a time, each for its display
- *  time, the others waiting in order. */
+/** The floating messages of one window: shown near the bottom edge of what the screen shows of it,
+ *  one at a time, each for its display time, the others waiting in order. */
 class ToastOverlay : public QWidget
 {
     Q_OBJECT

@@ -589,12 +589,25 @@ TEST_F(SocialUnconfiguredTest, EveryActionAnswersNotConfigured)
     const QString id = textOf(insertRow(service().store(), kSocialPosts,
                                         Json{{"due_at", "2026-03-07T08:00:00.000Z"}, {"to_fb", true}}),
                               "id");
+    // What a check made while the settings were complete had read.
+    updateRows(service().store(), QStringLiteral("social_account"),
+               Json{{"page_name", "Mirovel Dritare"}, {"ig_username", "mirovel.app"}},
+               QStringLiteral("id = ?"), {sqlBool(service().store(), true)});
     for (const Json &body :
          {Json{{"action", "status"}}, Json{{"action", "publish"}, {"id", id.toStdString()}}})
         EXPECT_EQ(call("POST", kSocialPath, body, boss.accessToken).bodyJson(),
                   (Json{{"ok", false}, {"error", "not_configured"}}));
     EXPECT_EQ(selectRow(service().store(), kSocialPosts, QStringLiteral("id = ?"), {id}).value()["status"],
               "planned");
+    // The check was made and found nothing to check with: the account row says when and why, and
+    // keeps the names read before.
+    const Json account = selectRow(service().store(), QStringLiteral("social_account"),
+                                   QStringLiteral("id = ?"), {sqlBool(service().store(), true)})
+                             .value_or(Json());
+    EXPECT_FALSE(account["checked_at"].is_null());
+    EXPECT_EQ(account["error"], "not_configured");
+    EXPECT_EQ(account["page_name"], "Mirovel Dritare");
+    EXPECT_EQ(account["ig_username"], "mirovel.app");
     EXPECT_FALSE(service().publishesSocialPosts());
     service().runSocialRound(); // does nothing, and says nothing
 

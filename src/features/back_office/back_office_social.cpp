@@ -612,7 +612,9 @@ private:
     {
         const QString error = data::textOrEmpty(account, "error");
         if (!error.isEmpty()) {
-            auto *failure = new shared::MLabel(error, MText::bodyS(), ColorRole::danger, card);
+            // The service's own refusals are codes with words; the graph API's errors are its text.
+            const QString said = shared::refusalWords(l10n::currentS(), error).value_or(error);
+            auto *failure = new shared::MLabel(said, MText::bodyS(), ColorRole::danger, card);
             failure->setObjectName(QStringLiteral("socialAccountError"));
             failure->setWordWrap(true);
             column->addWidget(failure);

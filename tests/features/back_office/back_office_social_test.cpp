@@ -515,6 +515,27 @@ TEST_F(AdminSocialTest, TheConnectionPanelTellsWhatTheLastCheckFound)
     EXPECT_EQ(label(QStringLiteral("socialFact_2")), QStringLiteral("deri më 03.02.2027"));
 }
 
+TEST_F(AdminSocialTest, TheLastChecksErrorShowsInWordsWhenTheServiceGaveACode)
+{
+    struct Case
+    {
+        const char *stored;
+        QString shown;
+    };
+    const std::vector<Case> cases{
+        {"not_configured", QStringLiteral("Ky shërbim nuk është konfiguruar në server.")},
+        {"Invalid OAuth access token.", QStringLiteral("Invalid OAuth access token.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        m_fake.rows = Json::array({postRow("p1", kMonday.addDays(1))});
+        m_fake.accountRow = Json{{"id", true}, {"checked_at", utcText(kMonday)}, {"error", c.stored}};
+        open();
+        EXPECT_FALSE(m_window->shows("socialNeverChecked"));
+        EXPECT_EQ(label(QStringLiteral("socialAccountError")), c.shown);
+    }
+}
+
 TEST_F(AdminSocialTest, ARefusalWithoutItsOwnWordsStillSaysWhatFailed)
 {
     m_fake.rows = Json::array({postRow("late", kMonday.addDays(-1))});
