@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibrary>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -69,6 +71,27 @@ HostWindow::HostWindow(QWidget *parent) : QWidget(parent)
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     setWindowIcon(productIcon());
     setGeometry(kWindowOrigin.x, kWindowOrigin.y, kWindowSize.width, kWindowSize.height);
+    fitOnScreen();
+}
+
+void HostWindow::fitOnScreen()
+{
+    // The offscreen platform's windows stand on no real screen: tests and the shots picture them
+    // at the size they ask for.
+    const QScreen *screen = this->screen();
+    if (!screen || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    const QRect frame = frameGeometry();
+    const QRect area = screen->availableGeometry();
+    if (area.contains(frame))
+        return;
+    const Rect fitted = fitInside(Rect{frame.x(), frame.y(), frame.width(), frame.height()},
+                                  Rect{area.x(), area.y(), area.width(), area.height()});
+    // Qt places the window by its inside; the window manager's frame goes around it.
+    const QRect inside = geometry();
+    const QMargins border(inside.left() - frame.left(), inside.top() - frame.top(),
+                          frame.right() - inside.right(), frame.bottom() - inside.bottom());
+    setGeometry(QRect(fitted.x, fitted.y, fitted.width, fitted.height).marginsRemoved(border));
 }
 
 void HostWindow::changeEvent(QEvent *event)
@@ -115,6 +138,9 @@ bool HostWindow::eventFilter(QObject *watched, QEvent *event)
     if (!m_painted && watched == windowHandle() && event->type() == QEvent::Expose &&
         windowHandle()->isExposed()) {
         m_painted = true;
+        // The window manager's frame is known once the window is on the screen: the whole window,
+        // frame included, goes on the screen's free part.
+        fitOnScreen();
         // Handling the exposure paints and flushes the frame; the signal follows once it is done.
         QTimer::singleShot(0, this, &HostWindow::firstFramePainted);
     }

@@ -53,7 +53,8 @@ AppEntry loadAppLibrary(const QString &libraryPath);
 void nameApplication();
 
 /** The main window: "Mirovel", 1440 × 900 logical pixels at 40, 40 (Qt scales both by the screen's
- *  DPI), resizable, with the product's icon. The app fills it; each activation that finds no focus
+ *  DPI), or as much of that as the free part of its screen holds, frame included; resizable, with
+ *  the product's icon. The app fills it; each activation that finds no focus
  *  inside it puts the focus into the app's first control. */
 class HostWindow : public QWidget
 {
@@ -76,6 +77,9 @@ protected:
 
 private:
     void focusContent();
+    /** Moves and shrinks the window, frame included, as far as it must to stand whole on the free
+     *  part of its screen; nothing when it does already. */
+    void fitOnScreen();
 
     bool m_watchingFrames = false;
     bool m_painted = false;

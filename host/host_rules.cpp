@@ -1,5 +1,7 @@
 #include "host/host_rules.h"
 
+#include <algorithm>
+
 namespace mirovel::host {
 
 namespace {
@@ -15,6 +17,16 @@ int scaled(int value, int dpi)
 Rect scaleRect(Point origin, Size size, int dpi)
 {
     return {scaled(origin.x, dpi), scaled(origin.y, dpi), scaled(size.width, dpi), scaled(size.height, dpi)};
+}
+
+Rect fitInside(Rect wanted, Rect area)
+{
+    if (area.width <= 0 || area.height <= 0)
+        return wanted;
+    const int width = std::min(wanted.width, area.width);
+    const int height = std::min(wanted.height, area.height);
+    return {std::clamp(wanted.x, area.x, area.x + area.width - width),
+            std::clamp(wanted.y, area.y, area.y + area.height - height), width, height};
 }
 
 std::optional<bool> darkTitleBar(std::optional<std::uint32_t> appsUseLightTheme)

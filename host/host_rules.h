@@ -45,6 +45,12 @@ inline constexpr Size kWindowSize{1440, 900};
  *  times dpi / 96, cut toward zero (128 dpi turns 40 into 53, not 53.33 rounded). */
 Rect scaleRect(Point origin, Size size, int dpi);
 
+/** Where a window that asks for `wanted` stands on a screen whose free part is `area`: as asked when
+ *  it fits, else no larger than the area and moved only as far as it must to lie inside it. A window
+ *  opened past the screen's edge hides its messages and the rail's foot, and a screen smaller than
+ *  the opening size is common (a laptop's 1366 × 768). An empty area changes nothing. */
+Rect fitInside(Rect wanted, Rect area);
+
 /** Whether the title bar is to be dark for the user's "apps use light theme" setting: dark for 0,
  *  light for any other value, and nothing (keep the system's default look) when it is missing. */
 std::optional<bool> darkTitleBar(std::optional<std::uint32_t> appsUseLightTheme);

@@ -8,6 +8,7 @@
 #include "features/back_office/back_office_page.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/notification_bell.h"
+#include "host/host.h"
 #include "root_fixture.h"
 #include "shared/form.h"
 #include "shared/m_label.h"
@@ -582,6 +583,24 @@ TEST_F(RootOnScreenTest, TheSocialPublishersAnswersShowOnTheScreenWhereverTheWin
         }
         QTest::qWait(100);
     }
+}
+
+// The screen here is 1440 × 900, as large as the window's opening size: opened at 40, 40 it would
+// reach past the screen's right and bottom edges, where the rail's foot and the messages stand.
+TEST(HostWindowOnScreen, OpensWholeOnAScreenNoLargerThanItsOpeningSize)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    host::HostWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window.frameGeometry()); }, 5000))
+        << window.frameGeometry().width() << "×" << window.frameGeometry().height() << " at "
+        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " on a screen of "
+        << area.width() << "×" << area.height();
+    // As much of the opening size as the screen holds: no smaller than it must be.
+    EXPECT_EQ(window.frameGeometry().size(), QSize(1440, 900).boundedTo(area.size()));
 }
 
 } // namespace

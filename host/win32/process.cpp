@@ -63,7 +63,13 @@ void placeWindow(HWND window, Point origin, Size size)
     UINT dpiX = USER_DEFAULT_SCREEN_DPI, dpiY = USER_DEFAULT_SCREEN_DPI;
     if (!monitor || FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)))
         dpiX = USER_DEFAULT_SCREEN_DPI;
-    const Rect rect = scaleRect(origin, size, static_cast<int>(dpiX));
+    Rect rect = scaleRect(origin, size, static_cast<int>(dpiX));
+    // The monitor's work area leaves out the task bar; the whole window, frame included, goes in it.
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (monitor && GetMonitorInfoW(monitor, &info))
+        rect = fitInside(rect, Rect{info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
+                                    info.rcWork.bottom - info.rcWork.top});
     SetWindowPos(window, nullptr, rect.x, rect.y, rect.width, rect.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

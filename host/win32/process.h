@@ -23,7 +23,7 @@ void attachConsole();
 void excludeCurrentFolderFromDllSearch();
 
 /** Places `window` at `origin` with `size` in logical pixels, scaled by the DPI of the monitor under
- *  the origin (the nearest when none contains it). */
+ *  the origin (the nearest when none contains it), and kept inside that monitor's work area. */
 void placeWindow(HWND window, Point origin, Size size);
 
 } // namespace mirovel::host::win32

@@ -4,10 +4,18 @@
 #include "host/host_rules.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
 using namespace mirovel::host;
+
+namespace mirovel::host {
+void PrintTo(const Rect &rect, std::ostream *out)
+{
+    *out << rect.width << "×" << rect.height << " at " << rect.x << "," << rect.y;
+}
+} // namespace mirovel::host
 
 namespace {
 
@@ -36,6 +44,31 @@ TEST(HostRules, ScalesTheWindowForTheScreensDpiCuttingTowardZero)
     }
     // Negative positions (a monitor left of the main one) cut toward zero as well.
     EXPECT_EQ(scaleRect({-40, -1}, {1, 1}, 128), (Rect{-53, -1, 1, 1}));
+}
+
+TEST(HostRules, TheOpeningWindowFitsTheFreePartOfItsScreen)
+{
+    struct FitCase
+    {
+        const char *screen;
+        Rect area;
+        Rect expected;
+    };
+    const Rect opening{kWindowOrigin.x, kWindowOrigin.y, kWindowSize.width, kWindowSize.height};
+    const FitCase cases[] = {
+        {"room to spare", {0, 0, 1920, 1040}, opening},
+        {"just room", {0, 0, 1480, 940}, opening},
+        {"as large as the window", {0, 0, 1440, 900}, {0, 0, 1440, 900}},
+        {"a laptop's, below a task bar", {0, 0, 1366, 728}, {0, 0, 1366, 728}},
+        {"a panel on top", {0, 60, 1920, 1020}, {40, 60, 1440, 900}},
+        {"wide but low", {0, 0, 2560, 700}, {40, 0, 1440, 700}},
+        {"a monitor left of the main one", {-1280, 0, 1280, 1024}, {-1280, 40, 1280, 900}},
+        {"no free part known", {0, 0, 0, 0}, opening},
+    };
+    for (const FitCase &row : cases) {
+        SCOPED_TRACE(row.screen);
+        EXPECT_EQ(fitInside(opening, row.area), row.expected);
+    }
 }
 
 TEST(HostRules, TitleBarIsDarkOnlyWhenAppsUseTheDarkTheme)
