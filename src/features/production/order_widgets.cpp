@@ -237,12 +237,15 @@ UnitCard::UnitCard(const data::OrderItem &item, const catalog::Catalog &catalog,
     column->setSpacing(6);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(10);
-    nameRow->addWidget(new shared::MLabel(item.name, theme::MText::weight(theme::MText::body(), 500)));
+    auto *name = new shared::MLabel(item.name, theme::MText::weight(theme::MText::body(), 500));
+    name->setElided(true);
+    nameRow->addWidget(name);
     nameRow->addWidget(orderChip(item.status));
     nameRow->addStretch(1);
     column->addLayout(nameRow);
     auto *size = new shared::MLabel(sizeLine(item, catalog), theme::MText::numS(), theme::ColorRole::ink2);
     size->setObjectName(QStringLiteral("unitSize"));
+    size->setElided(true);
     column->addWidget(size);
     auto *chips = new QWidget;
     auto *flow = new shared::FlowLayout(6, 6, false, chips);

@@ -287,8 +287,7 @@ QVBoxLayout *ItemRow::buildNameColumn(const data::QuoteItem &item, const catalog
     column->addSpacing(4);
     auto *detailsLabel = new shared::MLabel(details(item, catalog), MText::bodyS(), ColorRole::ink3, this);
     detailsLabel->setObjectName(QStringLiteral("rowDetails"));
-    detailsLabel->setWordWrap(true);
-    detailsLabel->setMaximumHeight(int(std::ceil(MText::bodyS().lineHeight() * 2)) + 2);
+    detailsLabel->setMaxLines(2);
     column->addWidget(detailsLabel);
     if (narrow) {
         column->addSpacing(6);
