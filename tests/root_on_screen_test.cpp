@@ -5,12 +5,17 @@
 #include "backend/notifier.h"
 #include "catalog/catalog_repo.h"
 #include "data/repo.h"
-#include "features/catalog/catalog_page.h"
+#include "features/back_office/back_office_company_dialog.h"
+#include "features/back_office/back_office_page.h"
+#include "features/back_office/back_office_values.h"
+#include "features/back_office/back_office_view.h"
 #include "features/customers/customers_page.h"
+#include "features/field/field_hub.h"
 #include "features/field/field_page.h"
 #include "features/field/measure_editor.h"
 #include "features/field/measure_line.h"
 #include "features/finance/finance_page.h"
+#include "features/production/order_page.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/notification_bell.h"
 #include "features/stock/stock_page.h"
@@ -21,7 +26,9 @@
 #include "shared/elided_text.h"
 #include "shared/form.h"
 #include "shared/m_label.h"
+#include "shared/m_segmented.h"
 #include "shared/m_table.h"
+#include "shared/m_tabs.h"
 #include "shared/page.h"
 #include "shared/page_cover.h"
 #include "shared/scroll_column.h"
@@ -89,7 +96,8 @@ protected:
     {
         QStringList names;
         for (QWidget *w : root->findChildren<QWidget *>()) {
-            if (!w->isVisible() || w->minimumSizeHint().width() <= width)
+            // A tooltip is a window of its own, only parented here.
+            if (!w->isVisible() || w->isWindow() || w->minimumSizeHint().width() <= width)
                 continue;
             bool deepest = true;
             for (QWidget *child : w->findChildren<QWidget *>())
@@ -234,7 +242,11 @@ protected:
                 if (button->isVisible())
                     QTest::mouseClick(button, Qt::LeftButton);
         delete m_window->findChild<features::field::MeasureEditor *>();
-        (void)QTest::qWaitFor([this] { return shownDialogs().isEmpty() && m_root->shownPage(); }, 5000);
+        (void)QTest::qWaitFor(
+            [this] {
+                return shownDialogs().isEmpty() && (m_root->screen() != Screen::shell || m_root->shownPage());
+            },
+            5000);
     }
 
     /** What `widget` shows under the pointer at `at` (its own coordinates). */
@@ -413,8 +425,8 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                          {"contact_person", longName(QStringLiteral("Personi")).toStdString()},
                          {"notes", note.toStdString()}}));
 
-    // A quote with a window whose add-on is an article of a long name, and an ordinary window; a
-    // second one accepted, made an order and invoiced.
+    // Quotes of a window whose add-on is an article of a long name and of an ordinary window: one
+    // a draft, one sent, and one sent, made an order and invoiced.
     const QString systemId =
         textOf(QStringLiteral("SELECT id FROM systems WHERE company_id = ? ORDER BY sort"), companyId);
     const QString glassId =
@@ -518,12 +530,30 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
         EXPECT_GT(rows, 0) << "no " << prefix.toStdString();
     };
     std::vector<Stop> stops;
-    for (int module = 0; module <= int(Module::team); ++module)
-        for (int tab = 0; tab < 6; ++tab)
-            stops.push_back({"module " + std::to_string(module) + ", tab " + std::to_string(tab), [=, this] {
-                                 m_root->goTo(Module(module), tab);
+    // Every tab of every module: as many as the module's strip (or the field's segments) offers.
+    for (const features::shell::ModuleEntry *entry : m_modules.all()) {
+        m_root->goTo(entry->number);
+        settle();
+        int tabs = 1;
+        if (QWidget *page = m_root->shownPage()) {
+            // The field's page switches between its agenda and its measurements by segments; the
+            // agenda's own strip is not the module's.
+            auto *hub = qobject_cast<features::field::FieldHub *>(page);
+            if (!hub)
+                hub = page->findChild<features::field::FieldHub *>();
+            if (auto *segments = hub ? hub->findChild<shared::MSegmented *>() : nullptr)
+                tabs = int(segments->items().size());
+            else
+                for (const shared::MTabs *strip : page->findChildren<shared::MTabs *>())
+                    if (strip->isVisible())
+                        tabs = std::max(tabs, int(strip->labels().size()));
+        }
+        for (int tab = 0; tab < tabs; ++tab)
+            stops.push_back({entry->id.toStdString() + ", tab " + std::to_string(tab), [=, this] {
+                                 m_root->goTo(entry->number, tab);
                                  return true;
                              }});
+    }
     const auto quoteEditor = [this, quoteId] {
         m_root->openQuote(quoteId);
         return shown(QStringLiteral("positionsCard")) != nullptr;
@@ -536,26 +566,43 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                                            Qt::LeftButton);
                          return shownDialog() != nullptr;
                      }});
+    // The quote's first position: the window with the add-on.
+    const auto firstRow = [this]() -> QWidget * {
+        QWidget *row = nullptr;
+        for (QWidget *w : m_window->findChildren<QWidget *>())
+            if (w->isVisible() && w->objectName().startsWith(QLatin1String("positionRow_")) &&
+                (!row || w->y() < row->y()))
+                row = w;
+        return row;
+    };
+    const auto tapInFirstRow = [=](const char *name) {
+        QWidget *row = quoteEditor() ? firstRow() : nullptr;
+        auto *target = row ? row->findChild<QAbstractButton *>(QLatin1String(name)) : nullptr;
+        if (!target)
+            return false;
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
+        return shownDialog() != nullptr;
+    };
+    stops.push_back({"a position's name", [=] { return tapInFirstRow("rowName"); }});
+    stops.push_back({"a position's price", [=] { return tapInFirstRow("rowPrice"); }});
     stops.push_back({"the configurator of a position with a long add-on",
                      [=, this] {
-                         if (!quoteEditor())
-                             return false;
-                         QWidget *row = nullptr;
-                         for (QWidget *w : m_window->findChildren<QWidget *>())
-                             if (w->isVisible() &&
-                                 w->objectName().startsWith(QLatin1String("positionRow_")) &&
-                                 (!row || w->y() < row->y()))
-                                 row = w;
+                         QWidget *row = quoteEditor() ? firstRow() : nullptr;
                          if (!row)
                              return false;
                          QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 8));
                          return shown(QStringLiteral("addOnList")) != nullptr;
                      },
                      [=] { expectRowsShowWhole(QStringLiteral("addOn_") + articleId, articleName); }});
-    stops.push_back({"the order page", [=, this] {
-                         m_root->openOrder(orderId);
-                         return shown(QStringLiteral("orderPage")) != nullptr;
-                     }});
+    for (int tab = 0; tab < 3; ++tab)
+        stops.push_back({"the order page, tab " + std::to_string(tab), [=, this] {
+                             m_root->openOrder(orderId);
+                             auto *page = shown<features::production::OrderPage>(QStringLiteral("orderPage"));
+                             if (!page)
+                                 return false;
+                             page->setTab(tab);
+                             return true;
+                         }});
     stops.push_back({"the customer's form", [=, this] {
                          m_root->goTo(Module::customers);
                          auto *page = shown<features::customers::CustomersPage>(QString());
@@ -650,21 +697,22 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                  m_root->screenWidget(),
                  new features::field::MeasureEditor(m_root->companyServices()->repo(), measurement, false));
          }});
-    const auto catalogPage = [=, this](int tab) {
+    // A catalogue tab's first row, tapped: the form of what it lists.
+    const auto catalogForm = [=, this](int tab) {
         m_root->goTo(Module::catalog, tab);
-        return shown<features::catalog::CatalogPage>(QString());
+        auto *table = shown<shared::MTable>(QString());
+        if (!table || !QTest::qWaitFor([table] { return table->view()->model()->rowCount() > 0; }))
+            return false;
+        QAbstractItemView *view = table->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(0, 0)).center());
+        return shownDialog() != nullptr;
     };
-    stops.push_back({"an article's form", [=, this] {
-                         auto *page = catalogPage(0);
-                         if (!page || !QTest::qWaitFor([page] { return page->catalog() != nullptr; }))
-                             return false;
-                         page->editArticle(articleId);
-                         return shownDialog() != nullptr;
-                     }});
+    stops.push_back({"an article's form", [=] { return catalogForm(0); }});
+    stops.push_back({"a system's form", [=] { return catalogForm(3); }});
     stops.push_back({"the company's form", [=, this] {
-                         auto *page = catalogPage(5);
-                         QAbstractButton *edit =
-                             page ? shown<QAbstractButton>(QStringLiteral("companyEdit")) : nullptr;
+                         m_root->goTo(Module::catalog, 5);
+                         auto *edit = shown<QAbstractButton>(QStringLiteral("companyEdit"));
                          if (!edit)
                              return false;
                          QTest::mouseClick(edit, Qt::LeftButton);
@@ -717,6 +765,38 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
             expectFits(where.c_str());
             if (stop.check)
                 stop.check();
+        }
+        leave();
+    }
+
+    // The back office's detail of the company, on each of its tabs, as the platform's operator sees it.
+    mirovel::test::waitFor(m_client->signOut());
+    ASSERT_TRUE(waitFor(Screen::signIn));
+    account(QStringLiteral("operator@mirovel.test"));
+    ASSERT_TRUE(waitFor(Screen::admin));
+    using features::back_office::AdminPage;
+    auto *admin = shown<AdminPage>(QString());
+    ASSERT_TRUE(admin);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [admin] { return admin->loader()->state() == shared::LoaderView::State::loaded; }, 10000));
+    for (const int width : {1440, 900}) {
+        m_window->resize(width, 900);
+        admin->select(features::back_office::AdminSection::companies);
+        const auto *view = admin->findChild<features::back_office::AdminView *>();
+        ASSERT_TRUE(view);
+        using namespace features::back_office;
+        for (const Json &row : adminList(adminField(view->data(), "companies")))
+            if (adminText(adminField(row, "name")) == companyName)
+                admin->openCompany(row);
+        auto *detail = shown<CompanyDetail>(QString());
+        ASSERT_TRUE(detail) << "the company's detail did not open";
+        for (int tab = 0; tab < 3; ++tab) {
+            const std::string where =
+                "the back office's company, tab " + std::to_string(tab) + " at " + std::to_string(width);
+            SCOPED_TRACE(where);
+            detail->showTab(tab);
+            settle();
+            expectFits(where.c_str());
         }
         leave();
     }

@@ -40,8 +40,8 @@ class StockPage : public shell::TabbedPage
 public:
     enum Tab { stockTab = 0, offcutsTab = 1, ordersTab = 2, suppliersTab = 3 };
 
-    StockPage(data::Repo &repo, const app::Company &company,
-              std::shared_ptr<const mirovel::catalog::Catalog> catalog, QWidget *parent = nullptr);
+    StockPage(data::Repo &repo, const app::Company &company, std::shared_ptr<const catalog::Catalog> catalog,
+              QWidget *parent = nullptr);
 
     /** Owners, admins, production and sales move stock and keep offcuts. */
     bool canMove() const;
@@ -95,7 +95,7 @@ private:
 
     data::Repo &m_repo;
     app::Company m_company;
-    std::shared_ptr<const mirovel::catalog::Catalog> m_catalog;
+    std::shared_ptr<const catalog::Catalog> m_catalog;
     int m_tab = stockTab;
     QString m_openOrder;
     bool m_lowOnly = false;
