@@ -21,6 +21,7 @@
 #include "features/stock/stock_page.h"
 #include "features/stock/stock_queries.h"
 #include "features/team/team_page.h"
+#include "outside_text.h"
 #include "root_fixture.h"
 #include "shared/dropdown.h"
 #include "shared/elided_text.h"
@@ -249,17 +250,6 @@ protected:
             5000);
     }
 
-    /** What `widget` shows under the pointer at `at` (its own coordinates). */
-    static QString toolTipAt(QWidget *widget, const QPoint &at)
-    {
-        QToolTip::hideText();
-        QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
-        QCoreApplication::sendEvent(widget, &help);
-        const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
-        QToolTip::hideText();
-        return text;
-    }
-
     /** Every text under `root` that is cut with an ellipsis shows whole under the pointer: the kit's
      *  labels, table cells, painted rows and closed dropdowns. */
     static void expectWholeUnderPointer(QWidget *root)
@@ -269,7 +259,7 @@ protected:
         };
         for (shared::MLabel *label : root->findChildren<shared::MLabel *>())
             if (seen(label) && label->isCut())
-                EXPECT_TRUE(toolTipAt(label, label->rect().center()).contains(label->text()))
+                EXPECT_TRUE(mirovel::test::toolTipAt(label, label->rect().center()).contains(label->text()))
                     << "label " << label->objectName().toStdString() << ": "
                     << label->shownText().toStdString();
         for (shared::MTable *table : root->findChildren<shared::MTable *>()) {
@@ -279,7 +269,7 @@ protected:
             for (const shared::MTable::CutCell &cell : table->cutCells()) {
                 if (!viewport->rect().contains(cell.rect.center()))
                     continue;
-                const QString tip = toolTipAt(viewport, cell.rect.center());
+                const QString tip = mirovel::test::toolTipAt(viewport, cell.rect.center());
                 for (const QString &text : cell.texts)
                     EXPECT_TRUE(tip.contains(text)) << "table " << table->objectName().toStdString()
                                                     << ", row " << cell.row << ": " << text.toStdString();
@@ -289,7 +279,7 @@ protected:
             auto *owner = qobject_cast<QWidget *>(texts->parent());
             if (!owner || !seen(owner) || texts->cut().isEmpty())
                 continue;
-            const QString tip = toolTipAt(owner, owner->rect().center());
+            const QString tip = mirovel::test::toolTipAt(owner, owner->rect().center());
             for (const QString &text : texts->cut())
                 EXPECT_TRUE(tip.contains(text))
                     << owner->metaObject()->className() << " " << owner->objectName().toStdString() << ": "
@@ -297,7 +287,7 @@ protected:
         }
         for (QComboBox *combo : root->findChildren<QComboBox *>())
             if (seen(combo) && shared::dropdownShownText(combo) != combo->currentText())
-                EXPECT_EQ(toolTipAt(combo, combo->rect().center()), combo->currentText())
+                EXPECT_EQ(mirovel::test::toolTipAt(combo, combo->rect().center()), combo->currentText())
                     << "dropdown " << combo->objectName().toStdString();
     }
 
@@ -524,7 +514,7 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
         for (QWidget *row : m_window->findChildren<QWidget *>())
             if (row->isVisible() && row->objectName().startsWith(prefix)) {
                 ++rows;
-                EXPECT_TRUE(toolTipAt(row, row->rect().center()).contains(whole))
+                EXPECT_TRUE(mirovel::test::toolTipAt(row, row->rect().center()).contains(whole))
                     << row->objectName().toStdString();
             }
         EXPECT_GT(rows, 0) << "no " << prefix.toStdString();
