@@ -35,7 +35,6 @@
 #include "shared/scroll_column.h"
 #include "shared/text_fit.h"
 
-#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -48,7 +47,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
-#include <QThreadPool>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -187,25 +185,6 @@ protected:
 
     data::Repo repo(const QString &companyId) { return data::Repo(*m_client, m_offline, companyId); }
 
-    /** Nothing under way that changes what shows: no call to the service, no work off the UI
-     *  thread, no animation that ends, no shown page loading. */
-    bool quiet() const
-    {
-        if (!m_client->idle() || QThreadPool::globalInstance()->activeThreadCount() > 0)
-            return false;
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible())
-                continue;
-            for (const QAbstractAnimation *animation : top->findChildren<QAbstractAnimation *>())
-                if (animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1)
-                    return false;
-            for (const shared::LoaderView *loader : top->findChildren<shared::LoaderView *>())
-                if (loader->isVisible() && loader->state() == shared::LoaderView::State::loading)
-                    return false;
-        }
-        return true;
-    }
-
     /** Lets loads, animations and layouts settle: quiet at three checks in a row (a load that ends
      *  often starts the next, or posts its rows for the next turn). */
     void settle() const
@@ -213,7 +192,7 @@ protected:
         int inARow = 0;
         (void)QTest::qWaitFor(
             [&] {
-                inARow = quiet() ? inARow + 1 : 0;
+                inARow = shared::screenQuiet(&*m_client) ? inARow + 1 : 0;
                 return inARow >= 3;
             },
             10000);
