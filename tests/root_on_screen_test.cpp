@@ -256,13 +256,14 @@ protected:
         }
         for (shared::ElidedTexts *texts : root->findChildren<shared::ElidedTexts *>()) {
             auto *owner = qobject_cast<QWidget *>(texts->parent());
-            if (!owner || !seen(owner) || texts->cut().isEmpty())
+            if (!owner || !seen(owner))
                 continue;
-            const QString tip = mirovel::test::toolTipAt(owner, owner->rect().center());
-            for (const QString &text : texts->cut())
-                EXPECT_TRUE(tip.contains(text))
+            for (const shared::ElidedTexts::Cut &cut : texts->cuts()) {
+                const QPoint at = (cut.where.isNull() ? QRectF(owner->rect()) : cut.where).center().toPoint();
+                EXPECT_TRUE(mirovel::test::toolTipAt(owner, at).contains(cut.text))
                     << owner->metaObject()->className() << " " << owner->objectName().toStdString() << ": "
-                    << text.toStdString();
+                    << cut.text.toStdString();
+            }
         }
         for (QComboBox *combo : root->findChildren<QComboBox *>())
             if (seen(combo) && shared::dropdownShownText(combo) != combo->currentText())

@@ -2,9 +2,12 @@
 
 #include "shared/m_label.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QPaintEvent>
+#include <QStyleOptionViewItem>
 #include <QTextLayout>
 #include <QTextOption>
 #include <QToolTip>
@@ -59,6 +62,14 @@ QString ElidedTexts::elide(const QString &text, const QFont &font, qreal width)
     return shown;
 }
 
+QString ElidedTexts::elide(const QString &text, const QFont &font, const QRectF &where)
+{
+    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, where.width());
+    if (shown != text)
+        remember(text, where);
+    return shown;
+}
+
 QStringList ElidedTexts::wrap(const QString &text, const QFont &font, qreal width, int maxLines)
 {
     WrappedText wrapped = wrapText(text, font, width, maxLines);
@@ -67,18 +78,22 @@ QStringList ElidedTexts::wrap(const QString &text, const QFont &font, qreal widt
     return wrapped.lines;
 }
 
-void ElidedTexts::remember(const QString &whole)
+void ElidedTexts::remember(const QString &whole, const QRectF &where)
 {
-    if (!m_cut.contains(whole))
-        m_cut << whole;
+    for (const Cut &cut : std::as_const(m_cut))
+        if (cut.text == whole && cut.where == where)
+            return;
+    m_cut.append({whole, where});
 }
 
-QString ElidedTexts::toolTip() const
+QString ElidedTexts::toolTipAt(const QPointF &at) const
 {
     QStringList shown;
     if (!m_owner->toolTip().isEmpty())
         shown << m_owner->toolTip();
-    shown << m_cut;
+    for (const Cut &cut : m_cut)
+        if ((cut.where.isNull() || cut.where.contains(at)) && !shown.contains(cut.text))
+            shown << cut.text;
     return shown.join(QLatin1Char('\n'));
 }
 
@@ -87,15 +102,40 @@ const ElidedTexts *ElidedTexts::of(const QWidget *widget)
     return widget ? widget->findChild<ElidedTexts *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+ElidedTexts *ElidedTexts::on(QWidget *widget)
+{
+    if (auto *texts = widget->findChild<ElidedTexts *>(QString(), Qt::FindDirectChildrenOnly))
+        return texts;
+    return new ElidedTexts(widget);
+}
+
+QString ElidedTexts::elideInView(const QStyleOptionViewItem &option, const QString &text, const QFont &font,
+                                 const QRectF &where)
+{
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+        return on(view->viewport())->elide(text, font, where);
+    // A row painted elsewhere (into a picture) has no pointer over it.
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, where.width());
+}
+
 bool ElidedTexts::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_owner)
         return false;
     if (event->type() == QEvent::Paint) {
-        // What the paint that follows cuts is what is cut now.
-        m_cut.clear();
+        // What the paint that follows cuts is what is cut now, where it paints: a list painting the
+        // rows that scrolled into view keeps what its other rows cut.
+        const QRect painted = static_cast<QPaintEvent *>(event)->rect();
+        const bool whole = painted.contains(m_owner->rect());
+        m_cut.removeIf([&](const Cut &cut) {
+            return cut.where.isNull() ? whole : cut.where.intersects(QRectF(painted));
+        });
     } else if (event->type() == QEvent::ToolTip && !m_cut.isEmpty()) {
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), plainToolTip(toolTip()), m_owner);
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip == m_owner->toolTip())
+            return false; // nothing cut here: the widget shows what it shows
+        QToolTip::showText(help->globalPos(), plainToolTip(tip), m_owner);
         return true;
     }
     return false;

@@ -342,11 +342,12 @@ TEST_F(SmallControlsTest, AFilterChipOfALongNameShrinksToItsLineAndShowsTheNameW
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     (void)QTest::qWaitFor(
-        [chip] { return ElidedTexts::of(chip) && !ElidedTexts::of(chip)->cut().isEmpty(); });
+        [chip] { return ElidedTexts::of(chip) && !ElidedTexts::of(chip)->cuts().isEmpty(); });
     EXPECT_LE(chip->width(), 400);
     ASSERT_TRUE(ElidedTexts::of(chip));
-    EXPECT_EQ(ElidedTexts::of(chip)->cut(), QStringList{system});
-    EXPECT_TRUE(ElidedTexts::of(all)->cut().isEmpty()) << "a short label is whole";
+    ASSERT_EQ(ElidedTexts::of(chip)->cuts().size(), 1);
+    EXPECT_EQ(ElidedTexts::of(chip)->cuts().front().text, system);
+    EXPECT_TRUE(ElidedTexts::of(all)->cuts().isEmpty()) << "a short label is whole";
     EXPECT_EQ(mirovel::test::toolTipAt(chip, QPoint(8, 8)), system);
     EXPECT_EQ(mirovel::test::toolTipAt(all, QPoint(8, 8)), QString());
     EXPECT_EQ(all->width(), all->sizeHint().width()) << "a chip that fits keeps its width";

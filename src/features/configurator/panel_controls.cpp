@@ -437,8 +437,7 @@ void SelectBox::paintEvent(QPaintEvent *)
                     swatchColor, c);
         content.setLeft(content.left() + kSwatch + kSwatchGap);
     }
-    const QString text =
-        QFontMetricsF(MText::body().font()).elidedText(currentText(), Qt::ElideRight, content.width());
+    const QString text = shared::ElidedTexts::on(this)->elide(currentText(), MText::body().font(), content);
     shared::drawStyledText(p, content, Qt::AlignLeft | Qt::AlignVCenter, text, MText::body(), c.ink);
 }
 
