@@ -3,6 +3,7 @@
 #include "theme/theme.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
@@ -105,21 +106,28 @@ int MLabel::heightForWidth(int width) const
 
 QSize MLabel::sizeHint() const
 {
-    const QSize whole = QLabel::sizeHint();
     if (!limitsLines())
-        return whole;
-    return {whole.width(), heightForWidth(whole.width())};
+        return QLabel::sizeHint();
+    // As wide as the text on one line (each of its own lines); the layout may give it less.
+    const QMargins m = contentsMargins();
+    qreal widest = 0;
+    for (const QString &line : text().split(QLatin1Char('\n')))
+        widest = std::max(widest, QFontMetricsF(font()).horizontalAdvance(line));
+    const int width = qCeil(widest) + 1 + m.left() + m.right() + 2 * margin();
+    return {width, heightForWidth(width)};
 }
 
 QSize MLabel::minimumSizeHint() const
 {
-    const QSize whole = QLabel::minimumSizeHint();
-    if (limitsLines())
-        return {whole.width(), std::min(whole.height(), heightForWidth(whole.width()))};
-    if (!elides())
-        return whole;
+    if (!limitsLines() && !elides())
+        return QLabel::minimumSizeHint();
     const QMargins m = contentsMargins();
     const int few = fontMetrics().averageCharWidth() * kElidedLetters + m.left() + m.right() + 2 * margin();
+    if (limitsLines()) {
+        const int width = std::min(few, sizeHint().width());
+        return {width, heightForWidth(width)};
+    }
+    const QSize whole = QLabel::minimumSizeHint();
     return {std::min(whole.width(), few), whole.height()};
 }
 

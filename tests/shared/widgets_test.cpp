@@ -287,6 +287,17 @@ TEST_F(SmallControlsTest, ALabelOfAFewLinesStopsAtThemAndShowsTheWholeTextUnderT
         EXPECT_EQ(mirovel::test::toolTipAt(label, QPoint(4, 4)), c.cut ? c.text : QString());
         EXPECT_TRUE(cutTexts(&column).isEmpty()) << "no line is cut by the label's box";
     }
+    // Beside a stretch in a row it takes the room its text asks before the stretch does.
+    QWidget row;
+    auto *rowLayout = new QHBoxLayout(&row);
+    auto *title = new MLabel(QStringLiteral("Montim · Dyer & Dritare Leka Sh.p.k."), MText::body());
+    title->setMaxLines(1);
+    rowLayout->addWidget(title);
+    rowLayout->addStretch(1);
+    row.resize(800, 40);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    EXPECT_FALSE(title->isCut()) << title->width() << " px for " << title->sizeHint().width();
 }
 
 TEST_F(SmallControlsTest, AClosedDropdownCutsALongEntryWithAnEllipsisAndShowsItWhole)
