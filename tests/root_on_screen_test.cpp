@@ -415,6 +415,11 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
         window.quoteId = quoteId;
         window.unitPrice = 420;
         window.extras = {data::ItemExtra{.name = articleName, .qty = 1, .price = 12, .articleId = articleId}};
+        // What production takes from stock for it, none of which is there.
+        window.bom = Json::array({Json{{"article_id", articleId.toStdString()},
+                                       {"qty", 1.3},
+                                       {"unit", "m"},
+                                       {"label", articleName.toStdString()}}});
         mirovel::test::waitFor(data.saveItem(window));
         window.extras.clear();
         mirovel::test::waitFor(data.saveItem(window));
@@ -573,6 +578,18 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                              page->setTab(tab);
                              return true;
                          }});
+    stops.push_back({"the order's shortage", [=, this] {
+                         m_root->openOrder(orderId);
+                         auto *page = shown<features::production::OrderPage>(QStringLiteral("orderPage"));
+                         if (!page)
+                             return false;
+                         page->checkStock();
+                         auto *banner = shown<QAbstractButton>(QStringLiteral("shortageBanner"));
+                         if (!banner)
+                             return false;
+                         QTest::mouseClick(banner, Qt::LeftButton);
+                         return shownDialog() != nullptr;
+                     }});
     stops.push_back({"the customer's form", [=, this] {
                          m_root->goTo(Module::customers);
                          auto *page = shown<features::customers::CustomersPage>(QString());
@@ -679,6 +696,8 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
         return shownDialog() != nullptr;
     };
     stops.push_back({"an article's form", [=] { return catalogForm(0); }});
+    stops.push_back({"a glass's form", [=] { return catalogForm(1); }});
+    stops.push_back({"a colour's form", [=] { return catalogForm(2); }});
     stops.push_back({"a system's form", [=] { return catalogForm(3); }});
     stops.push_back({"the company's form", [=, this] {
                          m_root->goTo(Module::catalog, 5);
