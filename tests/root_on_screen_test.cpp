@@ -529,18 +529,21 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                                  return true;
                              }});
     }
+    // A tap on the shown button `name` opens a dialog.
+    const auto tapOpensDialog = [this](const char *name) {
+        auto *button = shown<QAbstractButton>(QLatin1String(name));
+        if (!button)
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return shownDialog() != nullptr;
+    };
     const auto quoteEditor = [this, quoteId] {
         m_root->openQuote(quoteId);
         return shown(QStringLiteral("positionsCard")) != nullptr;
     };
     stops.push_back({"the quote editor", quoteEditor});
-    stops.push_back({"the quote's customer choice", [=, this] {
-                         if (!quoteEditor())
-                             return false;
-                         QTest::mouseClick(shown<QAbstractButton>(QStringLiteral("customerValue")),
-                                           Qt::LeftButton);
-                         return shownDialog() != nullptr;
-                     }});
+    stops.push_back(
+        {"the quote's customer choice", [=] { return quoteEditor() && tapOpensDialog("customerValue"); }});
     // The quote's first position: the window with the add-on.
     const auto firstRow = [this]() -> QWidget * {
         QWidget *row = nullptr;
@@ -584,11 +587,7 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                          if (!page)
                              return false;
                          page->checkStock();
-                         auto *banner = shown<QAbstractButton>(QStringLiteral("shortageBanner"));
-                         if (!banner)
-                             return false;
-                         QTest::mouseClick(banner, Qt::LeftButton);
-                         return shownDialog() != nullptr;
+                         return tapOpensDialog("shortageBanner");
                      }});
     stops.push_back({"the customer's form", [=, this] {
                          m_root->goTo(Module::customers);
@@ -649,11 +648,8 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                          return invoicePage() && shown(QStringLiteral("invoiceLines")) != nullptr;
                      }});
     stops.push_back({"a payment's form", [=, this] {
-                         if (!invoicePage() || !shown(QStringLiteral("invoiceLines")))
-                             return false;
-                         QTest::mouseClick(shown<QAbstractButton>(QStringLiteral("invoicePay")),
-                                           Qt::LeftButton);
-                         return shownDialog() != nullptr;
+                         return invoicePage() && shown(QStringLiteral("invoiceLines")) &&
+                                tapOpensDialog("invoicePay");
                      }});
     stops.push_back({"a new invoice of the quote", [=, this] {
                          auto *page = financePage(features::finance::FinancePage::invoicesTab);
@@ -701,11 +697,7 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
     stops.push_back({"a system's form", [=] { return catalogForm(3); }});
     stops.push_back({"the company's form", [=, this] {
                          m_root->goTo(Module::catalog, 5);
-                         auto *edit = shown<QAbstractButton>(QStringLiteral("companyEdit"));
-                         if (!edit)
-                             return false;
-                         QTest::mouseClick(edit, Qt::LeftButton);
-                         return shownDialog() != nullptr;
+                         return tapOpensDialog("companyEdit");
                      }});
     stops.push_back({"a member's role", [=, this] {
                          m_root->goTo(Module::team);
