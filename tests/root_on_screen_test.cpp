@@ -4,15 +4,38 @@
 
 #include "backend/notifier.h"
 #include "backend/rows.h"
+#include "catalog/catalog_repo.h"
 #include "data/repo.h"
+#include "features/back_office/back_office_company_dialog.h"
 #include "features/back_office/back_office_page.h"
+#include "features/back_office/back_office_values.h"
+#include "features/back_office/back_office_view.h"
+#include "features/customers/customers_page.h"
+#include "features/field/field_hub.h"
+#include "features/field/field_page.h"
+#include "features/field/measure_editor.h"
+#include "features/field/measure_line.h"
+#include "features/finance/finance_page.h"
+#include "features/production/order_page.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/notification_bell.h"
+#include "features/stock/stock_page.h"
+#include "features/stock/stock_queries.h"
+#include "features/team/team_page.h"
 #include "host/host.h"
+#include "outside_text.h"
 #include "root_fixture.h"
+#include "shared/dropdown.h"
+#include "shared/elided_text.h"
 #include "shared/form.h"
 #include "shared/m_label.h"
+#include "shared/m_segmented.h"
+#include "shared/m_table.h"
+#include "shared/m_tabs.h"
+#include "shared/page.h"
+#include "shared/page_cover.h"
 #include "shared/scroll_column.h"
+#include "shared/text_fit.h"
 #include "shared/toast.h"
 
 #include <QAbstractButton>
@@ -26,6 +49,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTableView>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -69,18 +93,18 @@ protected:
 
     static QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
-    /** The widgets under `root` that ask for more width than the screen has, deepest first: where
-     *  a window too wide comes from. */
-    static QStringList tooWide(QWidget *root)
+    /** The widgets under `root` that ask for more width than `width` (the screen's), deepest first:
+     *  where a window too wide comes from. */
+    static QStringList tooWide(QWidget *root, int width = available().width())
     {
         QStringList names;
         for (QWidget *w : root->findChildren<QWidget *>()) {
-            if (!w->isVisible() || w->minimumSizeHint().width() <= available().width())
+            // A tooltip is a window of its own, only parented here.
+            if (!w->isVisible() || w->isWindow() || w->minimumSizeHint().width() <= width)
                 continue;
             bool deepest = true;
             for (QWidget *child : w->findChildren<QWidget *>())
-                deepest = deepest &&
-                          !(child->isVisible() && child->minimumSizeHint().width() > available().width());
+                deepest = deepest && !(child->isVisible() && child->minimumSizeHint().width() > width);
             if (deepest)
                 names << QStringLiteral("%1 %2 (%3)")
                              .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
@@ -197,6 +221,125 @@ protected:
         }
         return {};
     }
+
+    /** Lets loads, animations and layouts settle: quiet at three checks in a row (a load that ends
+     *  often starts the next, or posts its rows for the next turn). */
+    void settle() const
+    {
+        int inARow = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                inARow = shared::screenQuiet(&*m_client) ? inARow + 1 : 0;
+                return inARow >= 3;
+            },
+            10000);
+    }
+
+    /** The visible dialogs of the kit over the window. */
+    static QList<shared::MDialog *> shownDialogs()
+    {
+        QList<shared::MDialog *> dialogs;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<shared::MDialog *>(top); dialog && dialog->isVisible())
+                dialogs << dialog;
+        return dialogs;
+    }
+
+    /** Back to the shell: every dialog closed, the configurator, the profile and a page over the
+     *  window gone. */
+    void leave()
+    {
+        for (int round = 0; round < 4 && !shownDialogs().isEmpty(); ++round) {
+            for (shared::MDialog *dialog : shownDialogs())
+                dialog->reject();
+            (void)QTest::qWaitFor([] { return shownDialogs().isEmpty(); }, 2000);
+        }
+        for (const char *close : {"closeButton", "profileBack"})
+            for (auto *button : m_window->findChildren<QAbstractButton *>(QLatin1String(close)))
+                if (button->isVisible())
+                    QTest::mouseClick(button, Qt::LeftButton);
+        delete m_window->findChild<features::field::MeasureEditor *>();
+        (void)QTest::qWaitFor(
+            [this] {
+                return shownDialogs().isEmpty() && (m_root->screen() != Screen::shell || m_root->shownPage());
+            },
+            5000);
+    }
+
+    /** Every text under `root` that is cut with an ellipsis shows whole under the pointer: the kit's
+     *  labels, table cells, painted rows and closed dropdowns. */
+    static void expectWholeUnderPointer(QWidget *root)
+    {
+        const auto seen = [](const QWidget *w) {
+            return w->isVisible() && w->width() > 0 && w->height() > 0;
+        };
+        for (shared::MLabel *label : root->findChildren<shared::MLabel *>())
+            if (seen(label) && label->isCut())
+                EXPECT_TRUE(mirovel::test::toolTipAt(label, label->rect().center()).contains(label->text()))
+                    << "label " << label->objectName().toStdString() << ": "
+                    << label->shownText().toStdString();
+        for (shared::MTable *table : root->findChildren<shared::MTable *>()) {
+            if (!seen(table))
+                continue;
+            QWidget *viewport = table->view()->viewport();
+            for (const shared::MTable::CutCell &cell : table->cutCells()) {
+                if (!viewport->rect().contains(cell.rect.center()))
+                    continue;
+                const QString tip = mirovel::test::toolTipAt(viewport, cell.rect.center());
+                for (const QString &text : cell.texts)
+                    EXPECT_TRUE(tip.contains(text)) << "table " << table->objectName().toStdString()
+                                                    << ", row " << cell.row << ": " << text.toStdString();
+            }
+        }
+        for (shared::ElidedTexts *texts : root->findChildren<shared::ElidedTexts *>()) {
+            auto *owner = qobject_cast<QWidget *>(texts->parent());
+            if (!owner || !seen(owner))
+                continue;
+            for (const shared::ElidedTexts::Cut &cut : texts->cuts()) {
+                const QPoint at = (cut.where.isNull() ? QRectF(owner->rect()) : cut.where).center().toPoint();
+                EXPECT_TRUE(mirovel::test::toolTipAt(owner, at).contains(cut.text))
+                    << owner->metaObject()->className() << " " << owner->objectName().toStdString() << ": "
+                    << cut.text.toStdString();
+            }
+        }
+        for (QComboBox *combo : root->findChildren<QComboBox *>())
+            if (seen(combo) && shared::dropdownShownText(combo) != combo->currentText())
+                EXPECT_EQ(mirovel::test::toolTipAt(combo, combo->rect().center()), combo->currentText())
+                    << "dropdown " << combo->objectName().toStdString();
+    }
+
+    /** The window, at its width, and every dialog over it hold what they show: nothing asks for more
+     *  width than they have, no body scrolls sideways, no text is cut without an ellipsis, and each
+     *  text cut with one shows whole under the pointer. */
+    void expectFits(const char *where)
+    {
+        SCOPED_TRACE(where);
+        QCoreApplication::processEvents();
+        EXPECT_LE(m_window->minimumSizeHint().width(), m_window->width())
+            << tooWide(m_window.get(), m_window->width()).join(QStringLiteral("; ")).toStdString();
+        QList<QWidget *> roots{m_window.get()};
+        for (shared::MDialog *dialog : shownDialogs()) {
+            roots << dialog;
+            if (auto *card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard")))
+                EXPECT_TRUE(available().contains(QRect(card->mapToGlobal(QPoint(0, 0)), card->size())))
+                    << "the dialog's card is off the screen: "
+                    << tooWide(card, available().width()).join(QStringLiteral("; ")).toStdString();
+        }
+        for (QWidget *root : roots) {
+            // A body scrolls up and down only: its content is no wider than what shows of it.
+            for (QScrollArea *body : root->findChildren<QScrollArea *>())
+                if (body->isVisible() && body->widget() && body->widgetResizable() &&
+                    body->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                    EXPECT_LE(body->widget()->width(), body->viewport()->width())
+                        << body->objectName().toStdString() << " in "
+                        << body->parentWidget()->objectName().toStdString() << ": "
+                        << tooWide(body->widget(), body->viewport()->width())
+                               .join(QStringLiteral("; "))
+                               .toStdString();
+            EXPECT_EQ(shared::cutTexts(root, false), QStringList()) << "cut without an ellipsis";
+            expectWholeUnderPointer(root);
+        }
+    }
 };
 
 TEST_F(RootOnScreenTest, ALongTypedTextNeverWidensTheWindowAndShowsWholeInItsTooltip)
@@ -254,37 +397,427 @@ TEST_F(RootOnScreenTest, ALongTypedTextNeverWidensTheWindowAndShowsWholeInItsToo
     QToolTip::hideText();
 }
 
-TEST_F(RootOnScreenTest, EveryModuleAndTabFitsTheScreenWithLongTypedTexts)
+TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
 {
+    // Every text a user types at its longest: names of 254 letters, notes of 2,000.
+    const QString member = account(QStringLiteral("besa@example.com"));
+    mirovel::test::waitFor(m_client->signOut());
     const QString userId = account(QStringLiteral("ana@example.com"));
-    const QString companyId = company(longName(QStringLiteral("Kompania")));
-    sql(QStringLiteral("UPDATE profiles SET full_name = ? WHERE id = ?"),
-        {longName(QStringLiteral("Ana")), userId});
+    const QString companyName = longName(QStringLiteral("Kompania"));
+    const QString companyId = company(companyName);
+    sql(QStringLiteral("UPDATE profiles SET full_name = ? WHERE id IN (?, ?)"),
+        {longName(QStringLiteral("Ana")), userId, member});
+    sql(QStringLiteral("INSERT INTO memberships (company_id, user_id, role, is_active, created_at) "
+                       "VALUES (?, ?, 'sales', ?, ?)"),
+        {companyId, member, true, backend::Store::timestampText(QDateTime::currentDateTimeUtc())});
+    sql(QStringLiteral("UPDATE companies SET legal_name = ?, address = ?, city = ? WHERE id = ?"),
+        {longName(QStringLiteral("Shoqëria")), longName(QStringLiteral("Rruga")),
+         longName(QStringLiteral("Qyteti")), companyId});
+    // The starter catalogue, as the owner's first sign-in writes it.
+    mirovel::test::waitFor(catalog::CatalogRepo(*m_client, m_offline, companyId).load(true, true));
+    for (const char *table : {"articles", "glass_types", "colors", "systems"})
+        sql(QStringLiteral("UPDATE %1 SET name = substr(? || name, 1, 254)").arg(QLatin1String(table)),
+            {longName(QStringLiteral("Emri"))});
+    sql(QStringLiteral("UPDATE articles SET min_stock = 1000"));
+    const QString note = longName(QStringLiteral("Shënim"), 2000);
     data::Repo data = repo(companyId);
     const data::Customer customer = mirovel::test::waitFor(
         data.saveCustomer(Json{{"name", longName(QStringLiteral("Klienti")).toStdString()},
                                {"address", longName(QStringLiteral("Rruga")).toStdString()},
-                               {"notes", longName(QStringLiteral("Shënim")).toStdString()}}));
-    mirovel::test::waitFor(m_client->from(QStringLiteral("suppliers"))
-                               .insert(Json{{"company_id", companyId.toStdString()},
-                                            {"name", longName(QStringLiteral("Furnitori")).toStdString()}}));
+                               {"city", longName(QStringLiteral("Qyteti")).toStdString()},
+                               {"notes", note.toStdString()}}));
+    const Json supplier = mirovel::test::waitFor(
+        data.insert(QStringLiteral("suppliers"),
+                    Json{{"name", longName(QStringLiteral("Furnitori")).toStdString()},
+                         {"contact_person", longName(QStringLiteral("Personi")).toStdString()},
+                         {"notes", note.toStdString()}}));
+
+    // Quotes of a window whose add-on is an article of a long name and of an ordinary window: one
+    // a draft, one sent, and one sent, made an order and invoiced.
+    const QString systemId =
+        textOf(QStringLiteral("SELECT id FROM systems WHERE company_id = ? ORDER BY sort"), companyId);
+    const QString glassId =
+        textOf(QStringLiteral("SELECT id FROM glass_types WHERE company_id = ?"), companyId);
+    const QString colorId = textOf(QStringLiteral("SELECT id FROM colors WHERE company_id = ?"), companyId);
+    // An add-on of a position (a sill, a blind, a net): its name shows on the position and in the
+    // configurator's list.
+    const QString articleId = textOf(
+        QStringLiteral(
+            "SELECT id FROM articles WHERE company_id = ? AND kind IN ('blind', 'mosquito_net', 'sill')"),
+        companyId);
+    const QString articleName = textOf(QStringLiteral("SELECT name FROM articles WHERE id = ?"), articleId);
+    const auto withPositions = [&](const QString &quoteId) {
+        data::Repo::ItemInput window{.design = engine::Design::single(1200, 1400)};
+        window.meta = {systemId, glassId, colorId, colorId, QStringLiteral("window")};
+        window.quoteId = quoteId;
+        window.unitPrice = 420;
+        window.extras = {data::ItemExtra{.name = articleName, .qty = 1, .price = 12, .articleId = articleId}};
+        // What production takes from stock for it, none of which is there.
+        window.bom = Json::array({Json{{"article_id", articleId.toStdString()},
+                                       {"qty", 1.3},
+                                       {"unit", "m"},
+                                       {"label", articleName.toStdString()}}});
+        mirovel::test::waitFor(data.saveItem(window));
+        window.extras.clear();
+        mirovel::test::waitFor(data.saveItem(window));
+    };
     const QString quoteId = mirovel::test::waitFor(data.createQuote(customer.id));
-    sql(QStringLiteral("UPDATE quotes SET notes = ?, intro_text = ? WHERE id = ?"),
-        {longName(QStringLiteral("Shënime")), longName(QStringLiteral("Hyrje")), quoteId});
+    sql(QStringLiteral("UPDATE quotes SET notes = ?, intro_text = ? WHERE id = ?"), {note, note, quoteId});
+    withPositions(quoteId);
+    const QString sentId = mirovel::test::waitFor(data.createQuote(customer.id));
+    withPositions(sentId);
+    mirovel::test::waitFor(data.setQuoteStatus(sentId, QStringLiteral("sent")));
+    const QString acceptedId = mirovel::test::waitFor(data.createQuote(customer.id));
+    withPositions(acceptedId);
+    mirovel::test::waitFor(data.setQuoteStatus(acceptedId, QStringLiteral("sent")));
+    const QString orderId = mirovel::test::waitFor(data.quoteToOrder(acceptedId));
+    const QString invoiceId = QString::fromStdString(
+        mirovel::test::waitFor(
+            data.rpc(QStringLiteral("invoice_from_quote"),
+                     Json{{"p_quote", acceptedId.toStdString()}, {"p_due_days", 15}, {"p_vat_rate", 18}}))
+            .get<std::string>());
+    mirovel::test::waitFor(
+        data.insert(QStringLiteral("payments"), Json{{"invoice_id", invoiceId.toStdString()},
+                                                     {"amount", 100},
+                                                     {"method", "cash"},
+                                                     {"kind", "deposit"},
+                                                     {"paid_at", "2026-01-05"},
+                                                     {"notes", note.toStdString()}}));
+    mirovel::test::waitFor(data.insert(QStringLiteral("expenses"), Json{{"category", "material"},
+                                                                        {"amount", 80},
+                                                                        {"spent_at", "2026-01-05"},
+                                                                        {"notes", note.toStdString()}}));
+    const Json visit = mirovel::test::waitFor(
+        data.insert(QStringLiteral("visits"),
+                    Json{{"kind", "installation"},
+                         {"status", "planned"},
+                         {"starts_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()},
+                         {"customer_id", customer.id.toStdString()},
+                         {"contact_name", longName(QStringLiteral("Kontakti")).toStdString()},
+                         {"address", longName(QStringLiteral("Rruga")).toStdString()},
+                         {"notes", note.toStdString()}}));
+    const Json measurement = mirovel::test::waitFor(data.insert(
+        QStringLiteral("visits"),
+        Json{{"kind", "measurement"},
+             {"status", "done"},
+             {"sent_at", "2026-01-05T09:00:00Z"},
+             {"contact_name", longName(QStringLiteral("Kontakti")).toStdString()},
+             {"address", longName(QStringLiteral("Rruga")).toStdString()},
+             {"notes", note.toStdString()},
+             {"measurements", Json::array({features::field::MeasureLine{
+                                  .room = longName(QStringLiteral("Dhoma")), .width = 1200, .height = 1400}
+                                               .toJson()})}}));
+    const QString poId = mirovel::test::waitFor(features::stock::createPurchaseOrder(
+        data, QString::fromStdString(supplier.at("id").get<std::string>())));
 
     startOnScreen(1440);
     ASSERT_TRUE(waitFor(Screen::shell));
-    sql(QStringLiteral("UPDATE articles SET name = ? || name"), {longName(QStringLiteral("Artikulli"), 200)});
-    for (int module = 0; module <= int(Module::team); ++module)
-        for (int tab = 0; tab < 6; ++tab) {
-            const std::string where = "module " + std::to_string(module) + ", tab " + std::to_string(tab);
-            m_root->goTo(Module(module), tab);
-            QTest::qWait(200);
-            expectWithinScreen(where.c_str());
+    mirovel::test::waitFor(m_transport.onServiceThread([=](backend::Service &service) {
+        backend::Notifier notifier(service.store(), &service.realtime());
+        notifier.insert(userId, companyId, engine::NotificationKind::quoteAccepted,
+                        longName(QStringLiteral("Oferta")), longName(QStringLiteral("Klienti")),
+                        Json{{"quote_id", quoteId.toStdString()}});
+        notifier.publish();
+        return Json();
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_push.unread() == 1; }, 10000));
+
+    // Each stop opens a page or a dialog and waits until it shows what it is about.
+    struct Stop
+    {
+        std::string name;
+        std::function<bool()> open;
+        /** What the stop shows besides what every stop is held to. */
+        std::function<void()> check = {};
+    };
+    // A row that paints a name cut to its width shows it whole under the pointer.
+    const auto expectRowsShowWhole = [this](const QString &prefix, const QString &whole) {
+        int rows = 0;
+        for (QWidget *row : m_window->findChildren<QWidget *>())
+            if (row->isVisible() && row->objectName().startsWith(prefix)) {
+                ++rows;
+                EXPECT_TRUE(mirovel::test::toolTipAt(row, row->rect().center()).contains(whole))
+                    << row->objectName().toStdString();
+            }
+        EXPECT_GT(rows, 0) << "no " << prefix.toStdString();
+    };
+    std::vector<Stop> stops;
+    // Every tab of every module: as many as the module's strip (or the field's segments) offers.
+    for (const features::shell::ModuleEntry *entry : m_modules.all()) {
+        m_root->goTo(entry->number);
+        settle();
+        int tabs = 1;
+        if (QWidget *page = m_root->shownPage()) {
+            // The field's page switches between its agenda and its measurements by segments; the
+            // agenda's own strip is not the module's.
+            auto *hub = qobject_cast<features::field::FieldHub *>(page);
+            if (!hub)
+                hub = page->findChild<features::field::FieldHub *>();
+            if (auto *segments = hub ? hub->findChild<shared::MSegmented *>() : nullptr)
+                tabs = int(segments->items().size());
+            else
+                for (const shared::MTabs *strip : page->findChildren<shared::MTabs *>())
+                    if (strip->isVisible())
+                        tabs = std::max(tabs, int(strip->labels().size()));
         }
-    m_root->openQuote(quoteId);
-    QTest::qWait(200);
-    expectWithinScreen("the quote editor");
+        for (int tab = 0; tab < tabs; ++tab)
+            stops.push_back({entry->id.toStdString() + ", tab " + std::to_string(tab), [=, this] {
+                                 m_root->goTo(entry->number, tab);
+                                 return true;
+                             }});
+    }
+    // A tap on the shown button `name` opens a dialog.
+    const auto tapOpensDialog = [this](const char *name) {
+        auto *button = shown<QAbstractButton>(QLatin1String(name));
+        if (!button)
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return shownDialog() != nullptr;
+    };
+    const auto quoteEditor = [this, quoteId] {
+        m_root->openQuote(quoteId);
+        return shown(QStringLiteral("positionsCard")) != nullptr;
+    };
+    stops.push_back({"the quote editor", quoteEditor});
+    stops.push_back(
+        {"the quote's customer choice", [=] { return quoteEditor() && tapOpensDialog("customerValue"); }});
+    // The quote's first position: the window with the add-on.
+    const auto firstRow = [this]() -> QWidget * {
+        QWidget *row = nullptr;
+        for (QWidget *w : m_window->findChildren<QWidget *>())
+            if (w->isVisible() && w->objectName().startsWith(QLatin1String("positionRow_")) &&
+                (!row || w->y() < row->y()))
+                row = w;
+        return row;
+    };
+    const auto tapInFirstRow = [=](const char *name) {
+        QWidget *row = quoteEditor() ? firstRow() : nullptr;
+        auto *target = row ? row->findChild<QAbstractButton *>(QLatin1String(name)) : nullptr;
+        if (!target)
+            return false;
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
+        return shownDialog() != nullptr;
+    };
+    stops.push_back({"a position's name", [=] { return tapInFirstRow("rowName"); }});
+    stops.push_back({"a position's price", [=] { return tapInFirstRow("rowPrice"); }});
+    stops.push_back({"the configurator of a position with a long add-on",
+                     [=, this] {
+                         QWidget *row = quoteEditor() ? firstRow() : nullptr;
+                         if (!row)
+                             return false;
+                         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 8));
+                         return shown(QStringLiteral("addOnList")) != nullptr;
+                     },
+                     [=] { expectRowsShowWhole(QStringLiteral("addOn_") + articleId, articleName); }});
+    for (int tab = 0; tab < 3; ++tab)
+        stops.push_back({"the order page, tab " + std::to_string(tab), [=, this] {
+                             m_root->openOrder(orderId);
+                             auto *page = shown<features::production::OrderPage>(QStringLiteral("orderPage"));
+                             if (!page)
+                                 return false;
+                             page->setTab(tab);
+                             return true;
+                         }});
+    stops.push_back({"the order's shortage", [=, this] {
+                         m_root->openOrder(orderId);
+                         auto *page = shown<features::production::OrderPage>(QStringLiteral("orderPage"));
+                         if (!page)
+                             return false;
+                         page->checkStock();
+                         return tapOpensDialog("shortageBanner");
+                     }});
+    stops.push_back({"the customer's form", [=, this] {
+                         m_root->goTo(Module::customers);
+                         auto *page = shown<features::customers::CustomersPage>(QString());
+                         if (!page)
+                             return false;
+                         page->edit(customer);
+                         return shownDialog() != nullptr;
+                     }});
+    const auto stockPage = [=, this](int tab) {
+        m_root->goTo(Module::stock, tab);
+        return shown<features::stock::StockPage>(QString());
+    };
+    stops.push_back({"the purchase order with what is low", [=, this] {
+                         auto *page = stockPage(features::stock::StockPage::ordersTab);
+                         if (!page)
+                             return false;
+                         page->showOrder(poId);
+                         if (auto *low = shown<QAbstractButton>(QStringLiteral("poAddLow")))
+                             QTest::mouseClick(low, Qt::LeftButton);
+                         return shown(QStringLiteral("poLines")) != nullptr;
+                     }});
+    stops.push_back({"a purchase order's line", [=, this] {
+                         auto *page = stockPage(features::stock::StockPage::ordersTab);
+                         if (!page)
+                             return false;
+                         page->showOrder(poId);
+                         if (!shown(QStringLiteral("poLines")))
+                             return false;
+                         page->editLine();
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"the supplier's form", [=, this] {
+                         auto *page = stockPage(features::stock::StockPage::suppliersTab);
+                         if (!page)
+                             return false;
+                         page->editSupplier(supplier);
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"a stock movement", [=, this] {
+                         auto *page = stockPage(features::stock::StockPage::stockTab);
+                         if (!page)
+                             return false;
+                         page->moveStock(articleId.toStdString(), articleName, QStringLiteral("copë"), 4);
+                         return shownDialog() != nullptr;
+                     }});
+    const auto financePage = [=, this](int tab) {
+        m_root->goTo(Module::finance, tab);
+        return shown<features::finance::FinancePage>(QString());
+    };
+    const auto invoicePage = [=] {
+        auto *page = financePage(features::finance::FinancePage::invoicesTab);
+        if (page)
+            page->showInvoice(invoiceId);
+        return page;
+    };
+    stops.push_back({"the invoice page", [=, this] {
+                         return invoicePage() && shown(QStringLiteral("invoiceLines")) != nullptr;
+                     }});
+    stops.push_back({"a payment's form", [=, this] {
+                         return invoicePage() && shown(QStringLiteral("invoiceLines")) &&
+                                tapOpensDialog("invoicePay");
+                     }});
+    stops.push_back({"a new invoice of the quote", [=, this] {
+                         auto *page = financePage(features::finance::FinancePage::invoicesTab);
+                         if (!page)
+                             return false;
+                         page->newInvoice();
+                         return shown<QComboBox>(QStringLiteral("invoiceQuote")) != nullptr;
+                     }});
+    stops.push_back({"an expense's form", [=, this] {
+                         auto *page = financePage(features::finance::FinancePage::expensesTab);
+                         if (!page)
+                             return false;
+                         page->editExpense();
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"the visit's form", [=, this] {
+                         m_root->goTo(Module::field, 0);
+                         auto *page = shown<features::field::FieldPage>(QString());
+                         if (!page)
+                             return false;
+                         page->edit(visit);
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back(
+        {"the measurement", [=, this] {
+             m_root->goTo(Module::field, 1);
+             return shared::coverWindow(
+                 m_root->screenWidget(),
+                 new features::field::MeasureEditor(m_root->companyServices()->repo(), measurement, false));
+         }});
+    // A catalogue tab's first row, tapped: the form of what it lists.
+    const auto catalogForm = [=, this](int tab) {
+        m_root->goTo(Module::catalog, tab);
+        auto *table = shown<shared::MTable>(QString());
+        if (!table || !QTest::qWaitFor([table] { return table->view()->model()->rowCount() > 0; }))
+            return false;
+        QAbstractItemView *view = table->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(0, 0)).center());
+        return shownDialog() != nullptr;
+    };
+    stops.push_back({"an article's form", [=] { return catalogForm(0); }});
+    stops.push_back({"a glass's form", [=] { return catalogForm(1); }});
+    stops.push_back({"a colour's form", [=] { return catalogForm(2); }});
+    stops.push_back({"a system's form", [=] { return catalogForm(3); }});
+    stops.push_back({"the company's form", [=, this] {
+                         m_root->goTo(Module::catalog, 5);
+                         return tapOpensDialog("companyEdit");
+                     }});
+    stops.push_back({"a member's role", [=, this] {
+                         m_root->goTo(Module::team);
+                         auto *page = shown<features::team::TeamPage>(QString());
+                         if (!page || !shown(QStringLiteral("member_") + member))
+                             return false;
+                         page->pickRole(Json{{"user_id", member.toStdString()}, {"role", "sales"}},
+                                        longName(QStringLiteral("Ana")));
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"an invitation", [=, this] {
+                         m_root->goTo(Module::team);
+                         auto *page = shown<features::team::TeamPage>(QString());
+                         if (!page)
+                             return false;
+                         page->invite();
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back(
+        {"the bell's list",
+         [=, this] {
+             auto *bell = shown<QAbstractButton>(QStringLiteral("notificationBell"));
+             if (!bell)
+                 return false;
+             QTest::mouseClick(bell, Qt::LeftButton);
+             return shown(QStringLiteral("notification_0")) != nullptr;
+         },
+         [=] {
+             expectRowsShowWhole(QStringLiteral("notification_0"), longName(QStringLiteral("Oferta")));
+             expectRowsShowWhole(QStringLiteral("notification_0"), longName(QStringLiteral("Klienti")));
+         }});
+    stops.push_back({"the profile", [=, this] {
+                         m_root->openProfile();
+                         return shown(QStringLiteral("profileCompany")) != nullptr;
+                     }});
+
+    for (const int width : {1440, 900}) {
+        m_window->resize(width, 900);
+        for (const Stop &stop : stops) {
+            const std::string where = stop.name + " at " + std::to_string(width);
+            SCOPED_TRACE(where);
+            leave();
+            EXPECT_TRUE(stop.open()) << "it did not open";
+            settle();
+            EXPECT_EQ(m_window->width(), width);
+            expectFits(where.c_str());
+            if (stop.check)
+                stop.check();
+        }
+        leave();
+    }
+
+    // The back office's detail of the company, on each of its tabs, as the platform's operator sees it.
+    mirovel::test::waitFor(m_client->signOut());
+    ASSERT_TRUE(waitFor(Screen::signIn));
+    account(QStringLiteral("operator@mirovel.test"));
+    ASSERT_TRUE(waitFor(Screen::admin));
+    using features::back_office::AdminPage;
+    auto *admin = shown<AdminPage>(QString());
+    ASSERT_TRUE(admin);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [admin] { return admin->loader()->state() == shared::LoaderView::State::loaded; }, 10000));
+    for (const int width : {1440, 900}) {
+        m_window->resize(width, 900);
+        admin->select(features::back_office::AdminSection::companies);
+        const auto *view = admin->findChild<features::back_office::AdminView *>();
+        ASSERT_TRUE(view);
+        using namespace features::back_office;
+        for (const Json &row : adminList(adminField(view->data(), "companies")))
+            if (adminText(adminField(row, "name")) == companyName)
+                admin->openCompany(row);
+        auto *detail = shown<CompanyDetail>(QString());
+        ASSERT_TRUE(detail) << "the company's detail did not open";
+        for (int tab = 0; tab < 3; ++tab) {
+            const std::string where =
+                "the back office's company, tab " + std::to_string(tab) + " at " + std::to_string(width);
+            SCOPED_TRACE(where);
+            detail->showTab(tab);
+            settle();
+            expectFits(where.c_str());
+        }
+        leave();
+    }
 }
 
 TEST_F(RootOnScreenTest, TheBellAndItsCountStayThroughEveryWidthOfTheWindow)

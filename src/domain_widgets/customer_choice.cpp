@@ -3,6 +3,7 @@
 #include "data/repo.h"
 #include "engine/text_rules.h"
 #include "l10n/strings_scope.h"
+#include "shared/elided_text.h"
 #include "shared/error_text.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
@@ -82,18 +83,18 @@ public:
         if (index.row() + 1 < index.model()->rowCount())
             painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), c.line);
         const QRectF inner = QRectF(cell).adjusted(12, 7, -12, -7);
-        const QFontMetricsF nameMetrics(MText::body().font());
-        const QString name =
-            nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, inner.width());
-        shared::drawStyledText(*painter, QRectF(inner.left(), inner.top(), inner.width(), 20),
-                               Qt::AlignLeft | Qt::AlignVCenter, name, MText::body(), c.ink);
+        const QRectF nameBox(inner.left(), inner.top(), inner.width(), 20);
+        const QString name = shared::ElidedTexts::elideInView(option, index.data(Qt::DisplayRole).toString(),
+                                                              MText::body().font(), nameBox);
+        shared::drawStyledText(*painter, nameBox, Qt::AlignLeft | Qt::AlignVCenter, name, MText::body(),
+                               c.ink);
         const QString sub = index.data(Qt::UserRole).toString();
         if (!sub.isEmpty()) {
-            const QFontMetricsF subMetrics(MText::bodyS().font());
-            shared::drawStyledText(*painter, QRectF(inner.left(), inner.top() + 20, inner.width(), 18),
-                                   Qt::AlignLeft | Qt::AlignVCenter,
-                                   subMetrics.elidedText(sub, Qt::ElideRight, inner.width()), MText::bodyS(),
-                                   c.ink3);
+            const QRectF subBox(inner.left(), inner.top() + 20, inner.width(), 18);
+            shared::drawStyledText(
+                *painter, subBox, Qt::AlignLeft | Qt::AlignVCenter,
+                shared::ElidedTexts::elideInView(option, sub, MText::bodyS().font(), subBox), MText::bodyS(),
+                c.ink3);
         }
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override

@@ -1,7 +1,15 @@
 #include "shared/dropdown.h"
 
+#include "shared/m_label.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QToolTip>
 
 namespace mirovel::shared {
 
@@ -9,6 +17,79 @@ namespace {
 
 /** The letters a closed dropdown keeps room for however long its entries are. */
 constexpr int kShownLetters = 12;
+
+/** Reaches the box's own description of its look, which Qt keeps for the box and its subclasses. */
+struct ComboLook : QComboBox
+{
+    static QStyleOptionComboBox of(const QComboBox *combo)
+    {
+        QStyleOptionComboBox option;
+        (combo->*(&ComboLook::initStyleOption))(&option);
+        return option;
+    }
+};
+
+/** The width the closed box `option` describes has for its entry. */
+int fieldWidth(const QComboBox *combo, const QStyleOptionComboBox &option)
+{
+    return combo->style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+        .width();
+}
+
+/** The entry as the closed box `option` describes shows it: cut with an ellipsis at its field. */
+QString shownEntry(const QComboBox *combo, const QStyleOptionComboBox &option)
+{
+    return QFontMetricsF(combo->font())
+        .elidedText(option.currentText, Qt::ElideRight, fieldWidth(combo, option));
+}
+
+bool fitted(const QComboBox *combo)
+{
+    return combo->findChild<QObject *>(QStringLiteral("closedBox"), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
+/** Paints the closed box as Qt does, with its entry cut with an ellipsis where it does not fit, and
+ *  shows the whole entry under the pointer. */
+class ClosedBox : public QObject
+{
+public:
+    explicit ClosedBox(QComboBox *combo) : QObject(combo), m_combo(combo)
+    {
+        setObjectName(QStringLiteral("closedBox"));
+        combo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_combo || m_combo->isEditable())
+            return false;
+        if (event->type() == QEvent::Paint) {
+            QStylePainter painter(m_combo);
+            painter.setPen(m_combo->palette().color(QPalette::Text));
+            QStyleOptionComboBox option = ComboLook::of(m_combo);
+            painter.drawComplexControl(QStyle::CC_ComboBox, option);
+            if (m_combo->currentIndex() < 0 && !m_combo->placeholderText().isEmpty()) {
+                option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+                option.currentText = m_combo->placeholderText();
+            }
+            option.currentText = shownEntry(m_combo, option);
+            painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+            return true;
+        }
+        if (event->type() == QEvent::ToolTip && m_combo->toolTip().isEmpty() &&
+            dropdownShownText(m_combo) != m_combo->currentText()) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                               plainToolTip(m_combo->currentText()), m_combo);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QComboBox *m_combo;
+};
 
 } // namespace
 
@@ -21,6 +102,23 @@ void fitDropdown(QComboBox *combo)
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Qt shows this many entries before the list scrolls; the screen bounds it further.
     combo->setMaxVisibleItems(30);
+    if (!fitted(combo))
+        new ClosedBox(combo);
+}
+
+QString dropdownShownText(const QComboBox *combo)
+{
+    if (combo->isEditable() || !fitted(combo))
+        return combo->currentText();
+    return shownEntry(combo, ComboLook::of(combo));
+}
+
+bool dropdownClipsEntry(const QComboBox *combo)
+{
+    if (combo->isEditable() || fitted(combo))
+        return false;
+    const QStyleOptionComboBox option = ComboLook::of(combo);
+    return QFontMetricsF(combo->font()).horizontalAdvance(option.currentText) > fieldWidth(combo, option) + 1;
 }
 
 } // namespace mirovel::shared

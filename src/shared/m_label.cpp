@@ -3,11 +3,13 @@
 #include "theme/theme.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QtMath>
 
 namespace mirovel::shared {
 
@@ -51,13 +53,36 @@ void MLabel::setElided(bool elided)
     update();
 }
 
+void MLabel::setMaxLines(int lines)
+{
+    if (m_maxLines == lines)
+        return;
+    m_maxLines = lines;
+    if (lines > 0)
+        setWordWrap(true);
+    updateGeometry();
+    update();
+}
+
 bool MLabel::elides() const
 {
     return m_elided && !wordWrap();
 }
 
+bool MLabel::limitsLines() const
+{
+    return m_maxLines > 0 && wordWrap();
+}
+
+WrappedText MLabel::wrapped(int contentsWidth) const
+{
+    return wrapText(text(), font(), std::max(1, contentsWidth - 2 * margin()), m_maxLines);
+}
+
 QString MLabel::shownText() const
 {
+    if (limitsLines())
+        return wrapped(contentsRect().width()).lines.join(QLatin1Char('\n'));
     if (!elides())
         return text();
     return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
@@ -65,16 +90,44 @@ QString MLabel::shownText() const
 
 bool MLabel::isCut() const
 {
+    if (limitsLines())
+        return wrapped(contentsRect().width()).cut;
     return elides() && shownText() != text();
+}
+
+int MLabel::heightForWidth(int width) const
+{
+    if (!limitsLines())
+        return QLabel::heightForWidth(width);
+    const QMargins m = contentsMargins();
+    const auto lines = std::max<qsizetype>(1, wrapped(width - m.left() - m.right()).lines.size());
+    return qCeil(m_style.lineHeight() * qreal(lines)) + m.top() + m.bottom() + 2 * margin();
+}
+
+QSize MLabel::sizeHint() const
+{
+    if (!limitsLines())
+        return QLabel::sizeHint();
+    // As wide as the text on one line (each of its own lines); the layout may give it less.
+    const QMargins m = contentsMargins();
+    qreal widest = 0;
+    for (const QString &line : text().split(QLatin1Char('\n')))
+        widest = std::max(widest, QFontMetricsF(font()).horizontalAdvance(line));
+    const int width = qCeil(widest) + 1 + m.left() + m.right() + 2 * margin();
+    return {width, heightForWidth(width)};
 }
 
 QSize MLabel::minimumSizeHint() const
 {
-    const QSize whole = QLabel::minimumSizeHint();
-    if (!elides())
-        return whole;
+    if (!limitsLines() && !elides())
+        return QLabel::minimumSizeHint();
     const QMargins m = contentsMargins();
     const int few = fontMetrics().averageCharWidth() * kElidedLetters + m.left() + m.right() + 2 * margin();
+    if (limitsLines()) {
+        const int width = std::min(few, sizeHint().width());
+        return {width, heightForWidth(width)};
+    }
+    const QSize whole = QLabel::minimumSizeHint();
     return {std::min(whole.width(), few), whole.height()};
 }
 
@@ -100,6 +153,10 @@ bool MLabel::event(QEvent *event)
 
 void MLabel::paintEvent(QPaintEvent *event)
 {
+    if (limitsLines()) {
+        paintLines();
+        return;
+    }
     if (!elides()) {
         QLabel::paintEvent(event);
         return;
@@ -107,6 +164,28 @@ void MLabel::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
                           palette(), isEnabled(), shownText(), foregroundRole());
+}
+
+void MLabel::paintLines()
+{
+    const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QStringList lines = wrapped(contentsRect().width()).lines;
+    const qreal lineHeight = m_style.lineHeight();
+    const qreal height = lineHeight * qreal(lines.size());
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    qreal y = box.top();
+    if (align & Qt::AlignBottom)
+        y = box.bottom() + 1 - height;
+    else if (align & Qt::AlignVCenter)
+        y = box.top() + (box.height() - height) / 2;
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    for (const QString &line : lines) {
+        painter.drawText(QRectF(box.left(), y, box.width(), lineHeight),
+                         int(align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, line);
+        y += lineHeight;
+    }
 }
 
 void MLabel::restyle()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/elided_text.h"
 #include "theme/colors.h"
 #include "theme/text_styles.h"
 
@@ -16,7 +17,8 @@ namespace mirovel::shared {
  *  A label that shows a text someone typed (a company, customer or article name, a title, a note)
  *  on one line is elided (setElided): it asks its layout for no more than a few letters, cuts the
  *  text with an ellipsis at the width it gets and shows the whole text as its tooltip, so no typed
- *  text ever widens a page, a dialog or the window. text() stays the whole text. */
+ *  text ever widens a page, a dialog or the window; one shown on a few lines is held to them
+ *  (setMaxLines) the same way. text() stays the whole text. */
 class MLabel : public QLabel
 {
     Q_OBJECT
@@ -35,12 +37,20 @@ public:
      *  labels wrap instead. */
     void setElided(bool elided);
     bool isElided() const { return m_elided; }
-    /** The text as it is painted at the current width. */
+    /** Wraps the text at the label's width into at most `lines` lines (0: as many as it takes), the
+     *  last one cut with an ellipsis when the text goes on, and shows the whole text as its tooltip:
+     *  a typed text of a few lines (a position's details, a note) that never grows past them. */
+    void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
+    /** The text as it is painted at the current width (lines joined by line breaks). */
     QString shownText() const;
-    /** Whether the painted text is cut (an elided label narrower than its text). */
+    /** Whether the painted text is cut (an elided label narrower than its text, a label of a few
+     *  lines whose text goes on). */
     bool isCut() const;
 
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     bool event(QEvent *event) override;
@@ -49,11 +59,16 @@ protected:
 private:
     void restyle();
     void applyMinimumHeight();
+    void paintLines();
     bool elides() const;
+    bool limitsLines() const;
+    /** The text wrapped at a width of the contents as the label shows it. */
+    WrappedText wrapped(int contentsWidth) const;
 
     theme::MTextStyle m_style;
     theme::ColorRole m_role;
     bool m_elided = false;
+    int m_maxLines = 0;
 };
 
 /** A tooltip that shows `text` as written. Qt lays a tooltip out as rich text whenever it looks like

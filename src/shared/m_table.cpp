@@ -2,12 +2,14 @@
 
 #include "shared/formats.h"
 #include "shared/kit_paint.h"
+#include "shared/m_label.h"
 #include "theme/motion.h"
 #include "theme/theme.h"
 
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -68,6 +71,13 @@ QRect buttonRect(const QRect &content, const QString &text, bool withIcon)
                         int(std::ceil(textAdvance(buttonStyle(), text)));
     const int width = std::min(content.width(), natural);
     return QRect(content.left(), content.center().y() - kButtonHeight / 2 + 1, width, kButtonHeight);
+}
+
+/** Where a button cell's label stands in its button: after the icon, when it has one. */
+QRect buttonLabelRect(const QRect &button, bool withIcon)
+{
+    const int x = button.left() + kButtonPadX + (withIcon ? kButtonIcon + kButtonIconGap : 0);
+    return QRect(x, button.top(), button.right() - kButtonPadX - x + 1, button.height());
 }
 
 /** Sorts by the raw value role, falling back to the shown text. */
@@ -159,7 +169,6 @@ public:
         const theme::MColors &c = theme::Theme::colors();
         const QTableView *view = m_table->view();
         const int rows = index.model()->rowCount();
-        const int columns = index.model()->columnCount();
         const bool last = index.row() == rows - 1;
         const QRect cell = option.rect;
 
@@ -182,10 +191,9 @@ public:
         if (!last)
             p->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), c.line);
 
-        const int visual = view->horizontalHeader()->visualIndex(index.column());
         const QList<MCol> cols = m_table->columns();
         const bool numeric = index.column() < cols.size() && cols[index.column()].numeric;
-        const QRect content = contentRect(cell, visual, columns).adjusted(0, kRowPadY, 0, -kRowPadY);
+        const QRect content = contentOf(index, cell);
         const Qt::Alignment align = (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         const QString text = index.data(Qt::DisplayRole).toString();
         const QVariant kindValue = index.data(MTableRole::kind);
@@ -209,20 +217,18 @@ public:
                 p->drawRoundedRect(QRectF(button), 8, 8);
                 p->restore();
             }
-            int x = button.left() + kButtonPadX;
-            if (!icon.isNull()) {
-                p->drawPixmap(QRect(x, button.center().y() - kButtonIcon / 2, kButtonIcon, kButtonIcon),
+            if (!icon.isNull())
+                p->drawPixmap(QRect(button.left() + kButtonPadX, button.center().y() - kButtonIcon / 2,
+                                    kButtonIcon, kButtonIcon),
                               tintedIcon(icon, kButtonIcon, c.ink, p->device()->devicePixelRatioF()));
-                x += kButtonIcon + kButtonIconGap;
-            }
-            const QRect label(x, button.top(), button.right() - kButtonPadX - x + 1, button.height());
+            const QRect label = buttonLabelRect(button, !icon.isNull());
             drawStyledText(
                 *p, label, Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetricsF(buttonStyle().font()).elidedText(text, Qt::ElideRight, label.width()),
                 buttonStyle(), c.ink);
             return;
         }
-        QRect textRect = content;
+        const QRect textRect = textArea(index, content);
         const QString badge = index.data(MTableRole::badge).toString();
         if (!badge.isEmpty()) {
             const QRectF square(content.left(), content.center().y() + 0.5 - kBadgeSize / 2.0, kBadgeSize,
@@ -239,7 +245,6 @@ public:
                 p->restore();
                 drawStyledText(*p, square, Qt::AlignCenter, badge, MText::label(), c.ink2);
             }
-            textRect.setLeft(content.left() + kBadgeSize + kBadgeGap);
         }
         if (kind == MCellKind::chip) {
             const QVariant bgValue = index.data(MTableRole::background);
@@ -262,6 +267,53 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         return QSize(kFlexUnit, m_table->rowHeight());
+    }
+
+    /** The texts of the cell at `cell` (in the view's viewport) that are painted cut with an
+     *  ellipsis, whole: a cell's lines are cut at the width of their column. */
+    QStringList cutTexts(const QModelIndex &index, const QRect &cell) const
+    {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            return {};
+        const QRect content = contentOf(index, cell);
+        const QVariant kindValue = index.data(MTableRole::kind);
+        const auto kind = kindValue.isValid() ? static_cast<MCellKind>(kindValue.toInt()) : MCellKind::text;
+        QStringList cut;
+        const auto check = [&cut](const QString &line, const theme::MTextStyle &style, qreal width) {
+            if (!line.isEmpty() &&
+                QFontMetricsF(style.font()).elidedText(line, Qt::ElideRight, width) != line)
+                cut << line;
+        };
+        if (kind == MCellKind::button) {
+            const bool withIcon = index.data(MTableRole::icon).isValid();
+            check(text, buttonStyle(),
+                  buttonLabelRect(buttonRect(content, text, withIcon), withIcon).width());
+        } else if (kind == MCellKind::chip) {
+            // A chip's text is a status of a few letters, fitted where the chip is placed.
+        } else if (index.data(MTableRole::stacked).toBool()) {
+            const int width = textArea(index, content).width();
+            check(text, MText::weight(MText::body(), 500), width);
+            check(index.data(MTableRole::detail).toString(), MText::bodyS(), width);
+        } else {
+            check(text, kind == MCellKind::number ? MText::num() : MText::body(),
+                  textArea(index, content).width());
+        }
+        return cut;
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() == QEvent::ToolTip && index.isValid()) {
+            const QStringList cut = cutTexts(index, option.rect);
+            if (!cut.isEmpty()) {
+                QToolTip::showText(event->globalPos(), plainToolTip(cut.join(QLatin1Char('\n'))),
+                                   view->viewport(), option.rect);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 
     /** A stacked text cell: the text at weight 500, the detail line muted under it, and the chip
@@ -308,6 +360,22 @@ public:
     qreal m_progress = 1;
 
 private:
+    /** The cell's content: the row's inner space at the two ends, the gap right of the column and
+     *  the row's inner space above and below. */
+    QRect contentOf(const QModelIndex &index, const QRect &cell) const
+    {
+        const int visual = m_table->view()->horizontalHeader()->visualIndex(index.column());
+        return contentRect(cell, visual, index.model()->columnCount()).adjusted(0, kRowPadY, 0, -kRowPadY);
+    }
+
+    /** Where a text cell's text stands: right of its square when it has one. */
+    static QRect textArea(const QModelIndex &index, const QRect &content)
+    {
+        if (index.data(MTableRole::badge).toString().isEmpty())
+            return content;
+        return content.adjusted(kBadgeSize + kBadgeGap, 0, 0, 0);
+    }
+
     MTable *m_table;
 };
 
@@ -628,6 +696,22 @@ QStringList MTable::cutHeaders() const
             cut << label;
     }
     return cut;
+}
+
+QList<MTable::CutCell> MTable::cutCells() const
+{
+    QList<CutCell> cells;
+    for (int row = 0; row < m_proxy->rowCount(); ++row)
+        for (int column = 0; column < m_proxy->columnCount(); ++column) {
+            if (m_view->isColumnHidden(column))
+                continue;
+            const QModelIndex index = m_proxy->index(row, column);
+            const QRect rect = m_view->visualRect(index);
+            const QStringList texts = m_delegate->cutTexts(index, rect);
+            if (!texts.isEmpty())
+                cells.append({row, column, rect, texts});
+        }
+    return cells;
 }
 
 QSize MTable::sizeHint() const

@@ -161,6 +161,18 @@ public:
     /** The column headers, upper-cased, that do not fit their columns and show cut. */
     QStringList cutHeaders() const;
 
+    /** A cell that shows a text cut with an ellipsis: its shown row and column, where it stands in
+     *  the view's viewport, and its whole texts, which it shows under the pointer. */
+    struct CutCell
+    {
+        int row = 0;
+        int column = 0;
+        QRect rect;
+        QStringList texts;
+    };
+    /** The cells that show a text cut at the present widths of the columns. */
+    QList<CutCell> cutCells() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

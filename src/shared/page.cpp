@@ -1,5 +1,6 @@
 #include "shared/page.h"
 
+#include "client/client.h"
 #include "client/network_failure.h"
 #include "l10n/strings.h"
 #include "l10n/strings_scope.h"
@@ -12,9 +13,12 @@
 #include "shared/spinner.h"
 #include "theme/theme.h"
 
+#include <QAbstractAnimation>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace mirovel::shared {
@@ -416,6 +420,23 @@ void LoaderView::showOnly(QWidget *widget)
     m_failure->setVisible(widget == m_failure);
     if (m_content)
         m_content->setVisible(widget == m_content);
+}
+
+bool screenQuiet(const client::Client *client)
+{
+    if ((client && !client->idle()) || QThreadPool::globalInstance()->activeThreadCount() > 0)
+        return false;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        for (const QAbstractAnimation *animation : top->findChildren<QAbstractAnimation *>())
+            if (animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1)
+                return false;
+        for (const LoaderView *loader : top->findChildren<LoaderView *>())
+            if (loader->isVisible() && loader->state() == LoaderView::State::loading)
+                return false;
+    }
+    return true;
 }
 
 } // namespace mirovel::shared

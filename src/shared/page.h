@@ -16,6 +16,10 @@
 class QHBoxLayout;
 class QVBoxLayout;
 
+namespace mirovel::client {
+class Client;
+}
+
 namespace mirovel::shared {
 
 class FlowLayout;
@@ -209,5 +213,11 @@ private:
     Load m_load;
     Builder m_builder;
 };
+
+/** Nothing under way that changes what the shown windows show: no call of `client` to the service
+ *  (none is asked of a null one), no work off the UI thread, no animation that ends (a spinner's
+ *  goes on for ever) and no shown page loading, whose read may be answered from the app's own cache
+ *  without a call. What waits for a screen to settle before looking at it asks this. */
+bool screenQuiet(const client::Client *client);
 
 } // namespace mirovel::shared

@@ -1,10 +1,12 @@
 #include "shared/text_fit.h"
 
+#include "shared/dropdown.h"
 #include "shared/m_button.h"
 #include "shared/m_label.h"
 #include "shared/m_segmented.h"
 #include "shared/m_table.h"
 
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QTextDocument>
 
@@ -40,6 +42,9 @@ QStringList cutTexts(const QWidget *root, bool segments)
             if (shown(segmented, root))
                 for (const QString &label : segmented->cutLabels())
                     cut << QStringLiteral("segment: ") + label;
+    for (const QComboBox *combo : root->findChildren<QComboBox *>())
+        if (shown(combo, root) && dropdownClipsEntry(combo))
+            cut << QStringLiteral("dropdown: ") + combo->currentText();
     for (const MLabel *label : root->findChildren<MLabel *>()) {
         // An elided label cuts a typed text on purpose and shows it whole in its tooltip.
         if (!shown(label, root) || label->text().isEmpty() || (label->isElided() && !label->wordWrap()) ||

@@ -53,7 +53,6 @@
 #include <QSet>
 #include <QStyleHints>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
@@ -94,39 +93,10 @@ struct ShotsRun
 /** The run's client, whose calls under way tell that a screen is still loading. */
 const client::Client *s_client = nullptr;
 
-/** True while an animation that ends (a spinner's goes on for ever) moves a visible widget. */
-bool animating()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        for (const QAbstractAnimation *animation : top->findChildren<QAbstractAnimation *>())
-            if (animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1)
-                return true;
-    }
-    return false;
-}
-
-/** True while a shown page loads: a read answered from the app's own cache calls no service, and
- *  its page is built once it ends. */
-bool loading()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        for (const shared::LoaderView *loader : top->findChildren<shared::LoaderView *>())
-            if (loader->isVisible() && loader->state() == shared::LoaderView::State::loading)
-                return true;
-    }
-    return false;
-}
-
-/** Nothing under way that changes what shows: no call to the service, no work off the UI thread,
- *  no animation that ends, no shown page loading. */
+/** Nothing under way that changes what shows (see shared::screenQuiet). */
 bool quiet()
 {
-    return (!s_client || s_client->idle()) && QThreadPool::globalInstance()->activeThreadCount() == 0 &&
-           !animating() && !loading();
+    return shared::screenQuiet(s_client);
 }
 
 /** Lets layouts, animations and loads settle before a picture: a few turns of the event loop, then

@@ -1,4 +1,5 @@
 #include "../support/grab_on_failure.h"
+#include "../support/outside_text.h"
 #include "shared/m_table.h"
 #include "theme/theme.h"
 
@@ -195,4 +196,37 @@ TEST_F(MTableTest, OnlyTheLastRowLacksTheEdge)
     const QImage image = table.grab().toImage();
     const int lastRowBottom = 1 + 36 + 48 - 1;
     EXPECT_NE(image.pixelColor(table.width() / 2, lastRowBottom), Theme::colors().line);
+}
+
+TEST_F(MTableTest, ACellCutToItsColumnShowsItsWholeTextUnderThePointer)
+{
+    const QString name = QStringLiteral("Hotel Drini Sh.p.k. Dritare e Dyer Alumini ").repeated(4).trimmed();
+    MCell stacked = MCell::name(QStringLiteral("Arta"));
+    stacked.detail = name;
+    model.setRows(
+        {{MCell::plain(QStringLiteral("Q-1")), MCell::plain(name), MCell::money(12)},
+         {MCell::plain(QStringLiteral("Q-2")), stacked, MCell::money(12)},
+         {MCell::plain(QStringLiteral("Q-3")), MCell::plain(QStringLiteral("Berisha")), MCell::money(12)}});
+    table.resize(600, table.height());
+    const QList<MTable::CutCell> cut = table.cutCells();
+    ASSERT_EQ(cut.size(), 2) << "a short name is not cut";
+    struct Case
+    {
+        int row;
+        QString shownWhole;
+    };
+    QWidget *viewport = table.view()->viewport();
+    for (const Case &c : {Case{0, name}, Case{1, name}, Case{2, QString()}}) {
+        SCOPED_TRACE(c.row);
+        const QRect cell = table.view()->visualRect(table.view()->model()->index(c.row, 1));
+        if (!c.shownWhole.isEmpty()) {
+            ASSERT_LT(c.row, cut.size());
+            EXPECT_EQ(cut[c.row].row, c.row);
+            EXPECT_EQ(cut[c.row].column, 1);
+            EXPECT_EQ(cut[c.row].texts, QStringList{c.shownWhole});
+        }
+        EXPECT_EQ(mirovel::test::toolTipAt(viewport, cell.center()), c.shownWhole);
+    }
+    table.resize(2000, table.height());
+    EXPECT_TRUE(table.cutCells().isEmpty()) << "wide enough, nothing is cut";
 }

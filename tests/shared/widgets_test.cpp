@@ -1,5 +1,9 @@
 #include "../support/grab_on_failure.h"
 #include "../support/outside_text.h"
+#include "shared/dropdown.h"
+#include "shared/elided_text.h"
+#include "shared/filter_chip.h"
+#include "shared/flow_layout.h"
 #include "shared/formats.h"
 #include "shared/menu_place.h"
 #include "shared/screen_bound.h"
@@ -7,6 +11,7 @@
 #include "shared/widgets.h"
 #include "theme/theme.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -246,6 +251,117 @@ TEST_F(SmallControlsTest, AnElidedLabelNeverWidensItsRowAndShowsTheWholeTextInIt
         // The kit's check of cut texts leaves a label that is cut on purpose alone.
         EXPECT_TRUE(cutTexts(&row).isEmpty());
     }
+}
+
+TEST_F(SmallControlsTest, ALabelOfAFewLinesStopsAtThemAndShowsTheWholeTextUnderThePointer)
+{
+    const QString details = QStringLiteral("Alumil S67 · Emri Dritare e Dyer Alumini ").repeated(9).trimmed();
+    const qreal line = MText::bodyS().lineHeight();
+    struct Case
+    {
+        const char *name;
+        QString text;
+        int lines;
+        bool cut;
+    };
+    for (const Case &c :
+         {Case{"long", details, 2, true},
+          Case{"short", QStringLiteral("Alumil S67 · Float 4-16-4"), 1, false},
+          Case{"two paragraphs, room for both", QStringLiteral("Kati i tretë\nPa ashensor"), 2, false}}) {
+        SCOPED_TRACE(c.name);
+        QWidget column;
+        auto *layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *label = new MLabel(c.text, MText::bodyS(), ColorRole::ink3);
+        label->setMaxLines(2);
+        layout->addWidget(label);
+        layout->addStretch(1);
+        column.resize(320, 400);
+        column.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+        EXPECT_EQ(label->shownText().split(QLatin1Char('\n')).size(), c.lines)
+            << label->shownText().toStdString();
+        EXPECT_EQ(label->height(), qCeil(line * c.lines)) << "as tall as its lines, never more";
+        EXPECT_EQ(label->isCut(), c.cut);
+        EXPECT_EQ(label->shownText().endsWith(QChar(0x2026)), c.cut);
+        EXPECT_EQ(mirovel::test::toolTipAt(label, QPoint(4, 4)), c.cut ? c.text : QString());
+        EXPECT_TRUE(cutTexts(&column).isEmpty()) << "no line is cut by the label's box";
+    }
+    // Beside a stretch in a row it takes the room its text asks before the stretch does.
+    QWidget row;
+    auto *rowLayout = new QHBoxLayout(&row);
+    auto *title = new MLabel(QStringLiteral("Montim · Dyer & Dritare Leka Sh.p.k."), MText::body());
+    title->setMaxLines(1);
+    rowLayout->addWidget(title);
+    rowLayout->addStretch(1);
+    row.resize(800, 40);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    EXPECT_FALSE(title->isCut()) << title->width() << " px for " << title->sizeHint().width();
+}
+
+TEST_F(SmallControlsTest, AClosedDropdownCutsALongEntryWithAnEllipsisAndShowsItWhole)
+{
+    const QString entry = QStringLiteral("2026-0002 · Hotel Drini Dritare e Dyer Alumini ").repeated(5) +
+                          QStringLiteral("· 840,00 €");
+    struct Case
+    {
+        const char *name;
+        bool fitted;
+        int width; // 0: as wide as the box asks
+        bool cut;
+    };
+    for (const Case &c : {Case{"fitted, narrow", true, 240, true}, Case{"fitted, wide", true, 0, false},
+                          Case{"not fitted, narrow", false, 240, false}}) {
+        SCOPED_TRACE(c.name);
+        QWidget row;
+        auto *layout = new QHBoxLayout(&row);
+        auto *combo = new QComboBox;
+        combo->addItem(entry);
+        if (c.fitted) {
+            fitDropdown(combo);
+        } else {
+            // Room for a few words, as a dialog may give a box of its own.
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(20);
+        }
+        layout->addWidget(combo);
+        EXPECT_LT(row.minimumSizeHint().width(), 300) << "the entry sets the row's minimum";
+        row.resize(c.width > 0 ? c.width : std::max(row.sizeHint().width(), 2000), 60);
+        row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        const QString shown = dropdownShownText(combo);
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut) << shown.toStdString();
+        EXPECT_EQ(mirovel::test::toolTipAt(combo, QPoint(8, 8)), c.cut ? entry : QString());
+        // A box that is not fitted clips its entry where it ends, and the kit's check says so.
+        EXPECT_EQ(dropdownClipsEntry(combo), !c.fitted && c.width > 0);
+        EXPECT_EQ(cutTexts(&row).size(), !c.fitted && c.width > 0 ? 1 : 0);
+    }
+}
+
+TEST_F(SmallControlsTest, AFilterChipOfALongNameShrinksToItsLineAndShowsTheNameWholeUnderThePointer)
+{
+    const QString system = QStringLiteral("Alumil S67 Dritare e Dyer Alumini ").repeated(8).trimmed();
+    QWidget bar;
+    auto *flow = new FlowLayout(8, 8, false, &bar);
+    auto *all = new FilterChip(QStringLiteral("All"), true);
+    auto *chip = new FilterChip(system, false);
+    flow->addWidget(all);
+    flow->addWidget(chip);
+    EXPECT_LT(bar.minimumSizeHint().width(), 200) << "a chip's name sets the bar's minimum";
+    bar.resize(400, bar.heightForWidth(400));
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    (void)QTest::qWaitFor(
+        [chip] { return ElidedTexts::of(chip) && !ElidedTexts::of(chip)->cuts().isEmpty(); });
+    EXPECT_LE(chip->width(), 400);
+    ASSERT_TRUE(ElidedTexts::of(chip));
+    ASSERT_EQ(ElidedTexts::of(chip)->cuts().size(), 1);
+    EXPECT_EQ(ElidedTexts::of(chip)->cuts().front().text, system);
+    EXPECT_TRUE(ElidedTexts::of(all)->cuts().isEmpty()) << "a short label is whole";
+    EXPECT_EQ(mirovel::test::toolTipAt(chip, QPoint(8, 8)), system);
+    EXPECT_EQ(mirovel::test::toolTipAt(all, QPoint(8, 8)), QString());
+    EXPECT_EQ(all->width(), all->sizeHint().width()) << "a chip that fits keeps its width";
 }
 
 TEST_F(SmallControlsTest, ALabelKeepsRoomForItsLineAndItsMarginsWhenItsColumnIsSqueezed)

@@ -3,9 +3,12 @@
 // Texts typed outside the screen that shows them (by a customer, another member, an import, the
 // model) with markup in them, and what a label or a tooltip shows of such a text.
 
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QString>
 #include <QTextDocument>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace mirovel::test {
@@ -38,6 +41,20 @@ inline QString shownToolTip(const QString &tip)
     QTextDocument document;
     document.setHtml(tip);
     return document.toPlainText();
+}
+
+/** The text `widget` shows under the pointer at `at` (its own coordinates); empty when it shows
+ *  none. A tooltip still fading out from before does not count: a placeholder stands in its place
+ *  until the widget shows its own. */
+inline QString toolTipAt(QWidget *widget, const QPoint &at)
+{
+    const QString none = QStringLiteral("\u2400");
+    QToolTip::showText(widget->mapToGlobal(at), none);
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QCoreApplication::sendEvent(widget, &help);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown == none ? QString() : shown;
 }
 
 } // namespace mirovel::test

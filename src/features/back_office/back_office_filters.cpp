@@ -143,6 +143,11 @@ void AdminFilters::setPicks(QList<AdminPick> picks)
     build();
 }
 
+QSize AdminFilters::minimumSizeHint() const
+{
+    return QSize(160, QWidget::minimumSizeHint().height());
+}
+
 void AdminFilters::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -83,6 +83,10 @@ public:
     void setSearchText(const QString &text);
     bool showsDropdowns() const { return m_narrow; }
 
+    /** Narrow enough for any window: the search field and the dropdowns take their width from the
+     *  bar's own at each resize, so the width they had once must not hold the bar wide. */
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

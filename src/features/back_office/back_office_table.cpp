@@ -122,7 +122,7 @@ void AdminTable::build()
 namespace {
 
 /** One cell as a card shows it: a button for button cells, else its text (two lines when stacked,
- *  after the avatar of a person). */
+ *  after the avatar of a person), each line cut with an ellipsis as the table's cell cuts it. */
 QWidget *cellWidget(const MCell &cell, QWidget *parent)
 {
     if (cell.kind == MCellKind::button) {
@@ -134,6 +134,7 @@ QWidget *cellWidget(const MCell &cell, QWidget *parent)
     const theme::MTextStyle &style = cell.kind == MCellKind::number ? MText::num() : MText::body();
     auto *text =
         new shared::MLabel(cell.text, cell.stacked ? MText::weight(style, 500) : style, cell.color, parent);
+    text->setElided(true);
     const bool avatar = !cell.badge.isEmpty() && cell.badgeColor.isValid();
     if ((!cell.stacked || cell.detail.isEmpty()) && !avatar)
         return text;
@@ -147,8 +148,11 @@ QWidget *cellWidget(const MCell &cell, QWidget *parent)
     lines->setSpacing(2);
     text->setParent(box);
     lines->addWidget(text);
-    if (cell.stacked && !cell.detail.isEmpty())
-        lines->addWidget(new shared::MLabel(cell.detail, MText::bodyS(), cell.detailColor, box));
+    if (cell.stacked && !cell.detail.isEmpty()) {
+        auto *detail = new shared::MLabel(cell.detail, MText::bodyS(), cell.detailColor, box);
+        detail->setElided(true);
+        lines->addWidget(detail);
+    }
     row->addLayout(lines, 1);
     return box;
 }

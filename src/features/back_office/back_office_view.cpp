@@ -274,6 +274,8 @@ AdminRail::AdminRail(AdminSection selected, const QHash<AdminSection, int> &coun
     address->setObjectName(QStringLiteral("adminRailEmail"));
     address->setMinimumWidth(0);
     address->setText(address->fontMetrics().elidedText(email, Qt::ElideRight, 150));
+    if (address->text() != email)
+        address->setToolTip(shared::plainToolTip(email));
     line->addWidget(address, 1);
     auto *out = new QToolButton(footer);
     out->setObjectName(QStringLiteral("adminSignOut"));

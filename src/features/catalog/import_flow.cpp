@@ -78,7 +78,8 @@ QWidget *confirmationBody(const QList<ImportRow> &rows)
         layout->setSpacing(10);
         auto *code = new shared::MLabel(theme::MText::numS(), theme::ColorRole::ink, line);
         code->setFixedWidth(90);
-        code->setText(code->fontMetrics().elidedText(row.code, Qt::ElideRight, 90));
+        code->setElided(true);
+        code->setText(row.code);
         auto *name = new shared::MLabel(theme::MText::bodyS(), theme::ColorRole::ink, line);
         name->setText(name->fontMetrics().elidedText(row.name, Qt::ElideRight, 240));
         name->setToolTip(shared::plainToolTip(row.name));

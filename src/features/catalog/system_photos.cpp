@@ -133,9 +133,11 @@ void SystemPhotos::rebuild()
         auto *inner = new QVBoxLayout(card);
         inner->setContentsMargins(16, 14, 16, 16);
         inner->setSpacing(12);
-        inner->addWidget(new shared::MLabel(data::qstr(system.name),
-                                            theme::MText::weight(theme::MText::body(), 500),
-                                            theme::ColorRole::ink, card));
+        auto *name =
+            new shared::MLabel(data::qstr(system.name), theme::MText::weight(theme::MText::body(), 500),
+                               theme::ColorRole::ink, card);
+        name->setElided(true);
+        inner->addWidget(name);
         auto *row = new QWidget(card);
         auto *flow = new shared::FlowLayout(12, 12, false, row);
         flow->setContentsMargins(0, 0, 0, 0);

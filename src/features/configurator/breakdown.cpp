@@ -3,6 +3,7 @@
 #include "engine/pricing.h"
 #include "l10n/piece_names.h"
 #include "l10n/strings_scope.h"
+#include "shared/elided_text.h"
 #include "shared/formats.h"
 #include "shared/kit_paint.h"
 #include "theme/theme.h"
@@ -59,7 +60,7 @@ std::vector<BreakdownRow> breakdownRows(const engine::Quote1 &quote, int tab)
     return rows;
 }
 
-Breakdown::Breakdown(QWidget *parent) : QWidget(parent)
+Breakdown::Breakdown(QWidget *parent) : QWidget(parent), m_elided(new shared::ElidedTexts(this))
 {
     setObjectName(QStringLiteral("breakdownList"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -91,7 +92,6 @@ void Breakdown::paintEvent(QPaintEvent *event)
     QPainter p(this);
     const QRect visible = event->rect();
     const qreal w = width();
-    const QFontMetricsF leftMetrics(MText::bodyS().font());
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const qreal top = static_cast<qreal>(i) * kRowHeight;
         if (top > visible.bottom() || top + kRowHeight < visible.top())
@@ -101,7 +101,7 @@ void Breakdown::paintEvent(QPaintEvent *event)
         const QRectF middle(right.left() - kGap - kMiddleWidth, top, kMiddleWidth, kRowHeight);
         const QRectF left(0, top, std::max<qreal>(0, middle.left() - kGap), kRowHeight);
         shared::drawStyledText(p, left, Qt::AlignLeft | Qt::AlignVCenter,
-                               leftMetrics.elidedText(row.left, Qt::ElideRight, left.width()), MText::bodyS(),
+                               m_elided->elide(row.left, MText::bodyS().font(), left), MText::bodyS(),
                                colors.ink);
         shared::drawStyledText(p, middle, Qt::AlignRight | Qt::AlignVCenter, row.middle, MText::numS(),
                                colors.ink3);

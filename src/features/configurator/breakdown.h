@@ -8,6 +8,10 @@ namespace mirovel::engine {
 struct Quote1;
 }
 
+namespace mirovel::shared {
+class ElidedTexts;
+}
+
 namespace mirovel::features::configurator {
 
 /** One line of the price breakdown: what, how much, and its amount or size. */
@@ -49,6 +53,7 @@ protected:
 
 private:
     std::vector<BreakdownRow> m_rows;
+    shared::ElidedTexts *m_elided;
 };
 
 } // namespace mirovel::features::configurator

@@ -2,6 +2,7 @@
 
 #include "features/configurator/panel_texts.h"
 #include "l10n/strings_scope.h"
+#include "shared/elided_text.h"
 #include "shared/flow_layout.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
@@ -22,7 +23,6 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QStyledItemDelegate>
-#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <cmath>
@@ -85,29 +85,6 @@ int labelBand()
     return int(std::ceil(MText::label().lineHeight() / 2));
 }
 
-/** The lines of `text` wrapped to `width` in `style`, at most `maxLines`, the last one cut with an
- *  ellipsis when the text goes on. */
-QStringList wrapped(const QString &text, const theme::MTextStyle &style, qreal width, int maxLines)
-{
-    QStringList lines;
-    QTextLayout layout(text, style.font());
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart());
-            lines << QFontMetricsF(style.font()).elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
-}
-
 void paintSwatch(QPainter &p, const QRectF &box, const QColor &color, const theme::MColors &c)
 {
     p.save();
@@ -137,7 +114,8 @@ public:
             r.setLeft(r.left() + kSwatch + kSwatchGap);
         }
         const theme::MTextStyle &style = m_long ? MText::bodyS() : MText::body();
-        const QStringList lines = wrapped(index.data().toString(), style, r.width(), m_long ? 4 : 2);
+        const QStringList lines =
+            shared::wrapText(index.data().toString(), style.font(), r.width(), m_long ? 4 : 2).lines;
         const qreal h = lines.size() * style.lineHeight();
         qreal y = r.center().y() - h / 2;
         for (const QString &line : lines) {
@@ -157,8 +135,9 @@ public:
         qreal width = rowWidth - 2 * kPadX;
         if (index.data(kSwatchRole).value<QColor>().isValid())
             width -= kSwatch + kSwatchGap;
-        const int lines =
-            int(wrapped(index.data().toString(), MText::bodyS(), std::max<qreal>(width, 40), 4).size());
+        const int lines = int(
+            shared::wrapText(index.data().toString(), MText::bodyS().font(), std::max<qreal>(width, 40), 4)
+                .lines.size());
         return {rowWidth, int(std::ceil(std::max(1, lines) * MText::bodyS().lineHeight())) + 12};
     }
 
@@ -458,8 +437,7 @@ void SelectBox::paintEvent(QPaintEvent *)
                     swatchColor, c);
         content.setLeft(content.left() + kSwatch + kSwatchGap);
     }
-    const QString text =
-        QFontMetricsF(MText::body().font()).elidedText(currentText(), Qt::ElideRight, content.width());
+    const QString text = shared::ElidedTexts::on(this)->elide(currentText(), MText::body().font(), content);
     shared::drawStyledText(p, content, Qt::AlignLeft | Qt::AlignVCenter, text, MText::body(), c.ink);
 }
 

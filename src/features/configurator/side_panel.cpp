@@ -9,6 +9,7 @@
 #include "features/configurator/panel_texts.h"
 #include "features/configurator/shutter_controls.h"
 #include "l10n/strings_scope.h"
+#include "shared/elided_text.h"
 #include "shared/flow_layout.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
@@ -105,10 +106,7 @@ public:
     }
     bool isChosen() const { return m_chosen; }
     const QString &quantity() const { return m_quantity; }
-    QString shownName() const
-    {
-        return QFontMetricsF(MText::bodyS().font()).elidedText(m_name, Qt::ElideRight, nameWidth());
-    }
+    QString shownName() const { return m_elided->elide(m_name, MText::bodyS().font(), nameWidth()); }
 
     QSize sizeHint() const override { return {300, 44}; }
 
@@ -151,6 +149,7 @@ private:
     QString m_name;
     QString m_quantity;
     bool m_chosen = false;
+    shared::ElidedTexts *m_elided = new shared::ElidedTexts(this);
 };
 
 } // namespace

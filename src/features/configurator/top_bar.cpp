@@ -1,6 +1,7 @@
 #include "features/configurator/top_bar.h"
 
 #include "l10n/strings_scope.h"
+#include "shared/elided_text.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "theme/theme.h"
@@ -98,7 +99,7 @@ void IconBtn::paintEvent(QPaintEvent *)
 }
 
 ElidedText::ElidedText(const theme::MTextStyle &style, theme::ColorRole role, QWidget *parent)
-    : QWidget(parent), m_style(style), m_role(role)
+    : QWidget(parent), m_style(style), m_role(role), m_elided(new shared::ElidedTexts(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
@@ -113,7 +114,7 @@ void ElidedText::setText(const QString &text)
 
 QString ElidedText::shownText() const
 {
-    return QFontMetricsF(m_style.font()).elidedText(m_text, Qt::ElideRight, width() + 0.5);
+    return m_elided->elide(m_text, m_style.font(), width() + 0.5);
 }
 
 QSize ElidedText::sizeHint() const

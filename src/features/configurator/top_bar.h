@@ -7,6 +7,10 @@
 #include <QWidget>
 #include <functional>
 
+namespace mirovel::shared {
+class ElidedTexts;
+}
+
 namespace mirovel::features::configurator {
 
 /** The square icon button of the top bar: 34 × 34 with a hairline border and a 17 px icon. Without an
@@ -51,6 +55,7 @@ private:
     theme::MTextStyle m_style;
     theme::ColorRole m_role;
     QString m_text;
+    shared::ElidedTexts *m_elided;
 };
 
 /** What the top bar shows and offers; the configurator page gives all of it. */

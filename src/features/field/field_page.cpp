@@ -10,7 +10,6 @@
 #include "l10n/strings_scope.h"
 #include "shared/form.h"
 #include "shared/kit_icons.h"
-#include "shared/kit_paint.h"
 #include "shared/m_button.h"
 #include "shared/m_card.h"
 #include "shared/m_chip.h"
@@ -26,9 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QTextLayout>
 #include <QVBoxLayout>
-#include <cmath>
 #include <utility>
 
 namespace mirovel::features::field {
@@ -63,79 +60,16 @@ engine::VisitStatus statusOf(const Json &visit)
         .value_or(engine::VisitStatus::planned);
 }
 
-/** A text in one style and colour, wrapped onto at most `lines` lines and cut with an ellipsis
- *  after the last; as tall as the lines it takes at its width. */
-class ClampedText : public QWidget
+/** A typed text in one style and colour on at most `lines` lines, cut with an ellipsis after the
+ *  last and whole under the pointer; it names its whole text as "shownText". */
+shared::MLabel *clampedText(const QString &text, const theme::MTextStyle &style, ColorRole role, int lines,
+                            QWidget *parent)
 {
-public:
-    ClampedText(const QString &text, theme::MTextStyle style, ColorRole role, int lines, QWidget *parent)
-        : QWidget(parent), m_text(text), m_style(std::move(style)), m_role(role), m_lines(lines)
-    {
-        setProperty("shownText", m_text);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
-    }
-    QString text() const { return m_text; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return int(lineCount(width) * lineHeight()) + 1; }
-    /** As wide as the text on one line; the layout may give it less. */
-    QSize sizeHint() const override
-    {
-        const int natural = int(std::ceil(shared::textAdvance(m_style, m_text))) + 1;
-        return QSize(natural, heightForWidth(width() > 0 ? width() : natural));
-    }
-    QSize minimumSizeHint() const override { return QSize(40, int(lineHeight()) + 1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const QColor color = theme::Theme::colors().role(m_role);
-        QTextLayout layout(m_text, m_style.font());
-        layout.beginLayout();
-        qreal y = 0;
-        for (int i = 0; i < m_lines; ++i) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width());
-            const int end = line.textStart() + line.textLength();
-            QString shown = m_text.mid(line.textStart(), line.textLength());
-            if (i == m_lines - 1 && end < m_text.size())
-                shown = QFontMetricsF(m_style.font())
-                            .elidedText(m_text.mid(line.textStart()).simplified(), Qt::ElideRight, width());
-            shared::drawStyledText(p, QRectF(0, y, width(), lineHeight()), Qt::AlignLeft | Qt::AlignVCenter,
-                                   shown.trimmed(), m_style, color);
-            y += lineHeight();
-        }
-        layout.endLayout();
-    }
-
-private:
-    qreal lineHeight() const { return QFontMetricsF(m_style.font()).lineSpacing(); }
-    int lineCount(int width) const
-    {
-        QTextLayout layout(m_text, m_style.font());
-        layout.beginLayout();
-        int lines = 0;
-        while (lines < m_lines) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(std::max(1, width));
-            ++lines;
-        }
-        layout.endLayout();
-        return std::max(1, lines);
-    }
-
-    QString m_text;
-    theme::MTextStyle m_style;
-    ColorRole m_role;
-    int m_lines;
-};
+    auto *label = new shared::MLabel(text, style, role, parent);
+    label->setMaxLines(lines);
+    label->setProperty("shownText", text);
+    return label;
+}
 
 /** The thin bar between a card's times and its text: the accent for installations. */
 class KindBar : public QWidget
@@ -404,8 +338,8 @@ QHBoxLayout *titleRowOf(const l10n::S &s, const Json &visit, const Json &custome
     if (customerName.isEmpty())
         customerName = QStringLiteral("–");
     const QString kindText = kind ? texts::kindLabel(s, *kind) : data::textOrEmpty(visit, "kind");
-    auto *title = new ClampedText(kindText + QStringLiteral(" · ") + customerName,
-                                  MText::weight(MText::body(), 500), ColorRole::ink, 1, card);
+    auto *title = clampedText(kindText + QStringLiteral(" · ") + customerName,
+                              MText::weight(MText::body(), 500), ColorRole::ink, 1, card);
     title->setObjectName(QStringLiteral("visitTitle"));
     titleRow->addWidget(title);
     const auto [ink, ground] = statusColors(status);
@@ -468,13 +402,12 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
 
     const QStringList parts = detailParts(visit, customer, agenda);
     if (!parts.isEmpty()) {
-        auto *line =
-            new ClampedText(parts.join(QStringLiteral(" · ")), MText::bodyS(), ColorRole::ink2, 1, card);
+        auto *line = clampedText(parts.join(QStringLiteral(" · ")), MText::bodyS(), ColorRole::ink2, 1, card);
         line->setObjectName(QStringLiteral("visitLine"));
         body->addWidget(line);
     }
     if (const QString notes = data::textOrEmpty(visit, "notes").trimmed(); !notes.isEmpty()) {
-        auto *notesText = new ClampedText(notes, MText::bodyS(), ColorRole::ink3, 2, card);
+        auto *notesText = clampedText(notes, MText::bodyS(), ColorRole::ink3, 2, card);
         notesText->setObjectName(QStringLiteral("visitNotes"));
         body->addWidget(notesText);
     }

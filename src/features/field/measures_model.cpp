@@ -9,6 +9,7 @@
 #include "features/shell/shell_icons.h"
 #include "l10n/nouns.h"
 #include "l10n/strings_scope.h"
+#include "shared/elided_text.h"
 #include "shared/kit_paint.h"
 #include "theme/theme.h"
 
@@ -229,17 +230,18 @@ void MeasuresDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const int left = box.left() + kPad;
     const qreal room = std::max<qreal>(40, right - left - chip - 10);
     const theme::MTextStyle heading = MText::weight(MText::body(), 500);
-    const QString shownHeading = QFontMetricsF(heading.font()).elidedText(card.heading, Qt::ElideRight, room);
-    const qreal headingWidth = std::min(room, shared::textAdvance(heading, shownHeading));
     const int top = box.top() + kTop;
+    const QString shownHeading = shared::ElidedTexts::elideInView(option, card.heading, heading.font(),
+                                                                  QRectF(left, top, room, kHeading));
+    const qreal headingWidth = std::min(room, shared::textAdvance(heading, shownHeading));
     shared::drawStyledText(*painter, QRectF(left, top, headingWidth + 1, kHeading),
                            Qt::AlignLeft | Qt::AlignVCenter, shownHeading, heading, c.ink);
     shared::paintChip(*painter, QRectF(left + headingWidth + 10, top, chip, 22), look.text, look.ink,
                       look.ground);
 
     const int lineTop = top + kHeading + 4;
-    const QString subline =
-        QFontMetricsF(MText::bodyS().font()).elidedText(card.subline, Qt::ElideRight, right - left);
+    const QString subline = shared::ElidedTexts::elideInView(option, card.subline, MText::bodyS().font(),
+                                                             QRectF(left, lineTop, right - left, kSubline));
     shared::drawStyledText(*painter, QRectF(left, lineTop, right - left, kSubline),
                            Qt::AlignLeft | Qt::AlignVCenter, subline, MText::bodyS(), c.ink2);
 

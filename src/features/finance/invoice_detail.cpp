@@ -198,6 +198,7 @@ QWidget *invoiceDetail(const Json &invoice, const Json &payments, const QDateTim
         info += kDot + texts::due(s) + QLatin1Char(' ') + shownDay(due);
     auto *infoLine = new shared::MLabel(info, MText::bodyS(), ColorRole::ink2, detail);
     infoLine->setObjectName(QStringLiteral("invoiceInfo"));
+    infoLine->setElided(true);
     column->addWidget(infoLine);
     column->addWidget(linesTable(invoice, detail));
 

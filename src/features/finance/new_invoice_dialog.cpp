@@ -7,6 +7,7 @@
 #include "features/finance/finance_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/char_filter.h"
+#include "shared/dropdown.h"
 #include "shared/formats.h"
 #include "shared/kit_icons.h"
 #include "shared/m_button.h"
@@ -88,6 +89,7 @@ public:
         row->setContentsMargins(12, 0, 12, 0);
         m_name = new shared::MLabel(MText::body(), ColorRole::ink, this);
         m_name->setObjectName(QStringLiteral("invoiceCustomerName"));
+        m_name->setElided(true);
         row->addWidget(m_name, 1);
         auto *expand = new shared::MLabel(QStringLiteral("▾"), MText::body(), ColorRole::ink3, this);
         row->addWidget(expand);
@@ -260,8 +262,7 @@ private:
                                  shared::euro(quote.subtotal - quote.discount),
                              quote.id);
         }
-        m_quote->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        m_quote->setMinimumContentsLength(20);
+        shared::fitDropdown(m_quote);
         m_quoteBox = labelled(QStringLiteral("invoiceQuote"), s.quote(), m_quote, this);
         column->addWidget(m_quoteBox);
         m_noQuote = new shared::MLabel(texts::noQuoteToInvoice(s), MText::body(), ColorRole::ink2, this);

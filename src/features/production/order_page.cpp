@@ -404,8 +404,7 @@ QCoro::Task<bool> OrderPage::confirmShort()
         auto *row = new QHBoxLayout;
         auto *name = new shared::MLabel(shortage.name, theme::MText::body(), theme::ColorRole::ink, body);
         name->setObjectName(QStringLiteral("shortageName"));
-        name->setMinimumWidth(60);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setElided(true);
         const QString unit = shortage.unit == QLatin1String("m2") ? QStringLiteral("m²") : shortage.unit;
         auto *figures =
             new shared::MLabel(texts::need(s) + QLatin1Char(' ') + shortageQuantity(shortage.need, s) +

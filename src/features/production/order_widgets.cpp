@@ -242,12 +242,14 @@ UnitCard::UnitCard(const data::OrderItem &item, const catalog::Catalog &catalog,
     auto *name = new shared::MLabel(l10n::itemName(item.name, item.meta.kind, item.design, l10n::currentS()),
                                     theme::MText::weight(theme::MText::body(), 500));
     name->setObjectName(QStringLiteral("unitName"));
+    name->setElided(true);
     nameRow->addWidget(name);
     nameRow->addWidget(orderChip(item.status));
     nameRow->addStretch(1);
     column->addLayout(nameRow);
     auto *size = new shared::MLabel(sizeLine(item, catalog), theme::MText::numS(), theme::ColorRole::ink2);
     size->setObjectName(QStringLiteral("unitSize"));
+    size->setElided(true);
     column->addWidget(size);
     auto *chips = new QWidget;
     auto *flow = new shared::FlowLayout(6, 6, false, chips);

@@ -193,9 +193,11 @@ CutSection::CutSection(const catalog::ArticlePlan &plan, QWidget *parent) : shar
     titleRow->addWidget(mark);
     auto *title = new shared::MLabel(QString::fromStdString(plan.article.name), theme::MText::headingS());
     title->setObjectName(QStringLiteral("cutTitle"));
+    title->setElided(true);
     titleRow->addWidget(title, 1);
     auto *code = new shared::MLabel(QString::fromStdString(plan.article.code), theme::MText::numS(),
                                     theme::ColorRole::ink3);
+    code->setElided(true);
     titleRow->addWidget(code);
     column->addLayout(titleRow);
 

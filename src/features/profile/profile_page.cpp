@@ -145,6 +145,8 @@ void ProfilePage::addAccountSection(QWidget *content, QVBoxLayout *column)
     m_emailLabel->setObjectName(QStringLiteral("profileEmail"));
     m_companyLabel = new shared::MLabel(MText::bodyS(), ColorRole::ink3, account);
     m_companyLabel->setObjectName(QStringLiteral("profileCompany"));
+    m_emailLabel->setElided(true);
+    m_companyLabel->setElided(true);
     lines->addWidget(m_emailLabel);
     lines->addWidget(m_companyLabel);
     who->addWidget(m_avatar);

@@ -10,6 +10,7 @@
 #include "features/quotes/positions.h"
 #include "l10n/printed_names.h"
 #include "l10n/strings_scope.h"
+#include "shared/elided_text.h"
 #include "shared/formats.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
@@ -139,7 +140,7 @@ void TapText::paintEvent(QPaintEvent *)
     if (m_look == Look::name) {
         const theme::MTextStyle style = MText::weight(MText::body(), 500);
         const qreal room = width() - (m_tappable ? 20 : 0);
-        const QString shown = QFontMetricsF(style.font()).elidedText(text(), Qt::ElideRight, room);
+        const QString shown = shared::ElidedTexts::on(this)->elide(text(), style.font(), room);
         const qreal advance = std::min(room, shared::textAdvance(style, shown));
         shared::drawStyledText(p, QRectF(0, 0, advance + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
                                shown, style, c.ink);
@@ -287,8 +288,7 @@ QVBoxLayout *ItemRow::buildNameColumn(const data::QuoteItem &item, const catalog
     column->addSpacing(4);
     auto *detailsLabel = new shared::MLabel(details(item, catalog), MText::bodyS(), ColorRole::ink3, this);
     detailsLabel->setObjectName(QStringLiteral("rowDetails"));
-    detailsLabel->setWordWrap(true);
-    detailsLabel->setMaximumHeight(int(std::ceil(MText::bodyS().lineHeight() * 2)) + 2);
+    detailsLabel->setMaxLines(2);
     column->addWidget(detailsLabel);
     if (narrow) {
         column->addSpacing(6);

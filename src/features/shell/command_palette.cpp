@@ -5,6 +5,7 @@
 #include "features/shell/shell_parts.h"
 #include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
+#include "shared/elided_text.h"
 #include "shared/hover_button.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
@@ -85,7 +86,7 @@ protected:
         p.setPen(c.ink);
         const qreal x = 14 + 17 + 12;
         p.drawText(QRectF(x, 0, right - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(right - x)));
+                   shared::ElidedTexts::on(this)->elide(text(), font, right - x));
     }
     void keyPressEvent(QKeyEvent *event) override
     {

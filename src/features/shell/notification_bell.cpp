@@ -5,6 +5,7 @@
 #include "features/shell/shell_parts.h"
 #include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
+#include "shared/elided_text.h"
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/m_link.h"
@@ -47,7 +48,8 @@ class NotificationRow : public shared::HoverButton
 {
 public:
     NotificationRow(const app::AppNotification &notification, const QString &age, QWidget *parent)
-        : shared::HoverButton(parent), m_notification(notification), m_age(age)
+        : shared::HoverButton(parent), m_notification(notification), m_age(age),
+          m_elided(new shared::ElidedTexts(this))
     {
         setFixedHeight(60);
     }
@@ -77,18 +79,18 @@ protected:
         p.setFont(titleFont);
         p.setPen(c.ink);
         p.drawText(QRectF(x, 10, w, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(titleFont).elidedText(m_notification.title, Qt::ElideRight, int(w)));
+                   m_elided->elide(m_notification.title, titleFont, w));
         const QFont bodyFont = MText::bodyS().font();
         p.setFont(bodyFont);
         p.setPen(c.ink2);
-        p.drawText(
-            QRectF(x, 32, w + ageWidth + 12, 18), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(bodyFont).elidedText(m_notification.body, Qt::ElideRight, int(w + ageWidth + 12)));
+        p.drawText(QRectF(x, 32, w + ageWidth + 12, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                   m_elided->elide(m_notification.body, bodyFont, w + ageWidth + 12));
     }
 
 private:
     app::AppNotification m_notification;
     QString m_age;
+    shared::ElidedTexts *m_elided;
 };
 
 /** The list's content, rebuilt whenever Push changes while it is open. */

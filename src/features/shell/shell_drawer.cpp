@@ -4,6 +4,7 @@
 #include "features/shell/shell_parts.h"
 #include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
+#include "shared/elided_text.h"
 #include "shared/hover_button.h"
 #include "shared/m_label.h"
 #include "shared/m_link.h"
@@ -59,16 +60,16 @@ protected:
         p.setPen(c.role(m_titleRole));
         if (m_second.isEmpty()) {
             p.drawText(QRectF(x, 0, w, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                       QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, int(w)));
+                       shared::ElidedTexts::on(this)->elide(text(), titleFont, w));
             return;
         }
         p.drawText(QRectF(x, 9, w, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, int(w)));
+                   shared::ElidedTexts::on(this)->elide(text(), titleFont, w));
         const QFont secondFont = MText::bodyS().font();
         p.setFont(secondFont);
         p.setPen(c.ink3);
         p.drawText(QRectF(x, 29, w, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(secondFont).elidedText(m_second, Qt::ElideRight, int(w)));
+                   shared::ElidedTexts::on(this)->elide(m_second, secondFont, w));
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "features/shell/shell_icons.h"
 #include "features/shell/shell_texts.h"
 #include "l10n/strings_scope.h"
+#include "shared/elided_text.h"
 #include "shared/kbd.h"
 #include "shared/m_label.h"
 #include "shared/m_segmented.h"
@@ -106,7 +107,7 @@ protected:
         p.drawText(QRectF(textLeft, 5, textWidth, 17), Qt::AlignLeft | Qt::AlignVCenter, m_title);
         p.setPen(c.ink3);
         p.setFont(MText::bodyS().font());
-        const QString name = QFontMetrics(p.font()).elidedText(m_userName, Qt::ElideRight, int(textWidth));
+        const QString name = shared::ElidedTexts::on(this)->elide(m_userName, p.font(), textWidth);
         p.drawText(QRectF(textLeft, 22, textWidth, 17), Qt::AlignLeft | Qt::AlignVCenter, name);
         p.drawPixmap(QPointF(width() - 22, height() / 2.0 - 8),
                      tintedIcon(shellIcon(QStringLiteral("chevron")), 16, c.ink3));

@@ -156,6 +156,7 @@ QWidget *purchaseOrderDetail(const PurchaseOrder &loaded, const PurchaseOrderAct
                                          data::textOrEmpty(order.value("suppliers", Json()), "name"),
                                      MText::headingS(), ColorRole::ink, head);
     title->setObjectName(QStringLiteral("poTitle"));
+    title->setElided(true);
     flow->addWidget(title);
     const PoChip look = poChip(data::textOrEmpty(order, "status"), s);
     auto *chip = new shared::MChip(look.text, look.color, look.background, head);
