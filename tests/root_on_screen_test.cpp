@@ -69,6 +69,30 @@ QString longName(const QString &start, int length = 254)
     return name.left(length).trimmed();
 }
 
+/** The share of the edges of `own` (points where its grey level steps by 64 or more to the next pixel
+ *  on the right) that `screen` shows with `own`'s top left at `at` (global): the same step there, at
+ *  least a third as steep, as under a scrim. A picture that stands elsewhere, even a few pixels off,
+ *  keeps few of its edges. Points of `own` within `skip` or past the screen's edges are left out; 1
+ *  when no edge is left. */
+double sharedEdges(const QImage &screen, const QImage &own, QPoint at, const QRect &skip = {})
+{
+    const auto grey = [](const QImage &image, QPoint p) { return qGray(image.pixel(p)); };
+    int edges = 0;
+    int shared = 0;
+    for (int y = 0; y < own.height(); y += 2)
+        for (int x = 0; x + 1 < own.width(); ++x) {
+            const int step = grey(own, QPoint(x + 1, y)) - grey(own, QPoint(x, y));
+            const QPoint p = at + QPoint(x, y);
+            if (std::abs(step) < 64 || skip.contains(x, y) || !screen.rect().contains(p) ||
+                !screen.rect().contains(p + QPoint(1, 0)))
+                continue;
+            ++edges;
+            const int seen = grey(screen, p + QPoint(1, 0)) - grey(screen, p);
+            shared += (seen > 0) == (step > 0) && 3 * std::abs(seen) >= std::abs(step) ? 1 : 0;
+        }
+    return edges == 0 ? 1.0 : double(shared) / edges;
+}
+
 class RootOnScreenTest : public test::RootTest
 {
 protected:
@@ -1115,6 +1139,88 @@ TEST_F(RootOnScreenTest, TheSocialPublishersAnswersShowOnTheScreenWhereverTheWin
             dialog->reject();
         }
         QTest::qWait(100);
+    }
+}
+
+// A window manager frames the app's windows and places them itself; a dialog shows the same with it.
+// Wherever the window stands, a dialog over it shows the window's picture under its scrim where the
+// window is, its card where the app placed it, and its dropdown's list at the dropdown. Runs under a
+// window manager only (tests/run-on-x-server with MIROVEL_X_WINDOW_MANAGER).
+TEST_F(RootOnScreenTest, UnderAWindowManagerADialogShowsInPlaceWhereverTheWindowStands)
+{
+    if (qEnvironmentVariableIsEmpty("MIROVEL_X_WINDOW_MANAGER"))
+        GTEST_SKIP() << "needs a window manager (MIROVEL_X_WINDOW_MANAGER=openbox tests/run-on-x-server)";
+    account(QStringLiteral("ana@example.com"));
+    company();
+    startOnScreen(1440);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    const QRect inside = m_window->geometry();
+    const QRect outside = m_window->frameGeometry();
+    const QMargins frame(inside.left() - outside.left(), inside.top() - outside.top(),
+                         outside.right() - inside.right(), outside.bottom() - inside.bottom());
+    struct Place
+    {
+        const char *name;
+        QRect geometry;
+    };
+    const std::vector<Place> places{{"away from the screen's corner", QRect(100, 100, 1000, 700)},
+                                    {"filling the screen, as the program opens it", available() - frame},
+                                    {"reaching past the screen's edges", QRect(700, 400, 1000, 700)}};
+    for (const Place &place : places) {
+        SCOPED_TRACE(place.name);
+        m_window->setGeometry(place.geometry);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->geometry() == place.geometry; }));
+        settle();
+        // The window manager frames a dialog anew each time it opens.
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            QTest::keyClick(m_root->screenWidget(), Qt::Key_K, Qt::ControlModifier);
+            QLineEdit *search = openPaletteSearch();
+            ASSERT_TRUE(search);
+            QTest::keyClicks(search, QStringLiteral("expense"));
+            QTest::keyClick(search, Qt::Key_Return);
+            auto *combo = shown<QComboBox>(QStringLiteral("field_category"));
+            ASSERT_TRUE(combo);
+            shared::MDialog *dialog = shared::MDialog::of(combo);
+            ASSERT_TRUE(dialog);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            auto *card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard"));
+            ASSERT_TRUE(card);
+            const QRect window(m_window->mapToGlobal(QPoint(0, 0)), m_window->size());
+            const QImage under = m_window->grab().toImage();
+            double lined = 0;
+            double placed = 0;
+            (void)QTest::qWaitFor(
+                [&] {
+                    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                    lined = sharedEdges(screen, under, window.topLeft(), card->geometry());
+                    placed = sharedEdges(screen, dialog->grab().toImage().copy(card->geometry()),
+                                         card->mapToGlobal(QPoint(0, 0)));
+                    return lined >= 0.9 && placed >= 0.9;
+                },
+                3000);
+            EXPECT_GE(lined, 0.9) << "the window's picture under the scrim is not where the window is";
+            EXPECT_GE(placed, 0.9) << "the card is not where the app placed it";
+            EXPECT_TRUE(available().contains(QRect(card->mapToGlobal(QPoint(0, 0)), card->size())))
+                << "the card is off the screen";
+
+            QTest::mouseClick(combo, Qt::LeftButton);
+            QWidget *list = combo->view()->window();
+            ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+            // The dialog stands over the window: there is the dropdown the user sees.
+            const QRect field(window.topLeft() + combo->mapTo(dialog, QPoint(0, 0)), combo->size());
+            SCOPED_TRACE(QStringLiteral("the list opens at %1,%2, its dropdown stands at %3,%4")
+                             .arg(list->x())
+                             .arg(list->y())
+                             .arg(field.x())
+                             .arg(field.y())
+                             .toStdString());
+            EXPECT_LE(std::abs(list->x() - field.x()), 2);
+            EXPECT_TRUE(list->geometry().adjusted(0, -2, 0, 2).intersects(field));
+            combo->hidePopup();
+            dialog->reject();
+            ASSERT_TRUE(QTest::qWaitFor([dialog = QPointer<shared::MDialog>(dialog)] { return !dialog; }));
+        }
     }
 }
 

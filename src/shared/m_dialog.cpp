@@ -115,6 +115,7 @@ MDialog::MDialog(QWidget *host, QWidget *body, const QString &title, const QList
         update();
     });
     host->installEventFilter(this);
+    keepInPlace(this, [this] { return hostPlace(); });
     // A body that grows (an error line appears) makes the card grow with it, up to the window.
     body->installEventFilter(this);
 }
@@ -223,9 +224,14 @@ void MDialog::moveEvent(QMoveEvent *event)
     QDialog::moveEvent(event);
 }
 
+QRect MDialog::hostPlace() const
+{
+    return {m_host->mapToGlobal(QPoint(0, 0)), m_host->size()};
+}
+
 void MDialog::coverHost()
 {
-    setGeometry(QRect(m_host->mapToGlobal(QPoint(0, 0)), m_host->size()));
+    setGeometry(hostPlace());
     takeBackdrop();
     placeCard();
 }

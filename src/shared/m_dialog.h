@@ -75,6 +75,8 @@ protected:
 
 private:
     void finish(std::optional<std::any> value);
+    /** The host window's place in global coordinates: the dialog's own. */
+    QRect hostPlace() const;
     void coverHost();
     /** Takes the picture of the host that the scrim darkens. */
     void takeBackdrop();

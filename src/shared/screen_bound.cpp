@@ -1,10 +1,14 @@
 #include "shared/screen_bound.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMoveEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace mirovel::shared {
 
@@ -56,6 +60,51 @@ private:
     QWidget *m_window;
 };
 
+/** Asks again for a top-level's place at its first exposure after each show; owned by the window. */
+class PlaceKeeper : public QObject
+{
+public:
+    PlaceKeeper(QWidget *window, std::function<QRect()> place)
+        : QObject(window), m_window(window), m_place(std::move(place))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            // The native window exists once the widget is shown; the exposure comes after.
+            QWindow *handle = m_window->windowHandle();
+            if (handle && handle != m_handle) {
+                m_handle = handle;
+                handle->installEventFilter(this);
+            }
+            m_framing = true;
+        } else if (watched == m_handle && event->type() == QEvent::Expose && m_framing &&
+                   m_handle->isExposed()) {
+            // Before the exposure paints: the first frame already draws with the true place.
+            m_framing = false;
+            const QRect place = m_place();
+            const QRect known = m_handle->geometry();
+            if (known != place) {
+                m_handle->setGeometry(place);
+                // The widget's own geometry may never have left `place`, and then Qt tells it of no
+                // move: what it placed by its global coordinates (a dialog's card) is placed anew.
+                QMoveEvent moved(place.topLeft(), known.topLeft());
+                QCoreApplication::sendEvent(m_window, &moved);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window;
+    std::function<QRect()> m_place;
+    QPointer<QWindow> m_handle;
+    bool m_framing = false;
+};
+
 } // namespace
 
 void keepMinimumOnScreen(QWidget *window)
@@ -73,6 +122,12 @@ QRect shownPart(const QWidget *widget)
     const QRect free = screen->availableGeometry();
     const QRect shown = whole.intersected(QRect(widget->mapFromGlobal(free.topLeft()), free.size()));
     return shown.isEmpty() ? whole : shown;
+}
+
+void keepInPlace(QWidget *window, std::function<QRect()> place)
+{
+    if (window)
+        new PlaceKeeper(window, std::move(place));
 }
 
 } // namespace mirovel::shared
