@@ -733,8 +733,8 @@ QByteArray Store::preparedName(const QString &sql, int values)
         QStringList gone;
         for (const QByteArray &name : std::as_const(m_pgStatements))
             gone.append(QStringLiteral("DEALLOCATE ") + QString::fromLatin1(name));
-        m_pgStatements.clear();
         run(gone.join(QStringLiteral(";\n")), {}, false, std::nullopt);
+        m_pgStatements.clear();
     }
     const QByteArray name = QByteArrayLiteral("mirovel_") + QByteArray::number(++m_pgNamed);
     pg_result *prepared =

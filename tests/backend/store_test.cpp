@@ -392,6 +392,28 @@ TEST(StoreTest, APostgreSqlPageRunsUnderItsReadsSettingsWhateverTheConnectionRan
     }
 }
 
+TEST(StoreTest, APostgreSqlConnectionHoldsABoundedNumberOfPagesStatements)
+{
+    auto store = Store::open(Settings::forTests().db);
+    if (store->dialect().kind() != SqlDialect::Kind::Postgres)
+        GTEST_SKIP() << "SQLite's statements are the driver's";
+    const auto held = [&] {
+        StoreQuery count =
+            store->exec(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE NOT from_sql"));
+        EXPECT_TRUE(count.next());
+        return count.value(0).toInt();
+    };
+    // Each text is prepared once and run again as it is; past a few hundred texts the session's
+    // statements go and the next ones are prepared anew, however many texts come.
+    for (int text = 0; text < 600; ++text) {
+        StoreQuery page = store->execPage(QStringLiteral("SELECT ? + %1").arg(text % 300), {1});
+        ASSERT_TRUE(page.next());
+        EXPECT_EQ(page.value(0).toInt(), 1 + text % 300);
+    }
+    EXPECT_GT(held(), 0);
+    EXPECT_LT(held(), 300);
+}
+
 TEST(StoreTest, AMessageThatArrivedWhileAPageRanReachesItsListener)
 {
     const QString db = Settings::forTests().db;
