@@ -150,8 +150,9 @@ public:
     };
 
     /** Runs one statement of a bounded number of rows (a page, under a LIMIT) as exec() does. On
-     *  PostgreSQL its rows come in one answer instead of one answer per row, and StoreQuery::json()
-     *  reads them from the server's text in place; inside a read it is planned as `plans` says. */
+     *  PostgreSQL a statement with values goes as the protocol's prepared statement (runPrepared()),
+     *  its rows come in one answer instead of one answer per row, and StoreQuery::json() reads them
+     *  from the server's text in place; inside a read it is planned as `plans` says. */
     StoreQuery execPage(const QString &sql, const QVariantList &binds = {},
                         PlanChoice plans = PlanChoice::eachRun);
     /** Runs a read and hands its rows one by one to `row`, read in place: on SQLite straight from the
