@@ -16,8 +16,14 @@
 // that were not 200 or not the page; beside them, the page's statement planned and run in a session of
 // its own right after the round, planned for its values (pg_statement_ms) and on the plan PostgreSQL
 // keeps for it, as the server runs it (pg_kept_statement_ms), and PostgreSQL's time per read over each.
+// After each round of one server, pgbench runs the page's statement as long as the round, closed loop
+// and prepared (-M prepared), with as many clients as the server held connections, under the settings
+// the server reads with, on the load's cores: PostgreSQL's processor time per statement there
+// (pgbench_pg_cpu_ms) is what a read would cost it with nothing around the page's statement, and
+// pg_per_pgbench is PostgreSQL's time per read over it (the median of the rounds is printed with them).
 
 #include "../tests/support/postgres_cluster.h"
+#include "backend/settings.h"
 #include "backend/store.h"
 #include "engine/json.h"
 #include "http_company.h"
@@ -34,6 +40,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -105,6 +112,16 @@ void takeOptions(int &argc, char **argv)
     argc = kept;
 }
 
+/** How many cores the calling thread may run on. */
+int pinnedCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
 /** Pins the calling thread (and what it starts from here on) to the cores of a list such as "0-3,6";
  *  an empty list leaves it as it is. */
 void pinTo(const QString &cores)
@@ -143,10 +160,14 @@ double processSeconds(qint64 pid)
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
 }
 
-/** Processor time of a process and of its children that run now, in seconds. */
+/** Processor time of a process, of its children that ended (once it has waited for them) and of
+ *  those that run now, in seconds: a pgbench client's backend ends with it. */
 double familySeconds(qint64 parent)
 {
+    const QList<QByteArray> own = statFields(parent);
     double seconds = processSeconds(parent);
+    if (own.size() >= 15)
+        seconds += double(own[13].toLongLong() + own[14].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
     const QString proc = QStringLiteral("/proc");
     for (const QString &entry : QDir(proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool number = false;
@@ -245,6 +266,7 @@ struct Company : bench::HttpCompany
 struct Setup
 {
     QTemporaryDir folder;
+    test::PostgresCluster *cluster = nullptr;
     QString database;
     qint64 postmaster = 0;
     Company small;
@@ -254,7 +276,7 @@ struct Setup
     Setup()
     {
         pinTo(options().pgCores);
-        test::PostgresCluster *cluster = test::PostgresCluster::shared();
+        cluster = test::PostgresCluster::shared();
         pinTo(options().loadCores);
         if (!cluster)
             throw std::runtime_error("no PostgreSQL: " +
@@ -290,17 +312,32 @@ struct Setup
         logStatements(false);
         QFile log(data + QStringLiteral("/../server.log"));
         const QString logged = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-        // "statement: EXECUTE <name> (<values>)", then "DETAIL:  prepare: PREPARE <name> AS <text>".
-        static const QRegularExpression pair(QStringLiteral(
+        // Sent as the text of an EXECUTE: "statement: EXECUTE <name> (<values>)", then "DETAIL:  prepare:
+        // PREPARE <name> AS <text>". Sent by the protocol's own messages: "execute <name>: <text>", then
+        // "DETAIL:  parameters: $1 = '<value>', …", whose values become an EXECUTE's list.
+        static const QRegularExpression asText(QStringLiteral(
             R"(statement: EXECUTE (\w+) (\([^\n]*\))\n[^\n]*DETAIL:  prepare: PREPARE \1 AS ([^\n]*LATERAL[^\n]*))"));
-        for (auto it = pair.globalMatch(logged); it.hasNext();) {
-            const QRegularExpressionMatch match = it.next();
+        static const QRegularExpression asMessages(
+            QStringLiteral(R"(execute \w+: ([^\n]*LATERAL[^\n]*)\n[^\n]*DETAIL:  parameters: ([^\n]*))"));
+        static const QRegularExpression parameter(QStringLiteral(R"(\$\d+ = ('(?:[^']|'')*'|NULL))"));
+        const auto found = [&](const QString &statement, const QString &values) {
             for (Company *company : {&small, &large}) {
-                if (match.captured(2).contains(company->id)) {
-                    company->values = match.captured(2);
-                    company->statement = match.captured(3);
+                if (values.contains(company->id)) {
+                    company->values = values;
+                    company->statement = statement;
                 }
             }
+        };
+        for (auto it = asText.globalMatch(logged); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            found(match.captured(3), match.captured(2));
+        }
+        for (auto it = asMessages.globalMatch(logged); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            QStringList values;
+            for (auto value = parameter.globalMatch(match.captured(2)); value.hasNext();)
+                values.append(value.next().captured(1));
+            found(match.captured(1), QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')'));
         }
     }
 
@@ -328,6 +365,96 @@ struct Setup
         }
         std::sort(times.begin(), times.end());
         return times[times.size() / 2];
+    }
+
+    /** The connections a program (by its application name) holds to PostgreSQL now. */
+    int clientsOf(const QString &application) const
+    {
+        return cluster
+            ->psql(QStringLiteral("postgres"),
+                   QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = '%1' "
+                                  "AND backend_type = 'client backend'")
+                       .arg(application))
+            .trimmed()
+            .toInt();
+    }
+
+    /** What pgbench running the company's page statement cost PostgreSQL. */
+    struct Pgbench
+    {
+        double statementsPerSecond = 0;
+        double pgCpuMs = 0; // PostgreSQL's processor time per statement
+    };
+
+    /** Runs the page's statement with pgbench for `seconds` on `clients` connections, closed loop and
+     *  prepared, under the settings the server reads a page with (its time limit, the kept plan, times
+     *  in UTC), on this thread's cores; nothing when the statement was not seen or pgbench fails. */
+    Pgbench pgbench(const Company &company, int clients, int seconds) const
+    {
+        if (company.statement.isEmpty() || clients < 1)
+            return {};
+        // The statement's $n become pgbench's variables :pn, given the values the server bound.
+        QString script = company.statement;
+        script.replace(QRegularExpression(QStringLiteral("\\$(\\d+)")), QStringLiteral(":p\\1"));
+        QFile file(folder.filePath(QStringLiteral("page.sql")));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        file.write(script.toUtf8() + ";\n");
+        file.close();
+        const QUrl url(database);
+        QStringList arguments{QStringLiteral("-n"),
+                              QStringLiteral("-M"),
+                              QStringLiteral("prepared"),
+                              QStringLiteral("-c"),
+                              QString::number(clients),
+                              QStringLiteral("-j"),
+                              QString::number(std::min(clients, pinnedCores())),
+                              QStringLiteral("-T"),
+                              QString::number(seconds),
+                              QStringLiteral("-h"),
+                              url.host(),
+                              QStringLiteral("-p"),
+                              QString::number(url.port()),
+                              QStringLiteral("-U"),
+                              url.userName(),
+                              QStringLiteral("-f"),
+                              file.fileName()};
+        // The values as EXECUTE's list writes them: quoted texts ('' a quote) and bare numbers.
+        static const QRegularExpression value(QStringLiteral("'((?:[^']|'')*)'|([^,\\s()]+)"));
+        int n = 0;
+        for (auto it = value.globalMatch(company.values); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const QString text = match.capturedStart(1) >= 0
+                                     ? match.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"))
+                                     : match.captured(2);
+            arguments << QStringLiteral("-D") << QStringLiteral("p%1=%2").arg(++n).arg(text);
+        }
+        arguments << url.path().mid(1);
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PGOPTIONS"),
+                           QStringLiteral("-c plan_cache_mode=force_generic_plan -c statement_timeout=%1 "
+                                          "-c TimeZone=UTC")
+                               .arg(backend::Settings().readTimeLimitMs));
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        const double before = familySeconds(postmaster);
+        run.start(QStringLiteral("pgbench"), arguments);
+        if (!run.waitForFinished((seconds + 60) * 1000) || run.exitCode() != 0) {
+            std::fprintf(stderr, "pgbench failed: %s\n", run.readAll().left(600).constData());
+            return {};
+        }
+        // Its backends end after it; their time counts once PostgreSQL has waited for them.
+        for (int waited = 0; waited < 5000 && clientsOf(QStringLiteral("pgbench")) > 0; waited += 100)
+            QThread::msleep(100);
+        const double pg = familySeconds(postmaster) - before;
+        static const QRegularExpression processed(
+            QStringLiteral("number of transactions actually processed: (\\d+)"));
+        const QString output = QString::fromUtf8(run.readAll());
+        const double statements = processed.match(output).captured(1).toDouble();
+        if (statements <= 0)
+            return {};
+        return {statements / seconds, pg * 1000 / statements};
     }
 
     /** Starts `count` servers on the database, stopping those of the benchmark before. */
@@ -425,6 +552,7 @@ void BM_Page(benchmark::State &state, bool largeCompany, int serverCount)
         const double pg = familySeconds(s->postmaster) - pgBefore;
         const double servers = serverSeconds() - serversBefore;
         const double reads = double(run.latencies.size());
+        const int serverConnections = s->clientsOf(QStringLiteral("mirovel"));
         state.counters["reads_per_s"] = reads / run.seconds;
         state.counters["p99_ms"] = run.p99();
         state.counters["pg_cpu_ms_per_read"] = reads > 0 ? pg * 1000 / reads : 0;
@@ -437,6 +565,15 @@ void BM_Page(benchmark::State &state, bool largeCompany, int serverCount)
         const double kept = s->statementMs(company, true);
         state.counters["pg_kept_statement_ms"] = kept;
         state.counters["pg_per_kept_statement"] = reads > 0 && kept > 0 ? pg * 1000 / reads / kept : 0;
+        // The same statement alone, as its own client runs it, beside one server's reads.
+        if (serverCount == 1) {
+            const Setup::Pgbench alone = s->pgbench(company, serverConnections, options().seconds);
+            state.counters["pgbench_clients"] = serverConnections;
+            state.counters["pgbench_per_s"] = alone.statementsPerSecond;
+            state.counters["pgbench_pg_cpu_ms"] = alone.pgCpuMs;
+            state.counters["pg_per_pgbench"] =
+                reads > 0 && alone.pgCpuMs > 0 ? pg * 1000 / reads / alone.pgCpuMs : 0;
+        }
         state.counters["not_200"] = run.notOk;
         state.counters["other_page"] = run.otherPage;
         state.counters["load"] = loadAverage;

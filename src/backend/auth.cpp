@@ -9,6 +9,7 @@
 #include "backend/mail_texts.h"
 #include "backend/notifier.h"
 #include "backend/rate_limit.h"
+#include "backend/request_deadline.h"
 #include "backend/rows.h"
 #include "backend/schema.h"
 #include "backend/settings.h"
@@ -762,10 +763,17 @@ Caller Auth::resolveCaller(const Request &request)
     std::optional<SessionCache::Session> session = cache.session(tokenHash, now);
     if (!session) {
         const quint64 generation = Store::accessGeneration();
-        session = readSession(tokenHash);
-        if (!session)
+        auto found = readSession(tokenHash);
+        if (!found)
             throw ApiError::sessionExpired();
+        session = found->first;
         cache.keepSession(tokenHash, *session, generation, now);
+        // The request's access checks (Permissions) find the memberships read with the session, as
+        // if they had read them; inside a transaction that may change them they read their own.
+        const QString &userId = session->caller.userId;
+        cache.noteCompanies(userId, found->second.keys());
+        if (!m_store.inTransaction())
+            cache.keepMemberships(userId, found->second, generation, now);
     }
     if (session->expiresAt <= now)
         throw ApiError::sessionExpired();
@@ -775,27 +783,46 @@ Caller Auth::resolveCaller(const Request &request)
     return caller;
 }
 
-std::optional<SessionCache::Session> Auth::readSession(const QString &tokenHash)
+std::optional<std::pair<SessionCache::Session, SessionCache::Memberships>>
+Auth::readSession(const QString &tokenHash)
 {
     const SqlDialect &sql = m_store.dialect();
-    StoreQuery found = m_store.exec(
+    // One row for each active membership (one without any when there is none). Its plan is the same
+    // for every token, a walk of keys, so it runs on the plan the store keeps, and as a read with the
+    // time and settings of the request's other reads: the connection keeps them for the page after it.
+    const QString statement =
         QStringLiteral("SELECT ") + sql.selectValue(QStringLiteral("a.expires_at"), ColumnKind::Timestamp) +
-            QStringLiteral(", s.id, s.user_id, s.revoked_at, s.is_recovery, ") +
-            sql.selectValue(QStringLiteral("s.created_at"), ColumnKind::Timestamp) +
-            QStringLiteral(", u.email FROM auth_access_tokens a JOIN auth_sessions s ON s.id = a.session_id "
-                           "JOIN auth_users u ON u.id = s.user_id WHERE a.token_hash = ?"),
-        {tokenHash});
-    if (!found.next() || !found.value(3).isNull())
-        return std::nullopt;
-    SessionCache::Session session;
-    session.expiresAt = Store::timestampFrom(found.value(0).toString());
-    session.caller.sessionId = found.value(1).toString();
-    session.caller.userId = found.value(2).toString();
-    session.caller.email = found.value(6).toString();
-    session.caller.isOperator = isOperatorAddress(session.caller.email);
-    session.recovery = found.value(4).toLongLong() != 0;
-    session.sessionCreated = Store::timestampFrom(found.value(5).toString());
-    return session;
+        QStringLiteral(", s.id, s.user_id, s.revoked_at, s.is_recovery, ") +
+        sql.selectValue(QStringLiteral("s.created_at"), ColumnKind::Timestamp) +
+        QStringLiteral(", u.email, m.company_id, m.role, c.status FROM auth_access_tokens a "
+                       "JOIN auth_sessions s ON s.id = a.session_id JOIN auth_users u ON u.id = s.user_id "
+                       "LEFT JOIN (memberships m JOIN companies c ON c.id = m.company_id) "
+                       "ON m.user_id = s.user_id AND m.is_active = ? WHERE a.token_hash = ?");
+    const RequestDeadline readTime =
+        RequestDeadline::within(std::chrono::milliseconds(m_settings.readTimeLimitMs));
+    return m_store.readWithinTime(
+        [&]() -> std::optional<std::pair<SessionCache::Session, SessionCache::Memberships>> {
+            StoreQuery found =
+                m_store.execPage(statement, {m_store.boolValue(true), tokenHash}, Store::PlanChoice::kept);
+            if (!found.next() || !found.value(3).isNull())
+                return std::nullopt;
+            SessionCache::Session session;
+            session.expiresAt = Store::timestampFrom(found.value(0).toString());
+            session.caller.sessionId = found.value(1).toString();
+            session.caller.userId = found.value(2).toString();
+            session.caller.email = found.value(6).toString();
+            session.caller.isOperator = isOperatorAddress(session.caller.email);
+            session.recovery = found.value(4).toLongLong() != 0;
+            session.sessionCreated = Store::timestampFrom(found.value(5).toString());
+            SessionCache::Memberships memberships;
+            do {
+                if (!found.isNull(7))
+                    memberships.insert(
+                        found.value(7).toString(),
+                        SessionCache::Membership::of(found.value(8).toString(), found.value(9).toString()));
+            } while (found.next());
+            return std::pair{session, memberships};
+        });
 }
 
 std::optional<RealtimeGrant> Auth::realtimeGrant(const QString &accessToken)

@@ -123,8 +123,10 @@ private:
                       const QString &locale);
     void checkIpRate(const Request &request);
     void revokeSession(const QString &sessionId);
-    /** The live (not revoked) session of an access token's hash, expired or not; nothing when unknown. */
-    std::optional<SessionCache::Session> readSession(const QString &tokenHash);
+    /** The live (not revoked) session of an access token's hash, expired or not, with its user's
+     *  active memberships, in one statement; nothing when unknown. */
+    std::optional<std::pair<SessionCache::Session, SessionCache::Memberships>>
+    readSession(const QString &tokenHash);
 
     Store &m_store;
     const Settings &m_settings;

@@ -37,9 +37,9 @@ Permissions::Permissions(Store &store, const Caller &caller) : m_store(store), m
                                                  "WHERE m.user_id = ? AND m.is_active = ?"),
                                   {caller.userId, store.boolValue(true)});
     while (query.next()) {
-        m_memberships.insert(query.value(0).toString(),
-                             {roles::fromName(query.value(1).toString()),
-                              query.value(2).toString() == QLatin1String("suspended")});
+        m_memberships.insert(
+            query.value(0).toString(),
+            SessionCache::Membership::of(query.value(1).toString(), query.value(2).toString()));
     }
     cache.noteCompanies(caller.userId, m_memberships.keys());
     if (cached)

@@ -41,6 +41,12 @@ public:
     {
         RoleSet role = roles::None;
         bool suspended = false;
+
+        /** The membership of a stored role name in a company of a stored status. */
+        static Membership of(const QString &role, const QString &companyStatus)
+        {
+            return {roles::fromName(role), companyStatus == QLatin1String("suspended")};
+        }
     };
     using Memberships = QHash<QString, Membership>; // by company id
 

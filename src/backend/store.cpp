@@ -26,6 +26,7 @@
 #include <cstring>
 #include <deque>
 #include <libpq-fe.h>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
@@ -194,6 +195,51 @@ sqlite3 *sqliteConnection(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+/** libpq's connection under a PostgreSQL connection of the driver; null for another driver. */
+pg_conn *postgresConnection(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    // The driver names the type after libpq's struct or after its typedef, by Qt's version.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn *const *>(handle.constData());
+}
+
+/** A statement's text with PostgreSQL's numbered placeholders ($1, $2, …) for its `?`s, as the driver
+ *  numbers them: a `?` inside quotes is text. */
+QByteArray numberedPlaceholders(const QString &sql)
+{
+    QString numbered;
+    numbered.reserve(sql.size() + sql.size() / 8);
+    QChar closingQuote;
+    int count = 0;
+    for (const QChar ch : sql) {
+        if (!closingQuote.isNull()) {
+            if (ch == closingQuote)
+                closingQuote = QChar();
+            numbered += ch;
+        } else if (ch == QLatin1Char('?')) {
+            numbered += QLatin1Char('$') + QString::number(++count);
+        } else {
+            if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`'))
+                closingQuote = ch;
+            numbered += ch;
+        }
+    }
+    return numbered.toUtf8();
+}
+
+/** The failure of a statement run on libpq itself, as the driver reports one. */
+QSqlError postgresError(pg_conn *connection, const pg_result *result)
+{
+    const QString state =
+        result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    return QSqlError(QStringLiteral("QPSQL: Unable to create query"),
+                     QString::fromUtf8(PQerrorMessage(connection)) + QStringLiteral("(%1)").arg(state),
+                     QSqlError::StatementError, state);
+}
+
 // Distinct statement texts kept prepared per connection; past this the cache starts afresh.
 constexpr int maxPreparedTexts = 256;
 
@@ -259,6 +305,7 @@ std::unique_ptr<Store> Store::openPostgres(const QString &dbUrl)
     db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=mirovel"));
     std::unique_ptr<Store> store = finishOpen(db, SqlDialect(SqlDialect::Kind::Postgres), name, schema);
     store->m_databaseKey = dbUrl;
+    store->m_pg = postgresConnection(store->m_db);
     return store;
 }
 
@@ -341,6 +388,96 @@ private:
     int m_row;
 };
 
+/** A value of rows that came whole from libpq as the PostgreSQL driver makes it of the same text, by
+ *  the column's type: a truth value, a whole number, a real, a day, a time of day, a time, bytes or
+ *  text; a null of that kind for a null. */
+QVariant driverValue(const pg_result *rows, int row, int column)
+{
+    // PostgreSQL's numbers for its built-in types (pg_type.oid), which never change.
+    enum : Oid {
+        boolOid = 16,
+        byteaOid = 17,
+        int8Oid = 20,
+        int2Oid = 21,
+        int4Oid = 23,
+        regprocOid = 24,
+        oidOid = 26,
+        xidOid = 28,
+        cidOid = 29,
+        float4Oid = 700,
+        float8Oid = 701,
+        dateOid = 1082,
+        timeOid = 1083,
+        timestampOid = 1114,
+        timestampTzOid = 1184,
+        timeTzOid = 1266,
+        numericOid = 1700,
+    };
+    const bool null = PQgetisnull(rows, row, column) != 0;
+    const QByteArray text =
+        QByteArray::fromRawData(PQgetvalue(rows, row, column), qsizetype(PQgetlength(rows, row, column)));
+    const auto of = [null](QMetaType kind, const auto &made) {
+        return null ? QVariant(kind, nullptr) : made();
+    };
+    switch (PQftype(rows, column)) {
+    case boolOid:
+        return of(QMetaType::fromType<bool>(), [&] { return QVariant(text.startsWith('t')); });
+    case int8Oid:
+        return of(QMetaType::fromType<qlonglong>(), [&] { return QVariant(text.toLongLong()); });
+    case int2Oid:
+    case int4Oid:
+    case regprocOid:
+    case oidOid:
+    case xidOid:
+    case cidOid:
+        return of(QMetaType::fromType<int>(), [&] { return QVariant(text.toInt()); });
+    case float4Oid:
+    case float8Oid:
+    case numericOid:
+        return of(QMetaType::fromType<double>(), [&] {
+            bool ok = false;
+            const double number = text.toDouble(&ok);
+            if (ok)
+                return QVariant(number);
+            if (text.compare("NaN", Qt::CaseInsensitive) == 0)
+                return QVariant(std::numeric_limits<double>::quiet_NaN());
+            if (text.compare("Infinity", Qt::CaseInsensitive) == 0 ||
+                text.compare("-Infinity", Qt::CaseInsensitive) == 0)
+                return QVariant((text.startsWith('-') ? -1 : 1) * std::numeric_limits<double>::infinity());
+            return QVariant();
+        });
+    case dateOid:
+        return of(QMetaType::fromType<QDate>(),
+                  [&] { return QVariant(QDate::fromString(QLatin1StringView(text), Qt::ISODate)); });
+    case timeOid:
+    case timeTzOid:
+        return of(QMetaType::fromType<QTime>(),
+                  [&] { return QVariant(QTime::fromString(QLatin1StringView(text), Qt::ISODate)); });
+    case timestampOid:
+    case timestampTzOid:
+        return of(QMetaType::fromType<QDateTime>(), [&] {
+            // A time without a zone is read as UTC, the session's zone.
+            QString written = QString::fromLatin1(text);
+            const QStringView clock = QStringView(written).mid(11);
+            if (!clock.contains(QLatin1Char('-')) && !clock.contains(QLatin1Char('+')) &&
+                !clock.endsWith(QLatin1Char('Z')))
+                written += QLatin1Char('Z');
+            return QVariant(QDateTime::fromString(written, Qt::ISODate));
+        });
+    case byteaOid:
+        return of(QMetaType::fromType<QByteArray>(), [&] {
+            size_t size = 0;
+            unsigned char *bytes =
+                PQunescapeBytea(reinterpret_cast<const unsigned char *>(text.constData()), &size);
+            QByteArray value(reinterpret_cast<const char *>(bytes), qsizetype(size));
+            PQfreemem(bytes);
+            return QVariant(value);
+        });
+    default:
+        return of(QMetaType::fromType<QString>(), [&] { return QVariant(QString::fromUtf8(text)); });
+    }
+}
+
 /** True for a value of a text column, a day or a time that PostgreSQL's text gives in its JSON form
  *  already: a JSON string of the text itself. */
 bool storeTextIsJsonText(const Column &column, std::string_view text)
@@ -364,13 +501,21 @@ StoreQuery::StoreQuery(Store *store, const Store &origin, QString sql, QSqlQuery
     : m_store(store), m_origin(&origin), m_sql(std::move(sql)), m_query(std::move(query))
 {}
 
+StoreQuery::StoreQuery(const Store &origin, pg_result *rows) : m_origin(&origin), m_rows(rows), m_owned(rows)
+{}
+
 StoreQuery::StoreQuery(StoreQuery &&other) noexcept
     : m_store(std::exchange(other.m_store, nullptr)), m_origin(other.m_origin), m_sql(std::move(other.m_sql)),
-      m_query(std::move(other.m_query)), m_rows(std::exchange(other.m_rows, nullptr))
+      m_query(std::move(other.m_query)), m_rows(std::exchange(other.m_rows, nullptr)),
+      m_owned(std::exchange(other.m_owned, nullptr)), m_at(other.m_at)
 {}
 
 bool StoreQuery::next()
 {
+    if (m_owned) {
+        m_at = std::min(m_at + 1, PQntuples(m_owned));
+        return m_at < PQntuples(m_owned);
+    }
     if (m_query.next())
         return true;
     const QSqlError error = m_query.lastError();
@@ -395,7 +540,7 @@ const pg_result *StoreQuery::driverRows() const
 std::pair<const pg_result *, int> StoreQuery::currentRows() const
 {
     if (m_rows)
-        return {m_rows, m_query.at()};
+        return {m_rows, row()};
     const pg_result *rows = driverRows();
     if (!rows)
         return {nullptr, 0};
@@ -406,14 +551,28 @@ std::pair<const pg_result *, int> StoreQuery::currentRows() const
 bool StoreQuery::isNull(int index) const
 {
     if (m_rows)
-        return PgResultRow(m_rows, m_query.at()).isNull(index);
+        return PgResultRow(m_rows, row()).isNull(index);
     return m_query.isNull(index);
+}
+
+QVariant StoreQuery::value(int index) const
+{
+    if (m_owned)
+        return driverValue(m_owned, m_at, index);
+    return m_query.value(index);
+}
+
+int StoreQuery::numRowsAffected() const
+{
+    if (m_owned)
+        return QByteArray(PQcmdTuples(m_owned)).toInt();
+    return m_query.numRowsAffected();
 }
 
 Json StoreQuery::json(const Column &column, int index) const
 {
     if (m_rows) {
-        const PgResultRow row(m_rows, m_query.at());
+        const PgResultRow row(m_rows, this->row());
         if (row.isNull(index))
             return nullptr;
         if (std::optional<Json> value = Store::fromStoreText(column, row.text(index)))
@@ -425,7 +584,7 @@ Json StoreQuery::json(const Column &column, int index) const
 void StoreQuery::appendJson(std::string &out, const Column &column, int index) const
 {
     if (m_rows) {
-        const PgResultRow row(m_rows, m_query.at());
+        const PgResultRow row(m_rows, this->row());
         if (row.isNull(index)) {
             out.append("null", 4);
             return;
@@ -452,6 +611,8 @@ void StoreQuery::appendJson(std::string &out, const Column &column, int index) c
 
 StoreQuery::~StoreQuery()
 {
+    if (m_owned)
+        PQclear(m_owned);
     if (m_store)
         m_store->keepPrepared(m_sql, std::move(m_query));
 }
@@ -485,7 +646,139 @@ StoreQuery Store::exec(const QString &sql, const QVariantList &binds)
 
 StoreQuery Store::execPage(const QString &sql, const QVariantList &binds, PlanChoice plans)
 {
+    // The driver would run a prepared statement as the text of an EXECUTE with the values written
+    // into it, which PostgreSQL parses and evaluates at every run: for a page, more of its processor
+    // time than the statement's own protocol takes.
+    if (m_pg && !binds.isEmpty()) {
+        if (std::optional<StoreQuery> rows = runPrepared(sql, binds, plans))
+            return std::move(*rows);
+    }
     return run(sql, binds, m_dialect.kind() == SqlDialect::Kind::Postgres, plans);
+}
+
+std::optional<StoreQuery> Store::runPrepared(const QString &sql, const QVariantList &binds, PlanChoice plans)
+{
+    // Each value in PostgreSQL's text, as the driver writes it: a null string is null.
+    std::vector<QByteArray> texts(size_t(binds.size()));
+    std::vector<const char *> values(size_t(binds.size()), nullptr);
+    for (qsizetype i = 0; i < binds.size(); ++i) {
+        const QVariant &value = binds[i];
+        if (value.isNull())
+            continue;
+        QByteArray &text = texts[size_t(i)];
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            text = value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            text = QByteArray::number(value.toLongLong());
+            break;
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            text = QByteArray::number(value.toULongLong());
+            break;
+        case QMetaType::Double: {
+            const double number = value.toDouble();
+            if (std::isnan(number))
+                text = QByteArrayLiteral("NaN");
+            else if (std::isinf(number))
+                text = number > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+            else
+                text = QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+            break;
+        }
+        case QMetaType::QString: {
+            const QString string = value.toString();
+            if (string.isNull())
+                continue;
+            if (string.contains(QChar(0)))
+                throw ApiError::nulInText();
+            text = string.toUtf8();
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+        values[size_t(i)] = text.constData();
+    }
+    beforeStatement(plans);
+    const QByteArray name = preparedName(sql, int(values.size()));
+    pg_result *rows =
+        PQexecPrepared(m_pg, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+    passOnMessages();
+    const ExecStatusType status = PQresultStatus(rows);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const QSqlError error = postgresError(m_pg, rows);
+        PQclear(rows);
+        // A statement the session no longer holds, or whose rows' kinds its tables no longer give, is
+        // prepared anew at its next run; any other failure leaves it as it was.
+        if (error.nativeErrorCode() == QLatin1String("26000") ||
+            error.nativeErrorCode() == QLatin1String("0A000"))
+            m_pgStatements.remove(sql);
+        RequestDeadline::check();
+        throw m_dialect.translate(error);
+    }
+    noteWrite(sql);
+    return StoreQuery(*this, rows);
+}
+
+QByteArray Store::preparedName(const QString &sql, int values)
+{
+    if (const auto kept = m_pgStatements.constFind(sql); kept != m_pgStatements.constEnd())
+        return *kept;
+    // Past the bound the session's statements go (in one round trip), outside a transaction, whose
+    // failure would refuse them.
+    if (m_pgStatements.size() >= maxPreparedTexts && m_depth == 0) {
+        QStringList gone;
+        for (const QByteArray &name : std::as_const(m_pgStatements))
+            gone.append(QStringLiteral("DEALLOCATE ") + QString::fromLatin1(name));
+        run(gone.join(QStringLiteral(";\n")), {}, false, std::nullopt);
+        m_pgStatements.clear();
+    }
+    const QByteArray name = QByteArrayLiteral("mirovel_") + QByteArray::number(++m_pgNamed);
+    pg_result *prepared =
+        PQprepare(m_pg, name.constData(), numberedPlaceholders(sql).constData(), values, nullptr);
+    if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
+        const QSqlError error = postgresError(m_pg, prepared);
+        PQclear(prepared);
+        RequestDeadline::check();
+        throw m_dialect.translate(error);
+    }
+    PQclear(prepared);
+    m_pgStatements.insert(sql, name);
+    return name;
+}
+
+void Store::passOnMessages()
+{
+    struct Message
+    {
+        QString channel;
+        bool own = false;
+        QString payload;
+    };
+    QList<Message> messages;
+    while (PGnotify *message = PQnotifies(m_pg)) {
+        messages.append({QString::fromUtf8(message->relname), message->be_pid == PQbackendPID(m_pg),
+                         QString::fromUtf8(message->extra)});
+        PQfreemem(message);
+    }
+    if (messages.isEmpty())
+        return;
+    QSqlDriver *driver = m_db.driver();
+    QMetaObject::invokeMethod(
+        driver,
+        [driver, messages] {
+            const QStringList channels = driver->subscribedToNotifications();
+            for (const Message &message : messages) {
+                if (channels.contains(message.channel))
+                    emit driver->notification(message.channel,
+                                              message.own ? QSqlDriver::SelfSource : QSqlDriver::OtherSource,
+                                              message.payload);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void Store::beforeStatement(std::optional<PlanChoice> plans)
@@ -728,11 +1021,13 @@ bool Store::begin(std::chrono::milliseconds wait, LockWaits lockWaits)
                 sql += QStringLiteral("; ") + setting;
         }
         try {
-            // A transaction begun after reads runs under the standing settings, sent with its BEGIN;
-            // one begun inside a read keeps the read's.
-            if (m_readSettingsMs != 0 && !m_inTimedRead)
+            // A transaction begun after reads runs under the standing settings, sent with its BEGIN
+            // for the transaction alone: the session keeps the reads' for the reads after it. One
+            // begun inside a read keeps the read's.
+            const bool ownSettings = m_readSettingsMs != 0 && !m_inTimedRead;
+            if (ownSettings)
                 sql += QStringLiteral("; ") + m_dialect.standingSettings(true);
-            exec(sql);
+            run(sql, {}, false, ownSettings ? std::nullopt : std::optional(PlanChoice::eachRun));
         } catch (...) {
             endTransaction();
             throw;

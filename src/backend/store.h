@@ -22,8 +22,10 @@
 #include <type_traits>
 #include <utility>
 
-// libpq's result of a statement (PGresult), read in place where a statement's rows come whole.
+// libpq's result of a statement (PGresult), read in place where a statement's rows come whole, and
+// its connection (PGconn), on which a page's statement runs by PostgreSQL's own protocol.
 struct pg_result;
+struct pg_conn;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -55,7 +57,7 @@ public:
      *  (the request's time, a cancelled or lost connection) throws the service's error for it instead
      *  of looking like the end of its rows. */
     bool next();
-    QVariant value(int index) const { return m_query.value(index); }
+    QVariant value(int index) const;
     /** The value as the JSON of the column's kind, as Store::fromSql() makes it. Where the rows came
      *  whole from PostgreSQL (Store::execPage()) it is read from the server's own text in place,
      *  without the driver's value and its conversions. */
@@ -65,23 +67,29 @@ public:
      *  of it. */
     void appendJson(std::string &out, const Column &column, int index) const;
     bool isNull(int index) const;
-    int numRowsAffected() const { return m_query.numRowsAffected(); }
+    int numRowsAffected() const;
 
 private:
     friend class Store;
     StoreQuery(Store *store, const Store &origin, QString sql, QSqlQuery query);
+    /** The rows of a statement that Store ran on libpq itself; the query owns them. */
+    StoreQuery(const Store &origin, pg_result *rows);
 
     /** libpq's answer the driver holds, where it is libpq's. */
     const pg_result *driverRows() const;
     /** The answer holding the current row and the row's place in it; null where the rows are not
      *  libpq's. */
     std::pair<const pg_result *, int> currentRows() const;
+    /** The place of the current row among the rows that came whole. */
+    int row() const { return m_owned ? m_at : m_query.at(); }
 
     Store *m_store = nullptr; // null when the statement is not kept for reuse
     const Store *m_origin = nullptr;
     QString m_sql;
     QSqlQuery m_query;
     const pg_result *m_rows = nullptr; // every row of the statement, where they came whole
+    pg_result *m_owned = nullptr;      // the same, where the store ran the statement on libpq itself
+    int m_at = -1;                     // the current row of m_owned
 };
 
 /** A row of a statement read in place (Store::eachRow): its values as the store holds them, without a
@@ -142,8 +150,9 @@ public:
     };
 
     /** Runs one statement of a bounded number of rows (a page, under a LIMIT) as exec() does. On
-     *  PostgreSQL its rows come in one answer instead of one answer per row, and StoreQuery::json()
-     *  reads them from the server's text in place; inside a read it is planned as `plans` says. */
+     *  PostgreSQL a statement with values goes as the protocol's prepared statement (runPrepared()),
+     *  its rows come in one answer instead of one answer per row, and StoreQuery::json() reads them
+     *  from the server's text in place; inside a read it is planned as `plans` says. */
     StoreQuery execPage(const QString &sql, const QVariantList &binds = {},
                         PlanChoice plans = PlanChoice::eachRun);
     /** Runs a read and hands its rows one by one to `row`, read in place: on SQLite straight from the
@@ -301,11 +310,21 @@ private:
     void checkpointWhenDue();
     /** Counts a statement that changed sessions, accounts, memberships or companies. */
     void noteWrite(const QString &sql);
-    /** `plans`: how a statement of a timed read is planned; none for the settings' own statements. */
+    /** `plans`: how a statement of a timed read is planned; none for a statement that carries the
+     *  settings it runs under (the settings' own, a BEGIN with its transaction's). */
     StoreQuery run(const QString &sql, const QVariantList &binds, bool page,
                    std::optional<PlanChoice> plans = PlanChoice::eachRun);
     /** Takes back a finished statement for the next run of its text. */
     void keepPrepared(const QString &sql, QSqlQuery query);
+    /** PostgreSQL: runs a statement with values by PostgreSQL's own protocol for prepared statements
+     *  (prepared once per text, then each run one message carrying its values), its rows whole;
+     *  nothing for a value of a kind it does not send, which then goes through the driver. */
+    std::optional<StoreQuery> runPrepared(const QString &sql, const QVariantList &binds, PlanChoice plans);
+    /** The name of the connection's prepared statement of a text, prepared now when it has none. */
+    QByteArray preparedName(const QString &sql, int values);
+    /** Hands the messages libpq read while a statement of runPrepared() ran to the listeners, from
+     *  this thread's event loop, as the driver hands those it reads. */
+    void passOnMessages();
     /** A private in-memory database that holds nothing but the version table, in a program that
      *  asks for copies of migrated ones (MIROVEL_TEST_MIGRATED_COPIES). */
     bool holdsNothingYet();
@@ -337,6 +356,11 @@ private:
     std::function<QDateTime()> m_clock;
     // Idle prepared statements by text; a text may have several when one runs inside another's rows.
     QHash<QString, QList<QSqlQuery>> m_prepared;
+    // PostgreSQL: the connection's own handle, and the statements runPrepared() prepared on it: their
+    // names by text, and how many were named.
+    pg_conn *m_pg = nullptr;
+    QHash<QString, QByteArray> m_pgStatements;
+    quint64 m_pgNamed = 0;
     // SQLite: the connection's own handle, and the statements eachRow() prepared on it by text.
     sqlite3 *m_sqlite = nullptr;
     QHash<QString, sqlite3_stmt *> m_sqliteStatements;

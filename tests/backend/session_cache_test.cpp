@@ -1,6 +1,8 @@
 #include "backend/auth.h"
+#include "postgres_cluster.h"
 #include "service_fixture.h"
 
+#include <QFile>
 #include <functional>
 
 using namespace mirovel;
@@ -143,4 +145,92 @@ TEST_F(SessionCacheTest, ARequestLinedUpByItsOwnerIsServedOnTheHashMadeForTheLin
 
     ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/logout"), Json(), user.accessToken).status, 204);
     expectError(service().handle(linedUp(nullptr)), 401, "session_expired");
+}
+
+TEST_F(SessionCacheTest, APageReachesPostgreSqlAsOneStatementAndTheAccessCheckAsOneMore)
+{
+    Store &store = service().store();
+    mirovel::test::PostgresCluster *cluster = store.dialect().kind() == SqlDialect::Kind::Postgres
+                                                  ? mirovel::test::PostgresCluster::shared()
+                                                  : nullptr;
+    if (!cluster)
+        GTEST_SKIP() << "statements are counted in PostgreSQL's log";
+    const TestUser owner = confirmedUser(QStringLiteral("rounds@b.co"));
+    const TestUser other = confirmedUser(QStringLiteral("other@b.co"));
+    const QString company = companyOf(owner);
+    const Response customer =
+        call("POST", QStringLiteral("/rest/v1/customers"),
+             Json{{"company_id", company.toStdString()}, {"name", "Klient"}}, owner.accessToken);
+    ASSERT_EQ(customer.status, 201) << customer.body.toStdString();
+    const auto readPage = [&] {
+        const Response page = call("GET", QStringLiteral("/rest/v1/customers"), Json(), owner.accessToken,
+                                   {{QStringLiteral("select"), QStringLiteral("*")},
+                                    {QStringLiteral("company_id"), QStringLiteral("eq.") + company},
+                                    {QStringLiteral("order"), QStringLiteral("created_at.desc.nullslast")},
+                                    {QStringLiteral("limit"), QStringLiteral("50")}});
+        EXPECT_EQ(page.status, 200) << page.body.toStdString();
+        EXPECT_EQ(page.bodyJson().size(), 1u) << page.body.toStdString();
+    };
+    // From here on PostgreSQL logs each statement this connection sends, after its process id.
+    store.exec(QStringLiteral("SET log_statement = 'all'"));
+    StoreQuery backend = store.exec(QStringLiteral("SELECT pg_backend_pid()"));
+    ASSERT_TRUE(backend.next());
+    const QByteArray ownLines = "[" + backend.value(0).toByteArray() + "] LOG:  ";
+    readPage();
+    const auto statementsOf = [&](const std::function<void()> &work) {
+        QFile log(cluster->logFile());
+        EXPECT_TRUE(log.open(QIODevice::ReadOnly));
+        log.seek(log.size());
+        work();
+        QStringList statements;
+        for (const QByteArray &line : log.readAll().split('\n')) {
+            const qsizetype at = line.indexOf(ownLines);
+            if (at >= 0 && (line.indexOf("statement: ", at) >= 0 || line.indexOf("execute ", at) >= 0))
+                statements.append(QString::fromUtf8(line.mid(at + ownLines.size(), 120)));
+        }
+        return statements;
+    };
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> before; // what happens between the last read and the counted one
+        int statements;               // that the read then sends
+    };
+    const std::vector<Case> cases = {
+        {"a token used a moment before: the page alone", [] {}, 1},
+        {"a token whose session is kept no longer: its session and memberships in one check, the page",
+         [this] { advance(SessionCache::kKeepSeconds); }, 2},
+        {"after a write of the caller: the page under the read settings the write left alone",
+         [&] {
+             EXPECT_EQ(call("PATCH", QStringLiteral("/rest/v1/customers"), Json{{"city", "Durrës"}},
+                            owner.accessToken,
+                            {{QStringLiteral("company_id"), QStringLiteral("eq.") + company}})
+                           .status,
+                       204);
+         },
+         1},
+        {"after a sign-in on another connection, which drops what the process keeps of sessions: the "
+         "check, the page",
+         [&] {
+             const std::unique_ptr<Service> elsewhere = openService(nullptr);
+             ASSERT_EQ(callOn(*elsewhere, "POST", QStringLiteral("/auth/v1/token"),
+                              Json{{"email", other.email.toStdString()}, {"password", "password-123"}}, {},
+                              {{QStringLiteral("grant_type"), QStringLiteral("password")}})
+                           .status,
+                       200);
+         },
+         2},
+        {"after a statement outside any read: the read settings again, the page",
+         [&] { store.exec(QStringLiteral("SELECT 1")).next(); }, 2},
+        {"after a sign-in on this connection, whose statements ran under the standing settings and "
+         "dropped what is kept: the read settings, the check, the page",
+         [&] { ASSERT_EQ(signIn(other.email, QStringLiteral("password-123")).status, 200); }, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const QStringList statements = statementsOf(readPage);
+        EXPECT_EQ(statements.size(), c.statements) << statements.join(QLatin1Char('\n')).toStdString();
+    }
 }

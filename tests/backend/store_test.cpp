@@ -8,9 +8,13 @@
 #include "query_plan.h"
 #include "rest_fixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 #include <QTimeZone>
 #include <chrono>
 #include <functional>
@@ -322,6 +326,117 @@ TEST(StoreTest, APostgreSqlReadsTimeAndPlansStayWithReads)
     EXPECT_EQ(settings(), standing);
 }
 
+TEST(StoreTest, APostgreSqlPageRunsUnderItsReadsSettingsWhateverTheConnectionRanBefore)
+{
+    auto store = Store::open(Settings::forTests().db);
+    if (store->dialect().kind() != SqlDialect::Kind::Postgres)
+        GTEST_SKIP() << "SQLite has no such settings";
+    // What a page's statement sees (its values sent with it, as every page's are): "300ms
+    // force_generic_plan".
+    const auto pageSettings = [&](Store::PlanChoice plans) {
+        StoreQuery row = store->execPage(QStringLiteral("SELECT current_setting('statement_timeout'), "
+                                                        "current_setting('plan_cache_mode') WHERE 1 = ?"),
+                                         {1}, plans);
+        EXPECT_TRUE(row.next());
+        return (row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString()).toStdString();
+    };
+    const auto read = [&](std::chrono::milliseconds time, const std::function<void()> &work) {
+        const RequestDeadline deadline(time);
+        store->readWithinTime(work);
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> before; // another request's statements on the connection
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}},
+        {"a read of another time planned for each run",
+         [&] { read(std::chrono::milliseconds(1200), [&] { pageSettings(Store::PlanChoice::eachRun); }); }},
+        {"a read of the same time",
+         [&] { read(std::chrono::milliseconds(300), [&] { pageSettings(Store::PlanChoice::kept); }); }},
+        {"a transaction",
+         [&] { store->transaction([&] { store->exec(QStringLiteral("SELECT 1")).next(); }); }},
+        {"a statement outside any read", [&] { store->exec(QStringLiteral("SELECT 1")).next(); }},
+        {"a read cut at its time",
+         [&] {
+             EXPECT_THROW(read(std::chrono::milliseconds(100),
+                               [&] { store->execPage(QStringLiteral("SELECT pg_sleep(?)"), {30}).next(); }),
+                          ApiError);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        std::string seen;
+        read(std::chrono::milliseconds(300), [&] { seen = pageSettings(Store::PlanChoice::kept); });
+        EXPECT_EQ(seen, "300ms force_generic_plan");
+        read(std::chrono::milliseconds(300), [&] { seen = pageSettings(Store::PlanChoice::eachRun); });
+        EXPECT_EQ(seen, "300ms force_custom_plan");
+        // Its time is PostgreSQL's limit too: the page is cut there, not when it would have ended.
+        QElapsedTimer cut;
+        cut.start();
+        EXPECT_THROW(read(std::chrono::milliseconds(200),
+                          [&] { store->execPage(QStringLiteral("SELECT pg_sleep(?)"), {30}).next(); }),
+                     ApiError);
+        EXPECT_LT(cut.elapsed(), 10000);
+        // Statements outside reads, in a transaction or not, and a transaction inside a read, run
+        // under the standing settings however the reads left the connection.
+        EXPECT_EQ(pageSettings(Store::PlanChoice::kept), "30s auto");
+        read(std::chrono::milliseconds(300), [&] {});
+        store->transaction([&] { seen = pageSettings(Store::PlanChoice::kept); });
+        EXPECT_EQ(seen, "30s auto");
+        read(std::chrono::milliseconds(300), [&] { pageSettings(Store::PlanChoice::kept); });
+        store->transaction([&] { seen = pageSettings(Store::PlanChoice::kept); });
+        EXPECT_EQ(seen, "30s auto");
+    }
+}
+
+TEST(StoreTest, APostgreSqlConnectionHoldsABoundedNumberOfPagesStatements)
+{
+    auto store = Store::open(Settings::forTests().db);
+    if (store->dialect().kind() != SqlDialect::Kind::Postgres)
+        GTEST_SKIP() << "SQLite's statements are the driver's";
+    const auto held = [&] {
+        StoreQuery count =
+            store->exec(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE NOT from_sql"));
+        EXPECT_TRUE(count.next());
+        return count.value(0).toInt();
+    };
+    // Each text is prepared once and run again as it is; past a few hundred texts the session's
+    // statements go and the next ones are prepared anew, however many texts come.
+    for (int text = 0; text < 600; ++text) {
+        StoreQuery page = store->execPage(QStringLiteral("SELECT ? + %1").arg(text % 300), {1});
+        ASSERT_TRUE(page.next());
+        EXPECT_EQ(page.value(0).toInt(), 1 + text % 300);
+    }
+    EXPECT_GT(held(), 0);
+    EXPECT_LT(held(), 300);
+}
+
+TEST(StoreTest, AMessageThatArrivedWhileAPageRanReachesItsListener)
+{
+    const QString db = Settings::forTests().db;
+    auto listener = Store::open(db);
+    if (!listener->hasMessages())
+        GTEST_SKIP() << "SQLite has no messages between connections";
+    auto sender = Store::open(db);
+    QStringList heard;
+    ASSERT_TRUE(
+        listener->listen(QStringLiteral("test_channel"), [&](const QString &payload) { heard << payload; }));
+    // The driver's own look for messages after its LISTEN, as in a server long since started.
+    QCoreApplication::processEvents();
+    sender->notify(QStringLiteral("test_channel"), QStringLiteral("signed out"));
+    // The message waits on the listener's connection, unread, until a page's statement reads it with
+    // the page's rows: it is handed on all the same (a sign-out elsewhere must not wait for a
+    // statement of another kind on this connection).
+    QThread::msleep(300);
+    StoreQuery page = listener->execPage(QStringLiteral("SELECT 1 WHERE 1 = ?"), {1});
+    ASSERT_TRUE(page.next());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); }, 3000));
+    EXPECT_EQ(heard.join(QLatin1Char('|')).toStdString(), "signed out");
+}
+
 TEST(StoreTest, APostgreSqlReadPlansEachRunForItsValues)
 {
     auto store = Store::open(Settings::forTests().db);
@@ -441,6 +556,16 @@ TEST_P(StoreValueTest, ConvertsWireValuesByColumnKind)
             }
         });
         EXPECT_EQ(rows, 1);
+    }
+    // A page's values reach the store as every other statement's: the value bound finds the row
+    // written with it.
+    if (!c.out.is_null()) {
+        const QString stored =
+            c.kind == ColumnKind::Json ? QStringLiteral("CAST(c AS TEXT)") : QStringLiteral("c");
+        StoreQuery found =
+            store->execPage(QStringLiteral("SELECT COUNT(*) FROM t WHERE %1 = ?").arg(stored), {bound});
+        ASSERT_TRUE(found.next());
+        EXPECT_EQ(found.value(0).toInt(), 1);
     }
 }
 

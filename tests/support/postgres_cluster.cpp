@@ -162,8 +162,8 @@ std::unique_ptr<PostgresCluster> PostgresCluster::start(QString &reason)
             try {
                 cluster->run(cluster->m_bin + QStringLiteral("/pg_ctl"),
                              {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
-                              cluster->m_folder + QStringLiteral("/server.log"), QStringLiteral("-w"),
-                              QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},
+                              cluster->logFile(), QStringLiteral("-w"), QStringLiteral("-t"),
+                              QStringLiteral("60"), QStringLiteral("start")},
                              90000);
                 cluster->m_port = port;
             } catch (const std::exception &) {

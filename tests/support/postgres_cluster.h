@@ -24,6 +24,9 @@ public:
     quint16 port() const { return m_port; }
     /** A new, empty database; its address "postgresql://mirovel@127.0.0.1:<port>/<name>". */
     QString createDatabase();
+    /** The server's log: what a session with log_statement set writes of its statements, each line
+     *  after the time and the backend's process id, "… [<pid>] LOG:  statement: …". */
+    QString logFile() const { return m_folder + QStringLiteral("/server.log"); }
     /** Runs one SQL statement in the named database through psql; throws std::runtime_error on failure. */
     QString psql(const QString &database, const QString &sql) const;
 
