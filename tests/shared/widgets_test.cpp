@@ -310,14 +310,16 @@ TEST_F(SmallControlsTest, AClosedDropdownCutsALongEntryWithAnEllipsisAndShowsItW
         bool fitted;
         int width; // 0: as wide as the box asks
         bool cut;
+        bool placeholder = false; // nothing chosen: the box shows the entry's text as its placeholder
     };
     for (const Case &c : {Case{"fitted, narrow", true, 240, true}, Case{"fitted, wide", true, 0, false},
-                          Case{"not fitted, narrow", false, 240, false}}) {
+                          Case{"not fitted, narrow", false, 240, false},
+                          Case{"fitted, narrow, a placeholder", true, 240, true, true}}) {
         SCOPED_TRACE(c.name);
         QWidget row;
         auto *layout = new QHBoxLayout(&row);
         auto *combo = new QComboBox;
-        combo->addItem(entry);
+        combo->addItem(c.placeholder ? QStringLiteral("Float") : entry);
         if (c.fitted) {
             fitDropdown(combo);
         } else {
@@ -325,13 +327,18 @@ TEST_F(SmallControlsTest, AClosedDropdownCutsALongEntryWithAnEllipsisAndShowsItW
             combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             combo->setMinimumContentsLength(20);
         }
+        if (c.placeholder) {
+            setDropdownPlaceholder(combo, entry);
+            combo->setCurrentIndex(-1);
+        }
         layout->addWidget(combo);
         EXPECT_LT(row.minimumSizeHint().width(), 300) << "the entry sets the row's minimum";
         row.resize(c.width > 0 ? c.width : std::max(row.sizeHint().width(), 2000), 60);
         row.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
         const QString shown = dropdownShownText(combo);
-        EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut) << shown.toStdString();
+        if (!c.placeholder)
+            EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut) << shown.toStdString();
         EXPECT_EQ(mirovel::test::toolTipAt(combo, QPoint(8, 8)), c.cut ? entry : QString());
         // A box that is not fitted clips its entry where it ends, and the kit's check says so.
         EXPECT_EQ(dropdownClipsEntry(combo), !c.fitted && c.width > 0);
