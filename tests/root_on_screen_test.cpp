@@ -6,6 +6,7 @@
 #include "backend/rows.h"
 #include "catalog/catalog_repo.h"
 #include "data/repo.h"
+#include "drawing/image_bytes.h"
 #include "features/back_office/back_office_company_dialog.h"
 #include "features/back_office/back_office_page.h"
 #include "features/back_office/back_office_values.h"
@@ -17,6 +18,7 @@
 #include "features/field/measure_line.h"
 #include "features/finance/finance_page.h"
 #include "features/production/order_page.h"
+#include "features/quotes/glass_position.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/notification_bell.h"
 #include "features/stock/stock_page.h"
@@ -254,7 +256,7 @@ protected:
                 dialog->reject();
             (void)QTest::qWaitFor([] { return shownDialogs().isEmpty(); }, 2000);
         }
-        for (const char *close : {"closeButton", "profileBack"})
+        for (const char *close : {"closeButton", "profileBack", "sketchClose"})
             for (auto *button : m_window->findChildren<QAbstractButton *>(QLatin1String(close)))
                 if (button->isVisible())
                     QTest::mouseClick(button, Qt::LeftButton);
@@ -318,6 +320,15 @@ protected:
         EXPECT_LE(m_window->minimumSizeHint().width(), m_window->width())
             << tooWide(m_window.get(), m_window->width()).join(QStringLiteral("; ")).toStdString();
         QList<QWidget *> roots{m_window.get()};
+        // A page that covers the window in a window of its own (the sketch's) is held as the window.
+        for (QDialog *cover : m_window->findChildren<QDialog *>())
+            if (cover->isVisible() && cover->isWindow() && !qobject_cast<shared::MDialog *>(cover)) {
+                roots << cover;
+                EXPECT_LE(cover->minimumSizeHint().width(), m_window->width())
+                    << cover->objectName().toStdString() << ": "
+                    << tooWide(cover, m_window->width()).join(QStringLiteral("; ")).toStdString();
+                EXPECT_LE(cover->width(), m_window->width()) << cover->objectName().toStdString();
+            }
         for (shared::MDialog *dialog : shownDialogs()) {
             roots << dialog;
             if (auto *card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard")))
@@ -421,11 +432,15 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
     sql(QStringLiteral("UPDATE articles SET min_stock = 1000"));
     const QString note = longName(QStringLiteral("Shënim"), 2000);
     data::Repo data = repo(companyId);
-    const data::Customer customer = mirovel::test::waitFor(
-        data.saveCustomer(Json{{"name", longName(QStringLiteral("Klienti")).toStdString()},
-                               {"address", longName(QStringLiteral("Rruga")).toStdString()},
-                               {"city", longName(QStringLiteral("Qyteti")).toStdString()},
-                               {"notes", note.toStdString()}}));
+    const data::Customer customer = mirovel::test::waitFor(data.saveCustomer(
+        Json{{"name", longName(QStringLiteral("Klienti")).toStdString()},
+             {"address", longName(QStringLiteral("Rruga")).toStdString()},
+             {"city", longName(QStringLiteral("Qyteti")).toStdString()},
+             // An address is one word: nowhere to break it.
+             {"email",
+              (QStringLiteral("klienti.") + QString(230, QLatin1Char('d')) + QStringLiteral("@shembull.com"))
+                  .toStdString()},
+             {"notes", note.toStdString()}}));
     const Json supplier = mirovel::test::waitFor(
         data.insert(QStringLiteral("suppliers"),
                     Json{{"name", longName(QStringLiteral("Furnitori")).toStdString()},
@@ -464,6 +479,29 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
     const QString quoteId = mirovel::test::waitFor(data.createQuote(customer.id));
     sql(QStringLiteral("UPDATE quotes SET notes = ?, intro_text = ? WHERE id = ?"), {note, note, quoteId});
     withPositions(quoteId);
+    // A glass pane of the long-named glass, and a sketch read from a photo but not used yet, whose
+    // customer, notes and room were written at length.
+    const QString glassName = textOf(QStringLiteral("SELECT name FROM glass_types WHERE id = ?"), glassId);
+    mirovel::test::waitFor(data.saveGlass(data::Repo::GlassInput{.quoteId = quoteId,
+                                                                 .glassId = glassId,
+                                                                 .name = glassName,
+                                                                 .width = 600,
+                                                                 .height = 800,
+                                                                 .pricePerM2 = 45,
+                                                                 .costPerM2 = 20,
+                                                                 .pieces = 2,
+                                                                 .itemId = std::nullopt}));
+    QImage sketch(300, 400, QImage::Format_RGB32);
+    sketch.fill(Qt::white);
+    const Json sketchResult{
+        {"customer", longName(QStringLiteral("Klienti")).toStdString()},
+        {"notes", note.toStdString()},
+        {"positions", Json::array({Json{{"kind", "window"},
+                                        {"label", longName(QStringLiteral("Dhoma")).toStdString()},
+                                        {"width_mm", 1200},
+                                        {"height_mm", 1400}}})}};
+    mirovel::test::waitFor(data.saveSketchRead(
+        QString::fromLatin1(drawing::encodeImage(sketch, "PNG").toBase64()), quoteId, sketchResult));
     const QString sentId = mirovel::test::waitFor(data.createQuote(customer.id));
     withPositions(sentId);
     mirovel::test::waitFor(data.setQuoteStatus(sentId, QStringLiteral("sent")));
@@ -609,6 +647,49 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                          return shown(QStringLiteral("addOnList")) != nullptr;
                      },
                      [=] { expectRowsShowWhole(QStringLiteral("addOn_") + articleId, articleName); }});
+    // What the editor's own taps open.
+    const auto tapInEditor = [=](const char *name) { return quoteEditor() && tapOpensDialog(name); };
+    stops.push_back({"the quote's VAT", [=] { return tapInEditor("vatLabel"); }});
+    stops.push_back({"the quote's total", [=, this] {
+                         QWidget *total = quoteEditor() ? shown(QStringLiteral("totalValue")) : nullptr;
+                         if (!total)
+                             return false;
+                         QTest::mouseClick(total, Qt::LeftButton);
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"the quote's PDF design", [=] { return tapInEditor("designValue"); }});
+    stops.push_back({"the quote sent by e-mail", [=] { return tapInEditor("emailButton"); }});
+    stops.push_back({"the quote's cost sheet", [=] { return tapInEditor("costButton"); }});
+    stops.push_back({"a glass pane's form", [=, this] {
+                         if (!quoteEditor())
+                             return false;
+                         for (QWidget *row : m_window->findChildren<QWidget *>())
+                             if (row->isVisible() && qobject_cast<features::quotes::GlassRow *>(row))
+                                 QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 8));
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"a new customer's form, from the quote's customer choice", [=, this] {
+                         if (!quoteEditor() || !tapOpensDialog("customerValue"))
+                             return false;
+                         auto *create = shown<QAbstractButton>(QStringLiteral("customerNew"));
+                         if (!create)
+                             return false;
+                         QTest::mouseClick(create, Qt::LeftButton);
+                         return shown(QStringLiteral("customerDialog")) != nullptr;
+                     }});
+    stops.push_back({"a sketch's positions read from a photo", [=, this] {
+                         if (!quoteEditor())
+                             return false;
+                         QAbstractButton *check = nullptr;
+                         for (auto *button : m_window->findChildren<QAbstractButton *>())
+                             if (button->isVisible() &&
+                                 button->objectName().startsWith(QLatin1String("sketchCheck_")))
+                                 check = button;
+                         if (!check)
+                             return false;
+                         QTest::mouseClick(check, Qt::LeftButton);
+                         return shown(QStringLiteral("sketchPage")) != nullptr;
+                     }});
     for (int tab = 0; tab < 3; ++tab)
         stops.push_back({"the order page, tab " + std::to_string(tab), [=, this] {
                              m_root->openOrder(orderId);
@@ -638,6 +719,20 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
         m_root->goTo(Module::stock, tab);
         return shown<features::stock::StockPage>(QString());
     };
+    stops.push_back({"an offcut's form", [=, this] {
+                         auto *page = stockPage(features::stock::StockPage::offcutsTab);
+                         if (!page)
+                             return false;
+                         page->addOffcut();
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"a new purchase order", [=, this] {
+                         auto *page = stockPage(features::stock::StockPage::ordersTab);
+                         if (!page)
+                             return false;
+                         page->newPurchaseOrder();
+                         return shownDialog() != nullptr;
+                     }});
     stops.push_back({"the purchase order with what is low", [=, this] {
                          auto *page = stockPage(features::stock::StockPage::ordersTab);
                          if (!page)
@@ -732,6 +827,7 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
     stops.push_back({"a glass's form", [=] { return catalogForm(1); }});
     stops.push_back({"a colour's form", [=] { return catalogForm(2); }});
     stops.push_back({"a system's form", [=] { return catalogForm(3); }});
+    stops.push_back({"a norm's form", [=] { return catalogForm(4); }});
     stops.push_back({"the company's form", [=, this] {
                          m_root->goTo(Module::catalog, 5);
                          return tapOpensDialog("companyEdit");
@@ -743,6 +839,17 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                              return false;
                          page->pickRole(Json{{"user_id", member.toStdString()}, {"role", "sales"}},
                                         longName(QStringLiteral("Ana")));
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"a member's removal", [=, this] {
+                         m_root->goTo(Module::team);
+                         auto *card = shown(QStringLiteral("member_") + member);
+                         auto *remove =
+                             card ? card->findChild<QAbstractButton *>(QStringLiteral("memberRemove"))
+                                  : nullptr;
+                         if (!remove)
+                             return false;
+                         QTest::mouseClick(remove, Qt::LeftButton);
                          return shownDialog() != nullptr;
                      }});
     stops.push_back({"an invitation", [=, this] {
@@ -766,9 +873,29 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
              expectRowsShowWhole(QStringLiteral("notification_0"), longName(QStringLiteral("Oferta")));
              expectRowsShowWhole(QStringLiteral("notification_0"), longName(QStringLiteral("Klienti")));
          }});
-    stops.push_back({"the profile", [=, this] {
-                         m_root->openProfile();
-                         return shown(QStringLiteral("profileCompany")) != nullptr;
+    const auto profile = [this] {
+        m_root->openProfile();
+        return shown(QStringLiteral("profileCompany")) != nullptr;
+    };
+    stops.push_back({"the profile", profile});
+    stops.push_back({"the PIN's settings", [=] { return profile() && tapOpensDialog("pinButton"); }});
+    stops.push_back(
+        {"the account's deletion", [=] { return profile() && tapOpensDialog("deleteAccountButton"); }});
+    stops.push_back({"the palette listing long names", [=, this] {
+                         QTest::keyClick(m_root->screenWidget(), Qt::Key_K, Qt::ControlModifier);
+                         QLineEdit *search = openPaletteSearch();
+                         if (!search)
+                             return false;
+                         QTest::keyClicks(search, QStringLiteral("Klienti"));
+                         return QTest::qWaitFor(
+                             [&] {
+                                 for (auto *row : shared::MDialog::of(search)->findChildren<QWidget *>())
+                                     if (row->isVisible() &&
+                                         row->objectName().startsWith(QLatin1String("paletteQuote")))
+                                         return true;
+                                 return false;
+                             },
+                             10000);
                      }});
 
     for (const int width : {1440, 900}) {
