@@ -9,6 +9,7 @@
 #include "drawing/image_bytes.h"
 #include "features/back_office/back_office_company_dialog.h"
 #include "features/back_office/back_office_page.h"
+#include "features/back_office/back_office_table.h"
 #include "features/back_office/back_office_values.h"
 #include "features/back_office/back_office_view.h"
 #include "features/customers/customers_page.h"
@@ -898,53 +899,195 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                              10000);
                      }});
 
-    for (const int width : {1440, 900}) {
-        m_window->resize(width, 900);
-        for (const Stop &stop : stops) {
-            const std::string where = stop.name + " at " + std::to_string(width);
-            SCOPED_TRACE(where);
+    // Every stop at each width, each from the shell with nothing over it.
+    const auto sweep = [this](const std::vector<Stop> &stops) {
+        for (const int width : {1440, 900}) {
+            m_window->resize(width, 900);
+            for (const Stop &stop : stops) {
+                const std::string where = stop.name + " at " + std::to_string(width);
+                SCOPED_TRACE(where);
+                leave();
+                EXPECT_TRUE(stop.open()) << "it did not open";
+                settle();
+                EXPECT_EQ(m_window->width(), width);
+                expectFits(where.c_str());
+                if (stop.check)
+                    stop.check();
+            }
             leave();
-            EXPECT_TRUE(stop.open()) << "it did not open";
-            settle();
-            EXPECT_EQ(m_window->width(), width);
-            expectFits(where.c_str());
-            if (stop.check)
-                stop.check();
         }
-        leave();
-    }
+    };
+    sweep(stops);
 
-    // The back office's detail of the company, on each of its tabs, as the platform's operator sees it.
+    // The back office, as the platform's operator sees it: what people typed at length there too (a
+    // sign-up stuck without a company, a message of the site's contact form, a lead, a post, a
+    // message sent).
     mirovel::test::waitFor(m_client->signOut());
     ASSERT_TRUE(waitFor(Screen::signIn));
+    const QString stuck = account(QStringLiteral("cena@example.com"));
+    sql(QStringLiteral("UPDATE profiles SET full_name = ? WHERE id = ?"),
+        {longName(QStringLiteral("Cena")), stuck});
+    mirovel::test::waitFor(m_client->signOut());
+    ASSERT_TRUE(waitFor(Screen::signIn));
+    mirovel::test::waitFor(m_transport.onServiceThread([=](backend::Service &service) {
+        const std::string text = note.toStdString();
+        const auto name = [](const char *start) { return longName(QString::fromUtf8(start)).toStdString(); };
+        backend::insertRow(service.store(), QStringLiteral("site_contacts"),
+                           Json{{"name", name("Kontakti")},
+                                {"company", name("Kompania")},
+                                {"email", "kontakti@example.com"},
+                                {"phone", "+355 69 555 0101"},
+                                {"kind", "demo"},
+                                {"message", text}});
+        backend::insertRow(service.store(), QStringLiteral("sent_messages"),
+                           Json{{"channel", "email"},
+                                {"subject", name("Tema")},
+                                {"audience", name("Marrësit")},
+                                {"recipients", 3}});
+        backend::insertRow(
+            service.store(), QStringLiteral("social_posts"),
+            Json{{"id", "long"},
+                 {"title", name("Postimi")},
+                 {"theme", name("Tema")},
+                 {"pillar", name("Shtylla")},
+                 {"due_at",
+                  backend::Store::timestampText(QDateTime::currentDateTimeUtc().addDays(1)).toStdString()},
+                 {"kind", "story"},
+                 {"manual", true},
+                 {"media", {"s1.jpg", "s2.jpg"}},
+                 {"stickers", {name("Sondazh"), ""}},
+                 {"note", text},
+                 {"caption_ig", text},
+                 {"caption_fb", text},
+                 {"to_fb", true},
+                 {"to_ig", true}});
+        backend::insertRow(service.store(), QStringLiteral("leads"),
+                           Json{{"uin", "811000001"},
+                                {"name", name("Biznesi")},
+                                {"trade", name("Emri tregtar")},
+                                {"city", name("Komuna")},
+                                {"business_type", name("Lloji")},
+                                {"owners", {name("Pronari"), name("Pronarja")}},
+                                {"reps", {name("Përfaqësuesi")}},
+                                {"employees", 14},
+                                {"phone", "+383 44 210 330"},
+                                {"email", "biznesi@example.com"},
+                                {"established", "2014-05-12"},
+                                {"status", "Aktiv"}});
+        return Json();
+    }));
     account(QStringLiteral("operator@mirovel.test"));
     ASSERT_TRUE(waitFor(Screen::admin));
-    using features::back_office::AdminPage;
+    using namespace features::back_office;
     auto *admin = shown<AdminPage>(QString());
     ASSERT_TRUE(admin);
     ASSERT_TRUE(QTest::qWaitFor(
         [admin] { return admin->loader()->state() == shared::LoaderView::State::loaded; }, 10000));
-    for (const int width : {1440, 900}) {
-        m_window->resize(width, 900);
-        admin->select(features::back_office::AdminSection::companies);
-        const auto *view = admin->findChild<features::back_office::AdminView *>();
-        ASSERT_TRUE(view);
-        using namespace features::back_office;
+    // The shown section once it shows `name` (the sections that load their own rows: when they are
+    // there).
+    const auto section = [=, this](AdminSection which, const QString &name = QString()) {
+        admin->select(which);
+        return name.isEmpty() || shown(name) != nullptr;
+    };
+    // The first row of a section's table, tapped: in a table or, narrow, as a card.
+    const auto tapFirstRow = [this](const QString &tableName) {
+        auto *table = shown<AdminTable>(tableName);
+        if (!table || !QTest::qWaitFor([table] { return table->rowCount() > 0; }))
+            return false;
+        if (table->showsCards()) {
+            auto *card = table->findChild<QWidget *>(QStringLiteral("adminCard_0"));
+            if (!card)
+                return false;
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 8));
+        } else {
+            QAbstractItemView *view = table->table()->view();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(0, 0)).center());
+        }
+        return shownDialog() != nullptr;
+    };
+    const auto openCompany = [=, this] {
+        admin->select(AdminSection::companies);
+        const auto *view = admin->findChild<AdminView *>();
+        if (!view)
+            return static_cast<CompanyDetail *>(nullptr);
         for (const Json &row : adminList(adminField(view->data(), "companies")))
             if (adminText(adminField(row, "name")) == companyName)
                 admin->openCompany(row);
-        auto *detail = shown<CompanyDetail>(QString());
-        ASSERT_TRUE(detail) << "the company's detail did not open";
-        for (int tab = 0; tab < 3; ++tab) {
-            const std::string where =
-                "the back office's company, tab " + std::to_string(tab) + " at " + std::to_string(width);
-            SCOPED_TRACE(where);
-            detail->showTab(tab);
-            settle();
-            expectFits(where.c_str());
-        }
+        return shown<CompanyDetail>(QString());
+    };
+    std::vector<Stop> office;
+    for (const AdminSectionInfo &info : adminSections())
+        office.push_back({std::string("the back office's ") + info.id, [=] {
+                              // The social publisher and the leads load their own rows once shown.
+                              const QString rows =
+                                  info.section == AdminSection::social   ? QStringLiteral("social-long")
+                                  : info.section == AdminSection::market ? QStringLiteral("leadsTable")
+                                                                         : QString();
+                              return section(info.section, rows);
+                          }});
+    const int companyTabs = [&] {
+        CompanyDetail *detail = openCompany();
+        auto *strip = detail ? detail->findChild<shared::MTabs *>() : nullptr;
+        const int count = strip ? int(strip->labels().size()) : 0;
         leave();
-    }
+        return count;
+    }();
+    EXPECT_GE(companyTabs, 3);
+    for (int tab = 0; tab < companyTabs; ++tab)
+        office.push_back({"the back office's company, tab " + std::to_string(tab), [=] {
+                              CompanyDetail *detail = openCompany();
+                              if (detail)
+                                  detail->showTab(tab);
+                              return detail != nullptr;
+                          }});
+    office.push_back({"a mail to every company",
+                      [=] { return section(AdminSection::messages) && tapOpensDialog("messagesAllEmail"); }});
+    office.push_back({"a push to every company",
+                      [=] { return section(AdminSection::messages) && tapOpensDialog("messagesAllPush"); }});
+    office.push_back({"a mail to typed addresses",
+                      [=] { return section(AdminSection::messages) && tapOpensDialog("messagesWrite"); }});
+    office.push_back({"a mail to a user", [=] {
+                          return section(AdminSection::users) && tapFirstRow(QStringLiteral("usersTable"));
+                      }});
+    office.push_back({"a mail to a stuck sign-up", [=] {
+                          return section(AdminSection::stuck) && tapFirstRow(QStringLiteral("stuckTable"));
+                      }});
+    office.push_back({"an answer to the site's contact form",
+                      [=] { return section(AdminSection::contacts) && tapOpensDialog("contactAnswer"); }});
+    office.push_back({"a lead", [=] {
+                          return section(AdminSection::market, QStringLiteral("leadsTable")) &&
+                                 tapFirstRow(QStringLiteral("leadsTable"));
+                      }});
+    const auto post = [=, this] {
+        auto *row = section(AdminSection::social, QStringLiteral("social-long"))
+                        ? shown(QStringLiteral("social-long"))
+                        : nullptr;
+        if (!row)
+            return false;
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 8));
+        return shownDialog() != nullptr;
+    };
+    office.push_back({"a post", post});
+    office.push_back({"a post's edit", [=, this] {
+                          if (!post())
+                              return false;
+                          QAbstractButton *edit = nullptr;
+                          for (shared::MDialog *dialog : shownDialogs())
+                              if (auto *button =
+                                      dialog->findChild<QAbstractButton *>(QStringLiteral("socialEdit")))
+                                  edit = button;
+                          if (!edit)
+                              return false;
+                          QTest::mouseClick(edit, Qt::LeftButton);
+                          return QTest::qWaitFor([] {
+                              for (shared::MDialog *dialog : shownDialogs())
+                                  if (dialog->findChild<QWidget *>(QStringLiteral("socialEditor")))
+                                      return true;
+                              return false;
+                          });
+                      }});
+    sweep(office);
 }
 
 TEST_F(RootOnScreenTest, TheBellAndItsCountStayThroughEveryWidthOfTheWindow)
