@@ -6,6 +6,8 @@
 #include "backend/rows.h"
 #include "catalog/catalog_repo.h"
 #include "data/repo.h"
+#include "domain_widgets/offline_banner.h"
+#include "domain_widgets/refused_changes.h"
 #include "drawing/image_bytes.h"
 #include "features/back_office/back_office_company_dialog.h"
 #include "features/back_office/back_office_page.h"
@@ -19,6 +21,7 @@
 #include "features/field/measure_line.h"
 #include "features/finance/finance_page.h"
 #include "features/production/order_page.h"
+#include "features/quotes/glass_import.h"
 #include "features/quotes/glass_position.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/notification_bell.h"
@@ -468,6 +471,8 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
         window.quoteId = quoteId;
         window.unitPrice = 420;
         window.extras = {data::ItemExtra{.name = articleName, .qty = 1, .price = 12, .articleId = articleId}};
+        // The name the user gave the position.
+        window.name = longName(QStringLiteral("Dritarja"));
         // What production takes from stock for it, none of which is there.
         window.bom = Json::array({Json{{"article_id", articleId.toStdString()},
                                        {"qty", 1.3},
@@ -475,11 +480,16 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                                        {"label", articleName.toStdString()}}});
         mirovel::test::waitFor(data.saveItem(window));
         window.extras.clear();
+        window.name.clear();
         mirovel::test::waitFor(data.saveItem(window));
     };
-    const QString quoteId = mirovel::test::waitFor(data.createQuote(customer.id));
+    // Each quote titled at length.
+    const QString quoteTitle = longName(QStringLiteral("Titulli"));
+    const QString quoteId = mirovel::test::waitFor(data.createQuote(customer.id, quoteTitle));
     sql(QStringLiteral("UPDATE quotes SET notes = ?, intro_text = ? WHERE id = ?"), {note, note, quoteId});
     withPositions(quoteId);
+    mirovel::test::waitFor(data.saveServices(
+        quoteId, {data::QuoteService{.name = longName(QStringLiteral("Shërbimi")), .qty = 2, .price = 35}}));
     // A glass pane of the long-named glass, and a sketch read from a photo but not used yet, whose
     // customer, notes and room were written at length.
     const QString glassName = textOf(QStringLiteral("SELECT name FROM glass_types WHERE id = ?"), glassId);
@@ -503,10 +513,10 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                                         {"height_mm", 1400}}})}};
     mirovel::test::waitFor(data.saveSketchRead(
         QString::fromLatin1(drawing::encodeImage(sketch, "PNG").toBase64()), quoteId, sketchResult));
-    const QString sentId = mirovel::test::waitFor(data.createQuote(customer.id));
+    const QString sentId = mirovel::test::waitFor(data.createQuote(customer.id, quoteTitle));
     withPositions(sentId);
     mirovel::test::waitFor(data.setQuoteStatus(sentId, QStringLiteral("sent")));
-    const QString acceptedId = mirovel::test::waitFor(data.createQuote(customer.id));
+    const QString acceptedId = mirovel::test::waitFor(data.createQuote(customer.id, quoteTitle));
     withPositions(acceptedId);
     mirovel::test::waitFor(data.setQuoteStatus(acceptedId, QStringLiteral("sent")));
     const QString orderId = mirovel::test::waitFor(data.quoteToOrder(acceptedId));
@@ -543,9 +553,22 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
              {"contact_name", longName(QStringLiteral("Kontakti")).toStdString()},
              {"address", longName(QStringLiteral("Rruga")).toStdString()},
              {"notes", note.toStdString()},
-             {"measurements", Json::array({features::field::MeasureLine{
-                                  .room = longName(QStringLiteral("Dhoma")), .width = 1200, .height = 1400}
-                                               .toJson()})}}));
+             // The second size has no height: a quote cannot take it.
+             {"measurements",
+              Json::array(
+                  {features::field::MeasureLine{
+                       .room = longName(QStringLiteral("Dhoma")), .width = 1200, .height = 1400}
+                       .toJson(),
+                   features::field::MeasureLine{.room = longName(QStringLiteral("Korridori")), .width = 900}
+                       .toJson()})}}));
+    // An invitation to an address as long as one may be.
+    mirovel::test::waitFor(data.rpc(
+        QStringLiteral("invite_member"),
+        Json{{"p_company", companyId.toStdString()},
+             {"p_email",
+              (QStringLiteral("ftesa.") + QString(233, QLatin1Char('f')) + QStringLiteral("@shembull.com"))
+                  .toStdString()},
+             {"p_role", "sales"}}));
     const QString poId = mirovel::test::waitFor(features::stock::createPurchaseOrder(
         data, QString::fromStdString(supplier.at("id").get<std::string>())));
 
@@ -648,6 +671,26 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                          return shown(QStringLiteral("addOnList")) != nullptr;
                      },
                      [=] { expectRowsShowWhole(QStringLiteral("addOn_") + articleId, articleName); }});
+    stops.push_back({"the name of a position in the configurator", [=, this] {
+                         QWidget *row = quoteEditor() ? firstRow() : nullptr;
+                         if (!row)
+                             return false;
+                         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 8));
+                         return shown(QStringLiteral("addOnList")) && tapOpensDialog("titleButton");
+                     }});
+    // A glass list read from a photo, with a row of each glass type, named at length.
+    stops.push_back(
+        {"a glass list read from a photo", [=, this] {
+             const std::vector<engine::GlassRef> types =
+                 features::quotes::glassChoices(m_root->companyServices()->catalog()->glass());
+             Json rows = Json::array();
+             for (const engine::GlassRef &type : types)
+                 rows.push_back(
+                     Json{{"width_mm", 1000}, {"height_mm", 500}, {"qty", 2}, {"glass", type.name}});
+             features::quotes::showGlassSheet(
+                 m_root->screenWidget(), features::quotes::glassRowsFrom(Json{{"rows", rows}}, types), types);
+             return shownDialog() != nullptr;
+         }});
     // What the editor's own taps open.
     const auto tapInEditor = [=](const char *name) { return quoteEditor() && tapOpensDialog(name); };
     stops.push_back({"the quote's VAT", [=] { return tapInEditor("vatLabel"); }});
@@ -806,13 +849,25 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                          page->edit(visit);
                          return shownDialog() != nullptr;
                      }});
-    stops.push_back(
-        {"the measurement", [=, this] {
-             m_root->goTo(Module::field, 1);
-             return shared::coverWindow(
-                 m_root->screenWidget(),
-                 new features::field::MeasureEditor(m_root->companyServices()->repo(), measurement, false));
-         }});
+    const auto measureEditor = [=, this] {
+        m_root->goTo(Module::field, 1);
+        return shared::coverWindow(
+            m_root->screenWidget(),
+            new features::field::MeasureEditor(m_root->companyServices()->repo(), measurement, false));
+    };
+    stops.push_back({"the measurement", measureEditor});
+    stops.push_back({"a measured size's drawing", [=, this] {
+                         QWidget *line = measureEditor() ? shown(QStringLiteral("line_0")) : nullptr;
+                         auto *preview =
+                             line ? line->findChild<QAbstractButton *>(QStringLiteral("linePreview"))
+                                  : nullptr;
+                         if (!preview)
+                             return false;
+                         QTest::mouseClick(preview, Qt::LeftButton);
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"a measurement sent with a size a quote cannot take",
+                     [=] { return measureEditor() && tapOpensDialog("measureSend"); }});
     // A catalogue tab's first row, tapped: the form of what it lists.
     const auto catalogForm = [=, this](int tab) {
         m_root->goTo(Module::catalog, tab);
@@ -832,6 +887,10 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
     stops.push_back({"the company's form", [=, this] {
                          m_root->goTo(Module::catalog, 5);
                          return tapOpensDialog("companyEdit");
+                     }});
+    stops.push_back({"the signature's drawing", [=, this] {
+                         m_root->goTo(Module::catalog, 5);
+                         return tapOpensDialog("brandDraw");
                      }});
     stops.push_back({"a member's role", [=, this] {
                          m_root->goTo(Module::team);
@@ -879,6 +938,33 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
         return shown(QStringLiteral("profileCompany")) != nullptr;
     };
     stops.push_back({"the profile", profile});
+    // Changes made offline that the service refused, of the quote titled at length.
+    stops.push_back({"the changes the service refused", [=, this] {
+                         domain_widgets::OfflineSource source = domain_widgets::OfflineSource::of(m_offline);
+                         const std::string at =
+                             QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+                         source.refused = [=] {
+                             return std::vector<Json>{
+                                 Json{{"operation",
+                                       {{"op", "delete_item"},
+                                        {"quote", quoteId.toStdString()},
+                                        {"item", "gone"},
+                                        {"was",
+                                         {{"position", "P3"},
+                                          {"kind", "window"},
+                                          {"name", longName(QStringLiteral("Dritarja")).toStdString()}}}}},
+                                      {"code", "not_found"},
+                                      {"status", 404},
+                                      {"failed_at", at}}};
+                         };
+                         source.cached = [=](const QString &key) -> std::optional<Json> {
+                             if (key != QStringLiteral("quote.") + quoteId)
+                                 return std::nullopt;
+                             return Json{{"number", "2026-0001"}, {"title", quoteTitle.toStdString()}};
+                         };
+                         domain_widgets::showRefusedChanges(m_root->screenWidget(), source);
+                         return shownDialog() != nullptr;
+                     }});
     stops.push_back({"the PIN's settings", [=] { return profile() && tapOpensDialog("pinButton"); }});
     stops.push_back(
         {"the account's deletion", [=] { return profile() && tapOpensDialog("deleteAccountButton"); }});
