@@ -75,6 +75,13 @@ QString longName(const QString &start, int length = 254)
     return name.left(length).trimmed();
 }
 
+/** An e-mail address of `length` characters: one word, with nowhere to break it. */
+QString longAddress(const QString &start, int length = 254)
+{
+    const QString domain = QStringLiteral("@shembull.com");
+    return start + QString(length - start.size() - domain.size(), QLatin1Char('x')) + domain;
+}
+
 class RootOnScreenTest : public test::RootTest
 {
 protected:
@@ -425,30 +432,40 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
     sql(QStringLiteral("INSERT INTO memberships (company_id, user_id, role, is_active, created_at) "
                        "VALUES (?, ?, 'sales', ?, ?)"),
         {companyId, member, true, backend::Store::timestampText(QDateTime::currentDateTimeUtc())});
-    sql(QStringLiteral("UPDATE companies SET legal_name = ?, address = ?, city = ? WHERE id = ?"),
+    sql(QStringLiteral("UPDATE companies SET legal_name = ?, address = ?, city = ?, phone = ?, email = ?, "
+                       "business_no = ?, vat_no = ? WHERE id = ?"),
         {longName(QStringLiteral("Shoqëria")), longName(QStringLiteral("Rruga")),
-         longName(QStringLiteral("Qyteti")), companyId});
+         longName(QStringLiteral("Qyteti")), longName(QStringLiteral("+383 44")),
+         longAddress(QStringLiteral("zyra.")), longName(QStringLiteral("NUI")),
+         longName(QStringLiteral("TVSH")), companyId});
     // The starter catalogue, as the owner's first sign-in writes it.
     mirovel::test::waitFor(catalog::CatalogRepo(*m_client, m_offline, companyId).load(true, true));
     for (const char *table : {"articles", "glass_types", "colors", "systems"})
         sql(QStringLiteral("UPDATE %1 SET name = substr(? || name, 1, 254)").arg(QLatin1String(table)),
             {longName(QStringLiteral("Emri"))});
-    sql(QStringLiteral("UPDATE articles SET min_stock = 1000"));
+    sql(QStringLiteral("UPDATE articles SET min_stock = 1000, code = substr(code || ' ' || ?, 1, 254)"),
+        {longName(QStringLiteral("Kodi"))});
+    sql(QStringLiteral("UPDATE glass_types SET code = ?, composition = ?"),
+        {longName(QStringLiteral("Kodi")), longName(QStringLiteral("4-16-4"))});
+    sql(QStringLiteral("UPDATE colors SET code = ?"), {longName(QStringLiteral("RAL"))});
+    sql(QStringLiteral("UPDATE systems SET brand = ?"), {longName(QStringLiteral("Marka"))});
     const QString note = longName(QStringLiteral("Shënim"), 2000);
     data::Repo data = repo(companyId);
-    const data::Customer customer = mirovel::test::waitFor(data.saveCustomer(
-        Json{{"name", longName(QStringLiteral("Klienti")).toStdString()},
-             {"address", longName(QStringLiteral("Rruga")).toStdString()},
-             {"city", longName(QStringLiteral("Qyteti")).toStdString()},
-             // An address is one word: nowhere to break it.
-             {"email",
-              (QStringLiteral("klienti.") + QString(230, QLatin1Char('d')) + QStringLiteral("@shembull.com"))
-                  .toStdString()},
-             {"notes", note.toStdString()}}));
+    const data::Customer customer = mirovel::test::waitFor(
+        data.saveCustomer(Json{{"kind", "business"},
+                               {"name", longName(QStringLiteral("Klienti")).toStdString()},
+                               {"address", longName(QStringLiteral("Rruga")).toStdString()},
+                               {"city", longName(QStringLiteral("Qyteti")).toStdString()},
+                               {"phone", longName(QStringLiteral("+383 49")).toStdString()},
+                               {"business_no", longName(QStringLiteral("NUI")).toStdString()},
+                               {"email", longAddress(QStringLiteral("klienti.")).toStdString()},
+                               {"notes", note.toStdString()}}));
     const Json supplier = mirovel::test::waitFor(
         data.insert(QStringLiteral("suppliers"),
                     Json{{"name", longName(QStringLiteral("Furnitori")).toStdString()},
                          {"contact_person", longName(QStringLiteral("Personi")).toStdString()},
+                         {"phone", longName(QStringLiteral("+383 38")).toStdString()},
+                         {"email", longAddress(QStringLiteral("furnitori.")).toStdString()},
                          {"notes", note.toStdString()}}));
 
     // Quotes of a window whose add-on is an article of a long name and of an ordinary window: one
@@ -471,8 +488,9 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
         window.quoteId = quoteId;
         window.unitPrice = 420;
         window.extras = {data::ItemExtra{.name = articleName, .qty = 1, .price = 12, .articleId = articleId}};
-        // The name the user gave the position.
+        // The name the user gave the position, and a note of its own.
         window.name = longName(QStringLiteral("Dritarja"));
+        window.notes = note;
         // What production takes from stock for it, none of which is there.
         window.bom = Json::array({Json{{"article_id", articleId.toStdString()},
                                        {"qty", 1.3},
@@ -481,6 +499,7 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
         mirovel::test::waitFor(data.saveItem(window));
         window.extras.clear();
         window.name.clear();
+        window.notes.reset();
         mirovel::test::waitFor(data.saveItem(window));
     };
     // Each quote titled at length.
@@ -525,6 +544,12 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
             data.rpc(QStringLiteral("invoice_from_quote"),
                      Json{{"p_quote", acceptedId.toStdString()}, {"p_due_days", 15}, {"p_vat_rate", 18}}))
             .get<std::string>());
+    sql(QStringLiteral("UPDATE invoices SET notes = ? WHERE id = ?"), {note, invoiceId});
+    // An offcut kept where a long text says.
+    mirovel::test::waitFor(data.insert(QStringLiteral("offcuts"),
+                                       Json{{"article_id", articleId.toStdString()},
+                                            {"length_mm", 1200},
+                                            {"location", longName(QStringLiteral("Rafti")).toStdString()}}));
     mirovel::test::waitFor(
         data.insert(QStringLiteral("payments"), Json{{"invoice_id", invoiceId.toStdString()},
                                                      {"amount", 100},
@@ -543,6 +568,7 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                          {"starts_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()},
                          {"customer_id", customer.id.toStdString()},
                          {"contact_name", longName(QStringLiteral("Kontakti")).toStdString()},
+                         {"contact_phone", longName(QStringLiteral("+383 45")).toStdString()},
                          {"address", longName(QStringLiteral("Rruga")).toStdString()},
                          {"notes", note.toStdString()}}));
     const Json measurement = mirovel::test::waitFor(data.insert(
@@ -562,13 +588,10 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                    features::field::MeasureLine{.room = longName(QStringLiteral("Korridori")), .width = 900}
                        .toJson()})}}));
     // An invitation to an address as long as one may be.
-    mirovel::test::waitFor(data.rpc(
-        QStringLiteral("invite_member"),
-        Json{{"p_company", companyId.toStdString()},
-             {"p_email",
-              (QStringLiteral("ftesa.") + QString(233, QLatin1Char('f')) + QStringLiteral("@shembull.com"))
-                  .toStdString()},
-             {"p_role", "sales"}}));
+    mirovel::test::waitFor(data.rpc(QStringLiteral("invite_member"),
+                                    Json{{"p_company", companyId.toStdString()},
+                                         {"p_email", longAddress(QStringLiteral("ftesa.")).toStdString()},
+                                         {"p_role", "sales"}}));
     const QString poId = mirovel::test::waitFor(features::stock::createPurchaseOrder(
         data, QString::fromStdString(supplier.at("id").get<std::string>())));
 
