@@ -422,9 +422,10 @@ TEST_F(RootOnScreenTest, ALongTypedTextNeverWidensTheWindowAndShowsWholeInItsToo
 TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
 {
     // Every text a user types at its longest: names of 254 letters, notes of 2,000.
-    const QString member = account(QStringLiteral("besa@example.com"));
+    // The member and the owner signed up with addresses as long as one may be.
+    const QString member = account(longAddress(QStringLiteral("besa.")));
     mirovel::test::waitFor(m_client->signOut());
-    const QString userId = account(QStringLiteral("ana@example.com"));
+    const QString userId = account(longAddress(QStringLiteral("ana.")));
     const QString companyName = longName(QStringLiteral("Kompania"));
     const QString companyId = company(companyName);
     sql(QStringLiteral("UPDATE profiles SET full_name = ? WHERE id IN (?, ?)"),
