@@ -1045,7 +1045,7 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
         backend::insertRow(service.store(), QStringLiteral("site_contacts"),
                            Json{{"name", name("Kontakti")},
                                 {"company", name("Kompania")},
-                                {"email", "kontakti@example.com"},
+                                {"email", longAddress(QStringLiteral("kontakti.")).toStdString()},
                                 {"phone", "+355 69 555 0101"},
                                 {"kind", "demo"},
                                 {"message", text}});
@@ -1081,7 +1081,7 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                                 {"reps", {name("Përfaqësuesi")}},
                                 {"employees", 14},
                                 {"phone", "+383 44 210 330"},
-                                {"email", "biznesi@example.com"},
+                                {"email", longAddress(QStringLiteral("biznesi.")).toStdString()},
                                 {"established", "2014-05-12"},
                                 {"status", "Aktiv"}});
         return Json();

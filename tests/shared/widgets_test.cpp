@@ -300,6 +300,45 @@ TEST_F(SmallControlsTest, ALabelOfAFewLinesStopsAtThemAndShowsTheWholeTextUnderT
     EXPECT_FALSE(title->isCut()) << title->width() << " px for " << title->sizeHint().width();
 }
 
+TEST_F(SmallControlsTest, AWrappedLabelBreaksAWordLongerThanItsLineAndShowsItWhole)
+{
+    const QString address =
+        QStringLiteral("zyra.") + QString(230, QLatin1Char('x')) + QStringLiteral("@shembull.com");
+    struct Case
+    {
+        const char *name;
+        QString text;
+        bool selectable;
+        bool breaks; // a word is wider than the line
+    };
+    for (const Case &c :
+         {Case{"an address", address, false, true}, Case{"an address, selectable", address, true, true},
+          Case{"words", QStringLiteral("Rruga e Kavajës 10, Tiranë ").repeated(6).trimmed(), false, false}}) {
+        SCOPED_TRACE(c.name);
+        QWidget row;
+        auto *layout = new QHBoxLayout(&row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *label = new MLabel(c.text, MText::body());
+        label->setWordWrap(true);
+        if (c.selectable)
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(label, 1);
+        EXPECT_LT(row.minimumSizeHint().width(), 300) << "a word sets the row's minimum";
+        row.resize(300, row.heightForWidth(300));
+        row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        EXPECT_LE(label->width(), 300);
+        const QStringList lines = label->shownText().split(QLatin1Char('\n'));
+        if (c.breaks) {
+            // Every letter shows, on as many lines as it takes, none of them cut.
+            EXPECT_GT(lines.size(), 1);
+            EXPECT_EQ(lines.join(QString()), c.text);
+        }
+        EXPECT_FALSE(label->isCut());
+        EXPECT_TRUE(cutTexts(&row).isEmpty()) << "no line is cut by the label's box";
+    }
+}
+
 TEST_F(SmallControlsTest, AClosedDropdownCutsALongEntryWithAnEllipsisAndShowsItWhole)
 {
     const QString entry = QStringLiteral("2026-0002 · Hotel Drini Dritare e Dyer Alumini ").repeated(5) +

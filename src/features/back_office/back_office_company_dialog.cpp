@@ -448,9 +448,8 @@ QWidget *CompanyDetail::summary()
         row->addWidget(label);
         auto *value = new shared::MLabel(lines[i].second, MText::body(), ColorRole::ink, facts);
         value->setObjectName(QStringLiteral("summaryLine_%1").arg(i));
-        // Wrapped inside a word when it must (the owner's address is one), whole under the pointer
-        // past three lines.
-        value->setMaxLines(3);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setWordWrap(true);
         row->addWidget(value, 1);
         stack->addLayout(row);
     }

@@ -28,9 +28,6 @@ namespace {
 
 using l10n::currentS;
 
-/** The most lines a detail of the company card takes. */
-constexpr int kValueLines = 6;
-
 /** The print options a company row holds: an object, whatever else the column held. */
 Json printOptions(const Json &row)
 {
@@ -257,9 +254,8 @@ QWidget *CatalogPage::companyContent(const Json &row)
         auto *valueLabel = new shared::MLabel(empty ? QStringLiteral("–") : shownValue, theme::MText::body(),
                                               empty ? theme::ColorRole::ink3 : theme::ColorRole::ink, card);
         valueLabel->setObjectName(QStringLiteral("companyValue_%1").arg(i));
-        // Wrapped inside a word too (an e-mail address, a number typed without spaces), so no value
-        // widens the page; a value longer still shows whole under the pointer.
-        valueLabel->setMaxLines(kValueLines);
+        valueLabel->setWordWrap(true);
+        valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         lines->addWidget(name, i, 0, Qt::AlignTop);
         lines->addWidget(valueLabel, i, 1, Qt::AlignTop);
     }
