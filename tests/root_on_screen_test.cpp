@@ -6,8 +6,12 @@
 #include "backend/rows.h"
 #include "catalog/catalog_repo.h"
 #include "data/repo.h"
+#include "domain_widgets/offline_banner.h"
+#include "domain_widgets/refused_changes.h"
+#include "drawing/image_bytes.h"
 #include "features/back_office/back_office_company_dialog.h"
 #include "features/back_office/back_office_page.h"
+#include "features/back_office/back_office_table.h"
 #include "features/back_office/back_office_values.h"
 #include "features/back_office/back_office_view.h"
 #include "features/customers/customers_page.h"
@@ -17,6 +21,8 @@
 #include "features/field/measure_line.h"
 #include "features/finance/finance_page.h"
 #include "features/production/order_page.h"
+#include "features/quotes/glass_import.h"
+#include "features/quotes/glass_position.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/notification_bell.h"
 #include "features/stock/stock_page.h"
@@ -91,6 +97,13 @@ double sharedEdges(const QImage &screen, const QImage &own, QPoint at, const QRe
             shared += (seen > 0) == (step > 0) && 3 * std::abs(seen) >= std::abs(step) ? 1 : 0;
         }
     return edges == 0 ? 1.0 : double(shared) / edges;
+}
+
+/** An e-mail address of `length` characters: one word, with nowhere to break it. */
+QString longAddress(const QString &start, int length = 254)
+{
+    const QString domain = QStringLiteral("@shembull.com");
+    return start + QString(length - start.size() - domain.size(), QLatin1Char('x')) + domain;
 }
 
 class RootOnScreenTest : public test::RootTest
@@ -278,7 +291,7 @@ protected:
                 dialog->reject();
             (void)QTest::qWaitFor([] { return shownDialogs().isEmpty(); }, 2000);
         }
-        for (const char *close : {"closeButton", "profileBack"})
+        for (const char *close : {"closeButton", "profileBack", "sketchClose"})
             for (auto *button : m_window->findChildren<QAbstractButton *>(QLatin1String(close)))
                 if (button->isVisible())
                     QTest::mouseClick(button, Qt::LeftButton);
@@ -342,6 +355,15 @@ protected:
         EXPECT_LE(m_window->minimumSizeHint().width(), m_window->width())
             << tooWide(m_window.get(), m_window->width()).join(QStringLiteral("; ")).toStdString();
         QList<QWidget *> roots{m_window.get()};
+        // A page that covers the window in a window of its own (the sketch's) is held as the window.
+        for (QDialog *cover : m_window->findChildren<QDialog *>())
+            if (cover->isVisible() && cover->isWindow() && !qobject_cast<shared::MDialog *>(cover)) {
+                roots << cover;
+                EXPECT_LE(cover->minimumSizeHint().width(), m_window->width())
+                    << cover->objectName().toStdString() << ": "
+                    << tooWide(cover, m_window->width()).join(QStringLiteral("; ")).toStdString();
+                EXPECT_LE(cover->width(), m_window->width()) << cover->objectName().toStdString();
+            }
         for (shared::MDialog *dialog : shownDialogs()) {
             roots << dialog;
             if (auto *card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard")))
@@ -424,9 +446,10 @@ TEST_F(RootOnScreenTest, ALongTypedTextNeverWidensTheWindowAndShowsWholeInItsToo
 TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
 {
     // Every text a user types at its longest: names of 254 letters, notes of 2,000.
-    const QString member = account(QStringLiteral("besa@example.com"));
+    // The member and the owner signed up with addresses as long as one may be.
+    const QString member = account(longAddress(QStringLiteral("besa.")));
     mirovel::test::waitFor(m_client->signOut());
-    const QString userId = account(QStringLiteral("ana@example.com"));
+    const QString userId = account(longAddress(QStringLiteral("ana.")));
     const QString companyName = longName(QStringLiteral("Kompania"));
     const QString companyId = company(companyName);
     sql(QStringLiteral("UPDATE profiles SET full_name = ? WHERE id IN (?, ?)"),
@@ -434,26 +457,40 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
     sql(QStringLiteral("INSERT INTO memberships (company_id, user_id, role, is_active, created_at) "
                        "VALUES (?, ?, 'sales', ?, ?)"),
         {companyId, member, true, backend::Store::timestampText(QDateTime::currentDateTimeUtc())});
-    sql(QStringLiteral("UPDATE companies SET legal_name = ?, address = ?, city = ? WHERE id = ?"),
+    sql(QStringLiteral("UPDATE companies SET legal_name = ?, address = ?, city = ?, phone = ?, email = ?, "
+                       "business_no = ?, vat_no = ? WHERE id = ?"),
         {longName(QStringLiteral("Shoqëria")), longName(QStringLiteral("Rruga")),
-         longName(QStringLiteral("Qyteti")), companyId});
+         longName(QStringLiteral("Qyteti")), longName(QStringLiteral("+383 44")),
+         longAddress(QStringLiteral("zyra.")), longName(QStringLiteral("NUI")),
+         longName(QStringLiteral("TVSH")), companyId});
     // The starter catalogue, as the owner's first sign-in writes it.
     mirovel::test::waitFor(catalog::CatalogRepo(*m_client, m_offline, companyId).load(true, true));
     for (const char *table : {"articles", "glass_types", "colors", "systems"})
         sql(QStringLiteral("UPDATE %1 SET name = substr(? || name, 1, 254)").arg(QLatin1String(table)),
             {longName(QStringLiteral("Emri"))});
-    sql(QStringLiteral("UPDATE articles SET min_stock = 1000"));
+    sql(QStringLiteral("UPDATE articles SET min_stock = 1000, code = substr(code || ' ' || ?, 1, 254)"),
+        {longName(QStringLiteral("Kodi"))});
+    sql(QStringLiteral("UPDATE glass_types SET code = ?, composition = ?"),
+        {longName(QStringLiteral("Kodi")), longName(QStringLiteral("4-16-4"))});
+    sql(QStringLiteral("UPDATE colors SET code = ?"), {longName(QStringLiteral("RAL"))});
+    sql(QStringLiteral("UPDATE systems SET brand = ?"), {longName(QStringLiteral("Marka"))});
     const QString note = longName(QStringLiteral("Shënim"), 2000);
     data::Repo data = repo(companyId);
     const data::Customer customer = mirovel::test::waitFor(
-        data.saveCustomer(Json{{"name", longName(QStringLiteral("Klienti")).toStdString()},
+        data.saveCustomer(Json{{"kind", "business"},
+                               {"name", longName(QStringLiteral("Klienti")).toStdString()},
                                {"address", longName(QStringLiteral("Rruga")).toStdString()},
                                {"city", longName(QStringLiteral("Qyteti")).toStdString()},
+                               {"phone", longName(QStringLiteral("+383 49")).toStdString()},
+                               {"business_no", longName(QStringLiteral("NUI")).toStdString()},
+                               {"email", longAddress(QStringLiteral("klienti.")).toStdString()},
                                {"notes", note.toStdString()}}));
     const Json supplier = mirovel::test::waitFor(
         data.insert(QStringLiteral("suppliers"),
                     Json{{"name", longName(QStringLiteral("Furnitori")).toStdString()},
                          {"contact_person", longName(QStringLiteral("Personi")).toStdString()},
+                         {"phone", longName(QStringLiteral("+383 38")).toStdString()},
+                         {"email", longAddress(QStringLiteral("furnitori.")).toStdString()},
                          {"notes", note.toStdString()}}));
 
     // Quotes of a window whose add-on is an article of a long name and of an ordinary window: one
@@ -476,6 +513,9 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
         window.quoteId = quoteId;
         window.unitPrice = 420;
         window.extras = {data::ItemExtra{.name = articleName, .qty = 1, .price = 12, .articleId = articleId}};
+        // The name the user gave the position, and a note of its own.
+        window.name = longName(QStringLiteral("Dritarja"));
+        window.notes = note;
         // What production takes from stock for it, none of which is there.
         window.bom = Json::array({Json{{"article_id", articleId.toStdString()},
                                        {"qty", 1.3},
@@ -483,15 +523,44 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                                        {"label", articleName.toStdString()}}});
         mirovel::test::waitFor(data.saveItem(window));
         window.extras.clear();
+        window.name.clear();
+        window.notes.reset();
         mirovel::test::waitFor(data.saveItem(window));
     };
-    const QString quoteId = mirovel::test::waitFor(data.createQuote(customer.id));
+    // Each quote titled at length.
+    const QString quoteTitle = longName(QStringLiteral("Titulli"));
+    const QString quoteId = mirovel::test::waitFor(data.createQuote(customer.id, quoteTitle));
     sql(QStringLiteral("UPDATE quotes SET notes = ?, intro_text = ? WHERE id = ?"), {note, note, quoteId});
     withPositions(quoteId);
-    const QString sentId = mirovel::test::waitFor(data.createQuote(customer.id));
+    mirovel::test::waitFor(data.saveServices(
+        quoteId, {data::QuoteService{.name = longName(QStringLiteral("Shërbimi")), .qty = 2, .price = 35}}));
+    // A glass pane of the long-named glass, and a sketch read from a photo but not used yet, whose
+    // customer, notes and room were written at length.
+    const QString glassName = textOf(QStringLiteral("SELECT name FROM glass_types WHERE id = ?"), glassId);
+    mirovel::test::waitFor(data.saveGlass(data::Repo::GlassInput{.quoteId = quoteId,
+                                                                 .glassId = glassId,
+                                                                 .name = glassName,
+                                                                 .width = 600,
+                                                                 .height = 800,
+                                                                 .pricePerM2 = 45,
+                                                                 .costPerM2 = 20,
+                                                                 .pieces = 2,
+                                                                 .itemId = std::nullopt}));
+    QImage sketch(300, 400, QImage::Format_RGB32);
+    sketch.fill(Qt::white);
+    const Json sketchResult{
+        {"customer", longName(QStringLiteral("Klienti")).toStdString()},
+        {"notes", note.toStdString()},
+        {"positions", Json::array({Json{{"kind", "window"},
+                                        {"label", longName(QStringLiteral("Dhoma")).toStdString()},
+                                        {"width_mm", 1200},
+                                        {"height_mm", 1400}}})}};
+    mirovel::test::waitFor(data.saveSketchRead(
+        QString::fromLatin1(drawing::encodeImage(sketch, "PNG").toBase64()), quoteId, sketchResult));
+    const QString sentId = mirovel::test::waitFor(data.createQuote(customer.id, quoteTitle));
     withPositions(sentId);
     mirovel::test::waitFor(data.setQuoteStatus(sentId, QStringLiteral("sent")));
-    const QString acceptedId = mirovel::test::waitFor(data.createQuote(customer.id));
+    const QString acceptedId = mirovel::test::waitFor(data.createQuote(customer.id, quoteTitle));
     withPositions(acceptedId);
     mirovel::test::waitFor(data.setQuoteStatus(acceptedId, QStringLiteral("sent")));
     const QString orderId = mirovel::test::waitFor(data.quoteToOrder(acceptedId));
@@ -500,6 +569,12 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
             data.rpc(QStringLiteral("invoice_from_quote"),
                      Json{{"p_quote", acceptedId.toStdString()}, {"p_due_days", 15}, {"p_vat_rate", 18}}))
             .get<std::string>());
+    sql(QStringLiteral("UPDATE invoices SET notes = ? WHERE id = ?"), {note, invoiceId});
+    // An offcut kept where a long text says.
+    mirovel::test::waitFor(data.insert(QStringLiteral("offcuts"),
+                                       Json{{"article_id", articleId.toStdString()},
+                                            {"length_mm", 1200},
+                                            {"location", longName(QStringLiteral("Rafti")).toStdString()}}));
     mirovel::test::waitFor(
         data.insert(QStringLiteral("payments"), Json{{"invoice_id", invoiceId.toStdString()},
                                                      {"amount", 100},
@@ -518,6 +593,7 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                          {"starts_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()},
                          {"customer_id", customer.id.toStdString()},
                          {"contact_name", longName(QStringLiteral("Kontakti")).toStdString()},
+                         {"contact_phone", longName(QStringLiteral("+383 45")).toStdString()},
                          {"address", longName(QStringLiteral("Rruga")).toStdString()},
                          {"notes", note.toStdString()}}));
     const Json measurement = mirovel::test::waitFor(data.insert(
@@ -528,9 +604,19 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
              {"contact_name", longName(QStringLiteral("Kontakti")).toStdString()},
              {"address", longName(QStringLiteral("Rruga")).toStdString()},
              {"notes", note.toStdString()},
-             {"measurements", Json::array({features::field::MeasureLine{
-                                  .room = longName(QStringLiteral("Dhoma")), .width = 1200, .height = 1400}
-                                               .toJson()})}}));
+             // The second size has no height: a quote cannot take it.
+             {"measurements",
+              Json::array(
+                  {features::field::MeasureLine{
+                       .room = longName(QStringLiteral("Dhoma")), .width = 1200, .height = 1400}
+                       .toJson(),
+                   features::field::MeasureLine{.room = longName(QStringLiteral("Korridori")), .width = 900}
+                       .toJson()})}}));
+    // An invitation to an address as long as one may be.
+    mirovel::test::waitFor(data.rpc(QStringLiteral("invite_member"),
+                                    Json{{"p_company", companyId.toStdString()},
+                                         {"p_email", longAddress(QStringLiteral("ftesa.")).toStdString()},
+                                         {"p_role", "sales"}}));
     const QString poId = mirovel::test::waitFor(features::stock::createPurchaseOrder(
         data, QString::fromStdString(supplier.at("id").get<std::string>())));
 
@@ -633,6 +719,69 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                          return shown(QStringLiteral("addOnList")) != nullptr;
                      },
                      [=] { expectRowsShowWhole(QStringLiteral("addOn_") + articleId, articleName); }});
+    stops.push_back({"the name of a position in the configurator", [=, this] {
+                         QWidget *row = quoteEditor() ? firstRow() : nullptr;
+                         if (!row)
+                             return false;
+                         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 8));
+                         return shown(QStringLiteral("addOnList")) && tapOpensDialog("titleButton");
+                     }});
+    // A glass list read from a photo, with a row of each glass type, named at length.
+    stops.push_back(
+        {"a glass list read from a photo", [=, this] {
+             const std::vector<engine::GlassRef> types =
+                 features::quotes::glassChoices(m_root->companyServices()->catalog()->glass());
+             Json rows = Json::array();
+             for (const engine::GlassRef &type : types)
+                 rows.push_back(
+                     Json{{"width_mm", 1000}, {"height_mm", 500}, {"qty", 2}, {"glass", type.name}});
+             features::quotes::showGlassSheet(
+                 m_root->screenWidget(), features::quotes::glassRowsFrom(Json{{"rows", rows}}, types), types);
+             return shownDialog() != nullptr;
+         }});
+    // What the editor's own taps open.
+    const auto tapInEditor = [=](const char *name) { return quoteEditor() && tapOpensDialog(name); };
+    stops.push_back({"the quote's VAT", [=] { return tapInEditor("vatLabel"); }});
+    stops.push_back({"the quote's total", [=, this] {
+                         QWidget *total = quoteEditor() ? shown(QStringLiteral("totalValue")) : nullptr;
+                         if (!total)
+                             return false;
+                         QTest::mouseClick(total, Qt::LeftButton);
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"the quote's PDF design", [=] { return tapInEditor("designValue"); }});
+    stops.push_back({"the quote sent by e-mail", [=] { return tapInEditor("emailButton"); }});
+    stops.push_back({"the quote's cost sheet", [=] { return tapInEditor("costButton"); }});
+    stops.push_back({"a glass pane's form", [=, this] {
+                         if (!quoteEditor())
+                             return false;
+                         for (QWidget *row : m_window->findChildren<QWidget *>())
+                             if (row->isVisible() && qobject_cast<features::quotes::GlassRow *>(row))
+                                 QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 8));
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"a new customer's form, from the quote's customer choice", [=, this] {
+                         if (!quoteEditor() || !tapOpensDialog("customerValue"))
+                             return false;
+                         auto *create = shown<QAbstractButton>(QStringLiteral("customerNew"));
+                         if (!create)
+                             return false;
+                         QTest::mouseClick(create, Qt::LeftButton);
+                         return shown(QStringLiteral("customerDialog")) != nullptr;
+                     }});
+    stops.push_back({"a sketch's positions read from a photo", [=, this] {
+                         if (!quoteEditor())
+                             return false;
+                         QAbstractButton *check = nullptr;
+                         for (auto *button : m_window->findChildren<QAbstractButton *>())
+                             if (button->isVisible() &&
+                                 button->objectName().startsWith(QLatin1String("sketchCheck_")))
+                                 check = button;
+                         if (!check)
+                             return false;
+                         QTest::mouseClick(check, Qt::LeftButton);
+                         return shown(QStringLiteral("sketchPage")) != nullptr;
+                     }});
     for (int tab = 0; tab < 3; ++tab)
         stops.push_back({"the order page, tab " + std::to_string(tab), [=, this] {
                              m_root->openOrder(orderId);
@@ -662,6 +811,20 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
         m_root->goTo(Module::stock, tab);
         return shown<features::stock::StockPage>(QString());
     };
+    stops.push_back({"an offcut's form", [=, this] {
+                         auto *page = stockPage(features::stock::StockPage::offcutsTab);
+                         if (!page)
+                             return false;
+                         page->addOffcut();
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"a new purchase order", [=, this] {
+                         auto *page = stockPage(features::stock::StockPage::ordersTab);
+                         if (!page)
+                             return false;
+                         page->newPurchaseOrder();
+                         return shownDialog() != nullptr;
+                     }});
     stops.push_back({"the purchase order with what is low", [=, this] {
                          auto *page = stockPage(features::stock::StockPage::ordersTab);
                          if (!page)
@@ -734,13 +897,25 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                          page->edit(visit);
                          return shownDialog() != nullptr;
                      }});
-    stops.push_back(
-        {"the measurement", [=, this] {
-             m_root->goTo(Module::field, 1);
-             return shared::coverWindow(
-                 m_root->screenWidget(),
-                 new features::field::MeasureEditor(m_root->companyServices()->repo(), measurement, false));
-         }});
+    const auto measureEditor = [=, this] {
+        m_root->goTo(Module::field, 1);
+        return shared::coverWindow(
+            m_root->screenWidget(),
+            new features::field::MeasureEditor(m_root->companyServices()->repo(), measurement, false));
+    };
+    stops.push_back({"the measurement", measureEditor});
+    stops.push_back({"a measured size's drawing", [=, this] {
+                         QWidget *line = measureEditor() ? shown(QStringLiteral("line_0")) : nullptr;
+                         auto *preview =
+                             line ? line->findChild<QAbstractButton *>(QStringLiteral("linePreview"))
+                                  : nullptr;
+                         if (!preview)
+                             return false;
+                         QTest::mouseClick(preview, Qt::LeftButton);
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"a measurement sent with a size a quote cannot take",
+                     [=] { return measureEditor() && tapOpensDialog("measureSend"); }});
     // A catalogue tab's first row, tapped: the form of what it lists.
     const auto catalogForm = [=, this](int tab) {
         m_root->goTo(Module::catalog, tab);
@@ -756,9 +931,14 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
     stops.push_back({"a glass's form", [=] { return catalogForm(1); }});
     stops.push_back({"a colour's form", [=] { return catalogForm(2); }});
     stops.push_back({"a system's form", [=] { return catalogForm(3); }});
+    stops.push_back({"a norm's form", [=] { return catalogForm(4); }});
     stops.push_back({"the company's form", [=, this] {
                          m_root->goTo(Module::catalog, 5);
                          return tapOpensDialog("companyEdit");
+                     }});
+    stops.push_back({"the signature's drawing", [=, this] {
+                         m_root->goTo(Module::catalog, 5);
+                         return tapOpensDialog("brandDraw");
                      }});
     stops.push_back({"a member's role", [=, this] {
                          m_root->goTo(Module::team);
@@ -767,6 +947,17 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                              return false;
                          page->pickRole(Json{{"user_id", member.toStdString()}, {"role", "sales"}},
                                         longName(QStringLiteral("Ana")));
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"a member's removal", [=, this] {
+                         m_root->goTo(Module::team);
+                         auto *card = shown(QStringLiteral("member_") + member);
+                         auto *remove =
+                             card ? card->findChild<QAbstractButton *>(QStringLiteral("memberRemove"))
+                                  : nullptr;
+                         if (!remove)
+                             return false;
+                         QTest::mouseClick(remove, Qt::LeftButton);
                          return shownDialog() != nullptr;
                      }});
     stops.push_back({"an invitation", [=, this] {
@@ -790,58 +981,247 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
              expectRowsShowWhole(QStringLiteral("notification_0"), longName(QStringLiteral("Oferta")));
              expectRowsShowWhole(QStringLiteral("notification_0"), longName(QStringLiteral("Klienti")));
          }});
-    stops.push_back({"the profile", [=, this] {
-                         m_root->openProfile();
-                         return shown(QStringLiteral("profileCompany")) != nullptr;
+    const auto profile = [this] {
+        m_root->openProfile();
+        return shown(QStringLiteral("profileCompany")) != nullptr;
+    };
+    stops.push_back({"the profile", profile});
+    // Changes made offline that the service refused, of the quote titled at length.
+    stops.push_back({"the changes the service refused", [=, this] {
+                         domain_widgets::OfflineSource source = domain_widgets::OfflineSource::of(m_offline);
+                         const std::string at =
+                             QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+                         source.refused = [=] {
+                             return std::vector<Json>{
+                                 Json{{"operation",
+                                       {{"op", "delete_item"},
+                                        {"quote", quoteId.toStdString()},
+                                        {"item", "gone"},
+                                        {"was",
+                                         {{"position", "P3"},
+                                          {"kind", "window"},
+                                          {"name", longName(QStringLiteral("Dritarja")).toStdString()}}}}},
+                                      {"code", "not_found"},
+                                      {"status", 404},
+                                      {"failed_at", at}}};
+                         };
+                         source.cached = [=](const QString &key) -> std::optional<Json> {
+                             if (key != QStringLiteral("quote.") + quoteId)
+                                 return std::nullopt;
+                             return Json{{"number", "2026-0001"}, {"title", quoteTitle.toStdString()}};
+                         };
+                         domain_widgets::showRefusedChanges(m_root->screenWidget(), source);
+                         return shownDialog() != nullptr;
+                     }});
+    stops.push_back({"the PIN's settings", [=] { return profile() && tapOpensDialog("pinButton"); }});
+    stops.push_back(
+        {"the account's deletion", [=] { return profile() && tapOpensDialog("deleteAccountButton"); }});
+    stops.push_back({"the palette listing long names", [=, this] {
+                         QTest::keyClick(m_root->screenWidget(), Qt::Key_K, Qt::ControlModifier);
+                         QLineEdit *search = openPaletteSearch();
+                         if (!search)
+                             return false;
+                         QTest::keyClicks(search, QStringLiteral("Klienti"));
+                         return QTest::qWaitFor(
+                             [&] {
+                                 for (auto *row : shared::MDialog::of(search)->findChildren<QWidget *>())
+                                     if (row->isVisible() &&
+                                         row->objectName().startsWith(QLatin1String("paletteQuote")))
+                                         return true;
+                                 return false;
+                             },
+                             10000);
                      }});
 
-    for (const int width : {1440, 900}) {
-        m_window->resize(width, 900);
-        for (const Stop &stop : stops) {
-            const std::string where = stop.name + " at " + std::to_string(width);
-            SCOPED_TRACE(where);
+    // Every stop at each width, each from the shell with nothing over it.
+    const auto sweep = [this](const std::vector<Stop> &stops) {
+        for (const int width : {1440, 900}) {
+            m_window->resize(width, 900);
+            for (const Stop &stop : stops) {
+                const std::string where = stop.name + " at " + std::to_string(width);
+                SCOPED_TRACE(where);
+                leave();
+                EXPECT_TRUE(stop.open()) << "it did not open";
+                settle();
+                EXPECT_EQ(m_window->width(), width);
+                expectFits(where.c_str());
+                if (stop.check)
+                    stop.check();
+            }
             leave();
-            EXPECT_TRUE(stop.open()) << "it did not open";
-            settle();
-            EXPECT_EQ(m_window->width(), width);
-            expectFits(where.c_str());
-            if (stop.check)
-                stop.check();
         }
-        leave();
-    }
+    };
+    sweep(stops);
 
-    // The back office's detail of the company, on each of its tabs, as the platform's operator sees it.
+    // The back office, as the platform's operator sees it: what people typed at length there too (a
+    // sign-up stuck without a company, a message of the site's contact form, a lead, a post, a
+    // message sent).
     mirovel::test::waitFor(m_client->signOut());
     ASSERT_TRUE(waitFor(Screen::signIn));
+    const QString stuck = account(QStringLiteral("cena@example.com"));
+    sql(QStringLiteral("UPDATE profiles SET full_name = ? WHERE id = ?"),
+        {longName(QStringLiteral("Cena")), stuck});
+    mirovel::test::waitFor(m_client->signOut());
+    ASSERT_TRUE(waitFor(Screen::signIn));
+    mirovel::test::waitFor(m_transport.onServiceThread([=](backend::Service &service) {
+        const std::string text = note.toStdString();
+        const auto name = [](const char *start) { return longName(QString::fromUtf8(start)).toStdString(); };
+        backend::insertRow(service.store(), QStringLiteral("site_contacts"),
+                           Json{{"name", name("Kontakti")},
+                                {"company", name("Kompania")},
+                                {"email", longAddress(QStringLiteral("kontakti.")).toStdString()},
+                                {"phone", "+355 69 555 0101"},
+                                {"kind", "demo"},
+                                {"message", text}});
+        backend::insertRow(service.store(), QStringLiteral("sent_messages"),
+                           Json{{"channel", "email"},
+                                {"subject", name("Tema")},
+                                {"audience", name("Marrësit")},
+                                {"recipients", 3}});
+        backend::insertRow(
+            service.store(), QStringLiteral("social_posts"),
+            Json{{"id", "long"},
+                 {"title", name("Postimi")},
+                 {"theme", name("Tema")},
+                 {"pillar", name("Shtylla")},
+                 {"due_at",
+                  backend::Store::timestampText(QDateTime::currentDateTimeUtc().addDays(1)).toStdString()},
+                 {"kind", "story"},
+                 {"manual", true},
+                 {"media", {"s1.jpg", "s2.jpg"}},
+                 {"stickers", {name("Sondazh"), ""}},
+                 {"note", text},
+                 {"caption_ig", text},
+                 {"caption_fb", text},
+                 {"to_fb", true},
+                 {"to_ig", true}});
+        backend::insertRow(service.store(), QStringLiteral("leads"),
+                           Json{{"uin", "811000001"},
+                                {"name", name("Biznesi")},
+                                {"trade", name("Emri tregtar")},
+                                {"city", name("Komuna")},
+                                {"business_type", name("Lloji")},
+                                {"owners", {name("Pronari"), name("Pronarja")}},
+                                {"reps", {name("Përfaqësuesi")}},
+                                {"employees", 14},
+                                {"phone", "+383 44 210 330"},
+                                {"email", longAddress(QStringLiteral("biznesi.")).toStdString()},
+                                {"established", "2014-05-12"},
+                                {"status", "Aktiv"}});
+        return Json();
+    }));
     account(QStringLiteral("operator@mirovel.test"));
     ASSERT_TRUE(waitFor(Screen::admin));
-    using features::back_office::AdminPage;
+    using namespace features::back_office;
     auto *admin = shown<AdminPage>(QString());
     ASSERT_TRUE(admin);
     ASSERT_TRUE(QTest::qWaitFor(
         [admin] { return admin->loader()->state() == shared::LoaderView::State::loaded; }, 10000));
-    for (const int width : {1440, 900}) {
-        m_window->resize(width, 900);
-        admin->select(features::back_office::AdminSection::companies);
-        const auto *view = admin->findChild<features::back_office::AdminView *>();
-        ASSERT_TRUE(view);
-        using namespace features::back_office;
+    // The shown section once it shows `name` (the sections that load their own rows: when they are
+    // there).
+    const auto section = [=, this](AdminSection which, const QString &name = QString()) {
+        admin->select(which);
+        return name.isEmpty() || shown(name) != nullptr;
+    };
+    // The first row of a section's table, tapped: in a table or, narrow, as a card.
+    const auto tapFirstRow = [this](const QString &tableName) {
+        auto *table = shown<AdminTable>(tableName);
+        if (!table || !QTest::qWaitFor([table] { return table->rowCount() > 0; }))
+            return false;
+        if (table->showsCards()) {
+            auto *card = table->findChild<QWidget *>(QStringLiteral("adminCard_0"));
+            if (!card)
+                return false;
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 8));
+        } else {
+            QAbstractItemView *view = table->table()->view();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(0, 0)).center());
+        }
+        return shownDialog() != nullptr;
+    };
+    const auto openCompany = [=, this] {
+        admin->select(AdminSection::companies);
+        const auto *view = admin->findChild<AdminView *>();
+        if (!view)
+            return static_cast<CompanyDetail *>(nullptr);
         for (const Json &row : adminList(adminField(view->data(), "companies")))
             if (adminText(adminField(row, "name")) == companyName)
                 admin->openCompany(row);
-        auto *detail = shown<CompanyDetail>(QString());
-        ASSERT_TRUE(detail) << "the company's detail did not open";
-        for (int tab = 0; tab < 3; ++tab) {
-            const std::string where =
-                "the back office's company, tab " + std::to_string(tab) + " at " + std::to_string(width);
-            SCOPED_TRACE(where);
-            detail->showTab(tab);
-            settle();
-            expectFits(where.c_str());
-        }
+        return shown<CompanyDetail>(QString());
+    };
+    std::vector<Stop> office;
+    for (const AdminSectionInfo &info : adminSections())
+        office.push_back({std::string("the back office's ") + info.id, [=] {
+                              // The social publisher and the leads load their own rows once shown.
+                              const QString rows =
+                                  info.section == AdminSection::social   ? QStringLiteral("social-long")
+                                  : info.section == AdminSection::market ? QStringLiteral("leadsTable")
+                                                                         : QString();
+                              return section(info.section, rows);
+                          }});
+    const int companyTabs = [&] {
+        CompanyDetail *detail = openCompany();
+        auto *strip = detail ? detail->findChild<shared::MTabs *>() : nullptr;
+        const int count = strip ? int(strip->labels().size()) : 0;
         leave();
-    }
+        return count;
+    }();
+    EXPECT_GE(companyTabs, 3);
+    for (int tab = 0; tab < companyTabs; ++tab)
+        office.push_back({"the back office's company, tab " + std::to_string(tab), [=] {
+                              CompanyDetail *detail = openCompany();
+                              if (detail)
+                                  detail->showTab(tab);
+                              return detail != nullptr;
+                          }});
+    office.push_back({"a mail to every company",
+                      [=] { return section(AdminSection::messages) && tapOpensDialog("messagesAllEmail"); }});
+    office.push_back({"a push to every company",
+                      [=] { return section(AdminSection::messages) && tapOpensDialog("messagesAllPush"); }});
+    office.push_back({"a mail to typed addresses",
+                      [=] { return section(AdminSection::messages) && tapOpensDialog("messagesWrite"); }});
+    office.push_back({"a mail to a user", [=] {
+                          return section(AdminSection::users) && tapFirstRow(QStringLiteral("usersTable"));
+                      }});
+    office.push_back({"a mail to a stuck sign-up", [=] {
+                          return section(AdminSection::stuck) && tapFirstRow(QStringLiteral("stuckTable"));
+                      }});
+    office.push_back({"an answer to the site's contact form",
+                      [=] { return section(AdminSection::contacts) && tapOpensDialog("contactAnswer"); }});
+    office.push_back({"a lead", [=] {
+                          return section(AdminSection::market, QStringLiteral("leadsTable")) &&
+                                 tapFirstRow(QStringLiteral("leadsTable"));
+                      }});
+    const auto post = [=, this] {
+        auto *row = section(AdminSection::social, QStringLiteral("social-long"))
+                        ? shown(QStringLiteral("social-long"))
+                        : nullptr;
+        if (!row)
+            return false;
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 8));
+        return shownDialog() != nullptr;
+    };
+    office.push_back({"a post", post});
+    office.push_back({"a post's edit", [=, this] {
+                          if (!post())
+                              return false;
+                          QAbstractButton *edit = nullptr;
+                          for (shared::MDialog *dialog : shownDialogs())
+                              if (auto *button =
+                                      dialog->findChild<QAbstractButton *>(QStringLiteral("socialEdit")))
+                                  edit = button;
+                          if (!edit)
+                              return false;
+                          QTest::mouseClick(edit, Qt::LeftButton);
+                          return QTest::qWaitFor([] {
+                              for (shared::MDialog *dialog : shownDialogs())
+                                  if (dialog->findChild<QWidget *>(QStringLiteral("socialEditor")))
+                                      return true;
+                              return false;
+                          });
+                      }});
+    sweep(office);
 }
 
 TEST_F(RootOnScreenTest, TheBellAndItsCountStayThroughEveryWidthOfTheWindow)

@@ -60,6 +60,13 @@ public:
         combo->installEventFilter(this);
     }
 
+    /** Kept here rather than in the box, whose size hint would grow to the whole of it. */
+    void setPlaceholder(const QString &text)
+    {
+        m_placeholder = text;
+        m_combo->update();
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -70,25 +77,38 @@ protected:
             painter.setPen(m_combo->palette().color(QPalette::Text));
             QStyleOptionComboBox option = ComboLook::of(m_combo);
             painter.drawComplexControl(QStyle::CC_ComboBox, option);
-            if (m_combo->currentIndex() < 0 && !m_combo->placeholderText().isEmpty()) {
+            if (const QString placeholder = shownPlaceholder(); !placeholder.isEmpty()) {
                 option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
-                option.currentText = m_combo->placeholderText();
+                option.currentText = placeholder;
             }
             option.currentText = shownEntry(m_combo, option);
             painter.drawControl(QStyle::CE_ComboBoxLabel, option);
             return true;
         }
-        if (event->type() == QEvent::ToolTip && m_combo->toolTip().isEmpty() &&
-            dropdownShownText(m_combo) != m_combo->currentText()) {
-            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
-                               plainToolTip(m_combo->currentText()), m_combo);
-            return true;
+        if (event->type() == QEvent::ToolTip && m_combo->toolTip().isEmpty()) {
+            QStyleOptionComboBox option = ComboLook::of(m_combo);
+            if (const QString placeholder = shownPlaceholder(); !placeholder.isEmpty())
+                option.currentText = placeholder;
+            if (shownEntry(m_combo, option) != option.currentText) {
+                QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                                   plainToolTip(option.currentText), m_combo);
+                return true;
+            }
         }
         return false;
     }
 
 private:
+    /** What the box shows while no entry is chosen; empty once one is. */
+    QString shownPlaceholder() const
+    {
+        if (m_combo->currentIndex() >= 0)
+            return {};
+        return m_placeholder.isEmpty() ? m_combo->placeholderText() : m_placeholder;
+    }
+
     QComboBox *m_combo;
+    QString m_placeholder;
 };
 
 } // namespace
@@ -104,6 +124,14 @@ void fitDropdown(QComboBox *combo)
     combo->setMaxVisibleItems(30);
     if (!fitted(combo))
         new ClosedBox(combo);
+}
+
+void setDropdownPlaceholder(QComboBox *combo, const QString &text)
+{
+    if (auto *box = combo->findChild<ClosedBox *>(QStringLiteral("closedBox"), Qt::FindDirectChildrenOnly))
+        box->setPlaceholder(text);
+    else
+        combo->setPlaceholderText(text);
 }
 
 QString dropdownShownText(const QComboBox *combo)

@@ -13,6 +13,11 @@ namespace mirovel::shared {
  *  entry. The list is as tall as its entries, up to the screen. */
 void fitDropdown(QComboBox *combo);
 
+/** The text a dropdown shows while no entry is chosen (QComboBox's placeholder): a fitted box cuts a
+ *  long one with an ellipsis and shows it whole under the pointer, where Qt's own placeholder would
+ *  widen the box to all of it. */
+void setDropdownPlaceholder(QComboBox *combo, const QString &text);
+
 /** The entry as the closed box shows it: cut with an ellipsis when a fitted box is narrower than
  *  it, whole otherwise (and then clipped where a box is too narrow). */
 QString dropdownShownText(const QComboBox *combo);

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QtMath>
+#include <limits>
 
 namespace mirovel::shared {
 
@@ -17,6 +18,9 @@ namespace {
 
 /** The letters an elided label keeps room for however narrow its place: enough to tell it is cut. */
 constexpr int kElidedLetters = 4;
+/** The letters a word-wrapped label keeps room for on a line, however long one of its words: a
+ *  longer word (an e-mail address, a code typed without spaces) breaks inside instead. */
+constexpr int kWordLetters = 20;
 
 } // namespace
 
@@ -74,14 +78,36 @@ bool MLabel::limitsLines() const
     return m_maxLines > 0 && wordWrap();
 }
 
+bool MLabel::breaksWords() const
+{
+    return wordWrap() && m_maxLines <= 0 && textFormat() == Qt::PlainText;
+}
+
+bool MLabel::wordOverflows(int contentsWidth) const
+{
+    if (!breaksWords())
+        return false;
+    // Layouts ask for heights many times over: the widest word is measured once per text and font.
+    if (m_widestWord < 0 || m_measuredText != text() || m_measuredFont != font()) {
+        const QFontMetricsF metrics(font());
+        m_widestWord = 0;
+        for (const QString &word : text().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            m_widestWord = std::max(m_widestWord, metrics.horizontalAdvance(word));
+        m_measuredText = text();
+        m_measuredFont = font();
+    }
+    return m_widestWord > contentsWidth - 2 * margin() + 0.5;
+}
+
 WrappedText MLabel::wrapped(int contentsWidth) const
 {
-    return wrapText(text(), font(), std::max(1, contentsWidth - 2 * margin()), m_maxLines);
+    return wrapText(text(), font(), std::max(1, contentsWidth - 2 * margin()),
+                    m_maxLines > 0 ? m_maxLines : std::numeric_limits<int>::max());
 }
 
 QString MLabel::shownText() const
 {
-    if (limitsLines())
+    if (limitsLines() || wordOverflows(contentsRect().width()))
         return wrapped(contentsRect().width()).lines.join(QLatin1Char('\n'));
     if (!elides())
         return text();
@@ -97,9 +123,9 @@ bool MLabel::isCut() const
 
 int MLabel::heightForWidth(int width) const
 {
-    if (!limitsLines())
-        return QLabel::heightForWidth(width);
     const QMargins m = contentsMargins();
+    if (!limitsLines() && !wordOverflows(width - m.left() - m.right()))
+        return QLabel::heightForWidth(width);
     const auto lines = std::max<qsizetype>(1, wrapped(width - m.left() - m.right()).lines.size());
     return qCeil(m_style.lineHeight() * qreal(lines)) + m.top() + m.bottom() + 2 * margin();
 }
@@ -119,9 +145,16 @@ QSize MLabel::sizeHint() const
 
 QSize MLabel::minimumSizeHint() const
 {
+    const QMargins m = contentsMargins();
+    if (breaksWords()) {
+        // The longest word asks for its width up to a point; past it the word breaks.
+        const QSize whole = QLabel::minimumSizeHint();
+        const int most =
+            fontMetrics().averageCharWidth() * kWordLetters + m.left() + m.right() + 2 * margin();
+        return {std::min(whole.width(), most), whole.height()};
+    }
     if (!limitsLines() && !elides())
         return QLabel::minimumSizeHint();
-    const QMargins m = contentsMargins();
     const int few = fontMetrics().averageCharWidth() * kElidedLetters + m.left() + m.right() + 2 * margin();
     if (limitsLines()) {
         const int width = std::min(few, sizeHint().width());
@@ -153,7 +186,7 @@ bool MLabel::event(QEvent *event)
 
 void MLabel::paintEvent(QPaintEvent *event)
 {
-    if (limitsLines()) {
+    if (limitsLines() || wordOverflows(contentsRect().width())) {
         paintLines();
         return;
     }

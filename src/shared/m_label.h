@@ -18,7 +18,9 @@ namespace mirovel::shared {
  *  on one line is elided (setElided): it asks its layout for no more than a few letters, cuts the
  *  text with an ellipsis at the width it gets and shows the whole text as its tooltip, so no typed
  *  text ever widens a page, a dialog or the window; one shown on a few lines is held to them
- *  (setMaxLines) the same way. text() stays the whole text. */
+ *  (setMaxLines) the same way. text() stays the whole text. A word-wrapped label of plain text
+ *  breaks a word longer than its line (an e-mail address, a code typed without spaces) inside,
+ *  rather than asking for the word's width. */
 class MLabel : public QLabel
 {
     Q_OBJECT
@@ -62,6 +64,11 @@ private:
     void paintLines();
     bool elides() const;
     bool limitsLines() const;
+    /** Word-wrapped plain text with no bound on its lines: a word wider than a line breaks inside. */
+    bool breaksWords() const;
+    /** Whether a word of the text is wider than a line of `contentsWidth`, so the label lays its
+     *  lines out itself. */
+    bool wordOverflows(int contentsWidth) const;
     /** The text wrapped at a width of the contents as the label shows it. */
     WrappedText wrapped(int contentsWidth) const;
 
@@ -69,6 +76,10 @@ private:
     theme::ColorRole m_role;
     bool m_elided = false;
     int m_maxLines = 0;
+    /** The widest word of m_measuredText in m_measuredFont; below 0 until measured. */
+    mutable qreal m_widestWord = -1;
+    mutable QString m_measuredText;
+    mutable QFont m_measuredFont;
 };
 
 /** A tooltip that shows `text` as written. Qt lays a tooltip out as rich text whenever it looks like

@@ -300,6 +300,45 @@ TEST_F(SmallControlsTest, ALabelOfAFewLinesStopsAtThemAndShowsTheWholeTextUnderT
     EXPECT_FALSE(title->isCut()) << title->width() << " px for " << title->sizeHint().width();
 }
 
+TEST_F(SmallControlsTest, AWrappedLabelBreaksAWordLongerThanItsLineAndShowsItWhole)
+{
+    const QString address =
+        QStringLiteral("zyra.") + QString(230, QLatin1Char('x')) + QStringLiteral("@shembull.com");
+    struct Case
+    {
+        const char *name;
+        QString text;
+        bool selectable;
+        bool breaks; // a word is wider than the line
+    };
+    for (const Case &c :
+         {Case{"an address", address, false, true}, Case{"an address, selectable", address, true, true},
+          Case{"words", QStringLiteral("Rruga e Kavajës 10, Tiranë ").repeated(6).trimmed(), false, false}}) {
+        SCOPED_TRACE(c.name);
+        QWidget row;
+        auto *layout = new QHBoxLayout(&row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *label = new MLabel(c.text, MText::body());
+        label->setWordWrap(true);
+        if (c.selectable)
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(label, 1);
+        EXPECT_LT(row.minimumSizeHint().width(), 300) << "a word sets the row's minimum";
+        row.resize(300, row.heightForWidth(300));
+        row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        EXPECT_LE(label->width(), 300);
+        const QStringList lines = label->shownText().split(QLatin1Char('\n'));
+        if (c.breaks) {
+            // Every letter shows, on as many lines as it takes, none of them cut.
+            EXPECT_GT(lines.size(), 1);
+            EXPECT_EQ(lines.join(QString()), c.text);
+        }
+        EXPECT_FALSE(label->isCut());
+        EXPECT_TRUE(cutTexts(&row).isEmpty()) << "no line is cut by the label's box";
+    }
+}
+
 TEST_F(SmallControlsTest, AClosedDropdownCutsALongEntryWithAnEllipsisAndShowsItWhole)
 {
     const QString entry = QStringLiteral("2026-0002 · Hotel Drini Dritare e Dyer Alumini ").repeated(5) +
@@ -310,14 +349,16 @@ TEST_F(SmallControlsTest, AClosedDropdownCutsALongEntryWithAnEllipsisAndShowsItW
         bool fitted;
         int width; // 0: as wide as the box asks
         bool cut;
+        bool placeholder = false; // nothing chosen: the box shows the entry's text as its placeholder
     };
     for (const Case &c : {Case{"fitted, narrow", true, 240, true}, Case{"fitted, wide", true, 0, false},
-                          Case{"not fitted, narrow", false, 240, false}}) {
+                          Case{"not fitted, narrow", false, 240, false},
+                          Case{"fitted, narrow, a placeholder", true, 240, true, true}}) {
         SCOPED_TRACE(c.name);
         QWidget row;
         auto *layout = new QHBoxLayout(&row);
         auto *combo = new QComboBox;
-        combo->addItem(entry);
+        combo->addItem(c.placeholder ? QStringLiteral("Float") : entry);
         if (c.fitted) {
             fitDropdown(combo);
         } else {
@@ -325,13 +366,18 @@ TEST_F(SmallControlsTest, AClosedDropdownCutsALongEntryWithAnEllipsisAndShowsItW
             combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             combo->setMinimumContentsLength(20);
         }
+        if (c.placeholder) {
+            setDropdownPlaceholder(combo, entry);
+            combo->setCurrentIndex(-1);
+        }
         layout->addWidget(combo);
         EXPECT_LT(row.minimumSizeHint().width(), 300) << "the entry sets the row's minimum";
         row.resize(c.width > 0 ? c.width : std::max(row.sizeHint().width(), 2000), 60);
         row.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
         const QString shown = dropdownShownText(combo);
-        EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut) << shown.toStdString();
+        if (!c.placeholder)
+            EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut) << shown.toStdString();
         EXPECT_EQ(mirovel::test::toolTipAt(combo, QPoint(8, 8)), c.cut ? entry : QString());
         // A box that is not fitted clips its entry where it ends, and the kit's check says so.
         EXPECT_EQ(dropdownClipsEntry(combo), !c.fitted && c.width > 0);

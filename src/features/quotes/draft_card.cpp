@@ -173,6 +173,8 @@ DraftCard::DraftCard(std::shared_ptr<DraftPosition> draft, QWidget *parent)
     header->setSpacing(8);
     m_title = new shared::MLabel(MText::headingS(), ColorRole::ink, m_card);
     m_title->setObjectName(QStringLiteral("draftTitle"));
+    // The label read from the sketch can be a room's name at length.
+    m_title->setElided(true);
     header->addWidget(m_title, 1);
     m_priceLabel = new shared::MLabel(MText::num(), ColorRole::ink, m_card);
     m_priceLabel->setObjectName(QStringLiteral("draftPrice"));

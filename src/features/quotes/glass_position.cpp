@@ -183,7 +183,7 @@ void GlassForm::buildType(QVBoxLayout *column)
                             QStringLiteral(" €/m²"),
                         qstr(type.id));
     const QString hintName = m_item ? m_item->name : (m_draft ? m_draft->name : QString());
-    m_type->setPlaceholderText(hintName);
+    shared::setDropdownPlaceholder(m_type, hintName);
     m_type->setCurrentIndex(-1);
     for (int i = 0; i < int(m_types.size()); ++i) {
         if (m_typeId && qstr(m_types[std::size_t(i)].id) == *m_typeId)
@@ -382,6 +382,8 @@ QVBoxLayout *glassNameColumn(QWidget *row, const data::QuoteItem &item, bool com
     auto *name = new shared::MLabel(MText::weight(MText::body(), 500), ColorRole::ink, row);
     name->setObjectName(QStringLiteral("glassName"));
     name->setText(item.name);
+    // A glass named at length (the catalogue's, or typed) is cut to the row, whole under the pointer.
+    name->setElided(true);
     name->setMinimumWidth(40);
     column->addWidget(name);
     const QString size = l10n::glassSize(item.design.width(), item.design.height());

@@ -101,6 +101,9 @@ const engine::SystemGeometry *geometryOf(const catalog::Catalog &catalog, const 
 
 TapText::TapText(Look look, QWidget *parent) : QAbstractButton(parent), m_look(look)
 {
+    // A button's own policy never shrinks it below its text; a name is cut to the room it gets.
+    if (look == Look::name)
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     connect(&theme::Theme::instance(), &theme::Theme::changed, this, qOverload<>(&QWidget::update));
 }

@@ -410,6 +410,9 @@ private:
         label->setObjectName(QStringLiteral("costCell_%1_%2_%3").arg(m_name).arg(row).arg(c));
         label->setAlignment((c < m_leftColumns ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
         label->setContentsMargins(0, 8, 0, 8);
+        // A name (a position's, an article's, a glass's) is cut to its column, whole under the
+        // pointer.
+        label->setElided(c < m_leftColumns);
         label->setMinimumWidth(10);
         m_grid->addWidget(label, row * 2, c);
     }

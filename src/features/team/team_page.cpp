@@ -427,8 +427,12 @@ QWidget *TeamPage::invitationRow(const Json &invitation, QWidget *parent)
     row->setSpacing(12);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
-    lines->addWidget(
-        new shared::MLabel(data::textOrEmpty(invitation, "email"), MText::label(), ColorRole::ink, card));
+    auto *address =
+        new shared::MLabel(data::textOrEmpty(invitation, "email"), MText::label(), ColorRole::ink, card);
+    address->setObjectName(QStringLiteral("inviteAddress"));
+    // An address is one word: cut to the card, whole under the pointer, as a member's is.
+    address->setElided(true);
+    lines->addWidget(address);
     lines->addWidget(new shared::MLabel(
         texts::waitingLine(currentS()) + l10n::roleLabel(currentS(), data::textOrEmpty(invitation, "role")),
         MText::bodyS(), ColorRole::ink3, card));
