@@ -272,7 +272,8 @@ public:
         contact->addWidget(labelled(s.email(), m_email), 1, Qt::AlignTop);
         column->addLayout(contact);
 
-        m_address = line(QStringLiteral("customerAddress"), known(&data::Customer::address));
+        m_address = line(QStringLiteral("customerAddress"), known(&data::Customer::address),
+                         engine::textBounds::freeText);
         m_city = line(QStringLiteral("customerCity"), known(&data::Customer::city));
         auto *place = new QHBoxLayout;
         place->setSpacing(kRowGap);
@@ -287,10 +288,6 @@ public:
 
         m_notes = new NotesEdit(this);
         m_notes->setObjectName(QStringLiteral("customerNotes"));
-        // Each input stops where its column does; the address and the notes are free texts.
-        for (QLineEdit *edit : {m_name, m_phone, m_email, m_city, m_businessNo})
-            shared::limitText(edit, engine::textBounds::name);
-        shared::limitText(m_address, engine::textBounds::freeText);
         shared::limitText(m_notes, engine::textBounds::freeText);
         m_notes->setPlainText(known(&data::Customer::notes));
         column->addWidget(labelled(s.notes(), m_notes));
@@ -355,10 +352,12 @@ private:
         return m_existing ? ((*m_existing).*field).value_or(QString()) : QString();
     }
 
-    QLineEdit *line(const QString &name, const QString &text)
+    /** An input that stops where its column does: a name's bound, or a free text's (the address). */
+    QLineEdit *line(const QString &name, const QString &text, std::size_t bound = engine::textBounds::name)
     {
         auto *edit = new QLineEdit(text, this);
         edit->setObjectName(name);
+        shared::limitText(edit, bound);
         return edit;
     }
 
@@ -371,6 +370,11 @@ private:
         layout->addWidget(new shared::MLabel(label, MText::label(), theme::ColorRole::ink2, cell));
         editor->setParent(cell);
         layout->addWidget(editor);
+        // An input that stops the user says so under it.
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            layout->addWidget(shared::limitNote(line, cell));
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(editor))
+            layout->addWidget(shared::limitNote(text, cell));
         return cell;
     }
 

@@ -261,6 +261,8 @@ private:
         }
         if (auto *line = qobject_cast<QLineEdit *>(editor))
             layout->addWidget(limitNote(line, cell));
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(editor))
+            layout->addWidget(limitNote(text, cell));
         return cell;
     }
 

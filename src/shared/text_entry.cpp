@@ -12,12 +12,34 @@
 #include <QTextCursor>
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace mirovel::shared {
 
 namespace {
 
 const char *const kErrorProperty = "error";
+/** Where limitText() leaves a multi-line input's bound for its note to read. */
+const char *const kBoundProperty = "textBound";
+
+/** A note under `edit`, in the warning colour, that says it takes at most `bound()` characters while
+ *  `full()`, and is hidden otherwise; it follows each `changed` of the input and the screen's language. */
+template <typename Edit, typename Signal>
+MLabel *fullNote(Edit *edit, Signal changed, QWidget *parent, const std::function<qsizetype()> &bound,
+                 const std::function<bool()> &full)
+{
+    auto *note = new MLabel(theme::MText::bodyS(), theme::ColorRole::warn, parent);
+    note->setObjectName(edit->objectName() + QStringLiteral("Limit"));
+    note->setWordWrap(true);
+    const auto follow = [note, bound, full] {
+        note->setText(l10n::currentS().charactersAtMost(qint64(bound())));
+        note->setVisible(full());
+    };
+    QObject::connect(edit, changed, note, follow);
+    QObject::connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, note, follow);
+    follow();
+    return note;
+}
 
 } // namespace
 
@@ -31,6 +53,7 @@ void limitText(QLineEdit *edit, std::size_t bound)
 void limitText(QPlainTextEdit *edit, std::size_t bound)
 {
     const qsizetype most = qsizetype(std::min<std::size_t>(bound, INT_MAX));
+    edit->setProperty(kBoundProperty, most);
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, most] {
         QTextDocument *document = edit->document();
         const qsizetype over = document->characterCount() - 1 - most; // the count holds a paragraph end
@@ -53,18 +76,19 @@ void limitText(QPlainTextEdit *edit, std::size_t bound)
 
 MLabel *limitNote(QLineEdit *edit, QWidget *parent)
 {
-    auto *note = new MLabel(theme::MText::bodyS(), theme::ColorRole::warn, parent);
-    note->setObjectName(edit->objectName() + QStringLiteral("Limit"));
-    note->setWordWrap(true);
-    const auto follow = [edit, note] {
-        // maxLength counts UTF-16 units, as the input does: a full input takes no other letter.
-        note->setText(l10n::currentS().charactersAtMost(edit->maxLength()));
-        note->setVisible(edit->text().size() >= edit->maxLength());
-    };
-    QObject::connect(edit, &QLineEdit::textChanged, note, follow);
-    QObject::connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, note, follow);
-    follow();
-    return note;
+    // maxLength counts UTF-16 units, as the input does: a full input takes no other letter.
+    return fullNote(
+        edit, &QLineEdit::textChanged, parent, [edit] { return qsizetype(edit->maxLength()); },
+        [edit] { return edit->text().size() >= edit->maxLength(); });
+}
+
+MLabel *limitNote(QPlainTextEdit *edit, QWidget *parent)
+{
+    const qsizetype most = edit->property(kBoundProperty).value<qsizetype>();
+    // Connected after limitText()'s own check, so the note reads the text as it was cut back.
+    return fullNote(
+        edit, &QPlainTextEdit::textChanged, parent, [most] { return most; },
+        [edit, most] { return most > 0 && edit->document()->characterCount() - 1 >= most; });
 }
 
 void markInvalid(QWidget *editor, bool invalid)

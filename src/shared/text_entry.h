@@ -24,6 +24,8 @@ void limitText(QPlainTextEdit *edit, std::size_t bound);
  *  characters as it takes, that it takes no more: "At most 254 characters". Hidden otherwise, so it
  *  takes no room; in the screen's language. Object name: the input's followed by "Limit". */
 MLabel *limitNote(QLineEdit *edit, QWidget *parent);
+/** The same for a multi-line input limited by limitText(). */
+MLabel *limitNote(QPlainTextEdit *edit, QWidget *parent);
 
 /** Shows `editor` (a line or text input) in the danger colour while `invalid`, until set back. */
 void markInvalid(QWidget *editor, bool invalid);

@@ -344,14 +344,30 @@ TEST_F(CustomerDialogTest, InputsStopWhereTheStoreDoesAndATooLongRefusalSaysSo)
 {
     QWidget *body = openDialog();
     ASSERT_TRUE(body);
+    // An input that stops the user says so under it, and only once it is full.
+    const auto limit = [body](const char *input) {
+        auto *note = body->findChild<QLabel *>(QString::fromLatin1(input) + QStringLiteral("Limit"));
+        return note && !note->isHidden() ? note->text() : QStringLiteral("(no note)");
+    };
+    const l10n::S en(l10n::Lang::en);
     for (const char *name : {"customerName", "customerPhone", "customerEmail", "customerCity"}) {
         SCOPED_TRACE(name);
+        EXPECT_EQ(limit(name), QStringLiteral("(no note)"));
         edit(body, name)->insert(QString(10'000, QLatin1Char('a')));
         EXPECT_EQ(edit(body, name)->text().size(), 254);
+        EXPECT_EQ(limit(name), en.charactersAtMost(254));
     }
+    edit(body, "customerAddress")->insert(QString(20'010, QLatin1Char('r')));
+    EXPECT_EQ(limit("customerAddress"), en.charactersAtMost(20'000));
     auto *notes = body->findChild<QPlainTextEdit *>(QStringLiteral("customerNotes"));
-    notes->insertPlainText(QString(20'010, QLatin1Char('n')));
+    notes->insertPlainText(QString(19'999, QLatin1Char('n')));
+    EXPECT_EQ(limit("customerNotes"), QStringLiteral("(no note)")) << "room for one more";
+    notes->insertPlainText(QStringLiteral("nn"));
     EXPECT_EQ(notes->toPlainText().size(), 20'000);
+    EXPECT_EQ(limit("customerNotes"), en.charactersAtMost(20'000));
+    QTest::keyClick(notes, Qt::Key_Backspace);
+    EXPECT_EQ(limit("customerNotes"), QStringLiteral("(no note)")) << "gone with the last letter";
+    edit(body, "customerAddress")->clear();
 
     // Whatever the service still refuses as too long is named, not the general failure.
     type(body, "customerEmail", QString());

@@ -302,8 +302,11 @@ TEST_F(FormTest, TextFieldsStopAtTheBoundOfWhatTheyStore)
     EXPECT_EQ(editor<QLineEdit>(QStringLiteral("code"))->text(), QStringLiteral("ABCD"));
     EXPECT_EQ(limit(QStringLiteral("code")), QStringLiteral("At most 4 characters"));
     auto *text = editor<QPlainTextEdit>(QStringLiteral("memo"));
-    QTest::keyClicks(text, QStringLiteral("0123456789xyz"));
+    QTest::keyClicks(text, QStringLiteral("012345678"));
+    EXPECT_EQ(limit(QStringLiteral("memo")), QString()) << "room for one more";
+    QTest::keyClicks(text, QStringLiteral("9xyz"));
     EXPECT_EQ(text->toPlainText(), QStringLiteral("0123456789")) << "typed";
+    EXPECT_EQ(limit(QStringLiteral("memo")), QStringLiteral("At most 10 characters")) << "a text says so too";
     text->clear();
     QTest::keyClicks(text, QStringLiteral("ab"));
     text->insertPlainText(QStringLiteral("cdefghijklmnop"));
