@@ -172,7 +172,9 @@ protected:
         SCOPED_TRACE(what);
         ASSERT_TRUE(widget);
         EXPECT_TRUE(widget->isVisible());
-        const QRect inWindow(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
+        // Through the screen: a dialog is a window of its own, which a window manager places, so
+        // its offset in the app's window is not its position.
+        const QRect inWindow(m_window->mapFromGlobal(widget->mapToGlobal(QPoint(0, 0))), widget->size());
         EXPECT_TRUE(m_window->rect().contains(inWindow))
             << "at " << inWindow.x() << "," << inWindow.y() << " " << inWindow.width() << "×"
             << inWindow.height() << " in a window " << m_window->width() << " wide";
