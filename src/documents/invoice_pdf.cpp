@@ -253,7 +253,8 @@ QByteArray invoicePdf(const InvoiceDocument &document)
     pdf.add(headBlock(document, images, w));
     pdf.add(billTo(document.invoice.value("customers", Json()), w));
     pdf.add(gap(18));
-    pdf.add(tableHeader(w));
+    // A header never ends a page: it goes over with the first line when that does.
+    pdf.add(keptWithNext(tableHeader(w)));
     for (const InvoiceLine &line : document.lines)
         pdf.add(lineBlock(line, w));
     pdf.add(gap(14));

@@ -228,7 +228,12 @@ std::vector<PdfDocument::Page> PdfDocument::paginate(int count) const
             }
         }
         if (!empty) {
+            // It moves whole to the next page, and the blocks that keep with it (a table's header)
+            // go along rather than end this one.
+            const std::vector<BlockPtr> carried =
+                takeKeptWithNext(pages.back(), height, roomOf(int(pages.size()) + 1));
             queue.push_front(block);
+            queue.insert(queue.begin(), carried.begin(), carried.end());
             newPage();
             continue;
         }

@@ -883,6 +883,9 @@ private:
 
 BlockPtr keptWithNext(BlockPtr block)
 {
+    // No block (a design without a table header) stays none, as the document leaves it out.
+    if (!block)
+        return nullptr;
     return std::make_shared<KeptBlock>(std::move(block));
 }
 

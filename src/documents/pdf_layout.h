@@ -116,8 +116,9 @@ private:
  *  pages reports each part. Returns a renamed copy; `block` itself is not changed. */
 BlockPtr named(const QString &name, BlockPtr block);
 
-/** `block`, kept on one page with what follows it where the body's foot moves to a new page (see
- *  PdfDocument); it moves whole. */
+/** `block`, kept on one page with what follows it where that moves to a new page: the body's foot,
+ *  or a block that moves whole (see PdfDocument); it moves whole. A table's header is one. Null
+ *  for a null `block`. */
 BlockPtr keptWithNext(BlockPtr block);
 
 /** Text that wraps at word boundaries (inside a word when a word is wider than the line) and

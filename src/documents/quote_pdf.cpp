@@ -528,7 +528,8 @@ QByteArray QuotePdf::build(const QuoteDocument &document)
     }
     photoBlocks(body, document, d, st);
     body.push_back(gap(18));
-    body.push_back(tableHeader(d, st));
+    // A header never ends a page: it goes over with the first position when that does.
+    body.push_back(keptWithNext(tableHeader(d, st)));
     const PositionContext context{s, catalog, d.style, document.panelImages, d.scale};
     for (const data::QuoteItem &item : document.items) {
         if (item.design.glassOnly())

@@ -57,6 +57,27 @@ TEST(InvoicePdf, LinesPrintQuantitiesAndMoneyAsTheDocumentsDo)
     EXPECT_FALSE(text.contains(QStringLiteral("Left to pay")));
 }
 
+TEST(InvoicePdf, TheTableHeaderNeverEndsAPageWithoutALineUnderIt)
+{
+    // A customer's address a line longer each time walks the header down the first page and past
+    // its foot.
+    bool overPages = false;
+    for (int lines = 0; lines <= 80; lines += 2) {
+        SCOPED_TRACE(lines);
+        InvoiceDocument document = plainInvoice();
+        document.invoice["customers"] = Json{
+            {"name", "Hotel Drini"},
+            {"address",
+             (QStringLiteral("Rruga e Kavajës\n").repeated(lines) + QStringLiteral("Tiranë")).toStdString()}};
+        const std::vector<test::PdfPage> pages = PdfReader(invoicePdf(document)).pages();
+        const int header = test::firstPageWith(pages, QStringLiteral("Description"));
+        ASSERT_GT(header, 0);
+        EXPECT_EQ(header, test::firstPageWith(pages, QStringLiteral("Montim")));
+        overPages = overPages || header > 1;
+    }
+    EXPECT_TRUE(overPages) << "the address took the table over to the second page";
+}
+
 TEST(InvoicePdf, PaymentsAndWhatIsLeftComeFromTheStoredFigures)
 {
     struct Case

@@ -157,4 +157,14 @@ private:
     static inline int s_kept = 0;
 };
 
+/** The first of `pages` (counted from 1) with the word `word` in any case; 0 when none has it. */
+inline int firstPageWith(const std::vector<PdfPage> &pages, const QString &word)
+{
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        for (const PdfWord &found : pages[i].words)
+            if (found.text.compare(word, Qt::CaseInsensitive) == 0)
+                return int(i) + 1;
+    return 0;
+}
+
 } // namespace mirovel::test

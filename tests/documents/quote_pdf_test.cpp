@@ -71,6 +71,24 @@ QString text(const QuoteDocument &document)
     return PdfReader(QuotePdf::build(document)).text();
 }
 
+TEST(QuotePdf, TheTableHeaderNeverEndsAPageWithoutThePositionUnderIt)
+{
+    // An introduction a line longer each time walks the header down the first page and past its foot.
+    bool overPages = false;
+    for (int lines = 0; lines <= 90; lines += 2) {
+        SCOPED_TRACE(lines);
+        QuoteDocument document = plainQuote({windowItem("P1")});
+        document.quote.introText =
+            QStringLiteral("Profili PVC 70 mm\n").repeated(lines) + QStringLiteral("Fund");
+        const std::vector<test::PdfPage> pages = PdfReader(QuotePdf::build(document)).pages();
+        const int header = test::firstPageWith(pages, QStringLiteral("Description"));
+        ASSERT_GT(header, 0);
+        EXPECT_EQ(header, test::firstPageWith(pages, QStringLiteral("P1")));
+        overPages = overPages || header > 1;
+    }
+    EXPECT_TRUE(overPages) << "the introduction took the table over to the second page";
+}
+
 TEST(QuotePdf, TableHeadsFollowTheQuoteAndTheDesign)
 {
     const QString glass = text(plainQuote({glassItem(1000, 500, 2, 45.5, 45.5)}));
