@@ -5,6 +5,7 @@
 // when the application, Qt's SQL registry and the threads it would still use are gone already.
 
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -39,11 +40,15 @@ public:
         return kept;
     }
 
-    /** The one T of the run, made (default-constructed) on first use in the current scope. */
+    /** The one T of the run, made (default-constructed) on first use in the current scope. Threads
+     *  asking at once wait for the one being made: two made apart would be two servers (and, on one
+     *  named database, the second's set-up meeting the first's rows). */
     template <typename T> static T &once()
     {
         static T *made = nullptr;
         static unsigned long long madeIn = 0;
+        // Recursive: making one T may ask for another.
+        const std::lock_guard guard(making());
         if (!made || madeIn != generation()) {
             made = &keep(std::make_unique<T>());
             madeIn = generation();
@@ -56,6 +61,12 @@ private:
     {
         static RunScope *scope = nullptr;
         return scope;
+    }
+
+    static std::recursive_mutex &making()
+    {
+        static std::recursive_mutex lock;
+        return lock;
     }
 
     /** Counts the scopes made, so that what an ended scope kept is never handed out again. */

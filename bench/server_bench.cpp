@@ -367,6 +367,8 @@ void runUnderAttack(benchmark::State &state, int attackers,
                     const std::function<void(const std::atomic<bool> &stop)> &attack,
                     bool freshConnections = false)
 {
+    // The server and the neighbour's company are set up before any attack begins.
+    neighbour();
     for (auto _ : state) {
         std::atomic<bool> stop = false;
         std::vector<std::thread> threads;

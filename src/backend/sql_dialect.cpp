@@ -56,6 +56,9 @@ QString uniqueName(const QString &message)
     return tableName + QLatin1Char('_') + columns.join(QLatin1Char('_')) + QStringLiteral("_key");
 }
 
+// Any fixed number names the set-up lock, the same whether held by a session or by a transaction.
+constexpr int setUpLockKey = 842042;
+
 } // namespace
 
 QString SqlDialect::quote(const QString &identifier) const
@@ -233,14 +236,35 @@ QStringList SqlDialect::useSchema(const QString &schema) const
 {
     if (m_kind != Kind::Postgres || schema.isEmpty())
         return {};
-    return {QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + quote(schema),
-            QStringLiteral("SET search_path TO ") + quote(schema)};
+    return {QStringLiteral("SET search_path TO ") + quote(schema)};
+}
+
+QString SqlDialect::createSchema(const QString &schema) const
+{
+    return QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + quote(schema);
+}
+
+QStringList SqlDialect::setUpTurn() const
+{
+    if (m_kind != Kind::Postgres)
+        return {};
+    // The wait is not cut at the statement limit: the holder's own statements are, and its turn ends
+    // with its connection.
+    return {QStringLiteral("SET statement_timeout = 0"),
+            QStringLiteral("SELECT pg_advisory_lock(%1)").arg(setUpLockKey),
+            QStringLiteral("SET statement_timeout = %1").arg(statementLimit.count())};
+}
+
+QString SqlDialect::setUpTurnEnd() const
+{
+    return m_kind == Kind::Postgres ? QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(setUpLockKey)
+                                    : QString();
 }
 
 QString SqlDialect::migrationLock() const
 {
-    // Any fixed number names the lock; it is held until the step's transaction ends.
-    return m_kind == Kind::Postgres ? QStringLiteral("SELECT pg_advisory_xact_lock(842042)") : QString();
+    return m_kind == Kind::Postgres ? QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(setUpLockKey)
+                                    : QString();
 }
 
 QString SqlDialect::keyLock() const

@@ -39,10 +39,18 @@ public:
     QStringList addReferences(const Table &table) const;
     /** Statements run once on every new connection. */
     QStringList connectionSetup() const;
-    /** Statements that make a named schema (created when missing) the connection's own; none for SQLite. */
+    /** Statements that make a named schema the connection's own (it need not exist yet); none for SQLite. */
     QStringList useSchema(const QString &schema) const;
-    /** A statement taken first in every migration step so that only one server migrates at a time;
-     *  empty where the write transaction already excludes the others. */
+    /** The statement that creates a named schema when it is missing. */
+    QString createSchema(const QString &schema) const;
+    /** Statements that give this connection the turn at setting the database up (its schema, its
+     *  migrations) among every connection of every process on it, waiting as long as another holds it;
+     *  the turn is held until setUpTurnEnd() or the connection's end. None where each migration step's
+     *  write transaction already excludes the others. */
+    QStringList setUpTurn() const;
+    QString setUpTurnEnd() const;
+    /** A statement that holds the set-up turn until the transaction ends, for set-up work done inside
+     *  one transaction; empty where the write transaction already excludes the others. */
     QString migrationLock() const;
     /** A statement that holds a lock named by the text bound to its placeholder until the transaction
      *  ends, so that transactions of one name run one after the other; empty where the write

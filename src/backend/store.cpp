@@ -323,6 +323,8 @@ std::unique_ptr<Store> Store::finishOpen(QSqlDatabase db, SqlDialect dialect, co
         store->exec(statement);
     for (const QString &statement : store->m_dialect.useSchema(schema))
         store->exec(statement);
+    if (!schema.isEmpty())
+        store->createSchema(schema);
     return store;
 }
 
@@ -1186,6 +1188,48 @@ void Store::notify(const QString &channel, const QString &payload)
         exec(sql, {channel, payload});
 }
 
+namespace {
+
+/** The turn at setting the database up, held by one connection among every process on the database
+ *  from construction to destruction, so that servers started together create the schema and migrate
+ *  one at a time and each reads what the one before left. */
+class SetUpTurn
+{
+public:
+    explicit SetUpTurn(Store &store) : m_store(store)
+    {
+        for (const QString &statement : store.dialect().setUpTurn())
+            store.exec(statement);
+    }
+    ~SetUpTurn()
+    {
+        const QString end = m_store.dialect().setUpTurnEnd();
+        if (end.isEmpty())
+            return;
+        try {
+            m_store.exec(end);
+        } catch (const std::exception &) {
+            // A connection that cannot run it is lost, and its turn ends with it.
+        }
+    }
+    SetUpTurn(const SetUpTurn &) = delete;
+    SetUpTurn &operator=(const SetUpTurn &) = delete;
+
+private:
+    Store &m_store;
+};
+
+} // namespace
+
+void Store::createSchema(const QString &schema)
+{
+    // Every open but the first finds it there and takes no turn.
+    if (exec(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {schema}).next())
+        return;
+    const SetUpTurn turn(*this);
+    exec(m_dialect.createSchema(schema));
+}
+
 int Store::version()
 {
     exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
@@ -1195,6 +1239,9 @@ int Store::version()
 
 void Store::migrate(const QList<Migration> &steps)
 {
+    // Several servers may start at once on one database: the first to take the turn migrates, the
+    // others read the version it left once they get it.
+    const SetUpTurn turn(*this);
     const int current = version();
     const bool fromNothing = current == 0 && holdsNothingYet();
     if (fromNothing && startFromMigratedImage(steps))
@@ -1203,16 +1250,6 @@ void Store::migrate(const QList<Migration> &steps)
         if (step.version <= current)
             continue;
         transaction([&] {
-            // Several servers may start at once on one database: the first to take the lock migrates,
-            // the others find the step done once they get it.
-            const QString lock = m_dialect.migrationLock();
-            if (!lock.isEmpty()) {
-                exec(lock);
-                StoreQuery done =
-                    exec(QStringLiteral("SELECT 1 FROM schema_version WHERE version = ?"), {step.version});
-                if (done.next())
-                    return;
-            }
             step.apply(*this);
             exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {step.version});
         });

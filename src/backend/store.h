@@ -266,6 +266,8 @@ private:
     static std::unique_ptr<Store> openPostgres(const QString &dbUrl);
     static std::unique_ptr<Store> finishOpen(QSqlDatabase db, SqlDialect dialect, const QString &name,
                                              const QString &schema);
+    /** Creates the connection's named schema where it is missing, in the set-up turn. */
+    void createSchema(const QString &schema);
     void begin();
     enum class LockWaits { usual, none };
     /** Begins unless the write turn does not come within `wait` (false then, nothing begun). With

@@ -1,6 +1,11 @@
 #include "backend/service.h"
 
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 using namespace mirovel;
 using namespace mirovel::backend;
@@ -81,4 +86,50 @@ TEST(ServiceTest, RefusesABodyAboveTheLimit)
     const Response response = service.handle(r);
     EXPECT_EQ(response.status, 413);
     EXPECT_EQ(response.bodyJson()["code"], "payload_too_large");
+}
+
+TEST(ServiceTest, ServicesStartedAtOnceOnAnEmptyDatabaseAllStartAndServe)
+{
+    // Servers started together (a service manager after a reboot, a deploy) meet on a database that
+    // holds nothing yet: one lays it out, the others wait for it, and every one of them then serves.
+    // A few rounds, each on a database of its own, as the meeting falls differently every time.
+    if (!Settings::forTests().db.startsWith(QLatin1String("postgresql:")))
+        GTEST_SKIP() << "one process serves a SQLite file, and starts its services one after the other";
+    constexpr int services = 6;
+    for (int round = 0; round < 3; ++round) {
+        const Settings settings = Settings::forTests();
+        std::atomic<int> ready = 0;
+        std::mutex lock;
+        QStringList failures;
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int t = 0; t < services; ++t) {
+            threads.emplace_back(QThread::create([&, t] {
+                const auto fail = [&](const QString &what) {
+                    const std::lock_guard guard(lock);
+                    failures << QStringLiteral("service %1: %2").arg(t).arg(what);
+                };
+                ++ready;
+                while (ready.load() < services)
+                    QThread::yieldCurrentThread();
+                try {
+                    Service service(settings);
+                    Request up = request("POST", QStringLiteral("/auth/v1/signup"));
+                    up.peerAddress = QStringLiteral("127.0.0.%1").arg(t + 1);
+                    up.body = QByteArray::fromStdString(Json{
+                        {"email", QStringLiteral("u%1@start.test").arg(t).toStdString()},
+                        {"password", "password-123"}}.dump());
+                    const Response answer = service.handle(up);
+                    if (answer.status != 200)
+                        fail(QString::fromUtf8(answer.body));
+                } catch (const std::exception &error) {
+                    fail(QString::fromUtf8(error.what()));
+                }
+            }));
+            threads.back()->start();
+        }
+        for (const auto &thread : threads)
+            thread->wait();
+        EXPECT_TRUE(failures.isEmpty()) << "round " << round << ":\n"
+                                        << failures.join(QLatin1Char('\n')).toStdString();
+    }
 }
