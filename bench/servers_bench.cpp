@@ -206,6 +206,9 @@ public:
         environment.insert(QStringLiteral("MIROVEL_LISTEN"), QStringLiteral("127.0.0.1:%1").arg(m_port));
         environment.insert(QStringLiteral("MIROVEL_AUTOCONFIRM"), QStringLiteral("true"));
         environment.insert(QStringLiteral("MIROVEL_DATA_DIR"), folder);
+        // Three servers read more pages a second than the 48 members may ask for in a minute; the
+        // limit's counts are still kept, as they are for every request.
+        environment.insert(QStringLiteral("MIROVEL_USER_REQUESTS_PER_MINUTE"), QStringLiteral("1000000"));
         if (!options().workers.isEmpty())
             environment.insert(QStringLiteral("MIROVEL_WORKERS"), options().workers);
         m_process.setProcessEnvironment(environment);

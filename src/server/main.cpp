@@ -14,6 +14,9 @@
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace mirovel;
 
@@ -33,10 +36,30 @@ void say(const QString &text)
     std::fprintf(stderr, "mirovel-server: %s\n", qPrintable(text));
 }
 
+/** Keeps the memory a request frees for the next one. glibc hands the top of a thread's heap back to
+ *  the system once 128 KiB of it are free, and a page's rows (a PostgreSQL result, the answer's JSON)
+ *  are more: every read grew the heap and gave it back, and paid for it in page faults, a third of
+ *  the server's time with three servers on one machine. Each heap now keeps up to 16 MiB, as the
+ *  PostgreSQL it reads from is advised to; settings given in the environment are left as they are. */
+void keepFreedMemory()
+{
+#if defined(__GLIBC__)
+    for (const char *given :
+         {"GLIBC_TUNABLES", "MALLOC_TRIM_THRESHOLD_", "MALLOC_TOP_PAD_", "MALLOC_MMAP_THRESHOLD_"})
+        if (!qEnvironmentVariableIsEmpty(given))
+            return;
+    constexpr int mib = 1024 * 1024;
+    mallopt(M_TRIM_THRESHOLD, 16 * mib);
+    mallopt(M_TOP_PAD, 4 * mib);
+    mallopt(M_MMAP_THRESHOLD, 16 * mib);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    keepFreedMemory();
     // The customer page draws and prints with Qt GUI, which needs an application of its own; nothing is
     // ever shown, so no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

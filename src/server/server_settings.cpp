@@ -27,6 +27,7 @@ std::runtime_error badValue(const QString &key, const QString &why)
 }
 
 const QString workersKey = QStringLiteral("workers");
+const QString userRequestsKey = QStringLiteral("user_requests_per_minute");
 
 /** "key = value" lines; '#' and ';' start comments; section headers are ignored; a value may be
  *  double-quoted to keep blanks at its ends. */
@@ -60,6 +61,10 @@ void apply(ServerSettings &settings, const QString &key, const QString &value)
 {
     if (key == workersKey) {
         settings.workers = backend::wholeNumberSetting(key, value, 1);
+        return;
+    }
+    if (key == userRequestsKey) {
+        settings.userRequestsPerMinute = backend::wholeNumberSetting(key, value, 1);
         return;
     }
     backend::applySetting(settings.service, key, value);
@@ -192,7 +197,7 @@ ServerSettings loadServerSettings(const QString &configPath, const QProcessEnvir
         }
     }
     QStringList keys = backend::settingKeys();
-    keys.append(workersKey);
+    keys.append({workersKey, userRequestsKey});
     for (const QString &key : keys) {
         const QString variable = backend::settingVariable(key);
         if (environment.contains(variable)) {

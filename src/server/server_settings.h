@@ -20,8 +20,8 @@ struct ServerSettings
     quint16 port = 8420;
     int workers = 1;                      // service threads; a private in-memory store always gets one
     std::optional<QSslConfiguration> tls; // set: every connection is TLS (HTTPS and WSS), none is plain
-    // Authenticated requests per user and minute across every server on the database. Not a key of
-    // the settings file: the limit only stops runaway clients; tests lower it.
+    // Authenticated requests per user and minute across every server on the database: the limit
+    // stops runaway clients; tests lower it, a benchmark of many reads raises it.
     int userRequestsPerMinute = backend::UserRateLimit::defaultPerMinute;
     QStringList warnings; // said at start (a settings file others can read, …)
 };

@@ -85,7 +85,8 @@ TEST(ServerSettingsTest, FileThenEnvironmentWithTheEnvironmentWinning)
                                    "# team server\n[server]\nlisten = 127.0.0.1:9000\n"
                                    "db = postgresql://mirovel@127.0.0.1:5432/mirovel\n"
                                    "publishable_key = \"pk_file\"\noperators = a@x.com, b@y.com\n"
-                                   "smtp_host = mail.example.com\nmax_body_mb = 4\nautoconfirm = yes\n",
+                                   "smtp_host = mail.example.com\nmax_body_mb = 4\nautoconfirm = yes\n"
+                                   "user_requests_per_minute = 600\n",
                                    ownerOnly);
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("MIROVEL_PUBLISHABLE_KEY"), QStringLiteral("pk_env"));
@@ -100,7 +101,15 @@ TEST(ServerSettingsTest, FileThenEnvironmentWithTheEnvironmentWinning)
     EXPECT_TRUE(s.service.autoconfirm);
     EXPECT_EQ(s.service.mailDropDir, "/var/lib/mirovel/mail");
     EXPECT_EQ(s.workers, defaultWorkers());
+    EXPECT_EQ(s.userRequestsPerMinute, 600);
     EXPECT_TRUE(s.warnings.isEmpty());
+
+    environment.insert(QStringLiteral("MIROVEL_USER_REQUESTS_PER_MINUTE"), QStringLiteral("50000"));
+    EXPECT_EQ(loadServerSettings(path, environment, QStringLiteral("/work")).userRequestsPerMinute, 50000);
+    EXPECT_EQ(
+        loadServerSettings(QString(), QProcessEnvironment(), QStringLiteral("/work")).userRequestsPerMinute,
+        10000)
+        << "the default";
 }
 
 TEST(ServerSettingsTest, WarnsWhenOthersCanReadTheFile)
@@ -127,6 +136,7 @@ TEST(ServerSettingsTest, RefusesValuesItCannotUse)
         {"open to the network over plain HTTP", "MIROVEL_LISTEN", "0.0.0.0:8420"},
         {"unknown database", "MIROVEL_DB", "mysql://x"},
         {"word for a number", "MIROVEL_MAX_BODY_MB", "lots"},
+        {"no requests at all", "MIROVEL_USER_REQUESTS_PER_MINUTE", "0"},
         {"word for a flag", "MIROVEL_AUTOCONFIRM", "maybe"},
         {"unknown transport", "MIROVEL_MAIL_TRANSPORT", "pigeon"},
     };
