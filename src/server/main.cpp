@@ -38,8 +38,8 @@ void say(const QString &text)
 
 /** Keeps the memory a request frees for the next one. glibc hands the top of a thread's heap back to
  *  the system once 128 KiB of it are free, and a page's rows (a PostgreSQL result, the answer's JSON)
- *  are more: every read grew the heap and gave it back, and paid for it in page faults, a third of
- *  the server's time with three servers on one machine. Each heap now keeps up to 16 MiB, as the
+ *  are more: every read grew the heap and gave it back, and paid for it in page faults, nearly half
+ *  of the server's time with three servers on one machine. Each heap now keeps up to 16 MiB, as the
  *  PostgreSQL it reads from is advised to; settings given in the environment are left as they are. */
 void keepFreedMemory()
 {
