@@ -215,17 +215,18 @@ private:
 class JoinedTextBlock : public Block
 {
 public:
-    JoinedTextBlock(QStringList parts, QString separator, TextStyle style)
-        : m_parts(std::move(parts)), m_separator(std::move(separator)), m_style(std::move(style))
+    JoinedTextBlock(QStringList parts, QStringList separators, TextStyle style)
+        : m_parts(std::move(parts)), m_separators(std::move(separators)), m_style(std::move(style))
     {
         m_style.maxLines = std::max(m_style.maxLines, 1);
+        m_separators.resize(std::max<qsizetype>(0, m_parts.size() - 1));
     }
 
     double height(double width) const override { return at(width).height(width); }
     double naturalWidth() const override
     {
         if (!m_natural)
-            m_natural = TextData(m_parts.join(m_separator), m_style).naturalWidth();
+            m_natural = TextData(joined(m_parts), m_style).naturalWidth();
         return *m_natural;
     }
 
@@ -236,6 +237,15 @@ protected:
     }
 
 private:
+    /** `parts` (the block's, whole or cut) with the separators between them. */
+    QString joined(const QStringList &parts) const
+    {
+        QString whole;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            whole += (i > 0 ? m_separators[i - 1] : QString()) + parts[i];
+        return whole;
+    }
+
     const Block &at(double width) const
     {
         if (!m_text || std::abs(width - m_width) > 1e-6) {
@@ -252,7 +262,7 @@ private:
         const auto fits = [&](const QString &content) {
             return int(TextData(content, unlimited).lines(width).size()) <= m_style.maxLines;
         };
-        const QString whole = m_parts.join(m_separator);
+        const QString whole = joined(m_parts);
         if (fits(whole))
             return whole;
         const QFontMetricsF metrics(documentFont(m_style.face, m_style.size, m_style.spacing), pointDevice());
@@ -270,7 +280,7 @@ private:
                 const QString elided = metrics.elidedText(part, Qt::ElideRight, ceiling);
                 parts << (elided.isEmpty() ? QStringLiteral("…") : elided);
             }
-            return parts.join(m_separator);
+            return joined(parts);
         };
         double low = 0;
         double high = widest;
@@ -283,7 +293,7 @@ private:
     }
 
     QStringList m_parts;
-    QString m_separator;
+    QStringList m_separators;
     TextStyle m_style;
     mutable double m_width = -1;
     mutable BlockPtr m_text;
@@ -923,7 +933,14 @@ BlockPtr text(const QString &content, const TextStyle &style)
 
 BlockPtr joinedText(const QStringList &parts, const QString &separator, TextStyle style)
 {
-    return std::make_shared<JoinedTextBlock>(parts, separator, std::move(style));
+    QStringList separators;
+    separators.fill(separator, std::max<qsizetype>(0, parts.size() - 1));
+    return joinedText(parts, separators, std::move(style));
+}
+
+BlockPtr joinedText(const QStringList &parts, const QStringList &separators, TextStyle style)
+{
+    return std::make_shared<JoinedTextBlock>(parts, separators, std::move(style));
 }
 
 BlockPtr image(const QByteArray &bytes, QSizeF box, ImageFit fit, Qt::Alignment align, double opacity)

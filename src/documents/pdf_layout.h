@@ -129,6 +129,9 @@ BlockPtr text(const QString &content, const TextStyle &style);
  *  Where the whole does not fit, the widest parts are cut first, each ending in "…", so that every
  *  part keeps a place: a long name beside short ones takes the room they leave. */
 BlockPtr joinedText(const QStringList &parts, const QString &separator, TextStyle style);
+/** The same with a separator of its own between each two parts: `separators[i]` stands after
+ *  `parts[i]` (an inside and an outside colour joined by " / " among parts joined by " · "). */
+BlockPtr joinedText(const QStringList &parts, const QStringList &separators, TextStyle style);
 
 /** How an image fills its box. */
 enum class ImageFit {

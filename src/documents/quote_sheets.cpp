@@ -38,8 +38,34 @@ TextStyle mono(double size, QColor color = inkColor(Ink::text))
 struct ItemTexts
 {
     QString system;
+    /** Both colours as one text, to tell whether every item shares them. */
     QString colors;
+    QString colorIn;
+    QString colorOut;
     QString glass;
+};
+
+/** Texts printed on one line, `separator` between any two and " / " between an inside and an outside
+ *  colour, so that a long colour name is cut on its own and both keep their place. */
+struct JoinedTexts
+{
+    QString separator;
+    QStringList parts;
+    QStringList separators;
+
+    void add(const QString &part)
+    {
+        if (!parts.isEmpty())
+            separators << separator;
+        parts << part;
+    }
+    void addColors(const ItemTexts &texts)
+    {
+        add(texts.colorIn);
+        separators << QStringLiteral(" / ");
+        parts << texts.colorOut;
+    }
+    BlockPtr block(const TextStyle &style) const { return joinedText(parts, separators, style); }
 };
 
 ItemTexts itemTexts(const SheetItem &item, const DocumentCatalog &catalog)
@@ -53,7 +79,9 @@ ItemTexts itemTexts(const SheetItem &item, const DocumentCatalog &catalog)
     // Printed as stored on the sheets, demonstration mark included.
     texts.system =
         catalog.hasSystems() ? QString::fromStdString(catalog.system(item.meta.system).name) : QString();
-    texts.colors = colorName(item.meta.colorIn) + QStringLiteral(" / ") + colorName(item.meta.colorOut);
+    texts.colorIn = colorName(item.meta.colorIn);
+    texts.colorOut = colorName(item.meta.colorOut);
+    texts.colors = texts.colorIn + QStringLiteral(" / ") + texts.colorOut;
     texts.glass = glass ? QString::fromStdString(glass->name) : QStringLiteral("-");
     return texts;
 }
@@ -105,13 +133,13 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
     const std::optional<QString> colors = shared(texts, &ItemTexts::colors);
     const std::optional<QString> glass = shared(texts, &ItemTexts::glass);
     const QString glassWord = s.t("Xhami", "Glass", "Staklo", "Glas");
-    QStringList header;
+    JoinedTexts header{QStringLiteral("   ·   ")};
     if (system)
-        header << *system;
+        header.add(*system);
     if (colors && *colors != QLatin1String("- / -"))
-        header << *colors;
+        header.addColors(texts.front());
     if (glass && *glass != QLatin1String("-"))
-        header << glassWord + QStringLiteral(": ") + *glass;
+        header.add(glassWord + QStringLiteral(": ") + *glass);
 
     const auto cell = [&](std::size_t index) {
         const SheetItem &item = items[index];
@@ -138,21 +166,22 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
         options.box = drawingBox;
         options.margin = kCellMargin;
         if (setup.order) {
-            QStringList details;
+            JoinedTexts details{QStringLiteral(" · ")};
             if (!system)
-                details << texts[index].system;
+                details.add(texts[index].system);
             if (!colors)
-                details << texts[index].colors;
+                details.addColors(texts[index]);
             if (!glass)
-                details << texts[index].glass;
+                details.add(texts[index].glass);
             if (item.design.shutter())
-                details << s.t("Roletë", "Shutter", "Roletna", "Rollladen");
-            details << item.extras;
-            if (!details.isEmpty()) {
+                details.add(s.t("Roletë", "Shutter", "Roletna", "Rollladen"));
+            for (const QString &extra : item.extras)
+                details.add(extra);
+            if (!details.parts.isEmpty()) {
                 TextStyle detailStyle = sans(7, inkColor(Ink::secondary));
                 detailStyle.maxLines = 2;
                 parts.push_back(gap(2));
-                parts.push_back(joinedText(details, QStringLiteral(" · "), detailStyle));
+                parts.push_back(details.block(detailStyle));
             }
             for (const engine::GlassPane &pane : construction.panes())
                 options.paneTexts[pane.leafId] = paneLabel(pane.width, pane.height);
@@ -214,11 +243,10 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
             text(s.t("Klienti", "Customer", "Kupac", "Kunde") + QStringLiteral(": ") +
                      setup.customer.value_or(QStringLiteral("-")),
                  oneLine(sans(10)))};
-        if (setup.order && !header.isEmpty()) {
+        if (setup.order && !header.parts.isEmpty()) {
             top.push_back(gap(3));
             top.push_back(
-                named(QStringLiteral("headerLine"),
-                      joinedText(header, QStringLiteral("   ·   "), sans(8.5, inkColor(Ink::secondary)))));
+                named(QStringLiteral("headerLine"), header.block(sans(8.5, inkColor(Ink::secondary)))));
         }
         top.push_back(gap(12));
         const std::size_t first = std::size_t(k) * kCellsPerPage;

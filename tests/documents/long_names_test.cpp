@@ -207,6 +207,8 @@ std::vector<Printed> longNamedDocuments()
     for (const SheetItem &item : items)
         sheetFigures << s.t("Pozicioni", "Position", "Pozicija", "Position") + QStringLiteral(": ") +
                             *item.position;
+    // The outside colour keeps its place beside a long inside one.
+    sheetFigures << QStringLiteral("/ Ngjyra ") + items.front().meta.colorOut;
     const SheetTotals totals = QuotePdf::sheetTotals(items, *catalog);
     sheetFigures << QString::number(totals.panes) + QStringLiteral(" · ") +
                         l10n::decimalText(totals.glassArea, 2, s.lang(), l10n::Minus::hyphen) +
