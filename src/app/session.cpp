@@ -56,9 +56,8 @@ AppSession::AppSession(client::Client &client, data::Offline &offline, Push &pus
     // A refusal for the member's standing means the memberships read before no longer hold; a row
     // not found may be one of a company the member no longer sees.
     connect(&m_client, &client::Client::refused, this, [this](int status, const QString &code) {
-        if ((status == 403 &&
-             (code == QLatin1String("company_suspended") || code == QLatin1String("42501"))) ||
-            (status == 404 && code == QLatin1String("not_found")))
+        if (client::BackendError::mayComeOfStanding(status, code) ||
+            (status == 403 && code == QLatin1String("company_suspended")))
             recheck();
     });
     startRefresh();

@@ -43,6 +43,15 @@ public:
 
     int status() const { return m_status; }
     const QString &code() const { return m_code; }
+    /** Whether the refusal may come of the member's standing in the company rather than of the
+     *  request: the right taken away (403 42501) or a row the member no longer sees (404 not_found,
+     *  as for one that is not there). */
+    static bool mayComeOfStanding(int status, const QString &code)
+    {
+        return (status == 403 && code == QLatin1String("42501")) ||
+               (status == 404 && code == QLatin1String("not_found"));
+    }
+    bool mayComeOfStanding() const { return mayComeOfStanding(m_status, m_code); }
     const QString &message() const { return m_message; }
     const std::optional<QString> &details() const { return m_details; }
 

@@ -266,14 +266,18 @@ private:
         if (fits(whole))
             return whole;
         const QFontMetricsF metrics(documentFont(m_style.face, m_style.size, m_style.spacing), pointDevice());
-        double widest = 0;
+        // Each part measured once: the halving below asks for every width many times.
+        std::vector<double> advances;
+        advances.reserve(std::size_t(m_parts.size()));
         for (const QString &part : m_parts)
-            widest = std::max(widest, metrics.horizontalAdvance(part));
+            advances.push_back(metrics.horizontalAdvance(part));
+        const double widest = advances.empty() ? 0 : *std::max_element(advances.begin(), advances.end());
         // Every part cut to at most `ceiling` points: the widest ceiling at which the whole fits.
         const auto cut = [&](double ceiling) {
             QStringList parts;
-            for (const QString &part : m_parts) {
-                if (metrics.horizontalAdvance(part) <= ceiling) {
+            for (qsizetype i = 0; i < m_parts.size(); ++i) {
+                const QString &part = m_parts[i];
+                if (advances[std::size_t(i)] <= ceiling) {
                     parts << part;
                     continue;
                 }

@@ -67,7 +67,7 @@ QString percent(const l10n::S &s, const Json &value)
 QString customerText(const l10n::S &s, const Json &customerId, const Json &quote, const Cached &cached)
 {
     if (!customerId.is_string())
-        return s.t("Pa klient", "No customer", "Bez kupca");
+        return s.noCustomer();
     const QString company = data::textOrEmpty(quote, "company_id");
     const std::optional<Json> customers =
         cached && !company.isEmpty() ? cached(QStringLiteral("customers.") + company) : std::nullopt;

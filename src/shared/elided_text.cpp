@@ -56,15 +56,17 @@ ElidedTexts::ElidedTexts(QWidget *owner) : QObject(owner), m_owner(owner)
 
 QString ElidedTexts::elide(const QString &text, const QFont &font, qreal width)
 {
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
-    if (shown != text)
-        remember(text);
-    return shown;
+    return cutTo(text, font, width, QRectF());
 }
 
 QString ElidedTexts::elide(const QString &text, const QFont &font, const QRectF &where)
 {
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, where.width());
+    return cutTo(text, font, where.width(), where);
+}
+
+QString ElidedTexts::cutTo(const QString &text, const QFont &font, qreal width, const QRectF &where)
+{
+    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
     if (shown != text)
         remember(text, where);
     return shown;

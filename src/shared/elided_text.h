@@ -66,6 +66,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /** `text` cut to `width`, remembered as standing at `where` (null: anywhere) when cut. */
+    QString cutTo(const QString &text, const QFont &font, qreal width, const QRectF &where);
     void remember(const QString &whole, const QRectF &where = {});
 
     QWidget *m_owner;

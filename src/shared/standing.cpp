@@ -19,8 +19,7 @@ bool mayComeOfStanding(const std::exception_ptr &failure)
     try {
         std::rethrow_exception(failure);
     } catch (const client::BackendError &refusal) {
-        return (refusal.status() == 403 && refusal.code() == QLatin1String("42501")) ||
-               (refusal.status() == 404 && refusal.code() == QLatin1String("not_found"));
+        return refusal.mayComeOfStanding();
     } catch (...) {
         return false;
     }
