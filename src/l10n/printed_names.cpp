@@ -17,20 +17,30 @@ bool isNamedServiceKind(const QString &kind)
            kind == QLatin1String("montim");
 }
 
+/** The word that starts the title of a quote made from a site measurement, alone or before " · "
+ *  and the address. */
+QString measurementWord(const S &s)
+{
+    return s.t(QStringLiteral("Matje"), QStringLiteral("Measurement"), QStringLiteral("Merenje"),
+               QStringLiteral("Aufmaß"), QStringLiteral("Rilievo misure"),
+               QStringLiteral("Prise de mesures"));
+}
+
+const QString kSeparator = QStringLiteral(" · ");
+
 const char *const kMeasuredKinds[] = {"window1", "window2", "fixed", "balcony", "door", "sliding", "shutter"};
 
 /** `stored` with a measured opening's name in any language, at its end after the room or alone,
  *  put in the language of `s`; none when `stored` ends with no such name. */
 std::optional<QString> measuredName(const QString &stored, const S &s)
 {
-    static const QString separator = QStringLiteral(" · ");
     for (const char *code : kMeasuredKinds) {
         const QString kind = QLatin1String(code);
         for (Lang lang : Lang::all()) {
             const QString name = measuredKindName(kind, S(lang));
             if (stored == name)
                 return measuredKindName(kind, s);
-            if (stored.endsWith(separator + name))
+            if (stored.endsWith(kSeparator + name))
                 return stored.left(stored.size() - name.size()) + measuredKindName(kind, s);
         }
     }
@@ -161,6 +171,18 @@ QString plainPanelName(const S &s)
 QString serviceUnit(const QString &unit, const S &s)
 {
     return unitName(unit, s);
+}
+
+QString quoteTitle(const QString &stored, const S &s)
+{
+    for (Lang lang : Lang::all()) {
+        const QString word = measurementWord(S(lang));
+        if (stored == word)
+            return measurementWord(s);
+        if (stored.startsWith(word + kSeparator))
+            return measurementWord(s) + stored.mid(word.size());
+    }
+    return stored;
 }
 
 } // namespace mirovel::l10n

@@ -57,4 +57,8 @@ QString serviceUnit(const QString &unit, const S &s);
 /** A door panel without a model: "Plain panel". */
 QString plainPanelName(const S &s);
 
+/** The printed title of a quote: a measurement's title in any language ("Merenje · Rr. Vuka 2") in
+ *  the language of `s`, the address as typed; any other title as stored. */
+QString quoteTitle(const QString &stored, const S &s);
+
 } // namespace mirovel::l10n

@@ -63,6 +63,32 @@ TEST(ItemName, AutomaticNamesPrintInTheDocumentsLanguageOthersAsStored)
     }
 }
 
+TEST(QuoteTitle, AMeasurementsTitleInAnyLanguagePrintsInTheReadersOthersAsStored)
+{
+    struct Row
+    {
+        const char *stored;
+        Lang lang;
+        const char *expected;
+    };
+    const std::vector<Row> rows = {
+        {"Merenje", Lang::de, "Aufmaß"},
+        {"Merenje · Rr. Vuka 2", Lang::sq, "Matje · Rr. Vuka 2"},
+        {"Matje · Rruga B", Lang::en, "Measurement · Rruga B"},
+        {"Measurement · Rruga B", Lang::it, "Rilievo misure · Rruga B"},
+        {"Prise de mesures", Lang::sr, "Merenje"},
+        {"Aufmaß · Hauptstraße 1", Lang::fr, "Prise de mesures · Hauptstraße 1"},
+        {"Merenje kuhinje", Lang::en, "Merenje kuhinje"},
+        {"Measurements · Rruga B", Lang::sq, "Measurements · Rruga B"},
+        {"Shtëpia në Bregu i Diellit", Lang::de, "Shtëpia në Bregu i Diellit"},
+        {"", Lang::en, ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.stored) + " in " + str(row.lang.code()));
+        EXPECT_EQ(str(quoteTitle(QString::fromUtf8(row.stored), S(row.lang))), row.expected);
+    }
+}
+
 TEST(ServiceTexts, KindNamesUnitsAndStoredNames)
 {
     struct Row
