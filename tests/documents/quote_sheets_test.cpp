@@ -16,6 +16,7 @@ using engine::Design;
 using engine::Opening;
 using l10n::Lang;
 using test::PdfReader;
+using test::str;
 
 SheetItem sheetItem(Design design, const char *glass = "demo-XH-02", double qty = 1)
 {
@@ -32,10 +33,10 @@ SheetItem sheetItem(Design design, const char *glass = "demo-XH-02", double qty 
 class Sheets : public ::testing::Test
 {
 protected:
-    QByteArray order(const std::vector<SheetItem> &items)
+    QByteArray order(const std::vector<SheetItem> &items, Lang lang = Lang::en)
     {
         return QuotePdf::orderSheet(m_company, QStringLiteral("Arben Krasniqi"), QDate(2026, 3, 5), items,
-                                    QStringLiteral("P-2026-007"), m_en, *m_catalog);
+                                    QStringLiteral("P-2026-007"), l10n::S(lang), *m_catalog);
     }
 
     std::shared_ptr<const catalog::Catalog> m_catalog = catalog::Catalog::demo();
@@ -92,6 +93,36 @@ TEST_F(Sheets, CellsNameTheirPositionAndLabelTheirPanes)
     EXPECT_TRUE(sketches.contains(QStringLiteral("Customer: -")));
     EXPECT_TRUE(sketches.contains(QStringLiteral("Sizes in mm · seen from inside")));
     EXPECT_FALSE(sketches.contains(QStringLiteral("PIECES")));
+}
+
+TEST_F(Sheets, AutomaticNamesReadInTheSheetsLanguageTypedNamesAsTyped)
+{
+    // Named by a member whose screen is in Serbian.
+    SheetItem window = sheetItem(Design::columns({Opening::turnLeft, Opening::fixed}, 1200, 1400));
+    window.name = QStringLiteral("Prozor · 2 polja");
+    SheetItem door = sheetItem(Design::single(900, 2100));
+    door.meta.kind = QStringLiteral("door");
+    door.name = QStringLiteral("Vrata");
+    SheetItem measured = sheetItem(Design::single(900, 900));
+    measured.name = QStringLiteral("Kuhinja · Fiksni prozor");
+    SheetItem typed = sheetItem(Design::single(900, 900));
+    typed.name = QStringLiteral("Prozor kupatila");
+    const QString sq = PdfReader(order({window, door, measured, typed}, Lang::sq)).text();
+    EXPECT_TRUE(sq.contains(QStringLiteral("[Dritare · 2 fusha]"))) << str(sq);
+    EXPECT_TRUE(sq.contains(QStringLiteral("[Derë]")));
+    EXPECT_TRUE(sq.contains(QStringLiteral("[Kuhinja · Dritare fikse]")));
+    EXPECT_TRUE(sq.contains(QStringLiteral("[Prozor kupatila]")));
+    EXPECT_FALSE(sq.contains(QStringLiteral("polja")));
+
+    data::QuoteItem position(Design::single(800, 2000));
+    position.kind = QStringLiteral("door");
+    position.name = QStringLiteral("Vrata");
+    position.qty = 1;
+    data::QuoteRow quote;
+    quote.number = QStringLiteral("2026-0142");
+    const QString sketches =
+        PdfReader(QuotePdf::sketches(m_company, {position}, quote, l10n::S(Lang::de), *m_catalog)).text();
+    EXPECT_TRUE(sketches.contains(QStringLiteral("[Tür]"))) << str(sketches);
 }
 
 TEST_F(Sheets, SharedDetailsPrintOnceInTheHeader)
