@@ -30,9 +30,26 @@ SheetItem sheetItem(Design design, const char *glass = "demo-XH-02", double qty 
     return item;
 }
 
+data::QuoteItem quotePosition(Design design, const char *kind, const char *name)
+{
+    data::QuoteItem position(std::move(design));
+    position.kind = QString::fromLatin1(kind);
+    position.name = QString::fromUtf8(name);
+    position.qty = 1;
+    return position;
+}
+
 class Sheets : public ::testing::Test
 {
 protected:
+    QByteArray sketched(const std::vector<data::QuoteItem> &positions, Lang lang = Lang::en)
+    {
+        data::QuoteRow quote;
+        quote.number = QStringLiteral("2026-0142");
+        quote.createdAt = QDateTime(QDate(2026, 3, 14), QTime(9, 0), QTimeZone::utc());
+        return QuotePdf::sketches(m_company, positions, quote, l10n::S(lang), *m_catalog);
+    }
+
     QByteArray order(const std::vector<SheetItem> &items, Lang lang = Lang::en)
     {
         return QuotePdf::orderSheet(m_company, QStringLiteral("Arben Krasniqi"), QDate(2026, 3, 5), items,
@@ -45,7 +62,6 @@ protected:
         company.name = QStringLiteral("Drita");
         return company;
     }();
-    l10n::S m_en{Lang::en};
 };
 
 TEST_F(Sheets, SixCellsAPageAndTheTotalsOnTheLastOnly)
@@ -79,16 +95,8 @@ TEST_F(Sheets, CellsNameTheirPositionAndLabelTheirPanes)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Position: P1\\s+\\[Kitchen\\]"))));
     EXPECT_TRUE(text.contains(QStringLiteral("×")));
 
-    data::QuoteItem position(Design::single(800, 900));
-    position.kind = QStringLiteral("window");
-    position.name = QStringLiteral("Bathroom");
-    position.qty = 1;
-    data::QuoteRow quote;
-    quote.number = QStringLiteral("2026-0142");
-    quote.createdAt = QDateTime(QDate(2026, 3, 14), QTime(9, 0), QTimeZone::utc());
-    const QString sketches =
-        PdfReader(QuotePdf::sketches(m_company, {position, position, position}, quote, m_en, *m_catalog))
-            .text();
+    const data::QuoteItem position = quotePosition(Design::single(800, 900), "window", "Bathroom");
+    const QString sketches = PdfReader(sketched({position, position, position})).text();
     EXPECT_TRUE(sketches.contains(QRegularExpression(QStringLiteral("Position: 3\\s+\\[Bathroom\\]"))));
     EXPECT_TRUE(sketches.contains(QStringLiteral("Customer: -")));
     EXPECT_TRUE(sketches.contains(QStringLiteral("Sizes in mm · seen from inside")));
@@ -114,14 +122,8 @@ TEST_F(Sheets, AutomaticNamesReadInTheSheetsLanguageTypedNamesAsTyped)
     EXPECT_TRUE(sq.contains(QStringLiteral("[Prozor kupatila]")));
     EXPECT_FALSE(sq.contains(QStringLiteral("polja")));
 
-    data::QuoteItem position(Design::single(800, 2000));
-    position.kind = QStringLiteral("door");
-    position.name = QStringLiteral("Vrata");
-    position.qty = 1;
-    data::QuoteRow quote;
-    quote.number = QStringLiteral("2026-0142");
     const QString sketches =
-        PdfReader(QuotePdf::sketches(m_company, {position}, quote, l10n::S(Lang::de), *m_catalog)).text();
+        PdfReader(sketched({quotePosition(Design::single(800, 2000), "door", "Vrata")}, Lang::de)).text();
     EXPECT_TRUE(sketches.contains(QStringLiteral("[Tür]"))) << str(sketches);
 }
 
