@@ -47,6 +47,29 @@ std::optional<QString> measuredName(const QString &stored, const S &s)
     return std::nullopt;
 }
 
+/** `stored` as the automatic name of a position of any kind and field count in any language, put
+ *  in the language of `s`; none when it is no such name. */
+std::optional<QString> automaticNameOfAnyKind(const QString &stored, const S &s)
+{
+    for (const char *code : {"window", "door", "balcony_door", "sliding", "fixed", "shutter"}) {
+        const QString kind = QLatin1String(code);
+        for (Lang lang : Lang::all()) {
+            const S other(lang);
+            const QString word = itemKindWord(kind, other);
+            if (stored == word)
+                return itemKindWord(kind, s);
+            if (!stored.startsWith(word + kSeparator))
+                continue;
+            bool counted = false;
+            const int leaves =
+                stored.mid(word.size() + kSeparator.size()).section(QLatin1Char(' '), 0, 0).toInt(&counted);
+            if (counted && stored == withFields(word, leaves, other))
+                return withFields(itemKindWord(kind, s), leaves, s);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString measuredKindName(const QString &kind, const S &s)
@@ -171,6 +194,19 @@ QString plainPanelName(const S &s)
 QString serviceUnit(const QString &unit, const S &s)
 {
     return unitName(unit, s);
+}
+
+QString lineName(const QString &stored, const S &s)
+{
+    if (const std::optional<QString> name = automaticNameOfAnyKind(stored, s))
+        return *name;
+    if (const std::optional<QString> name = measuredName(stored, s))
+        return *name;
+    for (const char *kind : {"transport", "demontim", "montim"}) {
+        if (const QString name = serviceName(QLatin1String(kind), stored, s); name != stored)
+            return name;
+    }
+    return stored;
 }
 
 QString quoteTitle(const QString &stored, const S &s)

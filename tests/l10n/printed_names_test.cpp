@@ -89,6 +89,36 @@ TEST(QuoteTitle, AMeasurementsTitleInAnyLanguagePrintsInTheReadersOthersAsStored
     }
 }
 
+TEST(LineName, AutomaticNamesOfAnyKindAndFieldCountReadInTheReadersLanguageOthersAsStored)
+{
+    struct Row
+    {
+        const char *stored;
+        Lang lang;
+        const char *expected;
+    };
+    const std::vector<Row> rows = {
+        {"Prozor · 2 polja", Lang::sq, "Dritare · 2 fusha"},
+        {"Window · 12 fields", Lang::de, "Fenster · 12 Felder"},
+        {"Derë ballkoni · 3 fusha", Lang::en, "Balcony door · 3 fields"},
+        {"Vrata", Lang::fr, "Porte"},
+        {"Roletë · 2 fusha", Lang::en, "Roller shutter · 2 fields"},
+        {"Kuhinja · Prozor 2 krila", Lang::en, "Kuhinja · Window, 2 sashes"},
+        {"Montaža", Lang::sq, "Montimi"},
+        {"Removal of old windows", Lang::sr, "Demontaža starih prozora"},
+        {"Prozor · 1 polje", Lang::sq, "Prozor · 1 polje"},
+        {"Prozor · 2 fields", Lang::sq, "Prozor · 2 fields"},
+        {"Prozor · dva polja", Lang::sq, "Prozor · dva polja"},
+        {"Prozor kupatila", Lang::sq, "Prozor kupatila"},
+        {"Zbritje 5%", Lang::en, "Zbritje 5%"},
+        {"", Lang::en, ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.stored) + " in " + str(row.lang.code()));
+        EXPECT_EQ(str(lineName(QString::fromUtf8(row.stored), S(row.lang))), row.expected);
+    }
+}
+
 TEST(ServiceTexts, KindNamesUnitsAndStoredNames)
 {
     struct Row
