@@ -278,11 +278,13 @@ private:
         // never cut counts as no width.
         std::vector<double> advances;
         std::vector<QString> codes;
+        std::vector<double> codeAdvances;
         double widest = 0;
         for (const TextPart &part : m_parts) {
             const bool cuts = !part.code.isEmpty();
             advances.push_back(cuts ? metrics.horizontalAdvance(part.text) : 0);
             codes.push_back(cuts ? QStringLiteral(" (") + part.code + QLatin1Char(')') : QString());
+            codeAdvances.push_back(metrics.horizontalAdvance(codes.back()));
             widest = std::max(widest, advances.back());
         }
         if (widest == 0)
@@ -296,7 +298,7 @@ private:
                     texts << part.text;
                     continue;
                 }
-                const double room = std::max(ceiling - metrics.horizontalAdvance(codes[i]), 0.0);
+                const double room = std::max(ceiling - codeAdvances[i], 0.0);
                 const QString elided = metrics.elidedText(part.text, Qt::ElideRight, room);
                 texts << (elided.isEmpty() ? QStringLiteral("…") : elided) + codes[i];
             }
