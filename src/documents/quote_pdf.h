@@ -116,8 +116,9 @@ public:
      *  files; a model without a picture has no entry. Safe off the UI thread. */
     static QMap<QString, QByteArray> panelImages(const std::vector<data::QuoteItem> &items);
 
-    /** The order sheet: six drawings a page with their details and pane sizes, what all
-     *  positions share once in the header, and the totals on the last page. */
+    /** The order sheet: six drawings a page (fewer where names printed whole make them taller)
+     *  with their details and pane sizes, what all positions share once in the header, and the
+     *  totals on the last page. */
     static QByteArray orderSheet(const data::CompanyInfo &company, const std::optional<QString> &customer,
                                  const QDate &date, const std::vector<SheetItem> &items,
                                  const QString &number, const l10n::S &s, const catalog::Catalog &catalog);
