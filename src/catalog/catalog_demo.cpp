@@ -171,6 +171,7 @@ std::shared_ptr<const Catalog> Catalog::demo()
         ref.priceM2 = entry.priceM2;
         ref.costM2 = starter::glassCost(entry.priceM2);
         ref.minArea = entry.minAreaM2;
+        ref.code = entry.code;
         if (entry.ug > 0)
             ref.ug = entry.ug;
         glass.push_back(std::move(ref));
@@ -180,7 +181,7 @@ std::shared_ptr<const Catalog> Catalog::demo()
     ColorValues values;
     for (std::size_t i = 0; i < std::size(kColorIds); ++i) {
         const starter::Color &color = starter::colors()[i];
-        colors.push_back({kColorIds[i].id, color.name, color.surchargePct});
+        colors.push_back({kColorIds[i].id, color.name, color.surchargePct, color.code});
         values[kColorIds[i].id] = kColorIds[i].value;
     }
 

@@ -146,6 +146,7 @@ engine::GlassRef glassFromRow(const Json &row)
     ref.name = text(row, "name");
     ref.priceM2 = number(row, "price_m2");
     ref.minArea = number(row, "min_area_m2");
+    ref.code = optionalText(row, "code").value_or("");
     return ref;
 }
 
@@ -156,7 +157,8 @@ std::pair<std::string, double> glassCostFromRow(const Json &row)
 
 std::pair<engine::ColorRef, std::string> colorFromRow(const Json &row)
 {
-    return {engine::ColorRef{text(row, "id"), text(row, "name"), number(row, "surcharge_pct")},
+    return {engine::ColorRef{text(row, "id"), text(row, "name"), number(row, "surcharge_pct"),
+                             optionalText(row, "code").value_or("")},
             text(row, "hex")};
 }
 

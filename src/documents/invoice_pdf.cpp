@@ -7,6 +7,7 @@
 #include "documents/running_blocks.h"
 #include "engine/document_names.h"
 #include "l10n/formats.h"
+#include "l10n/printed_names.h"
 
 #include <QDate>
 #include <cmath>
@@ -162,7 +163,7 @@ BlockPtr tableHeader(const Words &w)
 BlockPtr lineBlock(const InvoiceLine &line, const Words &w)
 {
     const TextStyle figure = style(9, Ink::text, Face::mono);
-    return lineRow(text(line.position, figure), text(line.description, style(9.5)),
+    return lineRow(text(line.position, figure), text(l10n::lineName(line.description, w.s), style(9.5)),
                    text(l10n::quantityText(line.qty, w.s.lang(), l10n::Minus::hyphen), atRight(figure)),
                    text(w.money(line.unitPrice), atRight(figure)), text(w.money(line.total), atRight(figure)),
                    7, 0.5, Ink::rule);

@@ -210,23 +210,25 @@ private:
     int m_last;
 };
 
-/** Parts joined into one text, the widest cut first where the whole passes its line limit. The
- *  text is made again only for another width. */
+/** Parts joined into one text, the widest of those with a code cut first where the whole passes
+ *  its line limit. The text is made again only for another width. */
 class JoinedTextBlock : public Block
 {
 public:
-    JoinedTextBlock(QStringList parts, QStringList separators, TextStyle style)
-        : m_parts(std::move(parts)), m_separators(std::move(separators)), m_style(std::move(style))
+    JoinedTextBlock(std::vector<TextPart> parts, QStringList separators, TextStyle style)
+        : m_parts(std::move(parts)), m_separators(std::move(separators)),
+          m_limit(std::max(style.maxLines, 1)), m_style(std::move(style))
     {
-        m_style.maxLines = std::max(m_style.maxLines, 1);
-        m_separators.resize(std::max<qsizetype>(0, m_parts.size() - 1));
+        // The text is fitted to its lines here; what is left over takes lines of its own.
+        m_style.maxLines = 0;
+        m_separators.resize(std::max<qsizetype>(0, qsizetype(m_parts.size()) - 1));
     }
 
     double height(double width) const override { return at(width).height(width); }
     double naturalWidth() const override
     {
         if (!m_natural)
-            m_natural = TextData(joined(m_parts), m_style).naturalWidth();
+            m_natural = TextData(joined(texts(m_parts)), m_style).naturalWidth();
         return *m_natural;
     }
 
@@ -237,12 +239,20 @@ protected:
     }
 
 private:
-    /** `parts` (the block's, whole or cut) with the separators between them. */
-    QString joined(const QStringList &parts) const
+    static QStringList texts(const std::vector<TextPart> &parts)
+    {
+        QStringList texts;
+        for (const TextPart &part : parts)
+            texts << part.text;
+        return texts;
+    }
+
+    /** `texts` (the parts', whole or cut) with the separators between them. */
+    QString joined(const QStringList &texts) const
     {
         QString whole;
-        for (qsizetype i = 0; i < parts.size(); ++i)
-            whole += (i > 0 ? m_separators[i - 1] : QString()) + parts[i];
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            whole += (i > 0 ? m_separators[i - 1] : QString()) + texts[i];
         return whole;
     }
 
@@ -257,47 +267,57 @@ private:
 
     QString fitted(double width) const
     {
-        TextStyle unlimited = m_style;
-        unlimited.maxLines = 0;
-        const auto fits = [&](const QString &content) {
-            return int(TextData(content, unlimited).lines(width).size()) <= m_style.maxLines;
+        const auto lines = [&](const QString &content) {
+            return int(TextData(content, m_style).lines(width).size());
         };
-        const QString whole = joined(m_parts);
-        if (fits(whole))
+        const QString whole = joined(texts(m_parts));
+        if (lines(whole) <= m_limit)
             return whole;
         const QFontMetricsF metrics(documentFont(m_style.face, m_style.size, m_style.spacing), pointDevice());
-        // Each part measured once: the halving below asks for every width many times.
+        // Each part measured once: the halving below asks for every width many times. A part that is
+        // never cut counts as no width.
         std::vector<double> advances;
-        advances.reserve(std::size_t(m_parts.size()));
-        for (const QString &part : m_parts)
-            advances.push_back(metrics.horizontalAdvance(part));
-        const double widest = advances.empty() ? 0 : *std::max_element(advances.begin(), advances.end());
-        // Every part cut to at most `ceiling` points: the widest ceiling at which the whole fits.
+        std::vector<QString> codes;
+        std::vector<double> codeAdvances;
+        double widest = 0;
+        for (const TextPart &part : m_parts) {
+            const bool cuts = !part.code.isEmpty();
+            advances.push_back(cuts ? metrics.horizontalAdvance(part.text) : 0);
+            codes.push_back(cuts ? QStringLiteral(" (") + part.code + QLatin1Char(')') : QString());
+            codeAdvances.push_back(metrics.horizontalAdvance(codes.back()));
+            widest = std::max(widest, advances.back());
+        }
+        if (widest == 0)
+            return whole;
+        // Every part with a code cut to at most `ceiling` points, its code included.
         const auto cut = [&](double ceiling) {
-            QStringList parts;
-            for (qsizetype i = 0; i < m_parts.size(); ++i) {
-                const QString &part = m_parts[i];
-                if (advances[std::size_t(i)] <= ceiling) {
-                    parts << part;
+            QStringList texts;
+            for (std::size_t i = 0; i < m_parts.size(); ++i) {
+                const TextPart &part = m_parts[i];
+                if (advances[i] <= ceiling) {
+                    texts << part.text;
                     continue;
                 }
-                const QString elided = metrics.elidedText(part, Qt::ElideRight, ceiling);
-                parts << (elided.isEmpty() ? QStringLiteral("…") : elided);
+                const double room = std::max(ceiling - codeAdvances[i], 0.0);
+                const QString elided = metrics.elidedText(part.text, Qt::ElideRight, room);
+                texts << (elided.isEmpty() ? QStringLiteral("…") : elided) + codes[i];
             }
-            return joined(parts);
+            return joined(texts);
         };
+        // The parts printed whole may take more lines than the limit; the cut ones then share those.
+        const int limit = std::max(m_limit, lines(cut(0)));
         double low = 0;
         double high = widest;
         for (int step = 0; step < 24 && high - low > 0.5; ++step) {
             const double middle = (low + high) / 2;
-            (fits(cut(middle)) ? low : high) = middle;
+            (lines(cut(middle)) <= limit ? low : high) = middle;
         }
-        // Where even that is too long, the text's own line limit cuts the rest.
         return cut(low);
     }
 
-    QStringList m_parts;
+    std::vector<TextPart> m_parts;
     QStringList m_separators;
+    int m_limit;
     TextStyle m_style;
     mutable double m_width = -1;
     mutable BlockPtr m_text;
@@ -935,16 +955,9 @@ BlockPtr text(const QString &content, const TextStyle &style)
     return std::make_shared<TextBlock>(std::make_shared<TextData>(content, style));
 }
 
-BlockPtr joinedText(const QStringList &parts, const QString &separator, TextStyle style)
+BlockPtr joinedText(std::vector<TextPart> parts, QStringList separators, TextStyle style)
 {
-    QStringList separators;
-    separators.fill(separator, std::max<qsizetype>(0, parts.size() - 1));
-    return joinedText(parts, separators, std::move(style));
-}
-
-BlockPtr joinedText(const QStringList &parts, const QStringList &separators, TextStyle style)
-{
-    return std::make_shared<JoinedTextBlock>(parts, separators, std::move(style));
+    return std::make_shared<JoinedTextBlock>(std::move(parts), std::move(separators), std::move(style));
 }
 
 BlockPtr image(const QByteArray &bytes, QSizeF box, ImageFit fit, Qt::Alignment align, double opacity)

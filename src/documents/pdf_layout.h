@@ -125,13 +125,22 @@ BlockPtr keptWithNext(BlockPtr block);
  *  splits between lines. A "\n" starts a new line. */
 BlockPtr text(const QString &content, const TextStyle &style);
 
-/** `parts` joined by `separator` in `style`, in at most its line limit (one line when it sets none).
- *  Where the whole does not fit, the widest parts are cut first, each ending in "…", so that every
- *  part keeps a place: a long name beside short ones takes the room they leave. */
-BlockPtr joinedText(const QStringList &parts, const QString &separator, TextStyle style);
-/** The same with a separator of its own between each two parts: `separators[i]` stands after
- *  `parts[i]` (an inside and an outside colour joined by " / " among parts joined by " · "). */
-BlockPtr joinedText(const QStringList &parts, const QStringList &separators, TextStyle style);
+/** One part of a joined text. A part with a code may be cut, its text ending in "…" and followed by
+ *  its code in brackets, so that what it names stays known; a part without a code prints whole. */
+struct TextPart
+{
+    QString text;
+    QString code = {};
+
+    bool operator==(const TextPart &) const = default;
+};
+
+/** `parts` joined in `style`, `separators[i]` after `parts[i]` (an inside and an outside colour
+ *  joined by " / " among parts joined by " · "), in its line limit (one line when it sets none).
+ *  Where the whole does not fit, the widest parts with a code are cut first, so that every part
+ *  keeps a place: a long name beside short ones takes the room they leave. Where the parts printed
+ *  whole need more lines than the limit, the text takes those lines and the cut parts share them. */
+BlockPtr joinedText(std::vector<TextPart> parts, QStringList separators, TextStyle style);
 
 /** How an image fills its box. */
 enum class ImageFit {

@@ -195,7 +195,7 @@ BlockPtr customerRow(const QuoteDocument &document, const Styles &st)
     if (quote.title)
         cells.push_back(
             flexibleCell(column({st.over(st.s.t("Përshkrimi", "Description", "Opis", "Beschreibung")), gap(3),
-                                 text(*quote.title, Styles::t(10))})));
+                                 text(l10n::quoteTitle(*quote.title, st.s), Styles::t(10))})));
     return row(std::move(cells));
 }
 

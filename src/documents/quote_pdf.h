@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/company_info.h"
+#include "data/item_extra.h"
 #include "data/item_meta.h"
 #include "data/quote_item.h"
 #include "data/quote_row.h"
@@ -53,12 +54,15 @@ struct SheetItem
 {
     /** The position's label such as "P1"; none shows the item's place in the list, from 1. */
     std::optional<QString> position;
+    /** The position's name as stored; the sheet prints it as l10n::itemName gives it in its own
+     *  language, by the kind in `meta`. */
     QString name;
     double qty = 1;
     engine::Design design;
     data::ItemMeta meta;
-    /** Texts of the cell's detail line (order sheet only). */
-    QStringList extras;
+    /** The extras the cell's detail line names (order sheet only), each by its name and the code of
+     *  its catalogue article. */
+    std::vector<data::ItemExtra> extras;
 
     explicit SheetItem(engine::Design design) : design(std::move(design)) {}
 };
@@ -112,8 +116,9 @@ public:
      *  files; a model without a picture has no entry. Safe off the UI thread. */
     static QMap<QString, QByteArray> panelImages(const std::vector<data::QuoteItem> &items);
 
-    /** The order sheet: six drawings a page with their details and pane sizes, what all
-     *  positions share once in the header, and the totals on the last page. */
+    /** The order sheet: six drawings a page (fewer where names printed whole make them taller)
+     *  with their details and pane sizes, what all positions share once in the header, and the
+     *  totals on the last page. */
     static QByteArray orderSheet(const data::CompanyInfo &company, const std::optional<QString> &customer,
                                  const QDate &date, const std::vector<SheetItem> &items,
                                  const QString &number, const l10n::S &s, const catalog::Catalog &catalog);

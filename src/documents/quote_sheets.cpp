@@ -10,6 +10,7 @@
 #include "l10n/formats.h"
 #include "l10n/printed_names.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mirovel::documents {
@@ -19,9 +20,12 @@ namespace mirovel::documents {
 
 namespace {
 
-constexpr int kCellsPerPage = 6;
+/** Two cells a row, at most three rows a page. */
+constexpr std::size_t kRowsPerPage = 3;
 constexpr double kCellWidth = 250;
 constexpr double kCellMargin = 30;
+/** Between two rows of cells. */
+constexpr double kRowGap = 12;
 const QMarginsF kMargins(40, 36, 40, 28);
 
 TextStyle sans(double size, QColor color = inkColor(Ink::text))
@@ -34,68 +38,77 @@ TextStyle mono(double size, QColor color = inkColor(Ink::text))
     return TextStyle{Face::mono, size, color};
 }
 
-/** The texts a cell or the header prints of an item, looked up once. */
+/** What a cell or the header prints of an item's catalogue entries, looked up once: each name with
+ *  its code, so that a name cut short still tells the workshop which entry it is. */
 struct ItemTexts
 {
-    QString system;
-    /** Both colours as one text, to tell whether every item shares them. */
-    QString colors;
-    QString colorIn;
-    QString colorOut;
-    QString glass;
+    TextPart system;
+    TextPart colorIn;
+    TextPart colorOut;
+    TextPart glass;
 };
 
-/** Texts printed on one line, `separator` between any two and " / " between an inside and an outside
- *  colour, so that a long colour name is cut on its own and both keep their place. */
+/** Texts printed on one line, `separator` between any two unless a part is added after its own
+ *  joiner (" / " between an inside and an outside colour, so that each is cut on its own and both
+ *  keep their place). */
 struct JoinedTexts
 {
     QString separator;
-    QStringList parts;
-    QStringList separators;
+    std::vector<TextPart> parts = {};
+    QStringList separators = {};
 
-    void add(const QString &part)
+    void add(TextPart part) { addAfter(separator, std::move(part)); }
+    void addAfter(const QString &joiner, TextPart part)
     {
-        if (!parts.isEmpty())
-            separators << separator;
-        parts << part;
+        if (!parts.empty())
+            separators << joiner;
+        parts.push_back(std::move(part));
     }
     void addColors(const ItemTexts &texts)
     {
         add(texts.colorIn);
-        separators << QStringLiteral(" / ");
-        parts << texts.colorOut;
+        addAfter(QStringLiteral(" / "), texts.colorOut);
     }
+    bool empty() const { return parts.empty(); }
     BlockPtr block(const TextStyle &style) const { return joinedText(parts, separators, style); }
 };
+
+const TextPart kNone{QStringLiteral("-")};
 
 ItemTexts itemTexts(const SheetItem &item, const DocumentCatalog &catalog)
 {
     const auto colorName = [&](const QString &id) {
         const engine::ColorRef *color = catalog.color(id);
-        return color ? QString::fromStdString(color->name) : QStringLiteral("-");
+        return color ? TextPart{QString::fromStdString(color->name), QString::fromStdString(color->code)}
+                     : kNone;
     };
     const engine::GlassRef *glass = catalog.glass(item.meta.glass);
     ItemTexts texts;
-    // Printed as stored on the sheets, demonstration mark included.
-    texts.system =
-        catalog.hasSystems() ? QString::fromStdString(catalog.system(item.meta.system).name) : QString();
+    // Printed as stored on the sheets, demonstration mark included. A system has no code: its name
+    // prints whole.
+    if (catalog.hasSystems())
+        texts.system.text = QString::fromStdString(catalog.system(item.meta.system).name);
     texts.colorIn = colorName(item.meta.colorIn);
     texts.colorOut = colorName(item.meta.colorOut);
-    texts.colors = texts.colorIn + QStringLiteral(" / ") + texts.colorOut;
-    texts.glass = glass ? QString::fromStdString(glass->name) : QStringLiteral("-");
+    texts.glass =
+        glass ? TextPart{QString::fromStdString(glass->name), QString::fromStdString(glass->code)} : kNone;
     return texts;
 }
 
-/** The text every item gives, or none when they differ or there are no items. */
-std::optional<QString> shared(const std::vector<ItemTexts> &texts, QString ItemTexts::*field)
+/** An extra as the cell names it: its stored name, with the code of its catalogue article while the
+ *  catalogue has it. */
+TextPart extraText(const data::ItemExtra &extra, const DocumentCatalog &catalog)
 {
-    if (texts.empty())
-        return std::nullopt;
-    for (const ItemTexts &t : texts) {
-        if (t.*field != texts.front().*field)
-            return std::nullopt;
-    }
-    return texts.front().*field;
+    const catalog::CatalogArticle *article =
+        extra.articleId ? catalog.catalog().article(extra.articleId->toStdString()) : nullptr;
+    return TextPart{extra.name, article ? QString::fromStdString(article->code) : QString()};
+}
+
+/** Whether every item gives what the first gives by `same`; false without items. */
+template <typename Same> bool shared(const std::vector<ItemTexts> &texts, Same same)
+{
+    return !texts.empty() && std::all_of(texts.begin(), texts.end(),
+                                         [&](const ItemTexts &t) { return same(t, texts.front()); });
 }
 
 struct SheetSetup
@@ -119,7 +132,6 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
     const QColor brand = brandColor(setup.company);
     const double drawingHeight = setup.order ? 150 : 178;
     const QSizeF drawingBox(kCellWidth, drawingHeight);
-    const int pages = std::max(int((items.size() + kCellsPerPage - 1) / kCellsPerPage), 1);
     const SheetTotals totals = QuotePdf::sheetTotals(items, catalogue);
 
     std::vector<const engine::Design *> designs;
@@ -129,17 +141,22 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
         texts.push_back(itemTexts(item, catalog));
     }
     const std::optional<double> scale = commonScale(designs, drawingBox, kCellMargin);
-    const std::optional<QString> system = shared(texts, &ItemTexts::system);
-    const std::optional<QString> colors = shared(texts, &ItemTexts::colors);
-    const std::optional<QString> glass = shared(texts, &ItemTexts::glass);
-    const QString glassWord = s.t("Xhami", "Glass", "Staklo", "Glas");
+    const bool system =
+        shared(texts, [](const ItemTexts &a, const ItemTexts &b) { return a.system == b.system; });
+    const bool colors = shared(texts, [](const ItemTexts &a, const ItemTexts &b) {
+        return a.colorIn == b.colorIn && a.colorOut == b.colorOut;
+    });
+    const bool glass =
+        shared(texts, [](const ItemTexts &a, const ItemTexts &b) { return a.glass == b.glass; });
     JoinedTexts header{QStringLiteral("   ·   ")};
-    if (system)
-        header.add(*system);
-    if (colors && *colors != QLatin1String("- / -"))
+    if (system && !texts.front().system.text.isEmpty())
+        header.add(texts.front().system);
+    if (colors && !(texts.front().colorIn == kNone && texts.front().colorOut == kNone))
         header.addColors(texts.front());
-    if (glass && *glass != QLatin1String("-"))
-        header.add(glassWord + QStringLiteral(": ") + *glass);
+    if (glass && texts.front().glass != kNone) {
+        header.add({s.t("Xhami", "Glass", "Staklo", "Glas")});
+        header.addAfter(QStringLiteral(": "), texts.front().glass);
+    }
 
     const auto cell = [&](std::size_t index) {
         const SheetItem &item = items[index];
@@ -150,7 +167,8 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
         const QString label = item.position.value_or(QString::number(index + 1));
         std::vector<BlockPtr> parts{text(s.t("Pozicioni", "Position", "Pozicija", "Position") +
                                              QStringLiteral(": ") + label + QStringLiteral("   [") +
-                                             item.name + QLatin1Char(']'),
+                                             l10n::itemName(item.name, item.meta.kind, item.design, s) +
+                                             QLatin1Char(']'),
                                          titleStyle),
                                     gap(2),
                                     text(s.t("Sasia", "Qty", "Količina", "Menge") + QStringLiteral(": ") +
@@ -174,10 +192,10 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
             if (!glass)
                 details.add(texts[index].glass);
             if (item.design.shutter())
-                details.add(s.t("Roletë", "Shutter", "Roletna", "Rollladen"));
-            for (const QString &extra : item.extras)
-                details.add(extra);
-            if (!details.parts.isEmpty()) {
+                details.add({s.t("Roletë", "Shutter", "Roletna", "Rollladen")});
+            for (const data::ItemExtra &extra : item.extras)
+                details.add(extraText(extra, catalog));
+            if (!details.empty()) {
                 TextStyle detailStyle = sans(7, inkColor(Ink::secondary));
                 detailStyle.maxLines = 2;
                 parts.push_back(gap(2));
@@ -234,7 +252,7 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
         style.maxLines = 1;
         return style;
     };
-    for (int k = 0; k < pages; ++k) {
+    const auto head = [&]() {
         std::vector<BlockPtr> top{
             row({flexibleCell(text(setup.company.printName(), oneLine(sans(10, inkColor(Ink::secondary))))),
                  fixedCell(12, nullptr),
@@ -243,39 +261,84 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
             text(s.t("Klienti", "Customer", "Kupac", "Kunde") + QStringLiteral(": ") +
                      setup.customer.value_or(QStringLiteral("-")),
                  oneLine(sans(10)))};
-        if (setup.order && !header.parts.isEmpty()) {
+        if (setup.order && !header.empty()) {
             top.push_back(gap(3));
             top.push_back(
                 named(QStringLiteral("headerLine"), header.block(sans(8.5, inkColor(Ink::secondary)))));
         }
         top.push_back(gap(12));
-        const std::size_t first = std::size_t(k) * kCellsPerPage;
-        const std::size_t end = std::min(first + kCellsPerPage, items.size());
-        for (std::size_t i = first; i < end; i += 2) {
-            if (i > first)
-                top.push_back(gap(12));
-            std::vector<Cell> cells{fixedCell(kCellWidth, cell(i))};
-            if (i + 1 < end) {
-                cells.push_back(fixedCell(15, nullptr));
-                cells.push_back(fixedCell(kCellWidth, cell(i + 1)));
-            }
-            top.push_back(row(std::move(cells)));
-        }
+        return top;
+    };
+    // The foot of a page: the totals on the last page of an order sheet, then the note and the page's
+    // number.
+    const auto foot = [&](int page, int count) {
         std::vector<BlockPtr> tail;
-        if (setup.order && k == pages - 1)
+        if (setup.order && page == count)
             tail.push_back(summary());
         tail.push_back(gap(4));
         tail.push_back(named(
             QStringLiteral("footer"),
             row({flexibleCell(text(note, mono(7, inkColor(Ink::muted)))),
                  naturalCell(
-                     text(QString::number(k + 1) + QStringLiteral(" / ") + QString::number(pages), pageStyle),
+                     text(QString::number(page) + QStringLiteral(" / ") + QString::number(count), pageStyle),
                      Qt::AlignRight)})));
-        BlockPtr bottom = column(std::move(tail));
-        // The cells take the height the foot leaves; a hair under the page's height keeps each
-        // page's block on a page of its own.
+        return column(std::move(tail));
+    };
+
+    std::vector<BlockPtr> rows;
+    for (std::size_t i = 0; i < items.size(); i += 2) {
+        std::vector<Cell> cells{fixedCell(kCellWidth, cell(i))};
+        if (i + 1 < items.size()) {
+            cells.push_back(fixedCell(15, nullptr));
+            cells.push_back(fixedCell(kCellWidth, cell(i + 1)));
+        }
+        rows.push_back(row(std::move(cells)));
+    }
+    // The cells take the height the head and the foot leave, a hair under it so that each page's
+    // block stays on a page of its own. Three rows a page where they fit; a row that names printed
+    // whole make taller starts the next page.
+    const double width = content.width();
+    const double cellsHeight = content.height() - 0.5 - column(head())->height(width);
+    const double room = cellsHeight - foot(1, 2)->height(width);
+    const double lastRoom = cellsHeight - foot(1, 1)->height(width);
+    const auto rowsHeight = [&](const std::vector<std::size_t> &page) {
+        double height = 0;
+        for (std::size_t r : page)
+            height += (height > 0 ? kRowGap : 0) + rows[r]->height(width);
+        return height;
+    };
+    std::vector<std::vector<std::size_t>> pageRows(1);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<std::size_t> &current = pageRows.back();
+        if (!current.empty() &&
+            (current.size() == kRowsPerPage || rowsHeight(current) + kRowGap + rows[r]->height(width) > room))
+            pageRows.emplace_back();
+        pageRows.back().push_back(r);
+    }
+    // Where the totals do not fit under the last cells, the last row goes on to a page of its own,
+    // and where they do not fit under that either, they take a page of their own.
+    if (setup.order && rowsHeight(pageRows.back()) > lastRoom) {
+        std::vector<std::size_t> &last = pageRows.back();
+        if (last.size() > 1) {
+            const std::size_t moved = last.back();
+            last.pop_back();
+            pageRows.push_back({moved});
+        }
+        if (rowsHeight(pageRows.back()) > lastRoom)
+            pageRows.emplace_back();
+    }
+
+    const int pages = int(pageRows.size());
+    for (int k = 0; k < pages; ++k) {
+        std::vector<BlockPtr> top = head();
+        for (std::size_t r : pageRows[std::size_t(k)]) {
+            if (r != pageRows[std::size_t(k)].front())
+                top.push_back(gap(kRowGap));
+            top.push_back(rows[r]);
+        }
+        BlockPtr bottom = foot(k + 1, pages);
         BoxStyle fill;
-        fill.height = std::max(content.height() - bottom->height(content.width()) - 0.5, 0.0);
+        fill.height = std::max(content.height() - bottom->height(width) - 0.5, 0.0);
         pdf.add(column({box(column(std::move(top)), fill), bottom}));
     }
     return pdf.write();
@@ -333,9 +396,11 @@ QByteArray QuotePdf::sketches(const data::CompanyInfo &company, const std::vecto
     items.reserve(positions.size());
     for (const data::QuoteItem &position : positions) {
         SheetItem item(position.design);
-        item.name = l10n::itemName(position.name, position.kind, position.design, s);
+        item.name = position.name;
         item.qty = position.qty;
         item.meta = position.meta;
+        // The position's own kind names it, as on the quote.
+        item.meta.kind = position.kind;
         items.push_back(std::move(item));
     }
     std::optional<QString> customer;

@@ -15,9 +15,10 @@ namespace mirovel::documents {
 namespace {
 
 data::ItemExtra extra(const char *kind, const char *name, double qty, const char *unit, double price,
-                      double cost)
+                      double cost, const char *articleId)
 {
     data::ItemExtra e;
+    e.articleId = QString::fromUtf8(articleId);
     e.kind = QString::fromUtf8(kind);
     e.name = QString::fromUtf8(name);
     e.qty = qty;
@@ -156,8 +157,9 @@ QuoteDocument sampleQuote(std::shared_ptr<const catalog::Catalog> catalog, engin
                                       engine::ShutterDrive::strap, std::string("demo-ROL-PVC"));
     changes.extBottom = 30;
     data::QuoteItem shuttered = position(base.copyWith(changes), "P3", "window", "Dritare", 1, 538.2);
-    shuttered.extras = {extra("shutter", "Roletë e jashtme PVC", 1.92, "m2", 130.56, 80.64),
-                        extra("extension", "Profil shtesë 30 mm · poshtë", 1.2, "m", 4.2, 2.52)};
+    shuttered.extras = {
+        extra("shutter", "Roletë e jashtme PVC", 1.92, "m2", 130.56, 80.64, "demo-ROL-PVC"),
+        extra("extension", "Profil shtesë 30 mm · poshtë", 1.2, "m", 4.2, 2.52, "demo-EXT-30")};
     shuttered.notes = QStringLiteral("Kuti e izoluar, ngjyrë antracit.");
     // Glass alone, priced by the square metre.
     data::QuoteItem glass(engine::Design::glass(333, 333, 45.5));
@@ -227,7 +229,7 @@ std::vector<SheetItem> sampleSheetItems(const QuoteDocument &quote)
         item.meta = position.meta;
         for (const data::ItemExtra &extra : position.extras) {
             if (extra.kind != QLatin1String("shutter"))
-                item.extras << extra.name;
+                item.extras.push_back(extra);
         }
         items.push_back(std::move(item));
     }

@@ -62,6 +62,8 @@ struct GlassRef
     double priceM2 = 0.0;
     std::optional<double> costM2;
     double minArea = 0.0; // least billed area per pane, m²
+    /** The catalogue's code, "" when it has none; it tells apart glass types of like names. */
+    std::string code = {};
 };
 
 struct ColorRef
@@ -69,6 +71,8 @@ struct ColorRef
     std::string id;
     std::string name;
     double surchargePct = 0.0;
+    /** The catalogue's code (such as a RAL number), "" when it has none. */
+    std::string code = {};
 };
 
 /** One consumption rule of a system: how much of an article one unit uses. */

@@ -17,21 +17,54 @@ bool isNamedServiceKind(const QString &kind)
            kind == QLatin1String("montim");
 }
 
+/** The word that starts the title of a quote made from a site measurement, alone or before " · "
+ *  and the address. */
+QString measurementWord(const S &s)
+{
+    return s.t(QStringLiteral("Matje"), QStringLiteral("Measurement"), QStringLiteral("Merenje"),
+               QStringLiteral("Aufmaß"), QStringLiteral("Rilievo misure"),
+               QStringLiteral("Prise de mesures"));
+}
+
+const QString kSeparator = QStringLiteral(" · ");
+
 const char *const kMeasuredKinds[] = {"window1", "window2", "fixed", "balcony", "door", "sliding", "shutter"};
 
 /** `stored` with a measured opening's name in any language, at its end after the room or alone,
  *  put in the language of `s`; none when `stored` ends with no such name. */
 std::optional<QString> measuredName(const QString &stored, const S &s)
 {
-    static const QString separator = QStringLiteral(" · ");
     for (const char *code : kMeasuredKinds) {
         const QString kind = QLatin1String(code);
         for (Lang lang : Lang::all()) {
             const QString name = measuredKindName(kind, S(lang));
             if (stored == name)
                 return measuredKindName(kind, s);
-            if (stored.endsWith(separator + name))
+            if (stored.endsWith(kSeparator + name))
                 return stored.left(stored.size() - name.size()) + measuredKindName(kind, s);
+        }
+    }
+    return std::nullopt;
+}
+
+/** `stored` as the automatic name of a position of any kind and field count in any language, put
+ *  in the language of `s`; none when it is no such name. */
+std::optional<QString> automaticNameOfAnyKind(const QString &stored, const S &s)
+{
+    for (const char *code : {"window", "door", "balcony_door", "sliding", "fixed", "shutter"}) {
+        const QString kind = QLatin1String(code);
+        for (Lang lang : Lang::all()) {
+            const S other(lang);
+            const QString word = itemKindWord(kind, other);
+            if (stored == word)
+                return itemKindWord(kind, s);
+            if (!stored.startsWith(word + kSeparator))
+                continue;
+            bool counted = false;
+            const int leaves =
+                stored.mid(word.size() + kSeparator.size()).section(QLatin1Char(' '), 0, 0).toInt(&counted);
+            if (counted && stored == withFields(word, leaves, other))
+                return withFields(itemKindWord(kind, s), leaves, s);
         }
     }
     return std::nullopt;
@@ -161,6 +194,31 @@ QString plainPanelName(const S &s)
 QString serviceUnit(const QString &unit, const S &s)
 {
     return unitName(unit, s);
+}
+
+QString lineName(const QString &stored, const S &s)
+{
+    if (const std::optional<QString> name = automaticNameOfAnyKind(stored, s))
+        return *name;
+    if (const std::optional<QString> name = measuredName(stored, s))
+        return *name;
+    for (const char *kind : {"transport", "demontim", "montim"}) {
+        if (const QString name = serviceName(QLatin1String(kind), stored, s); name != stored)
+            return name;
+    }
+    return stored;
+}
+
+QString quoteTitle(const QString &stored, const S &s)
+{
+    for (Lang lang : Lang::all()) {
+        const QString word = measurementWord(S(lang));
+        if (stored == word)
+            return measurementWord(s);
+        if (stored.startsWith(word + kSeparator))
+            return measurementWord(s) + stored.mid(word.size());
+    }
+    return stored;
 }
 
 } // namespace mirovel::l10n

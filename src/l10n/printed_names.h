@@ -57,4 +57,14 @@ QString serviceUnit(const QString &unit, const S &s);
 /** A door panel without a model: "Plain panel". */
 QString plainPanelName(const S &s);
 
+/** A document's line that names a position or a service without its kind or design (an invoice's
+ *  line made from a quote): an automatic position name of any kind and field count ("Prozor · 2
+ *  polja"), a measured opening's name or the name of a service kind with its own name, in any
+ *  language, prints in the language of `s`; any other text as stored. */
+QString lineName(const QString &stored, const S &s);
+
+/** The printed title of a quote: a measurement's title in any language ("Merenje · Rr. Vuka 2") in
+ *  the language of `s`, the address as typed; any other title as stored. */
+QString quoteTitle(const QString &stored, const S &s);
+
 } // namespace mirovel::l10n

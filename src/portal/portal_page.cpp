@@ -525,7 +525,8 @@ QByteArray offerPage(const PortalOffer &offer, const QString &token, Lang lang)
             esc((t.quote() + QLatin1Char(' ') + quote.number).toUpper()) + QStringLiteral("</div><h1>") +
             esc(quote.customer ? t.quoteFor(customerName) : t.yourQuote()) + QStringLiteral("</h1>");
     if (quote.title && !quote.title->isEmpty())
-        html += QStringLiteral("<p class='title'>") + esc(*quote.title) + QStringLiteral("</p>");
+        html += QStringLiteral("<p class='title'>") + esc(l10n::quoteTitle(*quote.title, s)) +
+                QStringLiteral("</p>");
     html += QStringLiteral("<div class='dates num'><span>") +
             esc(t.date() + QStringLiteral(": ") + portalDate(quote.createdAt)) + QStringLiteral("</span>");
     if (quote.validUntil)

@@ -564,9 +564,9 @@ void writeDocument(ShotsRun &run, const QString &name, const QByteArray &pdf, bo
     ++run.written;
 }
 
-/** The sample quote in its six designs in English, in Albanian and German, the order sheet and
- *  sketches of its positions, and the cutting list and labels of the order it becomes, all on the
- *  demonstration catalogue. */
+/** The sample quote in its six designs in English and in Albanian, German and Serbian, the order
+ *  sheet of its positions in English, Albanian and Serbian, their sketches, and the cutting list and
+ *  labels of the order it becomes, all on the demonstration catalogue. */
 void writeSampleDocuments(ShotsRun &run)
 {
     QDir().mkpath(run.folder + QStringLiteral("/documents"));
@@ -584,13 +584,22 @@ void writeSampleDocuments(ShotsRun &run)
         writeDocument(run, QStringLiteral("quote-plan-de"),
                       documents::QuotePdf::build(
                           documents::sampleQuote(catalog, engine::QuoteTemplate::plan, l10n::Lang::de)));
+        writeDocument(run, QStringLiteral("quote-plan-sr"),
+                      documents::QuotePdf::build(
+                          documents::sampleQuote(catalog, engine::QuoteTemplate::plan, l10n::Lang::sr)));
+        for (const l10n::Lang lang : {l10n::Lang::en, l10n::Lang::sq, l10n::Lang::sr}) {
+            const documents::QuoteDocument sheet =
+                documents::sampleQuote(catalog, engine::QuoteTemplate::plan, lang);
+            writeDocument(run,
+                          QStringLiteral("order-sheet") +
+                              (lang == l10n::Lang::en ? QString() : QLatin1Char('-') + lang.code()),
+                          documents::QuotePdf::orderSheet(
+                              sheet.company, sheet.quote.customer->name, sheet.quote.createdAt.date(),
+                              documents::sampleSheetItems(sheet), QStringLiteral("P-") + sheet.quote.number,
+                              sheet.s, *catalog));
+        }
         const documents::QuoteDocument sample =
             documents::sampleQuote(catalog, engine::QuoteTemplate::plan, l10n::Lang::en);
-        writeDocument(run, QStringLiteral("order-sheet"),
-                      documents::QuotePdf::orderSheet(
-                          sample.company, sample.quote.customer->name, sample.quote.createdAt.date(),
-                          documents::sampleSheetItems(sample), QStringLiteral("P-") + sample.quote.number,
-                          sample.s, *catalog));
         writeDocument(
             run, QStringLiteral("sketches"),
             documents::QuotePdf::sketches(sample.company, sample.items, sample.quote, sample.s, *catalog));

@@ -185,8 +185,10 @@ TEST_F(CatalogRepoTest, AnOwnersFirstLoadSeedsTheStarterCatalogue)
     EXPECT_EQ(codesOf(catalog->extensionStack(60)), (Codes{"EXT-50", "EXT-10"}));
     ASSERT_EQ(catalog->glass().size(), 37u);
     EXPECT_EQ(catalog->glass()[0].name, "4mm Float / 16 / 4mm Float");
+    EXPECT_EQ(catalog->glass()[0].code, "XH-01");
     EXPECT_EQ(catalog->glass()[0].costM2, 16.45);
     EXPECT_EQ(catalog->colorValues().at(catalog->colors()[1].id), 0xFF3B4045u);
+    EXPECT_EQ(catalog->colors()[1].code, "7016");
     for (const CatalogArticle &article : catalog->articles())
         EXPECT_TRUE(article.cost && *article.cost > 0) << article.code;
 }
@@ -335,6 +337,7 @@ TEST_F(CatalogRepoTest, ACompanysOwnGlassAndColoursAreKept)
     EXPECT_TRUE(catalog->glass().empty()) << "an inactive glass row also keeps the starter glass out";
     ASSERT_EQ(catalog->colors().size(), 1u);
     EXPECT_EQ(catalog->colors()[0].name, "Own colour");
+    EXPECT_EQ(catalog->colors()[0].code, "") << "a colour without a code";
     EXPECT_EQ(catalog->systems().size(), 2u);
 }
 

@@ -57,6 +57,24 @@ TEST(InvoicePdf, LinesPrintQuantitiesAndMoneyAsTheDocumentsDo)
     EXPECT_FALSE(text.contains(QStringLiteral("Left to pay")));
 }
 
+TEST(InvoicePdf, LinesMadeFromAQuoteReadInTheDocumentsLanguageTypedLinesAsTyped)
+{
+    // The quote's positions and services were named on a Serbian screen.
+    InvoiceDocument document = plainInvoice(Lang::sq);
+    const Json lines = Json::array({Json{{"position", "P1"}, {"description", "Prozor · 2 polja"}},
+                                    Json{{"position", "P2"}, {"description", "Kuhinja · Prozor 2 krila"}},
+                                    Json{{"position", "P3"}, {"description", "Prozor kupatila"}},
+                                    Json{{"description", "Montaža"}}});
+    document.lines = invoiceLines(lines);
+    const QString text = squeezed(PdfReader(invoicePdf(document)).pageText(1));
+    for (const char *expected :
+         {"P1 Dritare · 2 fusha", "P2 Kuhinja · Dritare 2 krahë", "P3 Prozor kupatila", "Montimi"}) {
+        SCOPED_TRACE(expected);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << text.toStdString();
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("Montaža")));
+}
+
 TEST(InvoicePdf, TheTableHeaderNeverEndsAPageWithoutALineUnderIt)
 {
     // A customer's address a line longer each time walks the header down the first page and past

@@ -67,6 +67,20 @@ std::shared_ptr<const catalog::Catalog> longNamedCatalog()
                                                     std::move(systems));
 }
 
+/** `catalog` with its glass types and colours left without codes, as the store allows. */
+std::shared_ptr<const catalog::Catalog> withoutCodes(const catalog::Catalog &catalog)
+{
+    std::vector<engine::ColorRef> colors = catalog.colors();
+    for (engine::ColorRef &color : colors)
+        color.code.clear();
+    std::vector<engine::GlassRef> glass = catalog.glass();
+    for (engine::GlassRef &pane : glass)
+        pane.code.clear();
+    return std::make_shared<const catalog::Catalog>(catalog.articles(), catalog.colorValues(),
+                                                    std::move(colors), std::move(glass), catalog.norms(),
+                                                    catalog.catalogSystems());
+}
+
 data::CompanyInfo longNamedCompany()
 {
     data::CompanyInfo company = sampleCompany();
@@ -209,6 +223,20 @@ std::vector<Printed> longNamedDocuments()
                             *item.position;
     // The outside colour keeps its place beside a long inside one.
     sheetFigures << QStringLiteral("/ Ngjyra ") + items.front().meta.colorOut;
+    // The workshop knows each catalogue entry: a system (it has no code) by its whole name, a glass,
+    // colour or add-on cut short by its code.
+    const auto code = [](const std::string &code) {
+        return QStringLiteral("(%1)").arg(QString::fromStdString(code));
+    };
+    const catalog::CatalogSystem &system = *catalog->catalogSystem(items.front().meta.system.toStdString());
+    sheetFigures << QString::fromStdString(system.name)
+                 << code(catalog->color(items.front().meta.colorIn.toStdString()).code);
+    for (const engine::GlassRef &glass : catalog->glass())
+        if (QString::fromStdString(glass.id) == items.front().meta.glass)
+            sheetFigures << code(glass.code);
+    for (const SheetItem &item : items)
+        for (const data::ItemExtra &extra : item.extras)
+            sheetFigures << code(catalog->article(extra.articleId->toStdString())->code);
     const SheetTotals totals = QuotePdf::sheetTotals(items, *catalog);
     sheetFigures << QString::number(totals.panes) + QStringLiteral(" · ") +
                         l10n::decimalText(totals.glassArea, 2, s.lang(), l10n::Minus::hyphen) +
@@ -226,6 +254,22 @@ std::vector<Printed> longNamedDocuments()
          QuotePdf::orderSheet(sample.company, sample.quote.customer->name, sample.quote.createdAt.date(),
                               items, QStringLiteral("P-") + sample.quote.number, s, *catalog),
          sheetMargins, sheetFigures, sheetPages});
+    // Names without a code print whole, however many lines the cells then take.
+    const auto uncoded = withoutCodes(*catalog);
+    QStringList wholeNames = sheetFigures.mid(0, 2);
+    for (const SheetItem &item : items) {
+        for (const engine::GlassRef &glass : catalog->glass())
+            if (QString::fromStdString(glass.id) == item.meta.glass)
+                wholeNames << QString::fromStdString(glass.name);
+        for (const QString &color : {item.meta.colorIn, item.meta.colorOut})
+            wholeNames << QString::fromStdString(catalog->color(color.toStdString()).name);
+    }
+    wholeNames.removeDuplicates();
+    documents.push_back(
+        {QStringLiteral("order sheet, glass and colours without codes"),
+         QuotePdf::orderSheet(sample.company, sample.quote.customer->name, sample.quote.createdAt.date(),
+                              items, QStringLiteral("P-") + sample.quote.number, s, *uncoded),
+         sheetMargins, wholeNames, sheetPages});
     QStringList sketchFigures{sample.quote.number};
     for (std::size_t i = 1; i <= sample.items.size(); ++i)
         sketchFigures << s.t("Pozicioni", "Position", "Pozicija", "Position") + QStringLiteral(": %1").arg(i);

@@ -186,6 +186,42 @@ TEST(PdfLayout, TextWrapsAndStopsAtItsLineLimitWithAnEllipsis)
     EXPECT_FALSE(written.contains(QStringLiteral("threshold"))) << str(written);
 }
 
+TEST(PdfLayout, JoinedPartsAreCutWithTheirCodeAndPartsWithoutOnePrintWhole)
+{
+    const QString glass = QStringLiteral("Triple glazing with warm edge spacer and argon filling, "
+                                         "laminated safety pane outside, sound class three");
+    const QString system = QStringLiteral("Aluminium lift and slide system with thermal break and "
+                                          "concealed drainage for wide openings");
+    TextStyle style{Face::sans, 7};
+    style.maxLines = 1;
+    const auto written = [&](std::vector<TextPart> parts) {
+        const BlockPtr line = joinedText(parts, {QStringLiteral(" · ")}, style);
+        PdfDocument document(kPage, DocumentInfo{});
+        BoxStyle narrow;
+        narrow.width = 250;
+        document.add(box(line, narrow));
+        return std::pair(test::PdfReader(document.write()).text().simplified(), line->height(250));
+    };
+    const double oneLine = text(QStringLiteral("Glass"), style)->height(250);
+
+    // A name with its code is cut to the line and keeps its code.
+    const auto [cut, cutHeight] = written({{glass, QStringLiteral("TRI-44")}, {QStringLiteral("Shutter")}});
+    EXPECT_TRUE(cut.contains(QStringLiteral("… (TRI-44) · Shutter"))) << str(cut);
+    EXPECT_FALSE(cut.contains(QStringLiteral("sound class three"))) << str(cut);
+    EXPECT_NEAR(cutHeight, oneLine, 0.01);
+
+    // A name without a code prints whole on the lines it needs; a coded one beside it is cut to share them.
+    const auto [whole, wholeHeight] = written({{system}, {glass, QStringLiteral("TRI-44")}});
+    EXPECT_TRUE(whole.contains(QStringLiteral("concealed drainage for wide openings · "))) << str(whole);
+    EXPECT_TRUE(whole.contains(QStringLiteral("(TRI-44)"))) << str(whole);
+    EXPECT_GT(wholeHeight, oneLine + 0.01);
+
+    // What fits prints as given, without its code.
+    const auto [short_, shortHeight] = written({{QStringLiteral("Float 4 mm"), QStringLiteral("F4")}});
+    EXPECT_EQ(short_, QStringLiteral("Float 4 mm"));
+    EXPECT_NEAR(shortHeight, oneLine, 0.01);
+}
+
 TEST(PdfLayout, ABlockTallerThanAPageGetsAPageOfItsOwnAndPaginationEnds)
 {
     PdfDocument document(kPage, DocumentInfo{});

@@ -248,6 +248,36 @@ TEST(QuotePdf, APositionNamedByAMeasurementReadsInTheQuotesLanguageATypedNameAsT
     }
 }
 
+TEST(QuotePdf, AMeasurementsTitleReadsInTheQuotesLanguageATypedTitleAsTyped)
+{
+    struct Row
+    {
+        const char *stored;
+        Lang lang;
+        const char *printed;
+    };
+    // Made from a measurement by a member whose screen is in Serbian; each design prints one.
+    const std::vector<Row> rows = {{"Merenje · Rr. Vuka 2", Lang::de, "Aufmaß · Rr. Vuka 2"},
+                                   {"Merenje", Lang::it, "Rilievo misure"},
+                                   {"Merenje · Rr. Vuka 2", Lang::fr, "Prise de mesures · Rr. Vuka 2"},
+                                   {"Matje · Rruga B", Lang::sr, "Merenje · Rruga B"},
+                                   {"Merenje kuhinje", Lang::de, "Merenje kuhinje"},
+                                   {"Measurement", Lang::sq, "Matje"}};
+    const auto designs = QuoteTemplate::all();
+    ASSERT_EQ(designs.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row &row = rows[i];
+        const QString name =
+            QString::fromLatin1(designs[i].name().data(), qsizetype(designs[i].name().size()));
+        SCOPED_TRACE(name.toStdString() + " " + row.stored);
+        QuoteDocument document = plainQuote({windowItem("P1")}, row.lang);
+        document.quote.templateName = name;
+        document.quote.title = QString::fromUtf8(row.stored);
+        const QString printed = text(document).simplified();
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(row.printed))) << printed.toStdString();
+    }
+}
+
 TEST(QuotePdf, CostsNeverPrintAndAMissingSystemFailsCleanly)
 {
     QuoteDocument document = sampleQuote(catalog::Catalog::demo(), QuoteTemplate::plan, Lang::en);

@@ -16,6 +16,7 @@ using engine::Design;
 using engine::Opening;
 using l10n::Lang;
 using test::PdfReader;
+using test::str;
 
 SheetItem sheetItem(Design design, const char *glass = "demo-XH-02", double qty = 1)
 {
@@ -29,13 +30,30 @@ SheetItem sheetItem(Design design, const char *glass = "demo-XH-02", double qty 
     return item;
 }
 
+data::QuoteItem quotePosition(Design design, const char *kind, const char *name)
+{
+    data::QuoteItem position(std::move(design));
+    position.kind = QString::fromLatin1(kind);
+    position.name = QString::fromUtf8(name);
+    position.qty = 1;
+    return position;
+}
+
 class Sheets : public ::testing::Test
 {
 protected:
-    QByteArray order(const std::vector<SheetItem> &items)
+    QByteArray sketched(const std::vector<data::QuoteItem> &positions, Lang lang = Lang::en)
+    {
+        data::QuoteRow quote;
+        quote.number = QStringLiteral("2026-0142");
+        quote.createdAt = QDateTime(QDate(2026, 3, 14), QTime(9, 0), QTimeZone::utc());
+        return QuotePdf::sketches(m_company, positions, quote, l10n::S(lang), *m_catalog);
+    }
+
+    QByteArray order(const std::vector<SheetItem> &items, Lang lang = Lang::en)
     {
         return QuotePdf::orderSheet(m_company, QStringLiteral("Arben Krasniqi"), QDate(2026, 3, 5), items,
-                                    QStringLiteral("P-2026-007"), m_en, *m_catalog);
+                                    QStringLiteral("P-2026-007"), l10n::S(lang), *m_catalog);
     }
 
     std::shared_ptr<const catalog::Catalog> m_catalog = catalog::Catalog::demo();
@@ -44,7 +62,6 @@ protected:
         company.name = QStringLiteral("Drita");
         return company;
     }();
-    l10n::S m_en{Lang::en};
 };
 
 TEST_F(Sheets, SixCellsAPageAndTheTotalsOnTheLastOnly)
@@ -78,20 +95,36 @@ TEST_F(Sheets, CellsNameTheirPositionAndLabelTheirPanes)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Position: P1\\s+\\[Kitchen\\]"))));
     EXPECT_TRUE(text.contains(QStringLiteral("×")));
 
-    data::QuoteItem position(Design::single(800, 900));
-    position.kind = QStringLiteral("window");
-    position.name = QStringLiteral("Bathroom");
-    position.qty = 1;
-    data::QuoteRow quote;
-    quote.number = QStringLiteral("2026-0142");
-    quote.createdAt = QDateTime(QDate(2026, 3, 14), QTime(9, 0), QTimeZone::utc());
-    const QString sketches =
-        PdfReader(QuotePdf::sketches(m_company, {position, position, position}, quote, m_en, *m_catalog))
-            .text();
+    const data::QuoteItem position = quotePosition(Design::single(800, 900), "window", "Bathroom");
+    const QString sketches = PdfReader(sketched({position, position, position})).text();
     EXPECT_TRUE(sketches.contains(QRegularExpression(QStringLiteral("Position: 3\\s+\\[Bathroom\\]"))));
     EXPECT_TRUE(sketches.contains(QStringLiteral("Customer: -")));
     EXPECT_TRUE(sketches.contains(QStringLiteral("Sizes in mm · seen from inside")));
     EXPECT_FALSE(sketches.contains(QStringLiteral("PIECES")));
+}
+
+TEST_F(Sheets, AutomaticNamesReadInTheSheetsLanguageTypedNamesAsTyped)
+{
+    // Named by a member whose screen is in Serbian.
+    SheetItem window = sheetItem(Design::columns({Opening::turnLeft, Opening::fixed}, 1200, 1400));
+    window.name = QStringLiteral("Prozor · 2 polja");
+    SheetItem door = sheetItem(Design::single(900, 2100));
+    door.meta.kind = QStringLiteral("door");
+    door.name = QStringLiteral("Vrata");
+    SheetItem measured = sheetItem(Design::single(900, 900));
+    measured.name = QStringLiteral("Kuhinja · Fiksni prozor");
+    SheetItem typed = sheetItem(Design::single(900, 900));
+    typed.name = QStringLiteral("Prozor kupatila");
+    const QString sq = PdfReader(order({window, door, measured, typed}, Lang::sq)).text();
+    EXPECT_TRUE(sq.contains(QStringLiteral("[Dritare · 2 fusha]"))) << str(sq);
+    EXPECT_TRUE(sq.contains(QStringLiteral("[Derë]")));
+    EXPECT_TRUE(sq.contains(QStringLiteral("[Kuhinja · Dritare fikse]")));
+    EXPECT_TRUE(sq.contains(QStringLiteral("[Prozor kupatila]")));
+    EXPECT_FALSE(sq.contains(QStringLiteral("polja")));
+
+    const QString sketches =
+        PdfReader(sketched({quotePosition(Design::single(800, 2000), "door", "Vrata")}, Lang::de)).text();
+    EXPECT_TRUE(sketches.contains(QStringLiteral("[Tür]"))) << str(sketches);
 }
 
 TEST_F(Sheets, SharedDetailsPrintOnceInTheHeader)

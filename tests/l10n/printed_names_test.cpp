@@ -63,6 +63,62 @@ TEST(ItemName, AutomaticNamesPrintInTheDocumentsLanguageOthersAsStored)
     }
 }
 
+/** A stored text, the language it is printed in and what it prints. */
+struct Printed
+{
+    const char *stored;
+    Lang lang;
+    const char *expected;
+};
+
+void expectPrinted(const std::vector<Printed> &rows, QString (*print)(const QString &, const S &))
+{
+    for (const Printed &row : rows) {
+        SCOPED_TRACE(std::string(row.stored) + " in " + str(row.lang.code()));
+        EXPECT_EQ(str(print(QString::fromUtf8(row.stored), S(row.lang))), row.expected);
+    }
+}
+
+TEST(QuoteTitle, AMeasurementsTitleInAnyLanguagePrintsInTheReadersOthersAsStored)
+{
+    expectPrinted(
+        {
+            {"Merenje", Lang::de, "Aufmaß"},
+            {"Merenje · Rr. Vuka 2", Lang::sq, "Matje · Rr. Vuka 2"},
+            {"Matje · Rruga B", Lang::en, "Measurement · Rruga B"},
+            {"Measurement · Rruga B", Lang::it, "Rilievo misure · Rruga B"},
+            {"Prise de mesures", Lang::sr, "Merenje"},
+            {"Aufmaß · Hauptstraße 1", Lang::fr, "Prise de mesures · Hauptstraße 1"},
+            {"Merenje kuhinje", Lang::en, "Merenje kuhinje"},
+            {"Measurements · Rruga B", Lang::sq, "Measurements · Rruga B"},
+            {"Shtëpia në Bregu i Diellit", Lang::de, "Shtëpia në Bregu i Diellit"},
+            {"", Lang::en, ""},
+        },
+        quoteTitle);
+}
+
+TEST(LineName, AutomaticNamesOfAnyKindAndFieldCountReadInTheReadersLanguageOthersAsStored)
+{
+    expectPrinted(
+        {
+            {"Prozor · 2 polja", Lang::sq, "Dritare · 2 fusha"},
+            {"Window · 12 fields", Lang::de, "Fenster · 12 Felder"},
+            {"Derë ballkoni · 3 fusha", Lang::en, "Balcony door · 3 fields"},
+            {"Vrata", Lang::fr, "Porte"},
+            {"Roletë · 2 fusha", Lang::en, "Roller shutter · 2 fields"},
+            {"Kuhinja · Prozor 2 krila", Lang::en, "Kuhinja · Window, 2 sashes"},
+            {"Montaža", Lang::sq, "Montimi"},
+            {"Removal of old windows", Lang::sr, "Demontaža starih prozora"},
+            {"Prozor · 1 polje", Lang::sq, "Prozor · 1 polje"},
+            {"Prozor · 2 fields", Lang::sq, "Prozor · 2 fields"},
+            {"Prozor · dva polja", Lang::sq, "Prozor · dva polja"},
+            {"Prozor kupatila", Lang::sq, "Prozor kupatila"},
+            {"Zbritje 5%", Lang::en, "Zbritje 5%"},
+            {"", Lang::en, ""},
+        },
+        lineName);
+}
+
 TEST(ServiceTexts, KindNamesUnitsAndStoredNames)
 {
     struct Row

@@ -235,6 +235,15 @@ TEST(PortalPage, FiguresAndWordsOfTheOffer)
     EXPECT_TRUE(sq.contains(QStringLiteral("Transporti · 2")));
 }
 
+TEST(PortalPage, AMeasurementsTitleReadsInThePagesLanguage)
+{
+    Json offer = bundle();
+    offer["quote"]["title"] = "Merenje · Rr. Vuka 2";
+    EXPECT_TRUE(page(offer, Lang::de).contains(QStringLiteral("<p class='title'>Aufmaß · Rr. Vuka 2</p>")));
+    EXPECT_TRUE(page(offer, Lang::sq).contains(QStringLiteral("<p class='title'>Matje · Rr. Vuka 2</p>")));
+    EXPECT_TRUE(page(bundle(), Lang::de).contains(QStringLiteral("<p class='title'>Kitchen</p>")));
+}
+
 TEST(PortalPage, APanelDoorShowsItsPanelAndNoGlass)
 {
     Json offer = bundle();

@@ -556,13 +556,13 @@ QCoro::Task<> OrderPage::printOrderSheet()
     const std::function<QCoro::Task<QByteArray>()> build = [repo, order, items, catalogue,
                                                             s]() -> QCoro::Task<QByteArray> {
         // The extras of each position come from the order's quote; without it the sheet has none.
-        QMap<QString, QStringList> extras;
+        QMap<QString, std::vector<data::ItemExtra>> extras;
         if (order.quoteId) {
             if (const auto positions = co_await shared::orNothing(repo->items(*order.quoteId))) {
                 for (const data::QuoteItem &position : *positions)
                     for (const data::ItemExtra &extra : position.extras)
                         if (extra.kind != QLatin1String("shutter"))
-                            extras[position.position] << extra.name;
+                            extras[position.position].push_back(extra);
             }
         }
         const data::CompanyInfo company = co_await repo->company();

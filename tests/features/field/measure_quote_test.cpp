@@ -5,6 +5,7 @@
 #include "engine/pricing.h"
 #include "features/field/measure_line.h"
 #include "features/field/measure_quote.h"
+#include "l10n/printed_names.h"
 #include "measure_fixtures.h"
 
 namespace mirovel::features::field {
@@ -137,6 +138,12 @@ TEST_F(MeasureQuoteTest, TitlesFollowTheAddress)
     EXPECT_EQ(measurementQuoteTitle(en, QStringLiteral(" Rruga B ")),
               QStringLiteral("Measurement · Rruga B"));
     EXPECT_EQ(measurementQuoteTitle(l10n::S(l10n::Lang::sq), QString()), QStringLiteral("Matje"));
+    // A title made on any screen prints in the document's language.
+    for (const l10n::Lang lang : {l10n::Lang::sq, l10n::Lang::en, l10n::Lang::sr})
+        EXPECT_EQ(l10n::quoteTitle(measurementQuoteTitle(l10n::S(lang), QStringLiteral("Rruga B")),
+                                   l10n::S(l10n::Lang::de)),
+                  QStringLiteral("Aufmaß · Rruga B"))
+            << lang.code().toStdString();
 }
 
 TEST_F(MeasureQuoteTest, MakesTheQuoteOfASentMeasurementAndLinksIt)
