@@ -235,7 +235,7 @@ QCoro::Task<> visitField(shell::ShotTour &tour)
         int minutes;
         const char *kind;
         const char *status;
-        int customer;
+        int customer; // of the register's pictures; -1: none, the contact the field worker wrote down
         const char *notes;
     };
     const QList<Planned> planned{
@@ -248,13 +248,20 @@ QCoro::Task<> visitField(shell::ShotTour &tour)
         {3, 10, 180, "measurement", "planned", 1, nullptr},
         {-2, 9, 60, "service", "done", 1, nullptr},
         {-3, 11, 60, "measurement", "cancelled", 2, nullptr},
+        {2, 11, 60, "measurement", "planned", -1, nullptr},
     };
     for (const Planned &p : planned) {
         const QDateTime start(today.addDays(p.day), QTime(p.hour, 0), Qt::LocalTime);
         Json row{{"kind", p.kind},
                  {"status", p.status},
-                 {"customer_id", ids[p.customer].toStdString()},
                  {"starts_at", start.toUTC().toString(Qt::ISODateWithMs).toStdString()}};
+        if (p.customer >= 0) {
+            row["customer_id"] = ids[p.customer].toStdString();
+        } else {
+            row["contact_name"] = "Blerim Gashi";
+            row["contact_phone"] = "049 555 111";
+            row["address"] = "Rr. Agim Ramadani 5, Prishtinë";
+        }
         if (p.minutes > 0)
             row["ends_at"] = start.addSecs(p.minutes * 60).toUTC().toString(Qt::ISODateWithMs).toStdString();
         if (me && p.kind == std::string_view("installation"))
