@@ -2,6 +2,7 @@
 
 #include "data/customer.h"
 #include "data/repo.h"
+#include "engine/text_rules.h"
 #include "features/field/field_page.h"
 #include "features/field/field_worker_home.h"
 #include "features/field/measure_editor.h"
@@ -132,6 +133,18 @@ QCoro::Task<> measureEditors(shell::ShotTour &tour, data::Repo &repo, Json rows,
         co_return;
     };
     co_await tour.everyLook(QStringLiteral("measure-editor-read-only"), openSent);
+    // Inputs held full: each says it takes no more.
+    const std::function<QCoro::Task<>()> openFull = [&repo, rows, show]() -> QCoro::Task<> {
+        closeDialogs();
+        Json draft = rows[2];
+        const QString longest = QStringLiteral("Blerim Gashi, Ndërtimi Kosova Sh.p.k. ").repeated(8);
+        draft["contact_name"] = longest.left(int(engine::textBounds::name)).toStdString();
+        draft["measurements"] =
+            measureLines({features::field::MeasureLine{.room = longest, .width = 1200, .height = 1400}});
+        show(new features::field::MeasureEditor(repo, draft, false));
+        co_return;
+    };
+    co_await tour.everyLook(QStringLiteral("measure-editor-full"), openFull);
     const std::function<QCoro::Task<>()> openPreview = [&repo, rows, show, cover]() -> QCoro::Task<> {
         closeDialogs();
         show(new features::field::MeasureEditor(repo, rows[0], true));

@@ -342,7 +342,9 @@ TEST_F(MeasureEditorTest, ADraftStoredLongerThanTheInputsTakeIsShownAndSavedAsTh
     // Its author edits it as the inputs now take it, told why it was cut.
     MeasureEditor *editor = open(visitRow(id));
     EXPECT_EQ(in<QLineEdit>(editor, "measureName")->text().size(), 254);
-    EXPECT_TRUE(editor->findChild<QLabel *>(QStringLiteral("measureNameLimit"))->isVisibleTo(editor));
+    auto *nameLimit = editor->findChild<QLabel *>(QStringLiteral("measureNameLimit"));
+    ASSERT_NE(nameLimit, nullptr);
+    EXPECT_TRUE(nameLimit->isVisibleTo(editor));
     EXPECT_EQ(editor->lines()[0].room.size(), 254);
     click(editor, "measureSave");
     ASSERT_TRUE(waitUntil([&] { return m_closed->count() == 1; }));
