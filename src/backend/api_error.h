@@ -33,6 +33,15 @@ public:
         return std::move(*this);
     }
 
+    /** The declared column whose value was refused, for a caller that names it in words of its own
+     *  (the command line's import); empty when the refusal concerns no one column. */
+    const QString &column() const { return m_column; }
+    ApiError &&inColumn(QString column) &&
+    {
+        m_column = std::move(column);
+        return std::move(*this);
+    }
+
     /** {"code","message","details","hint"}; details and hint are null when absent. */
     Json body() const;
     Response response() const;
@@ -83,6 +92,7 @@ private:
     std::optional<QString> m_details;
     std::optional<QString> m_hint;
     Json m_detailsValue; // null: the text details stand
+    QString m_column;
     std::string m_what;
 };
 

@@ -101,13 +101,7 @@ QString normalizedLocale(const QString &locale)
  *  `profiles` row holds, so neither loses what the other kept. */
 QString normalizedName(const QString &name)
 {
-    QString trimmed = name.trimmed();
-    if (characterCount(trimmed) <= bounds::name)
-        return trimmed;
-    qsizetype end = 0;
-    for (qsizetype kept = 0; kept < bounds::name; ++kept)
-        end += trimmed.at(end).isHighSurrogate() && end + 1 < trimmed.size() ? 2 : 1;
-    return trimmed.left(end);
+    return cutToBound(name.trimmed(), bounds::name);
 }
 
 /** Merges the metadata keys the service knows into `metadata`, normalised. */

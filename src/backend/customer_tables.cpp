@@ -32,8 +32,11 @@ void declareCustomerTables(Schema &schema)
         for (const char *name : {"starts_at", "ends_at", "completed_at"})
             t.timestamp(QLatin1String(name));
         t.text(QStringLiteral("customer_id")).refs(QStringLiteral("customers"), OnDelete::SetNull);
-        for (const char *name : {"address", "notes", "contact_name", "contact_phone"})
+        for (const char *name : {"address", "notes"})
             t.text(QLatin1String(name));
+        // The contact becomes a customer's name and phone: bound as those are.
+        for (const char *name : {"contact_name", "contact_phone"})
+            t.text(QLatin1String(name)).bound(bounds::name);
         t.json(QStringLiteral("assignees")).req().def(Json::array());
         t.text(QStringLiteral("created_by")).srv();
         t.json(QStringLiteral("measurements")).req().def(Json::array());

@@ -20,6 +20,9 @@ namespace {
 using engine::round2;
 
 constexpr int kMaxInvoiceLines = 200;
+// A line's description: what create_invoice takes, and what a quote's position or service name is cut
+// to when it becomes a line (a name is a free text; 500 lines of 20,000 characters each would pass the
+// bound of the invoice's lines).
 constexpr qsizetype kMaxDescription = 500;
 constexpr int kMaxDueDays = 365;
 
@@ -89,7 +92,7 @@ Json positionLine(const Json &item)
     const double qty = numberOf(item, "qty");
     const double lineTotal = numberOf(item, "line_total");
     return Json{{"position", item["position"]},
-                {"description", str(description)},
+                {"description", str(cutToBound(description, kMaxDescription))},
                 {"qty", qty},
                 {"unit_price", qty != 0 ? round2(lineTotal / qty) : lineTotal},
                 {"total", lineTotal}};
@@ -163,7 +166,7 @@ Json Procedures::invoiceFromQuote(Context &context)
             const auto qtyIt = service.find("qty");
             const double qty = qtyIt != service.end() && qtyIt->is_number() ? qtyIt->get<double>() : 1.0;
             const double price = numberOf(service, "price");
-            lines.push_back(Json{{"description", str(name)},
+            lines.push_back(Json{{"description", str(cutToBound(name, kMaxDescription))},
                                  {"qty", qty},
                                  {"unit_price", price},
                                  {"total", engine::invoiceLineTotal(qty, price)}});

@@ -17,6 +17,7 @@
 #include "backend/sql_dialect.h"
 #include "backend/store.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <iterator>
 
@@ -46,6 +47,36 @@ QString phoneDigits(const QString &text)
         if (c.isDigit())
             digits += c;
     return digits;
+}
+
+/** The customer a visit's contact becomes, and the name by which that customer is found again. */
+struct NewCustomer
+{
+    Json row; // the customers row without its company
+    QString matchedName;
+};
+
+/** The customer recorded from a visit's trimmed contact and address: the name (the phone when there is
+ *  none), phone and address, each null when empty. A name or phone longer than the customer's column
+ *  is cut at its bound, and the whole texts are kept in the customer's notes. */
+NewCustomer customerFromContact(const QString &name, const QString &phone, const QString &address)
+{
+    const QString customers = QStringLiteral("customers");
+    const QString named = name.isEmpty() ? phone : name;
+    // Trimmed again after a cut: a name is compared trimmed when it is looked for.
+    const QString keptName = fittedTo(customers, QStringLiteral("name"), named).trimmed();
+    const QString keptPhone = fittedTo(customers, QStringLiteral("phone"), phone).trimmed();
+    QStringList whole;
+    if (keptName != named)
+        whole << named;
+    if (keptPhone != phone && phone != named)
+        whole << phone;
+    const QString notes = fittedTo(customers, QStringLiteral("notes"), whole.join(QLatin1Char('\n')));
+    return {Json{{"name", measuredText(keptName)},
+                 {"phone", measuredTextOrNull(keptPhone)},
+                 {"address", measuredTextOrNull(fittedTo(customers, QStringLiteral("address"), address))},
+                 {"notes", measuredTextOrNull(notes)}},
+            name.isEmpty() ? QString() : keptName};
 }
 
 ApiError badMeasuredItems(const QString &what)
@@ -140,7 +171,10 @@ Json Procedures::quoteFromMeasurement(Context &context)
     if (!phone.isEmpty() || !name.isEmpty()) {
         const QString visitDigits = phoneDigits(phone);
         const QString tail = visitDigits.right(8);
-        const std::u32string foldedName = foldForIlike(name);
+        // A contact stored before it was bound as a customer's is recorded cut at that bound, and so
+        // is found again by what was recorded.
+        const NewCustomer recorded = customerFromContact(name, phone, textOf(*visit, "address").trimmed());
+        const std::u32string foldedName = foldForIlike(recorded.matchedName);
         StoreQuery customers =
             m_store.exec(QStringLiteral("SELECT id, name, phone FROM customers WHERE company_id = ? "
                                         "ORDER BY created_at DESC, id DESC"),
@@ -158,20 +192,19 @@ Json Procedures::quoteFromMeasurement(Context &context)
         }
         if (customerId.isEmpty()) {
             const Table &table = *Schema::instance().find(QStringLiteral("customers"));
-            const QList<Json> keys =
-                RowWriter(write, table)
-                    .insert(Json::array(
-                        {Json{{"company_id", measuredText(companyId)},
-                              {"name", measuredText(name.isEmpty() ? phone : name)},
-                              {"phone", measuredTextOrNull(phone)},
-                              {"address", measuredTextOrNull(textOf(*visit, "address").trimmed())}}}));
+            Json row = recorded.row;
+            row["company_id"] = measuredText(companyId);
+            const QList<Json> keys = RowWriter(write, table).insert(Json::array({row}));
             customerId = textOf(keys.front()["id"]);
         }
     }
     step(QStringLiteral("quote_from_measurement:customer"));
 
+    // The title names the visit's address, a free text as long as the title's bound: it is cut there.
     insertQuote(context.caller, companyId, quoteId, customerId,
-                titleParam.is_string() ? textOf(titleParam) : QString());
+                titleParam.is_string()
+                    ? fittedTo(QStringLiteral("quotes"), QStringLiteral("title"), textOf(titleParam))
+                    : QString());
 
     const Table &itemsTable = *Schema::instance().find(QStringLiteral("quote_items"));
     const Table &costsTable = *Schema::instance().find(QStringLiteral("quote_item_costs"));

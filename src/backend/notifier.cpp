@@ -2,6 +2,7 @@
 
 #include "backend/realtime.h"
 #include "backend/rows.h"
+#include "backend/schema.h"
 #include "backend/store.h"
 #include "l10n/role_names.h"
 #include "l10n/service_texts.h"
@@ -23,18 +24,25 @@ QList<std::pair<QString, l10n::Lang>> readRecipients(StoreQuery &recipients)
 
 } // namespace
 
+Json notificationRow(const QString &userId, const QString &companyId, engine::NotificationKind kind,
+                     const QString &title, const QString &body, const Json &data)
+{
+    const QString table = QStringLiteral("notifications");
+    return Json{{"user_id", userId.toStdString()},
+                {"company_id", companyId.isEmpty() ? Json() : Json(companyId.toStdString())},
+                {"kind", engine::name(kind)},
+                {"title", fittedTo(table, QStringLiteral("title"), title).toStdString()},
+                {"body", fittedTo(table, QStringLiteral("body"), body).toStdString()},
+                {"data", data}};
+}
+
 Notifier::Notifier(Store &store, Realtime *realtime) : m_store(store), m_realtime(realtime) {}
 
 Json Notifier::insert(const QString &userId, const QString &companyId, engine::NotificationKind kind,
                       const QString &title, const QString &body, const Json &data)
 {
     Json row = insertRow(m_store, QStringLiteral("notifications"),
-                         Json{{"user_id", userId.toStdString()},
-                              {"company_id", companyId.isEmpty() ? Json() : Json(companyId.toStdString())},
-                              {"kind", engine::name(kind)},
-                              {"title", title.toStdString()},
-                              {"body", body.toStdString()},
-                              {"data", data}});
+                         notificationRow(userId, companyId, kind, title, body, data));
     m_pending.append(row);
     return row;
 }

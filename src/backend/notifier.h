@@ -13,6 +13,12 @@ namespace mirovel::backend {
 class Realtime;
 class Store;
 
+/** The `notifications` row of one notification: its title and body, which copy names and texts of other
+ *  rows, kept within their columns' bounds (cut there), so that a notification never refuses the write
+ *  it reports. */
+Json notificationRow(const QString &userId, const QString &companyId, engine::NotificationKind kind,
+                     const QString &title, const QString &body, const Json &data);
+
 /** Writes `notifications` rows inside the caller's transaction and hands them
  *  to realtime only after that transaction has committed, so a rolled-back
  *  change never reaches an open app. */

@@ -65,9 +65,12 @@ int importRows(Store &store, const Settings &settings, const QString &table, con
             }
         });
     } catch (const ApiError &error) {
-        throw ImportRefused(QStringLiteral("row %1: %2 (%3); nothing was stored")
+        // A declared column is named, never a value nor a key of the file that is no column.
+        const QString where =
+            error.column().isEmpty() ? QString() : QStringLiteral(" in column \"%1\"").arg(error.column());
+        throw ImportRefused(QStringLiteral("row %1: %2%3 (%4); nothing was stored")
                                 .arg(row)
-                                .arg(refusalWords(error), error.code())
+                                .arg(refusalWords(error), where, error.code())
                                 .toStdString());
     }
     return row;

@@ -127,16 +127,24 @@ std::optional<QString> RowWriter::referencedCompany(const Table &target, const Q
     return companyId;
 }
 
-void RowWriter::validate(const Json &row) const
+void RowWriter::validate(const Json &row, const Json *old) const
 {
     for (const Column &column : m_table.columns) {
         const Json &value = row.contains(key(column.name)) ? row[key(column.name)] : Json();
         if (value.is_null()) {
             if (column.required)
-                throw ApiError::notNull(column.name);
+                throw ApiError::notNull(column.name).inColumn(column.name);
             continue;
         }
-        m_context.store.toSql(column, value); // refuses a value of another kind
+        // A value the update leaves as stored is not written again, so not measured again: a text
+        // stored before its column was bound does not lock the rest of its row.
+        if (!old || (*old)[key(column.name)] != value) {
+            try {
+                m_context.store.toSql(column, value); // refuses a value of another kind or past its bound
+            } catch (ApiError &refused) {
+                throw std::move(refused).inColumn(column.name);
+            }
+        }
         bool allowed = true;
         if (!column.oneOf.isEmpty())
             allowed = column.oneOf.contains(textOf(value));
@@ -145,7 +153,7 @@ void RowWriter::validate(const Json &row) const
         if (value.is_number() && !column.admits(value.get<double>()))
             allowed = false;
         if (!allowed)
-            throw ApiError::checkViolation(m_table.name, checkName(m_table, column));
+            throw ApiError::checkViolation(m_table.name, checkName(m_table, column)).inColumn(column.name);
     }
 }
 
@@ -302,7 +310,7 @@ Json RowWriter::updateOne(const Json &old, const Json &patch)
     if (m_table.hasUpdatedAt)
         row["updated_at"] = m_context.now.toStdString();
     table_rules::beforeUpdate(m_context, m_table, old, row, patch);
-    validate(row);
+    validate(row, &old);
     checkReferences(row, &old);
     Json changes = Json::object();
     for (auto it = row.begin(); it != row.end(); ++it) {

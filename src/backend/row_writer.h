@@ -49,7 +49,7 @@ private:
     /** Makes the rest of the request recount the kept job sums once, when the table counts in them. */
     void gatherRecounts() const;
     Json updateOne(const Json &old, const Json &patch);
-    void validate(const Json &row) const;
+    void validate(const Json &row, const Json *old = nullptr) const;
     void checkReferences(const Json &row, const Json *old) const;
     /** The company of the row of `target` whose `column` holds `value` ("" for a table without
      *  companies); nothing when there is none. */

@@ -1,5 +1,8 @@
 #include "backend/schema.h"
 
+#include <algorithm>
+#include <string>
+
 namespace mirovel::backend {
 
 RoleSet Access::updateRoles() const
@@ -40,6 +43,24 @@ qsizetype characterCount(const QString &text)
     for (const QChar c : text)
         count += c.isLowSurrogate() ? 0 : 1;
     return count;
+}
+
+QString cutToBound(const QString &text, qsizetype bound)
+{
+    // Within the bound in UTF-16 units is within it in characters too.
+    if (text.size() <= bound)
+        return text;
+    const std::string whole = text.toStdString();
+    const std::string_view kept = engine::firstCharacters(whole, std::size_t(std::max<qsizetype>(0, bound)));
+    return kept.size() == whole.size() ? text : QString::fromUtf8(kept.data(), qsizetype(kept.size()));
+}
+
+QString fittedTo(const QString &table, const QString &column, const QString &text)
+{
+    const Table *declaredTable = Schema::instance().find(table);
+    const Column *declaredColumn = declaredTable ? declaredTable->column(column) : nullptr;
+    Q_ASSERT(declaredColumn);
+    return declaredColumn ? cutToBound(text, declaredColumn->lengthBound()) : text;
 }
 
 Column &Table::add(const QString &name, ColumnKind kind)

@@ -52,6 +52,14 @@ inline constexpr qsizetype rowsPerInsert = 1'000; // rows of one array insert (l
 /** The number of characters of a text as its bound counts them (a surrogate pair is one). */
 qsizetype characterCount(const QString &text);
 
+/** `text` cut after `bound` characters, never inside one; all of it when it holds no more. */
+QString cutToBound(const QString &text, qsizetype bound);
+
+/** What a copy keeps of `text` in the declared `column` of `table`: all of it within the column's
+ *  bound, else its first characters up to it. A text copied from a column of a wider bound (or
+ *  stored before a bound was declared) then never fails the write it is copied by. */
+QString fittedTo(const QString &table, const QString &column, const QString &text);
+
 /** One declared column. Defaults are JSON values in the column's wire form. */
 struct Column
 {

@@ -4,6 +4,7 @@
 #include "backend/api_error.h"
 #include "backend/bounded_values.h"
 #include "backend/json_text.h"
+#include "backend/notifier.h"
 #include "backend/permissions.h"
 #include "backend/rest_query.h"
 #include "backend/rows.h"
@@ -349,14 +350,10 @@ void notifyMeasurementSent(const WriteContext &context, const Json &visit)
             l10n::readerLang(textOf(selectRowBy(context.store, QStringLiteral("profiles"),
                                                 QStringLiteral("id"), userId.toStdString()),
                                     "locale"));
-        const Json notification =
-            insertRow(context.store, QStringLiteral("notifications"),
-                      Json{{"user_id", userId.toStdString()},
-                           {"company_id", companyId.toStdString()},
-                           {"kind", engine::name(engine::NotificationKind::measurementSent)},
-                           {"title", l10n::measurementSentTitle(lang).toStdString()},
-                           {"body", body.toStdString()},
-                           {"data", Json{{"visit_id", visit["id"]}}}});
+        const Json notification = insertRow(
+            context.store, QStringLiteral("notifications"),
+            notificationRow(userId, companyId, engine::NotificationKind::measurementSent,
+                            l10n::measurementSentTitle(lang), body, Json{{"visit_id", visit["id"]}}));
         if (context.notification)
             context.notification(notification);
     }
@@ -438,7 +435,8 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
     } else if (is(table, "social_posts")) {
         // Posts arrive planned or already done; "publishing" and "failed" are the publisher's alone.
         if (!writtenPostStatuses().contains(textOf(row, "status")))
-            throw ApiError::checkViolation(table.name, QStringLiteral("social_posts_status_check"));
+            throw ApiError::checkViolation(table.name, QStringLiteral("social_posts_status_check"))
+                .inColumn(QStringLiteral("status"));
     } else if (is(table, "visits")) {
         if (!(role & ~roles::Field & roles::MEAS) && textOf(row, "kind") != QLatin1String("measurement"))
             throw ApiError::permissionDenied(table.name);

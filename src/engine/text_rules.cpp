@@ -2,6 +2,17 @@
 
 namespace mirovel::engine {
 
+std::string_view firstCharacters(std::string_view text, std::size_t bound)
+{
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        // A character starts at every byte that does not continue one (10xxxxxx).
+        if ((static_cast<unsigned char>(text[at]) & 0xc0) != 0x80 && characters++ == bound)
+            return text.substr(0, at);
+    }
+    return text;
+}
+
 bool isMailAddress(std::string_view address)
 {
     if (address.empty() || address.size() > textBounds::name)

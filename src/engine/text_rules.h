@@ -16,6 +16,10 @@ inline constexpr std::size_t heading = 200;     // the subject, title or button 
 inline constexpr std::size_t link = 2'000;      // a web address a message links to
 } // namespace textBounds
 
+/** The first `bound` characters (Unicode code points) of the UTF-8 `text`, all of it when it holds no
+ *  more: a text copied into a column of a narrower bound is cut there, never inside a character. */
+std::string_view firstCharacters(std::string_view text, std::size_t bound);
+
 /** Whether `address`, already trimmed (UTF-8; its case does not matter), is an e-mail address the
  *  service stores and mails: 1 to 254 characters, all of them printable ASCII (a domain in its IDNA form is
  * ASCII), one "@" between a non-empty local part and a domain holding a dot with something on either side of

@@ -184,6 +184,43 @@ TEST_F(InvoiceProceduresTest, AQuoteInvoiceKeepsTheQuotesOrderAndTakesNoDiscount
     EXPECT_EQ(row["order_id"], (*order)["id"]);
 }
 
+TEST_F(InvoiceProceduresTest, LongPositionAndServiceNamesBecomeLinesCutWhereAFreeLineStops)
+{
+    // Names are free texts, each within its bound, yet sixty of them would pass the bound of the
+    // invoice's lines: each line keeps the first 500 characters, as a free line takes them.
+    const QString quoteId = newQuote();
+    const auto repeated = [](const char *letter, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += letter;
+        return text;
+    };
+    // 20,000 characters, most of two bytes: sixty lines of them hold over 2 MiB.
+    const std::string longName = "Dritare " + repeated("ë", 20'000 - 8 - 1) + "\xf0\x9f\x8f\xa0";
+    for (int i = 0; i < 60; ++i)
+        addItem(quoteId, Json{{"position", "P" + std::to_string(i + 1)},
+                              {"name", longName},
+                              {"qty", 1},
+                              {"unit_price", 100},
+                              {"sort", i}});
+    const std::string uptoBound = "Dritare " + repeated("ë", 500 - 8);
+    setQuote(quoteId,
+             Json{{"services", Json::array({Json{{"kind", "transport"},
+                                                 {"name", std::string(499, 't') + "\xc3\xab" + "xyz"},
+                                                 {"qty", 1},
+                                                 {"price", 40}}})}});
+    ASSERT_EQ(rpc(QStringLiteral("recalc_quote"), Json{{"p_quote", quoteId.toStdString()}}, owner).status,
+              200);
+    setQuote(quoteId, Json{{"status", "sent"}});
+    const Json row = invoice(fromQuote(quoteId, owner));
+    ASSERT_EQ(row["lines"].size(), 61u) << "no line is left out";
+    EXPECT_EQ(row["lines"][0]["description"], uptoBound);
+    EXPECT_EQ(row["lines"][59]["total"], 100.0);
+    EXPECT_EQ(row["lines"][60]["description"], std::string(499, 't') + "\xc3\xab")
+        << "cut after a whole character";
+    EXPECT_DOUBLE_EQ(row["subtotal"].get<double>(), 6040);
+}
+
 TEST_F(InvoiceProceduresTest, NumbersRunPerCompanyAndYear)
 {
     const Json params = freeParams(Json::array({line("Montim", 1, 100)}));

@@ -1,5 +1,6 @@
 #include "backend/json_text.h"
 #include "backend/rows.h"
+#include "backend/schema.h"
 #include "service_fixture.h"
 
 #include <stdexcept>
@@ -105,6 +106,24 @@ protected:
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM visits WHERE quote_id IS NOT NULL")), 0);
     }
 
+    /** Stores `text` in a visit's column as a store written before the column's bound would hold it. */
+    void storeEarlier(const QString &visitId, const char *column, const std::string &text)
+    {
+        service().store().exec(
+            QStringLiteral("UPDATE visits SET %1 = ? WHERE id = ?").arg(QLatin1String(column)),
+            {QString::fromStdString(text), visitId});
+    }
+
+    /** A write to `visits` over the wire: an insert, or an update of the visit `id`. */
+    Response writeVisit(const QByteArray &method, const Json &values, const TestUser &who,
+                        const QString &id = {})
+    {
+        QList<std::pair<QString, QString>> query;
+        if (!id.isEmpty())
+            query.append({QStringLiteral("id"), QStringLiteral("eq.") + id});
+        return call(method, QStringLiteral("/rest/v1/visits"), values, who.accessToken, query);
+    }
+
     Json visitRow(const QString &id)
     {
         return *selectRow(service().store(), QStringLiteral("visits"), QStringLiteral("id = ?"), {id});
@@ -173,6 +192,114 @@ TEST_F(QuoteFromMeasurementTest, WritesCustomerQuotePositionsAndTheLinkInOneCall
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM quotes")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM quote_items")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM customers")), 1);
+}
+
+TEST_F(QuoteFromMeasurementTest, AVisitsContactIsBoundAsACustomersNameAndPhone)
+{
+    for (const char *column : {"contact_name", "contact_phone"}) {
+        SCOPED_TRACE(column);
+        Json values{{"company_id", company.toStdString()}, {"kind", "measurement"}};
+        values[column] = std::string(255, '7');
+        expectError(writeVisit("POST", values, field), 400, "22001", column);
+        values[column] = std::string(254, '7');
+        EXPECT_EQ(writeVisit("POST", values, field).status, 201);
+    }
+
+    // A contact stored before the bound does not lock the rest of its row: the agenda still moves it.
+    const QString earlier = addVisit(Json{{"created_by", field.id.toStdString()}});
+    storeEarlier(earlier, "contact_name", std::string(300, 'n'));
+    EXPECT_EQ(writeVisit("PATCH", Json{{"status", "in_progress"}}, field, earlier).status, 204);
+    EXPECT_EQ(visitRow(earlier)["contact_name"], std::string(300, 'n')) << "kept as stored";
+    expectError(writeVisit("PATCH", Json{{"contact_name", std::string(255, 'n')}}, field, earlier), 400,
+                "22001");
+}
+
+TEST_F(QuoteFromMeasurementTest, AContactStoredLongerThanACustomerTakesStillBecomesAQuote)
+{
+    // 253 letters, a house of two UTF-16 units as the 254th character, then more.
+    const std::string house = "\xf0\x9f\x8f\xa0";
+    const std::string longName = std::string(253, 'a') + house + " Krasniqi e gjatë";
+    const std::string keptName = std::string(253, 'a') + house;
+    const std::string longPhone = "044 " + std::string(300, '1');
+    struct Case
+    {
+        const char *name;
+        std::string contactName;
+        std::string contactPhone;
+        std::string customerName;
+        Json customerPhone;
+        Json customerNotes; // the whole texts that were cut
+    };
+    const std::vector<Case> cases = {
+        {"a long name", longName, "-", keptName, "-", longName},
+        {"a long phone, no name", "", longPhone, longPhone.substr(0, 254), longPhone.substr(0, 254),
+         longPhone},
+        {"both long", longName, longPhone, keptName, longPhone.substr(0, 254), longName + "\n" + longPhone},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        service().store().exec(QStringLiteral("UPDATE visits SET quote_id = NULL"));
+        service().store().exec(QStringLiteral("DELETE FROM quotes"));
+        service().store().exec(QStringLiteral("DELETE FROM customers"));
+        const QString id = addVisit(Json{{"sent_at", "2026-03-06T10:00:00.000Z"}});
+        storeEarlier(id, "contact_name", c.contactName);
+        storeEarlier(id, "contact_phone", c.contactPhone);
+        const Response made = convert(id, Json::array({item(1)}), owner, 10 + ++n);
+        ASSERT_EQ(made.status, 200) << made.body.toStdString();
+        const QList<Json> customers =
+            selectRows(service().store(), QStringLiteral("customers"), QStringLiteral("1 = 1"));
+        ASSERT_EQ(customers.size(), 1);
+        EXPECT_EQ(customers[0]["name"], c.customerName);
+        EXPECT_EQ(customers[0]["phone"], c.customerPhone);
+        EXPECT_EQ(customers[0]["notes"], c.customerNotes);
+        EXPECT_EQ(visitRow(id)["quote_id"], made.bodyJson());
+    }
+
+    // The next measurement of that customer finds the customer recorded from the cut name.
+    const QString again = addVisit(Json{{"sent_at", "2026-03-07T10:00:00.000Z"}});
+    storeEarlier(again, "contact_name", longName + " (2)");
+    const Response second = convert(again, Json::array({item(2)}), owner, 20);
+    ASSERT_EQ(second.status, 200) << second.body.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM customers")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT customer_id) FROM quotes")), 1);
+}
+
+TEST_F(QuoteFromMeasurementTest, AnAddressAsLongAsItsColumnTakesGivesATitleCutAtTheTitlesBound)
+{
+    const std::string address(20'000, 'r');
+    const QString id = addVisit(Json{{"address", address}, {"sent_at", "2026-03-06T10:00:00.000Z"}});
+    const Response made = rpc(QStringLiteral("quote_from_measurement"),
+                              Json{{"p_visit", id.toStdString()},
+                                   {"p_quote", uuid(1)},
+                                   {"p_title", "Measurement · " + address},
+                                   {"p_items", Json::array()}},
+                              owner);
+    ASSERT_EQ(made.status, 200) << made.body.toStdString();
+    const Json quote = *selectRow(service().store(), QStringLiteral("quotes"), QStringLiteral("id = ?"),
+                                  {QString::fromStdString(uuid(1))});
+    EXPECT_EQ(quote["title"], ("Measurement · " + address).substr(0, 20'000 + 1))
+        << "the middle dot has two bytes";
+    EXPECT_EQ(characterCount(textOf(quote, "title")), 20'000);
+}
+
+TEST_F(QuoteFromMeasurementTest, AMeasurementSentWithTheLongestAddressStillTellsTheOffice)
+{
+    // The notification names the sender and the address: together longer than a notification holds.
+    const Response sent = writeVisit("POST",
+                                     Json{{"company_id", company.toStdString()},
+                                          {"kind", "measurement"},
+                                          {"address", std::string(20'000, 'r')},
+                                          {"sent_at", "2026-03-07T10:00:00.000Z"}},
+                                     field);
+    ASSERT_EQ(sent.status, 201) << sent.body.toStdString();
+    const QList<Json> told = selectRows(service().store(), QStringLiteral("notifications"),
+                                        QStringLiteral("kind = 'measurement_sent'"));
+    ASSERT_EQ(told.size(), 2) << "the owner and the seller";
+    for (const Json &notification : told) {
+        EXPECT_EQ(characterCount(textOf(notification, "body")), 20'000);
+        EXPECT_EQ(textOf(notification, "body").left(13), QStringLiteral("Test User · r"));
+    }
 }
 
 TEST_F(QuoteFromMeasurementTest, FindsTheCustomerByPhoneDigitsOrNameAmongAllTheCompanysCustomers)

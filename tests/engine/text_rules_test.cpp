@@ -76,5 +76,32 @@ TEST(TextRulesTest, WebLinksAMessageMayCarry)
     }
 }
 
+TEST(TextRulesTest, ACopiedTextIsCutAtItsBoundBetweenCharacters)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        std::size_t bound;
+        std::string kept;
+    };
+    const std::vector<Case> cases{
+        {"shorter", "Arben", 254, "Arben"},
+        {"as long as the bound", "Arben", 5, "Arben"},
+        {"longer", "Arben Krasniqi", 5, "Arben"},
+        {"letters of two bytes count once", "ëëëë", 3, "ëëë"},
+        {"a letter beyond the basic plane is never split",
+         "ab\xf0\x9f\x8f\xa0"
+         "cd",
+         3, "ab\xf0\x9f\x8f\xa0"},
+        {"nothing", "", 3, ""},
+        {"a bound of none", "abc", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(firstCharacters(c.text, c.bound), c.kept);
+    }
+}
+
 } // namespace
 } // namespace mirovel::engine

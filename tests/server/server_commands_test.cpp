@@ -84,7 +84,9 @@ TEST_F(ServerCommandsTest, AnImportStoresTheWholeFileOrNothing)
         file("more.json", R"([{"uin": "L3", "name": "Fine"}, {"uin": "L4", "employees": "secret-many"}])");
     const CommandRun refused = run({QStringLiteral("--import"), QStringLiteral("leads"), bad});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("row 2"))) << refused.err.toStdString();
+    EXPECT_TRUE(
+        refused.err.contains(QStringLiteral("row 2: a value of the wrong kind in column \"employees\"")))
+        << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(QStringLiteral("nothing was stored"))) << refused.err.toStdString();
     EXPECT_FALSE(refused.err.contains(QStringLiteral("secret"))) << refused.err.toStdString();
     EXPECT_TRUE(refused.out.isEmpty());

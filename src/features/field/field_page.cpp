@@ -334,7 +334,10 @@ QHBoxLayout *titleRowOf(const l10n::S &s, const Json &visit, const Json &custome
 {
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    QString customerName = data::textOrEmpty(customer, "name");
+    // A measurement without a customer record names the contact the field worker wrote down.
+    QString customerName = data::textOrEmpty(customer, "name").trimmed();
+    if (customerName.isEmpty())
+        customerName = data::textOrEmpty(visit, "contact_name").trimmed();
     if (customerName.isEmpty())
         customerName = QStringLiteral("–");
     const QString kindText = kind ? texts::kindLabel(s, *kind) : data::textOrEmpty(visit, "kind");
@@ -350,7 +353,8 @@ QHBoxLayout *titleRowOf(const l10n::S &s, const Json &visit, const Json &custome
     return titleRow;
 }
 
-/** The visit's address, the customer's phone and the names of those assigned, the empty ones left out. */
+/** The visit's address, the customer's phone (the contact's, without a customer record) and the names of
+ *  those assigned, the empty ones left out. */
 QStringList detailParts(const Json &visit, const Json &customer, const Agenda &agenda)
 {
     QStringList names;
@@ -361,9 +365,11 @@ QStringList detailParts(const Json &visit, const Json &customer, const Agenda &a
                 if (const QString name = agenda.members.value(QString::fromStdString(id.get<std::string>()));
                     !name.isEmpty())
                     names << name;
+    QString phone = data::textOrEmpty(customer, "phone");
+    if (customer.is_null())
+        phone = data::textOrEmpty(visit, "contact_phone");
     QStringList parts;
-    for (const QString &part : {data::textOrEmpty(visit, "address"), data::textOrEmpty(customer, "phone"),
-                                names.join(QStringLiteral(", "))})
+    for (const QString &part : {data::textOrEmpty(visit, "address"), phone, names.join(QStringLiteral(", "))})
         if (!part.trimmed().isEmpty())
             parts << part.trimmed();
     return parts;

@@ -2,6 +2,7 @@
 
 #include "data/customer.h"
 #include "data/repo.h"
+#include "engine/text_rules.h"
 #include "features/field/field_page.h"
 #include "features/field/field_worker_home.h"
 #include "features/field/measure_editor.h"
@@ -132,6 +133,18 @@ QCoro::Task<> measureEditors(shell::ShotTour &tour, data::Repo &repo, Json rows,
         co_return;
     };
     co_await tour.everyLook(QStringLiteral("measure-editor-read-only"), openSent);
+    // Inputs held full: each says it takes no more.
+    const std::function<QCoro::Task<>()> openFull = [&repo, rows, show]() -> QCoro::Task<> {
+        closeDialogs();
+        Json draft = rows[2];
+        const QString longest = QStringLiteral("Blerim Gashi, Ndërtimi Kosova Sh.p.k. ").repeated(8);
+        draft["contact_name"] = longest.left(int(engine::textBounds::name)).toStdString();
+        draft["measurements"] =
+            measureLines({features::field::MeasureLine{.room = longest, .width = 1200, .height = 1400}});
+        show(new features::field::MeasureEditor(repo, draft, false));
+        co_return;
+    };
+    co_await tour.everyLook(QStringLiteral("measure-editor-full"), openFull);
     const std::function<QCoro::Task<>()> openPreview = [&repo, rows, show, cover]() -> QCoro::Task<> {
         closeDialogs();
         show(new features::field::MeasureEditor(repo, rows[0], true));
@@ -235,7 +248,7 @@ QCoro::Task<> visitField(shell::ShotTour &tour)
         int minutes;
         const char *kind;
         const char *status;
-        int customer;
+        int customer; // of the register's pictures; -1: none, the contact the field worker wrote down
         const char *notes;
     };
     const QList<Planned> planned{
@@ -248,13 +261,20 @@ QCoro::Task<> visitField(shell::ShotTour &tour)
         {3, 10, 180, "measurement", "planned", 1, nullptr},
         {-2, 9, 60, "service", "done", 1, nullptr},
         {-3, 11, 60, "measurement", "cancelled", 2, nullptr},
+        {2, 11, 60, "measurement", "planned", -1, nullptr},
     };
     for (const Planned &p : planned) {
         const QDateTime start(today.addDays(p.day), QTime(p.hour, 0), Qt::LocalTime);
         Json row{{"kind", p.kind},
                  {"status", p.status},
-                 {"customer_id", ids[p.customer].toStdString()},
                  {"starts_at", start.toUTC().toString(Qt::ISODateWithMs).toStdString()}};
+        if (p.customer >= 0) {
+            row["customer_id"] = ids[p.customer].toStdString();
+        } else {
+            row["contact_name"] = "Blerim Gashi";
+            row["contact_phone"] = "049 555 111";
+            row["address"] = "Rr. Agim Ramadani 5, Prishtinë";
+        }
         if (p.minutes > 0)
             row["ends_at"] = start.addSecs(p.minutes * 60).toUTC().toString(Qt::ISODateWithMs).toStdString();
         if (me && p.kind == std::string_view("installation"))

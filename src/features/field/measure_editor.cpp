@@ -3,21 +3,25 @@
 #include "data/repo.h"
 #include "data/row_reading.h"
 #include "engine/json_read.h"
+#include "engine/text_rules.h"
 #include "features/field/measure_icons.h"
 #include "features/field/measure_line_card.h"
 #include "features/field/measure_texts.h"
 #include "features/field/visit_form.h"
 #include "features/shell/shell_icons.h"
 #include "l10n/strings_scope.h"
+#include "shared/error_text.h"
 #include "shared/kit_icons.h"
 #include "shared/kit_paint.h"
 #include "shared/m_button.h"
 #include "shared/m_dialog.h"
+#include "shared/m_label.h"
 #include "shared/overline.h"
 #include "shared/page.h"
 #include "shared/page_background.h"
 #include "shared/run_action.h"
 #include "shared/scroll_column.h"
+#include "shared/text_entry.h"
 #include "shared/toast.h"
 #include "theme/theme.h"
 
@@ -36,8 +40,10 @@ namespace {
 using theme::ColorRole;
 namespace texts = measure_texts;
 
+/** An input of the customer block. An editable one stops at `bound`, where the service stops, and says
+ *  so under it; a read-only one shows what is stored, whole. */
 QLineEdit *iconField(const QString &name, const QString &text, const QIcon &icon, bool readOnly,
-                     QWidget *parent)
+                     std::size_t bound, QVBoxLayout *column, QWidget *parent)
 {
     auto *field = new QLineEdit(text, parent);
     field->setObjectName(name);
@@ -45,6 +51,11 @@ QLineEdit *iconField(const QString &name, const QString &text, const QIcon &icon
     field->addAction(
         QIcon(shared::tintedIcon(icon, 16, theme::Theme::colors().ink3, field->devicePixelRatioF())),
         QLineEdit::LeadingPosition);
+    column->addWidget(field);
+    if (!readOnly) {
+        shared::limitText(field, bound);
+        column->addWidget(shared::limitNote(field, parent));
+    }
     return field;
 }
 
@@ -117,19 +128,18 @@ void MeasureEditor::buildContent()
     QWidget *content = scroll->content();
     m_customerCaption = new shared::Overline(QString(), content);
     column->addWidget(m_customerCaption);
-    m_name =
-        iconField(QStringLiteral("measureName"), data::textOrEmpty(m_row.value_or(Json()), "contact_name"),
-                  shell::shellIcon(QStringLiteral("person")), m_readOnly, content);
-    column->addWidget(m_name);
+    // The contact becomes the quote's customer: bound as a customer's name and phone are.
+    const Json row = m_row.value_or(Json());
+    m_name = iconField(QStringLiteral("measureName"), data::textOrEmpty(row, "contact_name"),
+                       shell::shellIcon(QStringLiteral("person")), m_readOnly, engine::textBounds::name,
+                       column, content);
     m_phone =
-        iconField(QStringLiteral("measurePhone"), data::textOrEmpty(m_row.value_or(Json()), "contact_phone"),
-                  measureIcon(MeasureIcon::phone), m_readOnly, content);
+        iconField(QStringLiteral("measurePhone"), data::textOrEmpty(row, "contact_phone"),
+                  measureIcon(MeasureIcon::phone), m_readOnly, engine::textBounds::name, column, content);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    column->addWidget(m_phone);
     m_address =
-        iconField(QStringLiteral("measureAddress"), data::textOrEmpty(m_row.value_or(Json()), "address"),
-                  measureIcon(MeasureIcon::place), m_readOnly, content);
-    column->addWidget(m_address);
+        iconField(QStringLiteral("measureAddress"), data::textOrEmpty(row, "address"),
+                  measureIcon(MeasureIcon::place), m_readOnly, engine::textBounds::freeText, column, content);
     column->addSpacing(8);
     m_sizesCaption = new shared::Overline(QString(), content);
     m_sizesCaption->setObjectName(QStringLiteral("measureSizes"));
@@ -162,6 +172,10 @@ void MeasureEditor::buildContent()
     m_notes->setMinimumHeight(2 * lineHeight + margins);
     m_notes->setMaximumHeight(6 * lineHeight + margins);
     column->addWidget(m_notes);
+    if (!m_readOnly) {
+        shared::limitText(m_notes, engine::textBounds::freeText);
+        column->addWidget(shared::limitNote(m_notes, content));
+    }
     column->addStretch(1);
 }
 
@@ -361,7 +375,7 @@ QCoro::Task<> MeasureEditor::save(bool send)
     options.success = send ? texts::sentToOffice(s) : s.saved();
     options.failureText = [](const std::exception &error) {
         qDebug().noquote() << QStringLiteral("MEASURE_SAVE: ") + QString::fromUtf8(error.what());
-        return l10n::currentS().somethingWrong();
+        return shared::errorText(l10n::currentS(), error);
     };
     options.done = [self] {
         if (self)

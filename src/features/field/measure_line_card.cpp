@@ -3,6 +3,7 @@
 #include "drawing/window_painter.h"
 #include "engine/construction.h"
 #include "engine/system_geometry.h"
+#include "engine/text_rules.h"
 #include "features/field/measure_icons.h"
 #include "features/field/measure_texts.h"
 #include "features/shell/shell_icons.h"
@@ -14,6 +15,7 @@
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/m_switch.h"
+#include "shared/text_entry.h"
 #include "theme/theme.h"
 
 #include <QHBoxLayout>
@@ -33,6 +35,8 @@ namespace texts = measure_texts;
 
 constexpr int kTileWidth = 78;
 constexpr int kStripHeight = 64;
+// Millimetres of a size: five digits hold every opening of a building (up to 99.999 m).
+constexpr std::size_t kSizeDigits = 5;
 
 /** One kind of the kind strip: icon and short name on one line, drawn inverted when chosen. */
 class KindTile : public QAbstractButton
@@ -285,6 +289,18 @@ MeasureLineCard::MeasureLineCard(int index, const MeasureLine &line, bool readOn
     addNote(column);
     connect(m_preview, &QAbstractButton::clicked, this, [this] { preview(); });
     refresh();
+    // A line stored before its inputs were bound is kept as its inputs now show it.
+    if (m_line != line && m_actions.changed)
+        m_actions.changed(m_line);
+}
+
+bool MeasureLineCard::bound(QLineEdit *edit, std::size_t most) const
+{
+    if (m_readOnly)
+        return false; // shown whole, as stored
+    const QString before = edit->text();
+    shared::limitText(edit, most);
+    return edit->text() != before;
 }
 
 /** The number, the room, and copy and delete for an editable line. */
@@ -305,6 +321,9 @@ void MeasureLineCard::addHeader(QVBoxLayout *column)
     room->setPlaceholderText(texts::roomHint(s));
     room->setReadOnly(m_readOnly);
     room->setInputMethodHints(Qt::ImhNoPredictiveText);
+    // The room names the quote's position.
+    if (bound(room, engine::textBounds::name))
+        m_line.room = room->text();
     header->addWidget(room, 1);
     if (!m_readOnly) {
         auto *copy = new shared::MButton(QString(), shared::MButtonKind::ghost, this);
@@ -331,6 +350,8 @@ void MeasureLineCard::addHeader(QVBoxLayout *column)
         }
     }
     column->addLayout(header);
+    if (!m_readOnly)
+        column->addWidget(shared::limitNote(room, this));
     // Room and note hold the text as typed; it is trimmed where a quote is made.
     connect(room, &QLineEdit::textEdited, this,
             [this](const QString &text) { change(m_line.copyWith({.room = text})); });
@@ -390,6 +411,10 @@ void MeasureLineCard::addSizesAndPieces(QVBoxLayout *column)
     };
     QLineEdit *width = sizeField(QStringLiteral("lineWidth"), m_line.width);
     QLineEdit *height = sizeField(QStringLiteral("lineHeight"), m_line.height);
+    if (bound(width, kSizeDigits))
+        m_line.width = width->text().toDouble();
+    if (bound(height, kSizeDigits))
+        m_line.height = height->text().toDouble();
     sizes->addLayout(labelled(s.width(), width), 1);
     auto *times = new shared::MLabel(QStringLiteral("×"), MText::numM(), ColorRole::ink3, this);
     sizes->addWidget(times, 0, Qt::AlignBottom);
@@ -453,7 +478,11 @@ void MeasureLineCard::addNote(QVBoxLayout *column)
     note->addAction(QIcon(shared::tintedIcon(measureIcon(MeasureIcon::note), 16, theme::Theme::colors().ink3,
                                              devicePixelRatioF())),
                     QLineEdit::LeadingPosition);
+    if (bound(note, engine::textBounds::freeText))
+        m_line.notes = note->text();
     column->addWidget(note);
+    if (!m_readOnly)
+        column->addWidget(shared::limitNote(note, this));
     connect(note, &QLineEdit::textEdited, this,
             [this](const QString &text) { change(m_line.copyWith({.notes = text})); });
 }

@@ -86,7 +86,7 @@ private:
  *
  *  Object names: line_<index> (the card), lineBadge, lineRoom, lineCopy, lineRemove,
  *  kind_<code> (the kind strip's tiles), lineWidth, lineHeight, lineQty (the stepper),
- *  linePreview, lineShutter, lineNote. */
+ *  linePreview, lineShutter, lineNote; lineRoomLimit and lineNoteLimit say that room or note is full. */
 class MeasureLineCard : public shared::MCard
 {
     Q_OBJECT
@@ -117,6 +117,9 @@ private:
     void change(const MeasureLine &line);
     void refresh();
     QLineEdit *sizeField(const QString &name, double value);
+    /** Stops an editable card's input at `most` characters (a read-only card shows it whole); true
+     *  when what it showed was cut there. */
+    bool bound(QLineEdit *edit, std::size_t most) const;
 
     int m_index;
     MeasureLine m_line;

@@ -1,15 +1,22 @@
 #include "features/field/measure_quote.h"
 
 #include "catalog/catalog.h"
+#include "client/errors.h"
+#include "client/network_failure.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "engine/json_read.h"
 #include "engine/pricing.h"
 #include "engine/rounding.h"
+#include "engine/text_rules.h"
 #include "features/field/measure_line.h"
 #include "features/field/measure_texts.h"
 #include "l10n/strings.h"
+#include "shared/error_text.h"
 
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 namespace mirovel::features::field {
 
@@ -78,6 +85,27 @@ data::ItemExtra shutterLine(const catalog::CatalogArticle &article, const engine
     return extra;
 }
 
+/** `text` cut after `bound` characters, never inside one. */
+QString cutAt(const QString &text, std::size_t bound)
+{
+    const std::string whole = str(text);
+    const std::string_view kept = engine::firstCharacters(whole, bound);
+    return kept.size() == whole.size() ? text : QString::fromUtf8(kept.data(), qsizetype(kept.size()));
+}
+
+/** The room that names a line's position and the position's note, trimmed. The room is cut where the
+ *  field's input stops (a line stored before may hold more), and then the whole room leads the note;
+ *  the note stops where a position's note does. */
+std::pair<QString, QString> positionTexts(const MeasureLine &line)
+{
+    const QString room = line.room.trimmed();
+    const QString named = cutAt(room, engine::textBounds::name).trimmed();
+    QString note = line.notes.trimmed();
+    if (named != room)
+        note = note.isEmpty() ? room : room + QLatin1Char('\n') + note;
+    return {named, cutAt(note, engine::textBounds::freeText)};
+}
+
 } // namespace
 
 QString measurementQuoteTitle(const l10n::S &s, const QString &address)
@@ -119,9 +147,8 @@ Json measurementPositions(const catalog::Catalog &catalog, const Json &measureme
                            {"unit", engine::toName(priceLine.unit)},
                            {"label", priceLine.name}});
         }
-        const QString room = line.room.trimmed();
+        const auto [room, note] = positionTexts(line);
         const QString kindName = MeasureLine::kindName(s, line.kind);
-        const QString note = line.notes.trimmed();
         data::Repo::ItemInput input{
             .design = design,
             .meta = data::ItemMeta{qstr(m.system.id), qstr(m.glass.id), qstr(m.color.id), qstr(m.color.id),
@@ -147,6 +174,31 @@ Json measurementPositions(const catalog::Catalog &catalog, const Json &measureme
         positions.push_back(std::move(position));
     }
     return positions;
+}
+
+QString quoteFailureText(const l10n::S &s, const std::exception &error)
+{
+    namespace texts = measure_texts;
+    if (dynamic_cast<const CatalogNotReady *>(&error))
+        return texts::catalogNotReady(s);
+    if (dynamic_cast<const engine::JsonReadError *>(&error))
+        return texts::unreadableLines(s);
+    const auto *refused = dynamic_cast<const client::BackendError *>(&error);
+    if (!refused || client::isNetworkError(error)) {
+        const QString said = shared::errorText(s, error);
+        return said == s.somethingWrong() ? texts::quoteNotMade(s) : said;
+    }
+    const QString &code = refused->code();
+    if (code == QLatin1String("not_sent"))
+        return texts::notSent(s);
+    if (code == QLatin1String("not_found"))
+        return texts::measurementGone(s);
+    // A quantity, a price or the number of positions past what a quote holds.
+    if (code == QLatin1String("23514"))
+        return texts::beyondQuoteLimits(s);
+    if (code == QLatin1String("unavailable") || code.contains(QLatin1String("rate_limit")))
+        return texts::serviceBusy(s);
+    return shared::refusalWords(s, code).value_or(texts::quoteRefused(s, code));
 }
 
 QCoro::Task<MeasurementQuote> quoteFromMeasurement(data::Repo &repo,

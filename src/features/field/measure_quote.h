@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 
@@ -47,6 +48,12 @@ struct MeasurementQuote
     QString quoteId;
     QStringList leftOut;
 };
+
+/** What the office is told when "Create quote" made no quote, in the language of `s`: why, for every
+ *  failure the conversion meets (a catalogue without materials, lines that cannot be read, the
+ *  service's refusals by their code, no connection); a refusal without words of its own is named by
+ *  its code. */
+QString quoteFailureText(const l10n::S &s, const std::exception &error);
 
 /** Turns a sent measurement (a `visits` row) into a priced draft quote: the positions are priced
  *  here, then one service call writes customer, quote, positions and the visit's link, or nothing.

@@ -248,6 +248,67 @@ QString quoteCreated(const l10n::S &s)
                "Ponuda je napravljena iz merenja. Proverite otvaranja i cene.");
 }
 
+QString catalogNotReady(const l10n::S &s)
+{
+    return s.t("Katalogu nuk ka sistem profili, xham ose ngjyrë për t'i çmuar matjet. Shtojini te Katalogu.",
+               "The catalogue has no profile system, glass or colour to price the measurements with. Add "
+               "them in the Catalogue.",
+               "Katalog nema profilni sistem, staklo ili boju za cenu merenja. Dodajte ih u Katalogu.");
+}
+
+QString unreadableLines(const l10n::S &s)
+{
+    return s.t("Këto matje kanë një rresht që aplikacioni nuk e lexon, prandaj oferta nuk u bë.",
+               "These measurements hold a line the app cannot read, so no quote was made.",
+               "Ova merenja imaju red koji aplikacija ne može da pročita, pa ponuda nije napravljena.");
+}
+
+QString notSent(const l10n::S &s)
+{
+    return s.t("Ofertë bëhet vetëm nga një matje e dërguar nga terreni.",
+               "Only a measurement sent from the field becomes a quote.",
+               "Ponuda se pravi samo iz merenja poslatog sa terena.");
+}
+
+QString measurementGone(const l10n::S &s)
+{
+    return s.t("Kjo matje nuk ekziston më. Rifreskoni listën.",
+               "This measurement no longer exists. Refresh the list.",
+               "Ovo merenje više ne postoji. Osvežite listu.");
+}
+
+QString beyondQuoteLimits(const l10n::S &s)
+{
+    return s.t("Oferta do t'i kalonte kufijtë e saj (500 pozicione, deri në 10 000 copë secili, çmime deri "
+               "në 1 000 000 000). Kontrolloni masat dhe copët.",
+               "The quote would pass its limits (500 positions, up to 10,000 pieces each, prices up to "
+               "1,000,000,000). Check the sizes and pieces.",
+               "Ponuda bi prešla svoja ograničenja (500 pozicija, do 10.000 komada po poziciji, cene do "
+               "1.000.000.000). Proverite mere i komade.");
+}
+
+QString serviceBusy(const l10n::S &s)
+{
+    return s.t("Serveri është i zënë tani. Provoni përsëri pas pak.",
+               "The server is busy right now. Try again in a moment.",
+               "Server je trenutno zauzet. Pokušajte ponovo za trenutak.");
+}
+
+QString quoteRefused(const l10n::S &s, const QString &code)
+{
+    return s
+        .t("Oferta nuk u bë: serveri e refuzoi (%1).", "No quote was made: the server refused it (%1).",
+           "Ponuda nije napravljena: server ju je odbio (%1).")
+        .arg(code);
+}
+
+QString quoteNotMade(const l10n::S &s)
+{
+    return s.t("Nga këto matje nuk u bë ofertë. Provoni përsëri.",
+               "No quote was made from these measurements. Try again.",
+               "Iz ovih merenja nije napravljena ponuda. Pokušajte ponovo.");
+}
+
 QString agenda(const l10n::S &s)
 {
     return s.t("Agjenda", "Agenda", "Agenda");

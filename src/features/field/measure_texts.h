@@ -60,6 +60,16 @@ QString positions(const l10n::S &s);
 QString createQuote(const l10n::S &s);
 QString openQuote(const l10n::S &s);
 QString quoteCreated(const l10n::S &s);
+// Why "Create quote" made no quote.
+QString catalogNotReady(const l10n::S &s);
+QString unreadableLines(const l10n::S &s);
+QString notSent(const l10n::S &s);
+QString measurementGone(const l10n::S &s);
+QString beyondQuoteLimits(const l10n::S &s);
+QString serviceBusy(const l10n::S &s);
+/** A refusal without words of its own, named by its code. */
+QString quoteRefused(const l10n::S &s, const QString &code);
+QString quoteNotMade(const l10n::S &s);
 
 // The hub and the field worker's home.
 QString agenda(const l10n::S &s);

@@ -266,7 +266,7 @@ QCoro::Task<> MeasuresPage::toQuote(Json row)
     const shared::ActionWork work = [repo, catalog, row, s,
                                      made](shared::ActionScope &scope) -> QCoro::Task<> {
         if (!catalog)
-            throw std::runtime_error("no catalogue to price the measurement with");
+            throw CatalogNotReady("no catalogue to price the measurement with");
         *made = co_await scope.wait(quoteFromMeasurement(*repo, catalog, row, s));
     };
     const QPointer<MeasuresPage> self(this);
@@ -277,7 +277,7 @@ QCoro::Task<> MeasuresPage::toQuote(Json row)
     };
     options.failureText = [](const std::exception &error) {
         qDebug().noquote() << QStringLiteral("MEASURE_QUOTE: ") + QString::fromUtf8(error.what());
-        return l10n::currentS().somethingWrong();
+        return quoteFailureText(l10n::currentS(), error);
     };
     options.done = [self, made] {
         if (!self)

@@ -291,6 +291,44 @@ TEST_F(FieldPageTest, CardsNameTheCrewAndTheFormOffersActiveMembersOnly)
     dialog->reject();
 }
 
+TEST_F(FieldPageTest, AMeasurementWithoutACustomerRecordIsNamedByItsContact)
+{
+    const data::Customer ana =
+        mirovel::test::waitFor(m_repo->saveCustomer(Json{{"name", "Ana"}, {"phone", "044 1"}}, std::nullopt));
+    struct Case
+    {
+        const char *name;
+        Json values;
+        const char *title;
+        const char *line;
+    };
+    const std::vector<Case> cases{
+        {"the contact written in the field",
+         {{"contact_name", " Arben Krasniqi "}, {"contact_phone", "049 555 111"}, {"address", "Rr. B"}},
+         "Measurement · Arben Krasniqi",
+         "Rr. B · 049 555 111"},
+        {"a customer record comes first",
+         {{"customer_id", ana.id.toStdString()}, {"contact_name", "Someone"}, {"contact_phone", "049 9"}},
+         "Measurement · Ana",
+         "044 1"},
+        {"neither", {{"address", "Rr. C"}}, "Measurement · –", "Rr. C"},
+    };
+    QStringList ids;
+    int hour = 8;
+    for (Case c : cases) {
+        c.values["kind"] = "measurement";
+        c.values["starts_at"] = at(29, hour++);
+        ids << visit(c.values);
+    }
+    open();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[std::size_t(i)].name);
+        EXPECT_EQ(inCard<QWidget>(ids[i], "visitTitle")->property("shownText").toString(),
+                  QString::fromUtf8(cases[std::size_t(i)].title));
+        EXPECT_EQ(line(ids[i]), QString::fromUtf8(cases[std::size_t(i)].line));
+    }
+}
+
 TEST_F(FieldPageTest, ANewVisitIsStoredFromTheFormAndARefusalBringsTheFormBack)
 {
     const data::Customer ana = mirovel::test::waitFor(m_repo->saveCustomer(

@@ -267,7 +267,7 @@ TEST_F(MeasureEditorTest, ARefusedSaveKeepsThePageAndItsInput)
     m_net.refuse(403, QStringLiteral("42501"), 1, QStringLiteral("visits"));
     click(editor, "measureSend");
     EXPECT_TRUE(waitUntil([&] { return !toast().isEmpty(); }));
-    EXPECT_EQ(toast(), QStringLiteral("Something went wrong. Please try again."));
+    EXPECT_EQ(toast(), QStringLiteral("Your role does not allow this.")) << "the refusal in words";
     EXPECT_TRUE(waitUntil([&] { return !editor->isBusy(); }));
     EXPECT_EQ(m_closed->count(), 0);
     EXPECT_EQ(in<QLineEdit>(editor, "measureName")->text(), QStringLiteral("Arben"));
@@ -275,6 +275,93 @@ TEST_F(MeasureEditorTest, ARefusedSaveKeepsThePageAndItsInput)
     EXPECT_EQ(count("SELECT COUNT(*) FROM visits"), 0);
     EXPECT_EQ(m_offline.pendingCount(), 0);
     EXPECT_TRUE(in<QAbstractButton>(editor, "measureSend")->isEnabled());
+}
+
+TEST_F(MeasureEditorTest, InputsStopWhereTheStoreDoesAndSaySo)
+{
+    MeasureEditor *editor = open();
+    MeasureLineCard *first = card(editor, 0);
+    const auto limit = [](QWidget *parent, const QString &input) {
+        auto *note = parent->findChild<QLabel *>(input + QStringLiteral("Limit"));
+        return note && !note->isHidden() ? note->text() : QStringLiteral("(no note)");
+    };
+    struct Case
+    {
+        QWidget *parent;
+        const char *input;
+        int bound;
+    };
+    for (const Case &c : {Case{editor, "measureName", 254}, Case{editor, "measurePhone", 254},
+                          Case{editor, "measureAddress", 20'000}, Case{first, "lineRoom", 254},
+                          Case{first, "lineNote", 20'000}}) {
+        SCOPED_TRACE(c.input);
+        auto *edit = in<QLineEdit>(c.parent, c.input);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(limit(c.parent, edit->objectName()), QStringLiteral("(no note)"));
+        edit->insert(QString(c.bound - 1, QLatin1Char('a')));
+        EXPECT_EQ(limit(c.parent, edit->objectName()), QStringLiteral("(no note)")) << "room for one more";
+        QTest::keyClicks(edit, QStringLiteral("bcd"));
+        EXPECT_EQ(edit->text().size(), c.bound);
+        EXPECT_EQ(limit(c.parent, edit->objectName()), l10n::S(l10n::Lang::en).charactersAtMost(c.bound));
+    }
+    auto *notes = in<QPlainTextEdit>(editor, "measureNotes");
+    notes->insertPlainText(QString(20'005, QLatin1Char('n')));
+    EXPECT_EQ(notes->toPlainText().size(), 20'000);
+    EXPECT_EQ(limit(editor, QStringLiteral("measureNotes")),
+              l10n::S(l10n::Lang::en).charactersAtMost(20'000));
+    // Sizes take five digits: every opening of a building, and no number past what a size can be.
+    QTest::keyClicks(in<QLineEdit>(first, "lineWidth"), QStringLiteral("1234567"));
+    EXPECT_EQ(editor->lines()[0].width, 12345.0);
+
+    // What was typed is what is stored.
+    click(editor, "measureSave");
+    ASSERT_TRUE(waitUntil([&] { return m_closed->count() == 1; }));
+    const Json row = onlyVisit();
+    EXPECT_EQ(row["contact_name"].get<std::string>().size(), 254u);
+    EXPECT_EQ(row["measurements"][0]["room"].get<std::string>().size(), 254u);
+}
+
+TEST_F(MeasureEditorTest, ADraftStoredLongerThanTheInputsTakeIsShownAndSavedAsTheyNowStop)
+{
+    const Json draft = storedMeasurement(
+        Json{{"measurements", lines({MeasureLine{.room = QString(300, QLatin1Char('k')), .width = 900}})}},
+        false);
+    const QString id = QString::fromStdString(draft["id"].get<std::string>());
+    onStore([id](backend::Store &store) {
+        store.exec(QStringLiteral("UPDATE visits SET contact_name = ? WHERE id = ?"),
+                   {QString(300, QLatin1Char('n')), id});
+        return Json();
+    });
+
+    // The office reads it whole.
+    MeasureEditor *shown = open(visitRow(id), true);
+    EXPECT_EQ(in<QLineEdit>(shown, "measureName")->text().size(), 300);
+    EXPECT_EQ(in<QLineEdit>(card(shown, 0), "lineRoom")->text().size(), 300);
+    EXPECT_EQ(shown->findChild<QLabel *>(QStringLiteral("measureNameLimit")), nullptr);
+
+    // Its author edits it as the inputs now take it, told why it was cut.
+    MeasureEditor *editor = open(visitRow(id));
+    EXPECT_EQ(in<QLineEdit>(editor, "measureName")->text().size(), 254);
+    auto *nameLimit = editor->findChild<QLabel *>(QStringLiteral("measureNameLimit"));
+    ASSERT_NE(nameLimit, nullptr);
+    EXPECT_TRUE(nameLimit->isVisibleTo(editor));
+    EXPECT_EQ(editor->lines()[0].room.size(), 254);
+    click(editor, "measureSave");
+    ASSERT_TRUE(waitUntil([&] { return m_closed->count() == 1; }));
+    const Json row = onlyVisit();
+    EXPECT_EQ(row["contact_name"], std::string(254, 'n'));
+    EXPECT_EQ(row["measurements"][0]["room"], std::string(254, 'k'));
+}
+
+TEST_F(MeasureEditorTest, ASaveRefusedAsTooLongSaysWhatToMend)
+{
+    MeasureEditor *editor = open();
+    type(editor, "measureName", QStringLiteral("Arben"));
+    m_net.refuse(400, QStringLiteral("22001"), 1, QStringLiteral("visits"));
+    click(editor, "measureSave");
+    EXPECT_TRUE(waitUntil([&] { return !toast().isEmpty(); }));
+    EXPECT_EQ(toast(), l10n::S(l10n::Lang::en).tooLong());
+    EXPECT_EQ(m_closed->count(), 0);
 }
 
 TEST_F(MeasureEditorTest, ReadOnlyShowsWithoutChanging)

@@ -8,6 +8,9 @@
 #include "l10n/printed_names.h"
 #include "measure_fixtures.h"
 
+#include <functional>
+#include <stdexcept>
+
 namespace mirovel::features::field {
 namespace {
 
@@ -131,6 +134,27 @@ TEST_F(MeasureQuoteTest, TheFirstGlassWhenNoneIsLowE)
     EXPECT_EQ(positions[0]["design"]["meta"]["glass"], "g-1");
 }
 
+TEST_F(MeasureQuoteTest, ARoomStoredLongerThanTheFieldTakesNamesThePositionCutAndLeadsItsNote)
+{
+    // Rooms were taken unbounded before: such a line still becomes a position of a name's length.
+    const QString room = QString(300, QLatin1Char('k'));
+    const Json positions = measurementPositions(
+        *smallCatalog(),
+        lines({MeasureLine{.room = room, .width = 1200, .height = 1500, .notes = QStringLiteral("tilt")},
+               MeasureLine{.room = room, .width = 900, .height = 900},
+               MeasureLine{.room = QStringLiteral("Hall"),
+                           .width = 900,
+                           .height = 900,
+                           .notes = QString(25'000, QLatin1Char('n'))}}),
+        l10n::S(l10n::Lang::en));
+    ASSERT_EQ(positions.size(), 3u);
+    EXPECT_EQ(positions[0]["name"], std::string(254, 'k') + " · Window, 2 sashes");
+    EXPECT_EQ(positions[0]["notes"], std::string(300, 'k') + "\ntilt");
+    EXPECT_EQ(positions[1]["notes"], std::string(300, 'k'));
+    EXPECT_EQ(positions[2]["name"], "Hall · Window, 2 sashes");
+    EXPECT_EQ(positions[2]["notes"], std::string(20'000, 'n')) << "a note stops where a position's does";
+}
+
 TEST_F(MeasureQuoteTest, TitlesFollowTheAddress)
 {
     const l10n::S en(l10n::Lang::en);
@@ -214,6 +238,98 @@ TEST_F(MeasureQuoteTest, AnAnswerLostAfterTheCommitIsRepeatedIntoTheSameQuote)
     EXPECT_EQ(count("SELECT COUNT(*) FROM quotes"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM quote_items"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM customers"), 1);
+}
+
+TEST_F(MeasureQuoteTest, AContactStoredLongerThanACustomerTakesStillBecomesAQuote)
+{
+    const Json row = visit(lines({MeasureLine{.width = 1200, .height = 1500}}));
+    const QString id = QString::fromStdString(row["id"].get<std::string>());
+    const QString longName = QStringLiteral("Arben ") + QString(300, QLatin1Char('K'));
+    onStore([id, longName](backend::Store &store) {
+        store.exec(QStringLiteral("UPDATE visits SET contact_name = ? WHERE id = ?"), {longName, id});
+        return Json();
+    });
+    Json stored = visitRow(id);
+    const QString quoteId = convert(stored);
+    const data::QuoteRow quote = mirovel::test::waitFor(m_repo->quote(quoteId));
+    ASSERT_TRUE(quote.customer);
+    EXPECT_EQ(quote.customer->name, longName.left(254));
+    EXPECT_EQ(quote.customer->notes, longName) << "the whole name is kept";
+}
+
+TEST_F(MeasureQuoteTest, EveryFailureIsToldInTheScreensWords)
+{
+    const l10n::S en(l10n::Lang::en);
+    const auto said = [&](const std::function<void()> &attempt, const l10n::S &s) {
+        try {
+            attempt();
+        } catch (const std::exception &error) {
+            return quoteFailureText(s, error);
+        }
+        return QStringLiteral("(made)");
+    };
+    const auto converting = [this](const Json &row, std::shared_ptr<const catalog::Catalog> catalog) {
+        return [this, row, catalog] { convert(row, catalog); };
+    };
+    const Json sent = visit(lines({MeasureLine{.width = 1200, .height = 1500}}));
+    const auto refused = [&](int status, const char *code) {
+        return [this, sent, status, code] {
+            m_net.refuse(status, QString::fromLatin1(code), 1, QStringLiteral("quote_from_measurement"));
+            convert(sent);
+        };
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> attempt;
+        QString words;
+    };
+    const std::vector<Case> cases{
+        {"more pieces than a position takes",
+         converting(visit(lines({MeasureLine{.width = 900, .height = 900, .qty = 20000}})), smallCatalog()),
+         QStringLiteral("The quote would pass its limits (500 positions, up to 10,000 pieces each, prices up "
+                        "to 1,000,000,000). Check the sizes and pieces.")},
+        {"a catalogue without colours",
+         converting(sent,
+                    catalog::test::catalogOf({}, {catalog::test::system("s")}, {}, {}, {engine::GlassRef{}})),
+         QStringLiteral("The catalogue has no profile system, glass or colour to price the measurements "
+                        "with. Add them in the Catalogue.")},
+        {"a line that cannot be read", converting(visit(Json::array({Json{{"qty", 1e20}}})), smallCatalog()),
+         QStringLiteral("These measurements hold a line the app cannot read, so no quote was made.")},
+        {"not sent",
+         converting(visit(lines({MeasureLine{.width = 900, .height = 900}}), false), smallCatalog()),
+         QStringLiteral("Only a measurement sent from the field becomes a quote.")},
+        {"gone", refused(404, "not_found"),
+         QStringLiteral("This measurement no longer exists. Refresh the list.")},
+        {"a role without the right", refused(403, "42501"), QStringLiteral("Your role does not allow this.")},
+        {"a text past its bound", refused(400, "22001"), en.tooLong()},
+        {"the service failed", refused(500, "internal"),
+         QStringLiteral("No quote was made: the server refused it (internal).")},
+        {"offline",
+         [this, sent] {
+             m_net.setOffline(true);
+             try {
+                 convert(sent);
+             } catch (...) {
+                 m_net.setOffline(false);
+                 throw;
+             }
+         },
+         QStringLiteral("This needs the internet. Try again when you are online.")},
+        {"a busy server", [] { throw client::BackendError(503, QStringLiteral("unavailable"), QString()); },
+         QStringLiteral("The server is busy right now. Try again in a moment.")},
+        {"an answer without a quote", [] { throw std::runtime_error("no quote id"); },
+         QStringLiteral("No quote was made from these measurements. Try again.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(said(c.attempt, en), c.words);
+        expectNothingWritten();
+    }
+    EXPECT_EQ(said(refused(409, "not_sent"), l10n::S(l10n::Lang::sq)),
+              QStringLiteral("Ofertë bëhet vetëm nga një matje e dërguar nga terreni."));
+    EXPECT_EQ(said(refused(404, "not_found"), l10n::S(l10n::Lang::sr)),
+              QStringLiteral("Ovo merenje više ne postoji. Osvežite listu."));
 }
 
 TEST_F(MeasureQuoteTest, FailuresWriteNothing)

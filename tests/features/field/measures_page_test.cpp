@@ -208,14 +208,16 @@ TEST_F(MeasuresPageTest, CreateQuoteSaysWhichLinesItLeftOut)
     EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
 }
 
-TEST_F(MeasuresPageTest, AFailedConversionSaysSoAndKeepsCreateQuote)
+TEST_F(MeasuresPageTest, AFailedConversionSaysWhyAndKeepsCreateQuote)
 {
     storedMeasurement(
         Json{{"measurements", lines({MeasureLine{.width = 1200, .height = 1400, .qty = 20000}})}});
     MeasuresPage *page = open(true);
     tap(page, 0, true);
     ASSERT_TRUE(waitUntil([&] { return !toast().isEmpty(); }));
-    EXPECT_EQ(toast(), QStringLiteral("Something went wrong. Please try again."));
+    EXPECT_EQ(toast(), QStringLiteral("The quote would pass its limits (500 positions, up to 10,000 pieces "
+                                      "each, prices up to 1,000,000,000). Check the sizes and pieces."));
+    EXPECT_TRUE(shared::ToastOverlay::of(m_window)->currentIsError());
     EXPECT_TRUE(waitUntil([&] { return !page->isBusy(); }));
     EXPECT_TRUE(m_opened.isEmpty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM quotes"), 0);
@@ -223,7 +225,7 @@ TEST_F(MeasuresPageTest, AFailedConversionSaysSoAndKeepsCreateQuote)
     reloadAndWait(page);
     EXPECT_EQ(cell(page, 0, MeasuresModel::buttonRole).toString(), QStringLiteral("Create quote"));
 
-    // Offline: the same word again, and nothing waits in the outbox.
+    // Offline: the app says so, and nothing waits in the outbox.
     const auto conversions = [this] {
         int calls = 0;
         for (const backend::Request &request : m_net.requests())
