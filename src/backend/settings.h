@@ -46,6 +46,12 @@ struct Settings
     QString socialPageId;
     QString socialIgUserId;
     QString socialPageToken;
+    /** The most the graph API may take for one action of the function `social` (a connection check,
+     *  one post's publishing run): the app waits for the function this long and the store's share. */
+    static constexpr int kMaxSocialTimeLimitMs = 60000;
+    /** The time one action of `social` may wait on the graph API in all; each of its requests gets
+     *  what is left, so a graph that never answers ends the action at this time, not at a multiple. */
+    int socialTimeLimitMs = kMaxSocialTimeLimitMs;
 
     QString pushUrl;
     QString pushKey;

@@ -51,10 +51,10 @@ Key secret(QString Settings::*field)
     return key;
 }
 
-Key integer(int Settings::*field, int minimum)
+Key integer(int Settings::*field, int minimum, int maximum = std::numeric_limits<int>::max())
 {
-    return {[field, minimum](Settings &s, const QString &key, const QString &value) {
-        s.*field = wholeNumberSetting(key, value, minimum);
+    return {[field, minimum, maximum](Settings &s, const QString &key, const QString &value) {
+        s.*field = wholeNumberSetting(key, value, minimum, maximum);
     }};
 }
 
@@ -130,6 +130,8 @@ const QMap<QString, Key> &serviceKeys()
         {QStringLiteral("social_page_id"), text(&Settings::socialPageId)},
         {QStringLiteral("social_ig_user_id"), text(&Settings::socialIgUserId)},
         {QStringLiteral("social_page_token"), secret(&Settings::socialPageToken)},
+        {QStringLiteral("social_time_limit_ms"),
+         integer(&Settings::socialTimeLimitMs, 1, Settings::kMaxSocialTimeLimitMs)},
         {QStringLiteral("push_url"), text(&Settings::pushUrl)},
         {QStringLiteral("push_key"), secret(&Settings::pushKey)},
         {QStringLiteral("max_body_mb"), integer(&Settings::maxBodyMb, 1)},
@@ -170,13 +172,16 @@ void applySetting(Settings &settings, const QString &key, const QString &value)
     it->apply(settings, key, value);
 }
 
-int wholeNumberSetting(const QString &key, const QString &value, int minimum)
+int wholeNumberSetting(const QString &key, const QString &value, int minimum, int maximum)
 {
     bool ok = false;
     const int number = value.trimmed().toInt(&ok);
-    if (!ok || number < minimum)
-        throw settingError(key, QStringLiteral("a whole number of at least %1 expected").arg(minimum));
-    return number;
+    if (ok && number >= minimum && number <= maximum)
+        return number;
+    throw settingError(
+        key, maximum == std::numeric_limits<int>::max()
+                 ? QStringLiteral("a whole number of at least %1 expected").arg(minimum)
+                 : QStringLiteral("a whole number from %1 to %2 expected").arg(minimum).arg(maximum));
 }
 
 void warnWhenOthersCanRead(const QString &path, const QString &what, QStringList &warnings)

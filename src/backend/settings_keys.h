@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <stdexcept>
 
 namespace mirovel::backend {
@@ -27,8 +28,9 @@ bool isSecretSetting(const QString &key);
  *  used. An empty db or mail_transport is left empty: the caller fills in its own default. */
 void applySetting(Settings &settings, const QString &key, const QString &value);
 
-/** A whole number of at least `minimum`, else settingError. */
-int wholeNumberSetting(const QString &key, const QString &value, int minimum);
+/** A whole number of at least `minimum` (and at most `maximum`), else settingError. */
+int wholeNumberSetting(const QString &key, const QString &value, int minimum,
+                       int maximum = std::numeric_limits<int>::max());
 
 /** Adds a warning when users other than the owner can read the file at `path`, which may hold
  *  secrets; `what` names the file in the warning ("the settings file"). */

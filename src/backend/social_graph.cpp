@@ -5,9 +5,11 @@
 #include "backend/json_text.h"
 #include "backend/outbound_http.h"
 #include "backend/settings.h"
+#include "backend/social_errors.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace mirovel::backend {
 
@@ -36,8 +38,6 @@ bool isWebAddress(const QString &text)
     return text.startsWith(u"https://") || text.startsWith(u"http://");
 }
 
-const QString kNoMedia = QStringLiteral("The post has no media to publish");
-
 } // namespace
 
 std::optional<SocialGraph> SocialGraph::fromSettings(const Settings &settings)
@@ -55,7 +55,19 @@ std::optional<SocialGraph> SocialGraph::fromSettings(const Settings &settings)
     graph.m_pageId = QString::fromLatin1(QUrl::toPercentEncoding(settings.socialPageId.trimmed()));
     graph.m_igUserId = QString::fromLatin1(QUrl::toPercentEncoding(settings.socialIgUserId.trimmed()));
     graph.m_token = settings.socialPageToken.toUtf8();
+    graph.m_limit =
+        std::chrono::milliseconds(std::clamp(settings.socialTimeLimitMs, 1, Settings::kMaxSocialTimeLimitMs));
+    graph.m_deadline = std::make_shared<std::chrono::steady_clock::time_point>(
+        std::chrono::steady_clock::now() + graph.m_limit);
     return graph;
+}
+
+SocialGraph SocialGraph::nextAction() const
+{
+    SocialGraph next = *this;
+    next.m_deadline =
+        std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now() + m_limit);
+    return next;
 }
 
 QString SocialGraph::scrub(const QString &text) const
@@ -111,14 +123,21 @@ SocialGraph::Answer SocialGraph::send(const QByteArray &method, const QString &p
         headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
         payload = QByteArray::fromStdString(body.dump());
     }
-    const OutboundReply reply = sendOutbound(method, url, headers, payload, kCallLimit);
     Answer answer;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*m_deadline - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds(0)) {
+        answer.error = social_errors::kNoAnswer;
+        return answer;
+    }
+    const OutboundReply reply = sendOutbound(method, url, headers, payload, left);
     if (reply.timedOut) {
-        answer.error = QStringLiteral("The graph API did not answer in time");
+        *m_deadline = std::chrono::steady_clock::now();
+        answer.error = social_errors::kNoAnswer;
         return answer;
     }
     if (reply.status == 0) {
-        answer.error = QStringLiteral("The graph API could not be reached");
+        answer.error = social_errors::kUnreachable;
         return answer;
     }
     try {
@@ -137,7 +156,7 @@ SocialGraph::Answer SocialGraph::send(const QByteArray &method, const QString &p
             message = error->is_object() ? field(*error, "message") : field(answer.body, "error");
     }
     answer.error = scrub(message.trimmed().isEmpty()
-                             ? QStringLiteral("The graph API answered with status %1").arg(reply.status)
+                             ? QString(social_errors::kStatusBefore) + QString::number(reply.status)
                              : message.trimmed());
     return answer;
 }
@@ -209,7 +228,7 @@ ChannelOutcome SocialGraph::publishFacebook(const Json &post) const
     const QString caption = textOf(post, "caption_fb");
     const QStringList media = postMedia(post);
     if (media.isEmpty())
-        return ChannelOutcome::failed(kNoMedia);
+        return ChannelOutcome::failed(social_errors::kNoMedia);
     auto done = [this](const QString &id) {
         return ChannelOutcome{QStringLiteral("done"), permalink(id, "permalink_url"), {}, {}};
     };
@@ -270,7 +289,7 @@ ChannelOutcome SocialGraph::publishInstagram(const Json &post) const
     const std::string caption = textOf(post, "caption_ig").toStdString();
     const QStringList media = postMedia(post);
     if (media.isEmpty())
-        return ChannelOutcome::failed(kNoMedia);
+        return ChannelOutcome::failed(social_errors::kNoMedia);
     const QString mediaPath = m_igUserId + QStringLiteral("/media");
     if (kind == u"reel") {
         Json body{{"media_type", "REELS"}, {"video_url", media.first().toStdString()}, {"caption", caption}};
@@ -319,14 +338,14 @@ ChannelOutcome SocialGraph::publishInstagram(const Json &post) const
 ChannelOutcome SocialGraph::checkVideo(const QString &container) const
 {
     if (container.isEmpty())
-        return ChannelOutcome::failed(QStringLiteral("The graph API gave no container for the video"));
+        return ChannelOutcome::failed(social_errors::kNoContainer);
     const Answer status = get(QString::fromLatin1(QUrl::toPercentEncoding(container)),
                               QUrlQuery(QStringLiteral("fields=status_code")));
     const QString code = status.ok() ? field(status.body, "status_code") : QString();
     if (code == u"FINISHED")
         return {QStringLiteral("ready"), {}, {}, container};
     if (code == u"ERROR" || code == u"EXPIRED")
-        return ChannelOutcome::failed(QStringLiteral("The video could not be processed (%1)").arg(code));
+        return ChannelOutcome::failed(QString(social_errors::kVideoBefore) + code + QLatin1Char(')'));
     return {QStringLiteral("processing"), {}, {}, container};
 }
 

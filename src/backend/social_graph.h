@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace mirovel::backend {
@@ -39,19 +40,25 @@ struct GraphAccount
 /** The social network's graph API for the service's own page and Instagram account: every request
  *  the publisher makes, in one place. The page token travels only in the Authorization header (and,
  *  for the token's own expiry, in that one request's address); it is never logged, and every text
- *  taken from an answer is scrubbed of it before anyone sees it. Calls block the calling thread up
- *  to the time limit each and never touch a store, so they may run on any thread. */
+ *  taken from an answer is scrubbed of it before anyone sees it. Calls block the calling thread and
+ *  never touch a store, so they may run on any thread.
+ *
+ *  One object serves one action (a connection check, one post's run, one look at a video): its
+ *  requests share the settings' time limit, counted from the object's making, each waiting at most
+ *  what is left; once one has timed out nothing is left, and the rest fail at once as not answered
+ *  in time. */
 class SocialGraph
 {
 public:
-    /** How long one request may take. */
-    static constexpr std::chrono::seconds kCallLimit{30};
     /** Error texts are cut here. */
     static constexpr int kMaxErrorText = 500;
 
-    /** The graph API of the settings; nothing when one of the four social settings is missing, or
-     *  when the address would carry the token unencrypted beyond this machine. */
+    /** The graph API of the settings for one action starting now; nothing when one of the four
+     *  social settings is missing, or when the address would carry the token unencrypted beyond this
+     *  machine. */
     static std::optional<SocialGraph> fromSettings(const Settings &settings);
+    /** The same graph for another action, with the whole time limit again from now. */
+    SocialGraph nextAction() const;
 
     /** Reads the page's name, the account's user name and the token's expiry. */
     GraphAccount account() const;
@@ -95,6 +102,10 @@ private:
     QString m_pageId;   // percent-encoded
     QString m_igUserId; // percent-encoded
     QByteArray m_token;
+    std::chrono::milliseconds m_limit{0};
+    /** When the action's time is up; shared by the copies that serve the action. A request that
+     *  timed out ends it then and there, whatever the grain of the clock that timed it. */
+    std::shared_ptr<std::chrono::steady_clock::time_point> m_deadline;
 };
 
 } // namespace mirovel::backend

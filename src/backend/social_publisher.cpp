@@ -7,6 +7,7 @@
 #include "backend/rows.h"
 #include "backend/schema.h"
 #include "backend/settings.h"
+#include "backend/social_errors.h"
 #include "backend/social_graph.h"
 #include "backend/store.h"
 
@@ -207,15 +208,15 @@ void endStalled(Store &store, const QString &id)
             if (!isChosen(*row, channel))
                 continue;
             const QString state = channelState(*row, channel);
-            const char *reason = nullptr;
+            QString reason;
             if (!processing && minutes >= SocialPublisher::kStalledMinutes && state != u"done")
-                reason = "interrupted";
+                reason = social_errors::kInterrupted;
             else if (processing && state == u"processing" && minutes >= SocialPublisher::kProcessingMinutes)
-                reason = "processing took too long";
-            if (!reason)
+                reason = social_errors::kProcessingTooLong;
+            if (reason.isEmpty())
                 continue;
             values[channelColumn(channel, "_state")] = "failed";
-            values[channelColumn(channel, "_error")] = reason;
+            values[channelColumn(channel, "_error")] = reason.toStdString();
             if (QByteArrayView(channel) == "ig")
                 values["ig_container"] = nullptr;
         }
@@ -330,7 +331,8 @@ void SocialPublisher::runRound()
     for (const auto &video : videos) {
         const QString &id = video.first;
         const QString &container = video.second;
-        ChannelOutcome outcome = graph->checkVideo(container);
+        const SocialGraph look = graph->nextAction();
+        ChannelOutcome outcome = look.checkVideo(container);
         if (outcome.state == u"processing")
             continue;
         const bool taken = m_store.transaction([&] {
@@ -340,7 +342,7 @@ void SocialPublisher::runRound()
         if (!taken)
             continue;
         if (outcome.state == u"ready")
-            outcome = graph->publishContainer(container);
+            outcome = look.publishContainer(container);
         settlePost(m_store, id, {{"ig", outcome}});
     }
 
@@ -363,7 +365,7 @@ void SocialPublisher::runRound()
         const SocialClaim *claim = std::get_if<SocialClaim>(&claimed);
         if (!claim)
             continue;
-        const Json row = settlePost(m_store, id, sendPost(*graph, *claim));
+        const Json row = settlePost(m_store, id, sendPost(graph->nextAction(), *claim));
         ++sent;
         published += textOf(row, "status") == u"published";
     }

@@ -76,6 +76,7 @@ void TestTransport::reset()
 QCoro::Task<backend::Response> TestTransport::send(backend::Request request, std::chrono::milliseconds limit)
 {
     m_requests.append(request);
+    m_limits.append(limit);
     if (m_offline)
         throw NetworkError(offlineText);
     for (auto it = m_refusals.begin(); it != m_refusals.end(); ++it) {

@@ -43,7 +43,13 @@ public:
 
     /** Every request given to send, in order, as the client built it. */
     const QList<backend::Request> &requests() const { return m_requests; }
-    void clearRequests() { m_requests.clear(); }
+    /** The time limit each of those requests was given, in the same order. */
+    const QList<std::chrono::milliseconds> &limits() const { return m_limits; }
+    void clearRequests()
+    {
+        m_requests.clear();
+        m_limits.clear();
+    }
 
     QCoro::Task<backend::Response> send(backend::Request request, std::chrono::milliseconds limit) override;
     std::unique_ptr<RealtimeSocket> openRealtime() override;
@@ -85,6 +91,7 @@ private:
     QList<Delay> m_delays;
     QList<Answer> m_answers;
     QList<backend::Request> m_requests;
+    QList<std::chrono::milliseconds> m_limits;
 };
 
 } // namespace mirovel::client

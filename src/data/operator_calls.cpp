@@ -27,9 +27,10 @@ QCoro::Task<> OperatorCalls::update(QString table, QString column, Json value, J
     co_await query.update(values);
 }
 
-QCoro::Task<Json> OperatorCalls::invoke(QString function, Json body)
+QCoro::Task<Json> OperatorCalls::invoke(QString function, Json body,
+                                        std::optional<std::chrono::milliseconds> limit)
 {
-    Json reply = co_await m_client.invoke(std::move(function), std::move(body));
+    Json reply = co_await m_client.invoke(std::move(function), std::move(body), limit);
     co_return reply;
 }
 

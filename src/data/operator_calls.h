@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace mirovel::client {
@@ -26,8 +28,10 @@ public:
     QCoro::Task<Json> rows(QString table, QStringList order = {});
     /** Writes these columns of the rows of an operator's table whose `column` equals `value`. */
     QCoro::Task<> update(QString table, QString column, Json value, Json values);
-    /** Calls one of the service's functions with a JSON body; its reply. */
-    QCoro::Task<Json> invoke(QString function, Json body);
+    /** Calls one of the service's functions with a JSON body; its reply. A function that waits on an
+     *  outside service names how long its answer may take (`limit`); others take the client's own. */
+    QCoro::Task<Json> invoke(QString function, Json body,
+                             std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
 private:
     client::Client &m_client;

@@ -41,8 +41,11 @@ protected:
     /** Accounts confirm with the mailed code, as in real use, unless `autoconfirm`: then no
      *  code mail is sent, which leaves the address's mail allowance to the test. `operators`:
      *  the addresses of the platform's operators. */
-    explicit ServiceFixture(bool autoconfirm = false, const QString &operators = {})
-        : m_transport(serviceSettings(m_dir.filePath(QStringLiteral("mail")), autoconfirm, operators)),
+    /** `adjust` changes the service's settings before it starts (an outside service on loopback). */
+    explicit ServiceFixture(bool autoconfirm = false, const QString &operators = {},
+                            const std::function<void(backend::Settings &)> &adjust = {})
+        : m_transport(adjusted(
+              serviceSettings(m_dir.filePath(QStringLiteral("mail")), autoconfirm, operators), adjust)),
           m_net(m_transport),
           m_store(data::KeyValueStore::open(m_dir.filePath(QStringLiteral("store.sqlite")))),
           m_authStorage(*m_store), m_client(std::make_unique<client::Client>(m_net, &m_authStorage)),
@@ -50,6 +53,14 @@ protected:
     {}
 
     QString mailDir() const { return m_dir.filePath(QStringLiteral("mail")); }
+
+    static backend::Settings adjusted(backend::Settings settings,
+                                      const std::function<void(backend::Settings &)> &adjust)
+    {
+        if (adjust)
+            adjust(settings);
+        return settings;
+    }
 
     /** The code of the one mail that waits for `address`. */
     QString takeCode(const QString &address) { return backend::test::takeCode(mailDir(), address); }

@@ -72,6 +72,7 @@ const std::vector<NumberKey> numberKeys{
     {"max_body_mb", &Settings::maxBodyMb, 1},
     {"max_rows", &Settings::maxRows, 0},
     {"read_time_limit_ms", &Settings::readTimeLimitMs, 1},
+    {"social_time_limit_ms", &Settings::socialTimeLimitMs, 1},
 };
 
 const std::vector<RealKey> realKeys{
@@ -186,6 +187,7 @@ TEST(SettingsKeysTest, RefusesValuesItCannotUseWithoutQuotingThem)
         {"unknown mail transport", "mail_transport", "pigeon-post"},
         {"flag that is neither", "trust_proxy", "perhaps-so"},
         {"port in words", "smtp_port", "submission-port"},
+        {"graph time past what the app waits for", "social_time_limit_ms", "60001"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

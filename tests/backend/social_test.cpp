@@ -48,6 +48,13 @@ public:
         QMutexLocker lock(&m_mutex);
         m_accountFails = fail;
     }
+    /** Every request from now on gets this reply (a held one never comes), or, with nothing, the
+     *  graph's own answers again. */
+    void answerEvery(std::optional<FakeHttpServer::Reply> reply)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_every = std::move(reply);
+    }
 
     QList<FakeHttpServer::Seen> requests() const { return m_server.requests(); }
 
@@ -77,6 +84,8 @@ private:
         if (!seen.head.contains("Authorization: Bearer " + kPageToken))
             return {401, R"({"error":{"message":"Invalid OAuth access token.","code":190}})"};
         QMutexLocker lock(&m_mutex);
+        if (m_every)
+            return *m_every;
         const QByteArray path = seen.path().mid(7); // after "/v19.0/"
         const QUrlQuery query(QString::fromUtf8(seen.target.mid(seen.target.indexOf('?') + 1)));
         const Json body = seen.body.isEmpty() ? Json::object() : Json::parse(seen.body.toStdString());
@@ -130,6 +139,7 @@ private:
     bool m_fbFails = false;
     bool m_igFails = false;
     bool m_accountFails = false;
+    std::optional<FakeHttpServer::Reply> m_every;
     QByteArray m_videoStatus = "IN_PROGRESS";
     qint64 m_expiresAt = 1'799'996'400; // 2027-01-15T07:00:00Z
     int m_counter = 0;
@@ -576,6 +586,48 @@ TEST_F(SocialTest, OnlyAnOperatorCallsTheFunction)
     EXPECT_EQ(post(id)["status"], "planned");
     expectError(call("POST", QStringLiteral("/functions/v1/nothing"), Json::object(), boss.accessToken), 404,
                 "not_found");
+}
+
+/** The publisher with a second for each action on the graph API. */
+class SocialTimeLimitTest : public SocialTest
+{
+protected:
+    void adjust(Settings &settings) override
+    {
+        SocialTest::adjust(settings);
+        settings.socialTimeLimitMs = 1000;
+    }
+
+    Json account()
+    {
+        return selectRow(store(), QStringLiteral("social_account"), QStringLiteral("id = ?"),
+                         {sqlBool(store(), true)})
+            .value_or(Json());
+    }
+};
+
+TEST_F(SocialTimeLimitTest, AGraphThatNeverAnswersEndsEachActionWithinItsOneTimeLimit)
+{
+    const std::string noAnswer = "The graph API did not answer in time";
+    m_graph.answerEvery(FakeHttpServer::Reply{200, "{}", 0, true});
+    EXPECT_EQ(socialOk(Json{{"action", "status"}}), (Json{{"ok", false}, {"error", noAnswer}}));
+    EXPECT_EQ(account()["error"], noAnswer);
+    EXPECT_EQ(account()["checked_at"], at(0));
+    EXPECT_EQ(m_graph.requests().size(), 1)
+        << "the page's request took the check's whole time; the account and the token were not asked";
+
+    const QString id = addPost();
+    const Json row = replied(publish(id));
+    EXPECT_EQ(row["status"], "failed");
+    EXPECT_EQ(row["fb_error"], noAnswer);
+    EXPECT_EQ(row["ig_error"], noAnswer);
+    EXPECT_EQ(post(id)["status"], "failed") << "stored as answered";
+    EXPECT_EQ(m_graph.requests().size(), 2) << "Instagram found nothing left of the time Facebook waited";
+
+    // The next action has its whole time again.
+    m_graph.answerEvery(std::nullopt);
+    EXPECT_EQ(socialOk(Json{{"action", "status"}})["ok"], true);
+    EXPECT_EQ(replied(publish(id, true))["status"], "published");
 }
 
 /** The service without the social settings. */

@@ -156,9 +156,12 @@ QCoro::Task<> visitBackOffice(shell::ShotTour &tour)
     };
     co_await loaded(QStringLiteral("back-office-social"), AdminSection::social, "socialConnection");
     co_await loaded(QStringLiteral("back-office-leads"), AdminSection::market, "leadsTable");
-    // A post by hand, with its stickers, and the edit dialog of a planned one.
+    // A post by hand, with its stickers, one that failed on a network, and the edit dialog of a
+    // planned one.
     co_await tour.everyLook(QStringLiteral("back-office-social-post"),
                             socialPost(page, "social-sample-post-5", false));
+    co_await tour.everyLook(QStringLiteral("back-office-social-failed"),
+                            socialPost(page, "social-sample-post-3", false));
     co_await tour.everyLook(QStringLiteral("back-office-social-edit"),
                             socialPost(page, "social-sample-post-6", true));
     closeDialogs();

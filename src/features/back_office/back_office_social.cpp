@@ -12,6 +12,7 @@
 #include "features/back_office/publish_icons.h"
 #include "features/back_office/social_backend.h"
 #include "features/back_office/social_model.h"
+#include "features/back_office/social_texts.h"
 #include "features/shell/shell_icons.h"
 #include "l10n/nouns.h"
 #include "l10n/strings_scope.h"
@@ -52,24 +53,24 @@ namespace {
 /** How often the open section looks again while a post is being published. */
 constexpr int kRefreshMs = 20000;
 
-/** The service's own words for a refusal; a refusal without any still says what did not happen
- *  rather than showing an empty toast. */
-/** What a refused call of the social function says: the service's own refusals in words; the
- *  network's account of a failure as the network gave it; `fallback` when the reply names none. */
-QString refusalText(const Json &reply, const QString &fallback)
+/** The words of a stored or answered error (empty for none). */
+QString errorWords(const QString &stored)
 {
-    const QString error = data::textOrEmpty(reply, "error").trimmed();
-    if (error.isEmpty())
-        return fallback;
-    if (const std::optional<QString> words = shared::refusalWords(l10n::currentS(), error))
-        return fallback + QStringLiteral(": ") + *words;
-    return error;
+    const QString error = stored.trimmed();
+    return error.isEmpty() ? QString() : texts::socialErrorWords(l10n::currentS(), error);
+}
+
+/** What a refused call of the social function says: what did not happen, then the reply's error in
+ *  words (the network's own words as it gave them) when it names one. */
+QString refusalText(const Json &reply, const QString &what)
+{
+    return texts::socialFailure(what, errorWords(data::textOrEmpty(reply, "error")));
 }
 
 /** The text of a failed call: what failed, then why in words. */
 QString failureText(const QString &what, const std::exception &error)
 {
-    return what + QStringLiteral(": ") + shared::errorText(l10n::currentS(), error);
+    return texts::socialFailure(what, shared::errorText(l10n::currentS(), error));
 }
 
 QIcon kindIcon(const Json &post)
@@ -334,6 +335,21 @@ private:
         return fallback;
     }
 
+    /** Puts the posts of a reply (as the service stored them) in place of those with their ids. */
+    void takeStored(const Json &stored)
+    {
+        if (!m_posts || !stored.is_array())
+            return;
+        for (const Json &row : stored) {
+            const QString id = row.is_object() ? data::textOrEmpty(row, "id") : QString();
+            if (id.isEmpty())
+                continue;
+            for (Json &post : *m_posts)
+                if (data::textOrEmpty(post, "id") == id)
+                    post = row;
+        }
+    }
+
     /** Loads account and posts together; a failure keeps what was loaded before. */
     QCoro::Task<> load()
     {
@@ -575,16 +591,22 @@ private:
         if (checked) {
             auto *facts = new QHBoxLayout;
             facts->setSpacing(28);
+            const QString page = data::textOrEmpty(account, "page_name");
             const QString user = data::textOrEmpty(account, "ig_username");
             const std::optional<QDateTime> expires = adminTime(adminField(account, "token_expires_at"));
+            // A check that got through writes the page, the account and the expiry together; a token
+            // without an expiry is one that a check read, not the absence of any.
+            const bool tokenRead = expires || !page.isEmpty() || !user.isEmpty();
+            QString token = QStringLiteral("–");
+            if (expires)
+                token = QStringLiteral("deri më ") + adminDate(expires);
+            else if (tokenRead)
+                token = QStringLiteral("pa afat");
             const QList<std::pair<QString, QString>> values{
-                {QStringLiteral("Faqja në Facebook"), data::textOrEmpty(account, "page_name").isEmpty()
-                                                          ? QStringLiteral("–")
-                                                          : data::textOrEmpty(account, "page_name")},
+                {QStringLiteral("Faqja në Facebook"), page.isEmpty() ? QStringLiteral("–") : page},
                 {QStringLiteral("Instagram"),
                  user.isEmpty() ? QStringLiteral("–") : QStringLiteral("@") + user},
-                {QStringLiteral("Tokeni"),
-                 expires ? QStringLiteral("deri më ") + adminDate(expires) : QStringLiteral("pa afat")}};
+                {QStringLiteral("Tokeni"), token}};
             int n = 0;
             for (const auto &[label, value] : values) {
                 auto *fact = new QVBoxLayout;
@@ -612,8 +634,8 @@ private:
     {
         const QString error = data::textOrEmpty(account, "error");
         if (!error.isEmpty()) {
-            // The service's own refusals are codes with words; the graph API's errors are its text.
-            const QString said = shared::refusalWords(l10n::currentS(), error).value_or(error);
+            const QString said =
+                texts::socialFailure(texts::connectionFailed(l10n::currentS()), errorWords(error));
             auto *failure = new shared::MLabel(said, MText::bodyS(), ColorRole::danger, card);
             failure->setObjectName(QStringLiteral("socialAccountError"));
             failure->setWordWrap(true);
@@ -877,7 +899,7 @@ private:
         else if (state == QLatin1String("processing"))
             shown = QStringLiteral("Po përpunohet te Meta");
         else if (state == QLatin1String("failed"))
-            shown = field("_error").isEmpty() ? QStringLiteral("Dështoi") : field("_error");
+            shown = texts::socialFailure(QStringLiteral("Dështoi"), errorWords(field("_error")));
         auto *value =
             new shared::MLabel(shown, MText::body(),
                                state == QLatin1String("failed") ? ColorRole::danger : ColorRole::ink, parent);
@@ -1054,11 +1076,14 @@ private:
         }
         if (!self)
             co_return;
+        // The reply holds the post as the service stored it: the row and the open detail show it at
+        // once, before the reload reads the rest again.
+        self->takeStored(adminField(reply, "posts"));
+        self->m_publishing.remove(id);
+        self->render();
         co_await self->load();
         if (!self)
             co_return;
-        self->m_publishing.remove(id);
-        self->render();
         if (failure) {
             shared::showMToast(self, *failure, true);
             co_return;
@@ -1069,8 +1094,10 @@ private:
         } else if (posts.is_array() && !posts.empty()) {
             const Json &stored = posts[0];
             if (!stored.is_object()) {
-                shared::showMToast(self, QStringLiteral("Nuk u postua: ") + l10n::currentS().somethingWrong(),
-                                   true);
+                shared::showMToast(
+                    self,
+                    texts::socialFailure(QStringLiteral("Nuk u postua"), l10n::currentS().somethingWrong()),
+                    true);
                 co_return;
             }
             const QString status = data::textOrEmpty(stored, "status");
@@ -1080,11 +1107,14 @@ private:
                 shared::showMToast(self, QStringLiteral("Video po përpunohet te Meta. Del për pak minuta."));
             } else {
                 QStringList errors;
-                if (!data::textOrEmpty(stored, "fb_error").isEmpty())
-                    errors << QStringLiteral("Facebook: ") + data::textOrEmpty(stored, "fb_error");
-                if (!data::textOrEmpty(stored, "ig_error").isEmpty())
-                    errors << QStringLiteral("Instagram: ") + data::textOrEmpty(stored, "ig_error");
-                shared::showMToast(self, errors.join(QStringLiteral(" · ")), true);
+                for (const auto &[key, name] :
+                     {std::pair{"fb_error", "Facebook: "}, std::pair{"ig_error", "Instagram: "}})
+                    if (const QString words = errorWords(data::textOrEmpty(stored, key)); !words.isEmpty())
+                        errors << QLatin1String(name) + words;
+                shared::showMToast(
+                    self,
+                    texts::socialFailure(QStringLiteral("Nuk u postua"), errors.join(QStringLiteral(" · "))),
+                    true);
             }
         } else {
             shared::showMToast(self, QStringLiteral("Ky postim është duke u punuar. Provoni pas pak."));
@@ -1111,23 +1141,26 @@ private:
         SocialBackend *backend = self->m_backend.get();
         Json body = Json::object();
         body["action"] = "status";
+        std::optional<QString> failure;
+        Json reply;
         try {
-            const Json reply = co_await backend->call(body);
-            if (!self)
-                co_return;
-            co_await self->load();
-            if (!self)
-                co_return;
-            if (engine::isTrue(reply, "ok"))
-                shared::showMToast(self, QStringLiteral("Lidhja me Meta punon."));
-            else
-                shared::showMToast(self, refusalText(reply, QStringLiteral("Nuk u kontrollua")), true);
+            reply = co_await backend->call(body);
         } catch (const std::exception &error) {
-            if (self)
-                shared::showMToast(self, failureText(QStringLiteral("Nuk u kontrollua"), error), true);
+            failure = failureText(QStringLiteral("Nuk u kontrollua"), error);
         }
         if (!self)
             co_return;
+        // The card shows what the check stored, also when its answer did not come through: the
+        // service may have written the account all the same.
+        co_await self->load();
+        if (!self)
+            co_return;
+        if (failure)
+            shared::showMToast(self, *failure, true);
+        else if (engine::isTrue(reply, "ok"))
+            shared::showMToast(self, QStringLiteral("Lidhja me Meta punon."));
+        else
+            shared::showMToast(self, refusalText(reply, QStringLiteral("Nuk u kontrollua")), true);
         self->m_checking = false;
         self->render();
     }

@@ -1,5 +1,7 @@
 #include "features/back_office/social_backend.h"
 
+#include "backend/social_publisher.h"
+
 namespace mirovel::features::back_office {
 
 QCoro::Task<Json> ServiceSocial::posts()
@@ -18,7 +20,10 @@ QCoro::Task<Json> ServiceSocial::account()
 
 QCoro::Task<Json> ServiceSocial::call(Json body)
 {
-    Json reply = co_await m_calls.invoke(QStringLiteral("social"), std::move(body));
+    // The function waits on the graph API: the call waits for as long as the service may take, so
+    // that whatever the service answers (and stores) is what the screen shows.
+    Json reply = co_await m_calls.invoke(QStringLiteral("social"), std::move(body),
+                                         backend::SocialPublisher::kAnswerLimit);
     co_return reply;
 }
 

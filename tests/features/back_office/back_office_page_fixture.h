@@ -23,6 +23,7 @@
 #include "shared/toast.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,6 +42,10 @@ class AdminPageTest : public app::test::ServiceFixture
 {
 protected:
     AdminPageTest() : ServiceFixture(true, kOperator) {}
+    /** Over a service whose settings `adjust` changes (an outside service on loopback). */
+    explicit AdminPageTest(const std::function<void(backend::Settings &)> &adjust)
+        : ServiceFixture(true, kOperator, adjust)
+    {}
 
     void SetUp() override
     {
@@ -116,6 +121,19 @@ protected:
         values.insert(QStringLiteral("button"), QVariant());
         values.insert(QStringLiteral("link"), QVariant());
         return values;
+    }
+
+    /** Taps a row of a list, brought into view first: it may lie below the fold. */
+    static void tapRow(QWidget *row)
+    {
+        ASSERT_NE(row, nullptr);
+        for (QWidget *up = row; up; up = up->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                scroll->ensureWidgetVisible(row);
+                break;
+            }
+        QTest::qWait(50);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(300, 10));
     }
 
     /** The dialog shown over the page, once it shows; null when none does. */

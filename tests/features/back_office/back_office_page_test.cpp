@@ -615,15 +615,7 @@ TEST_F(AdminPageTest, TheSocialPublisherReadsTheServiceAndItsTimerEndsWithTheSec
     ASSERT_TRUE(waitUntil([this] {
         return text(QStringLiteral("socialAutoText")).startsWith(QStringLiteral("Postimet dalin"));
     }));
-    // The row may lie below the fold.
-    QWidget *row = find<QWidget>(QStringLiteral("social-p-1"));
-    for (QWidget *up = row; up; up = up->parentWidget())
-        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
-            scroll->ensureWidgetVisible(row);
-            break;
-        }
-    QTest::qWait(50);
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(300, 10));
+    tapRow(find<QWidget>(QStringLiteral("social-p-1")));
     QAbstractButton *skip = nullptr;
     ASSERT_TRUE(waitUntil([&skip] {
         for (QWidget *top : QApplication::topLevelWidgets())

@@ -412,7 +412,7 @@ TEST_F(AdminSocialTest, PublishingSendsForceOnlyForAFailedPostAndSaysWhatTheServ
     shared::ToastOverlay::of(m_window->window())->hide();
 
     openDetail("failed");
-    EXPECT_EQ(label(QStringLiteral("socialResult_fb")), QStringLiteral("(#200) permissions"));
+    EXPECT_EQ(label(QStringLiteral("socialResult_fb")), QStringLiteral("Dështoi: (#200) permissions"));
     EXPECT_EQ(label(QStringLiteral("socialResult_ig")), QStringLiteral("U postua"));
     DialogSeam::answerNext(true);
     tapAnywhere(QStringLiteral("socialRetry"));
@@ -507,7 +507,7 @@ TEST_F(AdminSocialTest, TheConnectionPanelTellsWhatTheLastCheckFound)
                                  {"token_expires_at", utcText(QDateTime(QDate(2027, 2, 3), QTime(12, 0)))}};
     tapAnywhere(QStringLiteral("socialCheck"));
     ASSERT_TRUE(toasted());
-    EXPECT_EQ(toast(), QStringLiteral("token_expired"));
+    EXPECT_EQ(toast(), QStringLiteral("Nuk u kontrollua: token_expired"));
     EXPECT_EQ(m_backend->calls.value(0), (Json{{"action", "status"}}));
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->shows("socialLiveHint"); }));
     EXPECT_EQ(label(QStringLiteral("socialFact_0")), QStringLiteral("Mirovel"));
@@ -523,8 +523,14 @@ TEST_F(AdminSocialTest, TheLastChecksErrorShowsInWordsWhenTheServiceGaveACode)
         QString shown;
     };
     const std::vector<Case> cases{
-        {"not_configured", QStringLiteral("Ky shërbim nuk është konfiguruar në server.")},
-        {"Invalid OAuth access token.", QStringLiteral("Invalid OAuth access token.")},
+        {"not_configured", QStringLiteral("Lidhja nuk punon: Ky shërbim nuk është konfiguruar në server.")},
+        {"Invalid OAuth access token.", QStringLiteral("Lidhja nuk punon: Invalid OAuth access token.")},
+        {"The graph API did not answer in time",
+         QStringLiteral("Lidhja nuk punon: Meta nuk u përgjigj me kohë.")},
+        {"The graph API could not be reached",
+         QStringLiteral("Lidhja nuk punon: Serveri nuk arriti te Meta.")},
+        {"The graph API answered with status 503",
+         QStringLiteral("Lidhja nuk punon: Meta u përgjigj me gabim (503).")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -533,6 +539,100 @@ TEST_F(AdminSocialTest, TheLastChecksErrorShowsInWordsWhenTheServiceGaveACode)
         open();
         EXPECT_FALSE(m_window->shows("socialNeverChecked"));
         EXPECT_EQ(label(QStringLiteral("socialAccountError")), c.shown);
+    }
+}
+
+TEST_F(AdminSocialTest, TheTokenHasNoExpiryOnlyWhenACheckReadIt)
+{
+    struct Case
+    {
+        const char *name;
+        Json account;
+        QString token;
+    };
+    const Json checked{{"id", true}, {"checked_at", utcText(kMonday)}};
+    auto with = [&checked](Json values) {
+        Json row = checked;
+        row.update(values);
+        return row;
+    };
+    const std::vector<Case> cases{
+        {"a check that read a token without expiry",
+         with({{"page_name", "Mirovel"}, {"ig_username", "mirovel.app"}}), QStringLiteral("pa afat")},
+        {"a check that read a token with its expiry",
+         with({{"page_name", "Mirovel"},
+               {"token_expires_at", utcText(QDateTime(QDate(2027, 2, 3), QTime(12, 0)))}}),
+         QStringLiteral("deri më 03.02.2027")},
+        {"no setting to check with", with({{"error", "not_configured"}}), QStringLiteral("–")},
+        {"no check got through yet", with({{"error", "The graph API did not answer in time"}}),
+         QStringLiteral("–")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_fake.rows = Json::array({postRow("p1", kMonday.addDays(1))});
+        m_fake.accountRow = c.account;
+        open();
+        EXPECT_EQ(label(QStringLiteral("socialFact_2")), c.token);
+    }
+}
+
+TEST_F(AdminSocialTest, ACheckWhoseAnswerDidNotComeStillShowsWhatTheServiceStored)
+{
+    m_fake.rows = Json::array({postRow("p1", kMonday.addDays(1))});
+    m_fake.accountRow =
+        Json{{"id", true}, {"checked_at", utcText(kMonday.addDays(-1))}, {"error", "not_configured"}};
+    m_fake.reply = [](const Json &) -> Json { throw client::TimeoutError(std::chrono::milliseconds(75000)); };
+    open();
+    EXPECT_EQ(label(QStringLiteral("socialAccountError")),
+              QStringLiteral("Lidhja nuk punon: Ky shërbim nuk është konfiguruar në server."));
+    // The service wrote its check meanwhile; its answer was lost on the way.
+    m_backend->accountRow["error"] = "The graph API did not answer in time";
+    tapAnywhere(QStringLiteral("socialCheck"));
+    ASSERT_TRUE(toasted());
+    EXPECT_EQ(toast(), QStringLiteral("Nuk u kontrollua: Kjo kërkon internet. Provoni kur të keni lidhje."));
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return label(QStringLiteral("socialAccountError")) ==
+               QStringLiteral("Lidhja nuk punon: Meta nuk u përgjigj me kohë.");
+    })) << label(QStringLiteral("socialAccountError")).toStdString();
+    EXPECT_TRUE(m_window->find<QAbstractButton>("socialCheck")->isEnabled());
+}
+
+TEST_F(AdminSocialTest, APostThatFailedSaysWhatDidNotHappenBeforeEachNetworksReason)
+{
+    struct Case
+    {
+        const char *name;
+        Json stored;
+        QString said;
+    };
+    const std::vector<Case> cases{
+        {"both networks with reasons",
+         Json{{"fb_error", "(#200) permissions"}, {"ig_error", "The post has no media to publish"}},
+         QStringLiteral(
+             "Nuk u postua: Facebook: (#200) permissions · Instagram: Postimi nuk ka foto ose video.")},
+        {"one network", Json{{"fb_error", nullptr}, {"ig_error", "interrupted"}},
+         QStringLiteral("Nuk u postua: Instagram: U ndërpre: shërbimi u ndal gjatë postimit.")},
+        {"no reason", Json{{"fb_error", nullptr}, {"ig_error", nullptr}}, QStringLiteral("Nuk u postua")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_fake.rows = Json::array({postRow("late", kMonday.addDays(-1))});
+        m_fake.reply = [this, &c](const Json &) {
+            Json row = postRow("late", kMonday.addDays(-1),
+                               {{"status", "failed"}, {"fb_state", "failed"}, {"ig_state", "failed"}});
+            row.update(c.stored);
+            m_backend->rows = Json::array({row});
+            return Json{{"ok", true}, {"posts", Json::array({row})}};
+        };
+        open();
+        openDetail("late");
+        DialogSeam::answerNext(true);
+        tapAnywhere(QStringLiteral("socialPublish"));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !toastOverDialog().isEmpty(); }, 5000));
+        EXPECT_EQ(toastOverDialog(), c.said);
+        // The detail shows the post as stored: failed, to be tried again.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return anywhere(QStringLiteral("socialRetry")) != nullptr; }));
+        closeDialogs();
     }
 }
 
