@@ -50,7 +50,8 @@ struct Settings
      *  one post's publishing run): the app waits for the function this long and the store's share. */
     static constexpr int kMaxSocialTimeLimitMs = 60000;
     /** The time one action of `social` may wait on the graph API in all; each of its requests gets
-     *  what is left, so a graph that never answers ends the action at this time, not at a multiple. */
+     *  what is left (30 s at most), so a graph that never answers ends the action within this time,
+     *  not at a multiple. */
     int socialTimeLimitMs = kMaxSocialTimeLimitMs;
 
     QString pushUrl;

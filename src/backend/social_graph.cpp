@@ -130,7 +130,7 @@ SocialGraph::Answer SocialGraph::send(const QByteArray &method, const QString &p
         answer.error = social_errors::kNoAnswer;
         return answer;
     }
-    const OutboundReply reply = sendOutbound(method, url, headers, payload, left);
+    const OutboundReply reply = sendOutbound(method, url, headers, payload, std::min(left, kRequestLimit));
     if (reply.timedOut) {
         *m_deadline = std::chrono::steady_clock::now();
         answer.error = social_errors::kNoAnswer;

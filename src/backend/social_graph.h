@@ -45,13 +45,16 @@ struct GraphAccount
  *
  *  One object serves one action (a connection check, one post's run, one look at a video): its
  *  requests share the settings' time limit, counted from the object's making, each waiting at most
- *  what is left; once one has timed out nothing is left, and the rest fail at once as not answered
- *  in time. */
+ *  what is left (and never more than `kRequestLimit`); once one has timed out nothing is left, and
+ *  the rest fail at once as not answered in time. */
 class SocialGraph
 {
 public:
     /** Error texts are cut here. */
     static constexpr int kMaxErrorText = 500;
+    /** The most one request may wait within its action's time: a graph that never answers a
+     *  connection check is told as such after this, not after the whole time of a carousel. */
+    static constexpr std::chrono::milliseconds kRequestLimit{30000};
 
     /** The graph API of the settings for one action starting now; nothing when one of the four
      *  social settings is missing, or when the address would carry the token unencrypted beyond this
