@@ -70,6 +70,7 @@ HostWindow::HostWindow(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("hostWindow"));
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     setWindowIcon(productIcon());
+    setMinimumWidth(kWindowMinimumWidth);
     setGeometry(kWindowOrigin.x, kWindowOrigin.y, kWindowSize.width, kWindowSize.height);
     fitOnScreen();
 }
@@ -85,12 +86,13 @@ void HostWindow::fitOnScreen()
     const QRect area = screen->availableGeometry();
     if (area.contains(frame))
         return;
-    const Rect fitted = fitInside(Rect{frame.x(), frame.y(), frame.width(), frame.height()},
-                                  Rect{area.x(), area.y(), area.width(), area.height()});
     // Qt places the window by its inside; the window manager's frame goes around it.
     const QRect inside = geometry();
     const QMargins border(inside.left() - frame.left(), inside.top() - frame.top(),
                           frame.right() - inside.right(), frame.bottom() - inside.bottom());
+    const Rect fitted = fitInside(Rect{frame.x(), frame.y(), frame.width(), frame.height()},
+                                  Rect{area.x(), area.y(), area.width(), area.height()},
+                                  minimumWidth() + border.left() + border.right());
     setGeometry(QRect(fitted.x, fitted.y, fitted.width, fitted.height).marginsRemoved(border));
 }
 

@@ -53,8 +53,8 @@ AppEntry loadAppLibrary(const QString &libraryPath);
 void nameApplication();
 
 /** The main window: "Mirovel", 1440 × 900 logical pixels at 40, 40 (Qt scales both by the screen's
- *  DPI), or as much of that as the free part of its screen holds, frame included; resizable, with
- *  the product's icon. The app fills it; each activation that finds no focus
+ *  DPI), or as much of that as the free part of its screen holds, frame included; resizable down to
+ *  kWindowMinimumWidth wide, with the product's icon. The app fills it; each activation that finds no focus
  *  inside it puts the focus into the app's first control. */
 class HostWindow : public QWidget
 {

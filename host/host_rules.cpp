@@ -19,13 +19,13 @@ Rect scaleRect(Point origin, Size size, int dpi)
     return {scaled(origin.x, dpi), scaled(origin.y, dpi), scaled(size.width, dpi), scaled(size.height, dpi)};
 }
 
-Rect fitInside(Rect wanted, Rect area)
+Rect fitInside(Rect wanted, Rect area, int minimumWidth)
 {
     if (area.width <= 0 || area.height <= 0)
         return wanted;
-    const int width = std::min(wanted.width, area.width);
+    const int width = std::max(std::min(wanted.width, area.width), minimumWidth);
     const int height = std::min(wanted.height, area.height);
-    return {std::clamp(wanted.x, area.x, area.x + area.width - width),
+    return {std::clamp(wanted.x, area.x, std::max(area.x, area.x + area.width - width)),
             std::clamp(wanted.y, area.y, area.y + area.height - height), width, height};
 }
 

@@ -40,6 +40,11 @@ inline constexpr const char *kWindowTitle = "Mirovel";
 /** Where the main window opens, and how large, in logical pixels (96 per inch). */
 inline constexpr Point kWindowOrigin{40, 40};
 inline constexpr Size kWindowSize{1440, 900};
+/** The least width of the main window, in logical pixels: the narrowest at which every page and
+ *  dialog keeps its figures in reach, in every screen language. The configurator sets it: it opens
+ *  in its editing layout (the drawing's controls beside its 380 px column) before it settles in its
+ *  narrow one, and would widen a narrower window to that. */
+inline constexpr int kWindowMinimumWidth = 580;
 
 /** The logical origin and size in device pixels of a screen of `dpi` dots per inch: each value
  *  times dpi / 96, cut toward zero (128 dpi turns 40 into 53, not 53.33 rounded). */
@@ -48,8 +53,9 @@ Rect scaleRect(Point origin, Size size, int dpi);
 /** Where a window that asks for `wanted` stands on a screen whose free part is `area`: as asked when
  *  it fits, else no larger than the area and moved only as far as it must to lie inside it. A window
  *  opened past the screen's edge hides its messages and the rail's foot, and a screen smaller than
- *  the opening size is common (a laptop's 1366 × 768). An empty area changes nothing. */
-Rect fitInside(Rect wanted, Rect area);
+ *  the opening size is common (a laptop's 1366 × 768). It stays at least `minimumWidth` wide: on an
+ *  area narrower than that it stands at the area's left edge. An empty area changes nothing. */
+Rect fitInside(Rect wanted, Rect area, int minimumWidth = 0);
 
 /** Whether the title bar is to be dark for the user's "apps use light theme" setting: dark for 0,
  *  light for any other value, and nothing (keep the system's default look) when it is missing. */

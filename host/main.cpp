@@ -55,7 +55,7 @@ int run(int argc, char **argv)
     std::unique_ptr<TitleBarThemeFilter> themeFilter;
     seams.beforeShow = [&](QWidget &window) {
         const auto handle = reinterpret_cast<HWND>(window.winId());
-        win32::placeWindow(handle, kWindowOrigin, kWindowSize);
+        win32::placeWindow(handle, kWindowOrigin, kWindowSize, kWindowMinimumWidth);
         win32::applyTitleBarTheme(handle);
         themeFilter = std::make_unique<TitleBarThemeFilter>(handle);
         application.installNativeEventFilter(themeFilter.get());

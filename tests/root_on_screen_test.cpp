@@ -29,6 +29,7 @@
 #include "features/stock/stock_queries.h"
 #include "features/team/team_page.h"
 #include "host/host.h"
+#include "host/host_rules.h"
 #include "outside_text.h"
 #include "root_fixture.h"
 #include "shared/dropdown.h"
@@ -48,8 +49,10 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -180,6 +183,83 @@ protected:
             << inWindow.height() << " in a window " << m_window->width() << " wide";
         const QRect onScreen(widget->mapToGlobal(QPoint(0, 0)), widget->size());
         EXPECT_TRUE(available().contains(onScreen)) << "off the screen";
+    }
+
+    /** The part of `widget` that shows on the screen (global): its rectangle as each of its holders,
+     *  up to its window, and the screen clip it. */
+    static QRect shownPart(const QWidget *widget)
+    {
+        QRect shown(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        for (const QWidget *holder = widget->parentWidget(); holder && !shown.isEmpty();
+             holder = holder->parentWidget()) {
+            shown &= QRect(holder->mapToGlobal(QPoint(0, 0)), holder->size());
+            if (holder->isWindow())
+                break;
+        }
+        return shown & available();
+    }
+
+    /** `widget` shows whole from side to side: what a page scrolls up and down may be out of sight,
+     *  nothing is past the sides of what holds it, of the window or of the screen. */
+    static void expectWholeSideways(const QWidget *widget, const char *what)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(widget);
+        EXPECT_TRUE(widget->isVisible());
+        const int left = widget->mapToGlobal(QPoint(0, 0)).x();
+        const int right = left + widget->width();
+        for (const QWidget *holder = widget->parentWidget(); holder; holder = holder->parentWidget()) {
+            const int from = holder->mapToGlobal(QPoint(0, 0)).x();
+            EXPECT_TRUE(left >= from && right <= from + holder->width())
+                << left << "–" << right << " in " << holder->metaObject()->className() << " "
+                << holder->objectName().toStdString() << " at " << from << "–" << from + holder->width();
+            if (holder->isWindow())
+                break;
+        }
+        EXPECT_TRUE(left >= available().left() && right <= available().right() + 1) << "off the screen";
+    }
+
+    /** Every table that shows keeps its figures in reach: nothing of it past the window's sides,
+     *  each figure column inside the table or reached by scrolling it sideways, and the bar that does
+     *  so on the screen, uncovered, within the part of the table that shows. */
+    void expectTablesInReach()
+    {
+        // A dialog's scrim covers the window: its tables are reached once it closes.
+        QList<QWidget *> roots;
+        for (shared::MDialog *dialog : shownDialogs())
+            roots << dialog;
+        if (roots.isEmpty())
+            roots << m_window.get();
+        for (QWidget *root : roots)
+            for (shared::MTable *table : root->findChildren<shared::MTable *>()) {
+                const QRect shown = table->isVisible() ? shownPart(table) : QRect();
+                if (shown.isEmpty())
+                    continue;
+                const std::string name = table->objectName().toStdString();
+                expectWholeSideways(table, name.c_str());
+                const QTableView *view = table->view();
+                const QHeaderView *header = view->horizontalHeader();
+                const int reach = view->viewport()->width() +
+                                  (table->scrollsSideways() ? view->horizontalScrollBar()->maximum() : 0);
+                const QList<shared::MCol> columns = table->columns();
+                for (int c = 0; c < columns.size(); ++c)
+                    if (columns[c].numeric && !view->isColumnHidden(c))
+                        EXPECT_LE(header->sectionPosition(c) + header->sectionSize(c), reach)
+                            << name << ": " << columns[c].label.toStdString() << " is out of reach";
+                if (!table->scrollsSideways())
+                    continue;
+                const QScrollBar *bar = table->sidewaysBar();
+                ASSERT_TRUE(bar->isVisible()) << name;
+                const QRect place(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+                EXPECT_TRUE(shown.contains(place))
+                    << name << ": the bar at " << place.y() << "–" << place.bottom()
+                    << ", the table shows at " << shown.y() << "–" << shown.bottom();
+                // Within its window: a tooltip fading out is a window of its own, over everything.
+                const QWidget *over = bar->window()->childAt(bar->window()->mapFromGlobal(place.center()));
+                EXPECT_EQ(over, bar) << name << ": the bar is covered by "
+                                     << (over ? over->metaObject()->className() : "nothing") << " "
+                                     << (over ? over->objectName().toStdString() : std::string());
+            }
     }
 
     /** A label showing `whole` cut with an ellipsis, with the whole text under the pointer. */
@@ -711,7 +791,18 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
         return shownDialog() != nullptr;
     };
     stops.push_back({"a position's name", [=] { return tapInFirstRow("rowName"); }});
-    stops.push_back({"a position's price", [=] { return tapInFirstRow("rowPrice"); }});
+    stops.push_back({"a position's price", [=, this] {
+                         if (tapInFirstRow("rowPrice"))
+                             return true;
+                         // A narrow row offers its price in its menu.
+                         QWidget *row = firstRow();
+                         auto *menu = row ? row->findChild<QMenu *>(QStringLiteral("rowMenuPopup")) : nullptr;
+                         auto *price = menu ? menu->findChild<QAction *>(QStringLiteral("price")) : nullptr;
+                         if (!price)
+                             return false;
+                         price->trigger();
+                         return shownDialog() != nullptr;
+                     }});
     stops.push_back({"the configurator of a position with a long add-on",
                      [=, this] {
                          QWidget *row = quoteEditor() ? firstRow() : nullptr;
@@ -827,7 +918,8 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                          page->newPurchaseOrder();
                          return shownDialog() != nullptr;
                      }});
-    stops.push_back({"the purchase order with what is low", [=, this] {
+    stops.push_back({"the purchase order with what is low",
+                     [=, this] {
                          auto *page = stockPage(features::stock::StockPage::ordersTab);
                          if (!page)
                              return false;
@@ -835,6 +927,10 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                          if (auto *low = shown<QAbstractButton>(QStringLiteral("poAddLow")))
                              QTest::mouseClick(low, Qt::LeftButton);
                          return shown(QStringLiteral("poLines")) != nullptr;
+                     },
+                     [=, this] {
+                         for (const char *name : {"poReceive", "poTotal"})
+                             expectWholeSideways(shown(QLatin1String(name)), name);
                      }});
     stops.push_back({"a purchase order's line", [=, this] {
                          auto *page = stockPage(features::stock::StockPage::ordersTab);
@@ -870,8 +966,12 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
             page->showInvoice(invoiceId);
         return page;
     };
-    stops.push_back({"the invoice page", [=, this] {
-                         return invoicePage() && shown(QStringLiteral("invoiceLines")) != nullptr;
+    stops.push_back({"the invoice page",
+                     [=, this] { return invoicePage() && shown(QStringLiteral("invoiceLines")) != nullptr; },
+                     [=, this] {
+                         for (const char *name : {"invoiceInfo", "invoicePdf", "invoicePay",
+                                                  "invoiceTotalValue", "invoiceLeftValue"})
+                             expectWholeSideways(shown(QLatin1String(name)), name);
                      }});
     stops.push_back({"a payment's form", [=, this] {
                          return invoicePage() && shown(QStringLiteral("invoiceLines")) &&
@@ -1035,9 +1135,10 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                              10000);
                      }});
 
-    // Every stop at each width, each from the shell with nothing over it.
+    // Every stop at each width, each from the shell with nothing over it: the window's opening
+    // width, the rail's compact one and the least the window goes to.
     const auto sweep = [this](const std::vector<Stop> &stops) {
-        for (const int width : {1440, 900}) {
+        for (const int width : {1440, 900, host::kWindowMinimumWidth}) {
             m_window->resize(width, 900);
             for (const Stop &stop : stops) {
                 const std::string where = stop.name + " at " + std::to_string(width);
@@ -1047,6 +1148,7 @@ TEST_F(RootOnScreenTest, EveryPageAndDialogFitsTheWindowWithLongTypedTexts)
                 settle();
                 EXPECT_EQ(m_window->width(), width);
                 expectFits(where.c_str());
+                expectTablesInReach();
                 if (stop.check)
                     stop.check();
             }
@@ -1622,6 +1724,21 @@ TEST(HostWindowOnScreen, OpensWholeOnAScreenNoLargerThanItsOpeningSize)
         << area.width() << "×" << area.height();
     // As much of the opening size as the screen holds: no smaller than it must be.
     EXPECT_EQ(window.frameGeometry().size(), QSize(1440, 900).boundedTo(area.size()));
+}
+
+TEST(HostWindowOnScreen, GoesNoNarrowerThanItsLeastWidth)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    host::HostWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.windowHandle()->minimumWidth(), host::kWindowMinimumWidth)
+        << "the window system is told the least width";
+    window.resize(120, 700);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window.windowHandle()->width() == host::kWindowMinimumWidth; }, 5000))
+        << window.windowHandle()->width();
 }
 
 } // namespace

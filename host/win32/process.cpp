@@ -57,7 +57,7 @@ void excludeCurrentFolderFromDllSearch()
     SetDllDirectoryW(L"");
 }
 
-void placeWindow(HWND window, Point origin, Size size)
+void placeWindow(HWND window, Point origin, Size size, int minimumWidth)
 {
     const HMONITOR monitor = MonitorFromPoint(POINT{origin.x, origin.y}, MONITOR_DEFAULTTONEAREST);
     UINT dpiX = USER_DEFAULT_SCREEN_DPI, dpiY = USER_DEFAULT_SCREEN_DPI;
@@ -68,8 +68,10 @@ void placeWindow(HWND window, Point origin, Size size)
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     if (monitor && GetMonitorInfoW(monitor, &info))
-        rect = fitInside(rect, Rect{info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
-                                    info.rcWork.bottom - info.rcWork.top});
+        rect = fitInside(rect,
+                         Rect{info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
+                              info.rcWork.bottom - info.rcWork.top},
+                         scaleRect({}, {minimumWidth, 0}, static_cast<int>(dpiX)).width);
     SetWindowPos(window, nullptr, rect.x, rect.y, rect.width, rect.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -23,7 +23,8 @@ void attachConsole();
 void excludeCurrentFolderFromDllSearch();
 
 /** Places `window` at `origin` with `size` in logical pixels, scaled by the DPI of the monitor under
- *  the origin (the nearest when none contains it), and kept inside that monitor's work area. */
-void placeWindow(HWND window, Point origin, Size size);
+ *  the origin (the nearest when none contains it), and kept inside that monitor's work area, no
+ *  narrower than `minimumWidth` logical pixels. */
+void placeWindow(HWND window, Point origin, Size size, int minimumWidth);
 
 } // namespace mirovel::host::win32

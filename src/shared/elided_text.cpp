@@ -72,11 +72,12 @@ QString ElidedTexts::cutTo(const QString &text, const QFont &font, qreal width, 
     return shown;
 }
 
-QStringList ElidedTexts::wrap(const QString &text, const QFont &font, qreal width, int maxLines)
+QStringList ElidedTexts::wrap(const QString &text, const QFont &font, qreal width, int maxLines,
+                              const QRectF &where)
 {
     WrappedText wrapped = wrapText(text, font, width, maxLines);
     if (wrapped.cut)
-        remember(text);
+        remember(text, where);
     return wrapped.lines;
 }
 
@@ -118,6 +119,14 @@ QString ElidedTexts::elideInView(const QStyleOptionViewItem &option, const QStri
         return on(view->viewport())->elide(text, font, where);
     // A row painted elsewhere (into a picture) has no pointer over it.
     return QFontMetricsF(font).elidedText(text, Qt::ElideRight, where.width());
+}
+
+QStringList ElidedTexts::wrapInView(const QStyleOptionViewItem &option, const QString &text,
+                                    const QFont &font, qreal width, int maxLines)
+{
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+        return on(view->viewport())->wrap(text, font, width, maxLines, QRectF(option.rect));
+    return wrapText(text, font, width, maxLines).lines;
 }
 
 bool ElidedTexts::eventFilter(QObject *watched, QEvent *event)

@@ -38,8 +38,10 @@ public:
     QString elide(const QString &text, const QFont &font, qreal width);
     /** The same for a text that stands at `where` in the widget, and shows whole only there. */
     QString elide(const QString &text, const QFont &font, const QRectF &where);
-    /** `text` in at most `maxLines` lines of `width` in `font` (see wrapText). */
-    QStringList wrap(const QString &text, const QFont &font, qreal width, int maxLines);
+    /** `text` in at most `maxLines` lines of `width` in `font` (see wrapText); when cut, it shows
+     *  whole only at `where` (null: anywhere in the widget). */
+    QStringList wrap(const QString &text, const QFont &font, qreal width, int maxLines,
+                     const QRectF &where = {});
 
     /** A text cut at the last paint: whole, and where it stands (null: anywhere in the widget). */
     struct Cut
@@ -61,6 +63,10 @@ public:
      *  view's viewport, where the delegate paints, so it shows whole over its row. */
     static QString elideInView(const QStyleOptionViewItem &option, const QString &text, const QFont &font,
                                const QRectF &where);
+    /** `text` wrapped into at most `maxLines` lines of `width` by the delegate of an item view that
+     *  paints with `option`: when cut, it shows whole over the item (a row of an open list). */
+    static QStringList wrapInView(const QStyleOptionViewItem &option, const QString &text, const QFont &font,
+                                  qreal width, int maxLines);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -529,6 +529,7 @@ QVariant MTableModel::headerData(int section, Qt::Orientation orientation, int r
 MTable::MTable(QWidget *parent)
     : QWidget(parent), m_view(new QTableView(this)), m_header(new MTableHeader(this)),
       m_delegate(new MTableDelegate(this)), m_proxy(new RawValueProxy(this)),
+      m_bar(new QScrollBar(Qt::Horizontal, this)),
       m_hoverAnimation(
           theme::progressAnimation(this, theme::kHoverMs, theme::standardCurve(), [this](qreal t) {
               m_delegate->m_progress = t;
@@ -551,7 +552,18 @@ MTable::MTable(QWidget *parent)
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The view's own bar would stand under the last row, out of sight below a page's fold: the
+    // table shows a bar of its own where it can be seen, and the view follows it.
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_bar->setObjectName(QStringLiteral("tableSidewaysBar"));
+    m_bar->hide();
+    QScrollBar *own = m_view->horizontalScrollBar();
+    connect(own, &QScrollBar::rangeChanged, m_bar, [this](int min, int max) {
+        m_bar->setRange(min, max);
+        m_bar->setPageStep(m_view->horizontalScrollBar()->pageStep());
+    });
+    connect(own, &QScrollBar::valueChanged, m_bar, &QScrollBar::setValue);
+    connect(m_bar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
     m_view->setAutoFillBackground(false);
     m_view->viewport()->setAutoFillBackground(false);
     m_view->setMouseTracking(true);
@@ -658,11 +670,27 @@ void MTable::setSortHandler(std::function<void(int, Qt::SortOrder)> handler)
         m_proxy->sort(-1);
 }
 
+int MTable::headerRoom(int column, int columns) const
+{
+    const QString label = m_columns[column].label.toUpper();
+    if (label.isEmpty())
+        return 0;
+    const int text = int(std::ceil(QFontMetricsF(headerStyle().font()).horizontalAdvance(label)));
+    return text + (column == columns - 1 ? 0 : kColumnGap);
+}
+
+int MTable::columnWidth(int column, int columns) const
+{
+    const MCol &col = m_columns[column];
+    return std::max(col.width ? *col.width : col.flex * kFlexUnit, headerRoom(column, columns));
+}
+
 int MTable::naturalWidth() const
 {
     int sum = 2 * kSide;
-    for (const MCol &col : m_columns)
-        sum += col.width ? *col.width : col.flex * kFlexUnit;
+    const int columns = static_cast<int>(m_columns.size());
+    for (int i = 0; i < columns; ++i)
+        sum += columnWidth(i, columns);
     return sum;
 }
 
@@ -724,34 +752,55 @@ QSize MTable::minimumSizeHint() const
     return QSize(kFlexUnit, height());
 }
 
-void MTable::layoutColumns()
+QList<int> MTable::columnWidths(int layoutWidth, int columns) const
 {
-    const int inside = std::max(0, width() - 2);
-    const int layoutWidth = scrollsSideways() ? naturalWidth() : inside;
-    const int columns = static_cast<int>(std::min<qsizetype>(m_columns.size(), m_proxy->columnCount()));
-    int fixed = 0;
+    QList<int> widths(columns, 0);
+    // A column shares out the free width by its flex unless its share would cut its header: then it
+    // keeps the header's width and the others share what is left.
+    QList<bool> sharing(columns, false);
+    for (int i = 0; i < columns; ++i)
+        sharing[i] = !m_columns[i].width && m_columns[i].flex > 0;
+    int free = 0;
     int flexTotal = 0;
-    for (int i = 0; i < columns; ++i) {
-        if (m_columns[i].width)
-            fixed += *m_columns[i].width;
-        else
-            flexTotal += std::max(0, m_columns[i].flex);
+    for (bool settled = false; !settled;) {
+        settled = true;
+        free = layoutWidth - 2 * kSide;
+        flexTotal = 0;
+        for (int i = 0; i < columns; ++i) {
+            if (sharing[i]) {
+                flexTotal += m_columns[i].flex;
+                continue;
+            }
+            widths[i] = m_columns[i].width ? columnWidth(i, columns) : headerRoom(i, columns);
+            free -= widths[i];
+        }
+        free = std::max(0, free);
+        for (int i = 0; i < columns; ++i)
+            if (sharing[i] && free * m_columns[i].flex / flexTotal < headerRoom(i, columns)) {
+                sharing[i] = false;
+                settled = false;
+            }
     }
-    const int free = std::max(0, layoutWidth - 2 * kSide - fixed);
     int handedOut = 0;
     int lastFlex = -1;
-    QList<int> widths(columns, 0);
     for (int i = 0; i < columns; ++i) {
-        if (m_columns[i].width) {
-            widths[i] = *m_columns[i].width;
-        } else if (flexTotal > 0) {
-            widths[i] = free * std::max(0, m_columns[i].flex) / flexTotal;
+        if (sharing[i]) {
+            widths[i] = free * m_columns[i].flex / flexTotal;
             handedOut += widths[i];
             lastFlex = i;
         }
     }
     if (lastFlex >= 0)
         widths[lastFlex] += free - handedOut; // the rounding remainder
+    return widths;
+}
+
+void MTable::layoutColumns()
+{
+    const int inside = std::max(0, width() - 2);
+    const int layoutWidth = scrollsSideways() ? naturalWidth() : inside;
+    const int columns = static_cast<int>(std::min<qsizetype>(m_columns.size(), m_proxy->columnCount()));
+    const QList<int> widths = columnWidths(layoutWidth, columns);
     // A model may get its columns before the table does: the ones hidden meanwhile show again.
     for (int i = 0; i < columns; ++i) {
         const int ends = (i == 0 ? kSide : 0) + (i == columns - 1 ? kSide : 0);
@@ -760,7 +809,6 @@ void MTable::layoutColumns()
     }
     for (int i = columns; i < m_proxy->columnCount(); ++i)
         m_view->setColumnHidden(i, true);
-    m_view->setHorizontalScrollBarPolicy(scrollsSideways() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     refreshHeight();
 }
 
@@ -775,14 +823,66 @@ void MTable::setRowHeight(int height)
     refreshHeight();
 }
 
+int MTable::barHeight() const
+{
+    return scrollsSideways() ? m_bar->sizeHint().height() : 0;
+}
+
 void MTable::refreshHeight()
 {
     const int rows = m_proxy->rowCount();
-    const int bar = scrollsSideways() ? m_view->horizontalScrollBar()->sizeHint().height() : 0;
-    const int h = 2 + kHeaderHeight + rows * m_rowHeight + bar;
+    const int h = 2 + kHeaderHeight + rows * m_rowHeight + barHeight();
     if (height() != h)
         setFixedHeight(h);
+    // The rows end above the sideways bar's own place.
+    m_view->setGeometry(rect().adjusted(1, 1, -1, -1 - barHeight()));
+    placeBar();
     updateGeometry();
+}
+
+QRect MTable::shownPart() const
+{
+    // Each ancestor clips what it holds: a page's scroll area shows the rows within its viewport.
+    QRect shown = rect();
+    for (const QWidget *holder = parentWidget(); holder && !shown.isEmpty();
+         holder = holder->parentWidget()) {
+        shown &= QRect(mapFrom(holder, QPoint(0, 0)), holder->size());
+        if (holder->isWindow())
+            break;
+    }
+    return shown;
+}
+
+void MTable::placeBar()
+{
+    if (!scrollsSideways()) {
+        m_bar->hide();
+        return;
+    }
+    const int h = barHeight();
+    const int natural = height() - 1 - h;
+    int y = natural;
+    // A table taller than what shows of it keeps its bar at the bottom of the part that shows, over
+    // the rows there, so the columns past the right edge stay in reach wherever the page stands.
+    if (const QRect shown = shownPart(); !shown.isEmpty())
+        y = std::clamp(shown.bottom() + 1 - h, std::max(1, shown.top()), natural);
+    const QScrollBar *own = m_view->horizontalScrollBar();
+    m_bar->setPageStep(own->pageStep());
+    m_bar->setSingleStep(own->singleStep());
+    m_bar->setGeometry(1, y, width() - 2, h);
+    m_bar->raise();
+    m_bar->show();
+}
+
+void MTable::watchHolders()
+{
+    // Scrolling a page moves the widget that holds the table, not the table: every holder's move
+    // or resize may change the part of the table that shows. A filter installed again only moves.
+    for (QWidget *holder = parentWidget(); holder; holder = holder->parentWidget()) {
+        holder->installEventFilter(this);
+        if (holder->isWindow())
+            break;
+    }
 }
 
 void MTable::setHoveredRow(int row)
@@ -798,6 +898,11 @@ void MTable::setHoveredRow(int row)
 
 bool MTable::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched != m_view->viewport() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isAncestorOf(this))
+            placeBar();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease)
         m_releasedAt = static_cast<QMouseEvent *>(event)->position().toPoint();
     if (watched == m_view->viewport() && m_tappable) {
@@ -828,9 +933,23 @@ void MTable::paintEvent(QPaintEvent *)
 
 void MTable::resizeEvent(QResizeEvent *event)
 {
-    m_view->setGeometry(rect().adjusted(1, 1, -1, -1));
     layoutColumns();
     QWidget::resizeEvent(event);
+}
+
+void MTable::moveEvent(QMoveEvent *event)
+{
+    placeBar();
+    QWidget::moveEvent(event);
+}
+
+bool MTable::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        watchHolders();
+    if (event->type() == QEvent::Show)
+        placeBar();
+    return QWidget::event(event);
 }
 
 } // namespace mirovel::shared

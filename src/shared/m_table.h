@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QScrollBar;
 class QSortFilterProxyModel;
 class QTableView;
 class QVariantAnimation;
@@ -150,10 +151,14 @@ public:
     int rowHeight() const { return m_rowHeight; }
     void setRowHeight(int height);
 
-    /** Sum of fixed widths and 60 per flex unit, plus the 16 of inner space on each side. */
+    /** Sum of fixed widths and 60 per flex unit, each at least as wide as its header, plus the 16 of
+     *  inner space on each side. */
     int naturalWidth() const;
     /** Whether the rows are laid out wider than the table and scroll sideways. */
     bool scrollsSideways() const;
+    /** The bar that scrolls the rows sideways, shown while they do: under the last row, or at the
+     *  bottom of the part of the table that shows when a page shows only its top. */
+    QScrollBar *sidewaysBar() const { return m_bar; }
     /** Model row shown at position `row` (after sorting). */
     int sourceRow(int row) const;
     /** Row under the pointer, -1 when none (tappable tables only). */
@@ -185,13 +190,26 @@ signals:
     void buttonTapped(int row, int column);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /** The width column `column` of `columns` needs for its header whole, its gap included. */
+    int headerRoom(int column, int columns) const;
+    /** The column's natural width: its fixed width or 60 per flex unit, at least its header's. */
+    int columnWidth(int column, int columns) const;
+    /** The widths of the first `columns` columns, ends left out, laid out over `layoutWidth`. */
+    QList<int> columnWidths(int layoutWidth, int columns) const;
     void layoutColumns();
     void refreshHeight();
+    int barHeight() const;
+    /** The part of the table its holders show, in its own coordinates. */
+    QRect shownPart() const;
+    void placeBar();
+    void watchHolders();
     void setHoveredRow(int row);
 
     QList<MCol> m_columns;
@@ -204,6 +222,7 @@ private:
     MTableHeader *m_header;
     MTableDelegate *m_delegate;
     QSortFilterProxyModel *m_proxy;
+    QScrollBar *m_bar;
     QVariantAnimation *m_hoverAnimation;
     QPoint m_releasedAt; // viewport position of the last mouse release
 };

@@ -68,6 +68,18 @@ TEST(HostRules, TheOpeningWindowFitsTheFreePartOfItsScreen)
     for (const FitCase &row : cases) {
         SCOPED_TRACE(row.screen);
         EXPECT_EQ(fitInside(opening, row.area), row.expected);
+        EXPECT_EQ(fitInside(opening, row.area, kWindowMinimumWidth), row.expected)
+            << "the least width plays no part on these screens";
+    }
+    // A screen narrower than the window's least width: the window keeps it, from the left edge.
+    const FitCase narrow[] = {
+        {"a narrow screen", {0, 0, 480, 1000}, {0, 40, kWindowMinimumWidth, 900}},
+        {"a narrow screen right of the main one", {1920, 0, 480, 800}, {1920, 0, kWindowMinimumWidth, 800}},
+        {"just the least width", {0, 0, kWindowMinimumWidth, 800}, {0, 0, kWindowMinimumWidth, 800}},
+    };
+    for (const FitCase &row : narrow) {
+        SCOPED_TRACE(row.screen);
+        EXPECT_EQ(fitInside(opening, row.area, kWindowMinimumWidth), row.expected);
     }
 }
 

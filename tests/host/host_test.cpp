@@ -118,6 +118,11 @@ TEST(HostWindow, IsTheResizableMirovelWindowAndFocusesTheContentOnActivation)
     window.resize(1000, 700);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(1000, 700); }, 5000));
     EXPECT_EQ(window.windowHandle()->size(), QSize(1000, 700));
+    // Narrower than every page can hold its figures it does not go.
+    window.resize(120, 700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(kWindowMinimumWidth, 700); }, 5000))
+        << window.width();
+    EXPECT_EQ(window.minimumWidth(), kWindowMinimumWidth);
 }
 
 TEST(HostWindow, SaysWhenItsFirstFrameIsPainted)

@@ -5,9 +5,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -160,11 +163,111 @@ TEST_F(MTableTest, ScrollsSidewaysOnlyBeyondTheNaturalWidth)
         SCOPED_TRACE(c.width);
         table.resize(c.width, table.height());
         EXPECT_EQ(table.scrollsSideways(), c.scrolls);
-        EXPECT_EQ(table.view()->horizontalScrollBarPolicy(),
-                  c.scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(table.sidewaysBar()->isVisible(), c.scrolls);
         const int laidOut = table.view()->horizontalHeader()->length();
         EXPECT_EQ(laidOut, c.scrolls ? table.naturalWidth() : c.width - 2);
     }
+}
+
+TEST(MTableColumnsTest, AColumnIsNeverNarrowerThanItsHeader)
+{
+    // A long header over a column of one flex unit, between a wide flex column and a fixed one.
+    const QList<MCol> columns{{QStringLiteral("Article"), 4, std::nullopt, false},
+                              {QStringLiteral("Frame / sash / mullion"), 1, std::nullopt, false},
+                              {QStringLiteral("Location"), 1, std::nullopt, false},
+                              {QStringLiteral("Qty"), 1, 60, true}};
+    MTableModel model;
+    model.setColumns(columns);
+    model.setRows({{MCell::plain(QStringLiteral("A65")), MCell::plain(QStringLiteral("Frame")),
+                    MCell::plain(QStringLiteral("Rack 3")), MCell::number(2, QStringLiteral("2"))}});
+    MTable table;
+    table.setColumns(columns);
+    table.setModel(&model);
+    mirovel::test::GrabOnFailure shot{&table};
+    table.show();
+    EXPECT_GT(table.naturalWidth(), 32 + 240 + 60 + 60 + 60) << "the headers widen the natural width";
+    for (const int width : {200, 500, table.naturalWidth() + 1, table.naturalWidth() + 2, 700, 1400}) {
+        SCOPED_TRACE(width);
+        table.resize(width, table.height());
+        EXPECT_EQ(table.cutHeaders(), QStringList());
+        EXPECT_EQ(table.scrollsSideways(), width < table.naturalWidth() + 2);
+        const QHeaderView *header = table.view()->horizontalHeader();
+        EXPECT_GE(header->length(), width - 2) << "the columns fill the table";
+        // What a header leaves over goes to the flex columns by their shares.
+        if (width >= 1400)
+            EXPECT_GT(header->sectionSize(0), 3 * header->sectionSize(2));
+    }
+}
+
+TEST(MTableColumnsTest, ATallTableKeepsItsSidewaysBarWhereThePageShowsIt)
+{
+    // Columns wider than the page, and more rows than the page shows at once.
+    const QList<MCol> columns{{QStringLiteral("Article"), 4, std::nullopt, false},
+                              {QStringLiteral("Quantity"), 1, 120, true},
+                              {QStringLiteral("Price"), 1, 110, true},
+                              {QStringLiteral("Amount"), 1, 120, true},
+                              {QStringLiteral("Received"), 1, 100, true}};
+    MTableModel model;
+    model.setColumns(columns);
+    QList<QList<MCell>> rows;
+    for (int i = 0; i < 30; ++i)
+        rows.append({MCell::plain(QStringLiteral("A65-%1").arg(i)), MCell::number(i, QString::number(i)),
+                     MCell::money(12), MCell::money(12 * i), MCell::number(0, QStringLiteral("0"))});
+    model.setRows(rows);
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->addSpacing(200); // a header above the table
+    auto *table = new MTable;
+    table->setColumns(columns);
+    table->setModel(&model);
+    column->addWidget(table);
+    column->addSpacing(100); // and a total under it
+    page.setWidget(body);
+    page.resize(500, 400);
+    mirovel::test::GrabOnFailure shot{&page};
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(table->scrollsSideways());
+    QWidget *viewport = page.viewport();
+    // The bar that moves the rows sideways, where the page shows it; null when none shows.
+    const auto shownBar = [&]() -> QScrollBar * {
+        QCoreApplication::processEvents();
+        const QRect shownTable =
+            QRect(table->mapTo(viewport, QPoint(0, 0)), table->size()) & viewport->rect();
+        for (QScrollBar *bar : table->findChildren<QScrollBar *>())
+            if (bar->isVisibleTo(&page) && bar->orientation() == Qt::Horizontal && bar->maximum() > 0 &&
+                shownTable.contains(QRect(bar->mapTo(viewport, QPoint(0, 0)), bar->size())))
+                return bar;
+        return nullptr;
+    };
+    QScrollBar *down = page.verticalScrollBar();
+    const QRect lastRow = table->view()->visualRect(table->view()->model()->index(29, 0));
+    for (const int at : {0, 300, 900, down->maximum()}) {
+        SCOPED_TRACE(at);
+        down->setValue(at);
+        QScrollBar *bar = shownBar();
+        ASSERT_TRUE(bar) << "the table shows, its bar does not";
+        if (at == down->maximum()) {
+            EXPECT_GE(bar->mapTo(table, QPoint(0, 0)).y(),
+                      table->view()->mapTo(table, lastRow.bottomLeft()).y())
+                << "with the whole table in sight the bar is under its last row";
+        }
+    }
+    // Moving the bar to its end brings the last column into the table.
+    down->setValue(300);
+    QScrollBar *bar = shownBar();
+    ASSERT_TRUE(bar);
+    bar->setValue(bar->maximum());
+    const QHeaderView *header = table->view()->horizontalHeader();
+    EXPECT_LE(header->sectionViewportPosition(4) + header->sectionSize(4),
+              table->view()->viewport()->width());
+    // A table whose top only shows keeps its bar in that part; one out of sight needs none there.
+    down->setValue(0);
+    page.resize(500, 240);
+    EXPECT_TRUE(shownBar()) << "only the header and a row show";
 }
 
 TEST_F(MTableTest, FlexColumnsShareTheFreeWidth)

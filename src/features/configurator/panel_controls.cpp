@@ -114,8 +114,9 @@ public:
             r.setLeft(r.left() + kSwatch + kSwatchGap);
         }
         const theme::MTextStyle &style = m_long ? MText::bodyS() : MText::body();
-        const QStringList lines =
-            shared::wrapText(index.data().toString(), style.font(), r.width(), m_long ? 4 : 2).lines;
+        // An entry cut here shows whole under the pointer, as the closed box shows it.
+        const QStringList lines = shared::ElidedTexts::wrapInView(option, index.data().toString(),
+                                                                  style.font(), r.width(), m_long ? 4 : 2);
         const qreal h = lines.size() * style.lineHeight();
         qreal y = r.center().y() - h / 2;
         for (const QString &line : lines) {

@@ -217,7 +217,7 @@ QCoro::Task<> invoices(shell::ShotTour &tour, QString fromQuote)
         page()->showInvoice(fromQuote);
         co_await until([page] { return page() && find<QWidget>(page(), "invoicePay") != nullptr; });
     };
-    co_await tour.everyLook(QStringLiteral("finance-invoice-detail"), openDetail);
+    co_await tour.wideAndNarrow(QStringLiteral("finance-invoice-detail"), openDetail);
     const std::function<QCoro::Task<>()> openPayment = [&openDetail, page]() -> QCoro::Task<> {
         co_await openDetail();
         click(page(), "invoicePay");

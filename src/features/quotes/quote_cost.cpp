@@ -411,9 +411,11 @@ private:
         label->setAlignment((c < m_leftColumns ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
         label->setContentsMargins(0, 8, 0, 8);
         // A name (a position's, an article's, a glass's) is cut to its column, whole under the
-        // pointer.
-        label->setElided(c < m_leftColumns);
-        label->setMinimumWidth(10);
+        // pointer; a figure and its heading keep their width, so a narrow sheet cuts only names.
+        if (c < m_leftColumns) {
+            label->setElided(true);
+            label->setMinimumWidth(10);
+        }
         m_grid->addWidget(label, row * 2, c);
     }
 

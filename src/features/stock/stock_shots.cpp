@@ -175,7 +175,7 @@ QCoro::Task<> purchaseOrders(shell::ShotTour &tour, std::vector<QString> supplie
         page()->showOrder(order);
         co_await until([page] { return page() && find<QWidget>(page(), "poLines") != nullptr; });
     };
-    co_await tour.everyLook(QStringLiteral("stock-purchase-order"), openOrder);
+    co_await tour.wideAndNarrow(QStringLiteral("stock-purchase-order"), openOrder);
     const std::function<QCoro::Task<>()> openLine = [&openOrder, page]() -> QCoro::Task<> {
         co_await openOrder();
         page()->editLine();

@@ -2,6 +2,7 @@
 // action, the kind chips and the picker's families, marks and buttons.
 
 #include "../../support/grab_on_failure.h"
+#include "../../support/outside_text.h"
 #include "catalog/catalog.h"
 #include "features/configurator/panel_controls.h"
 #include "features/configurator/panel_edits.h"
@@ -140,6 +141,39 @@ TEST_F(PanelControlsTest, LongItemsWrapInTheirMenu)
     EXPECT_GT(list->sizeHintForRow(1), list->sizeHintForRow(0)) << "a long item takes more lines";
     EXPECT_LE(list->sizeHintForRow(1), 4 * 20 + 12) << "at most four lines";
     select->popup()->close();
+}
+
+TEST_F(PanelControlsTest, AnEntryCutInTheOpenMenuShowsWholeUnderThePointer)
+{
+    // A glass or a colour named as long as the catalogue takes it, beside a short one.
+    const QString longName = QStringLiteral("Xham Float 4-16-4 Low-E Argon Dritare e Dyer Alumini ")
+                                 .repeated(5)
+                                 .left(254)
+                                 .trimmed();
+    for (const bool longItems : {true, false}) {
+        SCOPED_TRACE(longItems ? "the glass's long entries" : "the colours' entries");
+        QWidget window;
+        mirovel::test::GrabOnFailure grab(&window);
+        window.resize(400, 600);
+        auto *select = new Select<QString>(longItems, &window);
+        select->setGeometry(20, 20, 300, 52);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        select->setItems(
+            {QStringLiteral("Float"), longName}, [](const QString &t) { return t; },
+            [](const QString &) { return QColor(Qt::white); });
+        select->showPopup();
+        auto *list = select->popup()->findChild<QListWidget *>(QStringLiteral("selectMenuList"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        list->viewport()->repaint();
+        const QPoint shortEntry = list->visualItemRect(list->item(0)).center();
+        const QPoint longEntry = list->visualItemRect(list->item(1)).center();
+        EXPECT_EQ(mirovel::test::toolTipAt(list->viewport(), longEntry), longName);
+        EXPECT_EQ(mirovel::test::toolTipAt(list->viewport(), shortEntry), QString())
+            << "a whole entry has none";
+        select->popup()->close();
+    }
 }
 
 TEST_F(PanelControlsTest, KindPickerReportsEveryTapAndShowsTheBalconyDoorOnlyAsTheKind)

@@ -11,6 +11,7 @@
 #include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/mm_field.h"
+#include "shared/text_fit.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
@@ -493,6 +494,21 @@ TEST_F(QuotePositionsTest, TheCostLineShowsProfitAndMarginOrTheFailure)
     EXPECT_EQ(sheet->findChild<shared::MLabel *>(QStringLiteral("costFailure"))->text(),
               "Something went wrong. Please try again.");
     EXPECT_FALSE(sheet->findChild<QWidget *>(QStringLiteral("costHint"))) << "no hint about missing costs";
+}
+
+TEST_F(QuotePositionsTest, TheCostSheetsHeadingsAndFiguresShowWholeInANarrowDialog)
+{
+    addWindow(12, 1234.5, 987.65);
+    QuoteEditorPage *page = open();
+    ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("costButton"))->isVisible(); }));
+    std::unique_ptr<QWidget> sheet(quoteCostSheet(page->quoteCost(), *m_catalog));
+    // As narrow as its layout lets it be: the names are cut with an ellipsis, no figure or heading.
+    EXPECT_LE(sheet->minimumSizeHint().width(), 440) << "it fits the dialog of the narrowest window";
+    sheet->resize(sheet->minimumSizeHint().width(), sheet->sizeHint().height());
+    sheet->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shared::cutTexts(sheet.get(), false), QStringList());
+    settle(page);
 }
 
 TEST_F(QuotePositionsTest, TheCostSheetIsEightyFivePercentOfTheWindowHighWhateverItHolds)
