@@ -1600,7 +1600,7 @@ TEST_F(RootOnScreenTest, TheSocialPublishersAnswersShowOnTheScreenWhereverTheWin
         EXPECT_TRUE(seen(QStringLiteral("Nuk u kontrollua") + refused)) << messageOnScreen().toStdString();
         // The check reached the service: the panel says what it found instead of "not checked yet".
         auto *found = shown<shared::MLabel>(QStringLiteral("socialAccountError"));
-        EXPECT_EQ(found ? found->text() : QString(), refused.mid(2));
+        EXPECT_EQ(found ? found->text() : QString(), QStringLiteral("Lidhja nuk punon") + refused);
         EXPECT_EQ(m_window->findChildren<QWidget *>(QStringLiteral("socialNeverChecked")).size(), 0);
 
         // The section is built anew once the check is over: the row to tap is the new one.
