@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QStylePainter>
 #include <QToolTip>
 
@@ -111,6 +112,52 @@ private:
     QString m_placeholder;
 };
 
+/** Reaches the open list's description of how it paints an entry, which Qt keeps for views. */
+struct ListLook : QAbstractItemView
+{
+    static QStyleOptionViewItem of(const QAbstractItemView *list)
+    {
+        QStyleOptionViewItem option;
+        (list->*(&ListLook::initViewItemOption))(&option);
+        return option;
+    }
+};
+
+/** Shows an entry the open list cuts with an ellipsis whole under the pointer, as the closed box
+ *  does for the chosen one; a whole entry shows nothing. */
+class OpenListTips : public QObject
+{
+public:
+    explicit OpenListTips(QAbstractItemView *list) : QObject(list), m_list(list)
+    {
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_list->viewport() || event->type() != QEvent::ToolTip)
+            return false;
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = m_list->indexAt(help->pos());
+        if (!index.isValid() || !index.data(Qt::ToolTipRole).toString().isEmpty())
+            return false;
+        // The entry's own width as its delegate lays it out, against the room its row shows: a
+        // list's row may be as wide as its text, past the list's edge.
+        QStyleOptionViewItem option = ListLook::of(m_list);
+        option.rect = m_list->visualRect(index);
+        const int needs = m_list->itemDelegateForIndex(index)->sizeHint(option, index).width();
+        if (needs <= option.rect.intersected(m_list->viewport()->rect()).width())
+            return false;
+        QToolTip::showText(help->globalPos(), plainToolTip(index.data(Qt::DisplayRole).toString()),
+                           m_list->viewport());
+        return true;
+    }
+
+private:
+    QAbstractItemView *m_list;
+};
+
 } // namespace
 
 void fitDropdown(QComboBox *combo)
@@ -122,8 +169,10 @@ void fitDropdown(QComboBox *combo)
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Qt shows this many entries before the list scrolls; the screen bounds it further.
     combo->setMaxVisibleItems(30);
-    if (!fitted(combo))
+    if (!fitted(combo)) {
         new ClosedBox(combo);
+        new OpenListTips(list);
+    }
 }
 
 void setDropdownPlaceholder(QComboBox *combo, const QString &text)

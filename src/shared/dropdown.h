@@ -9,8 +9,8 @@ namespace mirovel::shared {
  *  orders, systems): the closed box asks its layout for the room of a few words rather than its
  *  longest entry's, so a long name never widens a dialog or a page, and cuts its entry with an
  *  ellipsis, showing it whole under the pointer; the open list is as wide as the box, cuts long
- *  entries with an ellipsis and never scrolls sideways, so no scroll bar takes the height of an
- *  entry. The list is as tall as its entries, up to the screen. */
+ *  entries with an ellipsis (each whole under the pointer) and never scrolls sideways, so no scroll
+ *  bar takes the height of an entry. The list is as tall as its entries, up to the screen. */
 void fitDropdown(QComboBox *combo);
 
 /** The text a dropdown shows while no entry is chosen (QComboBox's placeholder): a fitted box cuts a

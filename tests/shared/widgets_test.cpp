@@ -11,6 +11,7 @@
 #include "shared/widgets.h"
 #include "theme/theme.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -383,6 +384,31 @@ TEST_F(SmallControlsTest, AClosedDropdownCutsALongEntryWithAnEllipsisAndShowsItW
         EXPECT_EQ(dropdownClipsEntry(combo), !c.fitted && c.width > 0);
         EXPECT_EQ(cutTexts(&row).size(), !c.fitted && c.width > 0 ? 1 : 0);
     }
+}
+
+TEST_F(SmallControlsTest, AnOpenDropdownShowsAnEntryItCutsWholeUnderThePointer)
+{
+    // A glass type, a colour or a customer named as long as the store takes it, beside a short one.
+    const QString entry = QStringLiteral("Xham Float 4-16-4 Low-E Argon Dritare e Dyer Alumini ").repeated(5);
+    QWidget row;
+    mirovel::test::GrabOnFailure grab(&row);
+    auto *layout = new QHBoxLayout(&row);
+    auto *combo = new QComboBox;
+    combo->addItems({QStringLiteral("Float"), entry});
+    fitDropdown(combo);
+    layout->addWidget(combo);
+    row.resize(300, 60);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    combo->showPopup();
+    QAbstractItemView *list = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const QModelIndex shortEntry = list->model()->index(0, 0);
+    const QModelIndex longEntry = list->model()->index(1, 0);
+    EXPECT_EQ(mirovel::test::toolTipAt(list->viewport(), list->visualRect(longEntry).center()), entry);
+    EXPECT_EQ(mirovel::test::toolTipAt(list->viewport(), list->visualRect(shortEntry).center()), QString())
+        << "a whole entry has none";
+    combo->hidePopup();
 }
 
 TEST_F(SmallControlsTest, AFilterChipOfALongNameShrinksToItsLineAndShowsTheNameWholeUnderThePointer)
