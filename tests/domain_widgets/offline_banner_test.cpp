@@ -169,6 +169,23 @@ TEST_F(OfflineBannerTest, GroundFollowsTheStateWithTheThemeColours)
     })) << "the ground moves to the sending colour";
 }
 
+TEST_F(OfflineBannerTest, TheIconStandsInsideTheStripsSpacingBeforeItsText)
+{
+    offline.set(false, 0);
+    QTest::qWait(300); // the ground takes its colour
+    const QImage picture = strip()->grab().toImage();
+    const QColor ground = theme::Theme::colors().warnSoft;
+    const auto inked = [&](int from, int to) {
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                if (picture.pixelColor(x, y) != ground)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(inked(0, 16)) << "nothing in the strip's spacing at its left";
+    EXPECT_TRUE(inked(16, 32)) << "the icon after it";
+}
+
 TEST_F(OfflineBannerTest, TextsFollowTheLanguage)
 {
     offline.set(false, 1);
