@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace mirovel {
@@ -83,6 +84,12 @@ MirovelApp::MirovelApp(client::Client &client, data::Offline &offline, app::Push
     m_recheck = new QTimer(this);
     m_recheck->setInterval(m_options.suspendedRecheck);
     connect(m_recheck, &QTimer::timeout, this, [this] { m_session->recheck(); });
+    m_useRecheck = new QTimer(this);
+    m_useRecheck->setSingleShot(true);
+    connect(m_useRecheck, &QTimer::timeout, this, [this] {
+        m_lastUseRecheck.start();
+        m_session->recheck();
+    });
     registerActions();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -131,7 +138,13 @@ void MirovelApp::followCompany()
     if (company)
         trackOpen();
     if (!company) {
-        m_push.stop();
+        // Without a company the member's channel stays open: the service says on it when the owner
+        // lets the member in again, and the set-up page then gives way to the company.
+        const QString userId = m_session->userId();
+        if (m_session->stage() == app::AuthStage::needsCompany && !userId.isEmpty())
+            m_push.start(userId);
+        else
+            m_push.stop();
         retireCompany(); // its catalogue goes with it: the demonstration never shows its prices
         m_catalogReady = false;
         m_catalogDemo = false;
@@ -343,11 +356,12 @@ void MirovelApp::route()
         return;
     }
     if (stage == app::AuthStage::needsCompany) {
-        if (m_screen != Screen::companySetup) {
-            const std::optional<app::Company> &lost = m_session->lostCompany();
-            show(Screen::companySetup,
-                 new features::auth::CompanySetupPage(*m_session, lost ? lost->name : QString(), this));
-        }
+        const std::optional<app::Company> &lost = m_session->lostCompany();
+        const QString lostName = lost ? lost->name : QString();
+        if (m_screen != Screen::companySetup)
+            show(Screen::companySetup, new features::auth::CompanySetupPage(*m_session, lostName, this));
+        else if (auto *page = qobject_cast<features::auth::CompanySetupPage *>(m_screenWidget))
+            page->setLostCompany(lostName); // read again: renamed meanwhile, say
         return;
     }
     const app::Company company = *m_session->company();
@@ -734,8 +748,24 @@ void MirovelApp::registerActions()
     }
 }
 
+void MirovelApp::lookAgainOnUse()
+{
+    if (m_useRecheck->isActive())
+        return;
+    const qint64 every = m_options.windowUseRecheck.count();
+    const qint64 since = m_lastUseRecheck.isValid() ? m_lastUseRecheck.elapsed() : every;
+    m_useRecheck->start(int(std::max<qint64>(0, every - since)));
+}
+
 bool MirovelApp::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_screen == Screen::companySetup &&
+        ((event->type() == QEvent::WindowActivate && watched == window()) ||
+         event->type() == QEvent::MouseButtonPress)) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == window())
+            lookAgainOnUse();
+    }
     // The actions' keys are looked for before any widget sees the press, so a text field never
     // takes one of them for its own editing keys.
     if (event->type() != QEvent::KeyPress || !m_company || !m_session->company())

@@ -7,6 +7,7 @@
 #include "l10n/lang.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -63,6 +64,9 @@ struct RootOptions
     std::function<QCoro::Task<std::shared_ptr<const catalog::Catalog>>(app::Company company)> loadCatalog;
     /** How often the suspended notice looks whether the company was reactivated. */
     std::chrono::milliseconds suspendedRecheck{30'000};
+    /** The company set-up page looks whether the member was let in (again) whenever the window is
+     *  used, at most this often. */
+    std::chrono::milliseconds windowUseRecheck{3'000};
 };
 
 /** The root of the app: owns the session and the navigation state, chooses the one screen the
@@ -136,6 +140,10 @@ private:
     void registerActions();
     void sessionChanged();
     void followCompany();
+    /** The window was used (activated, clicked) while the company set-up page shows: the memberships
+     *  are read again, at most once in RootOptions::windowUseRecheck, a use meanwhile looking once
+     *  that time is up. */
+    void lookAgainOnUse();
     /** The kit's standing check (shared::toldAsStanding): once the re-read a refusal started has
      *  ended, a write refused because the member's access to the company was switched off meanwhile
      *  is told (once for that loss, however many writes it refused); false when the member still
@@ -204,6 +212,8 @@ private:
     QPointer<QWidget> m_editor;                         // the configurator of editPosition, over the shell
     QString m_bodyKey;                                  // which page the shell's body shows
     QTimer *m_recheck = nullptr;                        // the session read again while suspended
+    QTimer *m_useRecheck = nullptr;                     // a read due because the window was used
+    QElapsedTimer m_lastUseRecheck;                     // since the last read for a use of the window
 };
 
 } // namespace mirovel

@@ -345,6 +345,83 @@ TEST_F(RootTest, AWriteRefusedBecauseTheOwnerSwitchedAccessOffSaysSoAndTheSetUpN
     }
 }
 
+TEST_F(RootTest, AMemberLetInAgainReturnsToTheCompanyWithoutSigningInByTheSignalOrAUseOfTheWindow)
+{
+    // A field member and an accountant, let in again by their owner through the service (which says
+    // so on the member's channel), or where the app hears nothing of it until its window is used.
+    const struct
+    {
+        const char *name;
+        const char *role;
+        Screen company;
+        bool signal;
+    } cases[] = {{"a field member, by the signal", "field", Screen::fieldHome, true},
+                 {"an accountant, by the signal", "accountant", Screen::shell, true},
+                 {"a field member, by a click", "field", Screen::fieldHome, false},
+                 {"an accountant, by a click", "accountant", Screen::shell, false}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        signedInAs(c.role, "windows", ++n);
+        const QString userId = m_client->session()->userId();
+        const QString companyId =
+            textOf(QStringLiteral("SELECT company_id FROM memberships WHERE user_id = ?"), userId);
+        // Where the signal lets the member in, the window's use looks once at the most.
+        m_windowUseRecheck = c.signal ? std::chrono::hours(1) : std::chrono::milliseconds(0);
+        start();
+        ASSERT_TRUE(waitFor(c.company));
+
+        // The owner, in an app of their own, switches the member's access off.
+        client::Client owner(m_net, nullptr);
+        mirovel::test::waitFor(
+            owner.signInWithPassword(QStringLiteral("owner%1@example.com").arg(n), password()));
+        const auto setAccess = [&](bool on) {
+            client::Query query = owner.from(QStringLiteral("memberships"));
+            query.eq(QStringLiteral("user_id"), userId.toStdString())
+                .eq(QStringLiteral("company_id"), companyId.toStdString())
+                .minimal();
+            mirovel::test::waitFor(query.update(Json{{"is_active", on}}));
+        };
+        setAccess(false);
+        m_root->session().recheck(); // as a write it refuses does
+        ASSERT_TRUE(waitFor(Screen::companySetup));
+        auto *text = m_window->findChild<shared::MLabel *>(QStringLiteral("accessOffText"));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(), QStringLiteral("Your access to Dritare was switched off by its owner."));
+
+        // Renamed meanwhile: a click on the page names it as it is now; access is still off.
+        client::Query rename = owner.from(QStringLiteral("companies"));
+        rename.eq(QStringLiteral("id"), companyId.toStdString()).minimal();
+        mirovel::test::waitFor(rename.update(Json{{"name", "Dritare e Re"}}));
+        auto *title = m_window->findChild<QWidget *>(QStringLiteral("setupTitle"));
+        ASSERT_TRUE(title);
+        if (!c.signal) {
+            QTest::mouseClick(title, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return text->text() ==
+                       QStringLiteral("Your access to Dritare e Re was switched off by its owner.");
+            })) << text->text().toStdString();
+            EXPECT_EQ(m_root->screen(), Screen::companySetup);
+        }
+
+        // Let in again: the company comes back, as it is now, without signing in.
+        if (c.signal) {
+            setAccess(true);
+        } else {
+            sql(QStringLiteral("UPDATE memberships SET is_active = ? WHERE user_id = ?"), {true, userId});
+            QTest::qWait(100);
+            EXPECT_EQ(m_root->screen(), Screen::companySetup) << "nothing heard of it yet";
+            QTest::mouseClick(title, Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitFor(c.company));
+        ASSERT_TRUE(m_root->companyServices());
+        EXPECT_EQ(m_root->companyServices()->company().id, companyId);
+        EXPECT_EQ(m_root->companyServices()->company().name, QStringLiteral("Dritare e Re"));
+        EXPECT_EQ(m_root->session().userId(), userId) << "the same sign-in";
+        m_window.reset();
+    }
+}
+
 TEST_F(RootTest, ACompanyRenamedWhileTheAppIsOpenShowsItsNewNameOnEveryScreenBuiltAfter)
 {
     account(QStringLiteral("ana@example.com"));

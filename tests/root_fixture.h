@@ -59,6 +59,7 @@ protected:
         options.buildId = QStringLiteral("20261207140040");
         options.supportEmail = QStringLiteral("help@mirovel.test");
         options.suspendedRecheck = m_suspendedRecheck;
+        options.windowUseRecheck = m_windowUseRecheck;
         if (!realCatalogue) {
             options.loadCatalog =
                 [this](app::Company) -> QCoro::Task<std::shared_ptr<const catalog::Catalog>> {
@@ -197,6 +198,7 @@ protected:
     /** What the seam loads; the demonstration catalogue when null. */
     std::shared_ptr<const catalog::Catalog> m_catalog;
     std::chrono::milliseconds m_suspendedRecheck{30'000};
+    std::chrono::milliseconds m_windowUseRecheck{3'000};
 };
 
 } // namespace mirovel::test

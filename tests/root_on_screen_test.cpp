@@ -2,6 +2,7 @@
 // only a real window shows, its minimum size against the screen, popups and the keys of the command
 // palette. Skipped where xvfb-run is missing.
 
+#include "app/session.h"
 #include "backend/notifier.h"
 #include "backend/rows.h"
 #include "catalog/catalog_repo.h"
@@ -1363,6 +1364,49 @@ TEST_F(RootOnScreenTest, TheBellAndItsCountStayThroughEveryWidthOfTheWindow)
         ASSERT_TRUE(bell) << "no bell";
         expectInWindow(bell, "the bell");
         EXPECT_EQ(bell->badgeText(), QStringLiteral("1"));
+    }
+}
+
+TEST_F(RootOnScreenTest, TheSetUpPageNamesTheCompanyWhoseAccessWentWholeInItsCardInEveryLanguage)
+{
+    // A member of a company of an ordinary name and of one as long as the service stores.
+    const QString longCompany = longName(QStringLiteral("Prozori"));
+    int n = 0;
+    for (const QString &name : {QStringLiteral("Dritaret Berisha Sh.p.k."), longCompany}) {
+        SCOPED_TRACE(name.left(30).toStdString());
+        signedInAs("accountant", "windows", ++n);
+        const QString userId = m_client->session()->userId();
+        sql(QStringLiteral("UPDATE companies SET name = ? WHERE id = (SELECT company_id FROM memberships "
+                           "WHERE user_id = ?)"),
+            {name, userId});
+        startOnScreen(1440);
+        ASSERT_TRUE(waitFor(Screen::shell));
+        sql(QStringLiteral("UPDATE memberships SET is_active = ? WHERE user_id = ?"), {false, userId});
+        m_root->session().recheck();
+        ASSERT_TRUE(waitFor(Screen::companySetup));
+        for (const int width : {1440, 900}) {
+            m_window->resize(width, 900);
+            for (const l10n::Lang lang : {l10n::Lang::en, l10n::Lang::sq, l10n::Lang::sr}) {
+                const std::string where = lang.code().toStdString() + " at " + std::to_string(width);
+                SCOPED_TRACE(where);
+                l10n::StringsScope::instance().setS(l10n::S(lang));
+                settle();
+                auto *text = shown<shared::MLabel>(QStringLiteral("accessOffText"));
+                ASSERT_TRUE(text);
+                // Every line of the sentence within its card, and a cut name never followed by a stop.
+                expectFits(where.c_str());
+                auto *card = shown(QStringLiteral("accessOff"));
+                ASSERT_TRUE(card);
+                const QRect inCard(text->mapTo(card, QPoint(0, 0)), text->size());
+                EXPECT_TRUE(card->contentsRect().contains(inCard));
+                EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+                EXPECT_FALSE(text->shownText().contains(QStringLiteral("\u2026.")))
+                    << text->shownText().toStdString();
+                EXPECT_FALSE(text->isCut()) << "the sentence shows whole";
+            }
+        }
+        l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::en));
+        m_window.reset();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "client/errors.h"
 #include "data/offline.h"
 
+#include <QHash>
 #include <QPointer>
 #include <exception>
 #include <qcoro/qcorosignal.h>
@@ -45,6 +46,9 @@ struct AppSession::Outcome
     QString userId;
     bool isPlatformAdmin = false;
     std::optional<QList<Company>> companies;
+    /** The names, as they are now, of the companies whose owner switched the user's access off, by
+     *  company id. */
+    QHash<QString, QString> switchedOff;
 };
 
 AppSession::AppSession(client::Client &client, data::Offline &offline, Push &push, Options options,
@@ -58,6 +62,11 @@ AppSession::AppSession(client::Client &client, data::Offline &offline, Push &pus
     connect(&m_client, &client::Client::refused, this, [this](int status, const QString &code) {
         if (client::BackendError::mayComeOfStanding(status, code) ||
             (status == 403 && code == QLatin1String("company_suspended")))
+            recheck();
+    });
+    // The service tells a member on their own channel that their access is back.
+    connect(&m_push, &Push::incoming, this, [this](const AppNotification &notification) {
+        if (notification.kind == engine::NotificationKind::accessRestored)
             recheck();
     });
     startRefresh();
@@ -187,11 +196,11 @@ QCoro::Task<void> AppSession::runRefresh(quint64 generation)
 QCoro::Task<AppSession::Outcome> AppSession::readMemberships(QString userId)
 {
     // Read directly, not through the offline store: a failure here must not switch the
-    // app offline, and the fallback is this session's own cached copy.
+    // app offline, and the fallback is this session's own cached copy. The memberships switched off
+    // come too: of their companies the service gives the name alone.
     const Json rows = co_await m_client.from(QStringLiteral("memberships"))
-                          .select(QStringLiteral("role, companies(id, name, status, trade)"))
+                          .select(QStringLiteral("role, is_active, companies(id, name, status, trade)"))
                           .eq(QStringLiteral("user_id"), text(userId))
-                          .eq(QStringLiteral("is_active"), true)
                           .timeLimit(data::Offline::kReadLimit)
                           .get();
     if (!rows.is_array())
@@ -202,6 +211,15 @@ QCoro::Task<AppSession::Outcome> AppSession::readMemberships(QString userId)
     QList<Company> companies;
     Json cached = Json::array();
     for (const Json &row : rows) {
+        if (row.is_object() && row.value("is_active", Json(true)) == Json(false)) {
+            const Json company = row.value("companies", Json());
+            const Json id = company.is_object() ? company.value("id", Json()) : Json();
+            const Json name = company.is_object() ? company.value("name", Json()) : Json();
+            if (id.is_string() && name.is_string())
+                outcome.switchedOff.insert(QString::fromStdString(id.get<std::string>()),
+                                           QString::fromStdString(name.get<std::string>()));
+            continue;
+        }
         companies.append(Company::fromMembershipRow(row));
         cached.push_back(companies.back().toCached());
     }
@@ -263,6 +281,9 @@ void AppSession::apply(quint64 generation, const Outcome &outcome)
             m_lostCompany.reset();
         else if (before)
             m_lostCompany = before; // the one selected went away during the run
+        // Named as it is now: its owner may have renamed it since this session last read it.
+        if (m_lostCompany && outcome.switchedOff.contains(m_lostCompany->id))
+            m_lostCompany->name = outcome.switchedOff.value(m_lostCompany->id);
         m_stage = m_company ? AuthStage::ready : AuthStage::needsCompany;
     } else {
         // The memberships could not be read. The previous ones stay for the same user, but

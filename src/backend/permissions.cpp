@@ -200,4 +200,40 @@ QString Permissions::readCondition(const Table &table, QVariantList &binds, bool
     return inList(owner, companiesWith(roleSet), binds);
 }
 
+QString Permissions::selectCondition(const Table &table, QVariantList &binds) const
+{
+    const QString condition = readCondition(table, binds);
+    if (m_caller.anonymous())
+        return condition;
+    if (table.name == QLatin1String("memberships")) {
+        binds.append(m_caller.userId);
+        return QStringLiteral("(") + condition + QStringLiteral(" OR ") +
+               qualified(m_store, table, QStringLiteral("user_id")) + QStringLiteral(" = ?)");
+    }
+    if (table.name == QLatin1String("companies")) {
+        binds.append(m_caller.userId);
+        binds.append(m_store.boolValue(false));
+        return QStringLiteral("(") + condition + QStringLiteral(" OR ") +
+               qualified(m_store, table, QStringLiteral("id")) +
+               QStringLiteral(
+                   " IN (SELECT company_id FROM memberships WHERE user_id = ? AND is_active = ?))");
+    }
+    return condition;
+}
+
+bool Permissions::heldToOwnCompanies(const QList<Filter> &filters, const QString &column) const
+{
+    for (const Filter &filter : filters) {
+        if (!filter.column || filter.column->name != column ||
+            (filter.op != Filter::Op::Eq && filter.op != Filter::Op::In))
+            continue;
+        bool own = !filter.values.isEmpty();
+        for (const QVariant &value : filter.values)
+            own = own && roleIn(value.toString()) != roles::None;
+        if (own)
+            return true;
+    }
+    return false;
+}
+
 } // namespace mirovel::backend

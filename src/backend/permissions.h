@@ -41,6 +41,14 @@ public:
     /** The SQL condition limiting the table to the rows the caller may read, with its binds.
      *  withUpdaters widens a company table to the roles that may update it (rows written unread). */
     QString readCondition(const Table &table, QVariantList &binds, bool withUpdaters = false) const;
+    /** readCondition() for a read, which reaches a little further than a write: the caller's own
+     *  memberships whether active or not, and the companies of those switched off, of which a read
+     *  shows the id and the name alone (table_rules::outgoing), so a member whose access was switched
+     *  off still knows the company by its name of now. */
+    QString selectCondition(const Table &table, QVariantList &binds) const;
+    /** Whether the request's terms (filters and order) hold it to companies the caller is active in,
+     *  by an `eq` or `in` filter on `column`. */
+    bool heldToOwnCompanies(const QList<Filter> &filters, const QString &column) const;
 
     /** True for the rows a suspended company's members still read for the session and the notice:
      *  the company, profiles, notifications and their own memberships. */

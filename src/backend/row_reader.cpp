@@ -301,16 +301,17 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
                 const int local = int(columns.indexOf(table.column(relation.localColumn)));
                 joinConditions.append(key + QStringLiteral(" = page.c") + QString::number(local) +
                                       QStringLiteral(" AND (") +
-                                      m_permissions.readCondition(related, joinBinds) + QLatin1Char(')'));
+                                      m_permissions.selectCondition(related, joinBinds) + QLatin1Char(')'));
                 continue;
             }
             from += QStringLiteral(" LEFT JOIN ") + m_store.dialect().quote(related.name) +
                     QStringLiteral(" ON ") + key + QStringLiteral(" = ") +
                     qualified(m_store, table, *table.column(relation.localColumn)) +
-                    QStringLiteral(" AND (") + m_permissions.readCondition(related, binds) + QLatin1Char(')');
+                    QStringLiteral(" AND (") + m_permissions.selectCondition(related, binds) +
+                    QLatin1Char(')');
         }
     }
-    QString where = m_permissions.readCondition(table, binds);
+    QString where = m_permissions.selectCondition(table, binds);
     if (!how.where.isEmpty())
         where += QStringLiteral(" AND (") + how.where + QLatin1Char(')');
     binds += how.binds;
@@ -624,7 +625,7 @@ RowReader::Result RowReader::read(const RestQuery &query, bool withCount, qint64
     } else if (withCount) {
         refuseSuspendedCount(query.select, how);
         QVariantList binds;
-        QString where = m_permissions.readCondition(table, binds);
+        QString where = m_permissions.selectCondition(table, binds);
         if (!how.where.isEmpty())
             where += QStringLiteral(" AND (") + how.where + QLatin1Char(')');
         binds += how.binds;

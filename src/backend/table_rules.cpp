@@ -322,6 +322,25 @@ void recomputeInvoice(const WriteContext &context, const QString &invoiceId)
     updateRows(context.store, QStringLiteral("invoices"), changes, QStringLiteral("id = ?"), {invoiceId});
 }
 
+/** The language a user reads what the service writes to them in, by their profile. */
+l10n::Lang readerLangOf(const WriteContext &context, const QString &userId)
+{
+    return l10n::readerLang(textOf(
+        selectRowBy(context.store, QStringLiteral("profiles"), QStringLiteral("id"), userId.toStdString()),
+        "locale"));
+}
+
+/** Writes one notification to `userId` in the request's transaction; it reaches the open apps once
+ *  that commits. */
+void notify(const WriteContext &context, const QString &userId, const QString &companyId,
+            engine::NotificationKind kind, const QString &title, const QString &body, const Json &data)
+{
+    const Json notification = insertRow(context.store, QStringLiteral("notifications"),
+                                        notificationRow(userId, companyId, kind, title, body, data));
+    if (context.notification)
+        context.notification(notification);
+}
+
 /** A measurement sent from the field tells the office: owners, admins and sales but the sender. */
 void notifyMeasurementSent(const WriteContext &context, const Json &visit)
 {
@@ -346,17 +365,25 @@ void notifyMeasurementSent(const WriteContext &context, const Json &visit)
         if (userId == sender || member["is_active"] != true ||
             !(role & (roles::Owner | roles::Admin | roles::Sales)))
             continue;
-        const l10n::Lang lang =
-            l10n::readerLang(textOf(selectRowBy(context.store, QStringLiteral("profiles"),
-                                                QStringLiteral("id"), userId.toStdString()),
-                                    "locale"));
-        const Json notification = insertRow(
-            context.store, QStringLiteral("notifications"),
-            notificationRow(userId, companyId, engine::NotificationKind::measurementSent,
-                            l10n::measurementSentTitle(lang), body, Json{{"visit_id", visit["id"]}}));
-        if (context.notification)
-            context.notification(notification);
+        notify(context, userId, companyId, engine::NotificationKind::measurementSent,
+               l10n::measurementSentTitle(readerLangOf(context, userId)), body,
+               Json{{"visit_id", visit["id"]}});
     }
+}
+
+/** A member whose access was switched on again is told so on their own channel, which is what their
+ *  open app follows while it has no company to show: the title in their language, the body the
+ *  company's name as it is now. */
+void notifyAccessRestored(const WriteContext &context, const Json &membership)
+{
+    const QString userId = textOf(membership, "user_id");
+    const QString companyId = textOf(membership, "company_id");
+    const QString company = textOf(selectRowBy(context.store, QStringLiteral("companies"),
+                                               QStringLiteral("id"), companyId.toStdString()),
+                                   "name");
+    notify(context, userId, companyId, engine::NotificationKind::accessRestored,
+           l10n::accessRestoredTitle(readerLangOf(context, userId)), company,
+           Json{{"company_id", companyId.toStdString()}});
 }
 
 /** Top-level keys of the sent object over the stored one, so concurrent savers keep each other's keys. */
@@ -576,6 +603,9 @@ void afterWrite(const WriteContext &context, const Table &table, Write write, co
         textOf(row, "kind") == QLatin1String("measurement") && !isNull(row, "sent_at") &&
         (write == Write::Insert || isNull(old, "sent_at")))
         notifyMeasurementSent(context, row);
+    if (is(table, "memberships") && write == Write::Update && old["is_active"] != true &&
+        row["is_active"] == true)
+        notifyAccessRestored(context, row);
 }
 
 void afterInserts(const WriteContext &context, const Table &table, const QList<Json> &rows)
@@ -608,8 +638,18 @@ void afterInserts(const WriteContext &context, const Table &table, const QList<J
 
 bool changesOutgoing(const Table &table)
 {
-    return is(table, "quote_items") || is(table, "profiles");
+    return is(table, "quote_items") || is(table, "profiles") || is(table, "companies");
 }
+
+namespace {
+
+/** What a member whose access to a company was switched off still reads of it. */
+bool namesTheCompany(const QString &column)
+{
+    return column == QLatin1String("id") || column == QLatin1String("name");
+}
+
+} // namespace
 
 void outgoing(const Table &table, Json &row, const Permissions &permissions)
 {
@@ -629,6 +669,14 @@ void outgoing(const Table &table, Json &row, const Permissions &permissions)
         // Team mates are known by name and address only.
         for (auto it = row.begin(); it != row.end(); ++it) {
             if (it.key() != "id" && it.key() != "email" && it.key() != "full_name")
+                it.value() = nullptr;
+        }
+    } else if (is(table, "companies")) {
+        if (permissions.roleIn(textOf(row, "id")) != roles::None)
+            return;
+        // A company whose owner switched the caller's access off: known by its name alone.
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            if (!namesTheCompany(QString::fromStdString(it.key())))
                 it.value() = nullptr;
         }
     }
@@ -666,6 +714,12 @@ void requireReadableTerms(const Table &table, const RestQuery &query, const Perm
             return column.name == QLatin1String("id") || column.name == QLatin1String("email") ||
                    column.name == QLatin1String("full_name");
         };
+    } else if (is(table, "companies") && !write) {
+        // A read may reach companies the caller's access to was switched off, known by name alone:
+        // terms on their other columns need the request held to companies the caller is active in.
+        if (permissions.heldToOwnCompanies(query.filters, QStringLiteral("id")))
+            return;
+        readable = [](const Column &column) { return namesTheCompany(column.name); };
     } else {
         return;
     }

@@ -178,8 +178,11 @@ public:
     QCoro::Task<QString> createQuote(std::optional<QString> customerId,
                                      std::optional<QString> title = std::nullopt);
     /** Sets `quotes` columns; adds `updated_at`. Offline it needs the cached quote
-     *  (NotCachedError "offline: quote not cached"). */
-    QCoro::Task<void> updateQuote(QString quoteId, Json values);
+     *  (NotCachedError "offline: quote not cached"). `was`, when given, holds what the columns held
+     *  before, by name: a queued change keeps it for the list of refused changes, which names by it
+     *  what was changed (the service takes no notice of it). */
+    QCoro::Task<void> updateQuote(QString quoteId, Json values, Json was = Json());
+    /** The quote's service lines; a queued change keeps the lines as this machine had them before. */
     QCoro::Task<void> saveServices(QString quoteId, std::vector<QuoteService> services);
     QCoro::Task<void> setQuoteStatus(QString quoteId, QString status);
     QCoro::Task<void> setQuoteTotal(QString quoteId, double total);

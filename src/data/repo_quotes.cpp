@@ -188,11 +188,13 @@ QCoro::Task<QString> Repo::createQuote(std::optional<QString> customerId, std::o
     co_return id;
 }
 
-QCoro::Task<void> Repo::updateQuote(QString quoteId, Json values)
+QCoro::Task<void> Repo::updateQuote(QString quoteId, Json values, Json was)
 {
     const InFlight inFlight(m_inFlight);
     values["updated_at"] = str(utcNow());
-    const Json operation = {{"op", "update_quote"}, {"quote", str(quoteId)}, {"values", values}};
+    Json operation = {{"op", "update_quote"}, {"quote", str(quoteId)}, {"values", values}};
+    if (was.is_object())
+        operation["was"] = std::move(was);
     const std::function<void(CacheWrites &)> local = [&](CacheWrites &cache) {
         std::optional<Json> quote = cache.get(QStringLiteral("quote.") + quoteId);
         if (!quote)
@@ -213,7 +215,12 @@ QCoro::Task<void> Repo::saveServices(QString quoteId, std::vector<QuoteService> 
     for (const QuoteService &service : services)
         list.push_back(service.toJson());
     const Json values = {{"services", list}};
-    co_await updateQuote(quoteId, values);
+    // The lines as this machine holds them now, changes queued before this one included.
+    const std::optional<Json> quote = m_offline.get(QStringLiteral("quote.") + quoteId);
+    Json was;
+    if (quote && quote->is_object() && quote->contains("services"))
+        was = Json{{"services", (*quote)["services"]}};
+    co_await updateQuote(quoteId, values, was);
 }
 
 QCoro::Task<void> Repo::setQuoteStatus(QString quoteId, QString status)

@@ -75,7 +75,8 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), m_ground);
-        const QMargins m = contentsMargins();
+        // The strip's inner spacing is its row's: the icon stands where the row's room for it is.
+        const QMargins m = layout() ? layout()->contentsMargins() : contentsMargins();
         paintCloud(painter, QRectF(m.left(), (height() - iconSize) / 2.0, iconSize, iconSize), m_offline,
                    m_ink);
     }

@@ -15,7 +15,10 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace mirovel::domain_widgets {
 
@@ -81,9 +84,69 @@ QString customerText(const l10n::S &s, const Json &customerId, const Json &quote
     return s.t("Klienti u ndryshua", "Customer changed", "Kupac promenjen");
 }
 
+/** A service line as the user reads it: its own name, or its kind's in the screen's language. */
+QString serviceText(const l10n::S &s, const Json &line)
+{
+    const QString kind = data::textOrEmpty(line, "kind");
+    const QString name = data::textOrEmpty(line, "name").trimmed();
+    return name.isEmpty() ? l10n::serviceKindName(s, kind) : l10n::serviceName(kind, name, s);
+}
+
+/** Which service lines a change of the lines from `before` to `after` added, removed or changed, in
+ *  the order of the lines after it: "Service added: Transport". A line of the same kind and name on
+ *  both sides was changed; so are lines that took one another's place. Empty when either is not a
+ *  list or nothing differs. */
+QStringList serviceChanges(const l10n::S &s, const Json &before, const Json &after)
+{
+    if (!before.is_array() || !after.is_array())
+        return {};
+    // The lines the change left alone at either end; what lies between is what it did.
+    size_t head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    std::vector<Json> gone(before.begin() + qsizetype(head), before.end() - qsizetype(tail));
+    const std::vector<Json> come(after.begin() + qsizetype(head), after.end() - qsizetype(tail));
+    const auto sameLine = [](const Json &a, const Json &b) {
+        return data::textOrEmpty(a, "kind") == data::textOrEmpty(b, "kind") &&
+               data::textOrEmpty(a, "name") == data::textOrEmpty(b, "name");
+    };
+    std::vector<bool> changed(come.size(), false);
+    for (size_t i = 0; i < come.size(); ++i) {
+        const auto was =
+            std::find_if(gone.begin(), gone.end(), [&](const Json &line) { return sameLine(line, come[i]); });
+        if (was != gone.end()) {
+            changed[i] = true;
+            gone.erase(was);
+        }
+    }
+    // Lines put in others' places, as many as went: changed too.
+    const bool replaced = size_t(std::count(changed.begin(), changed.end(), false)) == gone.size();
+    if (replaced) {
+        std::fill(changed.begin(), changed.end(), true);
+        gone.clear();
+    }
+    QStringList changes;
+    const auto named = [&](const QString &kind, const Json &line) {
+        changes << kind + QStringLiteral(": ") + serviceText(s, line);
+    };
+    for (size_t i = 0; i < come.size(); ++i)
+        named(changed[i] ? s.t("Shërbimi u ndryshua", "Service changed", "Usluga izmenjena")
+                         : s.t("Shërbimi u shtua", "Service added", "Usluga dodata"),
+              come[i]);
+    for (const Json &line : gone)
+        named(s.t("Shërbimi u hoq", "Service removed", "Usluga uklonjena"), line);
+    return changes;
+}
+
 /** What an update of a quote changed, field by field in the order it carried them: "Discount 5 %",
- *  "Language English, Introduction, Terms". */
-QStringList quoteFields(const l10n::S &s, const Json &values, const Json &quote, const Cached &cached)
+ *  "Language English, Introduction, Terms"; `was` holds what the changed columns held before, where
+ *  the change kept it. */
+QStringList quoteFields(const l10n::S &s, const Json &values, const Json &was, const Json &quote,
+                        const Cached &cached)
 {
     QStringList fields;
     if (!values.is_object())
@@ -109,8 +172,11 @@ QStringList quoteFields(const l10n::S &s, const Json &values, const Json &quote,
             fields << customerText(s, value, quote, cached);
         else if (key == "template")
             fields << s.t("Dizajni i PDF-së", "PDF design", "Dizajn PDF-a");
-        else if (key == "services")
-            fields << s.t("Shërbimet", "Services", "Usluge");
+        else if (key == "services") {
+            const QStringList services =
+                serviceChanges(s, was.is_object() ? was.value("services", Json()) : Json(), value);
+            fields << (services.isEmpty() ? QStringList{s.t("Shërbimet", "Services", "Usluge")} : services);
+        }
         // Anything else (the time of the change) tells the user nothing.
     }
     return fields;
@@ -129,7 +195,8 @@ QString changeText(const l10n::S &s, const Json &operation, const Cached &cached
     if (op == QLatin1String("update_quote")) {
         const std::optional<Json> quote = cached ? cached(QStringLiteral("quote.") + quoteId) : std::nullopt;
         const QStringList fields =
-            quoteFields(s, operation.value("values", Json()), quote.value_or(Json()), cached);
+            quoteFields(s, operation.value("values", Json()), operation.value("was", Json()),
+                        quote.value_or(Json()), cached);
         return fields.isEmpty() ? s.t("Oferta u ndryshua", "Quote changed", "Ponuda izmenjena")
                                 : fields.join(QStringLiteral(", "));
     }
@@ -304,6 +371,15 @@ QCoro::Task<> showRefusedChanges(QWidget *context, OfflineSource source)
 {
     const l10n::S &s = l10n::currentS();
     auto *view = new RefusedChangesView(source);
+    // A dismissal changes the window behind the list too (the strip's count, or no strip at all):
+    // shown anew once the window has laid itself out.
+    if (source.subscribe)
+        source.subscribe(view, [view] {
+            QTimer::singleShot(0, view, [view] {
+                if (shared::MDialog *dialog = shared::MDialog::of(view))
+                    dialog->showHostAnew();
+            });
+        });
     const QList<QWidget *> actions{shared::answerButton(s.t("Mbyll", "Close", "Zatvori"),
                                                         shared::MButtonKind::secondary,
                                                         QStringLiteral("refusedClose"), true)};

@@ -7,7 +7,7 @@ namespace mirovel::engine {
 namespace {
 
 constexpr StoredNames<NotificationKind, kNotificationKinds.size()> kKindNames{
-    {"measurement_sent", "quote_accepted", "quote_declined", "member_joined", "message"}};
+    {"measurement_sent", "quote_accepted", "quote_declined", "member_joined", "message", "access_restored"}};
 
 } // namespace
 

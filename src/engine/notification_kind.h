@@ -14,12 +14,13 @@ enum class NotificationKind {
     quoteDeclined,   // the customer declined it there
     memberJoined,    // somebody joined the team
     message,         // a message from the platform's operator
+    accessRestored,  // the owner switched the reader's access to the company on again
 };
 
 /** Every notification kind. */
-inline constexpr std::array<NotificationKind, 5> kNotificationKinds = {
+inline constexpr std::array<NotificationKind, 6> kNotificationKinds = {
     NotificationKind::measurementSent, NotificationKind::quoteAccepted, NotificationKind::quoteDeclined,
-    NotificationKind::memberJoined,    NotificationKind::message,
+    NotificationKind::memberJoined,    NotificationKind::message,       NotificationKind::accessRestored,
 };
 
 /** The stored name ("measurement_sent", "quote_accepted", …). */

@@ -60,6 +60,9 @@ constexpr Texts kQuoteDeclined{{"Oferta {number} u refuzua", "Quote {number} dec
                                 "Offerta {number} rifiutata", "Offre {number} refusée"}};
 constexpr Texts kMemberJoined{{"Anëtar i ri në ekip", "New team member", "Novi član tima",
                                "Neues Teammitglied", "Nuovo membro del team", "Nouveau membre de l'équipe"}};
+constexpr Texts kAccessRestored{{"Qasja juaj u kthye", "Your access is back", "Pristup vam je vraćen",
+                                 "Ihr Zugang ist wieder frei", "Il suo accesso è di nuovo attivo",
+                                 "Votre accès est rétabli"}};
 
 constexpr Texts kSignupSubject{{"Kodi i konfirmimit: {code}", "Your confirmation code: {code}",
                                 "Vaš kod za potvrdu: {code}", "Ihr Bestätigungscode: {code}",
@@ -137,6 +140,11 @@ QString quoteDecidedTitle(Lang lang, bool accepted, const QString &number)
 QString memberJoinedTitle(Lang lang)
 {
     return pick(lang, kMemberJoined);
+}
+
+QString accessRestoredTitle(Lang lang)
+{
+    return pick(lang, kAccessRestored);
 }
 
 QString signupCodeSubject(Lang lang, const QString &code)

@@ -19,6 +19,8 @@ QString measurementSentTitle(Lang lang);
 QString quoteDecidedTitle(Lang lang, bool accepted, const QString &number);
 /** Title of a member who joined the team. */
 QString memberJoinedTitle(Lang lang);
+/** Title of the notification that tells a member their access to a company was switched on again. */
+QString accessRestoredTitle(Lang lang);
 
 /** The mail with the code that confirms a new account: subject and text. */
 QString signupCodeSubject(Lang lang, const QString &code);

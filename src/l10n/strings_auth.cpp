@@ -137,10 +137,11 @@ QString S::setupCompanyBody() const
 
 namespace {
 
-/** A sentence that ends with a name ending in a full stop ("Sh.p.k.") ends with that one stop. */
+/** A sentence that ends with a name ending in a full stop ("Sh.p.k.") ends with that one stop, and one
+ *  that ends with a name cut short ("Dritare e…") with its ellipsis alone. */
 QString oneFullStop(QString sentence)
 {
-    if (sentence.endsWith(QStringLiteral("..")))
+    if (sentence.endsWith(QStringLiteral("..")) || sentence.endsWith(QStringLiteral("\u2026.")))
         sentence.chop(1);
     return sentence;
 }

@@ -110,10 +110,7 @@ MDialog::MDialog(QWidget *host, QWidget *body, const QString &title, const QList
         layout->addWidget(m_actions);
     }
 
-    connect(&theme::Theme::instance(), &theme::Theme::changed, this, [this] {
-        takeBackdrop();
-        update();
-    });
+    connect(&theme::Theme::instance(), &theme::Theme::changed, this, &MDialog::showHostAnew);
     host->installEventFilter(this);
     keepInPlace(this, [this] { return hostPlace(); });
     // A body that grows (an error line appears) makes the card grow with it, up to the window.
@@ -247,6 +244,12 @@ void MDialog::takeBackdrop()
     m_grabbing = false;
 }
 
+void MDialog::showHostAnew()
+{
+    takeBackdrop();
+    update();
+}
+
 void MDialog::setCardWidth(int width)
 {
     m_cardWidth = width;
@@ -271,7 +274,9 @@ void MDialog::placeCard()
         const int h = w->hasHeightForWidth() ? w->heightForWidth(inner) : -1;
         return h >= 0 ? h : w->sizeHint().height();
     };
-    int wanted = 2 * cardPadding + heightAt(m_body);
+    // The body's scroll area takes at least its own least height, a body of one short line too (a list
+    // emptied): the card holds that, or the layout would take the room from the actions.
+    int wanted = 2 * cardPadding + std::max(heightAt(m_body), m_scroll->minimumSizeHint().height());
     if (!m_title->isHidden())
         wanted += heightAt(m_title) + titleGap;
     if (m_actions)

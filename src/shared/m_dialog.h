@@ -60,6 +60,9 @@ public:
      *  its margins. */
     void setCardHeightShare(double share);
     QWidget *body() const { return m_body; }
+    /** Shows the host anew under the scrim. The host is taken as it stands when the dialog opens;
+     *  a dialog whose work changes the host too (a list shown behind it as well) calls this after. */
+    void showHostAnew();
     /** Whether a click on the scrim dismisses the dialog (it does unless a body says otherwise: a
      *  dialog holding much typed work closes through its own buttons and Escape alone). */
     void setScrimDismisses(bool dismisses) { m_scrimDismisses = dismisses; }

@@ -139,6 +139,14 @@ TEST_F(SessionTest,
     EXPECT_EQ(session->lostCompany()->name, "Dritare");
     mirovel::test::waitFor(session->refresh());
     ASSERT_TRUE(session->lostCompany()) << "still none to work in";
+    // Renamed by its owner meanwhile: known by its name of now.
+    mirovel::test::waitFor(m_transport.onServiceThread([](backend::Service &service) {
+        service.store().exec(QStringLiteral("UPDATE companies SET name = 'Dritare e Re'"));
+        return Json();
+    }));
+    mirovel::test::waitFor(session->refresh());
+    ASSERT_TRUE(session->lostCompany());
+    EXPECT_EQ(session->lostCompany()->name, "Dritare e Re");
     m_net.setOffline(true);
     mirovel::test::waitFor(session->refresh());
     EXPECT_TRUE(session->lostCompany()) << "a read that fails changes nothing";

@@ -273,6 +273,51 @@ TEST_F(AccessTest, TeamMatesAreKnownByNameAndAddressOnly)
     EXPECT_EQ(get(QStringLiteral("profiles?id=eq.admin"), caller(QStringLiteral("other"))), Json::array());
 }
 
+TEST_F(AccessTest, AMemberWhoseAccessWasSwitchedOffReadsTheirMembershipAndTheCompanysNameAlone)
+{
+    const Caller gone = caller(QStringLiteral("gone"));
+    // What the session reads: the membership switched off, and of its company the id and the name.
+    const Json session = get(
+        QStringLiteral("memberships?select=role,is_active,companies(id,name,status,trade)&user_id=eq.gone"),
+        gone);
+    ASSERT_EQ(session.size(), 1u);
+    EXPECT_EQ(session[0]["is_active"], false);
+    EXPECT_EQ(session[0]["companies"].dump(),
+              R"({"id":"c1","name":"Company c1","status":null,"trade":null})");
+    const Json companies = get(QStringLiteral("companies"), gone);
+    ASSERT_EQ(companies.size(), 1u);
+    for (const auto &[column, value] : companies[0].items())
+        EXPECT_EQ(value.is_null(), column != "id" && column != "name") << column;
+    // Nothing of it is found through its other columns, and nothing else of it is reached.
+    for (const char *target : {"companies?select=id&vat_rate=eq.18", "companies?select=id&order=vat_no.asc",
+                               "companies?select=id&status=eq.active&id=eq.c1"}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(call("GET", QString::fromLatin1(target), gone).status, 403);
+    }
+    EXPECT_EQ(get(QStringLiteral("memberships?select=user_id&company_id=eq.c1"), gone).size(), 1u)
+        << "the member's own row alone";
+    EXPECT_EQ(get(QStringLiteral("customers"), gone), Json::array());
+    EXPECT_EQ(get(QStringLiteral("profiles?select=id&id=eq.owner"), gone), Json::array());
+    for (const auto &[target, body] :
+         {std::pair<const char *, Json>{"companies?id=eq.c1", Json{{"name", "x"}}},
+          {"memberships?user_id=eq.gone&company_id=eq.c1", Json{{"is_active", true}}}}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(call("PATCH", QString::fromLatin1(target), gone, body).status, 404)
+            << "a write reaches no further than before";
+    }
+    EXPECT_EQ(get(QStringLiteral("companies?select=name&id=eq.c1"), gone)[0]["name"], "Company c1");
+
+    // A member in the company reads it whole and filters as before; another company's member sees
+    // neither the row nor the company.
+    const Caller owner = caller(QStringLiteral("owner"));
+    EXPECT_EQ(get(QStringLiteral("companies?select=vat_rate&id=eq.c1&vat_rate=eq.18"), owner).size(), 1u);
+    EXPECT_EQ(call("GET", QStringLiteral("companies?select=id&vat_rate=eq.18"), owner).status, 403)
+        << "terms on such columns hold the read to the member's own companies";
+    const Caller other = caller(QStringLiteral("other"));
+    EXPECT_EQ(get(QStringLiteral("memberships?select=user_id&user_id=eq.gone"), other), Json::array());
+    EXPECT_EQ(ids(QStringLiteral("companies"), "other"), QStringList{QStringLiteral("c2")});
+}
+
 TEST_F(AccessTest, SuspendedCompanyKeepsOnlyTheSessionReads)
 {
     store->exec(QStringLiteral("UPDATE companies SET status = 'suspended' WHERE id = 'c1'"));

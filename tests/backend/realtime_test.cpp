@@ -136,6 +136,27 @@ TEST_F(RealtimeTest, ARolledBackNotificationIsNeverSent)
     EXPECT_EQ(socket.events("postgres_changes").size(), 1);
 }
 
+TEST_F(RealtimeTest, AMemberWhoseAccessIsSwitchedOnAgainHearsItOnTheirChannelWhileOff)
+{
+    inviteBen();
+    Socket benSocket(service().realtime());
+    const auto setAccess = [this](bool on) {
+        return call("PATCH", QStringLiteral("/rest/v1/memberships"), Json{{"is_active", on}},
+                    owner.accessToken,
+                    {{QStringLiteral("user_id"), QStringLiteral("eq.") + ben.id},
+                     {QStringLiteral("company_id"), QStringLiteral("eq.") + company}})
+            .status;
+    };
+    ASSERT_EQ(setAccess(false), 204);
+    // Off, the member still joins their own channel, and hears when the owner lets them in again.
+    EXPECT_EQ(benSocket.join(ben.id, ben.accessToken, ben.id)["payload"]["status"], "ok");
+    ASSERT_EQ(setAccess(true), 204);
+    const auto events = benSocket.events("postgres_changes");
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0]["payload"]["record"]["kind"], "access_restored");
+    EXPECT_EQ(events[0]["payload"]["record"]["data"]["company_id"], company.toStdString());
+}
+
 TEST_F(RealtimeTest, JoinsAreBoundToTheTokensUser)
 {
     Socket socket(service().realtime());

@@ -391,6 +391,32 @@ TEST_F(RestWriteTest, SentMeasurementNotifiesTheOfficeOnce)
     EXPECT_EQ(notified.size(), 2u);
 }
 
+TEST_F(RestWriteTest, AMemberLetInAgainIsToldOnTheirOwnChannelInTheirLanguage)
+{
+    addProfile("back", "sq");
+    addMember("c1", "back", "accountant");
+    store->exec(QStringLiteral("UPDATE companies SET name = 'Dritare e Re' WHERE id = 'c1'"));
+    const QString member = QStringLiteral("memberships?user_id=eq.back&company_id=eq.c1");
+    // Switched off, its role changed while off: nobody is told.
+    ASSERT_EQ(call("PATCH", member, owner, {{"is_active", false}}).status, 204);
+    ASSERT_EQ(call("PATCH", member, owner, {{"role", "sales"}}).status, 204);
+    EXPECT_TRUE(notified.empty());
+    // Switched on again: the member alone is told, in Albanian, with the company's name of now.
+    ASSERT_EQ(call("PATCH", member, owner, {{"is_active", true}}).status, 204);
+    ASSERT_EQ(notified.size(), 1u);
+    EXPECT_EQ(notified[0]["user_id"], "back");
+    EXPECT_EQ(notified[0]["company_id"], "c1");
+    EXPECT_EQ(notified[0]["kind"], "access_restored");
+    EXPECT_EQ(notified[0]["title"], "Qasja juaj u kthye");
+    EXPECT_EQ(notified[0]["body"], "Dritare e Re");
+    EXPECT_EQ(notified[0]["data"], (Json{{"company_id", "c1"}}));
+    EXPECT_EQ(get(QStringLiteral("notifications?select=kind"), caller(QStringLiteral("back"))).size(), 1u)
+        << "a row of the member's own";
+    // A member already in is not told again by another change.
+    ASSERT_EQ(call("PATCH", member, owner, {{"is_active", true}, {"role", "accountant"}}).status, 204);
+    EXPECT_EQ(notified.size(), 1u);
+}
+
 TEST_F(RestWriteTest, PurchaseReceiptsStayWithinTheOrder)
 {
     addMember("c1", "acc1", "accountant");

@@ -25,7 +25,7 @@ protected:
     Response readCompanies(const TestUser &user)
     {
         return call("GET", QStringLiteral("/rest/v1/companies"), Json(), user.accessToken,
-                    {{QStringLiteral("select"), QStringLiteral("id")}});
+                    {{QStringLiteral("select"), QStringLiteral("id,status")}});
     }
 };
 
@@ -105,6 +105,7 @@ TEST_F(SessionCacheTest, AMemberSetInactiveLosesTheCompanyAtOnce)
     const Response before = readCompanies(member);
     ASSERT_EQ(before.status, 200);
     ASSERT_EQ(before.bodyJson().size(), 1u) << before.body.toStdString();
+    EXPECT_EQ(before.bodyJson()[0]["status"], "active");
 
     const Response off =
         call("PATCH", QStringLiteral("/rest/v1/memberships"), Json{{"is_active", false}}, owner.accessToken,
@@ -113,7 +114,9 @@ TEST_F(SessionCacheTest, AMemberSetInactiveLosesTheCompanyAtOnce)
     ASSERT_LT(off.status, 300) << off.body.toStdString();
     const Response after = readCompanies(member);
     ASSERT_EQ(after.status, 200);
-    EXPECT_TRUE(after.bodyJson().empty()) << after.body.toStdString();
+    // Known by its name alone now, as a company the member's access to was switched off.
+    ASSERT_EQ(after.bodyJson().size(), 1u) << after.body.toStdString();
+    EXPECT_TRUE(after.bodyJson()[0]["status"].is_null()) << after.body.toStdString();
 }
 
 TEST_F(SessionCacheTest, ARequestLinedUpByItsOwnerIsServedOnTheHashMadeForTheLine)

@@ -110,6 +110,28 @@ TEST_F(RepoOfflineTest, TheOutboxKeepsWhatNamesAPositionsChangeAndTheServiceTake
     EXPECT_TRUE(mirovel::test::waitFor(repo->items(quoteId)).empty());
 }
 
+TEST_F(RepoOfflineTest, AQueuedChangeOfTheServicesKeepsTheLinesAsTheyWereBeforeIt)
+{
+    faulty.setOffline(true);
+    const QString quoteId = mirovel::test::waitFor(repo->createQuote(std::nullopt));
+    const QuoteService transport{"transport", "Transporti", 1, "paushall", 50};
+    const QuoteService fitting{"montim", "Montimi", 1, "paushall", 80};
+    mirovel::test::waitFor(repo->saveServices(quoteId, {transport}));
+    mirovel::test::waitFor(repo->saveServices(quoteId, {transport, fitting}));
+    mirovel::test::waitFor(repo->saveServices(quoteId, {fitting}));
+    const std::vector<Json> waiting = offline->outbox();
+    ASSERT_EQ(waiting.size(), 4u);
+    EXPECT_EQ(waiting[1]["was"]["services"], Json::array());
+    EXPECT_EQ(waiting[2]["was"]["services"], Json::array({transport.toJson()}));
+    EXPECT_EQ(waiting[3]["was"]["services"], Json::array({transport.toJson(), fitting.toJson()}));
+    EXPECT_EQ(waiting[3]["values"]["services"], Json::array({fitting.toJson()}));
+
+    faulty.setOffline(false);
+    mirovel::test::waitFor(offline->sync());
+    waitSent();
+    EXPECT_TRUE(offline->failed().empty()) << "the service takes the change as before";
+}
+
 TEST_F(RepoOfflineTest, RefusedOperationInTheMiddleIsListedAndTheRestArrives)
 {
     faulty.setOffline(true);

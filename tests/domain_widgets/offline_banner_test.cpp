@@ -15,6 +15,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -166,6 +167,23 @@ TEST_F(OfflineBannerTest, GroundFollowsTheStateWithTheThemeColours)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return strip()->grab().toImage().pixelColor(2, 2) == colors.infoSoft;
     })) << "the ground moves to the sending colour";
+}
+
+TEST_F(OfflineBannerTest, TheIconStandsInsideTheStripsSpacingBeforeItsText)
+{
+    offline.set(false, 0);
+    QTest::qWait(300); // the ground takes its colour
+    const QImage picture = strip()->grab().toImage();
+    const QColor ground = theme::Theme::colors().warnSoft;
+    const auto inked = [&](int from, int to) {
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                if (picture.pixelColor(x, y) != ground)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(inked(0, 16)) << "nothing in the strip's spacing at its left";
+    EXPECT_TRUE(inked(16, 32)) << "the icon after it";
 }
 
 TEST_F(OfflineBannerTest, TextsFollowTheLanguage)
@@ -339,6 +357,66 @@ TEST_F(RefusedChangesTest, ARefusalAtSyncIsToldByNameAndReasonAndListedUntilDism
     EXPECT_TRUE(anywhere(QStringLiteral("refusedEmpty"))->isVisible());
 }
 
+TEST_F(RefusedChangesTest, TheWindowUnderTheListShowsTheStripAsItStandsAndTheEmptiedListItsCloseWhole)
+{
+    change("q1", "Q-2026-007", "Kitchen", true, Json{{"discount_pct", 5}});
+    change("q2", "Q-2026-008", "Office", true, Json{{"vat_rate", 8}});
+    change("q3", "Q-2026-009", "Garage", true, Json{{"vat_rate", 0}});
+    offline->sync();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return offline->failed().size() == 3u && !offline->busy(); }));
+    auto *strip = banner->findChild<QWidget *>(QStringLiteral("offlineStrip"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isVisible(); }));
+    QTest::qWait(300); // the strip's ground takes its colour
+    QTest::mouseClick(banner->findChild<QAbstractButton *>(QStringLiteral("offlineRefused")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return anywhere(QStringLiteral("refused_1")) != nullptr; }));
+    auto *dialog = shared::MDialog::of(anywhere(QStringLiteral("refused_1")));
+    ASSERT_TRUE(dialog);
+    // What the dialog shows of the window around its card: the window as it is now, under the scrim.
+    const auto stripAsShown = [&] {
+        QImage shown = dialog->grab().toImage();
+        const QRect place(strip->mapTo(window.get(), QPoint(0, 0)), strip->size());
+        QImage now(window->size(), shown.format());
+        QPainter painter(&now);
+        painter.drawPixmap(0, 0, window->grab());
+        painter.fillRect(now.rect(), QColor(0, 0, 0, 96));
+        painter.end();
+        return shown.copy(place) == now.copy(place);
+    };
+    EXPECT_TRUE(stripAsShown());
+    for (const char *left :
+         {"Refused by the service: 2 changes", "Refused by the service: 1 change", "nothing: no strip"}) {
+        SCOPED_TRACE(left);
+        QAbstractButton *dismiss = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (auto *button : dialog->findChildren<QAbstractButton *>(QStringLiteral("refusedDismiss_0")))
+                if (button->isVisible() && button->height() > 0)
+                    dismiss = button;
+            return dismiss != nullptr;
+        }));
+        QTest::mouseClick(dismiss, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return strip->isVisible() ? text(QStringLiteral("offlineText")) == QLatin1String(left)
+                                      : !offline->failed().size();
+        }));
+        EXPECT_TRUE(QTest::qWaitFor(stripAsShown)) << "the strip under the scrim as it is now";
+    }
+    // Emptied: the list says so, and its card holds its close button whole.
+    auto *close = anywhere<QAbstractButton>(QStringLiteral("refusedClose"));
+    ASSERT_TRUE(close && anywhere(QStringLiteral("refusedEmpty"))->isVisible());
+    QTest::qWait(50);
+    auto *card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard"));
+    ASSERT_TRUE(card);
+    for (QWidget *holder = close->parentWidget(); holder != dialog; holder = holder->parentWidget()) {
+        const QRect within(close->mapTo(holder, QPoint(0, 0)), close->size());
+        EXPECT_TRUE(holder->rect().contains(within))
+            << holder->objectName().toStdString() << ": " << within.y() << "+" << within.height() << " in "
+            << holder->height();
+    }
+    EXPECT_GE(close->height(), close->sizeHint().height());
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anywhere(QStringLiteral("refusedEmpty")); }));
+}
+
 TEST(RefusedChangeText, EachKindOfChangeAndItsReasonInTheScreensLanguage)
 {
     const Json entry{{"operation", {{"op", "delete_item"}, {"quote", "q1"}, {"item", "i1"}}},
@@ -407,6 +485,11 @@ TEST(RefusedChangeText, EachOutboxOperationIsNamedByWhatItChangedInEveryScreenLa
     Json saved = added;
     saved.erase("added");
     saved["row"]["name"] = "Dritarja e kuzhinës";
+    // Service lines as stored: automatic names in the language they were made in, or a name of its own.
+    const Json transport{{"kind", "transport"}, {"name", "Transporti"}, {"qty", 1}, {"price", 50}};
+    const Json fitting{{"kind", "montim"}, {"name", "Installation"}, {"qty", 1}, {"price", 80}};
+    const Json scaffold{{"kind", "other"}, {"name", "Skela"}, {"qty", 2}};
+    const Json scaffoldOnce{{"kind", "other"}, {"name", "Skela"}, {"qty", 1}};
     const struct
     {
         const char *name;
@@ -438,6 +521,32 @@ TEST(RefusedChangeText, EachOutboxOperationIsNamedByWhatItChangedInEveryScreenLa
               {"values", {{"customer_id", "k9"}, {"template", "classic"}, {"services", Json::array()}}}},
          "Klienti u ndryshua, Dizajni i PDF-së, Shërbimet", "Customer changed, PDF design, Services",
          "Kupac promenjen, Dizajn PDF-a, Usluge"},
+        {"a service added, named in the screen's language",
+         Json{{"op", "update_quote"},
+              {"quote", "q1"},
+              {"values", {{"services", Json::array({transport, fitting})}}},
+              {"was", {{"services", Json::array({transport})}}}},
+         "Shërbimi u shtua: Montimi", "Service added: Installation", "Usluga dodata: Montaža"},
+        {"a service removed",
+         Json{{"op", "update_quote"},
+              {"quote", "q1"},
+              {"values", {{"services", Json::array({fitting})}}},
+              {"was", {{"services", Json::array({transport, fitting})}}}},
+         "Shërbimi u hoq: Transporti", "Service removed: Transport", "Usluga uklonjena: Transport"},
+        {"a service of its own changed, another added",
+         Json{{"op", "update_quote"},
+              {"quote", "q1"},
+              {"values", {{"services", Json::array({scaffold, transport})}}},
+              {"was", {{"services", Json::array({scaffoldOnce})}}}},
+         "Shërbimi u ndryshua: Skela, Shërbimi u shtua: Transporti",
+         "Service changed: Skela, Service added: Transport",
+         "Usluga izmenjena: Skela, Usluga dodata: Transport"},
+        {"a service renamed",
+         Json{{"op", "update_quote"},
+              {"quote", "q1"},
+              {"values", {{"services", Json::array({transport, scaffold})}}},
+              {"was", {{"services", Json::array({transport, fitting})}}}},
+         "Shërbimi u ndryshua: Skela", "Service changed: Skela", "Usluga izmenjena: Skela"},
         {"no customer", Json{{"op", "update_quote"}, {"quote", "q1"}, {"values", {{"customer_id", nullptr}}}},
          "Pa klient", "No customer", "Bez kupca"},
         {"nothing to name", Json{{"op", "update_quote"}, {"quote", "q1"}, {"values", {{"updated_at", "x"}}}},

@@ -17,6 +17,7 @@ TEST(NotificationKind, EveryKindKeepsTheNameItIsStoredUnder)
         {NotificationKind::quoteDeclined, "quote_declined"},
         {NotificationKind::memberJoined, "member_joined"},
         {NotificationKind::message, "message"},
+        {NotificationKind::accessRestored, "access_restored"},
     };
     ASSERT_EQ(stored.size(), kNotificationKinds.size());
     for (std::size_t i = 0; i < stored.size(); ++i) {

@@ -772,6 +772,14 @@ TEST(StringsParametrised, ACompanyWhoseAccessWentIsNamedWithOneFullStopWhereItEn
               "Nije sačuvano: vlasnik vam je isključio pristup firmi Dritaret Sh.p.k.");
     EXPECT_EQ(str(S(Lang::sr).accessSwitchedOff(QStringLiteral("Dritare"))),
               "Vlasnik vam je isključio pristup firmi Dritare.");
+    // A name cut short ends the sentence with its ellipsis alone.
+    const QString cut = QStringLiteral("Prozori Dritare e Dyer Alumini D\u2026");
+    EXPECT_EQ(str(S(Lang::sq).accessSwitchedOff(cut)),
+              "Pronari jua ndali qasjen në Prozori Dritare e Dyer Alumini D\u2026");
+    EXPECT_EQ(str(S(Lang::en).accessSwitchedOff(cut)),
+              "Your access to Prozori Dritare e Dyer Alumini D\u2026 was switched off by its owner.");
+    EXPECT_EQ(str(S(Lang::sr).accessSwitchedOff(cut)),
+              "Vlasnik vam je isključio pristup firmi Prozori Dritare e Dyer Alumini D\u2026");
     // The bound of an input, counted as each language counts.
     EXPECT_EQ(str(S(Lang::sr).charactersAtMost(254)), "Najviše 254 znaka");
     EXPECT_EQ(str(S(Lang::sr).charactersAtMost(80)), "Najviše 80 znakova");

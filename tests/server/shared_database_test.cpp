@@ -141,10 +141,11 @@ TEST_F(SharedDatabaseTest, SignOutsAndMembershipChangesThroughOneServerApplyAtOn
                 owner))
             .status,
         200);
-    const QByteArray companies = request("GET", "/rest/v1/companies?select=id", Json(), ben);
+    const QByteArray companies = request("GET", "/rest/v1/companies?select=id,status", Json(), ben);
     const QByteArray ownersRead = request("GET", "/rest/v1/companies?select=id", Json(), owner);
     // The second server keeps both tokens' sessions and memberships from these reads on.
     ASSERT_EQ(bodyOf(viaSecond.exchange(companies)).size(), 1u);
+    ASSERT_EQ(bodyOf(viaSecond.exchange(companies))[0]["status"], "active");
     ASSERT_EQ(viaSecond.exchange(ownersRead).status, 200);
 
     // The owner takes Ben out of the team and signs out, both through the first server; the second
@@ -152,7 +153,13 @@ TEST_F(SharedDatabaseTest, SignOutsAndMembershipChangesThroughOneServerApplyAtOn
     const QByteArray target = "/rest/v1/memberships?role=eq.sales";
     ASSERT_EQ(viaFirst.exchange(request("PATCH", target, Json{{"is_active", false}}, owner)).status, 204);
     ASSERT_EQ(viaFirst.exchange(request("POST", "/auth/v1/logout", Json(), owner)).status, 204);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bodyOf(viaSecond.exchange(companies)).empty(); }, 3000))
+    // Taken out, Ben knows the company by its name alone.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const Json rows = bodyOf(viaSecond.exchange(companies));
+            return rows.size() == 1u && rows[0]["status"].is_null();
+        },
+        3000))
         << "the second server still reads the company for a member taken out";
     EXPECT_TRUE(QTest::qWaitFor([&] { return viaSecond.exchange(ownersRead).status == 401; }, 3000))
         << "the second server still serves a signed-out token";

@@ -148,7 +148,7 @@ AuthFrame::AuthFrame(QWidget *parent, std::function<void()> onTry)
     m_form = new QWidget(viewport);
     m_form->setObjectName(QStringLiteral("authForm"));
     m_form->setMaximumWidth(kFormWidth);
-    m_form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    m_form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_column = new QVBoxLayout(m_form);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);

@@ -35,6 +35,8 @@ CompanySetupPage::CompanySetupPage(app::AppSession &session, QString lostCompany
     auto *frame = new AuthFrame(this);
     QWidget *form = frame->form();
     QVBoxLayout *column = frame->column();
+    m_form = form;
+    m_column = column;
 
     m_title = new MLabel(MText::headingL(), ColorRole::ink, form);
     m_title->setObjectName(QStringLiteral("setupTitle"));
@@ -64,11 +66,6 @@ CompanySetupPage::CompanySetupPage(app::AppSession &session, QString lostCompany
     m_signOut->setObjectName(QStringLiteral("setupSignOut"));
     m_signOut->setButtonHeight(36);
 
-    addAccessNotice(form);
-    if (m_accessOff) {
-        column->addWidget(m_accessOff);
-        column->addSpacing(24);
-    }
     column->addWidget(m_title);
     column->addSpacing(8);
     column->addWidget(m_body);
@@ -96,14 +93,32 @@ CompanySetupPage::CompanySetupPage(app::AppSession &session, QString lostCompany
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &CompanySetupPage::setTexts);
 
     m_name->setFocus();
+    if (!m_lostCompany.isEmpty())
+        addAccessNotice();
     setTexts();
 }
 
-void CompanySetupPage::addAccessNotice(QWidget *form)
+void CompanySetupPage::setLostCompany(const QString &name)
 {
-    if (m_lostCompany.isEmpty())
+    if (name == m_lostCompany)
         return;
-    m_accessOff = new shared::MCard(form);
+    m_lostCompany = name;
+    if (!name.isEmpty() && !m_accessOff)
+        addAccessNotice();
+    if (m_accessOffBox)
+        m_accessOffBox->setVisible(!name.isEmpty());
+    setTexts();
+}
+
+void CompanySetupPage::addAccessNotice()
+{
+    m_accessOffBox = new QWidget(m_form);
+    auto *box = new QVBoxLayout(m_accessOffBox);
+    box->setContentsMargins(0, 0, 0, 24);
+    box->setSpacing(0);
+    m_column->insertWidget(0, m_accessOffBox);
+    m_accessOff = new shared::MCard(m_accessOffBox);
+    box->addWidget(m_accessOff);
     m_accessOff->setObjectName(QStringLiteral("accessOff"));
     m_accessOff->setBackground(ColorRole::warnSoft);
     auto *row = new QHBoxLayout(m_accessOff);
@@ -130,7 +145,7 @@ void CompanySetupPage::addAccessNotice(QWidget *form)
 void CompanySetupPage::setTexts()
 {
     const l10n::S &s = l10n::currentS();
-    if (m_accessOff) {
+    if (m_accessOff && !m_lostCompany.isEmpty()) {
         // The name, which may be long and of one word, is cut to a line so the sentence can wrap.
         const QString shown =
             m_accessOffText->fontMetrics().elidedText(m_lostCompany, Qt::ElideRight, kNameWidth);

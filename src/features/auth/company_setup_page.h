@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLineEdit;
+class QVBoxLayout;
 
 namespace mirovel::app {
 class AppSession;
@@ -35,6 +36,8 @@ public:
                               QWidget *parent = nullptr);
 
     bool isBusy() const { return m_busy; }
+    /** The company whose membership went away, named anew (renamed meanwhile); empty: none. */
+    void setLostCompany(const QString &name);
 
 private:
     void submit();
@@ -42,12 +45,16 @@ private:
     void setError(const QString &text);
     void setTexts();
 
-    void addAccessNotice(QWidget *form);
+    /** The notice of the access switched off, at the form's top; made the first time it is needed. */
+    void addAccessNotice();
 
     app::AppSession &m_session;
     QString m_lostCompany;
     bool m_busy = false;
 
+    QWidget *m_form;
+    QVBoxLayout *m_column;
+    QWidget *m_accessOffBox = nullptr; // the notice and the room under it
     shared::MCard *m_accessOff = nullptr;
     shared::MLabel *m_accessOffText = nullptr;
     shared::MLabel *m_accessOffNext = nullptr;

@@ -36,6 +36,8 @@ QString iconFor(const std::optional<engine::NotificationKind> &kind)
         return QStringLiteral("blocked");
     case NotificationKind::memberJoined:
         return QStringLiteral("personPlus");
+    case NotificationKind::accessRestored:
+        return QStringLiteral("key");
     case NotificationKind::message:
         break;
     }

@@ -8,6 +8,7 @@
 #include "features/shell/pin_screen.h"
 #include "features/shell/services.h"
 #include "features/shell/shots.h"
+#include "shared/page_background.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,10 +20,10 @@ namespace mirovel::features::shell {
 
 namespace {
 
-/** Two changes made offline that the service refused, as the offline store lists them: a quote's
- *  discount changed after it went to production from another device, and a position of a draft
- *  deleted elsewhere meanwhile. */
-domain_widgets::OfflineSource refusedChanges()
+/** Changes made offline that the service refused, as the offline store lists them: a quote's
+ *  discount changed after it went to production from another device, a position of a draft
+ *  deleted elsewhere meanwhile, and the transport added to that draft. None with `none`. */
+domain_widgets::OfflineSource refusedChanges(bool none = false)
 {
     const std::string at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
     auto entries = std::make_shared<std::vector<Json>>(std::vector<Json>{
@@ -38,7 +39,20 @@ domain_widgets::OfflineSource refusedChanges()
              {"code", "not_found"},
              {"status", 404},
              {"failed_at", at}},
+        Json{{"operation",
+              {{"op", "update_quote"},
+               {"quote", "shot-q2"},
+               {"values",
+                {{"services",
+                  Json::array(
+                      {Json{{"kind", "transport"}, {"name", "Transporti"}, {"qty", 1}, {"price", 40}}})}}},
+               {"was", {{"services", Json::array()}}}}},
+             {"code", "not_found"},
+             {"status", 404},
+             {"failed_at", at}},
     });
+    if (none)
+        entries->clear();
     return {
         [] { return true; },
         [] { return 0; },
@@ -81,7 +95,21 @@ QCoro::Task<> visitFrameScreens(ShotTour &tour)
         domain_widgets::showRefusedChanges(window, refusedChanges());
     };
     co_await tour.everyLook(QStringLiteral("refused-changes"), openRefused);
+    // The list once every change in it was dismissed.
+    const std::function<QCoro::Task<>()> openEmptied = [window]() -> QCoro::Task<> {
+        shot_steps::closeDialogs();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        domain_widgets::showRefusedChanges(window, refusedChanges(true));
+    };
+    co_await tour.everyLook(QStringLiteral("refused-changes-emptied"), openEmptied);
     shot_steps::closeDialogs();
+    // The strip over a page that says how many changes the service refused, with the way to them.
+    const std::function<QWidget *()> strip = [] {
+        auto *banner = new domain_widgets::OfflineBanner(refusedChanges(), new QWidget);
+        shared::usePageBackground(banner);
+        return banner;
+    };
+    co_await tour.alone(QStringLiteral("offline-strip-refused"), strip);
 }
 
 } // namespace
