@@ -5,6 +5,7 @@
 #include "backend/bounded_values.h"
 #include "backend/json_text.h"
 #include "backend/permissions.h"
+#include "backend/quote_acceptance.h"
 #include "backend/rest_query.h"
 #include "backend/rows.h"
 #include "backend/schema.h"
@@ -416,6 +417,7 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
     checkMoneyInJson(table, row);
     if (is(table, "quote_items")) {
         checkRoomForPosition(context, textOf(row, "quote_id"), textOf(row, "company_id"));
+        quote_acceptance::guardChange(context, textOf(row, "quote_id"), textOf(row, "company_id"));
     } else if (is(table, "quote_item_costs")) {
         checkCostRow(context, textOf(row, "item_id"), role, row);
     } else if (is(table, "company_assets")) {
@@ -506,10 +508,16 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
             row[toStatus == engine::QuoteStatus::sent ? "sent_at" : "accepted_at"] =
                 context.now.toStdString();
         }
+        quote_acceptance::guardChange(context, textOf(old, "id"), textOf(old, "company_id"), patch);
     } else if (is(table, "quote_items")) {
         requireQuoteOpen(context, textOf(old, "quote_id"), textOf(old, "company_id"));
         if (changed("quote_id"))
             checkRoomForPosition(context, textOf(row, "quote_id"), textOf(row, "company_id"));
+        if (quote_acceptance::changesPosition(old, row)) {
+            quote_acceptance::guardChange(context, textOf(old, "quote_id"), textOf(old, "company_id"));
+            if (changed("quote_id"))
+                quote_acceptance::guardChange(context, textOf(row, "quote_id"), textOf(row, "company_id"));
+        }
     } else if (is(table, "quote_item_costs")) {
         checkCostRow(context, textOf(old, "item_id"), role, row);
     } else if (is(table, "sketch_reads")) {
@@ -555,6 +563,7 @@ void beforeDelete(const WriteContext &context, const Table &table, const Json &o
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "quote_items")) {
         requireQuoteOpen(context, textOf(old, "quote_id"), textOf(old, "company_id"));
+        quote_acceptance::guardChange(context, textOf(old, "quote_id"), textOf(old, "company_id"));
     } else if (is(table, "purchase_order_lines")) {
         checkPurchaseOrderOpen(context, textOf(old, "po_id"), textOf(old, "company_id"));
     } else if (is(table, "visits")) {
