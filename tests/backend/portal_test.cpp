@@ -3,6 +3,7 @@
 #include "backend/json_text.h"
 #include "backend/procedures.h"
 #include "backend/rows.h"
+#include "migration_steps.h"
 #include "service_fixture.h"
 
 #include <QBuffer>
@@ -387,6 +388,33 @@ TEST_F(AcceptedQuoteTest, AnAcceptanceTakenBackPastTheValidityLeavesTheChangedQu
     // As long again as a new quote from the company: 15 days from the day of the change.
     EXPECT_EQ(quote()["valid_until"], "2026-03-22");
     EXPECT_EQ(open(token)["quote"]["status"], "viewed");
+}
+
+TEST(AcceptanceMigrationTest, AStoreWithoutTheAcceptancesTotalOrRecordGetsThemAndKeepsItsQuotes)
+{
+    // A store of the release before, as it left its quotes, then brought up to date: twice, as a store
+    // whose record of its steps was lost runs them again.
+    auto store = Store::open(Settings::forTests().db);
+    const qsizetype step = stepIndex(QLatin1String("those taken back kept"));
+    ASSERT_LT(step, migrations().size());
+    store->migrate(migrations().mid(0, step));
+    store->exec(QStringLiteral("DROP TABLE quote_acceptances"));
+    store->exec(QStringLiteral("ALTER TABLE quotes DROP COLUMN accepted_total"));
+    const QString company =
+        textOf(insertRow(*store, QStringLiteral("companies"), Json{{"name", "Dritare"}})["id"]);
+    store->exec(
+        QStringLiteral("INSERT INTO quotes (id, company_id, number, status, accepted_name, created_at, "
+                       "updated_at) VALUES ('q1', ?, '2026-0001', 'accepted', 'Arta', ?, ?)"),
+        {company, QStringLiteral("2026-03-07T09:00:00.000Z"), QStringLiteral("2026-03-07T09:00:00.000Z")});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        runStepsFrom(*store, step);
+        const Json quote = *selectRow(*store, QStringLiteral("quotes"), QStringLiteral("id = 'q1'"));
+        EXPECT_EQ(quote["accepted_name"], "Arta");
+        EXPECT_TRUE(quote["accepted_total"].is_null());
+        EXPECT_TRUE(selectRows(*store, QStringLiteral("quote_acceptances"), QStringLiteral("quote_id = 'q1'"))
+                        .isEmpty());
+    }
 }
 
 class SharedPortalTest : public PortalTest
