@@ -119,17 +119,20 @@ void guardChange(const WriteContext &context, const QString &quoteId, const QStr
         std::none_of(engine::kAcceptedQuoteColumns.begin(), engine::kAcceptedQuoteColumns.end(),
                      [&](std::string_view column) { return patch.contains(column); }))
         return;
-    // Locked before it is read: an acceptance committed meanwhile is seen here, and none lands
-    // between this check and the write (SQLite's write transaction already excludes other writers).
-    lockCompanyRow(context.store, QStringLiteral("quotes"), quoteId, companyId);
-    const std::optional<Json> quote =
-        selectRow(context.store, QStringLiteral("quotes"), QStringLiteral("id = ? AND company_id = ?"),
-                  {quoteId, companyId});
-    if (!quote || !acceptedOnline(*quote) || (!patch.is_null() && !changesAccepted(*quote, patch)))
+    // Locked as it is read: an acceptance committed meanwhile is seen here, and none lands between this
+    // check and the write.
+    guardQuote(context,
+               lockedCompanyRow(context.store, QStringLiteral("quotes"), quoteId, companyId).value_or(Json()),
+               patch);
+}
+
+void guardQuote(const WriteContext &context, const Json &quote, const Json &patch)
+{
+    if (quote.is_null() || !acceptedOnline(quote) || (!patch.is_null() && !changesAccepted(quote, patch)))
         return;
-    if (!named(context, *quote))
+    if (!named(context, quote))
         throw acceptedRefusal();
-    takeBack(context, *quote);
+    takeBack(context, quote);
 }
 
 } // namespace mirovel::backend::quote_acceptance

@@ -37,6 +37,9 @@ bool changesPosition(const Json &old, const Json &row);
 void guardChange(const WriteContext &context, const QString &quoteId, const QString &companyId,
                  const Json &patch = Json());
 
+/** guardChange() for a quote the caller read under its lock (null: none of the company's). */
+void guardQuote(const WriteContext &context, const Json &quote, const Json &patch = Json());
+
 } // namespace quote_acceptance
 
 } // namespace mirovel::backend
