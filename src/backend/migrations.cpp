@@ -401,6 +401,24 @@ void accountNamesFromProfiles(Store &store)
     }
 }
 
+/** The total an online acceptance was given for, and the acceptances a change of what was accepted
+ *  took back, each kept as the customer gave it. */
+void quoteAcceptances(Store &store)
+{
+    const Table *quotes = Schema::instance().find(QStringLiteral("quotes"));
+    // A database whose first step ran after these were declared has them already.
+    if (!hasColumn(store, quotes->name, QStringLiteral("accepted_total")))
+        store.exec(store.dialect().addColumn(*quotes, *quotes->column(QStringLiteral("accepted_total"))));
+    if (!hasTable(store, QStringLiteral("quote_acceptances"))) {
+        const Table *table = Schema::instance().find(QStringLiteral("quote_acceptances"));
+        QStringList statements = store.dialect().createTable(*table);
+        statements += store.dialect().addReferences(*table);
+        store.execAll(statements);
+    }
+    store.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS quote_acceptances_quote_idx "
+                              "ON quote_acceptances (quote_id, taken_back_at)"));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -441,6 +459,8 @@ const QList<Migration> &migrations()
          keptMoneyInCents},
         {28, QStringLiteral("an account's name whole again where only its profile kept it whole"),
          accountNamesFromProfiles},
+        {29, QStringLiteral("online acceptances with their total, and those taken back kept"),
+         quoteAcceptances},
     };
     return steps;
 }

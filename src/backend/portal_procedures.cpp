@@ -36,10 +36,12 @@ constexpr qsizetype kPortalMaxSignatureBytes = 300'000;
 constexpr qsizetype kPortalMaxReason = 500;
 
 const char *const kPortalQuoteKeys[] = {
-    "id",          "number",         "status",         "total",      "subtotal", "discount",
-    "vat",         "vat_rate",       "discount_pct",   "created_at", "title",    "valid_until",
-    "notes",       "intro_text",     "language",       "template",   "services", "accepted_name",
-    "accepted_at", "signature_data", "rejected_reason"};
+    "id",          "number",         "status",          "total",       "subtotal",      "discount",
+    "vat",         "vat_rate",       "discount_pct",    "created_at",  "title",         "valid_until",
+    "notes",       "intro_text",     "language",        "template",    "services",      "accepted_name",
+    "accepted_at", "signature_data", "rejected_reason", "rejected_at", "accepted_total"};
+// An earlier acceptance as the page names it: never its signature, which stood for other figures.
+const char *const kPortalEarlierKeys[] = {"accepted_name", "accepted_at", "accepted_total"};
 const char *const kPortalCustomerKeys[] = {"id",    "name",    "kind", "phone",
                                            "email", "address", "city", "business_no"};
 const char *const kPortalItemKeys[] = {"id",     "position",   "sort",       "kind",  "name",        "qty",
@@ -318,6 +320,13 @@ Json Procedures::portalBundle(const Json &quote)
     const QString quoteId = textOf(quote, "id");
     Json bundle = Json::object();
     bundle["quote"] = portalPicked(quote, kPortalQuoteKeys);
+    // The acceptance last taken back by a change, which the page names as an earlier one.
+    // A quote holds a few of them at most.
+    const QList<Json> earlier =
+        selectRows(m_store, QStringLiteral("quote_acceptances"), QStringLiteral("quote_id = ?"), {quoteId},
+                   QStringLiteral("taken_back_at DESC, id"));
+    bundle["earlier_acceptance"] =
+        earlier.isEmpty() ? Json() : portalPicked(earlier.first(), kPortalEarlierKeys);
 
     bundle["customer"] = nullptr;
     if (const QString customerId = textOf(quote, "customer_id"); !customerId.isEmpty()) {
@@ -444,14 +453,16 @@ Json Procedures::portalDecision(Context &context, bool &known, bool accept)
         if (!signatureParam.is_null() &&
             !(signatureParam.is_string() && isPortalSignature(textOf(signatureParam))))
             throw ApiError::validationFailed(QStringLiteral("The signature must be a PNG image"));
+        // The total the acceptance is given for, kept with it: the figures it stands for.
+        const double total =
+            quote.contains("total") && quote["total"].is_number() ? quote["total"].get<double>() : 0;
         updateRows(m_store, QStringLiteral("quotes"),
                    Json{{"status", engine::name(engine::QuoteStatus::accepted)},
                         {"accepted_name", name.toStdString()},
                         {"accepted_at", now.toStdString()},
-                        {"signature_data", signatureParam}},
+                        {"signature_data", signatureParam},
+                        {"accepted_total", total}},
                    QStringLiteral("id = ?"), {quoteId});
-        const double total =
-            quote.contains("total") && quote["total"].is_number() ? quote["total"].get<double>() : 0;
         context.notifier.quoteDecided(companyId, quoteId, author, true, number, [&](l10n::Lang lang) {
             return name + QStringLiteral(" · ") + l10n::moneyText(total, lang, l10n::Minus::trueMinus);
         });

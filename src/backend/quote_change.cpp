@@ -11,6 +11,10 @@
 // by the app's ids, a deletion of a missing row and a recalculation are all harmless
 // when repeated.
 //
+// A change of what the customer accepted online carries "takes_back", the acceptance's
+// `accepted_at` as the app read it, when the user agreed to take that acceptance back;
+// without it such a change is refused (quote_acceptance.h).
+//
 // apply_quote_changes (quote_changes.cpp) carries out a run of such changes through the same
 // writeQuoteChange().
 
@@ -130,9 +134,14 @@ QStringList Procedures::writeQuoteChange(const Json &change, const Caller &calle
         memberRow(caller, QStringLiteral("quotes"), quoteId, QStringLiteral("Quote not found"));
     requireRole(caller, textOf(quote["company_id"]), roles::SELL, kProcedure);
 
-    // Quotes, positions and cost rows raise no notifications.
-    const WriteContext write{m_store, permissions, m_settings, Store::timestampText(m_store.now()),
-                             [](const Json &) {}};
+    // Quotes, positions and cost rows raise no notifications. A change the user made knowing of the
+    // customer's online acceptance names it: the change then takes it back (quote_acceptance.h).
+    const WriteContext write{m_store,
+                             permissions,
+                             m_settings,
+                             Store::timestampText(m_store.now()),
+                             [](const Json &) {},
+                             textOf(change, "takes_back")};
     const Table &items = table("quote_items");
     RowWriter itemWriter(write, items);
     QStringList changed{quoteId};

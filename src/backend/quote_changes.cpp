@@ -29,6 +29,7 @@
 #include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/procedures.h"
+#include "backend/quote_acceptance.h"
 #include "backend/request_deadline.h"
 #include "backend/roles.h"
 #include "backend/row_writer.h"
@@ -191,8 +192,10 @@ public:
                         binds)) {
             QuoteState &state = m_quotes[textOf(quote, "id")];
             state.companyId = textOf(quote, "company_id");
+            // A quote the customer accepted online is guarded by the single call's rules.
             state.open = engine::quoteStatusFromName(quote.value("status", std::string())) !=
-                         engine::QuoteStatus::converted;
+                             engine::QuoteStatus::converted &&
+                         !quote_acceptance::acceptedOnline(quote);
             state.readable = recalculable(quote, Json());
         }
         binds = quoteIds;
@@ -226,8 +229,9 @@ public:
             return false;
         const QString quoteId = QString::fromStdString(member(change, "quote"));
         const auto state = m_quotes.find(quoteId);
-        // A converted quote refuses, and a quote whose rows its recalculation cannot read has the
-        // change recalculated at once: the single call's path gives both.
+        // A converted quote refuses, a quote accepted online asks for the acceptance taken back, and a
+        // quote whose rows its recalculation cannot read has the change recalculated at once: the
+        // single call's path gives all three.
         if (quoteId.isEmpty() || state == m_quotes.end() || !state->open || !state->readable ||
             qint64(state->places.size()) >= table_rules::maxPositionsPerQuote || !sells(state->companyId))
             return false;

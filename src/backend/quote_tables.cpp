@@ -38,6 +38,8 @@ void declareQuoteTables(Schema &schema)
         t.text(QStringLiteral("accepted_name")).srv().bound(bounds::name);
         t.text(QStringLiteral("signature_data")).srv().bound(bounds::image);
         t.text(QStringLiteral("rejected_reason")).srv();
+        // The total the customer's online acceptance was given for; null for one given by hand.
+        t.real(QStringLiteral("accepted_total")).srv();
         t.unique(QStringLiteral("quotes_company_id_number_key"),
                  {QStringLiteral("company_id"), QStringLiteral("number")});
         t.unique(QStringLiteral("quotes_public_token_hash_key"), {QStringLiteral("public_token_hash")});
@@ -83,6 +85,20 @@ void declareQuoteTables(Schema &schema)
                     .insert = SELL,
                     .update = {{.roles = SELL, .columns = {}}},
                     .remove = None};
+    }
+    {
+        // Online acceptances taken back by a change of what was accepted, each kept whole as the
+        // customer gave it; only the service writes them.
+        Table &t = schema.table(QStringLiteral("quote_acceptances"), true);
+        t.id();
+        t.text(QStringLiteral("quote_id")).req().refs(QStringLiteral("quotes"), OnDelete::Cascade);
+        t.text(QStringLiteral("accepted_name")).req().bound(bounds::name);
+        t.timestamp(QStringLiteral("accepted_at")).req();
+        t.real(QStringLiteral("accepted_total")).req();
+        t.text(QStringLiteral("signature_data")).bound(bounds::image);
+        t.timestamp(QStringLiteral("taken_back_at")).req();
+        t.text(QStringLiteral("taken_back_by"));
+        t.access = {.scope = Scope::Company, .select = OFF, .insert = None, .update = {}, .remove = None};
     }
     {
         Table &t = schema.table(QStringLiteral("sketch_reads"), true);

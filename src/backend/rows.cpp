@@ -367,6 +367,16 @@ bool lockCompanyRow(Store &store, const QString &table, const QString &id, const
     return true;
 }
 
+std::optional<Json> lockedCompanyRow(Store &store, const QString &table, const QString &id,
+                                     const QString &companyId)
+{
+    const bool postgres = store.dialect().kind() == SqlDialect::Kind::Postgres;
+    return selectRow(store, table,
+                     QStringLiteral("id = ? AND company_id = ?") +
+                         (postgres ? QStringLiteral(" FOR UPDATE") : QString()),
+                     {id, companyId});
+}
+
 qint64 nextCounter(Store &store, const QString &companyId, const QString &name, int year)
 {
     store.exec(QStringLiteral(

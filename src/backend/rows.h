@@ -75,6 +75,13 @@ bool lockRow(Store &store, const QString &table, const QString &column, const QV
  *  another company is neither locked nor waited for, as a missing one would not be. */
 bool lockCompanyRow(Store &store, const QString &table, const QString &id, const QString &companyId);
 
+/** The row `id` of a company's table, locked in the same statement against other writers until the
+ *  transaction ends (on PostgreSQL; SQLite's write transaction already excludes them): the row as the last
+ *  writer before left it. Nothing for a row that is absent or another company's, which is neither locked
+ *  nor waited for. */
+std::optional<Json> lockedCompanyRow(Store &store, const QString &table, const QString &id,
+                                     const QString &companyId);
+
 /** The next value of a company's named counter for a year (1 first), drawn inside the caller's
  *  transaction: concurrent draws wait for each other on the counter's row, so no value is given twice.
  *  A counter that does not run by year uses year 0. */

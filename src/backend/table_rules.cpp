@@ -6,6 +6,7 @@
 #include "backend/json_text.h"
 #include "backend/notifier.h"
 #include "backend/permissions.h"
+#include "backend/quote_acceptance.h"
 #include "backend/rest_query.h"
 #include "backend/rows.h"
 #include "backend/schema.h"
@@ -79,18 +80,11 @@ Json rowOfCompany(const WriteContext &context, const QString &table, const QStri
         .value_or(Json());
 }
 
-/** rowOfCompany, the row locked in the same statement against other writers until the transaction ends
- *  (on PostgreSQL; SQLite's write transaction already excludes them): what it answers is the row as the
- *  last writer before left it. Another company's row is neither locked nor read. */
+/** rowOfCompany, the row locked in the same statement against other writers (lockedCompanyRow). */
 Json lockedRowOfCompany(const WriteContext &context, const QString &table, const QString &id,
                         const QString &companyId)
 {
-    const bool postgres = context.store.dialect().kind() == SqlDialect::Kind::Postgres;
-    return selectRow(context.store, table,
-                     QStringLiteral("id = ? AND company_id = ?") +
-                         (postgres ? QStringLiteral(" FOR UPDATE") : QString()),
-                     {id, companyId})
-        .value_or(Json());
+    return lockedCompanyRow(context.store, table, id, companyId).value_or(Json());
 }
 
 /** The quote of a position or cost row of the company, null when it is none of the company's quotes;
@@ -105,20 +99,22 @@ Json requireQuoteOpen(const WriteContext &context, const QString &quoteId, const
 }
 
 /** Refuses a position for a converted quote or one that would take the quote past
- *  maxPositionsPerQuote. */
-void checkRoomForPosition(const WriteContext &context, const QString &quoteId, const QString &companyId)
+ *  maxPositionsPerQuote; the quote as locked and read, null when it is none of the company's. */
+Json checkRoomForPosition(const WriteContext &context, const QString &quoteId, const QString &companyId)
 {
     Store &store = context.store;
     // Positions added to one quote at once are counted one after the other (SQLite's write
     // transaction already excludes every other writer).
     lockCompanyRow(store, QStringLiteral("quotes"), quoteId, companyId);
-    if (requireQuoteOpen(context, quoteId, companyId).is_null())
-        return; // the reference check refuses it
+    Json quote = requireQuoteOpen(context, quoteId, companyId);
+    if (quote.is_null())
+        return quote; // the reference check refuses it
     StoreQuery count =
         store.exec(QStringLiteral("SELECT COUNT(*) FROM quote_items WHERE quote_id = ?"), {quoteId});
     if (count.next() && count.value(0).toLongLong() >= maxPositionsPerQuote)
         throw ApiError::checkViolation(QStringLiteral("quote_items"),
                                        QStringLiteral("quote_items_per_quote_check"));
+    return quote;
 }
 
 QString quoteOfItem(const WriteContext &context, const QString &itemId, const QString &companyId)
@@ -439,7 +435,8 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
     const RoleSet role = roleOf(context, row);
     checkMoneyInJson(table, row);
     if (is(table, "quote_items")) {
-        checkRoomForPosition(context, textOf(row, "quote_id"), textOf(row, "company_id"));
+        quote_acceptance::guardQuote(
+            context, checkRoomForPosition(context, textOf(row, "quote_id"), textOf(row, "company_id")));
     } else if (is(table, "quote_item_costs")) {
         checkCostRow(context, textOf(row, "item_id"), role, row);
     } else if (is(table, "company_assets")) {
@@ -531,10 +528,16 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
             row[toStatus == engine::QuoteStatus::sent ? "sent_at" : "accepted_at"] =
                 context.now.toStdString();
         }
+        quote_acceptance::guardChange(context, textOf(old, "id"), textOf(old, "company_id"), patch);
     } else if (is(table, "quote_items")) {
         requireQuoteOpen(context, textOf(old, "quote_id"), textOf(old, "company_id"));
         if (changed("quote_id"))
             checkRoomForPosition(context, textOf(row, "quote_id"), textOf(row, "company_id"));
+        if (quote_acceptance::changesPosition(old, row)) {
+            quote_acceptance::guardChange(context, textOf(old, "quote_id"), textOf(old, "company_id"));
+            if (changed("quote_id"))
+                quote_acceptance::guardChange(context, textOf(row, "quote_id"), textOf(row, "company_id"));
+        }
     } else if (is(table, "quote_item_costs")) {
         checkCostRow(context, textOf(old, "item_id"), role, row);
     } else if (is(table, "sketch_reads")) {
@@ -580,6 +583,7 @@ void beforeDelete(const WriteContext &context, const Table &table, const Json &o
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "quote_items")) {
         requireQuoteOpen(context, textOf(old, "quote_id"), textOf(old, "company_id"));
+        quote_acceptance::guardChange(context, textOf(old, "quote_id"), textOf(old, "company_id"));
     } else if (is(table, "purchase_order_lines")) {
         checkPurchaseOrderOpen(context, textOf(old, "po_id"), textOf(old, "company_id"));
     } else if (is(table, "visits")) {

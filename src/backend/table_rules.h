@@ -23,6 +23,9 @@ struct WriteContext
     const Settings &settings;
     QString now;                                    // the request's server time in wire form
     std::function<void(const Json &)> notification; // called for every notification row written
+    /** The customer's online acceptance (its `accepted_at` in wire form) the writer agreed to take
+     *  back with this write; empty for none (quote_acceptance.h). */
+    QString takesBack = QString();
 };
 
 /** The rules and effects of single tables that a declaration cannot say, checked in C++ for every row. */

@@ -27,7 +27,10 @@ QuoteRow QuoteRow::fromJson(const Json &row)
     quote.language = textOr(row, "language", QStringLiteral("sq"));
     quote.acceptedName = optionalText(row, "accepted_name");
     quote.acceptedAt = optionalTime(row, "accepted_at");
+    if (const auto it = row.find("accepted_total"); it != row.end() && !it->is_null())
+        quote.acceptedTotal = toReal(*it);
     quote.rejectedReason = optionalText(row, "rejected_reason");
+    quote.rejectedAt = optionalTime(row, "rejected_at");
     if (const std::optional<QString> signature = optionalText(row, "signature_data")) {
         auto decoded =
             QByteArray::fromBase64Encoding(signature->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -43,6 +46,26 @@ QuoteRow QuoteRow::fromJson(const Json &row)
             quote.services.push_back(QuoteService::fromJson(service));
     }
     return quote;
+}
+
+bool QuoteRow::acceptedOnline() const
+{
+    return status == u"accepted" && acceptedName && !acceptedName->isEmpty();
+}
+
+EarlierAcceptance EarlierAcceptance::fromJson(const Json &row)
+{
+    EarlierAcceptance earlier;
+    earlier.name = requiredText(row, "accepted_name");
+    earlier.acceptedAt = requiredTime(row, "accepted_at");
+    earlier.total = realOr(row, "accepted_total");
+    earlier.takenBackAt = optionalTime(row, "taken_back_at");
+    return earlier;
+}
+
+QString acceptanceStamp(const QDateTime &acceptedAt)
+{
+    return acceptedAt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
 } // namespace mirovel::data

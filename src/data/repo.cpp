@@ -165,17 +165,33 @@ bool Repo::direct() const
     return m_offline.online() && m_offline.pendingCount() == 0;
 }
 
+Repo::TakingBack::TakingBack(const Repo &repo, QString quoteId, QString stamp)
+    : m_taking(repo.m_takingBack), m_quoteId(std::move(quoteId))
+{
+    m_taking->insert(m_quoteId, std::move(stamp));
+}
+
+Repo::TakingBack::~TakingBack()
+{
+    m_taking->remove(m_quoteId);
+}
+
 QCoro::Task<void> Repo::writeOrQueue(Json operation, std::function<void(CacheWrites &)> stage)
 {
     const InFlight inFlight(m_inFlight);
     const QString quoteId = qstr(operation.value("quote", std::string()));
     const QString quoteKey = QStringLiteral("quote.") + quoteId;
     const QString itemsKey = QStringLiteral("items.") + quoteId;
+    const QString takesBack = m_takingBack->value(quoteId);
+    if (!takesBack.isEmpty())
+        operation["takes_back"] = str(takesBack);
     const bool now = direct();
     CacheWrites cache(m_offline);
     std::exception_ptr notLocal;
     try {
         stage(cache);
+        if (!takesBack.isEmpty())
+            takeBackLocally(cache, quoteId, takesBack);
     } catch (const std::exception &) {
         if (!now)
             throw;

@@ -116,6 +116,24 @@ public:
         std::optional<QString> itemId;
     };
 
+    /** While it lives, the changes of one quote written through the repo name the customer's online
+     *  acceptance the user agreed to take back with them (the service refuses a change of what was
+     *  accepted that names none), and the local copy shows the quote sent again. A quote's changes
+     *  never overlap, so the scope covers the change it is made for; it may outlive the repo. */
+    class TakingBack
+    {
+    public:
+        /** `stamp` is acceptanceStamp() of the acceptance. */
+        TakingBack(const Repo &repo, QString quoteId, QString stamp);
+        ~TakingBack();
+        TakingBack(const TakingBack &) = delete;
+        TakingBack &operator=(const TakingBack &) = delete;
+
+    private:
+        std::shared_ptr<QMap<QString, QString>> m_taking;
+        QString m_quoteId;
+    };
+
     Repo(client::Client &client, Offline &offline, QString companyId);
 
     const QString &companyId() const { return m_companyId; }
@@ -172,6 +190,9 @@ public:
      *  one: that customer's quotes. Offline: the cached list (possibly empty). */
     QCoro::Task<std::vector<QuoteRow>> quotes(std::optional<QString> customerId = std::nullopt);
     QCoro::Task<QuoteRow> quote(QString quoteId);
+    /** The customer's online acceptance a change took back last, when the quote has one; online
+     *  only. */
+    QCoro::Task<std::optional<EarlierAcceptance>> earlierAcceptance(QString quoteId);
     /** Rows {id, result, photo, created_at} of the quote's open sketch readings. */
     QCoro::Task<Json> openSketchReads(QString quoteId);
     /** The new quote's id; offline a draft numbered "OFFLINE". */
@@ -282,6 +303,9 @@ private:
      *  dropped, to be read afresh; a network failure then reaches the caller as the
      *  local failure (NotCachedError). */
     QCoro::Task<void> writeOrQueue(Json operation, std::function<void(CacheWrites &)> stage);
+    /** Shows the quote's copy as the service leaves it when a change takes back its acceptance
+     *  `stamp`: sent again, without the acceptance. Nothing when the copy holds another. */
+    void takeBackLocally(CacheWrites &cache, const QString &quoteId, const QString &stamp) const;
     /** The cache values that put the quote's copy back to `quote` and `items` (nullopt:
      *  not cached), other quotes of the cached list left as they are now. */
     Offline::CacheValues restoreQuote(const QString &quoteId, const std::optional<Json> &quote,
@@ -292,6 +316,8 @@ private:
     Offline &m_offline;
     QString m_companyId;
     std::shared_ptr<int> m_inFlight = std::make_shared<int>(0);
+    /** Quote id → the acceptance its changes take back now (TakingBack). */
+    std::shared_ptr<QMap<QString, QString>> m_takingBack = std::make_shared<QMap<QString, QString>>();
 };
 
 } // namespace mirovel::data

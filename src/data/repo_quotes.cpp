@@ -54,6 +54,21 @@ void Repo::cacheQuote(CacheWrites &cache, const Json &row) const
     cache.put(listKey, std::move(list));
 }
 
+void Repo::takeBackLocally(CacheWrites &cache, const QString &quoteId, const QString &stamp) const
+{
+    std::optional<Json> quote = cache.get(QStringLiteral("quote.") + quoteId);
+    if (!quote || !QuoteRow::fromJson(*quote).acceptedOnline())
+        return;
+    const std::optional<QDateTime> acceptedAt = parsedLocalTime(textOrEmpty(*quote, "accepted_at"));
+    const std::optional<QDateTime> named = parsedLocalTime(stamp);
+    if (!acceptedAt || !named || *acceptedAt != *named)
+        return;
+    (*quote)["status"] = "sent";
+    for (const char *column : {"accepted_name", "accepted_at", "signature_data", "accepted_total"})
+        (*quote)[column] = nullptr;
+    cacheQuote(cache, *quote);
+}
+
 Json Repo::recalcLocal(const Json &quote, Json &items)
 {
     return engine::recalcQuoteTotals(quote, items);
@@ -266,6 +281,20 @@ QCoro::Task<void> Repo::saveQuoteTexts(QString language, QString intro, QString 
                          {"p_intro", str(intro)},
                          {"p_terms", str(terms)}};
     co_await m_client.rpc(name, params);
+}
+
+QCoro::Task<std::optional<EarlierAcceptance>> Repo::earlierAcceptance(QString quoteId)
+{
+    const InFlight inFlight(m_inFlight);
+    client::Query query = m_client.from(QStringLiteral("quote_acceptances"));
+    query.select(QStringLiteral("accepted_name, accepted_at, accepted_total, taken_back_at"))
+        .eq(QStringLiteral("quote_id"), str(quoteId))
+        .order(QStringLiteral("taken_back_at"), false)
+        .limit(1);
+    const Json rows = co_await query.get();
+    if (!rows.is_array() || rows.empty())
+        co_return std::nullopt;
+    co_return EarlierAcceptance::fromJson(rows.front());
 }
 
 QCoro::Task<Json> Repo::openSketchReads(QString quoteId)

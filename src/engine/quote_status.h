@@ -9,6 +9,11 @@ namespace mirovel::engine {
 /** Where a quote stands. The stored names are the enumerators' names. */
 enum class QuoteStatus { draft, sent, viewed, accepted, converted, rejected, expired };
 
+/** The columns of a quote that make what its customer accepts, besides its positions: a change of
+ *  any of them (as of a position) takes back an acceptance given on the customer page. */
+inline constexpr std::array<std::string_view, 4> kAcceptedQuoteColumns = {"customer_id", "discount_pct",
+                                                                          "vat_rate", "services"};
+
 /** Every quote status, in the order of its life. */
 inline constexpr std::array<QuoteStatus, 7> kQuoteStatuses = {
     QuoteStatus::draft,     QuoteStatus::sent,     QuoteStatus::viewed,  QuoteStatus::accepted,

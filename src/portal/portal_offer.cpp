@@ -128,6 +128,9 @@ PortalOffer PortalOffer::parse(const Json &bundle)
         if (const auto customer = bundle.find("customer"); customer != bundle.end() && !customer->is_null())
             quote["customers"] = *customer;
         offer.quote = data::QuoteRow::fromJson(quote);
+        if (const auto earlier = bundle.find("earlier_acceptance");
+            earlier != bundle.end() && !earlier->is_null())
+            offer.earlier = data::EarlierAcceptance::fromJson(*earlier);
         for (const Json &row : offerList(bundle, "items"))
             offer.items.push_back(data::QuoteItem::fromJson(row));
         if (const auto assets = bundle.find("assets"); assets != bundle.end() && !assets->is_null()) {

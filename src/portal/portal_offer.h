@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct PortalOffer
     data::QuoteRow quote;
     /** In the bundle's order. */
     std::vector<data::QuoteItem> items;
+    /** The customer's online acceptance a change of the quote took back last, when there is one. */
+    std::optional<data::EarlierAcceptance> earlier;
     /** Image name → bytes ("logo"; the quote PDF's "signature", "stamp" and photos). */
     QMap<QString, QByteArray> assets;
     /** The offer's own catalogue: its systems (the demonstration systems when it names none), glass

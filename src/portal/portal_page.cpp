@@ -541,8 +541,24 @@ QByteArray offerPage(const PortalOffer &offer, const QString &token, Lang lang)
                                   : t.withoutVat()) +
             QStringLiteral("</div></div></section>");
 
-    // Status banner or notice.
-    if (quote.status == QLatin1String("accepted") || quote.status == QLatin1String("converted")) {
+    // Status banner or notice. An acceptance shows only beside the figures it was given for (a change
+    // takes it back), and a quote the customer declined never reads as accepted, not even once it went
+    // to production.
+    const bool acceptedHere = quote.acceptedName && !quote.acceptedName->isEmpty();
+    const bool declinedThenProduced =
+        quote.status == QLatin1String("converted") && !acceptedHere && quote.declinedOnline();
+    const bool open = quote.status == QLatin1String("sent") || quote.status == QLatin1String("viewed");
+    if (declinedThenProduced) {
+        html += QStringLiteral("<section class='notice' id='notice'>") + icon("noentry", 20) +
+                QStringLiteral("<span>") + esc(t.declinedThenProduction()) +
+                QStringLiteral("</span></section>");
+    } else if (open && offer.earlier) {
+        html += QStringLiteral("<section class='notice' id='notice'>") + icon("clock", 20) +
+                QStringLiteral("<span>") +
+                esc(t.changedSinceAccepted(offer.earlier->name, portalDate(offer.earlier->acceptedAt),
+                                           money(offer.earlier->total, lang))) +
+                QStringLiteral("</span></section>");
+    } else if (quote.status == QLatin1String("accepted") || quote.status == QLatin1String("converted")) {
         html += QStringLiteral("<section class='accepted' id='acceptedBanner'><span class='badge'>") +
                 icon("check", 22) + QStringLiteral("</span><div class='accepted-text'><strong>") +
                 esc(t.acceptedTitle()) + QStringLiteral("</strong>");

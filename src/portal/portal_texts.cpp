@@ -344,4 +344,39 @@ QString PortalTexts::reason() const
     return pick("Arsyeja", "Reason", "Razlog", "Grund", "Motivo", "Motif");
 }
 
+QString PortalTexts::declinedThenProduction() const
+{
+    return pick(
+        "E keni refuzuar këtë ofertë; që atëherë ajo është dërguar në prodhim. Nëse kjo nuk është "
+        "ajo që ramë dakord, na kontaktoni.",
+        "You declined this quote; it has gone to production since. If that is not what we agreed, "
+        "contact us.",
+        "Odbili ste ovu ponudu; od tada je poslata u proizvodnju. Ako to nije ono što smo dogovorili, "
+        "javite nam se.",
+        "Sie haben dieses Angebot abgelehnt; es ist seitdem in die Fertigung gegangen. Wenn das nicht "
+        "unserer Absprache entspricht, kontaktieren Sie uns.",
+        "Ha rifiutato questa offerta; da allora è passata in produzione. Se non è ciò che abbiamo "
+        "concordato, ci contatti.",
+        "Vous avez refusé cette offre ; elle est depuis passée en production. Si ce n'est pas ce qui "
+        "a été convenu, contactez-nous.");
+}
+
+QString PortalTexts::changedSinceAccepted(const QString &name, const QString &date,
+                                          const QString &total) const
+{
+    return pick("Kjo ofertë u ndryshua pasi %1 e pranoi më %2, me totalin %3. Ju lutemi kontrollojeni dhe "
+                "pranojeni përsëri.",
+                "This quote has changed since %1 accepted it on %2 at a total of %3. Please check it and "
+                "accept it again.",
+                "Ova ponuda je izmenjena posle prihvatanja od %2 (%1, ukupno %3). Proverite je i prihvatite "
+                "je ponovo.",
+                "Dieses Angebot wurde geändert, nachdem %1 es am %2 zu einem Gesamtbetrag von %3 angenommen "
+                "hatte. Bitte prüfen Sie es und nehmen Sie es erneut an.",
+                "Questa offerta è stata modificata dopo l'accettazione del %2 da parte di %1 (totale %3). La "
+                "controlli e la accetti di nuovo.",
+                "Cette offre a été modifiée après son acceptation le %2 par %1 (total %3). Vérifiez-la et "
+                "acceptez-la de nouveau.")
+        .arg(name, date, total);
+}
+
 } // namespace mirovel::portal

@@ -80,6 +80,12 @@ public:
     QString declineBody() const;
     QString reason() const;
 
+    // The record of the customer's answers
+    /** On a quote the customer declined that went to production afterwards. */
+    QString declinedThenProduction() const;
+    /** On an open quote whose earlier acceptance a change took back: who, when and at what total. */
+    QString changedSinceAccepted(const QString &name, const QString &date, const QString &total) const;
+
 private:
     QString pick(const char *sq, const char *en, const char *sr, const char *de, const char *it,
                  const char *fr) const;

@@ -51,6 +51,13 @@ const std::vector<RefusalWords> &wordTable()
          "Ky postim është postuar tashmë.",
          "This post is already published.",
          "Ova objava je već objavljena."},
+        {{QStringLiteral("quote_accepted")},
+         "Ndërkohë klienti e pranoi ofertën online; ndryshimi nuk u bë. Hapeni ofertën dhe bëjeni përsëri "
+         "nëse duhet ende.",
+         "Meanwhile the customer accepted the quote online; the change was not made. Open the quote and "
+         "make it again if it is still needed.",
+         "U međuvremenu je kupac prihvatio ponudu online; izmena nije napravljena. Otvorite ponudu i "
+         "napravite je ponovo ako je još potrebna."},
     };
     return words;
 }

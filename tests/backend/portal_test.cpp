@@ -3,6 +3,7 @@
 #include "backend/json_text.h"
 #include "backend/procedures.h"
 #include "backend/rows.h"
+#include "migration_steps.h"
 #include "service_fixture.h"
 
 #include <QBuffer>
@@ -188,6 +189,234 @@ protected:
     QString token;
 };
 
+/** A quote the customer accepted online, and the writers that would change it afterwards. */
+class AcceptedQuoteTest : public PortalTest
+{
+protected:
+    void SetUp() override
+    {
+        PortalTest::SetUp();
+        item = textOf(
+            selectRows(store(), QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId})
+                .front()["id"]);
+        signature = signaturePng();
+    }
+
+    /** The customer accepts on the customer page; the acceptance's time as stored. */
+    QString acceptOnline()
+    {
+        EXPECT_EQ(accept(QStringLiteral("Arta Berisha"), signature.toStdString()), (Json{{"ok", true}}));
+        return textOf(quote()["accepted_at"]);
+    }
+
+    Response change(Json change, const QString &takesBack = QString())
+    {
+        change["quote"] = quoteId.toStdString();
+        if (!takesBack.isEmpty())
+            change["takes_back"] = takesBack.toStdString();
+        return rpc(QStringLiteral("apply_quote_change"), Json{{"p_change", change}}, owner);
+    }
+
+    Response patchQuote(const Json &values)
+    {
+        return call("PATCH", QStringLiteral("/rest/v1/quotes"), values, owner.accessToken,
+                    {{QStringLiteral("id"), QStringLiteral("eq.") + quoteId}});
+    }
+
+    Json newPosition(const char *id) const
+    {
+        return Json{{"op", "upsert_item"},
+                    {"row",
+                     {{"id", id},
+                      {"quote_id", quoteId.toStdString()},
+                      {"company_id", company.toStdString()},
+                      {"kind", "window"},
+                      {"qty", 1},
+                      {"design", Json::object()},
+                      {"unit_price", 80},
+                      {"position", "P2"},
+                      {"sort", 1}}},
+                    {"cost", nullptr}};
+    }
+
+    QString item;
+    QString signature;
+};
+
+TEST_F(AcceptedQuoteTest, AChangeOfWhatWasAcceptedIsRefusedUnlessItNamesTheAcceptanceAndThenTakesItBack)
+{
+    struct Case
+    {
+        const char *name;
+        Json change;
+    };
+    const Case cases[] = {
+        {"discount", Json{{"op", "update_quote"}, {"values", {{"discount_pct", 10}}}}},
+        {"VAT", Json{{"op", "update_quote"}, {"values", {{"vat_rate", 8}}}}},
+        {"services",
+         Json{{"op", "update_quote"},
+              {"values",
+               {{"services",
+                 Json::array({Json{{"kind", "montim"}, {"name", "Montim"}, {"qty", 1}, {"price", 40}}})}}}}},
+        {"customer", Json{{"op", "update_quote"}, {"values", {{"customer_id", nullptr}}}}},
+        {"quantity", Json{{"op", "item_values"}, {"item", item.toStdString()}, {"values", {{"qty", 3}}}}},
+        {"price",
+         Json{{"op", "item_values"}, {"item", item.toStdString()}, {"values", {{"unit_price", 199}}}}},
+        {"name", Json{{"op", "item_values"}, {"item", item.toStdString()}, {"values", {{"name", "Door"}}}}},
+        {"new position", newPosition("7a2b3c4d-0000-4000-8000-000000000002")},
+        {"deleted position", Json{{"op", "delete_item"}, {"item", item.toStdString()}}},
+    };
+    int earlier = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString acceptedAt = acceptOnline();
+        const Json before = quote();
+        // Without the acceptance named, or naming another one: nothing changes.
+        for (const QString &named : {QString(), QStringLiteral("2026-03-01T10:00:00.000Z")}) {
+            expectError(change(c.change, named), 409, "quote_accepted");
+            const Json after = quote();
+            EXPECT_EQ(after["status"], "accepted");
+            EXPECT_EQ(after["accepted_name"], "Arta Berisha");
+            for (const char *column : {"total", "discount_pct", "vat_rate", "services", "customer_id"})
+                EXPECT_EQ(after[column], before[column]) << column;
+        }
+        // Naming it: the change is made and the acceptance kept as an earlier one.
+        const Response made = change(c.change, acceptedAt);
+        ASSERT_EQ(made.status, 200) << made.body.toStdString();
+        const Json after = quote();
+        EXPECT_EQ(after["status"], "sent");
+        for (const char *column : {"accepted_name", "accepted_at", "signature_data", "accepted_total"})
+            EXPECT_TRUE(after[column].is_null()) << column;
+        const QList<Json> kept =
+            selectRows(store(), QStringLiteral("quote_acceptances"), QStringLiteral("quote_id = ?"),
+                       {quoteId}, QStringLiteral("taken_back_at, id"));
+        ASSERT_EQ(kept.size(), ++earlier);
+        EXPECT_EQ(kept.back()["accepted_name"], "Arta Berisha");
+        EXPECT_EQ(textOf(kept.back()["accepted_at"]), acceptedAt);
+        EXPECT_EQ(kept.back()["accepted_total"], before["accepted_total"]);
+        EXPECT_EQ(textOf(kept.back()["signature_data"]), signature);
+        EXPECT_EQ(textOf(kept.back()["taken_back_by"]), owner.id);
+        advance(60);
+    }
+    // The customer page names the last one as earlier, without its signature, and takes a new one.
+    const Json bundle = open(token);
+    EXPECT_TRUE(bundle["quote"]["accepted_name"].is_null());
+    EXPECT_EQ(keysOf(bundle["earlier_acceptance"]),
+              (std::set<std::string>{"accepted_name", "accepted_at", "accepted_total"}));
+    EXPECT_EQ(bundle["earlier_acceptance"]["accepted_name"], "Arta Berisha");
+    EXPECT_EQ(bundle.dump().find(signature.toStdString()), std::string::npos);
+    EXPECT_EQ(accept(QStringLiteral("Arta Berisha"), nullptr), (Json{{"ok", true}}));
+}
+
+TEST_F(AcceptedQuoteTest, TheTablesRefuseAChangeOfWhatWasAcceptedAndLetTheRestThrough)
+{
+    acceptOnline();
+    EXPECT_EQ(quote()["accepted_total"], 520.0);
+    expectError(patchQuote(Json{{"discount_pct", 10}}), 409, "quote_accepted");
+    // Rewriting the status with the change does not pass it either.
+    expectError(patchQuote(Json{{"status", "accepted"}, {"vat_rate", 0}}), 409, "quote_accepted");
+    expectError(call("POST", QStringLiteral("/rest/v1/quote_items"),
+                     newPosition("7a2b3c4d-0000-4000-8000-000000000003")["row"], owner.accessToken),
+                409, "quote_accepted");
+    expectError(call("PATCH", QStringLiteral("/rest/v1/quote_items"), Json{{"qty", 5}}, owner.accessToken,
+                     {{QStringLiteral("id"), QStringLiteral("eq.") + item}}),
+                409, "quote_accepted");
+    expectError(call("DELETE", QStringLiteral("/rest/v1/quote_items"), Json(), owner.accessToken,
+                     {{QStringLiteral("id"), QStringLiteral("eq.") + item}}),
+                409, "quote_accepted");
+    // What the customer did not accept may change: the design of the PDF, its language, the texts, the
+    // costs, and a value written again as it is.
+    for (const Json &values : {Json{{"template", "modern"}}, Json{{"language", "en"}},
+                               Json{{"notes", "Paid in two parts."}}, Json{{"discount_pct", 0}}}) {
+        SCOPED_TRACE(values.dump());
+        const Response response = patchQuote(values);
+        EXPECT_LT(response.status, 300) << response.body.toStdString();
+    }
+    const Response cost =
+        call("PATCH", QStringLiteral("/rest/v1/quote_item_costs"), Json{{"unit_cost", 101}},
+             owner.accessToken, {{QStringLiteral("item_id"), QStringLiteral("eq.") + item}});
+    EXPECT_LT(cost.status, 300) << cost.body.toStdString();
+    EXPECT_EQ(quote()["status"], "accepted");
+    EXPECT_EQ(quote()["accepted_name"], "Arta Berisha");
+}
+
+TEST_F(AcceptedQuoteTest, AnOutboxRunRefusesTheChangeThatNamesNoAcceptanceAlone)
+{
+    const QString acceptedAt = acceptOnline();
+    Json stale = newPosition("7a2b3c4d-0000-4000-8000-000000000004");
+    stale["quote"] = quoteId.toStdString();
+    const Json known = {{"op", "update_quote"},
+                        {"quote", quoteId.toStdString()},
+                        {"values", {{"discount_pct", 10}}},
+                        {"takes_back", acceptedAt.toStdString()}};
+    const Response response =
+        rpc(QStringLiteral("apply_quote_changes"), Json{{"p_changes", Json::array({stale, known})}}, owner);
+    ASSERT_EQ(response.status, 200) << response.body.toStdString();
+    const Json results = response.bodyJson();
+    EXPECT_EQ(results[0]["code"], "quote_accepted");
+    EXPECT_EQ(results[0]["status"], 409);
+    EXPECT_EQ(results[1], (Json{{"ok", true}}));
+    EXPECT_EQ(quote()["status"], "sent");
+    EXPECT_EQ(quote()["discount_pct"], 10);
+    EXPECT_EQ(
+        selectRows(store(), QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId}).size(),
+        1);
+}
+
+TEST_F(AcceptedQuoteTest, AQuoteAcceptedByHandOrConvertedKeepsItsRules)
+{
+    // Marked accepted in the editor: no name, no guard.
+    ASSERT_LT(patchQuote(Json{{"status", "accepted"}}).status, 300);
+    EXPECT_LT(patchQuote(Json{{"discount_pct", 5}}).status, 300);
+    EXPECT_EQ(quote()["status"], "accepted");
+    // Accepted online and then converted: read-only as every converted quote.
+    setQuote(Json{{"status", "sent"}});
+    acceptOnline();
+    ASSERT_EQ(rpc(QStringLiteral("quote_to_order"), Json{{"p_quote", quoteId.toStdString()}}, owner).status,
+              200);
+    expectError(patchQuote(Json{{"discount_pct", 10}}), 409, "quote_converted");
+    EXPECT_EQ(open(token)["quote"]["accepted_name"], "Arta Berisha");
+}
+
+TEST_F(AcceptedQuoteTest, AnAcceptanceTakenBackPastTheValidityLeavesTheChangedQuoteOpen)
+{
+    const QString acceptedAt = acceptOnline();
+    // Accepted within its validity, which has ended since.
+    setQuote(Json{{"valid_until", "2026-03-04"}});
+    ASSERT_EQ(change(Json{{"op", "update_quote"}, {"values", {{"discount_pct", 10}}}}, acceptedAt).status,
+              200);
+    // As long again as a new quote from the company: 15 days from the day of the change.
+    EXPECT_EQ(quote()["valid_until"], "2026-03-22");
+    EXPECT_EQ(open(token)["quote"]["status"], "viewed");
+}
+
+TEST(AcceptanceMigrationTest, AStoreWithoutTheAcceptancesTotalOrRecordGetsThemAndKeepsItsQuotes)
+{
+    // A store of the release before, as it left its quotes, then brought up to date: twice, as a store
+    // whose record of its steps was lost runs them again.
+    auto store = Store::open(Settings::forTests().db);
+    const qsizetype step = stepIndex(QLatin1String("those taken back kept"));
+    ASSERT_LT(step, migrations().size());
+    store->migrate(migrations().mid(0, step));
+    store->exec(QStringLiteral("DROP TABLE quote_acceptances"));
+    store->exec(QStringLiteral("ALTER TABLE quotes DROP COLUMN accepted_total"));
+    const QString company =
+        textOf(insertRow(*store, QStringLiteral("companies"), Json{{"name", "Dritare"}})["id"]);
+    store->exec(
+        QStringLiteral("INSERT INTO quotes (id, company_id, number, status, accepted_name, created_at, "
+                       "updated_at) VALUES ('q1', ?, '2026-0001', 'accepted', 'Arta', ?, ?)"),
+        {company, QStringLiteral("2026-03-07T09:00:00.000Z"), QStringLiteral("2026-03-07T09:00:00.000Z")});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        runStepsFrom(*store, step);
+        const Json quote = *selectRow(*store, QStringLiteral("quotes"), QStringLiteral("id = 'q1'"));
+        EXPECT_EQ(quote["accepted_name"], "Arta");
+        EXPECT_TRUE(quote["accepted_total"].is_null());
+        EXPECT_TRUE(selectRows(*store, QStringLiteral("quote_acceptances"), QStringLiteral("quote_id = 'q1'"))
+                        .isEmpty());
+    }
+}
+
 class SharedPortalTest : public PortalTest
 {
 protected:
@@ -226,14 +455,17 @@ TEST_F(PortalTest, TheBundleHoldsExactlyTheKeysThePageReadsAndNoCost)
     const Json bundle = open(token);
     ASSERT_TRUE(bundle.is_object());
     EXPECT_EQ(keysOf(bundle), (std::set<std::string>{"quote", "customer", "company", "items", "systems",
-                                                     "colors", "glass", "assets"}));
-    EXPECT_EQ(
-        keysOf(bundle["quote"]),
-        (std::set<std::string>{
-            "id",          "number",         "status",         "total",      "subtotal", "discount",
-            "vat",         "vat_rate",       "discount_pct",   "created_at", "title",    "valid_until",
-            "notes",       "intro_text",     "language",       "template",   "services", "accepted_name",
-            "accepted_at", "signature_data", "rejected_reason"}));
+                                                     "colors", "glass", "assets", "earlier_acceptance"}));
+    EXPECT_EQ(keysOf(bundle["quote"]),
+              (std::set<std::string>{"id",          "number",         "status",
+                                     "total",       "subtotal",       "discount",
+                                     "vat",         "vat_rate",       "discount_pct",
+                                     "created_at",  "title",          "valid_until",
+                                     "notes",       "intro_text",     "language",
+                                     "template",    "services",       "accepted_name",
+                                     "accepted_at", "signature_data", "rejected_reason",
+                                     "rejected_at", "accepted_total"}));
+    EXPECT_TRUE(bundle["earlier_acceptance"].is_null());
     EXPECT_EQ(keysOf(bundle["customer"]), (std::set<std::string>{"id", "name", "kind", "phone", "email",
                                                                  "address", "city", "business_no"}));
     EXPECT_EQ(bundle["customer"]["name"], "Arta Berisha");

@@ -1,3 +1,4 @@
+#include "backend/service.h"
 #include "client/errors.h"
 #include "engine/quote_totals.h"
 #include "repo_fixture.h"
@@ -199,6 +200,56 @@ TEST_F(RepoOfflineTest, ABatchWithARefusedChangeInTheMiddleAppliesTheRestAndList
     for (const char *key : {"subtotal", "discount", "vat", "total"})
         EXPECT_EQ(quote[key], totals[key]) << key;
     EXPECT_EQ(quote["subtotal"], 366.66); // 133.335 × 2 = 266.67, + 99.99
+}
+
+TEST_F(RepoOfflineTest, AChangeOfAQuoteAcceptedOnlineGoesOnlyWithTheAcceptanceTheUserAgreedToTakeBack)
+{
+    const QString quoteId = mirovel::test::waitFor(repo->createQuote(std::nullopt));
+    mirovel::test::waitFor(repo->saveItem(window(quoteId, QStringLiteral("Kitchen"), 300)));
+    mirovel::test::waitFor(repo->setQuoteStatus(quoteId, QStringLiteral("sent")));
+    const std::string token =
+        serviceRows(QStringLiteral("quotes"), QStringLiteral("id"), quoteId)[0]["public_token"];
+    mirovel::test::waitFor(transport.onServiceThread([token](backend::Service &service) {
+        return service.portal(QStringLiteral("portal_accept"),
+                              Json{{"p_token", token}, {"p_name", "Arta Berisha"}, {"p_signature", nullptr}},
+                              QStringLiteral("198.51.100.7"));
+    }));
+    const QuoteRow accepted = mirovel::test::waitFor(repo->quote(quoteId));
+    ASSERT_TRUE(accepted.acceptedOnline());
+    const QString stamp = acceptanceStamp(*accepted.acceptedAt);
+
+    // Offline: one change made without knowing of the acceptance, one the user agreed to.
+    faulty.setOffline(true);
+    mirovel::test::waitFor(repo->updateQuote(quoteId, Json{{"discount_pct", 10}}));
+    EXPECT_TRUE(mirovel::test::waitFor(repo->quote(quoteId)).acceptedOnline());
+    {
+        const Repo::TakingBack agreed(*repo, quoteId, stamp);
+        mirovel::test::waitFor(repo->updateQuote(quoteId, Json{{"vat_rate", 8}}));
+    }
+    const QuoteRow local = mirovel::test::waitFor(repo->quote(quoteId));
+    EXPECT_EQ(local.status, QStringLiteral("sent"));
+    EXPECT_FALSE(local.acceptedName.has_value());
+    const std::vector<Json> waiting = offline->outbox();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_FALSE(waiting[0].contains("takes_back"));
+    EXPECT_EQ(waiting[1]["takes_back"], stamp.toStdString());
+
+    // Back online: the first is refused and listed, the second takes the acceptance back.
+    faulty.setOffline(false);
+    mirovel::test::waitFor(offline->sync());
+    waitSent();
+    ASSERT_EQ(offline->failed().size(), 1u);
+    EXPECT_EQ(offline->failed().front()["code"], "quote_accepted");
+    EXPECT_EQ(offline->failed().front()["operation"]["values"]["discount_pct"], 10);
+    const Json stored = serviceRows(QStringLiteral("quotes"), QStringLiteral("id"), quoteId)[0];
+    EXPECT_EQ(stored["status"], "sent");
+    EXPECT_EQ(stored["discount_pct"], 0);
+    EXPECT_EQ(stored["vat_rate"], 8);
+    EXPECT_TRUE(stored["accepted_name"].is_null());
+    const std::optional<EarlierAcceptance> earlier = mirovel::test::waitFor(repo->earlierAcceptance(quoteId));
+    ASSERT_TRUE(earlier.has_value());
+    EXPECT_EQ(earlier->name, QStringLiteral("Arta Berisha"));
+    EXPECT_EQ(earlier->acceptedAt, *accepted.acceptedAt);
 }
 
 TEST_F(RepoOfflineTest, PausesAndExpiredSessionsKeepOperationsQueued)

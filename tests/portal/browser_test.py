@@ -258,6 +258,22 @@ def main():
         browser = Browser(folder)
         base = server.base
 
+        def look(token, lang, picture):
+            """The offer's page in `lang` at 1280 px as the customer reads it: its words, whether it shows
+            an acceptance, a signature and the Accept button; then its pictures at 1280 and 390 px."""
+            browser.size(1280)
+            browser.open(base + "/?oferta=%s&lang=%s" % (token, lang))
+            seen = {"text": browser.js("document.body.innerText"),
+                    "banner": browser.js("!!document.getElementById('acceptedBanner')"),
+                    "signature": browser.js("!!document.querySelector('img.signature')"),
+                    "accept": browser.js("!!document.getElementById('acceptButton')")}
+            if shots:
+                for width in (1280, 390):
+                    browser.size(width)
+                    browser.open(base + "/?oferta=%s&lang=%s" % (token, lang))
+                    browser.shot(os.path.join(shots, "%s-%s-%d.png" % (picture, lang, width)))
+            return seen
+
         # Headers and the language of the quote.
         quote_de, token_de, number_de = seed.offer(language="de")
         status, headers, body = server.request("GET", "/?oferta=" + token_de)
@@ -346,6 +362,36 @@ def main():
         open(pdf_path, "wb").write(body)
         text = subprocess.run(["pdftotext", pdf_path, "-"], capture_output=True, text=True).stdout
         check("Angebot" in text, "the PDF is German")
+        check("Arta Berisha · " in text, "the accepted offer's PDF names the signer")
+
+        # A change of what the customer accepted goes only with the acceptance named, and takes it back:
+        # the page and its PDF then show no acceptance beside the new figures, and the customer may
+        # accept again.
+        stored = seed.quote(quote_de)
+        check(stored.get("accepted_total") == stored["total"], "the acceptance keeps the total it was given for")
+        code, _, body = server.request("PATCH", "/rest/v1/quotes?id=eq." + quote_de, {"discount_pct": 10},
+                                       seed.token)
+        check(code == 409 and json.loads(body).get("code") == "quote_accepted",
+              "a change that names no acceptance is refused")
+        seed.rpc("apply_quote_change", {"p_change": {"op": "update_quote", "quote": quote_de,
+                                                     "values": {"discount_pct": 10},
+                                                     "takes_back": stored["accepted_at"]}})
+        check(seed.quote(quote_de)["status"] == "sent", "the changed offer is sent again")
+        changed_words = {
+            "en": "This quote has changed since Arta Berisha accepted it on",
+            "sq": "Kjo ofertë u ndryshua pasi Arta Berisha e pranoi më",
+            "sr": "Ova ponuda je izmenjena posle prihvatanja od",
+        }
+        for lang, words in changed_words.items():
+            seen = look(token_de, lang, "portal-changed")
+            check(words in seen["text"], "%s: the page names the earlier acceptance" % lang)
+            check(not seen["banner"] and not seen["signature"],
+                  "%s: no acceptance nor signature beside the changed figures" % lang)
+            check(seen["accept"], "%s: the changed offer can be accepted" % lang)
+        status, _, body = server.request("GET", "/portal/v1/pdf?oferta=" + token_de)
+        open(pdf_path, "wb").write(body)
+        text = subprocess.run(["pdftotext", pdf_path, "-"], capture_output=True, text=True).stdout
+        check(status == 200 and "Arta Berisha · " not in text, "the changed offer's PDF names no signer")
 
         # An expired offer: the accept dialog says so.
         quote_old, token_old, _ = seed.offer(language="en", valid_until="2099-01-01")
@@ -380,6 +426,20 @@ def main():
             browser.size(390)
             browser.open(base + "/?oferta=" + token_no)
             browser.shot(os.path.join(shots, "portal-declined-390.png"))
+
+        # Declined, then sent to production by the shop: the page says so, never that it was accepted.
+        seed.rpc("quote_to_order", {"p_quote": quote_no})
+        produced_words = {
+            "en": "You declined this quote; it has gone to production since.",
+            "sq": "E keni refuzuar këtë ofertë; që atëherë ajo është dërguar në prodhim.",
+            "sr": "Odbili ste ovu ponudu; od tada je poslata u proizvodnju.",
+        }
+        accepted_words = ("The quote is accepted", "Oferta është pranuar", "Ponuda je prihvaćena")
+        for lang, words in produced_words.items():
+            seen = look(token_no, lang, "portal-declined-produced")
+            check(words in seen["text"], "%s: a declined offer sent to production says so" % lang)
+            check(not seen["banner"] and not any(w in seen["text"] for w in accepted_words),
+                  "%s: a declined offer never reads as accepted" % lang)
 
         # Narrow and wide at the threshold.
         quote_en, token_en, _ = seed.offer(language="en")

@@ -317,6 +317,76 @@ TEST(PortalPage, TheStatusDecidesButtonsBannerAndNotice)
     }
 }
 
+TEST(PortalPage, AnAcceptanceShowsOnlyBesideItsFiguresAndADeclineNeverReadsAsAccepted)
+{
+    struct Case
+    {
+        const char *name;
+        Json quote;
+        Json earlier;
+        const char *shown; // the words of the notice or banner, in English then German
+        const char *shownDe;
+        bool banner;
+        bool buttons;
+    };
+    const Json earlier = {{"accepted_name", "Arta Berisha"},
+                          {"accepted_at", "2026-03-06T08:00:00.000Z"},
+                          {"accepted_total", 367.15}};
+    const Case cases[] = {
+        {"declined, then sent to production by the shop",
+         {{"status", "converted"},
+          {"rejected_at", "2026-03-06T08:00:00.000Z"},
+          {"rejected_reason", "Too dear"}},
+         nullptr,
+         "You declined this quote; it has gone to production since. If that is not what we agreed, contact "
+         "us.",
+         "Sie haben dieses Angebot abgelehnt; es ist seitdem in die Fertigung gegangen.",
+         false,
+         false},
+        {"changed after an acceptance, open again",
+         {{"status", "viewed"}},
+         earlier,
+         "This quote has changed since Arta Berisha accepted it on 06.03.2026 at a total of 367,15 €. Please "
+         "check "
+         "it and accept it again.",
+         "Dieses Angebot wurde geändert, nachdem Arta Berisha es am 06.03.2026 zu einem Gesamtbetrag von "
+         "367,15 € "
+         "angenommen hatte.",
+         false,
+         true},
+        {"accepted again after a change",
+         {{"status", "accepted"},
+          {"accepted_name", "Arta Berisha"},
+          {"accepted_at", "2026-03-08T08:00:00.000Z"}},
+         earlier,
+         "The quote is accepted",
+         "Das Angebot ist angenommen",
+         true,
+         false},
+        {"accepted by hand and sent to production",
+         {{"status", "converted"}},
+         nullptr,
+         "The quote is accepted",
+         "Das Angebot ist angenommen",
+         true,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json b = bundle();
+        for (const auto &[key, value] : c.quote.items())
+            b["quote"][key] = value;
+        b["earlier_acceptance"] = c.earlier;
+        const QString html = page(b);
+        EXPECT_TRUE(html.contains(QString::fromUtf8(c.shown))) << c.shown;
+        EXPECT_TRUE(page(b, Lang::de).contains(QString::fromUtf8(c.shownDe))) << c.shownDe;
+        EXPECT_EQ(html.contains(QStringLiteral("id='acceptedBanner'")), c.banner);
+        EXPECT_EQ(html.contains(QStringLiteral("The quote is accepted")), c.banner);
+        EXPECT_EQ(html.contains(QStringLiteral("id='acceptButton'")), c.buttons);
+        EXPECT_FALSE(html.contains(QStringLiteral("class='signature'")));
+    }
+}
+
 TEST(PortalPage, PrintOptionsHideTheNameAndTheLogo)
 {
     const QString shown = page(bundle());

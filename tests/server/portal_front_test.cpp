@@ -14,6 +14,8 @@
 
 using namespace mirovel;
 using namespace mirovel::test;
+using mirovel::test::request;
+using mirovel::test::signUp;
 
 namespace {
 
@@ -122,6 +124,93 @@ TEST_F(PortalFrontTest, TheRootWithoutAnOfferSaysTheLinkOpensInTheApp)
     EXPECT_EQ(response.status, 200);
     EXPECT_TRUE(response.body.contains("Open this in the Mirovel app"));
     EXPECT_TRUE(response.body.contains("a@b.co"));
+}
+
+TEST_F(PortalFrontTest, AnOfferAcceptedOnThePageChangesOnlyByAWriteThatTakesTheAcceptanceBack)
+{
+    RawHttpClient client(port());
+    const QString token = signUp(client, QStringLiteral("owner@offer.test"));
+    ASSERT_FALSE(token.isEmpty());
+    const auto send = [&](const QByteArray &method, const QByteArray &target, const Json &body = Json()) {
+        return client.exchange(request(method, target, body, token));
+    };
+    const Json company = bodyOf(send("POST", "/rest/v1/rpc/create_company",
+                                     Json{{"p_name", "Dritare"}, {"p_city", "Tirana"}, {"p_phone", ""}}));
+    ASSERT_TRUE(company.is_string());
+    const std::string quote = "6f1c2a9e-4b7d-4c1e-9a2b-0000000000a1";
+    const QByteArray byId = "?id=eq." + QByteArray::fromStdString(quote);
+    ASSERT_EQ(
+        send("POST", "/rest/v1/rpc/create_quote_with_id",
+             Json{{"p_id", quote}, {"p_company", company}, {"p_customer", nullptr}, {"p_title", "Kitchen"}})
+            .status,
+        200);
+    const Json leaf = {{"type", "leaf"}, {"id", "A1"}, {"opening", "fixed"}, {"fill", "glass"}};
+    const Json design = {
+        {"width", 1000},
+        {"height", 1200},
+        {"threshold", false},
+        {"root",
+         {{"type", "split"},
+          {"id", "S1"},
+          {"axis", "vertical"},
+          {"parts", {{{"size", 1000}, {"field", leaf}}}}}},
+        {"meta", {{"system", ""}, {"glass", ""}, {"color_in", ""}, {"color_out", ""}, {"kind", "window"}}}};
+    const Json position = {{"op", "upsert_item"},
+                           {"quote", quote},
+                           {"row",
+                            {{"id", "7a2b3c4d-0000-4000-8000-0000000000a1"},
+                             {"quote_id", quote},
+                             {"company_id", company},
+                             {"kind", "window"},
+                             {"qty", 1},
+                             {"design", design},
+                             {"unit_price", 311.15},
+                             {"position", "P1"},
+                             {"sort", 0}}}};
+    ASSERT_EQ(send("POST", "/rest/v1/rpc/apply_quote_change", Json{{"p_change", position}}).status, 200);
+    ASSERT_LT(send("PATCH", "/rest/v1/quotes" + byId, Json{{"status", "sent"}}).status, 300);
+    const Json sent = bodyOf(send("GET", "/rest/v1/quotes" + byId + "&select=public_token,total"))[0];
+    const QByteArray offer = QByteArray::fromStdString(sent["public_token"].get<std::string>());
+
+    // The customer accepts on the page.
+    const RawResponse accepted = post(
+        "/portal/v1/accept",
+        QByteArray::fromStdString(Json{{"token", offer.toStdString()}, {"name", "Arta Berisha"}}.dump()));
+    ASSERT_EQ(bodyOf(accepted), (Json{{"ok", true}})) << accepted.body.toStdString();
+    const Json stored = bodyOf(send("GET", "/rest/v1/quotes" + byId))[0];
+    EXPECT_EQ(stored["accepted_total"], sent["total"]);
+
+    // A write that does not name the acceptance is refused, from the table and from the app's change.
+    expectErrorShape(send("PATCH", "/rest/v1/quotes" + byId, Json{{"discount_pct", 10}}), 409,
+                     "quote_accepted");
+    const Json discount = {{"op", "update_quote"}, {"quote", quote}, {"values", {{"discount_pct", 10}}}};
+    expectErrorShape(send("POST", "/rest/v1/rpc/apply_quote_change", Json{{"p_change", discount}}), 409,
+                     "quote_accepted");
+    QByteArray page = get("/?oferta=" + offer + "&lang=en").body;
+    EXPECT_TRUE(page.contains("id='acceptedBanner'")) << page.toStdString();
+
+    // Naming it: the change is made, the quote is open again and the page names the acceptance as earlier.
+    Json named = discount;
+    named["takes_back"] = stored["accepted_at"];
+    ASSERT_EQ(send("POST", "/rest/v1/rpc/apply_quote_change", Json{{"p_change", named}}).status, 200);
+    const Json changed = bodyOf(send("GET", "/rest/v1/quotes" + byId))[0];
+    EXPECT_EQ(changed["status"], "sent");
+    EXPECT_TRUE(changed["accepted_name"].is_null());
+    EXPECT_LT(changed["total"].get<double>(), sent["total"].get<double>());
+    const Json earlier =
+        bodyOf(send("GET", "/rest/v1/quote_acceptances?quote_id=eq." + QByteArray::fromStdString(quote)));
+    ASSERT_EQ(earlier.size(), 1u) << earlier.dump();
+    EXPECT_EQ(earlier[0]["accepted_name"], "Arta Berisha");
+    EXPECT_EQ(earlier[0]["accepted_total"], sent["total"]);
+    page = get("/?oferta=" + offer + "&lang=en").body;
+    EXPECT_FALSE(page.contains("id='acceptedBanner'"));
+    EXPECT_TRUE(page.contains("This quote has changed since Arta Berisha accepted it on"))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains("id='acceptButton'"));
+    EXPECT_EQ(bodyOf(post("/portal/v1/accept",
+                          QByteArray::fromStdString(
+                              Json{{"token", offer.toStdString()}, {"name", "Arta Berisha"}}.dump()))),
+              (Json{{"ok", true}}));
 }
 
 } // namespace

@@ -101,6 +101,13 @@ TEST(ErrorText, RefusalsWithWordsOfTheirOwnInEveryScreenLanguage)
          "Ponuda je već poslata u proizvodnju i više se ne menja."},
         {"not_configured", "Ky shërbim nuk është konfiguruar në server.",
          "This service is not set up on the server.", "Ova usluga nije podešena na serveru."},
+        {"quote_accepted",
+         "Ndërkohë klienti e pranoi ofertën online; ndryshimi nuk u bë. Hapeni ofertën dhe bëjeni përsëri "
+         "nëse duhet ende.",
+         "Meanwhile the customer accepted the quote online; the change was not made. Open the quote and make "
+         "it again if it is still needed.",
+         "U međuvremenu je kupac prihvatio ponudu online; izmena nije napravljena. Otvorite ponudu i "
+         "napravite je ponovo ako je još potrebna."},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.code);

@@ -2,9 +2,12 @@
 
 #include "catalog/catalog.h"
 #include "catalog/configured_item.h"
+#include "client/errors.h"
 #include "engine/document_names.h"
+#include "engine/quote_status.h"
 #include "features/quotes/positions.h"
 #include "features/quotes/quote_actions.h"
+#include "features/quotes/quote_answers.h"
 #include "features/quotes/quote_cost.h"
 #include "features/quotes/quote_language.h"
 #include "features/quotes/quotes_texts.h"
@@ -38,6 +41,25 @@ QString errorLine(const char *prefix, const std::exception &error)
     return QLatin1String(prefix) + QString::fromUtf8(error.what());
 }
 
+/** The service refused a change because the customer accepted the quote online meanwhile. */
+bool acceptedMeanwhile(const std::exception_ptr &refusal)
+{
+    try {
+        std::rethrow_exception(refusal);
+    } catch (const client::BackendError &error) {
+        return error.code() == QLatin1String("quote_accepted");
+    } catch (...) {
+    }
+    return false;
+}
+
+/** Values of the quote that change what its customer accepts. */
+bool changesAccepted(const Json &values)
+{
+    return std::any_of(engine::kAcceptedQuoteColumns.begin(), engine::kAcceptedQuoteColumns.end(),
+                       [&](std::string_view column) { return values.contains(column); });
+}
+
 } // namespace
 
 QuoteDocument::QuoteDocument(data::Repo &repo, const app::Company &company,
@@ -59,6 +81,11 @@ QuoteDocument::QuoteDocument(data::Repo &repo, const app::Company &company,
 }
 
 QuoteDocument::~QuoteDocument() = default;
+
+void QuoteDocument::setQuestions(QWidget *page)
+{
+    m_questions = page;
+}
 
 bool QuoteDocument::readOnly() const
 {
@@ -123,6 +150,7 @@ QCoro::Task<> QuoteDocument::load()
         m_loading = false;
         m_error.reset();
         loadSketchReads(generation);
+        loadEarlier(generation);
         if (m_company.canSeeCosts()) {
             QStringList ids;
             for (const data::QuoteItem &item : m_items)
@@ -156,6 +184,24 @@ QCoro::Task<> QuoteDocument::loadSketchReads(quint64 generation)
         co_return;
     m_sketchReads = reads->is_array() ? *reads : Json::array();
     emit changed(Part::sketchReads);
+}
+
+QCoro::Task<> QuoteDocument::loadEarlier(quint64 generation)
+{
+    const QPointer<QuoteDocument> self(this);
+    std::optional<data::EarlierAcceptance> earlier;
+    // A draft was never before a customer; offline, what was read last stays.
+    if (m_quote && m_quote->status != u"draft") {
+        const std::optional<std::optional<data::EarlierAcceptance>> read =
+            co_await shared::orNothing(m_repo.earlierAcceptance(m_quoteId));
+        if (!read)
+            co_return;
+        earlier = *read;
+    }
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    m_earlier = std::move(earlier);
+    emit changed(Part::earlierAcceptance);
 }
 
 QCoro::Task<> QuoteDocument::loadCosts(quint64 generation, QStringList ids)
@@ -238,7 +284,57 @@ void QuoteDocument::updateQuote(Json values, QString done)
 {
     data::Repo *repo = &m_repo;
     const QString id = m_quoteId;
-    run([repo, id, values]() { return repo->updateQuote(id, values); }, std::move(done));
+    const bool altering = changesAccepted(values);
+    std::function<QCoro::Task<>()> write = [repo, id, values]() { return repo->updateQuote(id, values); };
+    if (altering)
+        runAltering(std::move(write), std::move(done));
+    else
+        run(std::move(write), std::move(done));
+}
+
+QCoro::Task<std::optional<QString>> QuoteDocument::agreeToChange()
+{
+    if (!m_quote || !m_quote->acceptedOnline() || !m_quote->acceptedAt)
+        co_return QString();
+    const QString stamp = data::acceptanceStamp(*m_quote->acceptedAt);
+    // A change queued before with the user's yes takes it back: this one goes behind it.
+    if (stamp == m_agreed)
+        co_return stamp;
+    const QPointer<QuoteDocument> self(this);
+    // Named first: GCC 12 destroys a temporary of a co_await expression twice when it suspends.
+    QWidget *context = m_questions;
+    const data::QuoteRow quote = *m_quote;
+    const bool yes = co_await askTakeBack(context, quote);
+    if (!self)
+        co_return std::nullopt;
+    if (!yes) {
+        emit changed(Part::changeKept);
+        co_return std::nullopt;
+    }
+    co_return stamp;
+}
+
+QCoro::Task<> QuoteDocument::runAltering(std::function<QCoro::Task<>()> write, QString done)
+{
+    const QPointer<QuoteDocument> self(this);
+    const std::optional<QString> agreed = co_await agreeToChange();
+    if (!self || !agreed)
+        co_return;
+    run(takingBack(std::move(write), *agreed), std::move(done));
+}
+
+std::function<QCoro::Task<>()> QuoteDocument::takingBack(std::function<QCoro::Task<>()> write,
+                                                         const QString &stamp)
+{
+    if (stamp.isEmpty())
+        return write;
+    m_agreed = stamp;
+    const data::Repo *repo = &m_repo;
+    const QString quoteId = m_quoteId;
+    return [repo, quoteId, write = std::move(write), stamp]() -> QCoro::Task<> {
+        const data::Repo::TakingBack scope(*repo, quoteId, stamp);
+        co_await write();
+    };
 }
 
 void QuoteDocument::endChange(quint64 ticket, bool ok)
@@ -280,9 +376,15 @@ QCoro::Task<> QuoteDocument::drain()
         if (!self)
             co_return;
         if (!written) {
-            // The write failed: no reload, what is shown stays.
+            // The write failed: no reload, what is shown stays; but for an acceptance the customer
+            // gave meanwhile, which the page then shows beside the figures it was given for.
             if (!told)
                 notice(failure, true);
+            if (refusal && acceptedMeanwhile(refusal)) {
+                co_await load();
+                if (!self)
+                    co_return;
+            }
             endChange(change.ticket, false);
             if (!self)
                 co_return;
@@ -298,6 +400,7 @@ QCoro::Task<> QuoteDocument::drain()
             co_return;
     }
     m_running = false;
+    m_agreed.clear();
     setBusy(false);
 }
 
@@ -412,28 +515,26 @@ void QuoteDocument::setTotal(double total)
 // Changes of the positions.
 
 QCoro::Task<bool> QuoteDocument::savePosition(const catalog::ConfiguredItem &configured,
-                                              std::optional<QString> existingId)
+                                              std::optional<QString> existingId, QString takesBack)
 {
     const data::Repo::ItemInput stored =
         positionInput(configured, m_quoteId, existingId, m_company.canSeeCosts());
     data::Repo *repo = &m_repo;
     // Named first: GCC 12 destroys a function object built inside a co_await expression twice.
-    const std::function<QCoro::Task<>()> write = [repo, stored]() -> QCoro::Task<> {
-        co_await repo->saveItem(stored);
-    };
+    const std::function<QCoro::Task<>()> write =
+        takingBack([repo, stored]() -> QCoro::Task<> { co_await repo->saveItem(stored); }, takesBack);
     co_return co_await runWaiting(write);
 }
 
-QCoro::Task<bool> QuoteDocument::saveGlass(data::Repo::GlassInput input)
+QCoro::Task<bool> QuoteDocument::saveGlass(data::Repo::GlassInput input, QString takesBack)
 {
     input.quoteId = m_quoteId;
     // Users who may not see costs send none; the service prices the bill for them.
     if (!m_company.canSeeCosts())
         input.costPerM2.reset();
     data::Repo *repo = &m_repo;
-    const std::function<QCoro::Task<>()> write = [repo, input]() -> QCoro::Task<> {
-        co_await repo->saveGlass(input);
-    };
+    const std::function<QCoro::Task<>()> write =
+        takingBack([repo, input]() -> QCoro::Task<> { co_await repo->saveGlass(input); }, takesBack);
     co_return co_await runWaiting(write);
 }
 
@@ -441,14 +542,14 @@ void QuoteDocument::setItemName(const QString &itemId, const QString &name)
 {
     data::Repo *repo = &m_repo;
     const QString quoteId = m_quoteId;
-    run([repo, quoteId, itemId, name]() { return repo->setItemName(quoteId, itemId, name); });
+    runAltering([repo, quoteId, itemId, name]() { return repo->setItemName(quoteId, itemId, name); });
 }
 
 void QuoteDocument::setItemPrice(const QString &itemId, double price)
 {
     data::Repo *repo = &m_repo;
     const QString quoteId = m_quoteId;
-    run([repo, quoteId, itemId, price]() { return repo->setItemPrice(quoteId, itemId, price); });
+    runAltering([repo, quoteId, itemId, price]() { return repo->setItemPrice(quoteId, itemId, price); });
 }
 
 void QuoteDocument::duplicate(const data::QuoteItem &item)
@@ -457,7 +558,7 @@ void QuoteDocument::duplicate(const data::QuoteItem &item)
         return;
     data::Repo *repo = &m_repo;
     const QString quoteId = m_quoteId;
-    run([repo, quoteId, item]() -> QCoro::Task<> { co_await repo->duplicateItem(quoteId, item); });
+    runAltering([repo, quoteId, item]() -> QCoro::Task<> { co_await repo->duplicateItem(quoteId, item); });
 }
 
 void QuoteDocument::remove(const QString &itemId)
@@ -466,7 +567,7 @@ void QuoteDocument::remove(const QString &itemId)
         return;
     data::Repo *repo = &m_repo;
     const QString quoteId = m_quoteId;
-    run([repo, quoteId, itemId]() { return repo->deleteItem(quoteId, itemId); });
+    runAltering([repo, quoteId, itemId]() { return repo->deleteItem(quoteId, itemId); });
 }
 
 void QuoteDocument::saveServices(std::vector<data::QuoteService> lines)
@@ -475,7 +576,7 @@ void QuoteDocument::saveServices(std::vector<data::QuoteService> lines)
         return;
     data::Repo *repo = &m_repo;
     const QString quoteId = m_quoteId;
-    run([repo, quoteId, lines]() { return repo->saveServices(quoteId, lines); });
+    runAltering([repo, quoteId, lines]() { return repo->saveServices(quoteId, lines); });
 }
 
 QCoro::Task<> QuoteDocument::useSketchRead(QString readId)
@@ -612,6 +713,11 @@ QCoro::Task<> QuoteDocument::toProduction(QWidget *page)
     if (!m_quote || !control(QuoteControl::toProduction).enabled)
         co_return;
     const QPointer<QuoteDocument> self(this);
+    // A quote the customer declined, or let expire, becomes an order only when the user says so.
+    const data::QuoteRow quote = *m_quote;
+    const bool anyway = co_await askProductionAnyway(page, quote);
+    if (!anyway || !self || !m_quote)
+        co_return;
     data::Repo *repo = &m_repo;
     shell::Navigator *navigator = &m_navigator;
     const QString quoteId = m_quoteId;

@@ -11,7 +11,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <coroutine>
 #include <deque>
 #include <functional>
@@ -71,6 +73,11 @@ public:
         catalog,
         /** A queued change ended, written and loaded again or refused. */
         changeEnded,
+        /** The acceptance a change took back earlier was read (or found none). */
+        earlierAcceptance,
+        /** The user kept the customer's online acceptance: the change asked for was not made, and what
+         *  the controls show goes back to what is stored. */
+        changeKept,
     };
     Q_ENUM(Part)
 
@@ -85,6 +92,9 @@ public:
 
     /** Where the words of the changes go; without one they are not shown. */
     void setNotice(Notice notice) { m_notice = std::move(notice); }
+    /** Where the questions before a change are asked (the page); without one a change that must ask
+     *  first is not made. */
+    void setQuestions(QWidget *page);
 
     const QString &quoteId() const { return m_quoteId; }
     const app::Company &company() const { return m_company; }
@@ -110,6 +120,8 @@ public:
     ControlState control(QuoteControl control) const { return controlState(control, facts()); }
     /** Changes waiting behind the running one. */
     int queuedChanges() const { return int(m_changes.size()); }
+    /** The customer's online acceptance a change took back last, as last read. */
+    const std::optional<data::EarlierAcceptance> &earlierAcceptance() const { return m_earlier; }
     /** The open sketch readings as last read (an array). */
     const Json &sketchReads() const { return m_sketchReads; }
     /** The cost rows have been read once: until then every cost would show as 0. */
@@ -134,8 +146,14 @@ public:
     void run(std::function<QCoro::Task<>()> write, QString done = QString());
     /** Queues a change like run() and waits for its end: true when written and loaded again. */
     QCoro::Task<bool> runWaiting(std::function<QCoro::Task<>()> write);
-    /** Writes `values` to the quote through run(). */
+    /** Writes `values` to the quote through run(); asks first when they change what the customer
+     *  accepted online (agreeToChange()). */
     void updateQuote(Json values, QString done = QString());
+    /** Before a change of what the customer accepted on the customer page: asks the user, naming who
+     *  accepted, when and at what total. The acceptance the change may take back (acceptanceStamp),
+     *  an empty text when the quote holds none, nothing when the user keeps it. A change queued already
+     *  with the user's yes lets the ones behind it go without asking again. */
+    QCoro::Task<std::optional<QString>> agreeToChange();
 
     // Changes of the quote. Those that the rules forbid on a converted quote do nothing on one.
 
@@ -159,11 +177,13 @@ public:
 
     // Changes of the positions.
 
-    /** Stores a configured position, as a new one or in place of `existingId`; true when stored. */
+    /** Stores a configured position, as a new one or in place of `existingId`; true when stored.
+     *  `takesBack`: agreeToChange()'s answer, asked before the user configured it. */
     QCoro::Task<bool> savePosition(const catalog::ConfiguredItem &configured,
-                                   std::optional<QString> existingId);
-    /** Stores a glass line (its quote is this one; its cost only for the roles that see costs). */
-    QCoro::Task<bool> saveGlass(data::Repo::GlassInput input);
+                                   std::optional<QString> existingId, QString takesBack = QString());
+    /** Stores a glass line (its quote is this one; its cost only for the roles that see costs);
+     *  `takesBack` as for savePosition(). */
+    QCoro::Task<bool> saveGlass(data::Repo::GlassInput input, QString takesBack = QString());
     void setItemName(const QString &itemId, const QString &name);
     void setItemPrice(const QString &itemId, double price);
     void duplicate(const data::QuoteItem &item);
@@ -185,7 +205,8 @@ public:
     QCoro::Task<> sketches(QWidget *page);
     /** Asks for an address and a message and has the service mail the quote PDF. */
     QCoro::Task<> email(QWidget *page);
-    /** Has the service make the production order and opens it. */
+    /** Has the service make the production order and opens it; a quote the customer declined or let
+     *  expire asks first. */
     QCoro::Task<> toProduction(QWidget *page);
     /** Puts the customer's link to the offer on the clipboard. */
     QCoro::Task<> copyCustomerLink(QWidget *page);
@@ -218,6 +239,11 @@ private:
     };
 
     QCoro::Task<> drain();
+    /** Asks (agreeToChange()) and queues `write` naming the acceptance it takes back. */
+    QCoro::Task<> runAltering(std::function<QCoro::Task<>()> write, QString done = QString());
+    /** `write` naming the acceptance `stamp` as the one it takes back (none when empty). */
+    std::function<QCoro::Task<>()> takingBack(std::function<QCoro::Task<>()> write, const QString &stamp);
+    QCoro::Task<> loadEarlier(quint64 generation);
     /** Ends a change: records it for whoever waits for it and says so. */
     void endChange(quint64 ticket, bool ok);
     QCoro::Task<> loadSketchReads(quint64 generation);
@@ -248,6 +274,10 @@ private:
     bool m_costsRead = false;
     bool m_direct = false; // the repo wrote straight to the service at the last look
     Json m_sketchReads = Json::array();
+    std::optional<data::EarlierAcceptance> m_earlier;
+    QPointer<QWidget> m_questions;
+    /** The acceptance a queued change takes back with the user's yes; empty when none waits. */
+    QString m_agreed;
     bool m_loading = true;
     std::optional<QString> m_error;
     quint64 m_loadGeneration = 0;

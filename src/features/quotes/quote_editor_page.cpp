@@ -311,6 +311,7 @@ QuoteEditorPage::QuoteEditorPage(data::Repo &repo, const app::Company &company,
 {
     setObjectName(QStringLiteral("quoteEditor"));
     m_document->setNotice([this](const QString &text, bool error) { shared::showMToast(this, text, error); });
+    m_document->setQuestions(this);
     build();
     connect(m_document.get(), &QuoteDocument::changed, this, &QuoteEditorPage::documentChanged);
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this, &QuoteEditorPage::setTexts);
@@ -415,6 +416,17 @@ void QuoteEditorPage::documentChanged(QuoteDocument::Part part)
             refreshPositions();
         break;
     case QuoteDocument::Part::changeEnded:
+        break;
+    case QuoteDocument::Part::earlierAcceptance:
+        if (quote())
+            refreshAnswer();
+        break;
+    case QuoteDocument::Part::changeKept:
+        // What the user typed or switched goes back to what is stored.
+        if (quote()) {
+            refreshTotals();
+            m_services->restore();
+        }
         break;
     }
 }
@@ -950,6 +962,10 @@ void QuoteEditorPage::refresh()
     refreshTotals();
     refreshCost();
     refreshEnabled();
+    // Production is no quote's next step once the customer declined it or let it expire: offered
+    // still, it asks first, and not as the page's main action.
+    const bool answeredNo = quote()->status == u"rejected" || quote()->status == u"expired";
+    m_productionButton->setKind(answeredNo ? shared::MButtonKind::secondary : shared::MButtonKind::accent);
 }
 
 void QuoteEditorPage::refreshFields()
@@ -981,16 +997,20 @@ void QuoteEditorPage::refreshBanners()
     refreshSketchBanners();
 }
 
-/** The customer's answer on the customer page: declined with its reason, or accepted with the name,
- *  the date and the signature. */
+/** The customer's answer on the customer page: declined with its reason (also on a quote sent to
+ *  production since), or accepted with the name, the date and the signature; else an acceptance a
+ *  change took back, named as an earlier one without its signature. */
 void QuoteEditorPage::refreshAnswer()
 {
     const l10n::S &s = strings();
     const data::QuoteRow &quote = *this->quote();
-    const bool rejected = quote.status == u"rejected";
     const bool accepted = quote.acceptedName && !quote.acceptedName->trimmed().isEmpty();
-    m_answerBanner->setVisible(rejected || accepted);
+    const bool rejected = quote.status == u"rejected" || (!accepted && quote.declinedOnline());
+    const std::optional<data::EarlierAcceptance> &earlier = m_document->earlierAcceptance();
+    const bool takenBack = !rejected && !accepted && earlier.has_value();
+    m_answerBanner->setVisible(rejected || accepted || takenBack);
     auto *card = m_answerBanner->findChild<shared::MCard *>(QStringLiteral("answerCard"));
+    const l10n::Lang lang = l10n::StringsScope::instance().s().lang();
     if (rejected) {
         QString text = texts::declined(s);
         const QString reason = quote.rejectedReason.value_or(QString()).trimmed();
@@ -1008,11 +1028,21 @@ void QuoteEditorPage::refreshAnswer()
         m_answerIcon->setText(QStringLiteral("✓"));
         m_answerIcon->setRole(ColorRole::success);
         card->setBackground(ColorRole::successSoft);
+    } else if (takenBack) {
+        const QString takenOn = earlier->takenBackAt
+                                    ? l10n::dateText(earlier->takenBackAt->toLocalTime().date(), lang)
+                                    : QString();
+        m_answerText->setText(texts::earlierAcceptance(
+            s, earlier->name, l10n::dateText(earlier->acceptedAt.toLocalTime().date(), lang),
+            shared::euro(earlier->total), takenOn));
+        m_answerIcon->setText(QStringLiteral("↺"));
+        m_answerIcon->setRole(ColorRole::info);
+        card->setBackground(ColorRole::infoSoft);
     }
     card->setBorder(card->background(), 0);
     clearLayout(m_answerSignature->layout());
-    const std::optional<QImage> signature =
-        rejected || accepted ? readSignature(quote.signatureData) : std::nullopt;
+    // Only beside the figures it was given for: an acceptance taken back has none.
+    const std::optional<QImage> signature = accepted ? readSignature(quote.signatureData) : std::nullopt;
     m_answerSignature->setVisible(signature.has_value());
     if (signature)
         m_answerSignature->layout()->addWidget(new SignatureBox(*signature, m_answerSignature));
@@ -1273,6 +1303,10 @@ QCoro::Task<> QuoteEditorPage::configure(std::optional<data::QuoteItem> item, bo
     std::optional<QString> existingId;
     if (item)
         existingId = item->id;
+    // Asked before the user works on it: a position stored takes back an online acceptance.
+    const std::optional<QString> agreed = co_await m_document->agreeToChange();
+    if (!self || !agreed || !quote())
+        co_return;
     while (true) {
         const double vatRate = quote()->vatRate;
         const std::optional<catalog::ConfiguredItem> configured =
@@ -1280,7 +1314,7 @@ QCoro::Task<> QuoteEditorPage::configure(std::optional<data::QuoteItem> item, bo
         // Closed without adding: nothing changes.
         if (!self || !configured || !quote())
             co_return;
-        const bool ok = co_await m_document->savePosition(*configured, existingId);
+        const bool ok = co_await m_document->savePosition(*configured, existingId, *agreed);
         if (!self || ok || !quote())
             co_return;
         // The failure is on screen; the configurator opens again on what the user made.
@@ -1335,6 +1369,9 @@ QCoro::Task<> QuoteEditorPage::glass(std::optional<data::QuoteItem> item)
     std::optional<QString> itemId;
     if (item)
         itemId = item->id;
+    const std::optional<QString> agreed = co_await m_document->agreeToChange();
+    if (!self || !agreed || !quote())
+        co_return;
     while (true) {
         const std::vector<engine::GlassRef> types = glassChoices(m_document->catalog().glass());
         const std::optional<GlassEntry> entry =
@@ -1344,7 +1381,7 @@ QCoro::Task<> QuoteEditorPage::glass(std::optional<data::QuoteItem> item)
         lastGlassId = entry->glassId;
         data::Repo::GlassInput input = glassInput(*entry);
         input.itemId = itemId;
-        const bool ok = co_await m_document->saveGlass(input);
+        const bool ok = co_await m_document->saveGlass(input, *agreed);
         if (!self || !ok || !entry->another)
             co_return;
     }

@@ -40,12 +40,16 @@ QCoro::Task<> QuoteEditorPage::glassPhoto()
     if (!quote() || readOnly() || isBusy())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
+    // Asked before the list is read: a glass line stored takes back an online acceptance.
+    const std::optional<QString> agreed = co_await m_document->agreeToChange();
+    if (!self || !agreed || !quote())
+        co_return;
     const std::vector<engine::GlassRef> types = glassChoices(m_document->catalog().glass());
     std::optional<std::vector<GlassEntry>> rows = co_await importGlassSheet(this, m_repo, types);
     while (self && rows && !rows->empty() && quote()) {
         std::size_t saved = 0;
         for (const GlassEntry &entry : *rows) {
-            const bool ok = co_await m_document->saveGlass(glassInput(entry));
+            const bool ok = co_await m_document->saveGlass(glassInput(entry), *agreed);
             if (!self)
                 co_return;
             if (!ok)
@@ -65,6 +69,10 @@ QCoro::Task<> QuoteEditorPage::fromPhoto(std::optional<Json> read)
     if (!quote() || readOnly() || isBusy())
         co_return;
     const QPointer<QuoteEditorPage> self(this);
+    // Asked before the sketch is read: a position stored takes back an online acceptance.
+    const std::optional<QString> agreed = co_await m_document->agreeToChange();
+    if (!self || !agreed || !quote())
+        co_return;
     const QString id = quoteId();
     const std::shared_ptr<const catalog::Catalog> catalog = m_document->catalogPtr();
     std::optional<SketchOutcome> outcome;
@@ -81,7 +89,7 @@ QCoro::Task<> QuoteEditorPage::fromPhoto(std::optional<Json> read)
     }
     int saved = 0;
     for (const catalog::ConfiguredItem &item : outcome->items) {
-        const bool ok = co_await m_document->savePosition(item, std::nullopt);
+        const bool ok = co_await m_document->savePosition(item, std::nullopt, *agreed);
         if (!self)
             co_return;
         if (!ok) {

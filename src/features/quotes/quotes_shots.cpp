@@ -1,5 +1,6 @@
 #include "features/quotes/quotes_shots.h"
 
+#include "app/quote_sample.h"
 #include "catalog/catalog.h"
 #include "data/repo.h"
 #include "domain_widgets/customer_choice.h"
@@ -8,6 +9,7 @@
 #include "features/quotes/glass_import.h"
 #include "features/quotes/glass_position.h"
 #include "features/quotes/positions.h"
+#include "features/quotes/quote_answers.h"
 #include "features/quotes/quote_cost.h"
 #include "features/quotes/quote_editor_page.h"
 #include "features/quotes/sketch_import.h"
@@ -181,6 +183,95 @@ QCoro::Task<> visitPositions(shell::ShotTour &tour, shell::CompanyServices &comp
     closeDialogs();
     co_await tour.settle();
     co_await visitSentAndConverted(tour, repo, quoteId, openEditor);
+}
+
+/** A sent quote of two windows that the customer answers on the customer page; its id. */
+QCoro::Task<QString> answeredQuote(shell::ShotTour &tour, QString title, bool accept, QString words)
+{
+    data::Repo &repo = tour.company().repo();
+    const std::shared_ptr<const catalog::Catalog> catalog = tour.company().catalog();
+    // Named first: GCC 12 destroys a temporary of a co_await expression twice when it suspends.
+    const std::optional<QString> noCustomer;
+    const std::optional<QString> named = title;
+    const QString quoteId = co_await repo.createQuote(noCustomer, named);
+    using engine::Opening;
+    std::vector<catalog::ConfiguredItem> windows;
+    windows.push_back(pricedPosition(
+        catalog, engine::Design::columns({Opening::tiltTurnLeft, Opening::tiltTurnRight}, 1400, 1400),
+        QStringLiteral("window"), QStringLiteral("Dhoma e ndenjes"), 2));
+    windows.push_back(pricedPosition(catalog, engine::Design::single(800, 1200, Opening::tilt),
+                                     QStringLiteral("window"), QStringLiteral("Banjo"), 1));
+    for (const catalog::ConfiguredItem &item : windows) {
+        const data::Repo::ItemInput input =
+            features::quotes::positionInput(item, quoteId, std::nullopt, true);
+        co_await repo.saveItem(input);
+    }
+    const QString sent = QStringLiteral("sent");
+    co_await repo.setQuoteStatus(quoteId, sent);
+    const bool answered = co_await app::answerSampleQuote(tour.backend(), quoteId, accept, words);
+    if (!answered)
+        tour.fail(QStringLiteral("answers: the customer's answer was not stored"));
+    co_return quoteId;
+}
+
+/** The customer's answers on the customer page as the editor shows them: an acceptance, the question
+ *  before a change takes it back, the acceptance taken back; a decline, and the question before it
+ *  goes to production all the same. */
+QCoro::Task<> visitAnswers(shell::ShotTour &tour)
+{
+    QWidget *window = tour.window();
+    shell::Navigator &root = tour.navigator();
+    data::Repo &repo = tour.company().repo();
+    const auto editorOf = [&root, window](QString quoteId) {
+        return [&root, window, quoteId]() -> QCoro::Task<> {
+            closeDialogs();
+            root.closeQuote();
+            root.openQuote(quoteId);
+            // Named first: GCC 12 destroys a function object built inside a co_await expression twice.
+            const std::function<bool()> shown = [window, quoteId] {
+                auto *editor = find<features::quotes::QuoteEditorPage>(window, "quoteEditor");
+                return editor && editor->quoteId() == quoteId && editor->quote() && !editor->isBusy();
+            };
+            co_await until(shown);
+        };
+    };
+    /** `ask`'s question over the editor shown, asked anew for each look. */
+    const auto askedOver = [window](QCoro::Task<bool> (*ask)(QWidget *, data::QuoteRow)) {
+        return [window, ask]() -> QCoro::Task<> {
+            closeDialogs();
+            co_await QCoro::sleepFor(50ms);
+            if (auto *editor = find<features::quotes::QuoteEditorPage>(window, "quoteEditor"))
+                ask(editor, *editor->quote());
+        };
+    };
+
+    // Named first: GCC 12 mishandles temporaries inside co_await expressions.
+    const QString acceptedTitle = QString::fromUtf8("Shtëpia Gashi");
+    const QString signer = QStringLiteral("Arta Berisha");
+    const QString accepted = co_await answeredQuote(tour, acceptedTitle, true, signer);
+    const std::function<QCoro::Task<>()> acceptedEditor = editorOf(accepted);
+    co_await tour.everyLook(QStringLiteral("quote-accepted-online"), acceptedEditor);
+    const std::function<QCoro::Task<>()> takeBack = askedOver(features::quotes::askTakeBack);
+    co_await tour.everyLook(QStringLiteral("quote-take-back"), takeBack);
+    closeDialogs();
+    const data::QuoteRow acceptance = co_await repo.quote(accepted);
+    if (acceptance.acceptedAt) {
+        const data::Repo::TakingBack agreed(repo, accepted, data::acceptanceStamp(*acceptance.acceptedAt));
+        const Json discount = {{"discount_pct", 10}};
+        co_await repo.updateQuote(accepted, discount);
+    }
+    co_await tour.everyLook(QStringLiteral("quote-taken-back"), acceptedEditor);
+
+    const QString declinedTitle = QString::fromUtf8("Shtëpia Krasniqi");
+    const QString reason = QString::fromUtf8("Pak e shtrenjtë për ne tani.");
+    const QString declined = co_await answeredQuote(tour, declinedTitle, false, reason);
+    const std::function<QCoro::Task<>()> declinedEditor = editorOf(declined);
+    co_await tour.everyLook(QStringLiteral("quote-declined"), declinedEditor);
+    const std::function<QCoro::Task<>()> production = askedOver(features::quotes::askProductionAnyway);
+    co_await tour.everyLook(QStringLiteral("quote-production-declined"), production);
+    closeDialogs();
+    co_await tour.settle();
+    root.closeQuote();
 }
 
 /** A hand sketch as a phone would photograph it: two windows and a door drawn in ink on paper. */
@@ -442,6 +533,7 @@ QCoro::Task<> visitQuotes(shell::ShotTour &tour)
     co_await tour.settle();
     root.closeQuote();
     co_await visitPositions(tour, company);
+    co_await visitAnswers(tour);
     co_await visitSketches(tour, company);
     root.goTo(shell::Module::dashboard);
 }

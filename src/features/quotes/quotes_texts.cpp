@@ -324,4 +324,116 @@ QString linksNotSetUp(const l10n::S &s)
                QString::fromUtf8("Linkovi za kupce nisu podešeni."));
 }
 
+QString takeBackTitle(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Të ndryshohet një ofertë e pranuar?"),
+               QStringLiteral("Change an accepted quote?"), QString::fromUtf8("Izmeniti prihvaćenu ponudu?"));
+}
+
+QString takeBackBody(const l10n::S &s, const QString &name, const QString &date, const QString &total)
+{
+    const QString sent = s.quoteStatus(QStringLiteral("sent"));
+    return s
+        .t(QString::fromUtf8("%1 e pranoi këtë ofertë online më %2, me totalin %3. Një ndryshim i "
+                             "pozicioneve, çmimeve, zbritjes, TVSH-së, shërbimeve ose klientit e tërheq këtë "
+                             "pranim: oferta kthehet në „%4“ dhe klienti duhet ta pranojë përsëri. Pranimi i "
+                             "mëparshëm mbetet i regjistruar."),
+           QStringLiteral("%1 accepted this quote online on %2, at a total of %3. Changing its positions, "
+                          "prices, discount, VAT, services or customer takes that acceptance back: the quote "
+                          "goes back to “%4” and the customer has to accept it again. The earlier acceptance "
+                          "stays on record."),
+           QString::fromUtf8(
+               "Ovu ponudu je online prihvatio kupac %1, %2, na ukupan iznos od %3. Izmena "
+               "pozicija, cena, popusta, PDV-a, usluga ili kupca povlači to prihvatanje: ponuda "
+               "se vraća u status „%4“ i kupac mora ponovo da je prihvati. Ranije prihvatanje "
+               "ostaje zabeleženo."))
+        .arg(name, date, total, sent);
+}
+
+QString takeBackConfirm(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Ndrysho dhe tërhiq pranimin"), QStringLiteral("Change and take it back"),
+               QString::fromUtf8("Izmeni i povuci prihvatanje"));
+}
+
+namespace {
+
+/** The advice that closes both questions before a quote goes to production without an acceptance. */
+QString onlyIfAgreedSince(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Dërgojeni në prodhim vetëm nëse klienti ka rënë dakord që atëherë."),
+               QStringLiteral("Send it to production only if the customer has agreed since."),
+               QString::fromUtf8("Pošaljite je u proizvodnju samo ako se kupac u međuvremenu saglasio."));
+}
+
+} // namespace
+
+QString declinedToProductionTitle(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Të dërgohet në prodhim një ofertë e refuzuar?"),
+               QStringLiteral("Send a declined quote to production?"),
+               QString::fromUtf8("Poslati odbijenu ponudu u proizvodnju?"));
+}
+
+QString declinedToProductionBody(const l10n::S &s, const QString &date, const QString &why)
+{
+    QString text = date.isEmpty()
+                       ? s.t(QString::fromUtf8("Klienti e refuzoi këtë ofertë në faqen e klientit."),
+                             QStringLiteral("The customer declined this quote on the customer page."),
+                             QString::fromUtf8("Kupac je odbio ovu ponudu na stranici za kupce."))
+                       : s.t(QString::fromUtf8("Klienti e refuzoi këtë ofertë në faqen e klientit më %1."),
+                             QStringLiteral("The customer declined this quote on the customer page on %1."),
+                             QString::fromUtf8("Kupac je odbio ovu ponudu na stranici za kupce %1."))
+                             .arg(date);
+    if (!why.isEmpty()) {
+        text += QLatin1Char(' ') + reason(s) + QStringLiteral(": ") + why;
+        if (!why.endsWith(QLatin1Char('.')) && !why.endsWith(QLatin1Char('!')) &&
+            !why.endsWith(QLatin1Char('?')))
+            text += QLatin1Char('.');
+    }
+    return text + QLatin1Char(' ') + onlyIfAgreedSince(s);
+}
+
+QString expiredToProductionTitle(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Të dërgohet në prodhim një ofertë e skaduar?"),
+               QStringLiteral("Send an expired quote to production?"),
+               QString::fromUtf8("Poslati isteklu ponudu u proizvodnju?"));
+}
+
+QString expiredToProductionBody(const l10n::S &s, const QString &date)
+{
+    const QString ended =
+        date.isEmpty()
+            ? s.t(QString::fromUtf8("Afati i kësaj oferte mbaroi pa përgjigje nga klienti."),
+                  QStringLiteral("This quote expired without an answer from the customer."),
+                  QString::fromUtf8("Ova ponuda je istekla bez odgovora kupca."))
+            : s.t(QString::fromUtf8("Afati i kësaj oferte mbaroi më %1 pa përgjigje nga klienti."),
+                  QStringLiteral("This quote was valid until %1 and expired without an answer from the "
+                                 "customer."),
+                  QString::fromUtf8("Ova ponuda je važila do %1 i istekla je bez odgovora kupca."))
+                  .arg(date);
+    return ended + QLatin1Char(' ') + onlyIfAgreedSince(s);
+}
+
+QString earlierAcceptance(const l10n::S &s, const QString &name, const QString &date, const QString &total,
+                          const QString &takenBack)
+{
+    const QString taken = takenBack.isEmpty() ? s.t(QString::fromUtf8("u tërhoq nga një ndryshim"),
+                                                    QStringLiteral("taken back by a change"),
+                                                    QString::fromUtf8("povučeno zbog izmene"))
+                                              : s.t(QString::fromUtf8("u tërhoq më %1 nga një ndryshim"),
+                                                    QStringLiteral("taken back on %1 by a change"),
+                                                    QString::fromUtf8("povučeno %1 zbog izmene"))
+                                                    .arg(takenBack);
+    return s
+        .t(QString::fromUtf8("Pranuar më parë online nga %1 më %2, me totalin %3; %4. Klienti mund ta "
+                             "pranojë ofertën e ndryshuar përsëri."),
+           QStringLiteral("Accepted earlier online by %1 on %2, at a total of %3; %4. The customer can "
+                          "accept the changed quote again."),
+           QString::fromUtf8("Ranije prihvaćeno online od %1 dana %2, na ukupan iznos od %3; %4. Kupac može "
+                             "ponovo da prihvati izmenjenu ponudu."))
+        .arg(name, date, total, taken);
+}
+
 } // namespace mirovel::features::quotes::texts

@@ -69,4 +69,20 @@ QString totalField(const l10n::S &s);
 QString totalChanged(const l10n::S &s);
 QString linksNotSetUp(const l10n::S &s);
 
+// The customer's answer on the customer page: a change that takes an acceptance back, a declined or
+// expired quote sent to production, an acceptance taken back earlier.
+QString takeBackTitle(const l10n::S &s);
+/** "<name> accepted this quote online on <date> at <total>. Changing …" */
+QString takeBackBody(const l10n::S &s, const QString &name, const QString &date, const QString &total);
+QString takeBackConfirm(const l10n::S &s);
+QString declinedToProductionTitle(const l10n::S &s);
+/** "The customer declined this quote on the customer page[ on <date>].[ Reason: <reason>.] …" */
+QString declinedToProductionBody(const l10n::S &s, const QString &date, const QString &why);
+QString expiredToProductionTitle(const l10n::S &s);
+/** "The quote's validity ended on <date> without an answer from the customer. …" */
+QString expiredToProductionBody(const l10n::S &s, const QString &date);
+/** "Accepted earlier online by <name> on <date> at <total>; taken back[ on <date>] by a change. …" */
+QString earlierAcceptance(const l10n::S &s, const QString &name, const QString &date, const QString &total,
+                          const QString &takenBack);
+
 } // namespace mirovel::features::quotes::texts

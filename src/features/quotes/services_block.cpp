@@ -115,6 +115,12 @@ void ServicesBlock::setLines(std::vector<data::QuoteService> lines, int pieces, 
     rebuild();
 }
 
+void ServicesBlock::restore()
+{
+    if (m_built)
+        rebuild();
+}
+
 void ServicesBlock::applyLock()
 {
     m_buttons->setVisible(!m_locked);

@@ -51,6 +51,8 @@ public:
      *  every field of a line read-only (and locks). */
     void setLines(std::vector<data::QuoteService> lines, int pieces, bool locked, bool readOnly = false);
     const std::vector<data::QuoteService> &lines() const { return m_lines; }
+    /** Shows the lines last given again, dropping what was typed into them. */
+    void restore();
 
 signals:
     void changed(std::vector<data::QuoteService> lines);

@@ -5,6 +5,7 @@
 #include "client/realtime_channel.h"
 #include "editor_fixture.h"
 #include "features/quotes/quote_actions.h"
+#include "l10n/formats.h"
 #include "l10n/strings.h"
 #include "shared/form.h"
 #include "shared/formats.h"
@@ -76,6 +77,50 @@ protected:
         input.quoteId = quoteId;
         input.unitPrice = price;
         mirovel::test::waitFor(m_repo->saveItem(input));
+    }
+
+    /** The customer's answer on the customer page, behind the page's back: `procedure` is
+     *  "portal_accept" (the name is the signer's) or "portal_decline" (the name is the reason). */
+    void answerOnline(const QString &id, const char *procedure, const QString &words)
+    {
+        const std::string token = stored(id)["public_token"].get<std::string>();
+        const bool accept = QLatin1String(procedure) == QLatin1String("portal_accept");
+        const Json params =
+            accept ? Json{{"p_token", token}, {"p_name", words.toStdString()}, {"p_signature", nullptr}}
+                   : Json{{"p_token", token}, {"p_reason", words.toStdString()}};
+        mirovel::test::waitFor(m_transport.onServiceThread([procedure, params](backend::Service &service) {
+            return service.portal(QLatin1String(procedure), params, QStringLiteral("198.51.100.7"));
+        }));
+    }
+
+    /** A quote of one window, sent, that the customer answered on the customer page (answerOnline). */
+    QString answeredQuote(const char *procedure, const QString &words)
+    {
+        const QString id = newQuote();
+        addWindow(id, 1, 100);
+        mirovel::test::waitFor(m_repo->setQuoteStatus(id, QStringLiteral("sent")));
+        answerOnline(id, procedure, words);
+        return id;
+    }
+
+    /** A day of a stored time as the screens write it. */
+    static QString dayOf(const Json &time)
+    {
+        return l10n::dateText(
+            QDateTime::fromString(QString::fromStdString(time.get<std::string>()), Qt::ISODate)
+                .toLocalTime()
+                .date(),
+            l10n::Lang::en);
+    }
+
+    /** Answers the question the page shows with its button `answer`. */
+    void answer(const char *answer)
+    {
+        shared::MDialog *dialog = openDialog();
+        ASSERT_TRUE(dialog);
+        auto *button = dialog->findChild<QAbstractButton *>(QString::fromLatin1(answer));
+        ASSERT_TRUE(button) << answer;
+        QTest::mouseClick(button, Qt::LeftButton);
     }
 
     void click(const char *name)
@@ -499,12 +544,7 @@ TEST_F(QuoteActionsTest, TheCustomersAnswerReachesTheOpenQuote)
     EXPECT_EQ(find<shared::MChip>("statusChip")->text(), "Sent");
 
     // The customer accepts on the customer page: the notice arrives live and the page reads again.
-    const std::string token = stored(id)["public_token"].get<std::string>();
-    mirovel::test::waitFor(m_transport.onServiceThread([token](backend::Service &service) {
-        return service.portal(QStringLiteral("portal_accept"),
-                              Json{{"p_token", token}, {"p_name", "Arta Berisha"}, {"p_signature", nullptr}},
-                              QStringLiteral("198.51.100.7"));
-    }));
+    answerOnline(id, "portal_accept", QStringLiteral("Arta Berisha"));
     EXPECT_TRUE(waitUntil([this] { return find<shared::MChip>("statusChip")->text() == "Approved"; }));
     settle(page);
     EXPECT_TRUE(label("answerText").startsWith(QStringLiteral("Accepted online by Arta Berisha")));
@@ -575,6 +615,130 @@ TEST_F(QuoteActionsTest, SentToProductionTheOrderOpensAndTheQuoteIsReadOnly)
     EXPECT_FALSE(find<QWidget>("addPosition")->isVisible());
     EXPECT_FALSE(find<QWidget>("totalPencil")->isVisible());
     EXPECT_TRUE(find<QWidget>("pdfButton")->isEnabled());
+}
+
+TEST_F(QuoteActionsTest, AChangeOfWhatTheCustomerAcceptedOnlineAsksFirstAndTakesTheAcceptanceBack)
+{
+    const QString id = answeredQuote("portal_accept", QStringLiteral("Arta Berisha"));
+    const QString day = dayOf(stored(id)["accepted_at"]);
+    QuoteEditorPage *page = open(id);
+    EXPECT_EQ(label("answerText"),
+              QStringLiteral("Accepted online by Arta Berisha on ") + day + QLatin1Char('.'));
+
+    // The question names who accepted, when and at what total; kept, nothing is written.
+    const qsizetype writes = quoteWrites().size();
+    typeNumber("discountField", QStringLiteral("10"));
+    shared::MDialog *dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(
+        dialog->findChild<QLabel *>(QStringLiteral("takeBackText"))->text(),
+        QStringLiteral("Arta Berisha accepted this quote online on %1, at a total of %2. Changing its "
+                       "positions, prices, discount, VAT, services or customer takes that acceptance back: "
+                       "the quote goes back to “Sent” and the customer has to accept it again. The earlier "
+                       "acceptance stays on record.")
+            .arg(day, shared::euro(118)));
+    answer("takeBackNo");
+    settle(page);
+    EXPECT_EQ(quoteWrites().size(), writes);
+    EXPECT_EQ(stored(id)["status"], "accepted");
+    EXPECT_EQ(find<shared::MmField>("discountField")->lineEdit()->text(), QStringLiteral("0"));
+    // Nor is a position added: the question comes before the configurator.
+    click("addPosition");
+    answer("takeBackNo");
+    settle(page);
+    EXPECT_TRUE(m_navigator.calls.isEmpty());
+
+    // Changed: the quote is sent again, and the acceptance shows as an earlier one, without its signature.
+    typeNumber("discountField", QStringLiteral("10"));
+    answer("takeBackYes");
+    settle(page);
+    const Json changed = stored(id);
+    EXPECT_EQ(changed["status"], "sent");
+    EXPECT_EQ(changed["discount_pct"], 10);
+    EXPECT_TRUE(changed["accepted_name"].is_null());
+    EXPECT_EQ(find<shared::MChip>("statusChip")->text(), "Sent");
+    const QString today = l10n::dateText(QDate::currentDate(), l10n::Lang::en);
+    EXPECT_TRUE(waitUntil([&] {
+        return label("answerText") ==
+               QStringLiteral(
+                   "Accepted earlier online by Arta Berisha on %1, at a total of %2; taken back on %3 "
+                   "by a change. The customer can accept the changed quote again.")
+                   .arg(day, shared::euro(118), today);
+    })) << label("answerText").toStdString();
+    EXPECT_FALSE(find<QWidget>("answerSignature")->isVisible());
+    // Nothing is accepted any more: the next change asks nothing.
+    typeNumber("discountField", QStringLiteral("12"));
+    settle(page);
+    EXPECT_EQ(stored(id)["discount_pct"], 12);
+}
+
+TEST_F(QuoteActionsTest, AChangeAnAcceptanceOvertookIsRefusedInWordsAndTheAcceptanceShows)
+{
+    const QString id = newQuote();
+    addWindow(id, 1, 100);
+    mirovel::test::waitFor(m_repo->setQuoteStatus(id, QStringLiteral("sent")));
+    QuoteEditorPage *page = open(id);
+    // The customer accepts while the page still shows the quote sent.
+    answerOnline(id, "portal_accept", QStringLiteral("Arta Berisha"));
+    typeNumber("discountField", QStringLiteral("10"));
+    EXPECT_TRUE(waitUntil([this] { return !toast().isEmpty(); }));
+    settle(page);
+    EXPECT_EQ(toast(),
+              "Meanwhile the customer accepted the quote online; the change was not made. Open the quote "
+              "and make it again if it is still needed.");
+    EXPECT_EQ(stored(id)["discount_pct"], 0);
+    EXPECT_EQ(find<shared::MChip>("statusChip")->text(), "Approved");
+    EXPECT_TRUE(label("answerText").startsWith(QStringLiteral("Accepted online by Arta Berisha")));
+}
+
+TEST_F(QuoteActionsTest, ADeclinedOrExpiredQuoteAsksBeforeProductionNamingTheDecline)
+{
+    const QString declined = answeredQuote("portal_decline", QStringLiteral("Too dear"));
+    const QString day = dayOf(stored(declined)["rejected_at"]);
+    QuoteEditorPage *page = open(declined);
+    EXPECT_EQ(find<shared::MButton>("productionButton")->kind(), shared::MButtonKind::secondary);
+    click("productionButton");
+    shared::MDialog *dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(
+        dialog->findChild<QLabel *>(QStringLiteral("productionText"))->text(),
+        QStringLiteral("The customer declined this quote on the customer page on %1. Reason: Too dear. Send "
+                       "it to production only if the customer has agreed since.")
+            .arg(day));
+    answer("productionNo");
+    settle(page);
+    EXPECT_TRUE(m_navigator.calls.isEmpty());
+    EXPECT_EQ(stored(declined)["status"], "rejected");
+    click("productionButton");
+    answer("productionYes");
+    EXPECT_TRUE(waitUntil([this] { return !m_navigator.calls.isEmpty(); }));
+    settle(page);
+    EXPECT_EQ(stored(declined)["status"], "converted");
+    // The record keeps the decline beside the order it became.
+    EXPECT_EQ(label("answerText"), "The customer declined the quote. Reason: Too dear");
+
+    const QString expired = newQuote(Json{{"status", "expired"}, {"valid_until", "2026-02-27"}});
+    addWindow(expired, 1, 100);
+    page = open(expired);
+    click("productionButton");
+    EXPECT_EQ(inDialog<QLabel>("productionText")->text(),
+              QStringLiteral(
+                  "This quote was valid until 27.02.2026 and expired without an answer from the customer. "
+                  "Send it to production only if the customer has agreed since."));
+    answer("productionNo");
+    settle(page);
+    EXPECT_EQ(stored(expired)["status"], "expired");
+    // A quote the customer accepted goes at once, as before.
+    const QString accepted = newQuote();
+    addWindow(accepted, 1, 100);
+    mirovel::test::waitFor(m_repo->setQuoteStatus(accepted, QStringLiteral("sent")));
+    mirovel::test::waitFor(m_repo->setQuoteStatus(accepted, QStringLiteral("accepted")));
+    page = open(accepted);
+    EXPECT_EQ(find<shared::MButton>("productionButton")->kind(), shared::MButtonKind::accent);
+    m_navigator.calls.clear();
+    click("productionButton");
+    EXPECT_TRUE(waitUntil([this] { return !m_navigator.calls.isEmpty(); }));
+    settle(page);
 }
 
 TEST(QuoteActionTexts, NamesRepliesAndTotals)

@@ -1,0 +1,74 @@
+#include "features/quotes/quote_answers.h"
+
+#include "features/quotes/quotes_texts.h"
+#include "l10n/formats.h"
+#include "l10n/strings_scope.h"
+#include "shared/formats.h"
+#include "shared/m_button.h"
+#include "shared/m_dialog.h"
+#include "shared/m_label.h"
+#include "theme/text_styles.h"
+
+namespace mirovel::features::quotes {
+
+namespace {
+
+/** A question with its text, "Cancel" and the answer that goes on; true for that answer. */
+QCoro::Task<bool> ask(QWidget *context, QString title, QString text, QString yes, QString name)
+{
+    auto *body = new shared::MLabel(text, theme::MText::body(), theme::ColorRole::ink2);
+    body->setObjectName(name + QStringLiteral("Text"));
+    body->setWordWrap(true);
+    // Named first: GCC 12 miscompiles a braced list inside a co_await expression.
+    const QList<QWidget *> answers{
+        shared::answerButton(l10n::currentS().cancel(), shared::MButtonKind::secondary,
+                             name + QStringLiteral("No"), false),
+        shared::answerButton(yes, shared::MButtonKind::accent, name + QStringLiteral("Yes"), true)};
+    const std::optional<bool> answer = co_await shared::showMDialog<bool>(context, body, title, answers);
+    co_return answer.value_or(false);
+}
+
+QString day(const QDateTime &time)
+{
+    return l10n::dateText(time.toLocalTime().date(), l10n::currentS().lang());
+}
+
+} // namespace
+
+QCoro::Task<bool> askTakeBack(QWidget *context, data::QuoteRow quote)
+{
+    const l10n::S &s = l10n::currentS();
+    const QString date = quote.acceptedAt ? day(*quote.acceptedAt) : QString();
+    const QString total = shared::euro(quote.acceptedTotal.value_or(quote.total));
+    // Named first: GCC 12 destroys a temporary of a co_await expression twice when it suspends.
+    const QString title = texts::takeBackTitle(s);
+    const QString text = texts::takeBackBody(s, quote.acceptedName.value_or(QString()), date, total);
+    const QString yes = texts::takeBackConfirm(s);
+    const QString name = QStringLiteral("takeBack");
+    const bool agreed = co_await ask(context, title, text, yes, name);
+    co_return agreed;
+}
+
+QCoro::Task<bool> askProductionAnyway(QWidget *context, data::QuoteRow quote)
+{
+    const l10n::S &s = l10n::currentS();
+    QString title;
+    QString text;
+    if (quote.status == u"rejected") {
+        const QString date = quote.rejectedAt ? day(*quote.rejectedAt) : QString();
+        title = texts::declinedToProductionTitle(s);
+        text = texts::declinedToProductionBody(s, date, quote.rejectedReason.value_or(QString()).trimmed());
+    } else if (quote.status == u"expired") {
+        title = texts::expiredToProductionTitle(s);
+        text = texts::expiredToProductionBody(
+            s, quote.validUntil ? l10n::dateText(*quote.validUntil, s.lang()) : QString());
+    } else {
+        co_return true;
+    }
+    const QString yes = s.toProduction();
+    const QString name = QStringLiteral("production");
+    const bool agreed = co_await ask(context, title, text, yes, name);
+    co_return agreed;
+}
+
+} // namespace mirovel::features::quotes

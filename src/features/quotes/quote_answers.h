@@ -1,0 +1,21 @@
+#pragma once
+
+#include "data/quote_row.h"
+
+#include <QCoro/QCoroTask>
+
+class QWidget;
+
+namespace mirovel::features::quotes {
+
+/** Before a change of what the customer accepted on the customer page: asks whether to change the
+ *  quote and so take the acceptance back, naming who accepted it, when and at what total. True for
+ *  yes. Dialog title: texts::takeBackTitle; buttons "takeBackNo" and "takeBackYes". */
+QCoro::Task<bool> askTakeBack(QWidget *context, data::QuoteRow quote);
+
+/** Before a declined or expired quote goes to production: asks whether to send it all the same,
+ *  naming the decline with its day and reason, or the end of its validity. True for yes, and at once
+ *  for any other quote. Buttons "productionNo" and "productionYes". */
+QCoro::Task<bool> askProductionAnyway(QWidget *context, data::QuoteRow quote);
+
+} // namespace mirovel::features::quotes
