@@ -8,6 +8,7 @@
 #include "backend/procedures.h"
 #include "backend/rate_limit.h"
 #include "backend/rows.h"
+#include "backend/schema.h"
 #include "backend/sql_dialect.h"
 #include "backend/store.h"
 #include "engine/quote_status.h"
@@ -426,7 +427,7 @@ Json Procedures::portalDecision(Context &context, bool &known, bool accept)
     const QString name = accept ? portalText(context.params, "p_name").trimmed() : QString();
     const Json &signatureParam = accept ? context.params["p_signature"] : Json();
     const QString reason =
-        accept ? QString() : portalText(context.params, "p_reason").trimmed().left(kPortalMaxReason);
+        accept ? QString() : cutToBound(portalText(context.params, "p_reason").trimmed(), kPortalMaxReason);
 
     const auto found = portalQuoteRow(portalText(context.params, "p_token"), known, true);
     if (!found)
@@ -448,7 +449,7 @@ Json Procedures::portalDecision(Context &context, bool &known, bool accept)
     const QString number = textOf(quote, "number");
     const QString author = textOf(quote, "created_by");
     if (accept) {
-        if (name.isEmpty() || name.size() > kPortalMaxName)
+        if (name.isEmpty() || characterCount(name) > kPortalMaxName)
             throw ApiError::validationFailed(QStringLiteral("The name must hold 1 to 120 characters"));
         if (!signatureParam.is_null() &&
             !(signatureParam.is_string() && isPortalSignature(textOf(signatureParam))))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/social_publishing.h"
+
 #include <QString>
 
 namespace mirovel::backend {
@@ -48,7 +50,7 @@ struct Settings
     QString socialPageToken;
     /** The most the graph API may take for one action of the function `social` (a connection check,
      *  one post's publishing run): the app waits for the function this long and the store's share. */
-    static constexpr int kMaxSocialTimeLimitMs = 60000;
+    static constexpr int kMaxSocialTimeLimitMs = int(engine::social::kMaxActionTime.count());
     /** The time one action of `social` may wait on the graph API in all; each of its requests gets
      *  what is left (30 s at most), so a graph that never answers ends the action within this time,
      *  not at a multiple. */

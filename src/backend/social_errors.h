@@ -1,28 +1,26 @@
 #pragma once
 
-#include <QString>
+#include "engine/social_publishing.h"
+
+#include <QLatin1String>
 
 namespace mirovel::backend::social_errors {
 
-// The texts the social publisher writes of its own as a channel's error (`fb_error`, `ig_error`) or
-// the account's (`error`), beside the graph API's own words, which it passes on as they came (cleaned
-// of the token). Rows keep them as written, so the app puts each in its reader's words by these.
+// The publisher's own error texts (engine/social_publishing.h) as the service writes them.
 
-/** The graph API took the action's whole time. */
-inline constexpr QLatin1String kNoAnswer{"The graph API did not answer in time"};
-/** No connection to the graph API (refused, unreachable). */
-inline constexpr QLatin1String kUnreachable{"The graph API could not be reached"};
-/** Followed by the HTTP status: the graph API refused without words of its own. */
-inline constexpr QLatin1String kStatusBefore{"The graph API answered with status "};
-/** A post without a photo or a video. */
-inline constexpr QLatin1String kNoMedia{"The post has no media to publish"};
-/** The graph API took a video without naming its container. */
-inline constexpr QLatin1String kNoContainer{"The graph API gave no container for the video"};
-/** Followed by the network's status code of the video and ")". */
-inline constexpr QLatin1String kVideoBefore{"The video could not be processed ("};
-/** A claim cut off by a stopped service. */
-inline constexpr QLatin1String kInterrupted{"interrupted"};
-/** A video still processing an hour after its claim. */
-inline constexpr QLatin1String kProcessingTooLong{"processing took too long"};
+/** One of those texts as Qt's text. */
+constexpr QLatin1String text(std::string_view stored)
+{
+    return QLatin1String(stored.data(), qsizetype(stored.size()));
+}
+
+inline constexpr QLatin1String kNoAnswer = text(engine::social::kNoAnswer);
+inline constexpr QLatin1String kUnreachable = text(engine::social::kUnreachable);
+inline constexpr QLatin1String kStatusBefore = text(engine::social::kStatusBefore);
+inline constexpr QLatin1String kNoMedia = text(engine::social::kNoMedia);
+inline constexpr QLatin1String kNoContainer = text(engine::social::kNoContainer);
+inline constexpr QLatin1String kVideoBefore = text(engine::social::kVideoBefore);
+inline constexpr QLatin1String kInterrupted = text(engine::social::kInterrupted);
+inline constexpr QLatin1String kProcessingTooLong = text(engine::social::kProcessingTooLong);
 
 } // namespace mirovel::backend::social_errors

@@ -2,6 +2,7 @@
 
 #include "backend/request.h"
 #include "backend/settings.h"
+#include "engine/social_publishing.h"
 
 #include <chrono>
 
@@ -33,7 +34,7 @@ public:
     /** How long a caller waits for the function's answer: the most the graph API may take for one
      *  action, and the store's share before and after it (the claim, the rows written), so that the
      *  service has answered, and stored what it answers, before any caller gives up. */
-    static constexpr std::chrono::milliseconds kAnswerLimit{Settings::kMaxSocialTimeLimitMs + 15000};
+    static constexpr std::chrono::milliseconds kAnswerLimit = engine::social::kAnswerLimit;
 
     SocialPublisher(Store &store, const Settings &settings);
 

@@ -592,6 +592,16 @@ TEST_F(PortalTest, ADeclineWithoutReasonRejectsWithANullReasonAndNotifies)
               (Json{{"ok", false}, {"code", "not_open"}}));
 }
 
+TEST_F(PortalTest, ALongReasonIsKeptToItsFirst500CharactersNeverCuttingOne)
+{
+    // 499 letters and then characters outside the basic plane, each two UTF-16 units: the 500th is
+    // kept whole, not half of it.
+    const std::string reason = std::string(499, 'a') + "\U0001F600\U0001F600";
+    EXPECT_EQ(portal("portal_decline", Json{{"p_token", token.toStdString()}, {"p_reason", reason}}),
+              (Json{{"ok", true}}));
+    EXPECT_EQ(quote()["rejected_reason"], std::string(499, 'a') + "\U0001F600");
+}
+
 TEST_F(PortalTest, UnknownTokensFromOneAddressAreRefusedAfterTwentyAndOthersStillServed)
 {
     int notFound = 0;

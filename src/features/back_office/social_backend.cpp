@@ -1,6 +1,6 @@
 #include "features/back_office/social_backend.h"
 
-#include "backend/social_publisher.h"
+#include "engine/social_publishing.h"
 
 namespace mirovel::features::back_office {
 
@@ -22,8 +22,8 @@ QCoro::Task<Json> ServiceSocial::call(Json body)
 {
     // The function waits on the graph API: the call waits for as long as the service may take, so
     // that whatever the service answers (and stores) is what the screen shows.
-    Json reply = co_await m_calls.invoke(QStringLiteral("social"), std::move(body),
-                                         backend::SocialPublisher::kAnswerLimit);
+    Json reply =
+        co_await m_calls.invoke(QStringLiteral("social"), std::move(body), engine::social::kAnswerLimit);
     co_return reply;
 }
 

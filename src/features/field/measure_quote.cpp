@@ -1,10 +1,10 @@
 #include "features/field/measure_quote.h"
 
 #include "catalog/catalog.h"
-#include "client/errors.h"
-#include "client/network_failure.h"
+#include "data/offline.h"
 #include "data/repo.h"
 #include "data/row_reading.h"
+#include "data/service_error.h"
 #include "engine/json_read.h"
 #include "engine/pricing.h"
 #include "engine/rounding.h"
@@ -183,12 +183,11 @@ QString quoteFailureText(const l10n::S &s, const std::exception &error)
         return texts::catalogNotReady(s);
     if (dynamic_cast<const engine::JsonReadError *>(&error))
         return texts::unreadableLines(s);
-    const auto *refused = dynamic_cast<const client::BackendError *>(&error);
-    if (!refused || client::isNetworkError(error)) {
+    const QString code = data::refusalCode(error);
+    if (code.isEmpty() || data::Offline::isNetworkError(error)) {
         const QString said = shared::errorText(s, error);
         return said == s.somethingWrong() ? texts::quoteNotMade(s) : said;
     }
-    const QString &code = refused->code();
     if (code == QLatin1String("not_sent"))
         return texts::notSent(s);
     if (code == QLatin1String("not_found"))

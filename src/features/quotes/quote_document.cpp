@@ -2,7 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/configured_item.h"
-#include "client/errors.h"
+#include "data/service_error.h"
 #include "engine/document_names.h"
 #include "engine/quote_status.h"
 #include "features/quotes/positions.h"
@@ -46,8 +46,8 @@ bool acceptedMeanwhile(const std::exception_ptr &refusal)
 {
     try {
         std::rethrow_exception(refusal);
-    } catch (const client::BackendError &error) {
-        return error.code() == QLatin1String("quote_accepted");
+    } catch (const std::exception &error) {
+        return data::refusalCode(error) == QLatin1String("quote_accepted");
     } catch (...) {
     }
     return false;
