@@ -284,6 +284,10 @@ void MDialog::placeCard()
     if (m_cardHeightShare > 0)
         wanted = qRound(shown.height() * m_cardHeightShare);
     const int cardHeight = std::min(maxHeight, wanted);
+    // A body the card holds whole has no bar to show: one shown for a moment while the card is laid
+    // out would narrow the body, wrap its text onto another line and then be needed for it.
+    m_scroll->setVerticalScrollBarPolicy(
+        m_cardHeightShare <= 0 && wanted <= maxHeight ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     m_card->setGeometry(shown.x() + (shown.width() - width) / 2,
                         shown.y() + (shown.height() - cardHeight) / 2, width, cardHeight);
     update();

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMutex>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -637,6 +639,12 @@ TEST_F(QuoteActionsTest, AChangeOfWhatTheCustomerAcceptedOnlineAsksFirstAndTakes
                        "the quote goes back to “Sent” and the customer has to accept it again. The earlier "
                        "acceptance stays on record.")
             .arg(day, shared::euro(118)));
+    // The card holds the whole question where the window has room for it: nothing to scroll.
+    auto *question = dialog->findChild<QScrollArea *>(QStringLiteral("dialogBody"));
+    ASSERT_TRUE(question);
+    EXPECT_FALSE(question->verticalScrollBar()->isVisible()) << "the question scrolls in its card";
+    EXPECT_GE(question->viewport()->height(),
+              question->widget()->heightForWidth(question->viewport()->width()));
     answer("takeBackNo");
     settle(page);
     EXPECT_EQ(quoteWrites().size(), writes);
