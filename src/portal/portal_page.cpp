@@ -547,22 +547,20 @@ QByteArray offerPage(const PortalOffer &offer, const QString &token, Lang lang)
     const bool acceptedHere = quote.acceptedName && !quote.acceptedName->isEmpty();
     const bool declinedThenProduced =
         quote.status == QLatin1String("converted") && !acceptedHere && quote.declinedOnline();
-    const bool open = quote.status == QLatin1String("sent") || quote.status == QLatin1String("viewed");
+    const auto notice = [&html](const char *iconName, const QString &text) {
+        html += QStringLiteral("<section class='notice' id='notice'>") + icon(iconName, 20) +
+                QStringLiteral("<span>") + esc(text) + QStringLiteral("</span></section>");
+    };
     if (declinedThenProduced) {
-        html += QStringLiteral("<section class='notice' id='notice'>") + icon("noentry", 20) +
-                QStringLiteral("<span>") + esc(t.declinedThenProduction()) +
-                QStringLiteral("</span></section>");
-    } else if (open && offer.earlier) {
-        html += QStringLiteral("<section class='notice' id='notice'>") + icon("clock", 20) +
-                QStringLiteral("<span>") +
-                esc(t.changedSinceAccepted(offer.earlier->name, portalDate(offer.earlier->acceptedAt),
-                                           money(offer.earlier->total, lang))) +
-                QStringLiteral("</span></section>");
+        notice("noentry", t.declinedThenProduction());
+    } else if (offered && offer.earlier) {
+        notice("clock", t.changedSinceAccepted(offer.earlier->name, portalDate(offer.earlier->acceptedAt),
+                                               money(offer.earlier->total, lang)));
     } else if (quote.status == QLatin1String("accepted") || quote.status == QLatin1String("converted")) {
         html += QStringLiteral("<section class='accepted' id='acceptedBanner'><span class='badge'>") +
                 icon("check", 22) + QStringLiteral("</span><div class='accepted-text'><strong>") +
                 esc(t.acceptedTitle()) + QStringLiteral("</strong>");
-        if (quote.acceptedName && !quote.acceptedName->isEmpty()) {
+        if (acceptedHere) {
             QString line = *quote.acceptedName;
             if (quote.acceptedAt)
                 line += QStringLiteral(" · ") + portalDate(*quote.acceptedAt);
@@ -576,11 +574,10 @@ QByteArray offerPage(const PortalOffer &offer, const QString &token, Lang lang)
                         QLatin1Char('>');
         }
         html += QStringLiteral("</section>");
-    } else if (quote.status == QLatin1String("rejected") || quote.status == QLatin1String("expired")) {
-        const bool rejected = quote.status == QLatin1String("rejected");
-        html += QStringLiteral("<section class='notice' id='notice'>") +
-                icon(rejected ? "noentry" : "clock", 20) + QStringLiteral("<span>") +
-                esc(rejected ? t.declinedNotice() : t.expiredNotice()) + QStringLiteral("</span></section>");
+    } else if (quote.status == QLatin1String("rejected")) {
+        notice("noentry", t.declinedNotice());
+    } else if (quote.status == QLatin1String("expired")) {
+        notice("clock", t.expiredNotice());
     }
 
     // Positions.
