@@ -1,5 +1,6 @@
 #include "data/quote_row.h"
 
+#include "backend/store.h"
 #include "data/row_reading.h"
 
 namespace mirovel::data {
@@ -65,7 +66,7 @@ EarlierAcceptance EarlierAcceptance::fromJson(const Json &row)
 
 QString acceptanceStamp(const QDateTime &acceptedAt)
 {
-    return acceptedAt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+    return backend::Store::timestampText(acceptedAt);
 }
 
 } // namespace mirovel::data

@@ -57,11 +57,13 @@ void Repo::cacheQuote(CacheWrites &cache, const Json &row) const
 void Repo::takeBackLocally(CacheWrites &cache, const QString &quoteId, const QString &stamp) const
 {
     std::optional<Json> quote = cache.get(QStringLiteral("quote.") + quoteId);
-    if (!quote || !QuoteRow::fromJson(*quote).acceptedOnline())
+    if (!quote)
         return;
-    const std::optional<QDateTime> acceptedAt = parsedLocalTime(textOrEmpty(*quote, "accepted_at"));
+    const QuoteRow row = QuoteRow::fromJson(*quote);
+    if (!row.acceptedOnline() || !row.acceptedAt)
+        return;
     const std::optional<QDateTime> named = parsedLocalTime(stamp);
-    if (!acceptedAt || !named || *acceptedAt != *named)
+    if (!named || *row.acceptedAt != *named)
         return;
     (*quote)["status"] = "sent";
     for (const char *column : {"accepted_name", "accepted_at", "signature_data", "accepted_total"})
@@ -231,7 +233,7 @@ QCoro::Task<void> Repo::saveServices(QString quoteId, std::vector<QuoteService> 
         list.push_back(service.toJson());
     const Json values = {{"services", list}};
     // The lines as this machine holds them now, changes queued before this one included.
-    const std::optional<Json> quote = m_offline.get(QStringLiteral("quote.") + quoteId);
+    const std::optional<Json> quote = localQuote(quoteId);
     Json was;
     if (quote && quote->is_object() && quote->contains("services"))
         was = Json{{"services", (*quote)["services"]}};

@@ -3,6 +3,8 @@
 #include "engine/design.h"
 #include "l10n/nouns.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace mirovel::l10n {
@@ -11,10 +13,13 @@ namespace {
 
 const QString kShutter = QStringLiteral("shutter");
 
+/** The service kinds whose stored name is the system's own, printed in the reader's language. */
+constexpr std::array<QLatin1String, 3> kNamedServiceKinds = {
+    QLatin1String("transport"), QLatin1String("demontim"), QLatin1String("montim")};
+
 bool isNamedServiceKind(const QString &kind)
 {
-    return kind == QLatin1String("transport") || kind == QLatin1String("demontim") ||
-           kind == QLatin1String("montim");
+    return std::find(kNamedServiceKinds.begin(), kNamedServiceKinds.end(), kind) != kNamedServiceKinds.end();
 }
 
 /** The word that starts the title of a quote made from a site measurement, alone or before " · "
@@ -202,8 +207,8 @@ QString lineName(const QString &stored, const S &s)
         return *name;
     if (const std::optional<QString> name = measuredName(stored, s))
         return *name;
-    for (const char *kind : {"transport", "demontim", "montim"}) {
-        if (const QString name = serviceName(QLatin1String(kind), stored, s); name != stored)
+    for (const QLatin1String kind : kNamedServiceKinds) {
+        if (const QString name = serviceName(kind, stored, s); name != stored)
             return name;
     }
     return stored;
