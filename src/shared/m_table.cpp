@@ -558,10 +558,8 @@ MTable::MTable(QWidget *parent)
     m_bar->setObjectName(QStringLiteral("tableSidewaysBar"));
     m_bar->hide();
     QScrollBar *own = m_view->horizontalScrollBar();
-    connect(own, &QScrollBar::rangeChanged, m_bar, [this](int min, int max) {
-        m_bar->setRange(min, max);
-        m_bar->setPageStep(m_view->horizontalScrollBar()->pageStep());
-    });
+    // The page step follows where the bar is placed (placeBar).
+    connect(own, &QScrollBar::rangeChanged, m_bar, &QScrollBar::setRange);
     connect(own, &QScrollBar::valueChanged, m_bar, &QScrollBar::setValue);
     connect(m_bar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
     m_view->setAutoFillBackground(false);
@@ -616,6 +614,7 @@ MTable::MTable(QWidget *parent)
 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setTappable(false);
+    measureHeaders();
     refreshHeight();
 }
 
@@ -670,13 +669,23 @@ void MTable::setSortHandler(std::function<void(int, Qt::SortOrder)> handler)
         m_proxy->sort(-1);
 }
 
+void MTable::measureHeaders()
+{
+    const QFontMetricsF metrics(headerStyle().font());
+    const int columns = static_cast<int>(m_columns.size());
+    m_headerWidths.resize(columns);
+    for (int i = 0; i < columns; ++i)
+        m_headerWidths[i] = int(std::ceil(metrics.horizontalAdvance(m_columns[i].label.toUpper())));
+    m_naturalWidth = 2 * kSide;
+    for (int i = 0; i < columns; ++i)
+        m_naturalWidth += columnWidth(i, columns);
+}
+
 int MTable::headerRoom(int column, int columns) const
 {
-    const QString label = m_columns[column].label.toUpper();
-    if (label.isEmpty())
+    if (m_columns[column].label.isEmpty())
         return 0;
-    const int text = int(std::ceil(QFontMetricsF(headerStyle().font()).horizontalAdvance(label)));
-    return text + (column == columns - 1 ? 0 : kColumnGap);
+    return m_headerWidths[column] + (column == columns - 1 ? 0 : kColumnGap);
 }
 
 int MTable::columnWidth(int column, int columns) const
@@ -687,11 +696,7 @@ int MTable::columnWidth(int column, int columns) const
 
 int MTable::naturalWidth() const
 {
-    int sum = 2 * kSide;
-    const int columns = static_cast<int>(m_columns.size());
-    for (int i = 0; i < columns; ++i)
-        sum += columnWidth(i, columns);
-    return sum;
+    return m_naturalWidth;
 }
 
 bool MTable::scrollsSideways() const
@@ -797,6 +802,7 @@ QList<int> MTable::columnWidths(int layoutWidth, int columns) const
 
 void MTable::layoutColumns()
 {
+    measureHeaders();
     const int inside = std::max(0, width() - 2);
     const int layoutWidth = scrollsSideways() ? naturalWidth() : inside;
     const int columns = static_cast<int>(std::min<qsizetype>(m_columns.size(), m_proxy->columnCount()));
@@ -831,11 +837,12 @@ int MTable::barHeight() const
 void MTable::refreshHeight()
 {
     const int rows = m_proxy->rowCount();
-    const int h = 2 + kHeaderHeight + rows * m_rowHeight + barHeight();
+    const int bar = barHeight();
+    const int h = 2 + kHeaderHeight + rows * m_rowHeight + bar;
     if (height() != h)
         setFixedHeight(h);
     // The rows end above the sideways bar's own place.
-    m_view->setGeometry(rect().adjusted(1, 1, -1, -1 - barHeight()));
+    m_view->setGeometry(rect().adjusted(1, 1, -1, -1 - bar));
     placeBar();
     updateGeometry();
 }
@@ -899,7 +906,8 @@ void MTable::setHoveredRow(int row)
 bool MTable::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_view->viewport() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isAncestorOf(this))
+        // A hidden table's bar is placed when it shows.
+        if (isVisible() && watched->isWidgetType() && static_cast<QWidget *>(watched)->isAncestorOf(this))
             placeBar();
         return QWidget::eventFilter(watched, event);
     }

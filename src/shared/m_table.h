@@ -197,6 +197,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /** Measures each header and the natural width once per layout of the columns: the layout, the
+     *  sideways decision and the bar's placing read them. */
+    void measureHeaders();
     /** The width column `column` of `columns` needs for its header whole, its gap included. */
     int headerRoom(int column, int columns) const;
     /** The column's natural width: its fixed width or 60 per flex unit, at least its header's. */
@@ -213,6 +216,8 @@ private:
     void setHoveredRow(int row);
 
     QList<MCol> m_columns;
+    QList<int> m_headerWidths; // each column's header, upper-cased, as measureHeaders() found it
+    int m_naturalWidth = 0;    // naturalWidth() as measureHeaders() found it
     bool m_tappable = false;
     int m_rowHeight = 48;
     std::function<void(int, Qt::SortOrder)> m_sortHandler;
