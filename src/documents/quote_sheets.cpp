@@ -208,7 +208,8 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
         return named(QStringLiteral("cell:%1").arg(index + 1), column(std::move(parts)));
     };
 
-    const auto summary = [&]() {
+    // The totals under the last page's cells of an order sheet.
+    const BlockPtr summary = !setup.order ? nullptr : [&]() {
         const auto entry = [&](const QString &caption, const QString &value) {
             return flexibleCell(column(
                 {text(captionText(caption, s), mono(6, inkColor(Ink::muted))), text(value, mono(10))}));
@@ -229,7 +230,7 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
                             entry(s.t("Roleta", "Shutters", "Roletne", "Rollläden"),
                                   QString::number(totals.shutters))}),
                        frame))});
-    };
+    }();
 
     const QString note = setup.order ? s.t("Masat në mm · xhami: gjerësi × lartësi · pamje nga brenda",
                                            "Sizes in mm · glass: width × height · seen from inside",
@@ -252,7 +253,8 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
         style.maxLines = 1;
         return style;
     };
-    const auto head = [&]() {
+    // Every page's head: its blocks are laid out alike on each page.
+    const std::vector<BlockPtr> head = [&]() {
         std::vector<BlockPtr> top{
             row({flexibleCell(text(setup.company.printName(), oneLine(sans(10, inkColor(Ink::secondary))))),
                  fixedCell(12, nullptr),
@@ -268,13 +270,13 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
         }
         top.push_back(gap(12));
         return top;
-    };
+    }();
     // The foot of a page: the totals on the last page of an order sheet, then the note and the page's
     // number.
     const auto foot = [&](int page, int count) {
         std::vector<BlockPtr> tail;
         if (setup.order && page == count)
-            tail.push_back(summary());
+            tail.push_back(summary);
         tail.push_back(gap(4));
         tail.push_back(named(
             QStringLiteral("footer"),
@@ -298,7 +300,7 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
     // block stays on a page of its own. Three rows a page where they fit; a row that names printed
     // whole make taller starts the next page.
     const double width = content.width();
-    const double cellsHeight = content.height() - 0.5 - column(head())->height(width);
+    const double cellsHeight = content.height() - 0.5 - column(head)->height(width);
     const double room = cellsHeight - foot(1, 2)->height(width);
     const double lastRoom = cellsHeight - foot(1, 1)->height(width);
     const auto rowsHeight = [&](const std::vector<std::size_t> &page) {
@@ -330,7 +332,7 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
 
     const int pages = int(pageRows.size());
     for (int k = 0; k < pages; ++k) {
-        std::vector<BlockPtr> top = head();
+        std::vector<BlockPtr> top = head;
         for (std::size_t r : pageRows[std::size_t(k)]) {
             if (r != pageRows[std::size_t(k)].front())
                 top.push_back(gap(kRowGap));
