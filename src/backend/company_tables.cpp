@@ -1,5 +1,6 @@
 #include "backend/schema.h"
 #include "engine/notification_kind.h"
+#include "engine/quote_status.h"
 
 namespace mirovel::backend {
 
@@ -24,7 +25,7 @@ void declareCompanyTables(Schema &schema)
         t.json(QStringLiteral("quote_texts")).req().def(Json::object());
         t.json(QStringLiteral("onboarding")).req().def(Json::object());
         t.text(QStringLiteral("locale")).req().def("sq");
-        t.integer(QStringLiteral("quote_valid_days")).req().def(15);
+        t.integer(QStringLiteral("quote_valid_days")).req().def(engine::kQuoteValidDays);
         t.text(QStringLiteral("status")).req().srv().def("active").among({"active", "suspended"});
         t.text(QStringLiteral("trade")).req().srv().def("windows").among({"windows", "glass"});
         t.access = {.scope = Scope::Company,

@@ -49,17 +49,11 @@ QString phoneDigits(const QString &text)
     return digits;
 }
 
-/** The customer a visit's contact becomes, and the name by which that customer is found again. */
-struct NewCustomer
-{
-    Json row; // the customers row without its company
-    QString matchedName;
-};
-
-/** The customer recorded from a visit's trimmed contact and address: the name (the phone when there is
- *  none), phone and address, each null when empty. A name or phone longer than the customer's column
- *  is cut at its bound, and the whole texts are kept in the customer's notes. */
-NewCustomer customerFromContact(const QString &name, const QString &phone, const QString &address)
+/** The customer recorded from a visit's trimmed contact and address (the customers row without its
+ *  company): the name (the phone when there is none), phone and address, each null when empty. A name
+ *  or phone longer than the customer's column is cut at its bound, and the whole texts are kept in the
+ *  customer's notes. */
+Json customerFromContact(const QString &name, const QString &phone, const QString &address)
 {
     const QString customers = QStringLiteral("customers");
     const QString named = name.isEmpty() ? phone : name;
@@ -72,11 +66,10 @@ NewCustomer customerFromContact(const QString &name, const QString &phone, const
     if (keptPhone != phone && phone != named)
         whole << phone;
     const QString notes = fittedTo(customers, QStringLiteral("notes"), whole.join(QLatin1Char('\n')));
-    return {Json{{"name", measuredText(keptName)},
-                 {"phone", measuredTextOrNull(keptPhone)},
-                 {"address", measuredTextOrNull(fittedTo(customers, QStringLiteral("address"), address))},
-                 {"notes", measuredTextOrNull(notes)}},
-            name.isEmpty() ? QString() : keptName};
+    return Json{{"name", measuredText(keptName)},
+                {"phone", measuredTextOrNull(keptPhone)},
+                {"address", measuredTextOrNull(fittedTo(customers, QStringLiteral("address"), address))},
+                {"notes", measuredTextOrNull(notes)}};
 }
 
 ApiError badMeasuredItems(const QString &what)
@@ -173,8 +166,8 @@ Json Procedures::quoteFromMeasurement(Context &context)
         const QString tail = visitDigits.right(8);
         // A contact stored before it was bound as a customer's is recorded cut at that bound, and so
         // is found again by what was recorded.
-        const NewCustomer recorded = customerFromContact(name, phone, textOf(*visit, "address").trimmed());
-        const std::u32string foldedName = foldForIlike(recorded.matchedName);
+        const Json recorded = customerFromContact(name, phone, textOf(*visit, "address").trimmed());
+        const std::u32string foldedName = foldForIlike(textOf(recorded, "name"));
         StoreQuery customers =
             m_store.exec(QStringLiteral("SELECT id, name, phone FROM customers WHERE company_id = ? "
                                         "ORDER BY created_at DESC, id DESC"),
@@ -192,7 +185,7 @@ Json Procedures::quoteFromMeasurement(Context &context)
         }
         if (customerId.isEmpty()) {
             const Table &table = *Schema::instance().find(QStringLiteral("customers"));
-            Json row = recorded.row;
+            Json row = recorded;
             row["company_id"] = measuredText(companyId);
             const QList<Json> keys = RowWriter(write, table).insert(Json::array({row}));
             customerId = textOf(keys.front()["id"]);

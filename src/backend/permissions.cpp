@@ -221,19 +221,4 @@ QString Permissions::selectCondition(const Table &table, QVariantList &binds) co
     return condition;
 }
 
-bool Permissions::heldToOwnCompanies(const QList<Filter> &filters, const QString &column) const
-{
-    for (const Filter &filter : filters) {
-        if (!filter.column || filter.column->name != column ||
-            (filter.op != Filter::Op::Eq && filter.op != Filter::Op::In))
-            continue;
-        bool own = !filter.values.isEmpty();
-        for (const QVariant &value : filter.values)
-            own = own && roleIn(value.toString()) != roles::None;
-        if (own)
-            return true;
-    }
-    return false;
-}
-
 } // namespace mirovel::backend

@@ -46,10 +46,6 @@ public:
      *  shows the id and the name alone (table_rules::outgoing), so a member whose access was switched
      *  off still knows the company by its name of now. */
     QString selectCondition(const Table &table, QVariantList &binds) const;
-    /** Whether the request's terms (filters and order) hold it to companies the caller is active in,
-     *  by an `eq` or `in` filter on `column`. */
-    bool heldToOwnCompanies(const QList<Filter> &filters, const QString &column) const;
-
     /** True for the rows a suspended company's members still read for the session and the notice:
      *  the company, profiles, notifications and their own memberships. */
     bool readableWhileSuspended(const Table &table, const Json &row) const;

@@ -321,11 +321,14 @@ Json Procedures::portalBundle(const Json &quote)
     const QString quoteId = textOf(quote, "id");
     Json bundle = Json::object();
     bundle["quote"] = portalPicked(quote, kPortalQuoteKeys);
-    // The acceptance last taken back by a change, which the page names as an earlier one.
-    // A quote holds a few of them at most.
-    const QList<Json> earlier =
-        selectRows(m_store, QStringLiteral("quote_acceptances"), QStringLiteral("quote_id = ?"), {quoteId},
-                   QStringLiteral("taken_back_at DESC, id"));
+    // The acceptance last taken back by a change, which the page names as an earlier one: its named
+    // columns alone, never the signature.
+    QStringList earlierColumns;
+    for (const char *key : kPortalEarlierKeys)
+        earlierColumns << QLatin1String(key);
+    const QList<Json> earlier = selectColumns(m_store, QStringLiteral("quote_acceptances"), earlierColumns,
+                                              QStringLiteral("quote_id = ?"), {quoteId},
+                                              QStringLiteral("taken_back_at DESC, id LIMIT 1"));
     bundle["earlier_acceptance"] =
         earlier.isEmpty() ? Json() : portalPicked(earlier.first(), kPortalEarlierKeys);
 

@@ -14,6 +14,7 @@
 #include "backend/realtime.h"
 #include "backend/roles.h"
 #include "backend/rows.h"
+#include "backend/service_day.h"
 #include "backend/settings.h"
 #include "backend/sql_dialect.h"
 #include "backend/store.h"
@@ -27,7 +28,6 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QSqlQuery>
-#include <QTimeZone>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -236,8 +236,7 @@ void Procedures::step(const QString &name) const
 
 QDate Procedures::today() const
 {
-    const QTimeZone zone(m_settings.timeZone.toUtf8());
-    return (zone.isValid() ? m_store.now().toTimeZone(zone) : m_store.now().toUTC()).date();
+    return dayIn(m_store.now(), m_settings.timeZone);
 }
 
 QString Procedures::requireRole(const Caller &caller, const QString &companyId, unsigned allowed,
@@ -330,7 +329,7 @@ Json Procedures::createCompany(Context &context)
                                         {"phone", phone.isEmpty() ? Json() : Json(str(phone))},
                                         {"locale", str(locale)},
                                         {"vat_rate", 18},
-                                        {"quote_valid_days", 15}});
+                                        {"quote_valid_days", engine::kQuoteValidDays}});
     step(QStringLiteral("create_company:membership"));
     insertRow(m_store, QStringLiteral("memberships"),
               Json{{"company_id", company["id"]},
@@ -582,7 +581,8 @@ void Procedures::insertQuote(const Caller &caller, const QString &companyId, con
     const Json &c = *company;
     const QDate day = today();
     const QString token = crypto::randomToken();
-    const int validDays = c["quote_valid_days"].is_number() ? c["quote_valid_days"].get<int>() : 15;
+    const int validDays =
+        c["quote_valid_days"].is_number() ? c["quote_valid_days"].get<int>() : engine::kQuoteValidDays;
     const QString language = l10n::Lang::fromCode(textOf(c["locale"])).code();
     const QString number = nextNumber(companyId, QStringLiteral("quote"), day.year());
     step(QStringLiteral("create_quote_with_id:insert"));

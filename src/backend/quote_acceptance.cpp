@@ -5,13 +5,13 @@
 #include "backend/json_text.h"
 #include "backend/permissions.h"
 #include "backend/rows.h"
+#include "backend/service_day.h"
 #include "backend/settings.h"
 #include "backend/store.h"
 #include "backend/table_rules.h"
 #include "engine/quote_status.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <algorithm>
 
 namespace mirovel::backend::quote_acceptance {
@@ -45,15 +45,14 @@ bool named(const WriteContext &context, const Json &quote)
  *  as the company gives a new quote, so the customer can accept the changed one. */
 Json validityAfter(const WriteContext &context, const Json &quote)
 {
-    const QTimeZone zone(context.settings.timeZone.toUtf8());
-    const QDateTime now = Store::timestampFrom(context.now);
-    const QDate today = (zone.isValid() ? now.toTimeZone(zone) : now.toUTC()).date();
+    const QDate today = dayIn(Store::timestampFrom(context.now), context.settings.timeZone);
     const QString validUntil = textOf(quote, "valid_until");
     if (validUntil.isEmpty() || validUntil >= today.toString(Qt::ISODate))
         return quote.value("valid_until", Json());
     StoreQuery days = context.store.exec(
         QStringLiteral("SELECT quote_valid_days FROM companies WHERE id = ?"), {textOf(quote, "company_id")});
-    const qint64 valid = days.next() && !days.value(0).isNull() ? days.value(0).toLongLong() : 15;
+    const qint64 valid =
+        days.next() && !days.value(0).isNull() ? days.value(0).toLongLong() : engine::kQuoteValidDays;
     return today.addDays(valid).toString(Qt::ISODate).toStdString();
 }
 
@@ -115,9 +114,7 @@ bool changesPosition(const Json &old, const Json &row)
 void guardChange(const WriteContext &context, const QString &quoteId, const QString &companyId,
                  const Json &patch)
 {
-    if (!patch.is_null() &&
-        std::none_of(engine::kAcceptedQuoteColumns.begin(), engine::kAcceptedQuoteColumns.end(),
-                     [&](std::string_view column) { return patch.contains(column); }))
+    if (!engine::namesAcceptedColumn(patch))
         return;
     // Locked as it is read: an acceptance committed meanwhile is seen here, and none lands between this
     // check and the write.

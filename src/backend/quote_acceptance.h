@@ -28,16 +28,17 @@ bool changesAccepted(const Json &quote, const Json &patch);
  *  label and place in the list. */
 bool changesPosition(const Json &old, const Json &row);
 
-/** Before a write that changes what the customer of the company's quote `quoteId` accepted: the quote is
- *  locked and read as the last writer left it; when it holds an online acceptance, that acceptance is
- *  taken back if the writer named it, and the write is refused otherwise. Nothing happens for a quote
- *  without one (or none of the company's: the reference check answers for it). `patch`, when given,
- *  is the quote's own change: only one that changes what was accepted counts, and one that names none of
- *  those columns is let through without a look. */
+/** Before a change `patch` of the company's quote `quoteId`: one that names none of the columns the
+ *  customer accepted is let through without a look; otherwise the quote is locked and read as the last
+ *  writer left it, and guardQuote() answers. */
 void guardChange(const WriteContext &context, const QString &quoteId, const QString &companyId,
-                 const Json &patch = Json());
+                 const Json &patch);
 
-/** guardChange() for a quote the caller read under its lock (null: none of the company's). */
+/** Before a write that changes what the customer of `quote` accepted, the quote read under its lock as
+ *  the last writer left it (null: none of the company's, the reference check answers for it): when it
+ *  holds an online acceptance, that acceptance is taken back if the writer named it, and the write is
+ *  refused otherwise. Nothing happens for a quote without one. `patch`, when given, is the quote's own
+ *  change: only one that changes what was accepted counts. */
 void guardQuote(const WriteContext &context, const Json &quote, const Json &patch = Json());
 
 } // namespace quote_acceptance

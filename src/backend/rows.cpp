@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -33,14 +34,6 @@ const Column &declaredColumn(const Table &table, const std::string &name)
     return *column;
 }
 
-QString columnList(const Store &store, const Table &table)
-{
-    QStringList names;
-    for (const Column &column : table.columns)
-        names << store.dialect().selectValue(store.dialect().quote(column.name), column.kind);
-    return names.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 QVariant sqlBool(const Store &store, bool value)
@@ -50,11 +43,17 @@ QVariant sqlBool(const Store &store, bool value)
     return store.toSql(flag, value);
 }
 
-QList<Json> selectRows(Store &store, const QString &tableName, const QString &whereSql,
+namespace {
+
+/** The rows of `columns` of the table, each a row of them in their order. */
+template <typename Columns>
+QList<Json> selectFrom(Store &store, const Table &table, const Columns &columns, const QString &whereSql,
                        const QVariantList &binds, const QString &orderSql)
 {
-    const Table &table = declared(tableName);
-    QString sql = QStringLiteral("SELECT ") + columnList(store, table) + QStringLiteral(" FROM ") +
+    QStringList names;
+    for (const Column &column : columns)
+        names << store.dialect().selectValue(store.dialect().quote(column.name), column.kind);
+    QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                   store.dialect().quote(table.name);
     if (!whereSql.isEmpty())
         sql += QStringLiteral(" WHERE ") + whereSql;
@@ -65,13 +64,32 @@ QList<Json> selectRows(Store &store, const QString &tableName, const QString &wh
     while (query.next()) {
         Json row = Json::object();
         int index = 0;
-        for (const Column &column : table.columns)
+        for (const Column &column : columns)
             row[column.name.toStdString()] = store.fromSql(column, query.value(index++));
         rows.append(std::move(row));
     }
     // A statement stopped for the request's time ends as if it had no more rows.
     RequestDeadline::check();
     return rows;
+}
+
+} // namespace
+
+QList<Json> selectRows(Store &store, const QString &tableName, const QString &whereSql,
+                       const QVariantList &binds, const QString &orderSql)
+{
+    const Table &table = declared(tableName);
+    return selectFrom(store, table, table.columns, whereSql, binds, orderSql);
+}
+
+QList<Json> selectColumns(Store &store, const QString &tableName, const QStringList &columnNames,
+                          const QString &whereSql, const QVariantList &binds, const QString &orderSql)
+{
+    const Table &table = declared(tableName);
+    std::vector<std::reference_wrapper<const Column>> columns;
+    for (const QString &name : columnNames)
+        columns.push_back(declaredColumn(table, name.toStdString()));
+    return selectFrom(store, table, columns, whereSql, binds, orderSql);
 }
 
 std::optional<Json> selectRow(Store &store, const QString &table, const QString &whereSql,

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <optional>
 
@@ -21,6 +22,12 @@ QVariant sqlBool(const Store &store, bool value);
 /** All columns of the rows matching `whereSql` (fixed SQL text with `?` placeholders). */
 QList<Json> selectRows(Store &store, const QString &table, const QString &whereSql,
                        const QVariantList &binds = {}, const QString &orderSql = {});
+
+/** selectRows for the named (declared) columns alone, in their order: a reader of a few columns then
+ *  leaves the large ones (signatures, designs) unread. */
+QList<Json> selectColumns(Store &store, const QString &table, const QStringList &columns,
+                          const QString &whereSql, const QVariantList &binds = {},
+                          const QString &orderSql = {});
 
 /** The one row matching, or nothing. */
 std::optional<Json> selectRow(Store &store, const QString &table, const QString &whereSql,

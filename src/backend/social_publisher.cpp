@@ -7,9 +7,9 @@
 #include "backend/rows.h"
 #include "backend/schema.h"
 #include "backend/settings.h"
-#include "backend/social_errors.h"
 #include "backend/social_graph.h"
 #include "backend/store.h"
+#include "engine/social_publishing.h"
 
 #include <QLoggingCategory>
 #include <memory>
@@ -208,15 +208,15 @@ void endStalled(Store &store, const QString &id)
             if (!isChosen(*row, channel))
                 continue;
             const QString state = channelState(*row, channel);
-            QString reason;
+            std::string_view reason;
             if (!processing && minutes >= SocialPublisher::kStalledMinutes && state != u"done")
-                reason = social_errors::kInterrupted;
+                reason = engine::social::kInterrupted;
             else if (processing && state == u"processing" && minutes >= SocialPublisher::kProcessingMinutes)
-                reason = social_errors::kProcessingTooLong;
-            if (reason.isEmpty())
+                reason = engine::social::kProcessingTooLong;
+            if (reason.empty())
                 continue;
             values[channelColumn(channel, "_state")] = "failed";
-            values[channelColumn(channel, "_error")] = reason.toStdString();
+            values[channelColumn(channel, "_error")] = std::string(reason);
             if (QByteArrayView(channel) == "ig")
                 values["ig_container"] = nullptr;
         }

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "backend/request.h"
-#include "backend/settings.h"
-#include "engine/social_publishing.h"
-
-#include <chrono>
 
 namespace mirovel::backend {
 
 class Store;
 struct Caller;
+struct Settings;
 
 /** The function `social` and the publisher's task: the service's own posts go to its Facebook page
  *  and Instagram account through the graph API of the settings.
@@ -31,10 +28,6 @@ public:
     static constexpr int kProcessingMinutes = 60;
     /** Posts due at most this long ago are published automatically; older ones are left as late. */
     static constexpr int kAutomaticHours = 3;
-    /** How long a caller waits for the function's answer: the most the graph API may take for one
-     *  action, and the store's share before and after it (the claim, the rows written), so that the
-     *  service has answered, and stored what it answers, before any caller gives up. */
-    static constexpr std::chrono::milliseconds kAnswerLimit = engine::social::kAnswerLimit;
 
     SocialPublisher(Store &store, const Settings &settings);
 

@@ -10,6 +10,7 @@
 #include "backend/rest_query.h"
 #include "backend/rows.h"
 #include "backend/schema.h"
+#include "backend/service_day.h"
 #include "backend/settings.h"
 #include "backend/sql_dialect.h"
 #include "backend/store.h"
@@ -24,7 +25,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTimeZone>
 #include <cmath>
 
 namespace mirovel::backend::table_rules {
@@ -87,30 +87,42 @@ Json lockedRowOfCompany(const WriteContext &context, const QString &table, const
     return lockedCompanyRow(context.store, table, id, companyId).value_or(Json());
 }
 
-/** The quote of a position or cost row of the company, null when it is none of the company's quotes;
- *  refuses a change of a converted quote's positions or costs. */
-Json requireQuoteOpen(const WriteContext &context, const QString &quoteId, const QString &companyId)
+/** The quote of a position or cost row as read (null when it is none of the company's quotes); refuses
+ *  a change of a converted quote's positions or costs. */
+Json requireOpen(Json quote)
 {
-    Json quote = rowOfCompany(context, QStringLiteral("quotes"), quoteId, companyId);
     if (!quote.is_null() &&
         engine::quoteStatusFromName(textOf(quote, "status").toStdString()) == engine::QuoteStatus::converted)
         throw quoteConverted();
     return quote;
 }
 
+/** The quote of a cost row of the company, null when it is none of the company's quotes; refuses a
+ *  change of a converted quote's costs. */
+Json requireQuoteOpen(const WriteContext &context, const QString &quoteId, const QString &companyId)
+{
+    return requireOpen(rowOfCompany(context, QStringLiteral("quotes"), quoteId, companyId));
+}
+
+/** The quote of a position of the company, locked as it is read: an online acceptance committed
+ *  meanwhile is seen (quote_acceptance::guardQuote), and none lands before the write. Null when it is
+ *  none of the company's quotes; refuses a change of a converted quote's positions. */
+Json lockedOpenQuote(const WriteContext &context, const QString &quoteId, const QString &companyId)
+{
+    return requireOpen(lockedRowOfCompany(context, QStringLiteral("quotes"), quoteId, companyId));
+}
+
 /** Refuses a position for a converted quote or one that would take the quote past
  *  maxPositionsPerQuote; the quote as locked and read, null when it is none of the company's. */
 Json checkRoomForPosition(const WriteContext &context, const QString &quoteId, const QString &companyId)
 {
-    Store &store = context.store;
     // Positions added to one quote at once are counted one after the other (SQLite's write
     // transaction already excludes every other writer).
-    lockCompanyRow(store, QStringLiteral("quotes"), quoteId, companyId);
-    Json quote = requireQuoteOpen(context, quoteId, companyId);
+    Json quote = lockedOpenQuote(context, quoteId, companyId);
     if (quote.is_null())
         return quote; // the reference check refuses it
     StoreQuery count =
-        store.exec(QStringLiteral("SELECT COUNT(*) FROM quote_items WHERE quote_id = ?"), {quoteId});
+        context.store.exec(QStringLiteral("SELECT COUNT(*) FROM quote_items WHERE quote_id = ?"), {quoteId});
     if (count.next() && count.value(0).toLongLong() >= maxPositionsPerQuote)
         throw ApiError::checkViolation(QStringLiteral("quote_items"),
                                        QStringLiteral("quote_items_per_quote_check"));
@@ -467,10 +479,7 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
     } else if (is(table, "payments")) {
         if (isNull(row, "paid_at")) {
             // "Today" is the service's day, in its configured time zone.
-            const QTimeZone zone(context.settings.timeZone.toUtf8());
-            const QDateTime now = Store::timestampFrom(context.now);
-            row["paid_at"] = now.toTimeZone(zone.isValid() ? zone : QTimeZone::utc())
-                                 .date()
+            row["paid_at"] = dayIn(Store::timestampFrom(context.now), context.settings.timeZone)
                                  .toString(Qt::ISODate)
                                  .toStdString();
         }
@@ -530,13 +539,15 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
         }
         quote_acceptance::guardChange(context, textOf(old, "id"), textOf(old, "company_id"), patch);
     } else if (is(table, "quote_items")) {
-        requireQuoteOpen(context, textOf(old, "quote_id"), textOf(old, "company_id"));
-        if (changed("quote_id"))
-            checkRoomForPosition(context, textOf(row, "quote_id"), textOf(row, "company_id"));
+        const Json quote = lockedOpenQuote(context, textOf(old, "quote_id"), textOf(old, "company_id"));
+        const bool moved = changed("quote_id");
+        const Json target =
+            moved ? checkRoomForPosition(context, textOf(row, "quote_id"), textOf(row, "company_id"))
+                  : Json();
         if (quote_acceptance::changesPosition(old, row)) {
-            quote_acceptance::guardChange(context, textOf(old, "quote_id"), textOf(old, "company_id"));
-            if (changed("quote_id"))
-                quote_acceptance::guardChange(context, textOf(row, "quote_id"), textOf(row, "company_id"));
+            quote_acceptance::guardQuote(context, quote);
+            if (moved)
+                quote_acceptance::guardQuote(context, target);
         }
     } else if (is(table, "quote_item_costs")) {
         checkCostRow(context, textOf(old, "item_id"), role, row);
@@ -582,8 +593,8 @@ void beforeDelete(const WriteContext &context, const Table &table, const Json &o
             textOf(old, "role") == QLatin1String("owner"))
             throw ApiError::permissionDenied(table.name);
     } else if (is(table, "quote_items")) {
-        requireQuoteOpen(context, textOf(old, "quote_id"), textOf(old, "company_id"));
-        quote_acceptance::guardChange(context, textOf(old, "quote_id"), textOf(old, "company_id"));
+        quote_acceptance::guardQuote(
+            context, lockedOpenQuote(context, textOf(old, "quote_id"), textOf(old, "company_id")));
     } else if (is(table, "purchase_order_lines")) {
         checkPurchaseOrderOpen(context, textOf(old, "po_id"), textOf(old, "company_id"));
     } else if (is(table, "visits")) {
@@ -651,6 +662,23 @@ namespace {
 bool namesTheCompany(const QString &column)
 {
     return column == QLatin1String("id") || column == QLatin1String("name");
+}
+
+/** Whether a read of companies is held to those the caller is active in, by an `eq` or `in` filter on
+ *  their id. */
+bool heldToOwnCompanies(const QList<Filter> &filters, const Permissions &permissions)
+{
+    for (const Filter &filter : filters) {
+        if (!filter.column || filter.column->name != QLatin1String("id") ||
+            (filter.op != Filter::Op::Eq && filter.op != Filter::Op::In))
+            continue;
+        bool own = !filter.values.isEmpty();
+        for (const QVariant &value : filter.values)
+            own = own && permissions.roleIn(value.toString()) != roles::None;
+        if (own)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -721,7 +749,7 @@ void requireReadableTerms(const Table &table, const RestQuery &query, const Perm
     } else if (is(table, "companies") && !write) {
         // A read may reach companies the caller's access to was switched off, known by name alone:
         // terms on their other columns need the request held to companies the caller is active in.
-        if (permissions.heldToOwnCompanies(query.filters, QStringLiteral("id")))
+        if (heldToOwnCompanies(query.filters, permissions))
             return;
         readable = [](const Column &column) { return namesTheCompany(column.name); };
     } else {

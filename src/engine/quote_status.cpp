@@ -2,6 +2,8 @@
 
 #include "engine/stored_names.h"
 
+#include <algorithm>
+
 namespace mirovel::engine {
 
 namespace {
@@ -10,6 +12,12 @@ constexpr StoredNames<QuoteStatus, kQuoteStatuses.size()> kQuoteNames{
     {"draft", "sent", "viewed", "accepted", "converted", "rejected", "expired"}};
 
 } // namespace
+
+bool namesAcceptedColumn(const Json &values)
+{
+    return std::any_of(kAcceptedQuoteColumns.begin(), kAcceptedQuoteColumns.end(),
+                       [&](std::string_view column) { return values.contains(column); });
+}
 
 std::string_view name(QuoteStatus status)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/json.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -13,6 +15,13 @@ enum class QuoteStatus { draft, sent, viewed, accepted, converted, rejected, exp
  *  any of them (as of a position) takes back an acceptance given on the customer page. */
 inline constexpr std::array<std::string_view, 4> kAcceptedQuoteColumns = {"customer_id", "discount_pct",
                                                                           "vat_rate", "services"};
+
+/** Whether a quote's values (a change of it) name any of kAcceptedQuoteColumns. */
+bool namesAcceptedColumn(const Json &values);
+
+/** The days a quote stays valid from the day it is made when its company sets none
+ *  (`companies.quote_valid_days`). */
+inline constexpr int kQuoteValidDays = 15;
 
 /** Every quote status, in the order of its life. */
 inline constexpr std::array<QuoteStatus, 7> kQuoteStatuses = {

@@ -56,8 +56,7 @@ bool acceptedMeanwhile(const std::exception_ptr &refusal)
 /** Values of the quote that change what its customer accepts. */
 bool changesAccepted(const Json &values)
 {
-    return std::any_of(engine::kAcceptedQuoteColumns.begin(), engine::kAcceptedQuoteColumns.end(),
-                       [&](std::string_view column) { return values.contains(column); });
+    return engine::namesAcceptedColumn(values);
 }
 
 } // namespace
