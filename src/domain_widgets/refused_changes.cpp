@@ -303,8 +303,16 @@ RefusedChangesView::RefusedChangesView(const OfflineSource &source, QWidget *par
     layout->setContentsMargins(0, 0, kScrollBarRoom, 0);
     layout->addWidget(m_empty);
     layout->addWidget(m_list);
+    // A dismissal changes the window behind the list too (the strip's count, or no strip at all): a
+    // dialog holding the list shows it anew once the window has laid itself out.
     if (m_source->subscribe)
-        m_source->subscribe(this, [this] { rebuild(); });
+        m_source->subscribe(this, [this] {
+            rebuild();
+            QTimer::singleShot(0, this, [this] {
+                if (shared::MDialog *dialog = shared::MDialog::of(this))
+                    dialog->showHostAnew();
+            });
+        });
     connect(&l10n::StringsScope::instance(), &l10n::StringsScope::changed, this,
             &RefusedChangesView::rebuild);
     rebuild();
@@ -371,15 +379,6 @@ QCoro::Task<> showRefusedChanges(QWidget *context, OfflineSource source)
 {
     const l10n::S &s = l10n::currentS();
     auto *view = new RefusedChangesView(source);
-    // A dismissal changes the window behind the list too (the strip's count, or no strip at all):
-    // shown anew once the window has laid itself out.
-    if (source.subscribe)
-        source.subscribe(view, [view] {
-            QTimer::singleShot(0, view, [view] {
-                if (shared::MDialog *dialog = shared::MDialog::of(view))
-                    dialog->showHostAnew();
-            });
-        });
     const QList<QWidget *> actions{shared::answerButton(s.t("Mbyll", "Close", "Zatvori"),
                                                         shared::MButtonKind::secondary,
                                                         QStringLiteral("refusedClose"), true)};

@@ -43,8 +43,8 @@ RefusedChange describeRefusal(const l10n::S &s, const Json &entry,
 QString refusalToastText(const l10n::S &s, const RefusedChange &change);
 
 /** The list of refused changes: each with what it was, its quote, why and when, and "Dismiss",
- *  which removes it from the offline store for good. It follows the store as it changes; an empty
- *  list says so.
+ *  which removes it from the offline store for good. It follows the store as it changes (in a
+ *  dialog, the window under it too); an empty list says so.
  *  Widgets: "refusedList", "refusedEmpty", and per entry n (from 0) "refused_<n>", "refusedWhat_<n>",
  *  "refusedQuote_<n>", "refusedWhy_<n>", "refusedWhen_<n>", "refusedDismiss_<n>". */
 class RefusedChangesView : public QWidget

@@ -126,6 +126,11 @@ QString dateText(const QDateTime &dateTime, Lang lang)
     return dateText(dateTime.date(), lang);
 }
 
+QString localDateText(const QDateTime &moment, Lang lang)
+{
+    return dateText(moment.toLocalTime().date(), lang);
+}
+
 QString dateParam(const QDate &date)
 {
     return QStringLiteral("%1-%2-%3")

@@ -51,6 +51,8 @@ QString percentText(double x, Lang lang, Minus minus);
 QString dateText(const QDate &date, Lang lang);
 /** The day of `dateTime` in its own time zone; the time of day is dropped. */
 QString dateText(const QDateTime &dateTime, Lang lang);
+/** The day `moment` falls on in this machine's time zone, as `dateText` writes it. */
+QString localDateText(const QDateTime &moment, Lang lang);
 /** A date as the service expects it in filters and date columns: year, two-digit month and
  *  day, e.g. "2026-03-07"; the year gets no leading zeros ("999-01-02"). */
 QString dateParam(const QDate &date);

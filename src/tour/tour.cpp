@@ -572,34 +572,36 @@ void writeSampleDocuments(ShotsRun &run)
     QDir().mkpath(run.folder + QStringLiteral("/documents"));
     const std::shared_ptr<const catalog::Catalog> catalog = catalog::Catalog::demo();
     try {
+        // The plan design in each language it prints in, built once for its quote, its order sheet
+        // and, in English, the documents of the order it becomes.
+        const auto plan = [&](l10n::Lang lang) {
+            return documents::sampleQuote(catalog, engine::QuoteTemplate::plan, lang);
+        };
+        const documents::QuoteDocument sample = plan(l10n::Lang::en);
+        const documents::QuoteDocument planSq = plan(l10n::Lang::sq);
+        const documents::QuoteDocument planDe = plan(l10n::Lang::de);
+        const documents::QuoteDocument planSr = plan(l10n::Lang::sr);
         for (engine::QuoteTemplate design : engine::QuoteTemplate::all()) {
             const QString name = QString::fromLatin1(design.name().data(), qsizetype(design.name().size()));
             writeDocument(
                 run, QStringLiteral("quote-") + name,
-                documents::QuotePdf::build(documents::sampleQuote(catalog, design, l10n::Lang::en)));
+                design == engine::QuoteTemplate::plan
+                    ? documents::QuotePdf::build(sample)
+                    : documents::QuotePdf::build(documents::sampleQuote(catalog, design, l10n::Lang::en)));
         }
-        writeDocument(run, QStringLiteral("quote-plan-sq"),
-                      documents::QuotePdf::build(
-                          documents::sampleQuote(catalog, engine::QuoteTemplate::plan, l10n::Lang::sq)));
-        writeDocument(run, QStringLiteral("quote-plan-de"),
-                      documents::QuotePdf::build(
-                          documents::sampleQuote(catalog, engine::QuoteTemplate::plan, l10n::Lang::de)));
-        writeDocument(run, QStringLiteral("quote-plan-sr"),
-                      documents::QuotePdf::build(
-                          documents::sampleQuote(catalog, engine::QuoteTemplate::plan, l10n::Lang::sr)));
-        for (const l10n::Lang lang : {l10n::Lang::en, l10n::Lang::sq, l10n::Lang::sr}) {
-            const documents::QuoteDocument sheet =
-                documents::sampleQuote(catalog, engine::QuoteTemplate::plan, lang);
+        writeDocument(run, QStringLiteral("quote-plan-sq"), documents::QuotePdf::build(planSq));
+        writeDocument(run, QStringLiteral("quote-plan-de"), documents::QuotePdf::build(planDe));
+        writeDocument(run, QStringLiteral("quote-plan-sr"), documents::QuotePdf::build(planSr));
+        for (const documents::QuoteDocument *sheet : {&sample, &planSq, &planSr}) {
+            const l10n::Lang lang = sheet->s.lang();
             writeDocument(run,
                           QStringLiteral("order-sheet") +
                               (lang == l10n::Lang::en ? QString() : QLatin1Char('-') + lang.code()),
                           documents::QuotePdf::orderSheet(
-                              sheet.company, sheet.quote.customer->name, sheet.quote.createdAt.date(),
-                              documents::sampleSheetItems(sheet), QStringLiteral("P-") + sheet.quote.number,
-                              sheet.s, *catalog));
+                              sheet->company, sheet->quote.customer->name, sheet->quote.createdAt.date(),
+                              documents::sampleSheetItems(*sheet), QStringLiteral("P-") + sheet->quote.number,
+                              sheet->s, *catalog));
         }
-        const documents::QuoteDocument sample =
-            documents::sampleQuote(catalog, engine::QuoteTemplate::plan, l10n::Lang::en);
         writeDocument(
             run, QStringLiteral("sketches"),
             documents::QuotePdf::sketches(sample.company, sample.items, sample.quote, sample.s, *catalog));

@@ -35,7 +35,6 @@ CompanySetupPage::CompanySetupPage(app::AppSession &session, QString lostCompany
     auto *frame = new AuthFrame(this);
     QWidget *form = frame->form();
     QVBoxLayout *column = frame->column();
-    m_form = form;
     m_column = column;
 
     m_title = new MLabel(MText::headingL(), ColorRole::ink, form);
@@ -112,7 +111,7 @@ void CompanySetupPage::setLostCompany(const QString &name)
 
 void CompanySetupPage::addAccessNotice()
 {
-    m_accessOffBox = new QWidget(m_form);
+    m_accessOffBox = new QWidget(m_column->parentWidget());
     auto *box = new QVBoxLayout(m_accessOffBox);
     box->setContentsMargins(0, 0, 0, 24);
     box->setSpacing(0);

@@ -52,8 +52,7 @@ private:
     QString m_lostCompany;
     bool m_busy = false;
 
-    QWidget *m_form;
-    QVBoxLayout *m_column;
+    QVBoxLayout *m_column;             // the form's rows, in the frame's form
     QWidget *m_accessOffBox = nullptr; // the notice and the room under it
     shared::MCard *m_accessOff = nullptr;
     shared::MLabel *m_accessOffText = nullptr;

@@ -28,17 +28,12 @@ QCoro::Task<bool> ask(QWidget *context, QString title, QString text, QString yes
     co_return answer.value_or(false);
 }
 
-QString day(const QDateTime &time)
-{
-    return l10n::dateText(time.toLocalTime().date(), l10n::currentS().lang());
-}
-
 } // namespace
 
 QCoro::Task<bool> askTakeBack(QWidget *context, data::QuoteRow quote)
 {
     const l10n::S &s = l10n::currentS();
-    const QString date = quote.acceptedAt ? day(*quote.acceptedAt) : QString();
+    const QString date = quote.acceptedAt ? l10n::localDateText(*quote.acceptedAt, s.lang()) : QString();
     const QString total = shared::euro(quote.acceptedTotal.value_or(quote.total));
     // Named first: GCC 12 destroys a temporary of a co_await expression twice when it suspends.
     const QString title = texts::takeBackTitle(s);
@@ -55,7 +50,7 @@ QCoro::Task<bool> askProductionAnyway(QWidget *context, data::QuoteRow quote)
     QString title;
     QString text;
     if (quote.status == u"rejected") {
-        const QString date = quote.rejectedAt ? day(*quote.rejectedAt) : QString();
+        const QString date = quote.rejectedAt ? l10n::localDateText(*quote.rejectedAt, s.lang()) : QString();
         title = texts::declinedToProductionTitle(s);
         text = texts::declinedToProductionBody(s, date, quote.rejectedReason.value_or(QString()).trimmed());
     } else if (quote.status == u"expired") {

@@ -41,18 +41,6 @@ QString errorLine(const char *prefix, const std::exception &error)
     return QLatin1String(prefix) + QString::fromUtf8(error.what());
 }
 
-/** The service refused a change because the customer accepted the quote online meanwhile. */
-bool acceptedMeanwhile(const std::exception_ptr &refusal)
-{
-    try {
-        std::rethrow_exception(refusal);
-    } catch (const std::exception &error) {
-        return data::refusalCode(error) == QLatin1String("quote_accepted");
-    } catch (...) {
-    }
-    return false;
-}
-
 /** Values of the quote that change what its customer accepts. */
 bool changesAccepted(const Json &values)
 {
@@ -362,12 +350,15 @@ QCoro::Task<> QuoteDocument::drain()
         bool written = false;
         QString failure;
         std::exception_ptr refusal;
+        // The service refused the change because the customer accepted the quote online meanwhile.
+        bool acceptedMeanwhile = false;
         try {
             co_await change.write();
             written = true;
         } catch (const std::exception &error) {
             failure = shared::errorText(documentStrings(), error);
             refusal = std::current_exception();
+            acceptedMeanwhile = data::refusalCode(error) == QLatin1String("quote_accepted");
         }
         // A refusal that came of the member's standing (access switched off meanwhile) is the app's
         // to tell.
@@ -379,7 +370,7 @@ QCoro::Task<> QuoteDocument::drain()
             // gave meanwhile, which the page then shows beside the figures it was given for.
             if (!told)
                 notice(failure, true);
-            if (refusal && acceptedMeanwhile(refusal)) {
+            if (acceptedMeanwhile) {
                 co_await load();
                 if (!self)
                     co_return;

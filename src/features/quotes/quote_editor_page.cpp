@@ -953,8 +953,7 @@ void QuoteEditorPage::refresh()
         return;
     const l10n::S &s = strings();
     m_header->setTitle(s.quote() + QLatin1Char(' ') + quote()->number);
-    m_header->setSubtitle(
-        l10n::dateText(quote()->createdAt.toLocalTime().date(), l10n::StringsScope::instance().s().lang()));
+    m_header->setSubtitle(l10n::localDateText(quote()->createdAt, s.lang()));
     refreshFields();
     refreshBanners();
     refreshPositions();
@@ -1021,20 +1020,17 @@ void QuoteEditorPage::refreshAnswer()
         m_answerIcon->setRole(ColorRole::danger);
         card->setBackground(ColorRole::dangerSoft);
     } else if (accepted) {
-        const QString date = quote.acceptedAt ? l10n::dateText(quote.acceptedAt->toLocalTime().date(),
-                                                               l10n::StringsScope::instance().s().lang())
-                                              : QString();
+        const QString date = quote.acceptedAt ? l10n::localDateText(*quote.acceptedAt, lang) : QString();
         m_answerText->setText(texts::acceptedOnline(s, *quote.acceptedName, date));
         m_answerIcon->setText(QStringLiteral("✓"));
         m_answerIcon->setRole(ColorRole::success);
         card->setBackground(ColorRole::successSoft);
     } else if (takenBack) {
-        const QString takenOn = earlier->takenBackAt
-                                    ? l10n::dateText(earlier->takenBackAt->toLocalTime().date(), lang)
-                                    : QString();
-        m_answerText->setText(texts::earlierAcceptance(
-            s, earlier->name, l10n::dateText(earlier->acceptedAt.toLocalTime().date(), lang),
-            shared::euro(earlier->total), takenOn));
+        const QString takenOn =
+            earlier->takenBackAt ? l10n::localDateText(*earlier->takenBackAt, lang) : QString();
+        m_answerText->setText(texts::earlierAcceptance(s, earlier->name,
+                                                       l10n::localDateText(earlier->acceptedAt, lang),
+                                                       shared::euro(earlier->total), takenOn));
         m_answerIcon->setText(QStringLiteral("↺"));
         m_answerIcon->setRole(ColorRole::info);
         card->setBackground(ColorRole::infoSoft);

@@ -128,8 +128,7 @@ void QuotesPage::setColumns()
          .cell =
              [](const data::QuoteRow &quote) {
                  MCell cell = MCell::number(double(quote.createdAt.toMSecsSinceEpoch()),
-                                            l10n::dateText(quote.createdAt.toLocalTime().date(),
-                                                           l10n::StringsScope::instance().s().lang()));
+                                            l10n::localDateText(quote.createdAt, l10n::currentS().lang()));
                  cell.color = theme::ColorRole::ink2;
                  return cell;
              },

@@ -38,13 +38,25 @@ namespace {
 
 using namespace shell::shot_steps;
 
+/** A new quote without a customer, titled `title`, with `items` as its positions in their order; its
+ *  id. */
+QCoro::Task<QString> seedQuote(data::Repo &repo, QString title, std::vector<catalog::ConfiguredItem> items)
+{
+    // Named first: GCC 12 destroys a temporary of a co_await expression twice when it suspends.
+    const std::optional<QString> noCustomer;
+    const std::optional<QString> named = title;
+    const QString quoteId = co_await repo.createQuote(noCustomer, named);
+    for (const catalog::ConfiguredItem &item : items) {
+        const data::Repo::ItemInput input = positionInput(item, quoteId, std::nullopt, true);
+        co_await repo.saveItem(input);
+    }
+    co_return quoteId;
+}
+
 /** A full quote: windows, a door with a panel, a shutter, a manual price, a glass row and services;
  *  its id. */
 QCoro::Task<QString> seedFullQuote(data::Repo &repo, std::shared_ptr<const catalog::Catalog> catalog)
 {
-    const std::optional<QString> title = QString::fromUtf8("Shtëpia Berisha");
-    const std::optional<QString> noCustomer;
-    const QString quoteId = co_await repo.createQuote(noCustomer, title);
     using engine::Opening;
     std::vector<catalog::ConfiguredItem> items;
     items.push_back(pricedPosition(
@@ -61,11 +73,8 @@ QCoro::Task<QString> seedFullQuote(data::Repo &repo, std::shared_ptr<const catal
                                                     QStringLiteral("window"), QStringLiteral("Banjo"), 1);
     manual.manualPrice = 199;
     items.push_back(manual);
-    for (const catalog::ConfiguredItem &item : items) {
-        const data::Repo::ItemInput input =
-            features::quotes::positionInput(item, quoteId, std::nullopt, true);
-        co_await repo.saveItem(input);
-    }
+    const QString title = QString::fromUtf8("Shtëpia Berisha");
+    const QString quoteId = co_await seedQuote(repo, title, std::move(items));
     const engine::GlassRef &glassType = catalog->glass().front();
     const data::Repo::GlassInput glass{.quoteId = quoteId,
                                        .glassId = QString::fromStdString(glassType.id),
@@ -190,10 +199,6 @@ QCoro::Task<QString> answeredQuote(shell::ShotTour &tour, QString title, bool ac
 {
     data::Repo &repo = tour.company().repo();
     const std::shared_ptr<const catalog::Catalog> catalog = tour.company().catalog();
-    // Named first: GCC 12 destroys a temporary of a co_await expression twice when it suspends.
-    const std::optional<QString> noCustomer;
-    const std::optional<QString> named = title;
-    const QString quoteId = co_await repo.createQuote(noCustomer, named);
     using engine::Opening;
     std::vector<catalog::ConfiguredItem> windows;
     windows.push_back(pricedPosition(
@@ -201,11 +206,7 @@ QCoro::Task<QString> answeredQuote(shell::ShotTour &tour, QString title, bool ac
         QStringLiteral("window"), QStringLiteral("Dhoma e ndenjes"), 2));
     windows.push_back(pricedPosition(catalog, engine::Design::single(800, 1200, Opening::tilt),
                                      QStringLiteral("window"), QStringLiteral("Banjo"), 1));
-    for (const catalog::ConfiguredItem &item : windows) {
-        const data::Repo::ItemInput input =
-            features::quotes::positionInput(item, quoteId, std::nullopt, true);
-        co_await repo.saveItem(input);
-    }
+    const QString quoteId = co_await seedQuote(repo, title, std::move(windows));
     const QString sent = QStringLiteral("sent");
     co_await repo.setQuoteStatus(quoteId, sent);
     const bool answered = co_await app::answerSampleQuote(tour.backend(), quoteId, accept, words);

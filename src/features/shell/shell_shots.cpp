@@ -22,8 +22,8 @@ namespace {
 
 /** Changes made offline that the service refused, as the offline store lists them: a quote's
  *  discount changed after it went to production from another device, a position of a draft
- *  deleted elsewhere meanwhile, and the transport added to that draft. None with `none`. */
-domain_widgets::OfflineSource refusedChanges(bool none = false)
+ *  deleted elsewhere meanwhile, and the transport added to that draft. */
+domain_widgets::OfflineSource refusedChanges()
 {
     const std::string at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
     auto entries = std::make_shared<std::vector<Json>>(std::vector<Json>{
@@ -51,8 +51,6 @@ domain_widgets::OfflineSource refusedChanges(bool none = false)
              {"status", 404},
              {"failed_at", at}},
     });
-    if (none)
-        entries->clear();
     return {
         [] { return true; },
         [] { return 0; },
@@ -95,11 +93,11 @@ QCoro::Task<> visitFrameScreens(ShotTour &tour)
         domain_widgets::showRefusedChanges(window, refusedChanges());
     };
     co_await tour.everyLook(QStringLiteral("refused-changes"), openRefused);
-    // The list once every change in it was dismissed.
+    // The list once every change in it was dismissed: a store that lists none.
     const std::function<QCoro::Task<>()> openEmptied = [window]() -> QCoro::Task<> {
         shot_steps::closeDialogs();
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
-        domain_widgets::showRefusedChanges(window, refusedChanges(true));
+        domain_widgets::showRefusedChanges(window, domain_widgets::OfflineSource{});
     };
     co_await tour.everyLook(QStringLiteral("refused-changes-emptied"), openEmptied);
     shot_steps::closeDialogs();
