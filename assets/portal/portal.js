@@ -61,6 +61,18 @@
     history.replaceState(null, "", location.pathname + location.search);
   }
 
+  // After a decision refused because the offer changed while it was open, the page reloads with
+  // #changed: it shows the offer as it stands, and says so until the customer leaves it.
+  if (location.hash === "#changed") {
+    const changed = $("changedNotice");
+    if (changed) changed.hidden = false;
+    history.replaceState(null, "", location.pathname + location.search);
+  }
+  function reloadChanged() {
+    location.replace(location.pathname + location.search + "#changed");
+    location.reload();
+  }
+
   // The language menu closes on a tap elsewhere.
   document.addEventListener("click", (event) => {
     const menu = $("langMenu");
@@ -224,7 +236,7 @@
       showError("");
       try {
         const { status, reply } = await post("/portal/v1/accept", {
-          token: data.token, name: name, signature: signaturePng(),
+          token: data.token, name: name, signature: signaturePng(), version: data.version,
         });
         if (status === 200 && reply && reply.ok === true) {
           location.replace(location.pathname + location.search + "#accepted");
@@ -232,6 +244,7 @@
           return;
         }
         const code = reply && typeof reply === "object" ? reply.code : null;
+        if (code === "offer_changed") return reloadChanged();
         showError(code === "expired" ? data.expired : code === "not_open" ? data.notOpen : data.somethingWrong);
       } catch (failure) {
         showError(data.somethingWrong);
@@ -256,8 +269,11 @@
       declineDialog.close();
       setBusy(true);
       try {
-        const { status } = await post("/portal/v1/decline", { token: data.token, reason: reason.value.trim() });
+        const { status, reply } = await post("/portal/v1/decline", {
+          token: data.token, reason: reason.value.trim(), version: data.version,
+        });
         if (status !== 200) throw new Error("status " + status);
+        if (reply && reply.code === "offer_changed") return reloadChanged();
         location.reload();
         return;
       } catch (failure) {

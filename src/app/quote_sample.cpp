@@ -18,12 +18,17 @@ QCoro::Task<bool> answerSampleQuote(AppBackend &backend, QString quoteId, bool a
         if (!quote)
             throw std::runtime_error("no such quote");
         const Json token = (*quote)["public_token"];
-        const Json params =
+        const QString peer = QStringLiteral("127.0.0.1");
+        // As the customer page does: the offer opened, then answered for the version it showed.
+        const Json shown = service.portal(QStringLiteral("portal_quote"), Json{{"p_token", token}}, peer);
+        if (!shown.is_object())
+            throw std::runtime_error("no such offer");
+        Json params =
             accept ? Json{{"p_token", token}, {"p_name", words.toStdString()}, {"p_signature", nullptr}}
                    : Json{{"p_token", token}, {"p_reason", words.toStdString()}};
-        const Json answer =
-            service.portal(accept ? QStringLiteral("portal_accept") : QStringLiteral("portal_decline"),
-                           params, QStringLiteral("127.0.0.1"));
+        params["p_version"] = shown["version"];
+        const Json answer = service.portal(
+            accept ? QStringLiteral("portal_accept") : QStringLiteral("portal_decline"), params, peer);
         if (!answer.is_object() || !answer.value("ok", false))
             throw std::runtime_error("the answer was refused");
         return answer;

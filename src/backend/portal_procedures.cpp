@@ -50,6 +50,11 @@ const char *const kPortalItemKeys[] = {"id",     "position",   "sort",       "ki
 // Columns of the company row that say nothing a customer needs, or that are the company's own business.
 const char *const kPortalCompanyHidden[] = {"status",      "trade",  "onboarding",
                                             "quote_texts", "locale", "quote_valid_days"};
+// What a customer decides on besides the positions, the customer and the company's terms: the offer's
+// figures and texts. Its title, language and design are how it is shown, not what is offered.
+const char *const kPortalOfferKeys[] = {"number", "total",      "subtotal",     "discount",
+                                        "vat",    "vat_rate",   "discount_pct", "valid_until",
+                                        "notes",  "intro_text", "services"};
 
 /** A token as the service makes them: 43 characters of base64url. Anything else is unknown without a
  *  look-up. */
@@ -133,6 +138,30 @@ bool isPortalSignature(const QString &text)
     return decoded.decoded.size() <= kPortalMaxSignatureBytes && decoded.decoded.startsWith(pngMagic);
 }
 
+/** The version of the offer a bundle shows: a digest of its figures and texts, its positions, its
+ *  customer and the company's terms, so that any change of what the customer reads gives another. */
+QString offerVersion(const Json &bundle)
+{
+    Json shown = Json::object();
+    for (const char *key : kPortalOfferKeys)
+        shown[key] = bundle.at("quote").value(key, Json());
+    shown["customer"] = bundle.at("customer");
+    shown["items"] = bundle.at("items");
+    shown["terms"] = bundle.at("company").value("quote_terms", Json());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray::fromStdString(shown.dump()), QCryptographicHash::Sha256)
+            .toHex());
+}
+
+/** A refusal's reason kept within its bound: one cut short ends in "…", so that whoever reads it
+ *  knows the customer wrote more. */
+QString boundedReason(const QString &reason)
+{
+    if (cutToBound(reason, kPortalMaxReason).size() == reason.size())
+        return reason;
+    return cutToBound(reason, kPortalMaxReason - 1).trimmed() + QChar(0x2026);
+}
+
 QString portalText(const Json &params, const char *name)
 {
     const Json &value = params[name];
@@ -144,14 +173,18 @@ QString portalText(const Json &params, const char *name)
     return textOf(value);
 }
 
-/** The parameters of each customer page procedure, all required; null for another name. */
+/** The parameters of each customer page procedure, required unless marked "?"; null for another
+ *  name. A decision's `p_version` is the offer's version as the page showed it: one without it is
+ *  refused as a decision on an offer that has changed, never taken for the offer as it stands. */
 const QStringList *portalParameters(const QString &name)
 {
     static const QHash<QString, QStringList> parameters{
         {QStringLiteral("portal_quote"), {QStringLiteral("p_token")}},
         {QStringLiteral("portal_accept"),
-         {QStringLiteral("p_token"), QStringLiteral("p_name"), QStringLiteral("p_signature")}},
-        {QStringLiteral("portal_decline"), {QStringLiteral("p_token"), QStringLiteral("p_reason")}},
+         {QStringLiteral("p_token"), QStringLiteral("p_name"), QStringLiteral("p_signature"),
+          QStringLiteral("p_version?")}},
+        {QStringLiteral("portal_decline"),
+         {QStringLiteral("p_token"), QStringLiteral("p_reason"), QStringLiteral("p_version?")}},
     };
     const auto names = parameters.constFind(name);
     return names == parameters.constEnd() ? nullptr : &*names;
@@ -168,7 +201,8 @@ Json Procedures::portalDecisionParameters(const Json &body, bool accept)
         *portalParameters(accept ? QStringLiteral("portal_accept") : QStringLiteral("portal_decline"));
     Json params = Json::object();
     for (const auto &[key, value] : body.items()) {
-        if (!names.contains(QStringLiteral("p_") + QString::fromStdString(key)))
+        const QString param = QStringLiteral("p_") + QString::fromStdString(key);
+        if (!names.contains(param) && !names.contains(param + QLatin1Char('?')))
             throw ApiError::badRequest(QStringLiteral("bad_parameters"),
                                        QStringLiteral("Unknown field %1").arg(QString::fromStdString(key)));
         params["p_" + key] = value;
@@ -179,7 +213,7 @@ Json Procedures::portalDecisionParameters(const Json &body, bool accept)
     if (!accept && !params.contains("p_reason"))
         params["p_reason"] = "";
     for (const QString &name : names)
-        if (!params.contains(name.toStdString()))
+        if (!name.endsWith(QLatin1Char('?')) && !params.contains(name.toStdString()))
             throw ApiError::badRequest(QStringLiteral("bad_parameters"),
                                        QStringLiteral("A field is missing"));
     return params;
@@ -421,6 +455,7 @@ Json Procedures::portalBundle(const Json &quote)
             assets[kind.toStdString()] = row["data"];
     }
     bundle["assets"] = std::move(assets);
+    bundle["version"] = offerVersion(bundle).toStdString();
     return bundle;
 }
 
@@ -430,7 +465,7 @@ Json Procedures::portalDecision(Context &context, bool &known, bool accept)
     const QString name = accept ? portalText(context.params, "p_name").trimmed() : QString();
     const Json &signatureParam = accept ? context.params["p_signature"] : Json();
     const QString reason =
-        accept ? QString() : cutToBound(portalText(context.params, "p_reason").trimmed(), kPortalMaxReason);
+        accept ? QString() : boundedReason(portalText(context.params, "p_reason").trimmed());
 
     const auto found = portalQuoteRow(portalText(context.params, "p_token"), known, true);
     if (!found)
@@ -447,6 +482,12 @@ Json Procedures::portalDecision(Context &context, bool &known, bool accept)
         return refused("expired");
     if (status != engine::QuoteStatus::sent && status != engine::QuoteStatus::viewed)
         return refused("not_open");
+    // Taken only for the offer the page showed: changed since (or not said), the customer reads it
+    // again. The version is made here as the page's bundle makes it, from the rows just locked.
+    const auto version = context.params.find("p_version");
+    if (version == context.params.end() || !version->is_string() ||
+        textOf(*version) != textOf(portalBundle(quote), "version"))
+        return refused("offer_changed");
 
     const QString now = Store::timestampText(m_store.now());
     const QString number = textOf(quote, "number");

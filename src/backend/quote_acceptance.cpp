@@ -84,6 +84,32 @@ void takeBack(const WriteContext &context, const Json &quote)
     logActivity(context.store, context.permissions.caller(), companyId, "quote", "updated", quoteId);
 }
 
+/** A writer that names an acceptance the quote no longer holds made its change on a copy from before
+ *  that acceptance was taken back. Taken back by the same member (the rest of that member's own change,
+ *  or of its outbox), the change goes on; taken back by anyone else, it would land over that other
+ *  change unseen, and is refused. */
+void refuseIfTakenBackByAnother(const WriteContext &context, const Json &quote)
+{
+    const QDateTime given = Store::timestampFrom(context.takesBack);
+    if (!given.isValid())
+        return;
+    const QString caller = context.permissions.caller().userId;
+    const QList<Json> taken = selectColumns(context.store, QStringLiteral("quote_acceptances"),
+                                            {QStringLiteral("accepted_at"), QStringLiteral("taken_back_by")},
+                                            QStringLiteral("quote_id = ?"), {textOf(quote, "id")},
+                                            QStringLiteral("taken_back_at DESC, id"));
+    for (const Json &acceptance : taken) {
+        if (Store::timestampFrom(textOf(acceptance, "accepted_at")) != given)
+            continue;
+        if (textOf(acceptance, "taken_back_by") == caller)
+            return;
+        throw ApiError::conflict(
+            QStringLiteral("acceptance_taken_back"),
+            QStringLiteral("The acceptance this change takes back was already taken back "
+                           "by another change"));
+    }
+}
+
 } // namespace
 
 bool acceptedOnline(const Json &quote)
@@ -125,8 +151,13 @@ void guardChange(const WriteContext &context, const QString &quoteId, const QStr
 
 void guardQuote(const WriteContext &context, const Json &quote, const Json &patch)
 {
-    if (quote.is_null() || !acceptedOnline(quote) || (!patch.is_null() && !changesAccepted(quote, patch)))
+    if (quote.is_null() || (!patch.is_null() && !changesAccepted(quote, patch)))
         return;
+    if (!acceptedOnline(quote)) {
+        if (!context.takesBack.isEmpty())
+            refuseIfTakenBackByAnother(context, quote);
+        return;
+    }
     if (!named(context, quote))
         throw acceptedRefusal();
     takeBack(context, quote);

@@ -37,8 +37,10 @@ void guardChange(const WriteContext &context, const QString &quoteId, const QStr
 /** Before a write that changes what the customer of `quote` accepted, the quote read under its lock as
  *  the last writer left it (null: none of the company's, the reference check answers for it): when it
  *  holds an online acceptance, that acceptance is taken back if the writer named it, and the write is
- *  refused otherwise. Nothing happens for a quote without one. `patch`, when given, is the quote's own
- *  change: only one that changes what was accepted counts. */
+ *  refused otherwise. A writer that names an acceptance another writer already took back is refused
+ *  with 409 `acceptance_taken_back`: its change was made over a copy that no longer stands. Nothing else
+ *  happens for a quote without an online acceptance. `patch`, when given, is the quote's own change:
+ *  only one that changes what was accepted counts. */
 void guardQuote(const WriteContext &context, const Json &quote, const Json &patch = Json());
 
 } // namespace quote_acceptance

@@ -232,8 +232,10 @@ public:
         // A converted quote refuses, a quote accepted online asks for the acceptance taken back, and a
         // quote whose rows its recalculation cannot read has the change recalculated at once: the
         // single call's path gives all three.
+        // A change that takes an acceptance back is checked against what became of that acceptance.
         if (quoteId.isEmpty() || state == m_quotes.end() || !state->open || !state->readable ||
-            qint64(state->places.size()) >= table_rules::maxPositionsPerQuote || !sells(state->companyId))
+            qint64(state->places.size()) >= table_rules::maxPositionsPerQuote || !sells(state->companyId) ||
+            !member(change, "takes_back").empty())
             return false;
         const Json sentRow = change.value("row", Json());
         const QString itemId = QString::fromStdString(member(sentRow, "id"));

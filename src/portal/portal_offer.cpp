@@ -131,6 +131,8 @@ PortalOffer PortalOffer::parse(const Json &bundle)
         if (const auto earlier = bundle.find("earlier_acceptance");
             earlier != bundle.end() && !earlier->is_null())
             offer.earlier = data::EarlierAcceptance::fromJson(*earlier);
+        if (const auto version = bundle.find("version"); version != bundle.end() && version->is_string())
+            offer.version = QString::fromStdString(version->get<std::string>());
         for (const Json &row : offerList(bundle, "items"))
             offer.items.push_back(data::QuoteItem::fromJson(row));
         if (const auto assets = bundle.find("assets"); assets != bundle.end() && !assets->is_null()) {

@@ -39,6 +39,9 @@ struct PortalOffer
     std::vector<data::QuoteItem> items;
     /** The customer's online acceptance a change of the quote took back last, when there is one. */
     std::optional<data::EarlierAcceptance> earlier;
+    /** The version of what the offer shows, sent back with a decision: the service takes it only for
+     *  the offer the page showed. */
+    QString version;
     /** Image name → bytes ("logo"; the quote PDF's "signature", "stamp" and photos). */
     QMap<QString, QByteArray> assets;
     /** The offer's own catalogue: its systems (the demonstration systems when it names none), glass

@@ -489,10 +489,11 @@ QByteArray offerPage(const PortalOffer &offer, const QString &token, Lang lang)
     html +=
         QStringLiteral("<body class='offer'") + attr("data-token", token) + attr("data-lang", lang.code()) +
         attr("data-number", quote.number) + attr("data-total", QString::number(quote.total, 'f', 2)) +
-        attr("data-enter-name", t.enterName()) + attr("data-sign-in-box", t.signInBox()) +
-        attr("data-expired", t.expired()) + attr("data-not-open", t.notOpen()) +
-        attr("data-something-wrong", t.somethingWrong()) + attr("data-accepted", t.acceptedToast()) +
-        attr("data-open-sashes", t.openSashes()) + attr("data-close-sashes", t.closeSashes()) +
+        attr("data-version", offer.version) + attr("data-enter-name", t.enterName()) +
+        attr("data-sign-in-box", t.signInBox()) + attr("data-expired", t.expired()) +
+        attr("data-not-open", t.notOpen()) + attr("data-something-wrong", t.somethingWrong()) +
+        attr("data-accepted", t.acceptedToast()) + attr("data-open-sashes", t.openSashes()) +
+        attr("data-close-sashes", t.closeSashes()) +
         attr("data-pdf-name", QStringLiteral("oferta-") +
                                   QString(quote.number).remove(QLatin1Char('/')).remove(QLatin1Char('\\')) +
                                   QStringLiteral(".pdf")) +
@@ -541,22 +542,34 @@ QByteArray offerPage(const PortalOffer &offer, const QString &token, Lang lang)
                                   : t.withoutVat()) +
             QStringLiteral("</div></div></section>");
 
+    // Shown by the script after a decision refused because the offer changed while it was open: the
+    // page then stands as the offer does now.
+    if (offered)
+        html += QStringLiteral("<section class='notice' id='changedNotice' hidden>") + icon("clock", 20) +
+                QStringLiteral("<span>") + esc(t.changedWhileOpen()) + QStringLiteral("</span></section>");
+
     // Status banner or notice. An acceptance shows only beside the figures it was given for (a change
-    // takes it back), and a quote the customer declined never reads as accepted, not even once it went
-    // to production.
+    // takes it back), and only while one stands: the customer's own, or the one the shop recorded. A
+    // quote that went to production without one says so in neutral words, and one the customer
+    // declined never reads as accepted.
     const bool acceptedHere = quote.acceptedName && !quote.acceptedName->isEmpty();
-    const bool declinedThenProduced =
-        quote.status == QLatin1String("converted") && !acceptedHere && quote.declinedOnline();
-    const auto notice = [&html](const char *iconName, const QString &text) {
-        html += QStringLiteral("<section class='notice' id='notice'>") + icon(iconName, 20) +
-                QStringLiteral("<span>") + esc(text) + QStringLiteral("</span></section>");
+    const bool produced = quote.status == QLatin1String("converted");
+    const bool acceptanceStands =
+        quote.status == QLatin1String("accepted") || (produced && quote.acceptedAt.has_value());
+    const bool declinedThenProduced = produced && !acceptedHere && quote.declinedOnline();
+    const auto notice = [&html](const char *iconName, const QString &text, const char *kind = "") {
+        html += QStringLiteral("<section class='notice%1' id='notice'>").arg(QLatin1String(kind)) +
+                icon(iconName, 20) + QStringLiteral("<span>") + esc(text) +
+                QStringLiteral("</span></section>");
     };
     if (declinedThenProduced) {
         notice("noentry", t.declinedThenProduction());
     } else if (offered && offer.earlier) {
         notice("clock", t.changedSinceAccepted(offer.earlier->name, portalDate(offer.earlier->acceptedAt),
                                                money(offer.earlier->total, lang)));
-    } else if (quote.status == QLatin1String("accepted") || quote.status == QLatin1String("converted")) {
+    } else if (produced && !acceptanceStands) {
+        notice("door", t.wentToProduction(), " neutral");
+    } else if (acceptanceStands) {
         html += QStringLiteral("<section class='accepted' id='acceptedBanner'><span class='badge'>") +
                 icon("check", 22) + QStringLiteral("</span><div class='accepted-text'><strong>") +
                 esc(t.acceptedTitle()) + QStringLiteral("</strong>");

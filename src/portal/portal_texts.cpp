@@ -379,4 +379,26 @@ QString PortalTexts::changedSinceAccepted(const QString &name, const QString &da
         .arg(name, date, total);
 }
 
+QString PortalTexts::changedWhileOpen() const
+{
+    return pick("Kjo ofertë u ndryshua ndërsa e kishit të hapur. Më poshtë është ashtu siç është tani: ju "
+                "lutemi lexojeni përsëri para se të vendosni.",
+                "This quote was changed while you had it open. Below it is as it stands now: please read "
+                "it again before you decide.",
+                "Ova ponuda je izmenjena dok ste je imali otvorenu. Ispod je onakva kakva je sada: "
+                "pročitajte je ponovo pre nego što odlučite.",
+                "Dieses Angebot wurde geändert, während Sie es geöffnet hatten. Unten sehen Sie es im "
+                "jetzigen Stand: Bitte lesen Sie es erneut, bevor Sie entscheiden.",
+                "Questa offerta è stata modificata mentre la teneva aperta. Qui sotto è com'è ora: la "
+                "rilegga prima di decidere.",
+                "Cette offre a été modifiée pendant que vous l'aviez ouverte. Elle figure ci-dessous telle "
+                "qu'elle est maintenant : relisez-la avant de décider.");
+}
+QString PortalTexts::wentToProduction() const
+{
+    return pick("Kjo ofertë është dërguar në prodhim.", "This quote has gone to production.",
+                "Ova ponuda je poslata u proizvodnju.", "Dieses Angebot ist in die Fertigung gegangen.",
+                "Questa offerta è passata in produzione.", "Cette offre est passée en production.");
+}
+
 } // namespace mirovel::portal

@@ -85,6 +85,10 @@ public:
     QString declinedThenProduction() const;
     /** On an open quote whose earlier acceptance a change took back: who, when and at what total. */
     QString changedSinceAccepted(const QString &name, const QString &date, const QString &total) const;
+    /** After a decision refused because the offer changed while the page was open. */
+    QString changedWhileOpen() const;
+    /** On a quote that went to production with no acceptance standing: neutral, no "accepted". */
+    QString wentToProduction() const;
 
 private:
     QString pick(const char *sq, const char *en, const char *sr, const char *de, const char *it,

@@ -58,6 +58,13 @@ const std::vector<RefusalWords> &wordTable()
          "make it again if it is still needed.",
          "U međuvremenu je kupac prihvatio ponudu online; izmena nije napravljena. Otvorite ponudu i "
          "napravite je ponovo ako je još potrebna."},
+        {{QStringLiteral("acceptance_taken_back")},
+         "Ndërkohë pranimi i klientit u tërhoq nga një ndryshim tjetër; ndryshimi juaj nuk u bë. Oferta "
+         "tregohet siç është tani: bëjeni ndryshimin përsëri nëse duhet ende.",
+         "Meanwhile the customer's acceptance was taken back by another change; your change was not made. "
+         "The quote is shown as it stands now: make the change again if it is still needed.",
+         "U međuvremenu je prihvatanje kupca povučeno drugom izmenom; vaša izmena nije napravljena. Ponuda "
+         "je prikazana kakva je sada: napravite izmenu ponovo ako je još potrebna."},
     };
     return words;
 }

@@ -75,6 +75,11 @@ void MmField::setValue(double value)
         m_edit->setText(format(value, m_decimals));
 }
 
+void MmField::revert()
+{
+    m_edit->setText(format(m_value, m_decimals));
+}
+
 void MmField::setDecimals(int decimals)
 {
     m_decimals = std::max(0, decimals);

@@ -22,6 +22,9 @@ public:
     /** The owner's current number. While the field has focus the typed text is
      *  left alone; otherwise a different value replaces the text. */
     void setValue(double value);
+    /** Shows the owner's number again, also while the field has focus: what was typed is given up
+     *  (a change the owner did not make). */
+    void revert();
 
     int decimals() const { return m_decimals; }
     void setDecimals(int decimals);

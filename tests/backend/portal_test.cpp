@@ -4,6 +4,7 @@
 #include "backend/procedures.h"
 #include "backend/rows.h"
 #include "migration_steps.h"
+#include "page_decision.h"
 #include "service_fixture.h"
 
 #include <QBuffer>
@@ -155,11 +156,20 @@ protected:
     {
         return portal("portal_quote", Json{{"p_token", withToken.toStdString()}});
     }
+    /** A decision as the page sends it: with the version of the offer it showed. */
+    Json decide(const char *procedure, const Json &params)
+    {
+        return mirovel::test::decideOnPage(service(), QLatin1String(procedure), params);
+    }
     Json accept(const QString &name, const Json &signature)
     {
-        return portal("portal_accept", Json{{"p_token", token.toStdString()},
+        return decide("portal_accept", Json{{"p_token", token.toStdString()},
                                             {"p_name", name.toStdString()},
                                             {"p_signature", signature}});
+    }
+    Json decline(const std::string &reason)
+    {
+        return decide("portal_decline", Json{{"p_token", token.toStdString()}, {"p_reason", reason}});
     }
 
     int statusOf(const std::function<void()> &call)
@@ -363,6 +373,58 @@ TEST_F(AcceptedQuoteTest, AnOutboxRunRefusesTheChangeThatNamesNoAcceptanceAlone)
         1);
 }
 
+TEST_F(AcceptedQuoteTest, AChangeInTheNameOfAnAcceptanceAnotherMemberTookBackIsRefused)
+{
+    const TestUser sales = memberIn(company, QStringLiteral("sales@b.co"), QStringLiteral("sales"));
+    const QString acceptedAt = acceptOnline();
+    // The owner takes the acceptance back with a new price.
+    const Json ownerPrice = {
+        {"op", "item_values"}, {"item", item.toStdString()}, {"values", {{"unit_price", 160}}}};
+    ASSERT_EQ(change(ownerPrice, acceptedAt).status, 200);
+    const Json owners = quote();
+    ASSERT_EQ(owners["status"], "sent");
+
+    // The sales member's screen still showed the acceptance: what she sends in its name is refused,
+    // alone and in an outbox run, and the owner's change stands.
+    const auto inItsName = [&](Json change) {
+        change["quote"] = quoteId.toStdString();
+        change["takes_back"] = acceptedAt.toStdString();
+        return change;
+    };
+    const Json salesPrice =
+        inItsName({{"op", "item_values"}, {"item", item.toStdString()}, {"values", {{"unit_price", 165}}}});
+    expectError(rpc(QStringLiteral("apply_quote_change"), Json{{"p_change", salesPrice}}, sales), 409,
+                "acceptance_taken_back");
+    const Response run =
+        rpc(QStringLiteral("apply_quote_changes"),
+            Json{{"p_changes",
+                  Json::array({inItsName(Json{{"op", "update_quote"}, {"values", {{"discount_pct", 10}}}}),
+                               inItsName(newPosition("7a2b3c4d-0000-4000-8000-000000000005")),
+                               inItsName(Json{{"op", "delete_item"}, {"item", item.toStdString()}})})}},
+            sales);
+    ASSERT_EQ(run.status, 200) << run.body.toStdString();
+    for (const Json &result : run.bodyJson()) {
+        EXPECT_EQ(result.value("code", Json()), "acceptance_taken_back") << result.dump();
+        EXPECT_EQ(result.value("status", Json()), 409) << result.dump();
+    }
+    const Json after = quote();
+    for (const char *column : {"status", "total", "discount_pct"})
+        EXPECT_EQ(after[column], owners[column]) << column;
+    const QList<Json> items =
+        selectRows(store(), QStringLiteral("quote_items"), QStringLiteral("quote_id = ?"), {quoteId});
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.front()["unit_price"], 160.0);
+
+    // A change that names none goes as on any open quote, and the owner's own further changes in the
+    // name of the acceptance she took back go on (the rest of her change, or of her outbox).
+    Json plain = salesPrice;
+    plain.erase("takes_back");
+    EXPECT_EQ(rpc(QStringLiteral("apply_quote_change"), Json{{"p_change", plain}}, sales).status, 200);
+    EXPECT_EQ(change(Json{{"op", "update_quote"}, {"values", {{"discount_pct", 5}}}}, acceptedAt).status,
+              200);
+    EXPECT_EQ(quote()["discount_pct"], 5);
+}
+
 TEST_F(AcceptedQuoteTest, AQuoteAcceptedByHandOrConvertedKeepsItsRules)
 {
     // Marked accepted in the editor: no name, no guard.
@@ -454,8 +516,9 @@ TEST_F(PortalTest, TheBundleHoldsExactlyTheKeysThePageReadsAndNoCost)
                QStringLiteral("id = ?"), {company});
     const Json bundle = open(token);
     ASSERT_TRUE(bundle.is_object());
-    EXPECT_EQ(keysOf(bundle), (std::set<std::string>{"quote", "customer", "company", "items", "systems",
-                                                     "colors", "glass", "assets", "earlier_acceptance"}));
+    EXPECT_EQ(keysOf(bundle),
+              (std::set<std::string>{"quote", "customer", "company", "items", "systems", "colors", "glass",
+                                     "assets", "earlier_acceptance", "version"}));
     EXPECT_EQ(keysOf(bundle["quote"]),
               (std::set<std::string>{"id",          "number",         "status",
                                      "total",       "subtotal",       "discount",
@@ -539,9 +602,106 @@ TEST_F(PortalTest, AcceptanceRefusesABlankOrLongNameAndASignatureThatIsNoPng)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(statusOf([&] { accept(c.person, c.signature); }), 400);
-        EXPECT_EQ(quote()["status"], "sent");
+        EXPECT_EQ(quote()["status"], "viewed"); // opened, not accepted
     }
     EXPECT_EQ(accept(QString(120, QLatin1Char('a')), nullptr), (Json{{"ok", true}}));
+}
+
+TEST_F(PortalTest, ADecisionIsTakenOnlyForTheOfferThePageShowed)
+{
+    const auto setCompany = [&](const Json &values) {
+        updateRows(store(), QStringLiteral("companies"), values, QStringLiteral("id = ?"), {company});
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        bool changesTheOffer;
+    };
+    const Case cases[] = {
+        {"the discount",
+         [&] {
+             setQuote(Json{{"discount_pct", 20}, {"discount", 104}, {"total", 416}});
+         },
+         true},
+        {"a position's price",
+         [&] {
+             updateRows(store(), QStringLiteral("quote_items"),
+                        Json{{"unit_price", 260}, {"line_total", 520}}, QStringLiteral("quote_id = ?"),
+                        {quoteId});
+         },
+         true},
+        {"the text below the positions",
+         [&] {
+             setQuote(Json{{"notes", "Payment: 100 % in advance"}});
+         },
+         true},
+        {"the company's terms",
+         [&] {
+             setCompany(Json{{"quote_terms", "Warranty: 1 year"}});
+         },
+         true},
+        {"the customer's address",
+         [&] {
+             updateRows(store(), QStringLiteral("customers"), Json{{"address", "Rruga e Elbasanit 4"}},
+                        QStringLiteral("company_id = ?"), {company});
+         },
+         true},
+        {"the title alone",
+         [&] {
+             setQuote(Json{{"title", "Living room"}});
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setQuote(Json{{"status", "sent"},
+                      {"accepted_name", nullptr},
+                      {"accepted_at", nullptr},
+                      {"accepted_total", nullptr}});
+        const Json shown = open(token)["version"];
+        ASSERT_TRUE(shown.is_string());
+        c.change();
+        const Json acceptance = {{"p_token", token.toStdString()},
+                                 {"p_name", "Arta"},
+                                 {"p_signature", nullptr},
+                                 {"p_version", shown}};
+        const Json refusal = {
+            {"p_token", token.toStdString()}, {"p_reason", "Too dear"}, {"p_version", shown}};
+        if (c.changesTheOffer) {
+            EXPECT_EQ(portal("portal_accept", acceptance), (Json{{"ok", false}, {"code", "offer_changed"}}));
+            EXPECT_EQ(portal("portal_decline", refusal), (Json{{"ok", false}, {"code", "offer_changed"}}));
+            EXPECT_EQ(quote()["status"], "viewed");
+            EXPECT_TRUE(quote()["accepted_at"].is_null());
+            EXPECT_TRUE(quote()["rejected_at"].is_null());
+            // Read again as it stands, it is taken.
+            EXPECT_EQ(accept(QStringLiteral("Arta"), nullptr), (Json{{"ok", true}}));
+        } else {
+            EXPECT_EQ(portal("portal_accept", acceptance), (Json{{"ok", true}}));
+        }
+        EXPECT_EQ(quote()["status"], "accepted");
+        EXPECT_EQ(quote()["accepted_total"], quote()["total"]);
+        advance(61);
+    }
+}
+
+TEST_F(PortalTest, ADecisionThatDoesNotSayWhatItWasShownIsRefusedAsForAChangedOffer)
+{
+    open(token);
+    for (const Json &version : {Json(), Json(""), Json("0000"), Json(12)}) {
+        SCOPED_TRACE(version.dump());
+        Json acceptance = {{"p_token", token.toStdString()}, {"p_name", "Arta"}, {"p_signature", nullptr}};
+        Json refusal = {{"p_token", token.toStdString()}, {"p_reason", ""}};
+        if (!version.is_null()) {
+            acceptance["p_version"] = version;
+            refusal["p_version"] = version;
+        }
+        EXPECT_EQ(portal("portal_accept", acceptance), (Json{{"ok", false}, {"code", "offer_changed"}}));
+        EXPECT_EQ(portal("portal_decline", refusal), (Json{{"ok", false}, {"code", "offer_changed"}}));
+    }
+    EXPECT_EQ(quote()["status"], "viewed");
+    EXPECT_TRUE(notified("quote_accepted").empty());
+    EXPECT_TRUE(notified("quote_declined").empty());
 }
 
 TEST_F(PortalTest, APastValidityExpiresTheOfferOnTouch)
@@ -559,8 +719,7 @@ TEST_F(PortalTest, ValidUntilTodayStillAcceptsAndSuspensionAnswersNotOpen)
                {company});
     EXPECT_TRUE(open(token).is_object()); // the page still shows it
     EXPECT_EQ(accept(QStringLiteral("Arta"), nullptr), (Json{{"ok", false}, {"code", "not_open"}}));
-    EXPECT_EQ(portal("portal_decline", Json{{"p_token", token.toStdString()}, {"p_reason", ""}}),
-              (Json{{"ok", false}, {"code", "not_open"}}));
+    EXPECT_EQ(decline(""), (Json{{"ok", false}, {"code", "not_open"}}));
     updateRows(store(), QStringLiteral("companies"), Json{{"status", "active"}}, QStringLiteral("id = ?"),
                {company});
     EXPECT_EQ(accept(QStringLiteral("Arta"), nullptr), (Json{{"ok", true}}));
@@ -576,8 +735,7 @@ TEST_F(PortalTest, TheHourlySweepExpiresOpenQuotesPastTheirValidity)
 
 TEST_F(PortalTest, ADeclineWithoutReasonRejectsWithANullReasonAndNotifies)
 {
-    EXPECT_EQ(portal("portal_decline", Json{{"p_token", token.toStdString()}, {"p_reason", "  "}}),
-              (Json{{"ok", true}}));
+    EXPECT_EQ(decline("  "), (Json{{"ok", true}}));
     const Json row = quote();
     EXPECT_EQ(row["status"], "rejected");
     EXPECT_TRUE(row["rejected_reason"].is_null());
@@ -588,18 +746,32 @@ TEST_F(PortalTest, ADeclineWithoutReasonRejectsWithANullReasonAndNotifies)
         {owner.id});
     ASSERT_TRUE(body.next());
     EXPECT_EQ(body.value(0).toString(), QStringLiteral("Arta Berisha"));
-    EXPECT_EQ(portal("portal_decline", Json{{"p_token", token.toStdString()}, {"p_reason", "x"}}),
-              (Json{{"ok", false}, {"code", "not_open"}}));
+    EXPECT_EQ(decline("x"), (Json{{"ok", false}, {"code", "not_open"}}));
 }
 
-TEST_F(PortalTest, ALongReasonIsKeptToItsFirst500CharactersNeverCuttingOne)
+TEST_F(PortalTest, ALongReasonIsCutWithAMarkThatItWasCutNeverHalvingACharacter)
 {
-    // 499 letters and then characters outside the basic plane, each two UTF-16 units: the 500th is
-    // kept whole, not half of it.
-    const std::string reason = std::string(499, 'a') + "\U0001F600\U0001F600";
-    EXPECT_EQ(portal("portal_decline", Json{{"p_token", token.toStdString()}, {"p_reason", reason}}),
-              (Json{{"ok", true}}));
-    EXPECT_EQ(quote()["rejected_reason"], std::string(499, 'a') + "\U0001F600");
+    // Characters outside the basic plane are two UTF-16 units each: one is kept whole or not at all.
+    const std::string smile = "\U0001F600";
+    const struct
+    {
+        const char *what;
+        std::string reason;
+        std::string kept;
+    } cases[] = {
+        {"500 characters stay whole", std::string(499, 'a') + smile, std::string(499, 'a') + smile},
+        {"501 keep 499 and the mark", std::string(498, 'a') + smile + smile + smile,
+         std::string(498, 'a') + smile + "\u2026"},
+        {"a cut after a word keeps no blank before the mark", std::string(498, 'a') + " bcd",
+         std::string(498, 'a') + "\u2026"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        setQuote(Json{{"status", "sent"}, {"rejected_reason", nullptr}, {"rejected_at", nullptr}});
+        EXPECT_EQ(decline(c.reason), (Json{{"ok", true}}));
+        EXPECT_EQ(quote()["rejected_reason"], c.kept);
+        advance(61);
+    }
 }
 
 TEST_F(PortalTest, UnknownTokensFromOneAddressAreRefusedAfterTwentyAndOthersStillServed)
@@ -650,8 +822,8 @@ TEST_F(SharedPortalTest, TwoAcceptancesAtOnceGiveOneOkAndOneNotOpen)
                 QThread::msleep(2);
             std::string answer;
             try {
-                const Json reply = own->portal(
-                    QStringLiteral("portal_accept"),
+                const Json reply = mirovel::test::decideOnPage(
+                    *own, QStringLiteral("portal_accept"),
                     Json{{"p_token", token.toStdString()}, {"p_name", "Arta"}, {"p_signature", nullptr}},
                     QStringLiteral("198.51.100.%1").arg(t));
                 answer = reply.value("ok", false) ? "ok" : reply.value("code", "?");
@@ -706,23 +878,27 @@ TEST_P(PortalDecisionParametersTest, TheBodysFieldsBecomeTheProceduresParameters
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, PortalDecisionParametersTest,
-    testing::Values(DecisionBodyCase{"accept", true, R"({"token":"t","name":"Arben","signature":"png"})",
-                                     R"({"p_token":"t","p_name":"Arben","p_signature":"png"})", ""},
-                    DecisionBodyCase{"accept_without_signature", true, R"({"token":"t","name":"Arben"})",
-                                     R"({"p_token":"t","p_name":"Arben","p_signature":null})", ""},
-                    DecisionBodyCase{"decline", false, R"({"token":"t","reason":"Too dear"})",
-                                     R"({"p_token":"t","p_reason":"Too dear"})", ""},
-                    DecisionBodyCase{"decline_without_reason", false, R"({"token":"t"})",
-                                     R"({"p_token":"t","p_reason":""})", ""},
-                    DecisionBodyCase{"not_an_object", true, R"(["t"])", "", "The body must be a JSON object"},
-                    DecisionBodyCase{"unknown_field", true, R"({"token":"t","name":"A","total":1})", "",
-                                     "Unknown field total"},
-                    DecisionBodyCase{"reason_on_acceptance", true, R"({"token":"t","name":"A","reason":"x"})",
-                                     "", "Unknown field reason"},
-                    DecisionBodyCase{"prefixed_field", false, R"({"p_token":"t"})", "",
-                                     "Unknown field p_token"},
-                    DecisionBodyCase{"no_name", true, R"({"token":"t"})", "", "A field is missing"},
-                    DecisionBodyCase{"no_token", false, R"({"reason":"x"})", "", "A field is missing"}),
+    testing::Values(
+        DecisionBodyCase{"accept", true, R"({"token":"t","name":"Arben","signature":"png"})",
+                         R"({"p_token":"t","p_name":"Arben","p_signature":"png"})", ""},
+        DecisionBodyCase{"accept_with_version", true, R"({"token":"t","name":"Arben","version":"v1"})",
+                         R"({"p_token":"t","p_name":"Arben","p_version":"v1","p_signature":null})", ""},
+        DecisionBodyCase{"decline_with_version", false, R"({"token":"t","version":"v1"})",
+                         R"({"p_token":"t","p_version":"v1","p_reason":""})", ""},
+        DecisionBodyCase{"accept_without_signature", true, R"({"token":"t","name":"Arben"})",
+                         R"({"p_token":"t","p_name":"Arben","p_signature":null})", ""},
+        DecisionBodyCase{"decline", false, R"({"token":"t","reason":"Too dear"})",
+                         R"({"p_token":"t","p_reason":"Too dear"})", ""},
+        DecisionBodyCase{"decline_without_reason", false, R"({"token":"t"})",
+                         R"({"p_token":"t","p_reason":""})", ""},
+        DecisionBodyCase{"not_an_object", true, R"(["t"])", "", "The body must be a JSON object"},
+        DecisionBodyCase{"unknown_field", true, R"({"token":"t","name":"A","total":1})", "",
+                         "Unknown field total"},
+        DecisionBodyCase{"reason_on_acceptance", true, R"({"token":"t","name":"A","reason":"x"})", "",
+                         "Unknown field reason"},
+        DecisionBodyCase{"prefixed_field", false, R"({"p_token":"t"})", "", "Unknown field p_token"},
+        DecisionBodyCase{"no_name", true, R"({"token":"t"})", "", "A field is missing"},
+        DecisionBodyCase{"no_token", false, R"({"reason":"x"})", "", "A field is missing"}),
     [](const testing::TestParamInfo<DecisionBodyCase> &info) { return std::string(info.param.what); });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "backend/service.h"
 #include "fake_smtp_server.h"
 #include "mail_folder.h"
+#include "page_decision.h"
 #include "procedures_fixture.h"
 
 #include <QList>
@@ -140,11 +141,10 @@ TEST_F(ServiceLanguagesTest, NotificationsAndMailsReachEachOwnerInTheirLanguage)
                   200);
         setQuote(quoteId, Json{{"status", "sent"}, {"total", 1234.5}});
         const Json quote = quoteRow(quoteId);
-        EXPECT_EQ(service().portal(QStringLiteral("portal_accept"),
-                                   Json{{"p_token", quote["public_token"]},
-                                        {"p_name", "Arta Berisha"},
-                                        {"p_signature", nullptr}},
-                                   QStringLiteral("198.51.100.7")),
+        EXPECT_EQ(mirovel::test::decideOnPage(service(), QStringLiteral("portal_accept"),
+                                              Json{{"p_token", quote["public_token"]},
+                                                   {"p_name", "Arta Berisha"},
+                                                   {"p_signature", nullptr}}),
                   (Json{{"ok", true}}));
         const auto [acceptedTitle, acceptedBody] = notificationOf(boss, "quote_accepted");
         EXPECT_EQ(acceptedTitle, QString::fromUtf8(c.acceptedTitle).arg(textOf(quote["number"])));

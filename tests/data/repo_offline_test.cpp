@@ -1,6 +1,7 @@
 #include "backend/service.h"
 #include "client/errors.h"
 #include "engine/quote_totals.h"
+#include "page_decision.h"
 #include "repo_fixture.h"
 
 namespace mirovel::data::test {
@@ -210,9 +211,9 @@ TEST_F(RepoOfflineTest, AChangeOfAQuoteAcceptedOnlineGoesOnlyWithTheAcceptanceTh
     const std::string token =
         serviceRows(QStringLiteral("quotes"), QStringLiteral("id"), quoteId)[0]["public_token"];
     mirovel::test::waitFor(transport.onServiceThread([token](backend::Service &service) {
-        return service.portal(QStringLiteral("portal_accept"),
-                              Json{{"p_token", token}, {"p_name", "Arta Berisha"}, {"p_signature", nullptr}},
-                              QStringLiteral("198.51.100.7"));
+        return mirovel::test::decideOnPage(
+            service, QStringLiteral("portal_accept"),
+            Json{{"p_token", token}, {"p_name", "Arta Berisha"}, {"p_signature", nullptr}});
     }));
     const QuoteRow accepted = mirovel::test::waitFor(repo->quote(quoteId));
     ASSERT_TRUE(accepted.acceptedOnline());

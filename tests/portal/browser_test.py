@@ -393,6 +393,89 @@ def main():
         text = subprocess.run(["pdftotext", pdf_path, "-"], capture_output=True, text=True).stdout
         check(status == 200 and "Arta Berisha · " not in text, "the changed offer's PDF names no signer")
 
+        # Gone to production after the acceptance was taken back: neutral words, no acceptance.
+        seed.rpc("quote_to_order", {"p_quote": quote_de})
+        gone_words = {
+            "en": "This quote has gone to production.",
+            "sq": "Kjo ofertë është dërguar në prodhim.",
+            "sr": "Ova ponuda je poslata u proizvodnju.",
+            "de": "Dieses Angebot ist in die Fertigung gegangen.",
+        }
+        accepted_words = ("The quote is accepted", "Oferta është pranuar", "Ponuda je prihvaćena",
+                          "Das Angebot ist angenommen")
+
+        def gone_without_acceptance(token, what, picture):
+            for lang, words in gone_words.items():
+                seen = look(token, lang, picture)
+                check(words in seen["text"], "%s, %s: the page says it has gone to production" % (what, lang))
+                check(not seen["banner"] and not seen["signature"] and
+                      not any(w in seen["text"] for w in accepted_words),
+                      "%s, %s: no acceptance, no signature" % (what, lang))
+
+        gone_without_acceptance(token_de, "an acceptance taken back", "portal-produced-taken-back")
+
+        # An offer changed while its accept dialog was open: the acceptance is refused, the page shows
+        # the offer as it stands and says so, and the customer accepts the offer they now read.
+        quote_sh, token_sh, number_sh = seed.offer(language="en")
+        seed.rpc("apply_quote_change", {"p_change": {"op": "update_quote", "quote": quote_sh,
+                                                     "values": {"discount_pct": 10}}})
+        browser.size(1280)
+        browser.open(base + "/?oferta=" + token_sh)
+        shown_total = seed.quote(quote_sh)["total"]
+        browser.click("#acceptButton")
+        check(browser.wait("document.getElementById('acceptDialog').open", 3), "the accept dialog opens")
+        browser.js("document.getElementById('nameInput').value = 'Marko Kupac'")
+        x, y = browser.centre("#signaturePad")
+        browser.drag([(x - 60, y), (x, y + 12), (x + 60, y - 8)])
+        seed.rpc("apply_quote_change", {"p_change": {"op": "update_quote", "quote": quote_sh,
+                                                     "values": {"discount_pct": 20}}})
+        now_total = seed.quote(quote_sh)["total"]
+        check(now_total < shown_total, "the discount changed meanwhile")
+        browser.click("#acceptSubmit")
+        check(browser.wait("document.readyState === 'complete' && !!document.getElementById('changedNotice') && "
+                           "!document.getElementById('changedNotice').hidden", 10),
+              "a changed offer's page says it changed while it was open")
+        check("This quote was changed while you had it open." in browser.js("document.body.innerText"),
+              "the words of a change while open")
+        stored = seed.quote(quote_sh)
+        check(stored["status"] == "viewed" and stored["accepted_at"] is None and stored["accepted_total"] is None,
+              "no acceptance is stored beside figures the customer did not see")
+        check(browser.js("!!document.getElementById('acceptButton') && !document.getElementById('acceptedBanner')"),
+              "the changed offer can be accepted again")
+        dialog_line = browser.js("document.querySelector('#acceptDialog p.num').textContent")
+        check(dialog_line.endswith(browser.js("document.querySelector('.bar-total .num').textContent")) and
+              dialog_line.startswith(number_sh), "the accept dialog names the offer as it stands")
+        if shots:
+            browser.shot(os.path.join(shots, "portal-changed-while-open-1280.png"))
+            browser.size(390)
+            browser.open(base + "/?oferta=%s&lang=en#changed" % token_sh)
+            browser.shot(os.path.join(shots, "portal-changed-while-open-390.png"))
+            browser.size(1280)
+            browser.open(base + "/?oferta=" + token_sh)
+        browser.click("#acceptButton")
+        browser.js("document.getElementById('nameInput').value = 'Marko Kupac'")
+        x, y = browser.centre("#signaturePad")
+        browser.drag([(x - 60, y), (x, y + 12), (x + 60, y - 8)])
+        browser.click("#acceptSubmit")
+        check(browser.wait("!!document.getElementById('acceptedBanner')", 10), "the offer as it stands is accepted")
+        stored = seed.quote(quote_sh)
+        check(stored["status"] == "accepted" and stored["accepted_total"] == now_total,
+              "the acceptance keeps the total the customer saw")
+
+        # Sent and never answered, then sent to production: neutral words; one the shop marked
+        # "Customer accepted" still reads accepted once produced.
+        quote_na, token_na, _ = seed.offer(language="en")
+        seed.rpc("quote_to_order", {"p_quote": quote_na})
+        gone_without_acceptance(token_na, "never answered", "portal-produced-unanswered")
+        quote_hand, token_hand, _ = seed.offer(language="en")
+        code, _, body = server.request("PATCH", "/rest/v1/quotes?id=eq." + quote_hand, {"status": "accepted"},
+                                       seed.token)
+        check(code in (200, 204), "the shop records the customer's acceptance")
+        seed.rpc("quote_to_order", {"p_quote": quote_hand})
+        seen = look(token_hand, "en", "portal-produced-accepted-by-hand")
+        check(seen["banner"] and "The quote is accepted" in seen["text"],
+              "an acceptance the shop recorded still reads accepted in production")
+
         # An expired offer: the accept dialog says so.
         quote_old, token_old, _ = seed.offer(language="en", valid_until="2099-01-01")
         browser.size(1280)
@@ -479,7 +562,7 @@ def main():
             browser.close()
         server.stop()
     log = open(server.log_path).read()
-    for token in (token_de, token_old, token_no, token_en):
+    for token in (token_de, token_old, token_no, token_en, token_sh, token_na, token_hand):
         check(token not in log, "no token in the server's log")
     shutil.rmtree(folder, ignore_errors=True)
     if FAILURES:

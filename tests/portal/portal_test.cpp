@@ -287,19 +287,23 @@ TEST(PortalPage, TheStatusDecidesButtonsBannerAndNotice)
         const char *status;
         bool buttons;
         const char *shown;
+        bool acceptance = true; // the quote holds one, with the signer's name and signature
     };
     for (const Case &c :
          {Case{"sent", true, nullptr}, Case{"viewed", true, nullptr},
           Case{"accepted", false, "The quote is accepted"}, Case{"converted", false, "The quote is accepted"},
+          Case{"converted", false, "This quote has gone to production.", false},
           Case{"rejected", false, "You declined this quote. If you change your mind, contact us."},
           Case{"expired", false, "This quote has expired. Contact us for a new one."},
           Case{"draftish", false, nullptr}}) {
         SCOPED_TRACE(c.status);
         Json b = bundle();
         b["quote"]["status"] = c.status;
-        b["quote"]["accepted_name"] = "Arta";
-        b["quote"]["accepted_at"] = "2026-03-06T08:00:00.000Z";
-        b["quote"]["signature_data"] = pngBase64().toStdString();
+        if (c.acceptance) {
+            b["quote"]["accepted_name"] = "Arta";
+            b["quote"]["accepted_at"] = "2026-03-06T08:00:00.000Z";
+            b["quote"]["signature_data"] = pngBase64().toStdString();
+        }
         const QString html = page(b);
         EXPECT_EQ(html.contains(QStringLiteral("id='acceptButton'")), c.buttons);
         EXPECT_EQ(html.contains(QStringLiteral("id='declineButton'")), c.buttons);
@@ -364,11 +368,25 @@ TEST(PortalPage, AnAcceptanceShowsOnlyBesideItsFiguresAndADeclineNeverReadsAsAcc
          true,
          false},
         {"accepted by hand and sent to production",
-         {{"status", "converted"}},
+         {{"status", "converted"}, {"accepted_at", "2026-03-08T08:00:00.000Z"}},
          nullptr,
          "The quote is accepted",
          "Das Angebot ist angenommen",
          true,
+         false},
+        {"sent, never answered, and sent to production",
+         {{"status", "converted"}},
+         nullptr,
+         "This quote has gone to production.",
+         "Dieses Angebot ist in die Fertigung gegangen.",
+         false,
+         false},
+        {"an acceptance taken back, then sent to production",
+         {{"status", "converted"}},
+         earlier,
+         "This quote has gone to production.",
+         "Dieses Angebot ist in die Fertigung gegangen.",
+         false,
          false},
     };
     for (const Case &c : cases) {

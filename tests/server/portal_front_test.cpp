@@ -34,6 +34,74 @@ protected:
                                " HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n" +
                                "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     }
+    /** The version of the offer its page shows now, as the page's script sends it back. */
+    std::string shownVersion(const QByteArray &offer)
+    {
+        static const QRegularExpression version(QStringLiteral("data-version=\"([0-9a-f]+)\""));
+        return version.match(QString::fromUtf8(get("/?oferta=" + offer + "&lang=en").body))
+            .captured(1)
+            .toStdString();
+    }
+    /** The customer's decision as the page posts it. */
+    Json decide(const char *decision, const QByteArray &offer, Json fields)
+    {
+        fields["token"] = offer.toStdString();
+        return bodyOf(post(QByteArray("/portal/v1/") + decision, QByteArray::fromStdString(fields.dump())));
+    }
+    /** A company of a new owner, and its quote of one window at 311,15 sent to the customer. */
+    struct Office
+    {
+        QString session;
+        std::string quote;
+        QByteArray offer; // the customer link's token
+    };
+    Office sentOffer(RawHttpClient &client, const QString &email)
+    {
+        const QString session = signUp(client, email);
+        const auto send = [&](const QByteArray &method, const QByteArray &target, const Json &body = Json()) {
+            return client.exchange(request(method, target, body, session));
+        };
+        const std::string quote = "6f1c2a9e-4b7d-4c1e-9a2b-0000000000a1";
+        const Json company = bodyOf(send("POST", "/rest/v1/rpc/create_company",
+                                         Json{{"p_name", "Dritare"}, {"p_city", "Tirana"}, {"p_phone", ""}}));
+        EXPECT_TRUE(company.is_string());
+        const QByteArray byId = "?id=eq." + QByteArray::fromStdString(quote);
+        EXPECT_EQ(send("POST", "/rest/v1/rpc/create_quote_with_id",
+                       Json{{"p_id", quote},
+                            {"p_company", company},
+                            {"p_customer", nullptr},
+                            {"p_title", "Kitchen"}})
+                      .status,
+                  200);
+        const Json leaf = {{"type", "leaf"}, {"id", "A1"}, {"opening", "fixed"}, {"fill", "glass"}};
+        const Json design = {
+            {"width", 1000},
+            {"height", 1200},
+            {"threshold", false},
+            {"root",
+             {{"type", "split"},
+              {"id", "S1"},
+              {"axis", "vertical"},
+              {"parts", {{{"size", 1000}, {"field", leaf}}}}}},
+            {"meta",
+             {{"system", ""}, {"glass", ""}, {"color_in", ""}, {"color_out", ""}, {"kind", "window"}}}};
+        const Json position = {{"op", "upsert_item"},
+                               {"quote", quote},
+                               {"row",
+                                {{"id", "7a2b3c4d-0000-4000-8000-0000000000a1"},
+                                 {"quote_id", quote},
+                                 {"company_id", company},
+                                 {"kind", "window"},
+                                 {"qty", 1},
+                                 {"design", design},
+                                 {"unit_price", 311.15},
+                                 {"position", "P1"},
+                                 {"sort", 0}}}};
+        EXPECT_EQ(send("POST", "/rest/v1/rpc/apply_quote_change", Json{{"p_change", position}}).status, 200);
+        EXPECT_LT(send("PATCH", "/rest/v1/quotes" + byId, Json{{"status", "sent"}}).status, 300);
+        const Json sent = bodyOf(send("GET", "/rest/v1/quotes" + byId + "&select=public_token"))[0];
+        return {session, quote, QByteArray::fromStdString(sent["public_token"].get<std::string>())};
+    }
 };
 
 TEST_F(PortalFrontTest, UnknownTokensFromOneAddressEndInATooManyPageWithRetryAfter)
@@ -129,54 +197,19 @@ TEST_F(PortalFrontTest, TheRootWithoutAnOfferSaysTheLinkOpensInTheApp)
 TEST_F(PortalFrontTest, AnOfferAcceptedOnThePageChangesOnlyByAWriteThatTakesTheAcceptanceBack)
 {
     RawHttpClient client(port());
-    const QString token = signUp(client, QStringLiteral("owner@offer.test"));
-    ASSERT_FALSE(token.isEmpty());
+    const Office office = sentOffer(client, QStringLiteral("owner@offer.test"));
+    ASSERT_FALSE(office.offer.isEmpty());
     const auto send = [&](const QByteArray &method, const QByteArray &target, const Json &body = Json()) {
-        return client.exchange(request(method, target, body, token));
+        return client.exchange(request(method, target, body, office.session));
     };
-    const Json company = bodyOf(send("POST", "/rest/v1/rpc/create_company",
-                                     Json{{"p_name", "Dritare"}, {"p_city", "Tirana"}, {"p_phone", ""}}));
-    ASSERT_TRUE(company.is_string());
-    const std::string quote = "6f1c2a9e-4b7d-4c1e-9a2b-0000000000a1";
+    const std::string quote = office.quote;
     const QByteArray byId = "?id=eq." + QByteArray::fromStdString(quote);
-    ASSERT_EQ(
-        send("POST", "/rest/v1/rpc/create_quote_with_id",
-             Json{{"p_id", quote}, {"p_company", company}, {"p_customer", nullptr}, {"p_title", "Kitchen"}})
-            .status,
-        200);
-    const Json leaf = {{"type", "leaf"}, {"id", "A1"}, {"opening", "fixed"}, {"fill", "glass"}};
-    const Json design = {
-        {"width", 1000},
-        {"height", 1200},
-        {"threshold", false},
-        {"root",
-         {{"type", "split"},
-          {"id", "S1"},
-          {"axis", "vertical"},
-          {"parts", {{{"size", 1000}, {"field", leaf}}}}}},
-        {"meta", {{"system", ""}, {"glass", ""}, {"color_in", ""}, {"color_out", ""}, {"kind", "window"}}}};
-    const Json position = {{"op", "upsert_item"},
-                           {"quote", quote},
-                           {"row",
-                            {{"id", "7a2b3c4d-0000-4000-8000-0000000000a1"},
-                             {"quote_id", quote},
-                             {"company_id", company},
-                             {"kind", "window"},
-                             {"qty", 1},
-                             {"design", design},
-                             {"unit_price", 311.15},
-                             {"position", "P1"},
-                             {"sort", 0}}}};
-    ASSERT_EQ(send("POST", "/rest/v1/rpc/apply_quote_change", Json{{"p_change", position}}).status, 200);
-    ASSERT_LT(send("PATCH", "/rest/v1/quotes" + byId, Json{{"status", "sent"}}).status, 300);
     const Json sent = bodyOf(send("GET", "/rest/v1/quotes" + byId + "&select=public_token,total"))[0];
-    const QByteArray offer = QByteArray::fromStdString(sent["public_token"].get<std::string>());
+    const QByteArray offer = office.offer;
 
     // The customer accepts on the page.
-    const RawResponse accepted = post(
-        "/portal/v1/accept",
-        QByteArray::fromStdString(Json{{"token", offer.toStdString()}, {"name", "Arta Berisha"}}.dump()));
-    ASSERT_EQ(bodyOf(accepted), (Json{{"ok", true}})) << accepted.body.toStdString();
+    ASSERT_EQ(decide("accept", offer, Json{{"name", "Arta Berisha"}, {"version", shownVersion(offer)}}),
+              (Json{{"ok", true}}));
     const Json stored = bodyOf(send("GET", "/rest/v1/quotes" + byId))[0];
     EXPECT_EQ(stored["accepted_total"], sent["total"]);
 
@@ -207,10 +240,59 @@ TEST_F(PortalFrontTest, AnOfferAcceptedOnThePageChangesOnlyByAWriteThatTakesTheA
     EXPECT_TRUE(page.contains("This quote has changed since Arta Berisha accepted it on"))
         << page.toStdString();
     EXPECT_TRUE(page.contains("id='acceptButton'"));
-    EXPECT_EQ(bodyOf(post("/portal/v1/accept",
-                          QByteArray::fromStdString(
-                              Json{{"token", offer.toStdString()}, {"name", "Arta Berisha"}}.dump()))),
+    EXPECT_EQ(decide("accept", offer, Json{{"name", "Arta Berisha"}, {"version", shownVersion(offer)}}),
               (Json{{"ok", true}}));
+}
+
+TEST_F(PortalFrontTest, AnAcceptanceIsTakenOnlyForTheOfferThePageShowed)
+{
+    RawHttpClient client(port());
+    const Office office = sentOffer(client, QStringLiteral("owner@shown.test"));
+    ASSERT_FALSE(office.offer.isEmpty());
+    const auto send = [&](const QByteArray &method, const QByteArray &target, const Json &body = Json()) {
+        return client.exchange(request(method, target, body, office.session));
+    };
+    const QByteArray byId = "?id=eq." + QByteArray::fromStdString(office.quote);
+    const auto stored = [&] { return bodyOf(send("GET", "/rest/v1/quotes" + byId))[0]; };
+
+    // The customer opens the accept dialog at 10 % off; meanwhile the office makes it 20 %.
+    ASSERT_EQ(
+        send("POST", "/rest/v1/rpc/apply_quote_change",
+             Json{{"p_change",
+                   {{"op", "update_quote"}, {"quote", office.quote}, {"values", {{"discount_pct", 10}}}}}})
+            .status,
+        200);
+    const std::string shown = shownVersion(office.offer);
+    ASSERT_FALSE(shown.empty());
+    const double shownTotal = stored()["total"].get<double>();
+    ASSERT_EQ(
+        send("POST", "/rest/v1/rpc/apply_quote_change",
+             Json{{"p_change",
+                   {{"op", "update_quote"}, {"quote", office.quote}, {"values", {{"discount_pct", 20}}}}}})
+            .status,
+        200);
+    ASSERT_LT(stored()["total"].get<double>(), shownTotal);
+
+    const Json changed = {{"ok", false}, {"code", "offer_changed"}};
+    EXPECT_EQ(decide("accept", office.offer, Json{{"name", "Marko Kupac"}, {"version", shown}}), changed);
+    EXPECT_EQ(decide("decline", office.offer, Json{{"reason", "Too dear"}, {"version", shown}}), changed);
+    // An older page, or a hand-made post, says nothing of what it showed.
+    EXPECT_EQ(decide("accept", office.offer, Json{{"name", "Marko Kupac"}}), changed);
+    EXPECT_EQ(decide("decline", office.offer, Json::object()), changed);
+    Json quote = stored();
+    EXPECT_EQ(quote["status"], "viewed");
+    EXPECT_TRUE(quote["accepted_at"].is_null());
+    EXPECT_TRUE(quote["accepted_total"].is_null());
+    EXPECT_TRUE(quote["rejected_at"].is_null());
+
+    // Read again as it stands, the offer is accepted at the total the page now shows.
+    const std::string now = shownVersion(office.offer);
+    EXPECT_NE(now, shown);
+    EXPECT_EQ(decide("accept", office.offer, Json{{"name", "Marko Kupac"}, {"version", now}}),
+              (Json{{"ok", true}}));
+    quote = stored();
+    EXPECT_EQ(quote["status"], "accepted");
+    EXPECT_EQ(quote["accepted_total"], quote["total"]);
 }
 
 } // namespace

@@ -49,15 +49,22 @@ QCoro::Task<bool> askProductionAnyway(QWidget *context, data::QuoteRow quote)
     const l10n::S &s = l10n::currentS();
     QString title;
     QString text;
+    const bool waiting = quote.status == u"sent" || quote.status == u"viewed";
+    const bool pastValidity = quote.validUntil && *quote.validUntil < QDate::currentDate();
     if (quote.status == u"rejected") {
         const QString date = quote.rejectedAt ? l10n::localDateText(*quote.rejectedAt, s.lang()) : QString();
         title = texts::declinedToProductionTitle(s);
         text = texts::declinedToProductionBody(s, date, quote.rejectedReason.value_or(QString()).trimmed());
-    } else if (quote.status == u"expired") {
+    } else if (quote.status == u"expired" || (waiting && pastValidity)) {
+        // Past its validity by the date, whether or not the hourly sweep has marked it yet.
         title = texts::expiredToProductionTitle(s);
         text = texts::expiredToProductionBody(
             s, quote.validUntil ? l10n::dateText(*quote.validUntil, s.lang()) : QString());
+    } else if (waiting) {
+        title = texts::unansweredToProductionTitle(s);
+        text = texts::unansweredToProductionBody(s);
     } else {
+        // An acceptance stands: the customer's own, or the one the shop recorded.
         co_return true;
     }
     const QString yes = s.toProduction();

@@ -13,9 +13,10 @@ namespace mirovel::features::quotes {
  *  yes. Dialog title: texts::takeBackTitle; buttons "takeBackNo" and "takeBackYes". */
 QCoro::Task<bool> askTakeBack(QWidget *context, data::QuoteRow quote);
 
-/** Before a declined or expired quote goes to production: asks whether to send it all the same,
- *  naming the decline with its day and reason, or the end of its validity. True for yes, and at once
- *  for any other quote. Buttons "productionNo" and "productionYes". */
+/** Before a quote without a standing acceptance goes to production: asks whether to send it all the
+ *  same, naming what it is: declined (with its day and reason), past its validity (by its status or by
+ *  the date), or sent and not accepted. True for yes, and at once for an accepted quote. Buttons
+ *  "productionNo" and "productionYes". */
 QCoro::Task<bool> askProductionAnyway(QWidget *context, data::QuoteRow quote);
 
 } // namespace mirovel::features::quotes

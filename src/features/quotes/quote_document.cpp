@@ -288,9 +288,26 @@ QCoro::Task<std::optional<QString>> QuoteDocument::agreeToChange()
     if (stamp == m_agreed)
         co_return stamp;
     const QPointer<QuoteDocument> self(this);
+    // Asked about the acceptance the service holds now, not the one this screen showed: another member
+    // may have taken it back (or the customer accepted anew) meanwhile. Then the change is not made, and
+    // the quote shows as it stands.
+    const std::optional<data::QuoteRow> current = co_await currentQuote();
+    if (!self || !current)
+        co_return std::nullopt;
+    if (!current->acceptedOnline() || !current->acceptedAt ||
+        data::acceptanceStamp(*current->acceptedAt) != stamp) {
+        notice(shared::refusalText(documentStrings(), current->acceptedOnline()
+                                                          ? QStringLiteral("quote_accepted")
+                                                          : QStringLiteral("acceptance_taken_back")),
+               true);
+        co_await load();
+        if (self)
+            emit changed(Part::changeKept);
+        co_return std::nullopt;
+    }
     // Named first: GCC 12 destroys a temporary of a co_await expression twice when it suspends.
     QWidget *context = m_questions;
-    const data::QuoteRow quote = *m_quote;
+    const data::QuoteRow quote = *current;
     const bool yes = co_await askTakeBack(context, quote);
     if (!self)
         co_return std::nullopt;
@@ -299,6 +316,21 @@ QCoro::Task<std::optional<QString>> QuoteDocument::agreeToChange()
         co_return std::nullopt;
     }
     co_return stamp;
+}
+
+QCoro::Task<std::optional<data::QuoteRow>> QuoteDocument::currentQuote()
+{
+    const QPointer<QuoteDocument> self(this);
+    std::optional<data::QuoteRow> current;
+    QString failure;
+    try {
+        current = co_await m_repo.quote(m_quoteId);
+    } catch (const std::exception &error) {
+        failure = shared::errorText(documentStrings(), error);
+    }
+    if (self && !current)
+        notice(failure, true);
+    co_return current;
 }
 
 QCoro::Task<> QuoteDocument::runAltering(std::function<QCoro::Task<>()> write, QString done)
@@ -350,15 +382,18 @@ QCoro::Task<> QuoteDocument::drain()
         bool written = false;
         QString failure;
         std::exception_ptr refusal;
-        // The service refused the change because the customer accepted the quote online meanwhile.
-        bool acceptedMeanwhile = false;
+        // The service refused the change because the customer accepted the quote online meanwhile, or
+        // because the acceptance it takes back was taken back by another change meanwhile.
+        bool overtaken = false;
         try {
             co_await change.write();
             written = true;
         } catch (const std::exception &error) {
             failure = shared::errorText(documentStrings(), error);
             refusal = std::current_exception();
-            acceptedMeanwhile = data::refusalCode(error) == QLatin1String("quote_accepted");
+            const QString code = data::refusalCode(error);
+            overtaken =
+                code == QLatin1String("quote_accepted") || code == QLatin1String("acceptance_taken_back");
         }
         // A refusal that came of the member's standing (access switched off meanwhile) is the app's
         // to tell.
@@ -366,11 +401,11 @@ QCoro::Task<> QuoteDocument::drain()
         if (!self)
             co_return;
         if (!written) {
-            // The write failed: no reload, what is shown stays; but for an acceptance the customer
-            // gave meanwhile, which the page then shows beside the figures it was given for.
+            // The write failed: no reload, what is shown stays; but for a change overtaken by an
+            // acceptance or a taking back, after which the page shows the quote as it stands.
             if (!told)
                 notice(failure, true);
-            if (acceptedMeanwhile) {
+            if (overtaken) {
                 co_await load();
                 if (!self)
                     co_return;
@@ -703,8 +738,17 @@ QCoro::Task<> QuoteDocument::toProduction(QWidget *page)
     if (!m_quote || !control(QuoteControl::toProduction).enabled)
         co_return;
     const QPointer<QuoteDocument> self(this);
-    // A quote the customer declined, or let expire, becomes an order only when the user says so.
-    const data::QuoteRow quote = *m_quote;
+    // A quote without a standing acceptance becomes an order only when the user says so, asked on the
+    // quote as the service holds it now: another member may have taken its acceptance back meanwhile.
+    const std::optional<data::QuoteRow> current = co_await currentQuote();
+    if (!self || !current || !m_quote)
+        co_return;
+    const data::QuoteRow quote = *current;
+    if (quote.status != m_quote->status || quote.acceptedAt != m_quote->acceptedAt) {
+        co_await load();
+        if (!self || !m_quote || !control(QuoteControl::toProduction).enabled)
+            co_return;
+    }
     const bool anyway = co_await askProductionAnyway(page, quote);
     if (!anyway || !self || !m_quote)
         co_return;

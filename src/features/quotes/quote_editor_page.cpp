@@ -425,6 +425,7 @@ void QuoteEditorPage::documentChanged(QuoteDocument::Part part)
         // What the user typed or switched goes back to what is stored.
         if (quote()) {
             refreshTotals();
+            m_discountField->revert();
             m_services->restore();
         }
         break;

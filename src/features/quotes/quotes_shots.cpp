@@ -262,6 +262,10 @@ QCoro::Task<> visitAnswers(shell::ShotTour &tour)
         co_await repo.updateQuote(accepted, discount);
     }
     co_await tour.everyLook(QStringLiteral("quote-taken-back"), acceptedEditor);
+    // Sent again and not accepted since: production asks first.
+    const std::function<QCoro::Task<>()> unanswered = askedOver(features::quotes::askProductionAnyway);
+    co_await tour.everyLook(QStringLiteral("quote-production-unanswered"), unanswered);
+    closeDialogs();
 
     const QString declinedTitle = QString::fromUtf8("Shtëpia Krasniqi");
     const QString reason = QString::fromUtf8("Pak e shtrenjtë për ne tani.");

@@ -416,6 +416,25 @@ QString expiredToProductionBody(const l10n::S &s, const QString &date)
     return ended + QLatin1Char(' ') + onlyIfAgreedSince(s);
 }
 
+QString unansweredToProductionTitle(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Të dërgohet në prodhim një ofertë që klienti nuk e ka pranuar?"),
+               QStringLiteral("Send a quote the customer has not accepted to production?"),
+               QString::fromUtf8("Poslati u proizvodnju ponudu koju kupac nije prihvatio?"));
+}
+
+QString unansweredToProductionBody(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Klienti nuk e ka pranuar këtë ofertë ashtu siç është tani; ajo ende pret "
+                                 "përgjigjen e tij."),
+               QStringLiteral(
+                   "The customer has not accepted this quote as it stands now; it is still waiting "
+                   "for their answer."),
+               QString::fromUtf8("Kupac nije prihvatio ovu ponudu ovakvu kakva je sada; ona još čeka "
+                                 "njegov odgovor.")) +
+           QLatin1Char(' ') + onlyIfAgreedSince(s);
+}
+
 QString earlierAcceptance(const l10n::S &s, const QString &name, const QString &date, const QString &total,
                           const QString &takenBack)
 {

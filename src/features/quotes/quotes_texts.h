@@ -81,6 +81,9 @@ QString declinedToProductionBody(const l10n::S &s, const QString &date, const QS
 QString expiredToProductionTitle(const l10n::S &s);
 /** "The quote's validity ended on <date> without an answer from the customer. …" */
 QString expiredToProductionBody(const l10n::S &s, const QString &date);
+QString unansweredToProductionTitle(const l10n::S &s);
+/** "The customer has not accepted this quote as it stands; … Send it to production only if …" */
+QString unansweredToProductionBody(const l10n::S &s);
 /** "Accepted earlier online by <name> on <date> at <total>; taken back[ on <date>] by a change. …" */
 QString earlierAcceptance(const l10n::S &s, const QString &name, const QString &date, const QString &total,
                           const QString &takenBack);

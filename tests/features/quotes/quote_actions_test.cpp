@@ -7,6 +7,7 @@
 #include "features/quotes/quote_actions.h"
 #include "l10n/formats.h"
 #include "l10n/strings.h"
+#include "page_decision.h"
 #include "shared/form.h"
 #include "shared/formats.h"
 #include "shared/save_file_io.h"
@@ -91,7 +92,7 @@ protected:
             accept ? Json{{"p_token", token}, {"p_name", words.toStdString()}, {"p_signature", nullptr}}
                    : Json{{"p_token", token}, {"p_reason", words.toStdString()}};
         mirovel::test::waitFor(m_transport.onServiceThread([procedure, params](backend::Service &service) {
-            return service.portal(QLatin1String(procedure), params, QStringLiteral("198.51.100.7"));
+            return mirovel::test::decideOnPage(service, QLatin1String(procedure), params);
         }));
     }
 
@@ -103,6 +104,38 @@ protected:
         mirovel::test::waitFor(m_repo->setQuoteStatus(id, QStringLiteral("sent")));
         answerOnline(id, procedure, words);
         return id;
+    }
+
+    /** Another member's change behind the open page's back that takes the customer's acceptance back,
+     *  with `values` besides. */
+    void takenBackMeanwhile(const QString &id, Json values = Json::object())
+    {
+        for (const char *column : {"accepted_name", "accepted_at", "signature_data", "accepted_total"})
+            values[column] = nullptr;
+        values["status"] = "sent";
+        onStore([id, values](backend::Store &store) {
+            backend::updateRows(store, QStringLiteral("quotes"), values, QStringLiteral("id = ?"), {id});
+            return Json();
+        });
+    }
+
+    /** The question before production for a quote valid until 27.02.2026. */
+    static QString expiredOnTheTwentySeventh()
+    {
+        return QStringLiteral(
+            "This quote was valid until 27.02.2026 and expired without an answer from the customer. Send it "
+            "to production only if the customer has agreed since.");
+    }
+
+    /** "Send to production" on the open page asks `text` first; kept, the quote stays `status`. */
+    void expectProductionAsked(QuoteEditorPage *page, const QString &id, const QString &text,
+                               const char *status)
+    {
+        click("productionButton");
+        EXPECT_EQ(inDialog<QLabel>("productionText")->text(), text);
+        answer("productionNo");
+        settle(page);
+        EXPECT_EQ(stored(id)["status"], status);
     }
 
     /** A day of a stored time as the screens write it. */
@@ -727,15 +760,7 @@ TEST_F(QuoteActionsTest, ADeclinedOrExpiredQuoteAsksBeforeProductionNamingTheDec
 
     const QString expired = newQuote(Json{{"status", "expired"}, {"valid_until", "2026-02-27"}});
     addWindow(expired, 1, 100);
-    page = open(expired);
-    click("productionButton");
-    EXPECT_EQ(inDialog<QLabel>("productionText")->text(),
-              QStringLiteral(
-                  "This quote was valid until 27.02.2026 and expired without an answer from the customer. "
-                  "Send it to production only if the customer has agreed since."));
-    answer("productionNo");
-    settle(page);
-    EXPECT_EQ(stored(expired)["status"], "expired");
+    expectProductionAsked(open(expired), expired, expiredOnTheTwentySeventh(), "expired");
     // A quote the customer accepted goes at once, as before.
     const QString accepted = newQuote();
     addWindow(accepted, 1, 100);
@@ -747,6 +772,66 @@ TEST_F(QuoteActionsTest, ADeclinedOrExpiredQuoteAsksBeforeProductionNamingTheDec
     click("productionButton");
     EXPECT_TRUE(waitUntil([this] { return !m_navigator.calls.isEmpty(); }));
     settle(page);
+}
+
+TEST_F(QuoteActionsTest, AQuoteWithoutAStandingAcceptanceAsksBeforeProductionAsTheServiceHoldsItNow)
+{
+    const QString unansweredText = QStringLiteral(
+        "The customer has not accepted this quote as it stands now; it is still waiting for their answer. "
+        "Send it to production only if the customer has agreed since.");
+    // Sent, or opened by the customer, and never answered; or past its validity by the date while its
+    // status still says so.
+    const struct
+    {
+        const char *status;
+        const char *validUntil;
+        QString asked;
+    } cases[] = {{"sent", "2999-01-01", unansweredText},
+                 {"viewed", "2999-01-01", unansweredText},
+                 {"sent", "2026-02-27", expiredOnTheTwentySeventh()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.status) + " until " + c.validUntil);
+        const QString id = newQuote(Json{{"status", c.status}, {"valid_until", c.validUntil}});
+        addWindow(id, 1, 100);
+        expectProductionAsked(open(id), id, c.asked, c.status);
+        EXPECT_TRUE(m_navigator.calls.isEmpty());
+    }
+
+    // Accepted online as this screen shows it, taken back meanwhile by another member's change: the
+    // question is asked on the quote as it stands, which the screen then shows.
+    const QString id = answeredQuote("portal_accept", QStringLiteral("Arta Berisha"));
+    QuoteEditorPage *page = open(id);
+    EXPECT_EQ(find<shared::MChip>("statusChip")->text(), "Approved");
+    takenBackMeanwhile(id);
+    click("productionButton");
+    EXPECT_EQ(inDialog<QLabel>("productionText")->text(), unansweredText);
+    EXPECT_EQ(find<shared::MChip>("statusChip")->text(), "Sent");
+    answer("productionYes");
+    EXPECT_TRUE(waitUntil([this] { return !m_navigator.calls.isEmpty(); }));
+    settle(page);
+    EXPECT_EQ(stored(id)["status"], "converted");
+}
+
+TEST_F(QuoteActionsTest, AChangeInTheNameOfAnAcceptanceTakenBackMeanwhileIsToldAndTheQuoteShowsAsItStands)
+{
+    const QString id = answeredQuote("portal_accept", QStringLiteral("Arta Berisha"));
+    QuoteEditorPage *page = open(id);
+    EXPECT_EQ(find<shared::MChip>("statusChip")->text(), "Approved");
+    // Another member takes the acceptance back with a discount of 5 %, while this screen still shows it.
+    takenBackMeanwhile(id, Json{{"discount_pct", 5}});
+    const qsizetype writes = quoteWrites().size();
+    typeNumber("discountField", QStringLiteral("10"));
+    EXPECT_TRUE(waitUntil([this] { return !toast().isEmpty(); }));
+    settle(page);
+    const auto *question = m_window->findChild<shared::MDialog *>();
+    EXPECT_FALSE(question && question->isVisible()) << "asked about an acceptance that no longer stands";
+    EXPECT_EQ(toast(),
+              "Meanwhile the customer's acceptance was taken back by another change; your change was not "
+              "made. The quote is shown as it stands now: make the change again if it is still needed.");
+    EXPECT_EQ(quoteWrites().size(), writes);
+    EXPECT_EQ(stored(id)["discount_pct"], 5);
+    EXPECT_EQ(find<shared::MChip>("statusChip")->text(), "Sent");
+    EXPECT_EQ(find<shared::MmField>("discountField")->lineEdit()->text(), QStringLiteral("5"));
 }
 
 TEST(QuoteActionTexts, NamesRepliesAndTotals)
