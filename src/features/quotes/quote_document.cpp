@@ -292,8 +292,12 @@ QCoro::Task<std::optional<QString>> QuoteDocument::agreeToChange()
     // may have taken it back (or the customer accepted anew) meanwhile. Then the change is not made, and
     // the quote shows as it stands.
     const std::optional<data::QuoteRow> current = co_await currentQuote();
-    if (!self || !current)
+    if (!self)
         co_return std::nullopt;
+    if (!current) {
+        emit changed(Part::changeKept);
+        co_return std::nullopt;
+    }
     if (!current->acceptedOnline() || !current->acceptedAt ||
         data::acceptanceStamp(*current->acceptedAt) != stamp) {
         notice(shared::refusalText(documentStrings(), current->acceptedOnline()
