@@ -43,6 +43,7 @@
 #include "shared/m_table.h"
 #include "shared/page.h"
 #include "shared/scroll_column.h"
+#include "shared/text_fit.h"
 #include "shared/toast.h"
 #include "wait_for.h"
 
@@ -364,6 +365,10 @@ TEST_F(RootTest, AfterARestartTheSetUpNamesTheCompanyWhoseAccessWentInTheMembers
     EXPECT_EQ(m_window->findChild<shared::MLabel *>(QStringLiteral("setupTitle"))->text(),
               QStringLiteral("Set up your company"));
     EXPECT_TRUE(m_window->findChild<QWidget *>(QStringLiteral("accessOffSignOut"))->isVisible());
+    // Laid out anew in the language it turned to: nothing of the notice is cut.
+    QTest::qWait(100);
+    EXPECT_EQ(shared::cutTexts(m_window.get()), QStringList());
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
 
     // Setting up a company of one's own says first where the member then works.
     auto *name = m_window->findChild<QLineEdit *>(QStringLiteral("companyNameInput"));
