@@ -356,8 +356,12 @@ void MirovelApp::route()
         return;
     }
     if (stage == app::AuthStage::needsCompany) {
+        // The company lost during this run, else one whose access went before it started (the app
+        // restarted since): the member is told either way.
         const std::optional<app::Company> &lost = m_session->lostCompany();
-        const QString lostName = lost ? lost->name : QString();
+        const QList<app::Company> &off = m_session->switchedOff();
+        const QString lostName = lost ? lost->name : off.isEmpty() ? QString() : off.front().name;
+        followStoredLanguage();
         if (m_screen != Screen::companySetup)
             show(Screen::companySetup, new features::auth::CompanySetupPage(*m_session, lostName, this));
         else if (auto *page = qobject_cast<features::auth::CompanySetupPage *>(m_screenWidget))
@@ -465,6 +469,7 @@ QWidget *MirovelApp::modulePage(QWidget *parent)
 
 void MirovelApp::setLanguage(l10n::Lang lang)
 {
+    m_languagePicked = true;
     if (m_languageBeforeBackOffice) {
         // The back office speaks Albanian alone: a language chosen meanwhile holds once it closes.
         m_languageBeforeBackOffice = lang;
@@ -474,6 +479,29 @@ void MirovelApp::setLanguage(l10n::Lang lang)
     refreshShell();
     if (!m_session->userId().isEmpty())
         saveLocale();
+}
+
+QCoro::Task<> MirovelApp::followStoredLanguage()
+{
+    const QString userId = m_session->userId();
+    if (m_languagePicked || userId.isEmpty() || m_storedLanguageUserId == userId)
+        co_return;
+    m_storedLanguageUserId = userId;
+    const QPointer<MirovelApp> self(this);
+    const l10n::Lang before = l10n::currentS().lang();
+    const std::optional<QString> code = co_await shared::orNothing(m_session->readLocale());
+    // Not over a language picked or set meanwhile, nor for another user signed in since.
+    if (!self || !code || m_languagePicked || l10n::currentS().lang() != before ||
+        m_session->userId() != userId)
+        co_return;
+    // The screens speak three languages; a stored code of another one leaves them as they are.
+    const l10n::Lang lang = l10n::Lang::fromCode(*code);
+    if (lang.code() != *code || lang.index() > l10n::Lang::sr || lang == l10n::currentS().lang())
+        co_return;
+    if (m_languageBeforeBackOffice)
+        m_languageBeforeBackOffice = lang;
+    else
+        l10n::StringsScope::instance().setS(l10n::S(lang));
 }
 
 void MirovelApp::saveLocale()

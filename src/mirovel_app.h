@@ -155,6 +155,9 @@ private:
     void trackOpen();
     /** Stores the screens' language as the one the service words the user's notifications in. */
     void saveLocale();
+    /** Once per user and run, while no language was picked in it: takes the language the user's
+     *  profile holds (the one the app was last used in) for the screens. */
+    QCoro::Task<> followStoredLanguage();
     void route();
     /** The configurator on the demonstration catalogue, closing back to sign-in. */
     QWidget *demoConfigurator();
@@ -193,7 +196,9 @@ private:
     std::optional<QString> m_pinUserId;
     bool m_pinLocked = false;
     std::optional<QString> m_trackedUserId;
-    QString m_toldLostCompany; // the lost company whose refused writes were told
+    bool m_languagePicked = false;  // a language was picked in this run
+    QString m_storedLanguageUserId; // whose stored language was followed
+    QString m_toldLostCompany;      // the lost company whose refused writes were told
     bool m_catalogReady = false;
     bool m_catalogDemo = false;
     bool m_paletteOpen = false;

@@ -43,6 +43,7 @@
 #include "shared/m_table.h"
 #include "shared/page.h"
 #include "shared/scroll_column.h"
+#include "shared/text_fit.h"
 #include "shared/toast.h"
 #include "wait_for.h"
 
@@ -343,6 +344,48 @@ TEST_F(RootTest, AWriteRefusedBecauseTheOwnerSwitchedAccessOffSaysSoAndTheSetUpN
         EXPECT_TRUE(waitFor(Screen::signIn));
         m_window.reset();
     }
+}
+
+TEST_F(RootTest, AfterARestartTheSetUpNamesTheCompanyWhoseAccessWentInTheMembersLanguage)
+{
+    signedInAs("accountant", "windows", 1);
+    const QString userId = m_client->session()->userId();
+    // The member used the app in English; their access went while it was closed.
+    sql(QStringLiteral("UPDATE profiles SET locale = 'en' WHERE id = ?"), {userId});
+    sql(QStringLiteral("UPDATE memberships SET is_active = ? WHERE user_id = ?"), {false, userId});
+    // A new run starts in the default language.
+    l10n::StringsScope::instance().setS(l10n::S(l10n::Lang::sq));
+    start();
+    ASSERT_TRUE(waitFor(Screen::companySetup));
+    auto *text = m_window->findChild<shared::MLabel *>(QStringLiteral("accessOffText"));
+    ASSERT_TRUE(text) << "the set-up page says nothing of the access switched off";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return text->text() == QStringLiteral("Your access to Dritare was switched off by its owner.");
+    })) << text->text().toStdString();
+    EXPECT_EQ(m_window->findChild<shared::MLabel *>(QStringLiteral("setupTitle"))->text(),
+              QStringLiteral("Set up your company"));
+    EXPECT_TRUE(m_window->findChild<QWidget *>(QStringLiteral("accessOffSignOut"))->isVisible());
+    // Laid out anew in the language it turned to: nothing of the notice is cut.
+    QTest::qWait(100);
+    EXPECT_EQ(shared::cutTexts(m_window.get()), QStringList());
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+
+    // Setting up a company of one's own says first where the member then works.
+    auto *name = m_window->findChild<QLineEdit *>(QStringLiteral("companyNameInput"));
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("Dritaret e Mia"));
+    QTest::mouseClick(m_window->findChild<QAbstractButton *>(QStringLiteral("setupSubmit")), Qt::LeftButton);
+    shared::MDialog *question = shownDialog();
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->findChild<shared::MLabel *>(QStringLiteral("ownCompanyText"))
+                    ->text()
+                    .startsWith(QStringLiteral("You will then work in Dritaret e Mia")));
+    QTest::mouseClick(question->findChild<QAbstractButton *>(QStringLiteral("ownCompanySetUp")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    EXPECT_EQ(m_root->companyServices()->company().name, QStringLiteral("Dritaret e Mia"));
+    EXPECT_EQ(l10n::currentS().lang(), l10n::Lang::en);
+    EXPECT_EQ(profileLocale(userId), QStringLiteral("en"));
 }
 
 TEST_F(RootTest, AMemberLetInAgainReturnsToTheCompanyWithoutSigningInByTheSignalOrAUseOfTheWindow)

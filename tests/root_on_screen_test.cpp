@@ -49,6 +49,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -58,8 +59,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -133,6 +137,15 @@ protected:
     }
 
     static QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    /** The window manager's frame around the window (none without a window manager). */
+    QMargins windowFrame() const
+    {
+        const QRect inside = m_window->geometry();
+        const QRect outside = m_window->frameGeometry();
+        return {inside.left() - outside.left(), inside.top() - outside.top(),
+                outside.right() - inside.right(), outside.bottom() - inside.bottom()};
+    }
 
     /** The widgets under `root` that ask for more width than `width` (the screen's), deepest first:
      *  where a window too wide comes from. */
@@ -1410,6 +1423,62 @@ TEST_F(RootOnScreenTest, TheSetUpPageNamesTheCompanyWhoseAccessWentWholeInItsCar
     }
 }
 
+// The role dialog over a window that fills the screen, as the program opens it: each choice whole
+// inside the card, the last one too, with nothing to scroll to reach it.
+TEST_F(RootOnScreenTest, TheRoleDialogShowsEveryChoiceWholeInItsCard)
+{
+    const QString member = account(QStringLiteral("besa@example.com"));
+    mirovel::test::waitFor(m_client->signOut());
+    account(QStringLiteral("ana@example.com"));
+    const QString companyId = company();
+    sql(QStringLiteral("INSERT INTO memberships (company_id, user_id, role, is_active, created_at) "
+                       "VALUES (?, ?, 'sales', ?, ?)"),
+        {companyId, member, true, backend::Store::timestampText(QDateTime::currentDateTimeUtc())});
+    startOnScreen(1440);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    const QMargins frame = windowFrame();
+    const QRect filling = available() - frame;
+    m_window->setGeometry(filling);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->geometry() == filling; }));
+    for (const l10n::Lang lang : {l10n::Lang::en, l10n::Lang::sq, l10n::Lang::sr}) {
+        SCOPED_TRACE(lang.code().toStdString());
+        l10n::StringsScope::instance().setS(l10n::S(lang));
+        m_root->goTo(Module::team);
+        auto *page = shown<features::team::TeamPage>(QString());
+        ASSERT_TRUE(page && shown(QStringLiteral("member_") + member));
+        settle();
+        page->pickRole(Json{{"user_id", member.toStdString()}, {"role", "sales"}}, QStringLiteral("Besa"));
+        shared::MDialog *dialog = shownDialog();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        settle();
+        auto *card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard"));
+        auto *body = dialog->findChild<QScrollArea *>(QStringLiteral("dialogBody"));
+        ASSERT_TRUE(card && body);
+        const auto global = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+        EXPECT_TRUE(available().contains(global(card))) << "the card is off the screen";
+        QList<QWidget *> tiles;
+        for (QWidget *tile : dialog->findChildren<QWidget *>())
+            if (tile->objectName().startsWith(QLatin1String("roleTile_")))
+                tiles << tile;
+        ASSERT_GE(tiles.size(), 5);
+        for (QWidget *tile : tiles) {
+            SCOPED_TRACE(tile->objectName().toStdString());
+            const QRect shown = global(tile);
+            EXPECT_TRUE(global(body->viewport()).contains(shown))
+                << "at " << shown.y() << "–" << shown.bottom() << " in a body showing "
+                << global(body->viewport()).y() << "–" << global(body->viewport()).bottom();
+            EXPECT_TRUE(global(card).contains(shown));
+            // Each line of the choice within it.
+            for (auto *label : tile->findChildren<shared::MLabel *>())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << label->text().toStdString();
+        }
+        dialog->reject();
+        ASSERT_TRUE(QTest::qWaitFor([dialog = QPointer<shared::MDialog>(dialog)] { return !dialog; }));
+    }
+}
+
 /** The palette's entries in the order they are listed, by object name. */
 QStringList paletteRows(QWidget *search)
 {
@@ -1682,10 +1751,7 @@ TEST_F(RootOnScreenTest, UnderAWindowManagerADialogShowsInPlaceWhereverTheWindow
     company();
     startOnScreen(1440);
     ASSERT_TRUE(waitFor(Screen::shell));
-    const QRect inside = m_window->geometry();
-    const QRect outside = m_window->frameGeometry();
-    const QMargins frame(inside.left() - outside.left(), inside.top() - outside.top(),
-                         outside.right() - inside.right(), outside.bottom() - inside.bottom());
+    const QMargins frame = windowFrame();
     struct Place
     {
         const char *name;
@@ -1750,6 +1816,160 @@ TEST_F(RootOnScreenTest, UnderAWindowManagerADialogShowsInPlaceWhereverTheWindow
             ASSERT_TRUE(QTest::qWaitFor([dialog = QPointer<shared::MDialog>(dialog)] { return !dialog; }));
         }
     }
+}
+
+/** The program as a user starts it: the app library loaded as the host loads it, in the host's
+ *  window, on a database, settings and data folder of its own. Each screen is asked to become
+ *  narrower than the least width: under a window manager the window manager is asked (it keeps to
+ *  what the window's size hints allow, as when the user drags the frame), without one the window. */
+class ProgramOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server";
+        ASSERT_TRUE(m_home.isValid());
+        // Before the app library first reads its settings and opens its store.
+        const QByteArray home = m_home.path().toUtf8();
+        qputenv("XDG_CONFIG_HOME", home + "/config");
+        qputenv("XDG_DATA_HOME", home + "/data");
+        qputenv("MIROVEL_DATA_DIR", home + "/mirovel");
+        qputenv("MIROVEL_DB", "sqlite:" + database().toUtf8());
+        qputenv("MIROVEL_AUTOCONFIRM", "true");
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        for (const char *name :
+             {"MIROVEL_DATA_DIR", "MIROVEL_DB", "MIROVEL_AUTOCONFIRM", "MIROVEL_OPERATORS"})
+            qunsetenv(name);
+    }
+
+    QString database() const { return m_home.filePath(QStringLiteral("mirovel/mirovel.db")); }
+
+    /** Starts the program anew: a new host window with the app library in it, shown. */
+    void startProgram()
+    {
+        m_window.reset();
+        m_window = std::make_unique<host::HostWindow>();
+        const host::AppEntry entry = host::loadAppLibrary(
+            QDir(QStringLiteral(MIROVEL_APP_DIR)).absoluteFilePath(QStringLiteral("app")));
+        ASSERT_TRUE(entry.start) << entry.error.toStdString();
+        ASSERT_EQ(entry.start(m_window.get(), 0, nullptr), 0);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    /** The shown widget of the program named `name`, once it shows; null when none does. */
+    QWidget *shown(const char *name, int timeout = 20000)
+    {
+        QWidget *found = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                found = m_window->findChild<QWidget *>(QString::fromLatin1(name));
+                return found && found->isVisible();
+            },
+            timeout);
+        return found && found->isVisible() ? found : nullptr;
+    }
+
+    void type(const char *name, const QString &text)
+    {
+        auto *input = qobject_cast<QLineEdit *>(shown(name));
+        ASSERT_TRUE(input) << name;
+        input->setText(text);
+    }
+
+    void click(const char *name)
+    {
+        auto *button = qobject_cast<QAbstractButton *>(shown(name));
+        ASSERT_TRUE(button) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    /** Asks the window to become 300 px wide: it stays at the least width, and the window manager is
+     *  told that least width. */
+    void expectLeastWidth(const char *screen)
+    {
+        SCOPED_TRACE(screen);
+        QTest::qWait(200); // the screen's layout settles
+        QWindow *handle = m_window->windowHandle();
+        ASSERT_TRUE(handle);
+        EXPECT_GE(handle->minimumWidth(), host::kWindowMinimumWidth) << "the size hints' least width";
+        const int before = handle->width();
+        if (qEnvironmentVariableIsEmpty("MIROVEL_X_WINDOW_MANAGER"))
+            m_window->resize(300, m_window->height());
+        else
+            handle->resize(300, handle->height());
+        // The window manager answers after Qt has taken the asked size for a moment.
+        QTest::qWait(500);
+        (void)QTest::qWaitFor(
+            [&] { return handle->width() != before && handle->width() == m_window->width(); }, 2000);
+        EXPECT_EQ(handle->width(), host::kWindowMinimumWidth);
+        EXPECT_EQ(m_window->width(), host::kWindowMinimumWidth);
+        m_window->resize(1200, m_window->height());
+        (void)QTest::qWaitFor([&] { return handle->width() == 1200; }, 1000);
+    }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<host::HostWindow> m_window;
+};
+
+TEST_F(ProgramOnScreen, EveryScreenGoesNoNarrowerThanTheLeastWidth)
+{
+    // The embedded service starts once per process, with the settings of the program's first start.
+    qputenv("MIROVEL_OPERATORS", "operator@example.com");
+    startProgram();
+    ASSERT_TRUE(shown("signInPage"));
+    expectLeastWidth("the sign-in page");
+
+    // The platform's operator signs up: the back office; then signs out.
+    const auto signUp = [this](const QString &email) {
+        // The page opens on signing in; the link switches it to signing up.
+        QTest::qWait(300);
+        auto *name = m_window->findChild<QWidget *>(QStringLiteral("nameInput"));
+        if (!name || !name->isVisible())
+            click("switchLink");
+        type("nameInput", QStringLiteral("Ana Hoxha"));
+        type("emailInput", email);
+        type("passwordInput", QStringLiteral("Dritare-2026-a"));
+        click("submitButton");
+    };
+    signUp(QStringLiteral("operator@example.com"));
+    ASSERT_TRUE(shown("adminPage"));
+    expectLeastWidth("the back office");
+    click("adminSignOut");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !m_window->findChild<QWidget *>(QStringLiteral("adminPage")); }, 20000));
+    ASSERT_TRUE(shown("signInPage"));
+
+    signUp(QStringLiteral("ana@example.com"));
+    ASSERT_TRUE(shown("companySetupPage"));
+    expectLeastWidth("the company's set-up");
+
+    type("companyNameInput", QStringLiteral("Dritare"));
+    click("setupSubmit");
+    ASSERT_TRUE(shown("appShell", 60000));
+    expectLeastWidth("the shell");
+
+    // The same member as field staff, after a restart: the field shell.
+    m_window.reset();
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("programOnScreen"));
+        db.setDatabaseName(database());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(QStringLiteral("UPDATE memberships SET role = 'field'")));
+        EXPECT_EQ(query.numRowsAffected(), 1);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("programOnScreen"));
+    startProgram();
+    ASSERT_TRUE(shown("fieldWorkerHome"));
+    expectLeastWidth("the field shell");
 }
 
 // The screen here is 1440 × 900, as large as the window's opening size: opened at 40, 40 it would

@@ -5,7 +5,6 @@
 #include "client/errors.h"
 #include "data/offline.h"
 
-#include <QHash>
 #include <QPointer>
 #include <exception>
 #include <qcoro/qcorosignal.h>
@@ -46,9 +45,9 @@ struct AppSession::Outcome
     QString userId;
     bool isPlatformAdmin = false;
     std::optional<QList<Company>> companies;
-    /** The names, as they are now, of the companies whose owner switched the user's access off, by
-     *  company id. */
-    QHash<QString, QString> switchedOff;
+    /** The companies whose owner switched the user's access off, with their names as they are now,
+     *  in the order read. */
+    QList<Company> switchedOff;
 };
 
 AppSession::AppSession(client::Client &client, data::Offline &offline, Push &push, Options options,
@@ -215,9 +214,12 @@ QCoro::Task<AppSession::Outcome> AppSession::readMemberships(QString userId)
             const Json company = row.value("companies", Json());
             const Json id = company.is_object() ? company.value("id", Json()) : Json();
             const Json name = company.is_object() ? company.value("name", Json()) : Json();
-            if (id.is_string() && name.is_string())
-                outcome.switchedOff.insert(QString::fromStdString(id.get<std::string>()),
-                                           QString::fromStdString(name.get<std::string>()));
+            if (id.is_string() && name.is_string()) {
+                Company off;
+                off.id = QString::fromStdString(id.get<std::string>());
+                off.name = QString::fromStdString(name.get<std::string>());
+                outcome.switchedOff.append(off);
+            }
             continue;
         }
         companies.append(Company::fromMembershipRow(row));
@@ -270,6 +272,7 @@ void AppSession::apply(quint64 generation, const Outcome &outcome)
         m_companies.clear();
         m_company.reset();
         m_lostCompany.reset();
+        m_switchedOff.clear();
         m_companiesUser.clear();
     } else if (outcome.companies) {
         const std::optional<Company> before =
@@ -281,9 +284,12 @@ void AppSession::apply(quint64 generation, const Outcome &outcome)
             m_lostCompany.reset();
         else if (before)
             m_lostCompany = before; // the one selected went away during the run
+        m_switchedOff = outcome.switchedOff;
         // Named as it is now: its owner may have renamed it since this session last read it.
-        if (m_lostCompany && outcome.switchedOff.contains(m_lostCompany->id))
-            m_lostCompany->name = outcome.switchedOff.value(m_lostCompany->id);
+        if (m_lostCompany)
+            for (const Company &off : m_switchedOff)
+                if (off.id == m_lostCompany->id)
+                    m_lostCompany->name = off.name;
         m_stage = m_company ? AuthStage::ready : AuthStage::needsCompany;
     } else {
         // The memberships could not be read. The previous ones stay for the same user, but
@@ -293,6 +299,7 @@ void AppSession::apply(quint64 generation, const Outcome &outcome)
             m_companies.clear();
             m_company.reset();
             m_lostCompany.reset();
+            m_switchedOff.clear();
             m_companiesUser = outcome.userId;
         }
     }
@@ -395,6 +402,22 @@ QCoro::Task<void> AppSession::saveLocale(QString code)
     Json values = Json::object();
     values["locale"] = code.toStdString();
     co_await updateProfile(id, std::move(values));
+}
+
+QCoro::Task<QString> AppSession::readLocale()
+{
+    const QString id = userId();
+    if (id.isEmpty())
+        co_return QString();
+    const Json rows = co_await m_client.from(QStringLiteral("profiles"))
+                          .select(QStringLiteral("locale"))
+                          .eq(QStringLiteral("id"), text(id))
+                          .timeLimit(data::Offline::kReadLimit)
+                          .get();
+    const Json locale = rows.is_array() && !rows.empty() && rows.front().is_object()
+                            ? rows.front().value("locale", Json())
+                            : Json();
+    co_return locale.is_string() ? QString::fromStdString(locale.get<std::string>()) : QString();
 }
 
 QCoro::Task<void> AppSession::updateProfile(QString userId, Json values)

@@ -62,6 +62,11 @@ public:
      *  run (its owner switched the member's access off, or removed the member), while no other is
      *  selected; none otherwise, and none after a sign-out. */
     const std::optional<Company> &lostCompany() const { return m_lostCompany; }
+    /** The companies whose owner switched the member's access off, named as they are now and in the
+     *  order the last read of the memberships gave them; empty when it could not be read (offline)
+     *  and after a sign-out. Unlike lostCompany() this holds from the first read of a run: a member
+     *  whose app starts after the switch is told of it too. */
+    const QList<Company> &switchedOff() const { return m_switchedOff; }
     bool recovering() const { return m_recovering; }
 
     /** The client's signed-in user object, or null; read afresh each time. */
@@ -108,6 +113,9 @@ public:
     /** Writes the language (its two-letter code) the service words the signed-in user's
      *  notifications in to the user's profile row. */
     QCoro::Task<void> saveLocale(QString code);
+    /** The language code the signed-in user's profile row holds (the one the app was last used in);
+     *  empty when none is stored or nobody is signed in. */
+    QCoro::Task<QString> readLocale();
     /** Stops the notifications first, then ends the session; the auth event refreshes. */
     QCoro::Task<void> signOut();
 
@@ -145,6 +153,7 @@ private:
     QList<Company> m_companies;
     std::optional<Company> m_company;
     std::optional<Company> m_lostCompany;
+    QList<Company> m_switchedOff;
     QString m_companiesUser; // whose memberships m_companies are
     bool m_isPlatformAdmin = false;
     bool m_recovering = false;

@@ -275,8 +275,13 @@ void MDialog::placeCard()
         return h >= 0 ? h : w->sizeHint().height();
     };
     // The body's scroll area takes at least its own least height, a body of one short line too (a list
-    // emptied): the card holds that, or the layout would take the room from the actions.
-    int wanted = 2 * cardPadding + std::max(heightAt(m_body), m_scroll->minimumSizeHint().height());
+    // emptied): the card holds that, or the layout would take the room from the actions. The scroll
+    // area never makes the body lower than the body's own least height, which may exceed its height
+    // for the width (rows of wrapped text count their least height at a narrower width): the card
+    // holds that too, or its last rows would stand below the card's edge with no bar to reach them.
+    const int bodyLeast = std::max(m_body->minimumSizeHint().height(), m_body->minimumHeight());
+    int wanted =
+        2 * cardPadding + std::max({heightAt(m_body), bodyLeast, m_scroll->minimumSizeHint().height()});
     if (!m_title->isHidden())
         wanted += heightAt(m_title) + titleGap;
     if (m_actions)

@@ -14,11 +14,12 @@ namespace mirovel::shared {
 
 namespace {
 
-/** Sets the window's minimum size from its layout, bounded by the screen; owned by the window. */
+/** Sets the window's minimum size from its layout, bounded by the screen and never below the least
+ *  size the window had when it was bound; owned by the window. */
 class ScreenBound : public QObject
 {
 public:
-    explicit ScreenBound(QWidget *window) : QObject(window), m_window(window)
+    explicit ScreenBound(QWidget *window) : QObject(window), m_window(window), m_least(window->minimumSize())
     {
         window->installEventFilter(this);
         apply();
@@ -51,13 +52,16 @@ private:
         // The window manager's frame stands on the screen too.
         const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
         const QSize room = (screen->availableSize() - frame).expandedTo(QSize(0, 0));
-        // An explicit minimum: the layout no longer sets the window's own from its content.
-        const QSize minimum = layout->totalMinimumSize().boundedTo(room);
+        // An explicit minimum: the layout no longer sets the window's own from its content. The
+        // window's own least size (the host's least width) holds whatever the content asks: a page
+        // that asks for less would otherwise let the window manager narrow the window past it.
+        const QSize minimum = layout->totalMinimumSize().boundedTo(room).expandedTo(m_least);
         if (m_window->minimumSize() != minimum)
             m_window->setMinimumSize(minimum);
     }
 
     QWidget *m_window;
+    QSize m_least;
 };
 
 /** Asks again for a top-level's place at its first exposure after each show; owned by the window. */

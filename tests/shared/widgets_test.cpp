@@ -476,6 +476,28 @@ TEST(ScreenBound, AWindowsMinimumNeverExceedsTheScreenWhateverItsContentAsks)
     }
 }
 
+TEST(ScreenBound, TheWindowsOwnLeastWidthHoldsWhateverLessItsContentAsks)
+{
+    // The host's window, given its least width before the app fills it.
+    QWidget window;
+    window.setMinimumWidth(580);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    layout->addWidget(content);
+    keepMinimumOnScreen(&window);
+    window.show();
+    for (const int asked : {200, 700, 0, 300}) {
+        SCOPED_TRACE(asked);
+        content->setMinimumSize(asked, 100);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.minimumWidth(), std::max(asked, 580));
+        window.resize(300, 400);
+        EXPECT_EQ(window.width(), std::max(asked, 580));
+    }
+}
+
 TEST(MenuPlace, AMenuOpensUnderItsButtonAndStaysClearOfTheWindowsEdges)
 {
     QWidget window;

@@ -2,9 +2,11 @@
 
 #include "app/session.h"
 #include "features/auth/auth_frame.h"
+#include "features/auth/auth_texts.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
 #include "shared/m_card.h"
+#include "shared/m_dialog.h"
 #include "shared/m_label.h"
 #include "shared/run_action.h"
 
@@ -173,7 +175,38 @@ void CompanySetupPage::submit()
     if (m_busy || m_name->text().trimmed().isEmpty())
         return;
     // The inputs go as typed: the name keeps its surrounding spaces, city and phone may be empty.
-    create(m_name->text(), m_city->text(), m_phone->text());
+    if (m_lostCompany.isEmpty())
+        create(m_name->text(), m_city->text(), m_phone->text());
+    else
+        askThenCreate(m_name->text(), m_city->text(), m_phone->text());
+}
+
+QCoro::Task<> CompanySetupPage::askThenCreate(QString name, QString city, QString phone)
+{
+    // A member whose access was switched off works in the new company from then on: said before it
+    // is made, while going back still costs nothing.
+    const l10n::S &s = l10n::currentS();
+    const QPointer<CompanySetupPage> self(this);
+    m_busy = true;
+    auto *body = new MLabel(MText::body(), ColorRole::ink2);
+    body->setObjectName(QStringLiteral("ownCompanyText"));
+    body->setWordWrap(true);
+    const QFontMetrics metrics = body->fontMetrics();
+    body->setText(auth_texts::ownCompanyText(s,
+                                             metrics.elidedText(name.trimmed(), Qt::ElideRight, kNameWidth),
+                                             metrics.elidedText(m_lostCompany, Qt::ElideRight, kNameWidth)));
+    // Named first: GCC 12 miscompiles a braced list inside a co_await expression.
+    const QList<QWidget *> answers{shared::answerButton(s.back(), shared::MButtonKind::secondary,
+                                                        QStringLiteral("ownCompanyBack"), false),
+                                   shared::answerButton(s.continueLabel(), shared::MButtonKind::primary,
+                                                        QStringLiteral("ownCompanySetUp"), true)};
+    const std::optional<bool> setUp =
+        co_await shared::showMDialog<bool>(this, body, auth_texts::ownCompanyTitle(s), answers);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (setUp.value_or(false))
+        co_await create(std::move(name), std::move(city), std::move(phone));
 }
 
 QCoro::Task<> CompanySetupPage::create(QString name, QString city, QString phone)

@@ -21,17 +21,19 @@ namespace mirovel::features::auth {
 /** The first screen of a signed-in user without a company: name the company (city and phone
  *  optional) and become its owner, or sign out. Once the company exists the session's stage
  *  changes and the root shows the next screen. Reached because the company the member worked in
- *  went away during the run (its owner switched the member's access off), it says so first, with
- *  sign-out beside it.
+ *  went away (its owner switched the member's access off), it says so first, with sign-out beside
+ *  it, and before the company is made asks once more, saying the member then works in the new one.
  *
  *  Object names: accessOff, accessOffText, accessOffNext, accessOffSignOut, setupTitle, setupBody,
- *  companyNameInput, cityInput, phoneInput, setupError, setupSubmit, setupSignOut. */
+ *  companyNameInput, cityInput, phoneInput, setupError, setupSubmit, setupSignOut; the question
+ *  before setting up: ownCompanyText, ownCompanyBack, ownCompanySetUp. */
 class CompanySetupPage : public QWidget
 {
     Q_OBJECT
 public:
-    /** `lostCompany`: the name of the company whose membership went away during the run (the
-     *  session's lostCompany()), which the page names first; empty when there is none. */
+    /** `lostCompany`: the name of the company whose membership went away (the session's
+     *  lostCompany(), else the first of its switchedOff()), which the page names first; empty when
+     *  there is none. */
     explicit CompanySetupPage(app::AppSession &session, QString lostCompany = QString(),
                               QWidget *parent = nullptr);
 
@@ -42,6 +44,9 @@ public:
 private:
     void submit();
     QCoro::Task<> create(QString name, QString city, QString phone);
+    /** For a member whose access was switched off: says they then work in the new company, and
+     *  creates it once they go on. */
+    QCoro::Task<> askThenCreate(QString name, QString city, QString phone);
     void setError(const QString &text);
     void setTexts();
 

@@ -216,13 +216,20 @@ ConfiguratorState::ConfiguratorState(std::shared_ptr<const catalog::Catalog> cat
 
 bool ConfiguratorState::apply(const Design &design, const std::optional<std::string> &select)
 {
-    if (design == m_design)
+    return record(design, m_kind, select);
+}
+
+bool ConfiguratorState::record(const Design &design, const QString &kind,
+                               const std::optional<std::string> &select)
+{
+    if (design == m_design && kind == m_kind)
         return false;
-    m_undo.push_back(std::move(m_design));
+    m_undo.push_back({std::move(m_design), m_kind});
     if (m_undo.size() > kHistory)
         m_undo.erase(m_undo.begin());
     m_redo.clear();
     m_design = design;
+    m_kind = kind;
     if (select)
         m_selected = select;
     keepSelectionValid();
@@ -230,15 +237,21 @@ bool ConfiguratorState::apply(const Design &design, const std::optional<std::str
     return true;
 }
 
+void ConfiguratorState::step(std::vector<DrawnKind> &from, std::vector<DrawnKind> &to)
+{
+    to.push_back({std::move(m_design), m_kind});
+    m_design = std::move(from.back().design);
+    m_kind = std::move(from.back().kind);
+    from.pop_back();
+    changed();
+}
+
 bool ConfiguratorState::undo()
 {
     if (m_undo.empty())
         return false;
-    m_redo.push_back(std::move(m_design));
-    m_design = std::move(m_undo.back());
-    m_undo.pop_back();
+    step(m_undo, m_redo);
     keepSelectionValid();
-    changed();
     return true;
 }
 
@@ -246,10 +259,7 @@ bool ConfiguratorState::redo()
 {
     if (m_redo.empty())
         return false;
-    m_undo.push_back(std::move(m_design));
-    m_design = std::move(m_redo.back());
-    m_redo.pop_back();
-    changed();
+    step(m_redo, m_undo);
     return true;
 }
 
@@ -261,9 +271,8 @@ void ConfiguratorState::keepSelectionValid()
 
 void ConfiguratorState::preset(const QString &kind)
 {
-    m_kind = kind;
     const Design design = presetDesign(kind, *m_catalog);
-    apply(design, lastLeafId(design));
+    record(design, kind, lastLeafId(design));
 }
 
 void ConfiguratorState::setSystem(const std::string &id)

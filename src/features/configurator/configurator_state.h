@@ -100,14 +100,16 @@ public:
     // The design and its history
 
     const engine::Design &design() const { return m_design; }
-    /** Makes `design` current with history: the current one goes to the undo list (the oldest beyond
-     *  kHistory is dropped) and the redo list is emptied; `select` becomes the selected leaf. A design
-     *  equal to the current one (an edit the engine refused) changes nothing, not even the redo list.
-     *  Gives whether the design changed. */
+    /** Makes `design` current with history: the current one, with the kind it was drawn as, goes to the
+     *  undo list (the oldest beyond kHistory is dropped) and the redo list is emptied; `select` becomes
+     *  the selected leaf. A design equal to the current one (an edit the engine refused) changes
+     *  nothing, not even the redo list. Gives whether the design changed. */
     bool apply(const engine::Design &design, const std::optional<std::string> &select = std::nullopt);
-    /** Back to the previous design; false when there is none. */
+    /** Back to the previous design and the kind it was drawn as; false when there is none. The
+     *  history holds the drawing and its kind alone: system, glass, colours, add-ons, quantity, manual
+     *  price and name stay as they are. */
     bool undo();
-    /** Forward to the design last undone; false when there is none. */
+    /** Forward to the design last undone, with its kind; false when there is none. */
     bool redo();
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
@@ -119,8 +121,9 @@ public:
     const std::optional<std::string> &selected() const { return m_selected; }
     void select(const std::optional<std::string> &leafId) { m_selected = leafId; }
 
-    /** Switches the kind and applies its preset design with history, its last leaf selected. The kind
-     *  is not part of the history: undo brings the earlier design back under the new kind. */
+    /** Switches the kind and applies its preset design with history, its last leaf selected: one step
+     *  of the history, so undo brings the earlier design back with its own kind and a position is
+     *  never stored as a product its drawing is not. */
     void preset(const QString &kind);
     const QString &kind() const { return m_kind; }
 
@@ -181,14 +184,25 @@ public:
     catalog::ConfiguredItem item(const l10n::S &s) const;
 
 private:
+    /** One step of the history: a drawing and the kind it was drawn as, which go back together. */
+    struct DrawnKind
+    {
+        engine::Design design;
+        QString kind;
+    };
+
+    /** Makes `design` under `kind` current with history; see apply. */
+    bool record(const engine::Design &design, const QString &kind, const std::optional<std::string> &select);
+    /** Moves the current step onto `to` and makes the last of `from` current. */
+    void step(std::vector<DrawnKind> &from, std::vector<DrawnKind> &to);
     /** The design or a choice changed: the kept price no longer holds. */
     void changed() { ++m_revision; }
     void keepSelectionValid();
 
     std::shared_ptr<const catalog::Catalog> m_catalog;
     std::map<std::string, engine::GlassRef> m_glassById;
-    std::vector<engine::Design> m_undo; // oldest first
-    std::vector<engine::Design> m_redo; // next to redo last
+    std::vector<DrawnKind> m_undo; // oldest first
+    std::vector<DrawnKind> m_redo; // next to redo last
     engine::Design m_design;
     std::optional<std::string> m_selected;
     int m_qty;

@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <tuple>
 
 namespace mirovel::features::configurator {
 
@@ -65,7 +66,12 @@ PanelHost::PanelHost(std::shared_ptr<const catalog::Catalog> catalog, Design des
 
 void PanelHost::apply(const Design &design, std::optional<std::string> select)
 {
-    if (design == m_design) {
+    record(design, m_kind, std::move(select));
+}
+
+void PanelHost::record(const Design &design, const QString &kind, std::optional<std::string> select)
+{
+    if (design == m_design && kind == m_kind) {
         // An edit the engine refused comes back as the same design: no history entry, redo kept.
         if (select && select != m_selected) {
             m_selected = std::move(select);
@@ -73,11 +79,12 @@ void PanelHost::apply(const Design &design, std::optional<std::string> select)
         }
         return;
     }
-    m_undo.push_back(m_design);
+    m_undo.push_back({m_design, m_kind});
     if (m_undo.size() > kHistoryLimit)
         m_undo.erase(m_undo.begin());
     m_redo.clear();
     m_design = design;
+    m_kind = kind;
     if (select)
         m_selected = std::move(select);
     if (m_selected && !engine::DesignOps::find(m_design.root(), *m_selected))
@@ -89,8 +96,8 @@ void PanelHost::undo()
 {
     if (m_undo.empty())
         return;
-    m_redo.push_back(m_design);
-    m_design = m_undo.back();
+    m_redo.push_back({m_design, m_kind});
+    std::tie(m_design, m_kind) = m_undo.back();
     m_undo.pop_back();
     if (m_selected && !engine::DesignOps::find(m_design.root(), *m_selected))
         m_selected = m_design.leaves().front()->id();
@@ -101,18 +108,16 @@ void PanelHost::redo()
 {
     if (m_redo.empty())
         return;
-    m_undo.push_back(m_design);
-    m_design = m_redo.back();
+    m_undo.push_back({m_design, m_kind});
+    std::tie(m_design, m_kind) = m_redo.back();
     m_redo.pop_back();
     rebuild();
 }
 
 void PanelHost::preset(const QString &kind)
 {
-    m_kind = kind;
     const Design design = presetDesign(kind, *m_catalog);
-    apply(design, design.leaves().back()->id());
-    rebuild();
+    record(design, kind, design.leaves().back()->id());
 }
 
 void PanelHost::select(std::optional<std::string> leafId)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QScrollArea;
@@ -39,7 +40,8 @@ public:
     void apply(const engine::Design &design, std::optional<std::string> select = std::nullopt);
     void undo();
     void redo();
-    /** Switches the kind and applies its preset design, the last leaf selected. */
+    /** Switches the kind and applies its preset design, the last leaf selected: one step of the
+     *  history, which undo takes back together. */
     void preset(const QString &kind);
     void select(std::optional<std::string> leafId);
 
@@ -58,12 +60,15 @@ public:
     static constexpr std::size_t kHistoryLimit = 100;
 
 private:
+    /** Makes `design` under `kind` current with history; see apply. */
+    void record(const engine::Design &design, const QString &kind, std::optional<std::string> select);
     void rebuild();
 
     std::shared_ptr<const mirovel::catalog::Catalog> m_catalog;
     engine::Design m_design;
-    std::vector<engine::Design> m_undo;
-    std::vector<engine::Design> m_redo;
+    // Each step keeps the drawing with the kind it was drawn as.
+    std::vector<std::pair<engine::Design, QString>> m_undo;
+    std::vector<std::pair<engine::Design, QString>> m_redo;
     std::optional<std::string> m_selected;
     QString m_kind;
     engine::SystemRef m_system;

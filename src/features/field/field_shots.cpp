@@ -17,6 +17,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -179,6 +180,19 @@ QCoro::Task<> sendingAndHome(shell::ShotTour &tour, data::Repo &repo, Cover cove
             editor->save(true);
     };
     co_await tour.everyLook(QStringLiteral("measure-send-warning"), openWarning);
+    closeDialogs();
+    // Leaving input that is not stored asks first.
+    const std::function<QCoro::Task<>()> openLeave = [&repo, show, cover]() -> QCoro::Task<> {
+        closeDialogs();
+        show(new features::field::MeasureEditor(repo, std::nullopt, false));
+        co_await QCoro::sleepFor(50ms);
+        if (auto *editor = qobject_cast<features::field::MeasureEditor *>(cover->data())) {
+            if (auto *name = editor->findChild<QLineEdit *>(QStringLiteral("measureName")))
+                name->setText(QStringLiteral("Arben Krasniqi"));
+            editor->leave();
+        }
+    };
+    co_await tour.everyLook(QStringLiteral("measure-leave-question"), openLeave);
     closeDialogs();
     const std::function<QCoro::Task<>()> openLeftOut = [window, cover]() -> QCoro::Task<> {
         closeDialogs();

@@ -79,6 +79,42 @@ MeasureEditor::MeasureEditor(data::Repo &repo, std::optional<Json> row, bool rea
         rebuildCards();
     });
     setTexts();
+    m_shown = visitValues(false, QString());
+}
+
+bool MeasureEditor::hasUnstoredInput() const
+{
+    return !m_readOnly && visitValues(false, QString()) != m_shown;
+}
+
+QCoro::Task<> MeasureEditor::leave()
+{
+    if (m_busy)
+        co_return;
+    if (!hasUnstoredInput()) {
+        emit closed(false);
+        co_return;
+    }
+    // Nothing typed here waits anywhere else (measurements are never queued): leaving drops it, so the
+    // user is asked first.
+    const l10n::S &s = l10n::currentS();
+    const QPointer<MeasureEditor> self(this);
+    m_busy = true;
+    auto *body = new shared::MLabel(texts::leaveText(s), theme::MText::body(), ColorRole::ink2);
+    body->setObjectName(QStringLiteral("leaveText"));
+    body->setWordWrap(true);
+    // Named first: GCC 12 miscompiles a braced list inside a co_await expression.
+    const QList<QWidget *> answers{shared::answerButton(texts::keepEditing(s), shared::MButtonKind::secondary,
+                                                        QStringLiteral("leaveKeep"), false),
+                                   shared::answerButton(texts::discard(s), shared::MButtonKind::primary,
+                                                        QStringLiteral("leaveDiscard"), true)};
+    const std::optional<bool> discard =
+        co_await shared::showMDialog<bool>(this, body, texts::leaveTitle(s), answers);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (discard.value_or(false))
+        emit closed(false);
 }
 
 void MeasureEditor::readLines()
@@ -111,10 +147,7 @@ void MeasureEditor::buildHeader()
     back->setObjectName(QStringLiteral("measureBack"));
     back->setIcon(shared::kitIcon(shared::KitIcon::back));
     m_header->setLeading(back);
-    connect(back, &QAbstractButton::clicked, this, [this] {
-        if (!m_busy)
-            emit closed(false);
-    });
+    connect(back, &QAbstractButton::clicked, this, [this] { leave(); });
 }
 
 void MeasureEditor::buildContent()

@@ -33,10 +33,14 @@ class MeasureLineCard;
  *  whose stored lines cannot all be read (nothing is saved over lines it could not show). Rows are
  *  written straight to the service, never queued: a failure says so and keeps everything typed.
  *
+ *  The back arrow leaves at once when everything shown is stored; otherwise it asks first whether to
+ *  keep editing or discard the input.
+ *
  *  Object names: measureEditor, measureHeader, measureBack, measureName, measurePhone,
  *  measureAddress, measureSizes (the sizes caption), line_<index> (the cards), measureAddSize,
  *  measureNotes, measureBar, measureSave, measureSend; the warning before sending lines a quote
- *  cannot take: leftOutIntro, leftOutLines, leftOutBack, leftOutSend. */
+ *  cannot take: leftOutIntro, leftOutLines, leftOutBack, leftOutSend; the question before leaving
+ *  input that is not stored: leaveText, leaveKeep, leaveDiscard. */
 class MeasureEditor : public QWidget
 {
     Q_OBJECT
@@ -51,6 +55,10 @@ public:
 
     /** Stores the measurement: as a draft, or sent to the office with `send`. */
     QCoro::Task<> save(bool send);
+    /** Whether the page shows input that is not stored: anything changed since it opened. */
+    bool hasUnstoredInput() const;
+    /** The back arrow: closes the page, after asking when its input is not stored. */
+    QCoro::Task<> leave();
 
 signals:
     /** The page is done: `stored` after a successful save or send, false when left otherwise. */
@@ -74,6 +82,8 @@ private:
     bool m_readOnly;
     bool m_busy = false;
     std::vector<MeasureLine> m_lines;
+    /** The values the page showed when it opened, as stored: what leaving loses nothing against. */
+    Json m_shown;
     shared::PageHeader *m_header;
     QScrollArea *m_scroll;
     shared::Overline *m_customerCaption;

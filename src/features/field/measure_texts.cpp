@@ -161,6 +161,28 @@ QString sendAnyway(const l10n::S &s)
     return s.t("Dërgo gjithsesi", "Send anyway", "Ipak pošalji");
 }
 
+QString leaveTitle(const l10n::S &s)
+{
+    return s.t("Të dilet pa ruajtur?", "Leave without saving?", "Izaći bez čuvanja?");
+}
+
+QString leaveText(const l10n::S &s)
+{
+    return s.t("Ajo që shkruat në këtë matje nuk është ruajtur ende. Nëse dilni, humbet.",
+               "What you typed in this measurement is not stored yet. If you leave, it is lost.",
+               "Ono što ste uneli u ovo merenje još nije sačuvano. Ako izađete, biće izgubljeno.");
+}
+
+QString keepEditing(const l10n::S &s)
+{
+    return s.t("Vazhdo punën", "Keep editing", "Nastavi uređivanje");
+}
+
+QString discard(const l10n::S &s)
+{
+    return s.t("Hidhe", "Discard", "Odbaci");
+}
+
 QString leftOutTitle(const l10n::S &s)
 {
     return s.t("Oferta la jashtë disa masa", "The quote left some sizes out",

@@ -43,6 +43,11 @@ QString cannotTakeTitle(const l10n::S &s);
 QString cannotTakeIntro(const l10n::S &s);
 QString correctSizes(const l10n::S &s);
 QString sendAnyway(const l10n::S &s);
+/** The question before leaving a measurement whose input is not stored. */
+QString leaveTitle(const l10n::S &s);
+QString leaveText(const l10n::S &s);
+QString keepEditing(const l10n::S &s);
+QString discard(const l10n::S &s);
 QString leftOutTitle(const l10n::S &s);
 QString leftOutIntro(const l10n::S &s);
 

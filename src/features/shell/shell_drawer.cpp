@@ -157,6 +157,8 @@ void ShellDrawer::addTopRow(AppShell *shell, const Content &content, QWidget *in
     auto *company = new shared::MLabel(MText::headingS(), ColorRole::ink, top);
     company->setObjectName(QStringLiteral("drawerCompany"));
     company->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A name of any length: cut with an ellipsis at the panel's width, whole under the pointer.
+    company->setElided(true);
     company->setText(content.companyName);
     topRow->addWidget(company, 1);
     for (const l10n::Lang lang :

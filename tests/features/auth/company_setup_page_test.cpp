@@ -6,6 +6,7 @@
 #include "features/auth/company_setup_page.h"
 #include "l10n/strings_scope.h"
 #include "shared/m_button.h"
+#include "shared/m_dialog.h"
 #include "shared/m_label.h"
 
 #include <QLineEdit>
@@ -180,6 +181,63 @@ TEST_F(CompanySetupPageTest, ReachedBecauseAccessWasSwitchedOffItSaysSoFirstWith
         ASSERT_TRUE(waitUntil([&] { return m_session->stage() == AuthStage::needsCompany; }));
         EXPECT_FALSE(m_session->lostCompany()) << "a new sign-in lost nothing";
     }
+}
+
+TEST_F(CompanySetupPageTest, AMemberWhoseAccessWentIsToldBeforeSettingUpThatTheyThenWorkInTheNewCompany)
+{
+    // A new account is asked nothing: BlankNameDoesNothingAndANameIsSentAsTyped makes its company.
+    mirovel::test::waitFor(m_session->createCompany(QStringLiteral("Dritare"), QString(), QString()));
+    const QString userId = m_session->userId();
+    mirovel::test::waitFor(m_transport.onServiceThread([userId](backend::Service &service) {
+        service.store().exec(QStringLiteral("UPDATE memberships SET is_active = ? WHERE user_id = ?"),
+                             {service.store().boolValue(false), userId});
+        return Json();
+    }));
+    m_session->recheck();
+    mirovel::test::waitFor(m_session->rechecked());
+    ASSERT_EQ(m_session->stage(), AuthStage::needsCompany);
+    ASSERT_EQ(m_session->switchedOff().size(), 1);
+    EXPECT_EQ(m_session->switchedOff().front().name, QStringLiteral("Dritare"));
+    m_page = std::make_unique<CompanySetupPage>(*m_session, QStringLiteral("Dritare"));
+    m_page->resize(800, 700);
+    m_page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+    const auto question = [&]() -> shared::MDialog * {
+        shared::MDialog *shown = nullptr;
+        (void)waitUntil([&] {
+            for (shared::MDialog *dialog : m_page->findChildren<shared::MDialog *>())
+                if (dialog->isVisible())
+                    shown = dialog;
+            return shown != nullptr;
+        });
+        return shown;
+    };
+
+    input("companyNameInput")->setText(QStringLiteral("Dritaret e Mia"));
+    struct Case
+    {
+        const char *answer;
+        AuthStage stage;
+    };
+    for (const Case &c :
+         {Case{"ownCompanyBack", AuthStage::needsCompany}, Case{"ownCompanySetUp", AuthStage::ready}}) {
+        SCOPED_TRACE(c.answer);
+        QTest::mouseClick(button("setupSubmit"), Qt::LeftButton);
+        shared::MDialog *dialog = question();
+        ASSERT_TRUE(dialog) << "made without a word";
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Set up a company of your own?"));
+        EXPECT_EQ(
+            dialog->findChild<shared::MLabel *>(QStringLiteral("ownCompanyText"))->text(),
+            QStringLiteral("You will then work in Dritaret e Mia, the company you set up. Your access to "
+                           "Dritare stays switched off until its owner lets you in again."));
+        QTest::mouseClick(dialog->findChild<QAbstractButton *>(QString::fromLatin1(c.answer)),
+                          Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return m_session->stage() == c.stage && !m_page->isBusy(); }));
+        QTest::qWait(50);
+        EXPECT_EQ(m_session->stage(), c.stage);
+    }
+    EXPECT_EQ(m_session->company()->name, QStringLiteral("Dritaret e Mia"));
+    EXPECT_EQ(m_session->company()->role, engine::roles::Owner);
 }
 
 TEST_F(CompanySetupPageTest, SignOutWorksAtOnce)

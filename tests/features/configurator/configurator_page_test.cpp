@@ -86,16 +86,28 @@ TEST(ConfiguratorPage, KeysUndoAndRedoAndTheHistoryKeepsAHundredDesigns)
     EXPECT_TRUE(w.find<IconBtn>("redoButton")->isActive());
 }
 
-TEST(ConfiguratorPage, KindIsNotUndoneWithTheDesign)
+TEST(ConfiguratorPage, UndoAndRedoShowTheKindTheDrawingWasDrawnAs)
 {
-    const PageWindow w;
+    ConfiguratorPageOptions options;
+    std::optional<catalog::ConfiguredItem> stored;
+    options.onDone = [&](const catalog::ConfiguredItem &item) { stored = item; };
+    const PageWindow w(options);
     QTest::mouseClick(w.find("kind_door"), Qt::LeftButton);
     EXPECT_EQ(w.title(), QStringLiteral("Door"));
     EXPECT_TRUE(w.subtitle().startsWith(QStringLiteral("1000 × 2150 mm")));
     w.key(Qt::ControlModifier);
-    EXPECT_EQ(w.page().state().kind(), QStringLiteral("door"));
+    EXPECT_EQ(w.page().state().kind(), QStringLiteral("window"));
     EXPECT_EQ(w.page().state().design().width(), 1300);
-    EXPECT_EQ(w.title(), QStringLiteral("Door · 2 fields"));
+    EXPECT_EQ(w.title(), QStringLiteral("Window · 2 fields"));
+
+    w.key(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.title(), QStringLiteral("Door"));
+    w.key(Qt::ControlModifier);
+    // What is added to the quote is the product its drawing shows.
+    QTest::mouseClick(w.find("addButton"), Qt::LeftButton);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->kind, QStringLiteral("window"));
+    EXPECT_EQ(stored->name, QStringLiteral("Window · 2 fields"));
 
     QTest::mouseClick(w.find("kind_shutter"), Qt::LeftButton);
     EXPECT_EQ(w.subtitle(), QStringLiteral("1200 × 1400 mm"));

@@ -206,17 +206,38 @@ TEST_F(ConfiguratorStateTest, UndoSelectsTheFirstLeafWhenTheSelectedOneIsGoneAnd
     EXPECT_EQ(state.selected(), std::optional<std::string>("A9")) << "redo leaves the selection alone";
 }
 
-TEST_F(ConfiguratorStateTest, AKindSwitchIsNotInTheHistory)
+TEST_F(ConfiguratorStateTest, UndoAndRedoBringTheKindBackWithItsDrawing)
 {
     ConfiguratorState state(m_demo, {}, en);
+    const std::vector<Opening> window{Opening::tiltTurnLeft, Opening::tiltTurnRight};
     state.preset(QStringLiteral("door"));
     EXPECT_EQ(state.autoName(en), QStringLiteral("Door"));
     EXPECT_EQ(state.selected(), std::optional<std::string>("A1"));
+    // A choice outside the history (an add-on) between the switch and the undo changes nothing of it.
+    state.setExtra(m_demo->addOns().front()->id, true);
+    ASSERT_TRUE(state.undo());
+    EXPECT_EQ(state.kind(), QStringLiteral("window"));
+    EXPECT_EQ(openings(state.design()), window);
+    EXPECT_EQ(state.autoName(en), QStringLiteral("Window · 2 fields"));
+    EXPECT_EQ(state.item(en).kind, QStringLiteral("window"));
+    EXPECT_EQ(state.extraIds().size(), 1u) << "add-ons are not in the history";
+
+    ASSERT_TRUE(state.redo());
+    EXPECT_EQ(state.kind(), QStringLiteral("door"));
+    EXPECT_EQ(openings(state.design()), (std::vector<Opening>{Opening::doorInRight}));
+    EXPECT_EQ(state.item(en).kind, QStringLiteral("door"));
+
+    // A switch back to the kind's own preset drawing is a step of its own, undone as one.
+    state.preset(QStringLiteral("window"));
+    state.preset(QStringLiteral("fixed"));
+    ASSERT_TRUE(state.undo());
+    EXPECT_EQ(state.kind(), QStringLiteral("window"));
+    EXPECT_EQ(openings(state.design()), window);
     ASSERT_TRUE(state.undo());
     EXPECT_EQ(state.kind(), QStringLiteral("door"));
-    EXPECT_EQ(openings(state.design()),
-              (std::vector<Opening>{Opening::tiltTurnLeft, Opening::tiltTurnRight}));
-    EXPECT_EQ(state.autoName(en), QStringLiteral("Door · 2 fields"));
+    ASSERT_TRUE(state.undo());
+    EXPECT_EQ(state.kind(), QStringLiteral("window"));
+    EXPECT_FALSE(state.canUndo());
 }
 
 TEST_F(ConfiguratorStateTest, PresetsOfEveryKind)

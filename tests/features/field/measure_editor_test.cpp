@@ -277,6 +277,59 @@ TEST_F(MeasureEditorTest, ARefusedSaveKeepsThePageAndItsInput)
     EXPECT_TRUE(in<QAbstractButton>(editor, "measureSend")->isEnabled());
 }
 
+TEST_F(MeasureEditorTest, LeavingInputThatIsNotStoredAsksFirstAndNothingIsQueued)
+{
+    // Nothing typed, and a stored draft untouched: the back arrow leaves at once.
+    const Json draft =
+        storedMeasurement(Json{{"measurements", lines({MeasureLine{.width = 1200, .height = 1400}})}}, false);
+    for (const std::optional<Json> &row : {std::optional<Json>(), std::optional<Json>(draft)}) {
+        SCOPED_TRACE(row ? "a stored draft" : "a new measurement");
+        MeasureEditor *editor = open(row);
+        EXPECT_FALSE(editor->hasUnstoredInput());
+        click(editor, "measureBack");
+        EXPECT_EQ(m_closed->count(), 1) << "nothing to lose, nothing asked";
+    }
+
+    // Typed without a connection: the save fails and keeps the input, and leaving asks.
+    MeasureEditor *editor = open();
+    type(editor, "measureName", QStringLiteral("Arben"));
+    type(card(editor, 0), "lineWidth", QStringLiteral("1200"));
+    type(card(editor, 0), "lineHeight", QStringLiteral("1400"));
+    EXPECT_TRUE(editor->hasUnstoredInput());
+    m_net.setOffline(true);
+    click(editor, "measureSave");
+    EXPECT_TRUE(waitUntil([&] { return !toast().isEmpty() && !editor->isBusy(); }));
+    EXPECT_EQ(m_closed->count(), 0);
+
+    struct Case
+    {
+        const char *answer;
+        int closes;
+    };
+    for (const Case &c : {Case{"leaveKeep", 0}, Case{"leaveDiscard", 1}}) {
+        SCOPED_TRACE(c.answer);
+        click(editor, "measureBack");
+        shared::MDialog *dialog = openDialog();
+        ASSERT_NE(dialog, nullptr) << "the back arrow left without asking";
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Leave without saving?"));
+        EXPECT_EQ(in<QLabel>(dialog, "leaveText")->text(),
+                  QStringLiteral(
+                      "What you typed in this measurement is not stored yet. If you leave, it is lost."));
+        click(dialog, c.answer);
+        EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+        QTest::qWait(50);
+        EXPECT_EQ(m_closed->count(), c.closes);
+        if (c.closes == 0) {
+            EXPECT_EQ(in<QLineEdit>(editor, "measureName")->text(), QStringLiteral("Arben"));
+            EXPECT_EQ(in<QLineEdit>(card(editor, 0), "lineWidth")->text(), QStringLiteral("1200"));
+        }
+    }
+    m_net.setOffline(false);
+    // Measurements are written to the service alone: nothing waits in the outbox to be sent later.
+    EXPECT_EQ(m_offline.pendingCount(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM visits"), 1) << "the stored draft alone";
+}
+
 TEST_F(MeasureEditorTest, InputsStopWhereTheStoreDoesAndSaySo)
 {
     MeasureEditor *editor = open();

@@ -3,11 +3,14 @@
 #include "features/shell/shell_drawer.h"
 #include "features/shell/shell_icons.h"
 #include "l10n/strings_scope.h"
+#include "shared/m_label.h"
 
 #include <QAbstractButton>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace mirovel::features::shell {
@@ -153,6 +156,32 @@ TEST_F(AppShellTest, DrawerEntriesCloseFirstThenAct)
     }
     EXPECT_EQ(langs.at(0), l10n::Lang::en) << "the current language still reports";
     EXPECT_EQ(themes.at(0), true);
+}
+
+TEST_F(AppShellTest, TheDrawersCompanyNameIsCutWithAnEllipsisAndShowsWholeUnderThePointer)
+{
+    const QString name = QStringLiteral("Dritaret dhe Dyert Alumini e PVC Berisha e Vëllezërit Sh.p.k.");
+    m_shell->setCompanyName(name);
+    for (const int width : {700, 360}) {
+        SCOPED_TRACE(width);
+        m_shell->resize(width, 700);
+        m_shell->openDrawer();
+        ShellDrawer *drawer = m_shell->drawer();
+        ASSERT_TRUE(drawer);
+        auto *company = drawer->findChild<shared::MLabel *>(QStringLiteral("drawerCompany"));
+        ASSERT_TRUE(company);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(company->text(), name);
+        EXPECT_TRUE(company->isCut());
+        EXPECT_TRUE(company->shownText().endsWith(QChar(0x2026))) << company->shownText().toStdString();
+        EXPECT_LE(company->geometry().right(), drawer->panel()->width());
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), company->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(company, &help);
+        EXPECT_EQ(QToolTip::text(), name);
+        QToolTip::hideText();
+        drawer->closeThen({});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_shell->drawer(); }));
+    }
 }
 
 } // namespace
