@@ -152,8 +152,10 @@ public:
     /** Before a change of what the customer accepted on the customer page: asks the user, naming who
      *  accepted, when and at what total. The acceptance the change may take back (acceptanceStamp),
      *  an empty text when the quote holds none, nothing when the user keeps it. A change queued already
-     *  with the user's yes lets the ones behind it go without asking again. */
-    QCoro::Task<std::optional<QString>> agreeToChange();
+     *  with the user's yes lets the ones behind it go without asking again. A `customerChange` of a
+     *  quote that went out with its customer link asks in any case, saying that the link stops
+     *  working (askCustomerChange()). */
+    QCoro::Task<std::optional<QString>> agreeToChange(bool customerChange = false);
 
     // Changes of the quote. Those that the rules forbid on a converted quote do nothing on one.
 
@@ -240,7 +242,8 @@ private:
 
     QCoro::Task<> drain();
     /** Asks (agreeToChange()) and queues `write` naming the acceptance it takes back. */
-    QCoro::Task<> runAltering(std::function<QCoro::Task<>()> write, QString done = QString());
+    QCoro::Task<> runAltering(std::function<QCoro::Task<>()> write, QString done = QString(),
+                              bool customerChange = false);
     /** `write` naming the acceptance `stamp` as the one it takes back (none when empty). */
     std::function<QCoro::Task<>()> takingBack(std::function<QCoro::Task<>()> write, const QString &stamp);
     QCoro::Task<> loadEarlier(quint64 generation);

@@ -426,6 +426,10 @@ void QuoteEditorPage::documentChanged(QuoteDocument::Part part)
         if (quote()) {
             refreshTotals();
             m_services->restore();
+            // The texts as stored, in fields of their own again.
+            m_introKey.clear();
+            m_notesKey.clear();
+            refreshTextFields();
         }
         break;
     }

@@ -254,6 +254,8 @@ QCoro::Task<> visitAnswers(shell::ShotTour &tour)
     co_await tour.everyLook(QStringLiteral("quote-accepted-online"), acceptedEditor);
     const std::function<QCoro::Task<>()> takeBack = askedOver(features::quotes::askTakeBack);
     co_await tour.everyLook(QStringLiteral("quote-take-back"), takeBack);
+    const std::function<QCoro::Task<>()> customerChange = askedOver(features::quotes::askCustomerChange);
+    co_await tour.everyLook(QStringLiteral("quote-customer-change-accepted"), customerChange);
     closeDialogs();
     const data::QuoteRow acceptance = co_await repo.quote(accepted);
     if (acceptance.acceptedAt) {
@@ -262,6 +264,8 @@ QCoro::Task<> visitAnswers(shell::ShotTour &tour)
         co_await repo.updateQuote(accepted, discount);
     }
     co_await tour.everyLook(QStringLiteral("quote-taken-back"), acceptedEditor);
+    co_await tour.everyLook(QStringLiteral("quote-customer-change"), customerChange);
+    closeDialogs();
 
     const QString declinedTitle = QString::fromUtf8("Shtëpia Krasniqi");
     const QString reason = QString::fromUtf8("Pak e shtrenjtë për ne tani.");
