@@ -1380,6 +1380,61 @@ TEST_F(RootOnScreenTest, TheBellAndItsCountStayThroughEveryWidthOfTheWindow)
     }
 }
 
+TEST_F(RootOnScreenTest, TheBellsRowsKeepTheirHeightHoweverManyNotificationsItHolds)
+{
+    const QString userId = account(QStringLiteral("ana@example.com"));
+    company();
+    startOnScreen(1440);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    int held = 0;
+    for (const int count : {8, 13, 30}) {
+        SCOPED_TRACE(count);
+        const int more = count - held;
+        mirovel::test::waitFor(m_transport.onServiceThread([userId, more, held](backend::Service &service) {
+            backend::Notifier notifier(service.store(), &service.realtime());
+            for (int n = held; n < held + more; ++n)
+                notifier.insert(userId, QString(), engine::NotificationKind::quoteAccepted,
+                                QStringLiteral("Quote 2026-%1 accepted").arg(n + 1, 4, 10, QLatin1Char('0')),
+                                QStringLiteral("Marko Kupac · 408,54 €"), Json{{"quote_id", "q1"}});
+            notifier.publish();
+            return Json();
+        }));
+        held = count;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return int(m_push.items().size()) == count; }, 10000));
+        auto *bell = shown<QAbstractButton>(QStringLiteral("notificationBell"));
+        ASSERT_TRUE(bell);
+        QTest::mouseClick(bell, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("notification_0")) != nullptr; }));
+        settle();
+        auto *list = shownDialog()->findChild<QWidget *>(QStringLiteral("notificationList"));
+        ASSERT_TRUE(list);
+        // Each row as high as its title and its line under it need, below the row before it.
+        QList<QWidget *> rows;
+        for (int n = 0; n < count; ++n) {
+            auto *row = list->findChild<QWidget *>(QStringLiteral("notification_") + QString::number(n));
+            ASSERT_TRUE(row) << n;
+            rows << row;
+        }
+        const int height = rows.front()->height();
+        EXPECT_GE(height, 56);
+        for (int n = 1; n < count; ++n) {
+            EXPECT_EQ(rows[n]->height(), height) << n;
+            EXPECT_GE(rows[n]->y() - rows[n - 1]->y(), height) << "row " << n << " over the one before";
+        }
+        // The list keeps within its dialog; the last row is reached by scrolling to it.
+        auto *scroll = list->findChild<QScrollArea *>(QStringLiteral("notificationScroll"));
+        ASSERT_TRUE(scroll);
+        scroll->ensureWidgetVisible(rows.back(), 0, 0);
+        settle();
+        const QRect last(rows.back()->mapTo(scroll->viewport(), QPoint(0, 0)), rows.back()->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(last)) << last.y() << "+" << last.height();
+        expectInWindow(scroll->viewport(), "the bell's list");
+        QTest::keyClick(shownDialog(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(QStringLiteral("notification_0")); }));
+        settle();
+    }
+}
+
 TEST_F(RootOnScreenTest, TheSetUpPageNamesTheCompanyWhoseAccessWentWholeInItsCardInEveryLanguage)
 {
     // A member of a company of an ordinary name and of one as long as the service stores.

@@ -419,6 +419,19 @@ void quoteAcceptances(Store &store)
                               "ON quote_acceptances (quote_id, taken_back_at)"));
 }
 
+/** Each online acceptance taken back keeps the customer link it was given through: until now every
+ *  quote kept its one link, so that is the quote's. */
+void acceptanceLinks(Store &store)
+{
+    const Table *table = Schema::instance().find(QStringLiteral("quote_acceptances"));
+    // A database whose first step ran after the column was declared has it already.
+    if (!hasColumn(store, table->name, QStringLiteral("public_token_hash")))
+        store.exec(store.dialect().addColumn(*table, *table->column(QStringLiteral("public_token_hash"))));
+    store.exec(QStringLiteral("UPDATE quote_acceptances SET public_token_hash = (SELECT public_token_hash "
+                              "FROM quotes WHERE quotes.id = quote_acceptances.quote_id) "
+                              "WHERE public_token_hash IS NULL"));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -461,6 +474,8 @@ const QList<Migration> &migrations()
          accountNamesFromProfiles},
         {29, QStringLiteral("online acceptances with their total, and those taken back kept"),
          quoteAcceptances},
+        {32, QStringLiteral("an online acceptance taken back kept with the link it was given through"),
+         acceptanceLinks},
     };
     return steps;
 }

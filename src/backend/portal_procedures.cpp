@@ -356,12 +356,14 @@ Json Procedures::portalBundle(const Json &quote)
     Json bundle = Json::object();
     bundle["quote"] = portalPicked(quote, kPortalQuoteKeys);
     // The acceptance last taken back by a change, which the page names as an earlier one: its named
-    // columns alone, never the signature.
+    // columns alone, never the signature; and only one given through this link, never another
+    // customer's.
     QStringList earlierColumns;
     for (const char *key : kPortalEarlierKeys)
         earlierColumns << QLatin1String(key);
     const QList<Json> earlier = selectColumns(m_store, QStringLiteral("quote_acceptances"), earlierColumns,
-                                              QStringLiteral("quote_id = ?"), {quoteId},
+                                              QStringLiteral("quote_id = ? AND public_token_hash = ?"),
+                                              {quoteId, textOf(quote, "public_token_hash")},
                                               QStringLiteral("taken_back_at DESC, id LIMIT 1"));
     bundle["earlier_acceptance"] =
         earlier.isEmpty() ? Json() : portalPicked(earlier.first(), kPortalEarlierKeys);

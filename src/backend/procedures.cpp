@@ -10,6 +10,7 @@
 #include "backend/mail_texts.h"
 #include "backend/notifier.h"
 #include "backend/procedure_params.h"
+#include "backend/quote_link.h"
 #include "backend/rate_limit.h"
 #include "backend/realtime.h"
 #include "backend/roles.h"
@@ -580,30 +581,28 @@ void Procedures::insertQuote(const Caller &caller, const QString &companyId, con
         selectRow(m_store, QStringLiteral("companies"), QStringLiteral("id = ?"), {companyId});
     const Json &c = *company;
     const QDate day = today();
-    const QString token = crypto::randomToken();
     const int validDays =
         c["quote_valid_days"].is_number() ? c["quote_valid_days"].get<int>() : engine::kQuoteValidDays;
     const QString language = l10n::Lang::fromCode(textOf(c["locale"])).code();
     const QString number = nextNumber(companyId, QStringLiteral("quote"), day.year());
     step(QStringLiteral("create_quote_with_id:insert"));
-    insertRow(m_store, QStringLiteral("quotes"),
-              Json{{"id", str(quoteId)},
-                   {"company_id", str(companyId)},
-                   {"customer_id", customerId.isEmpty() ? Json() : Json(str(customerId))},
-                   {"number", str(number)},
-                   {"status", engine::name(engine::QuoteStatus::draft)},
-                   {"title", trimmedTitle.isEmpty() ? Json() : Json(str(trimmedTitle))},
-                   {"language", str(language)},
-                   {"template", "plan"},
-                   {"vat_rate", c["vat_rate"].is_number() ? c["vat_rate"] : Json(18)},
-                   {"discount_pct", 0},
-                   {"services", Json::array()},
-                   {"notes", c["quote_terms"]},
-                   {"intro_text", nullptr},
-                   {"valid_until", str(day.addDays(validDays).toString(Qt::ISODate))},
-                   {"public_token", str(token)},
-                   {"public_token_hash", str(crypto::sha256Hex(token.toUtf8()))},
-                   {"created_by", str(caller.userId)}});
+    Json quote{{"id", str(quoteId)},
+               {"company_id", str(companyId)},
+               {"customer_id", customerId.isEmpty() ? Json() : Json(str(customerId))},
+               {"number", str(number)},
+               {"status", engine::name(engine::QuoteStatus::draft)},
+               {"title", trimmedTitle.isEmpty() ? Json() : Json(str(trimmedTitle))},
+               {"language", str(language)},
+               {"template", "plan"},
+               {"vat_rate", c["vat_rate"].is_number() ? c["vat_rate"] : Json(18)},
+               {"discount_pct", 0},
+               {"services", Json::array()},
+               {"notes", c["quote_terms"]},
+               {"intro_text", nullptr},
+               {"valid_until", str(day.addDays(validDays).toString(Qt::ISODate))},
+               {"created_by", str(caller.userId)}};
+    quote.update(newQuoteLink());
+    insertRow(m_store, QStringLiteral("quotes"), quote);
     step(QStringLiteral("create_quote_with_id:activity"));
     logActivity(caller, companyId, "quote", "created", quoteId);
 }

@@ -72,6 +72,8 @@ void takeBack(const WriteContext &context, const Json &quote)
                    {"accepted_total", total.is_number() ? total : quote.value("total", Json(0))},
                    {"signature_data", quote.value("signature_data", Json())},
                    {"taken_back_at", context.now.toStdString()},
+                   // The link it was given through: the customer page names it there alone.
+                   {"public_token_hash", quote.value("public_token_hash", Json())},
                    {"taken_back_by", context.permissions.caller().userId.toStdString()}});
     updateRows(context.store, QStringLiteral("quotes"),
                Json{{"status", engine::name(engine::QuoteStatus::sent)},

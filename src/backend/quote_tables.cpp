@@ -98,6 +98,9 @@ void declareQuoteTables(Schema &schema)
         t.text(QStringLiteral("signature_data")).bound(bounds::image);
         t.timestamp(QStringLiteral("taken_back_at")).req();
         t.text(QStringLiteral("taken_back_by"));
+        // The hash of the customer link it was given through (a quote given to another customer has
+        // another link): never returned.
+        t.text(QStringLiteral("public_token_hash")).hide();
         t.access = {.scope = Scope::Company, .select = OFF, .insert = None, .update = {}, .remove = None};
     }
     {

@@ -7,6 +7,7 @@
 #include "backend/notifier.h"
 #include "backend/permissions.h"
 #include "backend/quote_acceptance.h"
+#include "backend/quote_link.h"
 #include "backend/rest_query.h"
 #include "backend/rows.h"
 #include "backend/schema.h"
@@ -537,7 +538,23 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
             row[toStatus == engine::QuoteStatus::sent ? "sent_at" : "accepted_at"] =
                 context.now.toStdString();
         }
+        // The validity the customer accepted within is part of what was accepted; moved, it could
+        // end before the day the acceptance was given.
+        if (fromStatus == engine::QuoteStatus::accepted && patch.contains("valid_until") &&
+            textOf(row, "valid_until").left(10) != textOf(old, "valid_until").left(10))
+            throw ApiError::conflict(QStringLiteral("not_editable"),
+                                     QStringLiteral("An accepted quote keeps the validity it was accepted "
+                                                    "within"));
         quote_acceptance::guardChange(context, textOf(old, "id"), textOf(old, "company_id"), patch);
+        // The link went to the customer the quote had: given to another, the quote answers under a new
+        // link only, which goes out when it is sent to that customer, who has not seen it yet.
+        if (changed("customer_id")) {
+            row.update(newQuoteLink());
+            if (row["status"] == Json(std::string(engine::name(engine::QuoteStatus::viewed)))) {
+                row["status"] = std::string(engine::name(engine::QuoteStatus::sent));
+                row["viewed_at"] = nullptr;
+            }
+        }
     } else if (is(table, "quote_items")) {
         const Json quote = lockedOpenQuote(context, textOf(old, "quote_id"), textOf(old, "company_id"));
         const bool moved = changed("quote_id");

@@ -190,8 +190,8 @@ public:
      *  one: that customer's quotes. Offline: the cached list (possibly empty). */
     QCoro::Task<std::vector<QuoteRow>> quotes(std::optional<QString> customerId = std::nullopt);
     QCoro::Task<QuoteRow> quote(QString quoteId);
-    /** The customer's online acceptance a change took back last, when the quote has one; online
-     *  only. */
+    /** The customer's online acceptance a change took back last, when the quote has one. Offline:
+     *  as last read, or as a change made here took it back. */
     QCoro::Task<std::optional<EarlierAcceptance>> earlierAcceptance(QString quoteId);
     /** Rows {id, result, photo, created_at} of the quote's open sketch readings. */
     QCoro::Task<Json> openSketchReads(QString quoteId);
@@ -306,6 +306,8 @@ private:
     /** Shows the quote's copy as the service leaves it when a change takes back its acceptance
      *  `stamp`: sent again, without the acceptance. Nothing when the copy holds another. */
     void takeBackLocally(CacheWrites &cache, const QString &quoteId, const QString &stamp) const;
+    /** The cache's key of the acceptance a change took back last from a quote. */
+    static QString earlierKey(const QString &quoteId);
     /** The cache values that put the quote's copy back to `quote` and `items` (nullopt:
      *  not cached), other quotes of the cached list left as they are now. */
     Offline::CacheValues restoreQuote(const QString &quoteId, const std::optional<Json> &quote,

@@ -155,9 +155,12 @@ QCoro::Task<QString> Repo::saveItem(ItemInput input)
                        {"unit_cost", input.unitCost.value_or(0)},
                        {"bom", input.bom}};
     Json operation = {{"op", "upsert_item"}, {"quote", str(input.quoteId)}, {"row", row}, {"cost", cost}};
-    // Read by the list of refused changes ("Position added"); the service takes no notice of it.
+    // Read by the list of refused changes ("Position added", the quantity a change set); the service
+    // takes no notice of them.
     if (!existing)
         operation["added"] = true;
+    else if (existing->value("qty", Json()) != row["qty"])
+        operation["was"] = Json{{"qty", existing->value("qty", Json())}};
     const QString quoteId = input.quoteId;
     const std::function<void(CacheWrites &)> local = [&](CacheWrites &cache) {
         Json rows = cachedItems(cache, quoteId);

@@ -6,6 +6,7 @@
 #include "engine/quote_status.h"
 #include "engine/quote_totals.h"
 
+#include <QDateTime>
 #include <QSet>
 
 namespace mirovel::data {
@@ -65,6 +66,13 @@ void Repo::takeBackLocally(CacheWrites &cache, const QString &quoteId, const QSt
     const std::optional<QDateTime> named = parsedLocalTime(stamp);
     if (!named || *row.acceptedAt != *named)
         return;
+    // The acceptance this change takes back is the earlier one from now on, also for the editor's
+    // band while the change waits to be sent.
+    cache.put(earlierKey(quoteId),
+              Json{{"accepted_name", quote->value("accepted_name", Json())},
+                   {"accepted_at", quote->value("accepted_at", Json())},
+                   {"accepted_total", row.acceptedTotal.value_or(row.total)},
+                   {"taken_back_at", str(acceptanceStamp(QDateTime::currentDateTimeUtc()))}});
     (*quote)["status"] = "sent";
     for (const char *column : {"accepted_name", "accepted_at", "signature_data", "accepted_total"})
         (*quote)[column] = nullptr;
@@ -285,18 +293,38 @@ QCoro::Task<void> Repo::saveQuoteTexts(QString language, QString intro, QString 
     co_await m_client.rpc(name, params);
 }
 
+QString Repo::earlierKey(const QString &quoteId)
+{
+    return QStringLiteral("earlier.") + quoteId;
+}
+
 QCoro::Task<std::optional<EarlierAcceptance>> Repo::earlierAcceptance(QString quoteId)
 {
     const InFlight inFlight(m_inFlight);
-    client::Query query = m_client.from(QStringLiteral("quote_acceptances"));
-    query.select(QStringLiteral("accepted_name, accepted_at, accepted_total, taken_back_at"))
-        .eq(QStringLiteral("quote_id"), str(quoteId))
-        .order(QStringLiteral("taken_back_at"), false)
-        .limit(1);
-    const Json rows = co_await query.get();
-    if (!rows.is_array() || rows.empty())
+    const QString key = earlierKey(quoteId);
+    // A change made here that took an acceptance back and waits to be sent is newer than what the
+    // service holds.
+    std::optional<Json> row;
+    if (m_offline.hasPending(quoteId))
+        row = m_offline.get(key);
+    if (!row) {
+        const std::function<QCoro::Task<Json>()> fetch = [this, quoteId, key]() -> QCoro::Task<Json> {
+            client::Query query = m_client.from(QStringLiteral("quote_acceptances"));
+            query.select(QStringLiteral("accepted_name, accepted_at, accepted_total, taken_back_at"))
+                .eq(QStringLiteral("quote_id"), str(quoteId))
+                .order(QStringLiteral("taken_back_at"), false)
+                .limit(1);
+            const Json rows = co_await query.get();
+            Json earlier = rows.is_array() && !rows.empty() ? rows.front() : Json();
+            m_offline.put(key, earlier);
+            co_return earlier;
+        };
+        const std::function<std::optional<Json>()> fallback = [this, key] { return m_offline.get(key); };
+        row = co_await m_offline.read<Json>(fetch, fallback);
+    }
+    if (!row->is_object())
         co_return std::nullopt;
-    co_return EarlierAcceptance::fromJson(rows.front());
+    co_return EarlierAcceptance::fromJson(*row);
 }
 
 QCoro::Task<Json> Repo::openSketchReads(QString quoteId)

@@ -66,6 +66,13 @@ QString percent(const l10n::S &s, const Json &value)
            QStringLiteral(" %");
 }
 
+/** A position's quantity as a refused change set it: "quantity 3". */
+QString quantityDetail(const l10n::S &s, const Json &qty)
+{
+    return s.t(QStringLiteral("sasia %1"), QStringLiteral("quantity %1"), QString::fromUtf8("količina %1"))
+        .arg(l10n::quantityText(qty.get<double>(), s.lang(), l10n::Minus::hyphen));
+}
+
 /** The customer a quote was given, by name as this machine last read its company's customers. */
 QString customerText(const l10n::S &s, const Json &customerId, const Json &quote, const Cached &cached)
 {
@@ -201,10 +208,17 @@ QString changeText(const l10n::S &s, const Json &operation, const Cached &cached
                                 : fields.join(QStringLiteral(", "));
     }
     if (op == QLatin1String("upsert_item")) {
-        const QString kind = operation.value("added", Json()) == Json(true)
-                                 ? s.t("Pozicioni u shtua", "Position added", "Pozicija dodata")
-                                 : s.t("Pozicioni u ruajt", "Position saved", "Pozicija sačuvana");
-        return named(kind, positionText(s, operation.value("row", Json())));
+        const bool added = operation.value("added", Json()) == Json(true);
+        const QString kind = added ? s.t("Pozicioni u shtua", "Position added", "Pozicija dodata")
+                                   : s.t("Pozicioni u ruajt", "Position saved", "Pozicija sačuvana");
+        const Json row = operation.value("row", Json());
+        QString text = named(kind, positionText(s, row));
+        // A new quantity is what the user set and the service refused: named with the position.
+        const Json was = operation.value("was", Json());
+        const Json qty = row.is_object() ? row.value("qty", Json()) : Json();
+        if (!added && was.is_object() && qty.is_number() && was.value("qty", Json()) != qty)
+            text += QStringLiteral(" (") + quantityDetail(s, qty) + QLatin1Char(')');
+        return text;
     }
     if (op == QLatin1String("delete_item")) {
         Json row = operation.value("was", Json());
@@ -223,6 +237,8 @@ QString changeText(const l10n::S &s, const Json &operation, const Cached &cached
             // This machine's copy holds the new name already: the label alone names the position.
             row = Json{{"position", row.is_object() ? row.value("position", Json()) : Json()}};
         }
+        if (values.is_object() && values.contains("qty") && values["qty"].is_number())
+            details << quantityDetail(s, values["qty"]);
         if (values.is_object() && values.contains("unit_price") && values["unit_price"].is_number())
             details << s.t(QStringLiteral("çmimi %1"), QStringLiteral("price %1"), QStringLiteral("cena %1"))
                            .arg(l10n::moneyText(values["unit_price"].get<double>(), s.lang(),

@@ -12,9 +12,11 @@ namespace mirovel::engine {
 enum class QuoteStatus { draft, sent, viewed, accepted, converted, rejected, expired };
 
 /** The columns of a quote that make what its customer accepts, besides its positions: a change of
- *  any of them (as of a position) takes back an acceptance given on the customer page. */
-inline constexpr std::array<std::string_view, 4> kAcceptedQuoteColumns = {"customer_id", "discount_pct",
-                                                                          "vat_rate", "services"};
+ *  any of them (as of a position) takes back an acceptance given on the customer page. The texts the
+ *  offer prints above and below the positions (what the price includes, payment, warranty) are part
+ *  of it; the title, the language and the PDF design are not. */
+inline constexpr std::array<std::string_view, 6> kAcceptedQuoteColumns = {
+    "customer_id", "discount_pct", "vat_rate", "services", "intro_text", "notes"};
 
 /** Whether a quote's values (a change of it) name any of kAcceptedQuoteColumns. */
 bool namesAcceptedColumn(const Json &values);

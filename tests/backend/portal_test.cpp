@@ -306,6 +306,8 @@ TEST_F(AcceptedQuoteTest, AChangeOfWhatWasAcceptedIsRefusedUnlessItNamesTheAccep
         EXPECT_EQ(kept.back()["accepted_total"], before["accepted_total"]);
         EXPECT_EQ(textOf(kept.back()["signature_data"]), signature);
         EXPECT_EQ(textOf(kept.back()["taken_back_by"]), owner.id);
+        // A quote given another customer answers under a new link.
+        token = textOf(after["public_token"]);
         advance(60);
     }
     // The customer page names the last one as earlier, without its signature, and takes a new one.
@@ -323,6 +325,7 @@ TEST_F(AcceptedQuoteTest, TheTablesRefuseAChangeOfWhatWasAcceptedAndLetTheRestTh
     acceptOnline();
     EXPECT_EQ(quote()["accepted_total"], 520.0);
     expectError(patchQuote(Json{{"discount_pct", 10}}), 409, "quote_accepted");
+    expectError(patchQuote(Json{{"notes", "Paid in two parts."}}), 409, "quote_accepted");
     // Rewriting the status with the change does not pass it either.
     expectError(patchQuote(Json{{"status", "accepted"}, {"vat_rate", 0}}), 409, "quote_accepted");
     expectError(call("POST", QStringLiteral("/rest/v1/quote_items"),
@@ -334,10 +337,10 @@ TEST_F(AcceptedQuoteTest, TheTablesRefuseAChangeOfWhatWasAcceptedAndLetTheRestTh
     expectError(call("DELETE", QStringLiteral("/rest/v1/quote_items"), Json(), owner.accessToken,
                      {{QStringLiteral("id"), QStringLiteral("eq.") + item}}),
                 409, "quote_accepted");
-    // What the customer did not accept may change: the design of the PDF, its language, the texts, the
+    // What the customer did not accept may change: the design of the PDF, its language, its title, the
     // costs, and a value written again as it is.
     for (const Json &values : {Json{{"template", "modern"}}, Json{{"language", "en"}},
-                               Json{{"notes", "Paid in two parts."}}, Json{{"discount_pct", 0}}}) {
+                               Json{{"title", "Kitchen"}}, Json{{"discount_pct", 0}}}) {
         SCOPED_TRACE(values.dump());
         const Response response = patchQuote(values);
         EXPECT_LT(response.status, 300) << response.body.toStdString();
@@ -476,6 +479,34 @@ TEST(AcceptanceMigrationTest, AStoreWithoutTheAcceptancesTotalOrRecordGetsThemAn
         EXPECT_TRUE(quote["accepted_total"].is_null());
         EXPECT_TRUE(selectRows(*store, QStringLiteral("quote_acceptances"), QStringLiteral("quote_id = 'q1'"))
                         .isEmpty());
+    }
+}
+
+TEST(AcceptanceMigrationTest, AnAcceptanceTakenBackBeforeLinksWereKeptStaysWithItsQuotesLink)
+{
+    auto store = Store::open(Settings::forTests().db);
+    const qsizetype step = stepIndex(QLatin1String("the link it was given through"));
+    ASSERT_LT(step, migrations().size());
+    store->migrate(migrations().mid(0, step));
+    store->exec(QStringLiteral("ALTER TABLE quote_acceptances DROP COLUMN public_token_hash"));
+    const QString company =
+        textOf(insertRow(*store, QStringLiteral("companies"), Json{{"name", "Dritare"}})["id"]);
+    const QString at = QStringLiteral("2026-03-07T09:00:00.000Z");
+    store->exec(QStringLiteral("INSERT INTO quotes (id, company_id, number, status, public_token_hash, "
+                               "created_at, updated_at) VALUES ('q1', ?, '2026-0001', 'sent', 'h1', ?, ?)"),
+                {company, at, at});
+    store->exec(
+        QStringLiteral("INSERT INTO quote_acceptances (id, company_id, quote_id, accepted_name, "
+                       "accepted_at, accepted_total, taken_back_at, created_at) VALUES ('a1', ?, 'q1', "
+                       "'Arta', ?, 118, ?, ?)"),
+        {company, at, at, at});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        runStepsFrom(*store, step);
+        const Json earlier =
+            *selectRow(*store, QStringLiteral("quote_acceptances"), QStringLiteral("id = 'a1'"));
+        EXPECT_EQ(earlier["public_token_hash"], "h1");
+        EXPECT_EQ(earlier["accepted_name"], "Arta");
     }
 }
 

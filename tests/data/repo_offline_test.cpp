@@ -99,6 +99,7 @@ TEST_F(RepoOfflineTest, TheOutboxKeepsWhatNamesAPositionsChangeAndTheServiceTake
     ASSERT_EQ(waiting.size(), 4u);
     EXPECT_EQ(waiting[1].value("added", Json()), true) << "a position new to the quote";
     EXPECT_FALSE(waiting[2].contains("added")) << "one it holds already";
+    EXPECT_EQ(waiting[2].value("was", Json()), (Json{{"qty", 1}})) << "the quantity the change replaced";
     ASSERT_EQ(waiting[3]["op"], "delete_item");
     EXPECT_EQ(waiting[3]["was"]["position"], "P1") << "the deleted one as it was";
     EXPECT_EQ(waiting[3]["was"]["name"], "Dritare e kuzhinës");

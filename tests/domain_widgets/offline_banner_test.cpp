@@ -485,6 +485,10 @@ TEST(RefusedChangeText, EachOutboxOperationIsNamedByWhatItChangedInEveryScreenLa
     Json saved = added;
     saved.erase("added");
     saved["row"]["name"] = "Dritarja e kuzhinës";
+    // A quantity changed, as the app queues the change: the quantity the position had beside it.
+    Json recounted = saved;
+    recounted["row"]["qty"] = 3;
+    recounted["was"] = Json{{"qty", 2}};
     // Service lines as stored: automatic names in the language they were made in, or a name of its own.
     const Json transport{{"kind", "transport"}, {"name", "Transporti"}, {"qty", 1}, {"price", 50}};
     const Json fitting{{"kind", "montim"}, {"name", "Installation"}, {"qty", 1}, {"price", 80}};
@@ -556,6 +560,9 @@ TEST(RefusedChangeText, EachOutboxOperationIsNamedByWhatItChangedInEveryScreenLa
          "Pozicija dodata: P3 Prozor · 2 polja"},
         {"a position saved, its own name", saved, "Pozicioni u ruajt: P3 Dritarja e kuzhinës",
          "Position saved: P3 Dritarja e kuzhinës", "Pozicija sačuvana: P3 Dritarja e kuzhinës"},
+        {"a position's quantity", recounted, "Pozicioni u ruajt: P3 Dritarja e kuzhinës (sasia 3)",
+         "Position saved: P3 Dritarja e kuzhinës (quantity 3)",
+         "Pozicija sačuvana: P3 Dritarja e kuzhinës (količina 3)"},
         {"a position deleted, as it was",
          Json{{"op", "delete_item"},
               {"quote", "q1"},

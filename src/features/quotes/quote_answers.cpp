@@ -28,18 +28,39 @@ QCoro::Task<bool> ask(QWidget *context, QString title, QString text, QString yes
     co_return answer.value_or(false);
 }
 
+/** The question of askTakeBack(): who accepted the quote online, when and at what total. */
+QString takeBackText(const l10n::S &s, const data::QuoteRow &quote)
+{
+    const QString date = quote.acceptedAt ? l10n::localDateText(*quote.acceptedAt, s.lang()) : QString();
+    const QString total = shared::euro(quote.acceptedTotal.value_or(quote.total));
+    return texts::takeBackBody(s, quote.acceptedName.value_or(QString()), date, total);
+}
+
 } // namespace
 
 QCoro::Task<bool> askTakeBack(QWidget *context, data::QuoteRow quote)
 {
     const l10n::S &s = l10n::currentS();
-    const QString date = quote.acceptedAt ? l10n::localDateText(*quote.acceptedAt, s.lang()) : QString();
-    const QString total = shared::euro(quote.acceptedTotal.value_or(quote.total));
     // Named first: GCC 12 destroys a temporary of a co_await expression twice when it suspends.
     const QString title = texts::takeBackTitle(s);
-    const QString text = texts::takeBackBody(s, quote.acceptedName.value_or(QString()), date, total);
+    const QString text = takeBackText(s, quote);
     const QString yes = texts::takeBackConfirm(s);
     const QString name = QStringLiteral("takeBack");
+    const bool agreed = co_await ask(context, title, text, yes, name);
+    co_return agreed;
+}
+
+QCoro::Task<bool> askCustomerChange(QWidget *context, data::QuoteRow quote)
+{
+    const l10n::S &s = l10n::currentS();
+    const bool accepted = quote.acceptedOnline();
+    // Named first: GCC 12 destroys a temporary of a co_await expression twice when it suspends.
+    const QString title = accepted ? texts::takeBackTitle(s) : texts::customerChangeTitle(s);
+    const QString text = accepted
+                             ? takeBackText(s, quote) + QStringLiteral("\n\n") + texts::customerLinkRetired(s)
+                             : texts::customerLinkRetired(s);
+    const QString yes = accepted ? texts::takeBackConfirm(s) : texts::customerChangeConfirm(s);
+    const QString name = accepted ? QStringLiteral("takeBack") : QStringLiteral("customerChange");
     const bool agreed = co_await ask(context, title, text, yes, name);
     co_return agreed;
 }

@@ -272,20 +272,26 @@ void QuoteDocument::updateQuote(Json values, QString done)
     data::Repo *repo = &m_repo;
     const QString id = m_quoteId;
     const bool altering = changesAccepted(values);
+    const bool customerChange = values.contains("customer_id");
     std::function<QCoro::Task<>()> write = [repo, id, values]() { return repo->updateQuote(id, values); };
     if (altering)
-        runAltering(std::move(write), std::move(done));
+        runAltering(std::move(write), std::move(done), customerChange);
     else
         run(std::move(write), std::move(done));
 }
 
-QCoro::Task<std::optional<QString>> QuoteDocument::agreeToChange()
+QCoro::Task<std::optional<QString>> QuoteDocument::agreeToChange(bool customerChange)
 {
-    if (!m_quote || !m_quote->acceptedOnline() || !m_quote->acceptedAt)
+    if (!m_quote)
         co_return QString();
-    const QString stamp = data::acceptanceStamp(*m_quote->acceptedAt);
+    const bool accepted = m_quote->acceptedOnline() && m_quote->acceptedAt;
+    // The link a quote went out with belongs to its customer: given to another one, it stops working.
+    const bool linkOut = customerChange && m_quote->status != u"draft";
+    if (!accepted && !linkOut)
+        co_return QString();
+    const QString stamp = accepted ? data::acceptanceStamp(*m_quote->acceptedAt) : QString();
     // A change queued before with the user's yes takes it back: this one goes behind it.
-    if (stamp == m_agreed)
+    if (accepted && !customerChange && stamp == m_agreed)
         co_return stamp;
     const QPointer<QuoteDocument> self(this);
     // Asked about the acceptance the service holds now, not the one this screen showed: another member
@@ -298,8 +304,10 @@ QCoro::Task<std::optional<QString>> QuoteDocument::agreeToChange()
         emit changed(Part::changeKept);
         co_return std::nullopt;
     }
-    if (!current->acceptedOnline() || !current->acceptedAt ||
-        data::acceptanceStamp(*current->acceptedAt) != stamp) {
+    const QString currentStamp = current->acceptedOnline() && current->acceptedAt
+                                     ? data::acceptanceStamp(*current->acceptedAt)
+                                     : QString();
+    if (currentStamp != stamp) {
         notice(shared::refusalText(documentStrings(), current->acceptedOnline()
                                                           ? QStringLiteral("quote_accepted")
                                                           : QStringLiteral("acceptance_taken_back")),
@@ -312,7 +320,11 @@ QCoro::Task<std::optional<QString>> QuoteDocument::agreeToChange()
     // Named first: GCC 12 destroys a temporary of a co_await expression twice when it suspends.
     QWidget *context = m_questions;
     const data::QuoteRow quote = *current;
-    const bool yes = co_await askTakeBack(context, quote);
+    bool yes = false;
+    if (customerChange)
+        yes = co_await askCustomerChange(context, quote);
+    else
+        yes = co_await askTakeBack(context, quote);
     if (!self)
         co_return std::nullopt;
     if (!yes) {
@@ -337,10 +349,11 @@ QCoro::Task<std::optional<data::QuoteRow>> QuoteDocument::currentQuote()
     co_return current;
 }
 
-QCoro::Task<> QuoteDocument::runAltering(std::function<QCoro::Task<>()> write, QString done)
+QCoro::Task<> QuoteDocument::runAltering(std::function<QCoro::Task<>()> write, QString done,
+                                         bool customerChange)
 {
     const QPointer<QuoteDocument> self(this);
-    const std::optional<QString> agreed = co_await agreeToChange();
+    const std::optional<QString> agreed = co_await agreeToChange(customerChange);
     if (!self || !agreed)
         co_return;
     run(takingBack(std::move(write), *agreed), std::move(done));
@@ -493,6 +506,10 @@ void QuoteDocument::setNotes(const QString &text)
 
 void QuoteDocument::setCustomer(const std::optional<QString> &customerId)
 {
+    // The same customer again changes nothing, and asks nothing.
+    if (m_quote &&
+        (m_quote->customer ? std::optional<QString>(m_quote->customer->id) : std::nullopt) == customerId)
+        return;
     Json customer = nullptr;
     if (customerId)
         customer = customerId->toStdString();

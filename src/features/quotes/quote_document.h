@@ -152,10 +152,12 @@ public:
     /** Before a change of what the customer accepted on the customer page: asks the user, naming who
      *  accepted, when and at what total. The acceptance the change may take back (acceptanceStamp),
      *  an empty text when the quote holds none, nothing when the user keeps it. A change queued already
-     *  with the user's yes lets the ones behind it go without asking again. Asked on the quote as the
-     *  service holds it: when that no longer holds the acceptance this screen showed, nothing is asked,
-     *  the user is told, and the quote shows as it stands. */
-    QCoro::Task<std::optional<QString>> agreeToChange();
+     *  with the user's yes lets the ones behind it go without asking again. A `customerChange` of a
+     *  quote that went out with its customer link asks in any case, saying that the link stops
+     *  working (askCustomerChange()). Asked on the quote as the service holds it: when that no longer
+     *  holds the acceptance this screen showed (or holds one it did not show), nothing is asked, the
+     *  user is told, and the quote shows as it stands. */
+    QCoro::Task<std::optional<QString>> agreeToChange(bool customerChange = false);
 
     // Changes of the quote. Those that the rules forbid on a converted quote do nothing on one.
 
@@ -245,7 +247,8 @@ private:
      *  told, when it cannot be read. */
     QCoro::Task<std::optional<data::QuoteRow>> currentQuote();
     /** Asks (agreeToChange()) and queues `write` naming the acceptance it takes back. */
-    QCoro::Task<> runAltering(std::function<QCoro::Task<>()> write, QString done = QString());
+    QCoro::Task<> runAltering(std::function<QCoro::Task<>()> write, QString done = QString(),
+                              bool customerChange = false);
     /** `write` naming the acceptance `stamp` as the one it takes back (none when empty). */
     std::function<QCoro::Task<>()> takingBack(std::function<QCoro::Task<>()> write, const QString &stamp);
     QCoro::Task<> loadEarlier(quint64 generation);

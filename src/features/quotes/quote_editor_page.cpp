@@ -427,6 +427,10 @@ void QuoteEditorPage::documentChanged(QuoteDocument::Part part)
             refreshTotals();
             m_discountField->revert();
             m_services->restore();
+            // The texts as stored, in fields of their own again.
+            m_introKey.clear();
+            m_notesKey.clear();
+            refreshTextFields();
         }
         break;
     }

@@ -254,6 +254,8 @@ QCoro::Task<> visitAnswers(shell::ShotTour &tour)
     co_await tour.everyLook(QStringLiteral("quote-accepted-online"), acceptedEditor);
     const std::function<QCoro::Task<>()> takeBack = askedOver(features::quotes::askTakeBack);
     co_await tour.everyLook(QStringLiteral("quote-take-back"), takeBack);
+    const std::function<QCoro::Task<>()> customerChange = askedOver(features::quotes::askCustomerChange);
+    co_await tour.everyLook(QStringLiteral("quote-customer-change-accepted"), customerChange);
     closeDialogs();
     const data::QuoteRow acceptance = co_await repo.quote(accepted);
     if (acceptance.acceptedAt) {
@@ -265,6 +267,7 @@ QCoro::Task<> visitAnswers(shell::ShotTour &tour)
     // Sent again and not accepted since: production asks first.
     const std::function<QCoro::Task<>()> unanswered = askedOver(features::quotes::askProductionAnyway);
     co_await tour.everyLook(QStringLiteral("quote-production-unanswered"), unanswered);
+    co_await tour.everyLook(QStringLiteral("quote-customer-change"), customerChange);
     closeDialogs();
 
     const QString declinedTitle = QString::fromUtf8("Shtëpia Krasniqi");

@@ -334,17 +334,19 @@ QString takeBackBody(const l10n::S &s, const QString &name, const QString &date,
 {
     const QString sent = s.quoteStatus(QStringLiteral("sent"));
     return s
-        .t(QString::fromUtf8("%1 e pranoi këtë ofertë online më %2, me totalin %3. Një ndryshim i "
-                             "pozicioneve, çmimeve, zbritjes, TVSH-së, shërbimeve ose klientit e tërheq këtë "
-                             "pranim: oferta kthehet në „%4“ dhe klienti duhet ta pranojë përsëri. Pranimi i "
-                             "mëparshëm mbetet i regjistruar."),
-           QStringLiteral("%1 accepted this quote online on %2, at a total of %3. Changing its positions, "
-                          "prices, discount, VAT, services or customer takes that acceptance back: the quote "
-                          "goes back to “%4” and the customer has to accept it again. The earlier acceptance "
-                          "stays on record."),
+        .t(QString::fromUtf8(
+               "%1 e pranoi këtë ofertë online më %2, me totalin %3. Një ndryshim i "
+               "pozicioneve, çmimeve, zbritjes, TVSH-së, shërbimeve, teksteve ose klientit e "
+               "tërheq këtë pranim: oferta kthehet në „%4“ dhe klienti duhet ta pranojë përsëri. Pranimi i "
+               "mëparshëm mbetet i regjistruar."),
+           QStringLiteral(
+               "%1 accepted this quote online on %2, at a total of %3. Changing its positions, "
+               "prices, discount, VAT, services, texts or customer takes that acceptance back: the quote "
+               "goes back to “%4” and the customer has to accept it again. The earlier acceptance "
+               "stays on record."),
            QString::fromUtf8(
                "Ovu ponudu je online prihvatio kupac %1, %2, na ukupan iznos od %3. Izmena "
-               "pozicija, cena, popusta, PDV-a, usluga ili kupca povlači to prihvatanje: ponuda "
+               "pozicija, cena, popusta, PDV-a, usluga, tekstova ili kupca povlači to prihvatanje: ponuda "
                "se vraća u status „%4“ i kupac mora ponovo da je prihvati. Ranije prihvatanje "
                "ostaje zabeleženo."))
         .arg(name, date, total, sent);
@@ -354,6 +356,32 @@ QString takeBackConfirm(const l10n::S &s)
 {
     return s.t(QString::fromUtf8("Ndrysho dhe tërhiq pranimin"), QStringLiteral("Change and take it back"),
                QString::fromUtf8("Izmeni i povuci prihvatanje"));
+}
+
+QString customerChangeTitle(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Të ndryshohet klienti?"), QStringLiteral("Change the customer?"),
+               QString::fromUtf8("Promeniti kupca?"));
+}
+
+QString customerLinkRetired(const l10n::S &s)
+{
+    return s.t(
+        QString::fromUtf8("Lidhja e klientit me të cilën u dërgua kjo ofertë pushon së punuari: faqja, "
+                          "PDF-ja dhe përgjigjja përmes saj. Oferta merr një lidhje të re kur t’ia "
+                          "dërgoni klientit të ri."),
+        QStringLiteral("The customer link this quote went out with stops working: its page, its PDF and "
+                       "answers through it. The quote gets a new link when you send it to the new "
+                       "customer."),
+        QString::fromUtf8("Link za kupca s kojim je ova ponuda poslata prestaje da radi: stranica, PDF "
+                          "i odgovori preko njega. Ponuda dobija novi link kada je pošaljete novom "
+                          "kupcu."));
+}
+
+QString customerChangeConfirm(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Ndrysho klientin"), QStringLiteral("Change the customer"),
+               QStringLiteral("Promeni kupca"));
 }
 
 namespace {

@@ -75,6 +75,11 @@ QString takeBackTitle(const l10n::S &s);
 /** "<name> accepted this quote online on <date> at <total>. Changing …" */
 QString takeBackBody(const l10n::S &s, const QString &name, const QString &date, const QString &total);
 QString takeBackConfirm(const l10n::S &s);
+// A change of the customer of a quote that went out with its customer link.
+QString customerChangeTitle(const l10n::S &s);
+/** "The customer link this quote went out with stops working: …" */
+QString customerLinkRetired(const l10n::S &s);
+QString customerChangeConfirm(const l10n::S &s);
 QString declinedToProductionTitle(const l10n::S &s);
 /** "The customer declined this quote on the customer page[ on <date>].[ Reason: <reason>.] …" */
 QString declinedToProductionBody(const l10n::S &s, const QString &date, const QString &why);

@@ -103,7 +103,22 @@ public:
     {
         setObjectName(QStringLiteral("notificationList"));
         setMinimumSize(kListWidth, kListMinimumHeight);
-        m_layout = new QVBoxLayout(this);
+        // The rows scroll in a view of their own: the dialog gives the list one height, and rows laid
+        // into less than theirs would be drawn over one another.
+        auto *scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("notificationScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->viewport()->setAutoFillBackground(false);
+        auto *rows = new QWidget(scroll);
+        rows->setObjectName(QStringLiteral("notificationRows"));
+        scroll->setWidget(rows);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scroll);
+        m_rows = rows;
+        m_layout = new QVBoxLayout(rows);
         m_layout->setContentsMargins(0, 0, 0, 0);
         m_layout->setSpacing(0);
         connect(&push, &app::Push::changed, this, &BellList::rebuild);
@@ -130,7 +145,7 @@ private:
         }
         if (m_push.unread() > 0) {
             auto *mark = new shared::MLink(texts::markAllRead(s), MText::weight(MText::bodyS(), 500),
-                                           ColorRole::accentInk, this);
+                                           ColorRole::accentInk, m_rows);
             mark->setObjectName(QStringLiteral("markAllRead"));
             connect(mark, &QAbstractButton::clicked, this, [this] { m_push.markAllRead(); });
             m_layout->addWidget(mark, 0, Qt::AlignRight);
@@ -138,7 +153,7 @@ private:
         }
         if (m_push.items().isEmpty()) {
             auto *empty =
-                new shared::MLabel(texts::noNotifications(s), MText::bodyS(), ColorRole::ink3, this);
+                new shared::MLabel(texts::noNotifications(s), MText::bodyS(), ColorRole::ink3, m_rows);
             empty->setObjectName(QStringLiteral("noNotifications"));
             empty->setWordWrap(true);
             empty->setAlignment(Qt::AlignCenter);
@@ -151,7 +166,7 @@ private:
         int n = 0;
         for (const app::AppNotification &notification : m_push.items()) {
             auto *row =
-                new NotificationRow(notification, notificationAge(s, now, notification.createdAt), this);
+                new NotificationRow(notification, notificationAge(s, now, notification.createdAt), m_rows);
             row->setObjectName(QStringLiteral("notification_") + QString::number(n++));
             connect(row, &QAbstractButton::clicked, this, [this, notification] {
                 if (shared::MDialog *dialog = shared::MDialog::of(this))
@@ -164,6 +179,7 @@ private:
 
     app::Push &m_push;
     std::function<QDateTime()> m_now;
+    QWidget *m_rows;
     QVBoxLayout *m_layout;
 };
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMutex>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -665,13 +666,13 @@ TEST_F(QuoteActionsTest, AChangeOfWhatTheCustomerAcceptedOnlineAsksFirstAndTakes
     typeNumber("discountField", QStringLiteral("10"));
     shared::MDialog *dialog = openDialog();
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(
-        dialog->findChild<QLabel *>(QStringLiteral("takeBackText"))->text(),
-        QStringLiteral("Arta Berisha accepted this quote online on %1, at a total of %2. Changing its "
-                       "positions, prices, discount, VAT, services or customer takes that acceptance back: "
-                       "the quote goes back to “Sent” and the customer has to accept it again. The earlier "
-                       "acceptance stays on record.")
-            .arg(day, shared::euro(118)));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("takeBackText"))->text(),
+              QStringLiteral(
+                  "Arta Berisha accepted this quote online on %1, at a total of %2. Changing its "
+                  "positions, prices, discount, VAT, services, texts or customer takes that acceptance back: "
+                  "the quote goes back to “Sent” and the customer has to accept it again. The earlier "
+                  "acceptance stays on record.")
+                  .arg(day, shared::euro(118)));
     // The card holds the whole question where the window has room for it: nothing to scroll.
     auto *question = dialog->findChild<QScrollArea *>(QStringLiteral("dialogBody"));
     ASSERT_TRUE(question);
@@ -711,6 +712,131 @@ TEST_F(QuoteActionsTest, AChangeOfWhatTheCustomerAcceptedOnlineAsksFirstAndTakes
     typeNumber("discountField", QStringLiteral("12"));
     settle(page);
     EXPECT_EQ(stored(id)["discount_pct"], 12);
+}
+
+TEST_F(QuoteActionsTest, AnotherCustomerForAQuoteThatWentOutAsksFirstAndTheQuoteGetsANewLink)
+{
+    const QString linkRetired = QStringLiteral(
+        "The customer link this quote went out with stops working: its page, its PDF and answers "
+        "through it. The quote gets a new link when you send it to the new customer.");
+    const data::Customer ana = mirovel::test::waitFor(m_repo->saveCustomer(Json{{"name", "Ana"}}));
+    const QString id = newQuote();
+    addWindow(id, 1, 100);
+    mirovel::test::waitFor(m_repo->setQuoteStatus(id, QStringLiteral("sent")));
+    const Json link = stored(id)["public_token"];
+    QuoteEditorPage *page = open(id);
+
+    // Kept: nothing is written, the link stays.
+    const qsizetype writes = quoteWrites().size();
+    DialogSeam::answerNext(std::optional<data::Customer>(ana));
+    click("customerValue");
+    shared::MDialog *dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    auto *question = dialog->findChild<QLabel *>(QStringLiteral("customerChangeText"));
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->text(), linkRetired);
+    answer("customerChangeNo");
+    settle(page);
+    EXPECT_EQ(quoteWrites().size(), writes);
+    EXPECT_TRUE(stored(id)["customer_id"].is_null());
+    EXPECT_EQ(stored(id)["public_token"], link);
+
+    // Agreed: the quote is Ana's, under a link of its own.
+    DialogSeam::answerNext(std::optional<data::Customer>(ana));
+    click("customerValue");
+    answer("customerChangeYes");
+    EXPECT_TRUE(waitUntil([&] { return stored(id)["customer_id"] == ana.id.toStdString(); }));
+    settle(page);
+    EXPECT_EQ(find<FieldValueButton>("customerValue")->text(), "Ana");
+    EXPECT_NE(stored(id)["public_token"], link);
+    EXPECT_EQ(page->quote()->publicToken, QString::fromStdString(stored(id)["public_token"]));
+
+    // Accepted online, the question that takes the acceptance back says so too.
+    const QString accepted = answeredQuote("portal_accept", QStringLiteral("Arta Berisha"));
+    page = open(accepted);
+    DialogSeam::answerNext(std::optional<data::Customer>(ana));
+    click("customerValue");
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    question = dialog->findChild<QLabel *>(QStringLiteral("takeBackText"));
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->text().startsWith(QStringLiteral("Arta Berisha accepted this quote online")));
+    EXPECT_TRUE(question->text().endsWith(QStringLiteral("\n\n") + linkRetired))
+        << question->text().toStdString();
+    answer("takeBackYes");
+    EXPECT_TRUE(waitUntil([&] { return stored(accepted)["customer_id"] == ana.id.toStdString(); }));
+    settle(page);
+    EXPECT_EQ(stored(accepted)["status"], "sent");
+}
+
+TEST_F(QuoteActionsTest, TheTextsAroundThePositionsOfAQuoteAcceptedOnlineChangeOnlyAfterAsking)
+{
+    const QString id = answeredQuote("portal_accept", QStringLiteral("Arta Berisha"));
+    const Json before = stored(id);
+    QuoteEditorPage *page = open(id);
+    const auto typeTerms = [this](const QString &text) {
+        auto *notes = find<QPlainTextEdit>("notesTextEdit");
+        ASSERT_TRUE(notes);
+        // The window again, as a question closed over it: leaving a field is a focus change in it.
+        notes->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(notes->window()));
+        notes->setFocus();
+        notes->selectAll();
+        QTest::keyClicks(notes, text);
+        find<QPlainTextEdit>("introTextEdit")->setFocus();
+    };
+
+    // Kept: nothing is written and the field shows the stored terms again.
+    const qsizetype writes = quoteWrites().size();
+    typeTerms(QStringLiteral("Payment: 100 % in advance"));
+    answer("takeBackNo");
+    settle(page);
+    EXPECT_EQ(quoteWrites().size(), writes);
+    EXPECT_EQ(stored(id)["status"], "accepted");
+    EXPECT_EQ(stored(id)["notes"], before["notes"]);
+    EXPECT_EQ(find<QPlainTextEdit>("notesTextEdit")->toPlainText(),
+              QString::fromStdString(before.value("notes", Json("")).is_string()
+                                         ? before["notes"].get<std::string>()
+                                         : std::string()));
+
+    // Agreed: the terms change and the acceptance is taken back.
+    typeTerms(QStringLiteral("Payment: 100 % in advance"));
+    answer("takeBackYes");
+    EXPECT_TRUE(waitUntil([&] { return stored(id)["notes"] == "Payment: 100 % in advance"; }));
+    settle(page);
+    EXPECT_EQ(stored(id)["status"], "sent");
+    EXPECT_EQ(find<shared::MChip>("statusChip")->text(), "Sent");
+}
+
+TEST_F(QuoteActionsTest, OfflineTheBandNamesTheAcceptanceJustTakenBackNotAnOlderOne)
+{
+    const QString id = answeredQuote("portal_accept", QStringLiteral("Marko Kupac"));
+    {
+        const data::QuoteRow first = mirovel::test::waitFor(m_repo->quote(id));
+        const data::Repo::TakingBack agreed(*m_repo, id, data::acceptanceStamp(*first.acceptedAt));
+        mirovel::test::waitFor(m_repo->updateQuote(id, Json{{"discount_pct", 10}}));
+    }
+    answerOnline(id, "portal_accept", QStringLiteral("Marko Zweiter"));
+    const QString day = dayOf(stored(id)["accepted_at"]);
+    QuoteEditorPage *page = open(id);
+    EXPECT_TRUE(waitUntil([&] {
+        return label("answerText") ==
+               QStringLiteral("Accepted online by Marko Zweiter on ") + day + QLatin1Char('.');
+    })) << label("answerText").toStdString();
+
+    m_net.setOffline(true);
+    typeNumber("discountField", QStringLiteral("12"));
+    answer("takeBackYes");
+    settle(page);
+    const QString today = l10n::dateText(QDate::currentDate(), l10n::Lang::en);
+    EXPECT_TRUE(waitUntil([&] {
+        return label("answerText") ==
+               QStringLiteral(
+                   "Accepted earlier online by Marko Zweiter on %1, at a total of %2; taken back on "
+                   "%3 by a change. The customer can accept the changed quote again.")
+                   .arg(day, shared::euro(106.2), today);
+    })) << label("answerText").toStdString();
+    m_net.setOffline(false);
 }
 
 TEST_F(QuoteActionsTest, AChangeAnAcceptanceOvertookIsRefusedInWordsAndTheAcceptanceShows)
