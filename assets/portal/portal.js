@@ -232,7 +232,8 @@
           return;
         }
         const code = reply && typeof reply === "object" ? reply.code : null;
-        showError(code === "expired" ? data.expired : code === "not_open" ? data.notOpen : data.somethingWrong);
+        showError(code === "expired" ? data.expired : code === "not_open" ? data.notOpen
+                  : code === "paused" ? data.paused : data.somethingWrong);
       } catch (failure) {
         showError(data.somethingWrong);
       }

@@ -19,4 +19,9 @@ bool addMember(Store &store, Notifier &notifier, const QString &companyId, const
  *  exists), `accepted_at` set. Run when an address becomes confirmed. */
 void acceptInvitations(Store &store, Notifier &notifier, const QString &userId, const QString &email);
 
+/** Takes a person who leaves the company (removed, or their account deleted) off every visit of
+ *  it still to be done, so the agenda, the visit and every other reader see nobody assigned and
+ *  the office assigns someone; visits done or cancelled keep who went. */
+void releaseVisits(Store &store, const QString &companyId, const QString &userId);
+
 } // namespace mirovel::backend

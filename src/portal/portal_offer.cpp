@@ -131,6 +131,11 @@ PortalOffer PortalOffer::parse(const Json &bundle)
         if (const auto earlier = bundle.find("earlier_acceptance");
             earlier != bundle.end() && !earlier->is_null())
             offer.earlier = data::EarlierAcceptance::fromJson(*earlier);
+        if (const auto paused = bundle.find("paused"); paused != bundle.end() && !paused->is_null()) {
+            if (!paused->is_boolean())
+                throw OfferError("\"paused\" is not true or false");
+            offer.paused = paused->get<bool>();
+        }
         for (const Json &row : offerList(bundle, "items"))
             offer.items.push_back(data::QuoteItem::fromJson(row));
         if (const auto assets = bundle.find("assets"); assets != bundle.end() && !assets->is_null()) {

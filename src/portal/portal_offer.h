@@ -39,6 +39,8 @@ struct PortalOffer
     std::vector<data::QuoteItem> items;
     /** The customer's online acceptance a change of the quote took back last, when there is one. */
     std::optional<data::EarlierAcceptance> earlier;
+    /** The company is suspended: the offer shows, but no answer can be taken until it is back. */
+    bool paused = false;
     /** Image name → bytes ("logo"; the quote PDF's "signature", "stamp" and photos). */
     QMap<QString, QByteArray> assets;
     /** The offer's own catalogue: its systems (the demonstration systems when it names none), glass

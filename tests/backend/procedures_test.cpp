@@ -549,10 +549,11 @@ TEST_F(ProceduresTest, InvitationMailsAreLimitedPerAddressAndPerCompany)
             n += mail.to == email;
         return n;
     };
-    // Twenty calls in a row mail once; the others answer the limit but keep the invitation up to date.
+    // Twenty calls in a row mail once; the others keep the invitation up to date and say its mail waits.
+    const Json waits = Json{{"joined", false}, {"emailed", false}, {"mail_waits", true}};
     EXPECT_EQ(invite("many@b.co").bodyJson(), (Json{{"joined", false}, {"emailed", true}}));
     for (int i = 0; i < 19; ++i)
-        expectError(invite("many@b.co", i % 2 ? "sales" : "field"), 429, "rate_limit");
+        EXPECT_EQ(invite("many@b.co", i % 2 ? "sales" : "field").bodyJson(), waits) << i;
     EXPECT_EQ(mailsTo(QStringLiteral("many@b.co")), 1);
     const auto pending =
         selectRows(service().store(), QStringLiteral("invitations"), QStringLiteral("email = 'many@b.co'"));
@@ -564,13 +565,13 @@ TEST_F(ProceduresTest, InvitationMailsAreLimitedPerAddressAndPerCompany)
     expectError(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId}}, owner), 429, "rate_limit");
     advance(31);
     EXPECT_EQ(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId}}, owner).status, 200);
-    expectError(invite("many@b.co"), 429, "rate_limit");
+    EXPECT_EQ(invite("many@b.co").bodyJson(), waits);
     EXPECT_EQ(mailsTo(QStringLiteral("many@b.co")), 2);
 
     // Fifty a day per company, over any addresses; past that the invitation is still stored.
     for (int i = 2; i < 50; ++i)
         EXPECT_EQ(invite("m" + std::to_string(i) + "@b.co").status, 200) << i;
-    expectError(invite("fiftyfirst@b.co"), 429, "rate_limit");
+    EXPECT_EQ(invite("fiftyfirst@b.co").bodyJson(), waits);
     EXPECT_EQ(mailsTo(QStringLiteral("fiftyfirst@b.co")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM invitations WHERE email = 'fiftyfirst@b.co'")), 1);
     // Another company has a day of its own; a day later this one has too.
