@@ -8,6 +8,7 @@
 #include "backend/rows.h"
 #include "backend/search_index.h"
 #include "backend/store.h"
+#include "backend/team.h"
 
 #include <QSqlQuery>
 #include <stdexcept>
@@ -461,6 +462,8 @@ const QList<Migration> &migrations()
          accountNamesFromProfiles},
         {29, QStringLiteral("online acceptances with their total, and those taken back kept"),
          quoteAcceptances},
+        {36, QStringLiteral("visits still to be done name only people of their company"),
+         releaseVisitsOfFormerMembers},
     };
     return steps;
 }

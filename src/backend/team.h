@@ -24,4 +24,8 @@ void acceptInvitations(Store &store, Notifier &notifier, const QString &userId, 
  *  the office assigns someone; visits done or cancelled keep who went. */
 void releaseVisits(Store &store, const QString &companyId, const QString &userId);
 
+/** releaseVisits for everyone no longer in the company of a visit still to be done, for the stores
+ *  of releases that kept them there. */
+void releaseVisitsOfFormerMembers(Store &store);
+
 } // namespace mirovel::backend
