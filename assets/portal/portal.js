@@ -245,7 +245,8 @@
         }
         const code = reply && typeof reply === "object" ? reply.code : null;
         if (code === "offer_changed") return reloadChanged();
-        showError(code === "expired" ? data.expired : code === "not_open" ? data.notOpen : data.somethingWrong);
+        showError(code === "expired" ? data.expired : code === "not_open" ? data.notOpen
+                  : code === "paused" ? data.paused : data.somethingWrong);
       } catch (failure) {
         showError(data.somethingWrong);
       }

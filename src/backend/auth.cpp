@@ -60,6 +60,34 @@ ApiError requestRate()
                                QStringLiteral("Request rate limit reached"));
 }
 
+/** The refusal of an address and source past their wrong passwords, saying the way out. */
+ApiError signInLocked()
+{
+    return ApiError::rateLimit(QStringLiteral("over_sign_in_rate_limit"),
+                               QStringLiteral("Too many failed sign-ins from here: set a new password with a "
+                                              "code by e-mail, or wait 15 minutes"));
+}
+
+// Wrong passwords are counted per address and per source, so a stranger elsewhere who knows only
+// the address locks out only themselves. An address holds no whitespace, so the space ends it.
+const QString kSignInFailures = QStringLiteral("sign-in-failure:");
+
+QString signInFailureKey(const QString &email, const QString &source)
+{
+    return kSignInFailures + email + QLatin1Char(' ') + source;
+}
+
+/** Lifts every source's count of wrong passwords of `email`: done when the mailbox is proven. */
+void liftSignInLocks(Store &store, const QString &email)
+{
+    QString prefix = kSignInFailures + email + QLatin1Char(' ');
+    prefix.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    store.exec(QStringLiteral("DELETE FROM rate_counters WHERE key LIKE ? ESCAPE '\\'"),
+               {prefix + QLatin1Char('%')});
+}
+
 Json bodyObject(const Request &request)
 {
     if (request.body.trimmed().isEmpty())
@@ -279,10 +307,10 @@ Response Auth::passwordGrant(const Json &body, const Request &request)
     }
     // Every check holds a failure's place until it proves right, so a burst of guesses at once gets
     // no more checks than the limit allows one after another.
-    const QString failures = QStringLiteral("sign-in-failure:") + *email;
+    const QString failures = signInFailureKey(*email, request.peerAddress);
     const auto place = RateLimit::take(m_store, failures, {{900, 10}});
     if (!place)
-        throw requestRate();
+        throw signInLocked();
 
     const auto user = selectRow(m_store, QStringLiteral("auth_users"), QStringLiteral("email = ?"), {*email});
     try {
@@ -302,10 +330,11 @@ Response Auth::passwordGrant(const Json &body, const Request &request)
         RateLimit::giveBack(m_store, failures, *place);
         throw;
     }
-    RateLimit::giveBack(m_store, failures, *place);
 
     const QString userId = QString::fromStdString((*user)["id"].get<std::string>());
     const Json session = m_store.transaction([&] {
+        // The right password ends this source's run of wrong ones.
+        m_store.exec(QStringLiteral("DELETE FROM rate_counters WHERE key = ?"), {failures});
         updateRows(m_store, QStringLiteral("auth_users"),
                    Json{{"last_sign_in_at", str(stamp(m_store.now()))}}, QStringLiteral("id = ?"), {userId});
         return createSession(userId, false, request);
@@ -481,6 +510,8 @@ Response Auth::verify(const Request &request)
         }
         updateRows(m_store, QStringLiteral("auth_users"), Json{{"last_sign_in_at", str(now)}},
                    QStringLiteral("id = ?"), {userId});
+        // Whoever holds the mailbox is let in again, whatever wrong passwords others tried.
+        liftSignInLocks(m_store, *email);
         return createSession(userId, true, request);
     });
     if (!session)

@@ -8,6 +8,7 @@
 #include "backend/rows.h"
 #include "backend/search_index.h"
 #include "backend/store.h"
+#include "backend/team.h"
 
 #include <QSqlQuery>
 #include <stdexcept>
@@ -476,6 +477,8 @@ const QList<Migration> &migrations()
          quoteAcceptances},
         {32, QStringLiteral("an online acceptance taken back kept with the link it was given through"),
          acceptanceLinks},
+        {36, QStringLiteral("visits still to be done name only people of their company"),
+         releaseVisitsOfFormerMembers},
     };
     return steps;
 }

@@ -379,6 +379,8 @@ Json Procedures::portalBundle(const Json &quote)
     const auto company =
         selectRow(m_store, QStringLiteral("companies"), QStringLiteral("id = ?"), {companyId});
     Json companyOut = company ? *company : Json::object();
+    // What the page needs of the company's state, and no more: whether an answer can be taken now.
+    bundle["paused"] = company && textOf(*company, "status") == QLatin1String("suspended");
     for (const char *key : kPortalCompanyHidden)
         companyOut.erase(key);
     bundle["company"] = companyOut;
@@ -475,10 +477,11 @@ Json Procedures::portalDecision(Context &context, bool &known, bool accept)
     const Json &quote = *found;
     const QString companyId = textOf(quote, "company_id");
     const QString quoteId = textOf(quote, "id");
+    // The offer stays open while the company is suspended; only its answer waits until it is back.
     StoreQuery company =
         m_store.exec(QStringLiteral("SELECT status FROM companies WHERE id = ?"), {companyId});
     if (company.next() && company.value(0).toString() == QLatin1String("suspended"))
-        return refused("not_open");
+        return refused("paused");
     const auto status = engine::quoteStatusFromName(textOf(quote, "status").toStdString());
     if (status == engine::QuoteStatus::expired)
         return refused("expired");

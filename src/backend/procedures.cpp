@@ -382,11 +382,11 @@ Json Procedures::inviteMember(Context &context)
     }
     if (mails) {
         sendTeamMail(context, companyId, *email, joins);
-    } else {
-        // The invitation (or membership) stays; only the mail waits, for "Send again".
-        context.afterCommit.append([](Json &) { throw ApiError::rateLimit(); });
+        return Json{{"joined", joins}, {"emailed", false}};
     }
-    return Json{{"joined", joins}, {"emailed", false}};
+    // The invitation (or membership) is stored and only its mail waits, for "Send again": a success,
+    // told as one (a refusal here would be sent again by the client and read as a failure).
+    return Json{{"joined", joins}, {"emailed", false}, {"mail_waits", true}};
 }
 
 bool Procedures::takeTeamMail(const QString &companyId, const QString &email)
@@ -505,6 +505,9 @@ Json Procedures::deleteMyAccount(Context &context)
         m_store.exec(QStringLiteral("DELETE FROM companies WHERE id = ?"), {companyId});
         step(QStringLiteral("delete_my_account:company"));
     }
+    for (const QString &companyId : companies)
+        if (!soleMember.contains(companyId))
+            releaseVisits(m_store, companyId, userId);
     m_store.exec(QStringLiteral("DELETE FROM memberships WHERE user_id = ?"), {userId});
     m_store.exec(QStringLiteral("DELETE FROM notifications WHERE user_id = ?"), {userId});
     m_store.exec(QStringLiteral("DELETE FROM profiles WHERE id = ?"), {userId});

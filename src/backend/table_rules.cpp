@@ -15,6 +15,7 @@
 #include "backend/settings.h"
 #include "backend/sql_dialect.h"
 #include "backend/store.h"
+#include "backend/team.h"
 #include "engine/invoice_money.h"
 #include "engine/notification_kind.h"
 #include "engine/order_status.h"
@@ -638,6 +639,8 @@ void afterWrite(const WriteContext &context, const Table &table, Write write, co
     if (is(table, "memberships") && write == Write::Update && old["is_active"] != true &&
         row["is_active"] == true)
         notifyAccessRestored(context, row);
+    if (is(table, "memberships") && write == Write::Delete)
+        releaseVisits(context.store, textOf(old, "company_id"), textOf(old, "user_id"));
 }
 
 void afterInserts(const WriteContext &context, const Table &table, const QList<Json> &rows)

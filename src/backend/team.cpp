@@ -3,8 +3,11 @@
 #include "backend/notifier.h"
 #include "backend/rows.h"
 #include "backend/store.h"
+#include "engine/visit.h"
 
+#include <QSet>
 #include <QSqlQuery>
+#include <functional>
 
 namespace mirovel::backend {
 
@@ -36,6 +39,66 @@ void acceptInvitations(Store &store, Notifier &notifier, const QString &userId, 
         updateRows(store, QStringLiteral("invitations"),
                    Json{{"accepted_at", Store::timestampText(store.now()).toStdString()}},
                    QStringLiteral("id = ?"), {QString::fromStdString(invitation["id"].get<std::string>())});
+    }
+}
+
+namespace {
+
+/** The visits still to be done that match `whereSql` (with `binds`), with their id, company and
+ *  assignees. */
+QList<Json> openVisits(Store &store, const QString &whereSql, QVariantList binds)
+{
+    QStringList open;
+    for (const engine::VisitStatus status : engine::kOpenVisitStatuses) {
+        open << QStringLiteral("?");
+        binds << QString::fromLatin1(engine::name(status).data(), qsizetype(engine::name(status).size()));
+    }
+    return selectColumns(store, QStringLiteral("visits"),
+                         {QStringLiteral("id"), QStringLiteral("company_id"), QStringLiteral("assignees")},
+                         whereSql + QStringLiteral(" status IN (") + open.join(QStringLiteral(", ")) +
+                             QLatin1Char(')'),
+                         binds);
+}
+
+/** Keeps of a visit's assignees those `stays` keeps, and stores the list when that left anyone out.
+ *  A list written by a client need not be an array; it is left as it is. */
+void keepAssignees(Store &store, const Json &visit, const std::function<bool(const Json &)> &stays)
+{
+    const Json &assignees = visit["assignees"];
+    if (!assignees.is_array())
+        return;
+    Json kept = Json::array();
+    for (const Json &id : assignees)
+        if (stays(id))
+            kept.push_back(id);
+    if (kept.size() != assignees.size())
+        updateRows(store, QStringLiteral("visits"), Json{{"assignees", kept}}, QStringLiteral("id = ?"),
+                   {QString::fromStdString(visit["id"].get<std::string>())});
+}
+
+} // namespace
+
+void releaseVisits(Store &store, const QString &companyId, const QString &userId)
+{
+    // Looked through here rather than in SQL: PostgreSQL refuses to take apart a JSON value that is
+    // no array, and a client may have written one.
+    const Json leaving = userId.toStdString();
+    for (const Json &visit : openVisits(store, QStringLiteral("company_id = ? AND"), {companyId}))
+        keepAssignees(store, visit, [&leaving](const Json &id) { return id != leaving; });
+}
+
+void releaseVisitsOfFormerMembers(Store &store)
+{
+    QSet<QString> members;
+    StoreQuery rows = store.exec(QStringLiteral("SELECT company_id, user_id FROM memberships"));
+    while (rows.next())
+        members.insert(rows.value(0).toString() + QLatin1Char('\n') + rows.value(1).toString());
+    for (const Json &visit : openVisits(store, QString(), {})) {
+        const QString company = QString::fromStdString(visit["company_id"].get<std::string>());
+        keepAssignees(store, visit, [&](const Json &id) {
+            return !id.is_string() || members.contains(company + QLatin1Char('\n') +
+                                                       QString::fromStdString(id.get<std::string>()));
+        });
     }
 }
 

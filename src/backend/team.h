@@ -19,4 +19,13 @@ bool addMember(Store &store, Notifier &notifier, const QString &companyId, const
  *  exists), `accepted_at` set. Run when an address becomes confirmed. */
 void acceptInvitations(Store &store, Notifier &notifier, const QString &userId, const QString &email);
 
+/** Takes a person who leaves the company (removed, or their account deleted) off every visit of
+ *  it still to be done, so the agenda, the visit and every other reader see nobody assigned and
+ *  the office assigns someone; visits done or cancelled keep who went. */
+void releaseVisits(Store &store, const QString &companyId, const QString &userId);
+
+/** releaseVisits for everyone no longer in the company of a visit still to be done, for the stores
+ *  of releases that kept them there. */
+void releaseVisitsOfFormerMembers(Store &store);
+
 } // namespace mirovel::backend

@@ -133,6 +133,11 @@ PortalOffer PortalOffer::parse(const Json &bundle)
             offer.earlier = data::EarlierAcceptance::fromJson(*earlier);
         if (const auto version = bundle.find("version"); version != bundle.end() && version->is_string())
             offer.version = QString::fromStdString(version->get<std::string>());
+        if (const auto paused = bundle.find("paused"); paused != bundle.end() && !paused->is_null()) {
+            if (!paused->is_boolean())
+                throw OfferError("\"paused\" is not true or false");
+            offer.paused = paused->get<bool>();
+        }
         for (const Json &row : offerList(bundle, "items"))
             offer.items.push_back(data::QuoteItem::fromJson(row));
         if (const auto assets = bundle.find("assets"); assets != bundle.end() && !assets->is_null()) {

@@ -42,6 +42,8 @@ struct PortalOffer
     /** The version of what the offer shows, sent back with a decision: the service takes it only for
      *  the offer the page showed. */
     QString version;
+    /** The company is suspended: the offer shows, but no answer can be taken until it is back. */
+    bool paused = false;
     /** Image name → bytes ("logo"; the quote PDF's "signature", "stamp" and photos). */
     QMap<QString, QByteArray> assets;
     /** The offer's own catalogue: its systems (the demonstration systems when it names none), glass

@@ -480,7 +480,9 @@ QByteArray offerPage(const PortalOffer &offer, const QString &token, Lang lang)
     const l10n::S s(lang);
     const data::QuoteRow &quote = offer.quote;
     const data::CompanyInfo &company = offer.company;
-    const bool offered = decisionsOffered(quote.status);
+    // A suspended company's offer shows whole, without a button that would be refused.
+    const bool answerable = decisionsOffered(quote.status);
+    const bool offered = answerable && !offer.paused;
     const QString tokenQuery = QString::fromLatin1(QUrl::toPercentEncoding(token));
     const QString customerName = quote.customer ? quote.customer->name : QString();
 
@@ -491,7 +493,8 @@ QByteArray offerPage(const PortalOffer &offer, const QString &token, Lang lang)
         attr("data-number", quote.number) + attr("data-total", QString::number(quote.total, 'f', 2)) +
         attr("data-version", offer.version) + attr("data-enter-name", t.enterName()) +
         attr("data-sign-in-box", t.signInBox()) + attr("data-expired", t.expired()) +
-        attr("data-not-open", t.notOpen()) + attr("data-something-wrong", t.somethingWrong()) +
+        attr("data-not-open", t.notOpen()) + attr("data-paused", t.pausedNotice()) +
+        attr("data-something-wrong", t.somethingWrong()) +
         attr("data-accepted", t.acceptedToast()) + attr("data-open-sashes", t.openSashes()) +
         attr("data-close-sashes", t.closeSashes()) +
         attr("data-pdf-name", QStringLiteral("oferta-") +
@@ -564,6 +567,8 @@ QByteArray offerPage(const PortalOffer &offer, const QString &token, Lang lang)
     };
     if (declinedThenProduced) {
         notice("noentry", t.declinedThenProduction());
+    } else if (answerable && offer.paused) {
+        notice("clock", t.pausedNotice());
     } else if (offered && offer.earlier) {
         notice("clock", t.changedSinceAccepted(offer.earlier->name, portalDate(offer.earlier->acceptedAt),
                                                money(offer.earlier->total, lang)));

@@ -312,6 +312,17 @@ QString PortalTexts::expired() const
     return pick("Afati i ofertës ka kaluar.", "The quote has expired.", "Rok ponude je istekao.",
                 "Das Angebot ist abgelaufen.", "L'offerta è scaduta.", "L'offre a expiré.");
 }
+QString PortalTexts::pausedNotice() const
+{
+    return pick("Për momentin kësaj oferte nuk mund t'i përgjigjeni. Provoni më vonë ose na kontaktoni.",
+                "This quote cannot be answered for now. Try again later or contact us.",
+                "Na ovu ponudu trenutno nije moguće odgovoriti. Pokušajte kasnije ili nam se javite.",
+                "Auf dieses Angebot kann derzeit nicht geantwortet werden. Versuchen Sie es später erneut "
+                "oder kontaktieren Sie uns.",
+                "Al momento non è possibile rispondere a questa offerta. Riprovi più tardi o ci contatti.",
+                "Il n'est pas possible de répondre à cette offre pour le moment. Réessayez plus tard ou "
+                "contactez-nous.");
+}
 QString PortalTexts::notOpen() const
 {
     return pick("Kjo ofertë nuk është më e hapur.", "This quote is no longer open.",

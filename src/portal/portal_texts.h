@@ -34,6 +34,8 @@ public:
     QString acceptedTitle() const;
     QString declinedNotice() const;
     QString expiredNotice() const;
+    /** The offer of a suspended company: it cannot be answered for now. */
+    QString pausedNotice() const;
     QString positions() const;
     QString system() const;
     QString glass() const;

@@ -146,7 +146,7 @@ TEST_F(AuthConcurrencyTest, ABurstOfWrongPasswordsGetsNoMoreChecksThanTheLimit)
             const std::string code = response.bodyJson().value("code", "");
             if (response.status == 400 && code == "invalid_credentials")
                 ++checked;
-            else if (response.status == 429 && code == "over_request_rate_limit")
+            else if (response.status == 429 && code == "over_sign_in_rate_limit")
                 ++held;
             else if (response.status == 503 && code == "unavailable")
                 ++busy;
@@ -155,7 +155,7 @@ TEST_F(AuthConcurrencyTest, ABurstOfWrongPasswordsGetsNoMoreChecksThanTheLimit)
     EXPECT_EQ(checked.load() + held.load() + busy.load(), 30);
     if (checked.load() == 10)
         expectError(signIn(QStringLiteral("s@b.co"), QStringLiteral("password-123")), 429,
-                    "over_request_rate_limit");
+                    "over_sign_in_rate_limit");
 }
 
 TEST_F(AuthConcurrencyTest, PasswordRequestsWaitForAHashingSlotABoundedTimeFromTheirArrival)
@@ -215,7 +215,7 @@ TEST_F(AuthConcurrencyTest, PasswordRequestsWaitForAHashingSlotABoundedTimeFromT
         EXPECT_EQ(busy.header("retry-after"), "1");
     }
     // A refusal for want of a slot checked nothing, so it counts as no failed sign-in.
-    EXPECT_EQ(RateLimit::count(service().store(), QStringLiteral("sign-in-failure:h@b.co"), 900), 0);
+    EXPECT_EQ(RateLimit::count(service().store(), QStringLiteral("sign-in-failure:h@b.co "), 900), 0);
 
     release = true;
     holder->wait();
@@ -242,7 +242,7 @@ TEST_F(AuthConcurrencyTest, RightPasswordsAtOnceLeaveNoFailuresBehind)
         expectError(signIn(QStringLiteral("r@b.co"), QStringLiteral("wrong-password")), 400,
                     "invalid_credentials");
     expectError(signIn(QStringLiteral("r@b.co"), QStringLiteral("wrong-password")), 429,
-                "over_request_rate_limit");
+                "over_sign_in_rate_limit");
 }
 
 TEST_F(AuthConcurrencyTest, AuthRequestsAtOnceFromOneAddressPassTheLimitExactly)

@@ -549,7 +549,7 @@ TEST_F(PortalTest, TheBundleHoldsExactlyTheKeysThePageReadsAndNoCost)
     ASSERT_TRUE(bundle.is_object());
     EXPECT_EQ(keysOf(bundle),
               (std::set<std::string>{"quote", "customer", "company", "items", "systems", "colors", "glass",
-                                     "assets", "earlier_acceptance", "version"}));
+                                     "assets", "earlier_acceptance", "version", "paused"}));
     EXPECT_EQ(keysOf(bundle["quote"]),
               (std::set<std::string>{"id",          "number",         "status",
                                      "total",       "subtotal",       "discount",
@@ -743,16 +743,18 @@ TEST_F(PortalTest, APastValidityExpiresTheOfferOnTouch)
     EXPECT_EQ(quote()["status"], "expired");
 }
 
-TEST_F(PortalTest, ValidUntilTodayStillAcceptsAndSuspensionAnswersNotOpen)
+TEST_F(PortalTest, ValidUntilTodayStillAcceptsAndSuspensionPausesTheAnswers)
 {
     setQuote(Json{{"valid_until", "2026-03-07"}});
     updateRows(store(), QStringLiteral("companies"), Json{{"status", "suspended"}}, QStringLiteral("id = ?"),
                {company});
-    EXPECT_TRUE(open(token).is_object()); // the page still shows it
-    EXPECT_EQ(accept(QStringLiteral("Arta"), nullptr), (Json{{"ok", false}, {"code", "not_open"}}));
-    EXPECT_EQ(decline(""), (Json{{"ok", false}, {"code", "not_open"}}));
+    EXPECT_EQ(open(token)["paused"], true); // the page still shows it, without its buttons
+    EXPECT_EQ(accept(QStringLiteral("Arta"), nullptr), (Json{{"ok", false}, {"code", "paused"}}));
+    EXPECT_EQ(portal("portal_decline", Json{{"p_token", token.toStdString()}, {"p_reason", ""}}),
+              (Json{{"ok", false}, {"code", "paused"}}));
     updateRows(store(), QStringLiteral("companies"), Json{{"status", "active"}}, QStringLiteral("id = ?"),
                {company});
+    EXPECT_EQ(open(token)["paused"], false);
     EXPECT_EQ(accept(QStringLiteral("Arta"), nullptr), (Json{{"ok", true}}));
 }
 

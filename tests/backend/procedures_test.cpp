@@ -1,6 +1,8 @@
+#include "backend/crypto.h"
 #include "backend/procedures.h"
 #include "backend/rows.h"
 #include "engine/quote_totals.h"
+#include "migration_steps.h"
 #include "procedures_fixture.h"
 
 #include <QSqlQuery>
@@ -549,10 +551,11 @@ TEST_F(ProceduresTest, InvitationMailsAreLimitedPerAddressAndPerCompany)
             n += mail.to == email;
         return n;
     };
-    // Twenty calls in a row mail once; the others answer the limit but keep the invitation up to date.
+    // Twenty calls in a row mail once; the others keep the invitation up to date and say its mail waits.
+    const Json waits = Json{{"joined", false}, {"emailed", false}, {"mail_waits", true}};
     EXPECT_EQ(invite("many@b.co").bodyJson(), (Json{{"joined", false}, {"emailed", true}}));
     for (int i = 0; i < 19; ++i)
-        expectError(invite("many@b.co", i % 2 ? "sales" : "field"), 429, "rate_limit");
+        EXPECT_EQ(invite("many@b.co", i % 2 ? "sales" : "field").bodyJson(), waits) << i;
     EXPECT_EQ(mailsTo(QStringLiteral("many@b.co")), 1);
     const auto pending =
         selectRows(service().store(), QStringLiteral("invitations"), QStringLiteral("email = 'many@b.co'"));
@@ -564,13 +567,13 @@ TEST_F(ProceduresTest, InvitationMailsAreLimitedPerAddressAndPerCompany)
     expectError(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId}}, owner), 429, "rate_limit");
     advance(31);
     EXPECT_EQ(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId}}, owner).status, 200);
-    expectError(invite("many@b.co"), 429, "rate_limit");
+    EXPECT_EQ(invite("many@b.co").bodyJson(), waits);
     EXPECT_EQ(mailsTo(QStringLiteral("many@b.co")), 2);
 
     // Fifty a day per company, over any addresses; past that the invitation is still stored.
     for (int i = 2; i < 50; ++i)
         EXPECT_EQ(invite("m" + std::to_string(i) + "@b.co").status, 200) << i;
-    expectError(invite("fiftyfirst@b.co"), 429, "rate_limit");
+    EXPECT_EQ(invite("fiftyfirst@b.co").bodyJson(), waits);
     EXPECT_EQ(mailsTo(QStringLiteral("fiftyfirst@b.co")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM invitations WHERE email = 'fiftyfirst@b.co'")), 1);
     // Another company has a day of its own; a day later this one has too.
@@ -584,6 +587,36 @@ TEST_F(ProceduresTest, InvitationMailsAreLimitedPerAddressAndPerCompany)
     advance(86400);
     owner = fromSession(signIn(QStringLiteral("owner@b.co"), QStringLiteral("password-123")).bodyJson());
     EXPECT_EQ(invite("fiftyfirst@b.co").bodyJson(), (Json{{"joined", false}, {"emailed", true}}));
+}
+
+TEST_F(ProceduresTest, AStoreWhoseVisitsStillNameFormerMembersIsClearedOfThemWhenMigrated)
+{
+    const TestUser stays = memberWith(QStringLiteral("stays@b.co"), "field");
+    const TestUser left = memberWith(QStringLiteral("left@b.co"), "field");
+    const std::string gone = "6f1c2a9e-4b7d-4c1e-9a2b-00000000dead"; // an account deleted since
+    const auto visit = [&](const char *status, Json assignees) {
+        const QString id = crypto::uuidV4();
+        insertRow(service().store(), QStringLiteral("visits"),
+                  Json{{"id", id.toStdString()},
+                       {"company_id", company.toStdString()},
+                       {"kind", "measurement"},
+                       {"status", status},
+                       {"assignees", std::move(assignees)}});
+        return id;
+    };
+    const QString open = visit("planned", {stays.id.toStdString(), left.id.toStdString(), gone});
+    const QString done = visit("done", {left.id.toStdString()});
+    const QString notAList = visit("planned", Json{{"who", gone}});
+    // As a release before left it: the membership gone, the visits untouched.
+    service().store().exec(QStringLiteral("DELETE FROM memberships WHERE user_id = ?"), {left.id});
+    runStepsFrom(service().store(), stepIndex(QLatin1String("name only people of their company")));
+    const auto assignees = [&](const QString &id) {
+        return selectRowBy(service().store(), QStringLiteral("visits"), QStringLiteral("id"),
+                           id.toStdString())["assignees"];
+    };
+    EXPECT_EQ(assignees(open), Json::array({stays.id.toStdString()}));
+    EXPECT_EQ(assignees(done), Json::array({left.id.toStdString()})) << "who went stays";
+    EXPECT_EQ(assignees(notAList), (Json{{"who", gone}}));
 }
 
 TEST_F(ProceduresTest, AddressesThatWouldBreakAMailAreRefusedAtInvitationAndSignUp)

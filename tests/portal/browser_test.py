@@ -40,7 +40,8 @@ class Server:
         self.base = "http://127.0.0.1:%d" % self.port
         env = dict(os.environ, MIROVEL_AUTOCONFIRM="true", MIROVEL_LISTEN="127.0.0.1:%d" % self.port,
                    MIROVEL_DATA_DIR=folder, MIROVEL_DB="sqlite:" + os.path.join(folder, "portal.db"),
-                   MIROVEL_WEB_APP_URL=self.base, QT_QPA_PLATFORM="offscreen")
+                   MIROVEL_WEB_APP_URL=self.base, MIROVEL_OPERATORS="operator@portal.test",
+                   QT_QPA_PLATFORM="offscreen")
         self.log_path = os.path.join(folder, "server.log")
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen([program], env=env, stdout=self.log, stderr=subprocess.STDOUT, cwd=folder)
@@ -132,6 +133,17 @@ class Seed:
     def quote(self, quote):
         _, _, body = self.server.request("GET", "/rest/v1/quotes?id=eq." + quote, None, self.token)
         return json.loads(body)[0]
+
+    def company_status(self, status):
+        """The operator suspends the company or lets it back."""
+        if not hasattr(self, "operator"):
+            code, _, body = self.server.request("POST", "/auth/v1/signup", {
+                "email": "operator@portal.test", "password": "password-123", "data": {"full_name": "Op"}})
+            assert code == 200, body
+            self.operator = json.loads(body)["access_token"]
+        code, _, body = self.server.request("POST", "/rest/v1/rpc/admin_update_company",
+                                            {"p_company": self.company, "p_status": status}, self.operator)
+        assert code == 200, body
 
 
 class Browser:
@@ -545,6 +557,36 @@ def main():
                     browser.open(base + "/?oferta=%s&lang=%s" % (token_en, lang))
                     browser.shot(os.path.join(shots, "portal-open-%s-%d.png" % (lang, width)))
 
+        # A suspended company's offer: a decision from a page opened before is held back, a page opened now
+        # says so and offers no button; once the company is back, the page answers as before.
+        quote_held, token_held, _ = seed.offer(language="en")
+        browser.size(1280)
+        browser.open(base + "/?oferta=" + token_held)
+        seed.company_status("suspended")
+        paused_words = "This quote cannot be answered for now. Try again later or contact us."
+        check(browser.js("fetch('/portal/v1/accept', {method: 'POST', headers: {'Content-Type': 'application/json'},"
+                         " body: JSON.stringify({token: document.body.dataset.token, name: 'Arta Berisha'})})"
+                         ".then(r => r.json()).then(reply => reply.code)") == "paused",
+              "a decision while the company is suspended answers paused")
+        browser.open(base + "/?oferta=" + token_held)
+        text = browser.js("document.body.innerText")
+        check(paused_words in text, "a suspended company's offer says it cannot be answered for now")
+        check(not browser.js("!!document.getElementById('acceptButton') || !!document.getElementById('declineButton')"),
+              "a suspended company's offer has no Accept or Decline")
+        if shots:
+            for width in (1280, 390):
+                for lang in ("en", "sq", "sr"):
+                    browser.size(width)
+                    browser.open(base + "/?oferta=%s&lang=%s" % (token_held, lang))
+                    browser.shot(os.path.join(shots, "portal-paused-%s-%d.png" % (lang, width)))
+        seed.company_status("active")
+        browser.size(1280)
+        browser.open(base + "/?oferta=" + token_held)
+        check(paused_words not in browser.js("document.body.innerText") and
+              browser.js("!!document.getElementById('acceptButton')"),
+              "once the company is back the offer can be answered again")
+        check(seed.quote(quote_held)["status"] == "viewed", "nothing was decided while the company was suspended")
+
         # Not found.
         browser.size(1280)
         browser.open(base + "/?oferta=" + "A" * 43)
@@ -562,7 +604,7 @@ def main():
             browser.close()
         server.stop()
     log = open(server.log_path).read()
-    for token in (token_de, token_old, token_no, token_en, token_sh, token_na, token_hand):
+    for token in (token_de, token_old, token_no, token_en, token_sh, token_na, token_hand, token_held):
         check(token not in log, "no token in the server's log")
     shutil.rmtree(folder, ignore_errors=True)
     if FAILURES:

@@ -371,7 +371,7 @@ TEST_F(ServicePoolTest, WrongPasswordsArrivingTogetherGetNoMoreChecksThanTheLimi
     EXPECT_LE(checked, 10);
     EXPECT_GE(checked, 1);
     EXPECT_EQ(checked + answers.value(QStringLiteral("503 unavailable")) +
-                  answers.value(QStringLiteral("429 over_request_rate_limit")),
+                  answers.value(QStringLiteral("429 over_sign_in_rate_limit")),
               30);
     if (answers.value(QStringLiteral("503 unavailable")) == 0) {
         EXPECT_EQ(checked, 10);

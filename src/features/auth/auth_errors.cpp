@@ -1,6 +1,7 @@
 #include "features/auth/auth_errors.h"
 
 #include "app/service_refusal.h"
+#include "l10n/sign_in_texts.h"
 #include "l10n/strings.h"
 
 namespace mirovel::features::auth {
@@ -25,6 +26,8 @@ QString describeAuthFailure(const l10n::S &s, const std::exception &failure)
         return s.weakPassword();
     if (code == u"otp_expired" || has(u"expired") || has(u"invalid") || has(u"token"))
         return s.badCode();
+    if (code == u"over_sign_in_rate_limit")
+        return l10n::signInLocked(s);
     if (code.contains(u"rate_limit") || error->status == 429)
         return s.tooManyRequests();
     return s.somethingWrong();

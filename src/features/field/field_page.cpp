@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace mirovel::features::field {
@@ -354,8 +355,10 @@ QHBoxLayout *titleRowOf(const l10n::S &s, const Json &visit, const Json &custome
 }
 
 /** The visit's address, the customer's phone (the contact's, without a customer record) and the names of
- *  those assigned, the empty ones left out. */
-QStringList detailParts(const Json &visit, const Json &customer, const Agenda &agenda)
+ *  those assigned, the empty ones left out; a visit still to be done that names nobody of the company
+ *  (never assigned, or its person left) says it is unassigned. */
+QStringList detailParts(const l10n::S &s, const Json &visit, const Json &customer, const Agenda &agenda,
+                        engine::VisitStatus status)
 {
     QStringList names;
     const Json assignees = visit.value("assignees", Json());
@@ -372,6 +375,9 @@ QStringList detailParts(const Json &visit, const Json &customer, const Agenda &a
     for (const QString &part : {data::textOrEmpty(visit, "address"), phone, names.join(QStringLiteral(", "))})
         if (!part.trimmed().isEmpty())
             parts << part.trimmed();
+    if (names.isEmpty() &&
+        std::ranges::find(engine::kOpenVisitStatuses, status) != engine::kOpenVisitStatuses.end())
+        parts << texts::unassigned(s);
     return parts;
 }
 
@@ -406,7 +412,7 @@ QWidget *FieldPage::card(const Json &visit, const Agenda &agenda, QWidget *paren
     const engine::VisitStatus status = statusOf(visit);
     body->addLayout(titleRowOf(s, visit, customer, kind, status, card));
 
-    const QStringList parts = detailParts(visit, customer, agenda);
+    const QStringList parts = detailParts(s, visit, customer, agenda, status);
     if (!parts.isEmpty()) {
         auto *line = clampedText(parts.join(QStringLiteral(" · ")), MText::bodyS(), ColorRole::ink2, 1, card);
         line->setObjectName(QStringLiteral("visitLine"));

@@ -433,9 +433,11 @@ QWidget *TeamPage::invitationRow(const Json &invitation, QWidget *parent)
     // An address is one word: cut to the card, whole under the pointer, as a member's is.
     address->setElided(true);
     lines->addWidget(address);
-    lines->addWidget(new shared::MLabel(
-        texts::waitingLine(currentS()) + l10n::roleLabel(currentS(), data::textOrEmpty(invitation, "role")),
-        MText::bodyS(), ColorRole::ink3, card));
+    auto *waiting = new shared::MLabel(texts::waitingLine(currentS()) +
+                                           l10n::roleLabel(currentS(), data::textOrEmpty(invitation, "role")),
+                                       MText::bodyS(), ColorRole::ink3, card);
+    waiting->setObjectName(QStringLiteral("inviteWaiting"));
+    lines->addWidget(waiting);
     row->addLayout(lines, 1);
     auto *resend = new shared::MButton(texts::sendAgain(currentS()), shared::MButtonKind::secondary, card);
     resend->setObjectName(QStringLiteral("inviteResend"));
@@ -598,9 +600,13 @@ QCoro::Task<> TeamPage::invite()
         m_loader->reload();
         const bool joined = answer.is_object() && answer.value("joined", false) == true;
         const bool emailed = answer.is_object() && answer.value("emailed", false) == true;
-        shared::showMToast(this, joined    ? texts::joined(currentS())
-                                 : emailed ? texts::emailed(currentS(), address)
-                                           : texts::notEmailed(currentS()));
+        const bool waits = answer.is_object() && answer.value("mail_waits", false) == true;
+        const QString role = QString::fromStdString(params.value("p_role", std::string()));
+        shared::showMToast(this,
+                           joined    ? texts::joined(currentS())
+                           : emailed ? texts::emailed(currentS(), address)
+                           : waits ? texts::mailWaits(currentS(), address, l10n::roleLabel(currentS(), role))
+                                   : texts::notEmailed(currentS()));
     };
     shared::ActionOptions options{.failureText = shared::genericFailure};
     co_await shared::runAction(this, inviting, std::move(options));

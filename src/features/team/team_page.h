@@ -44,7 +44,7 @@ struct TeamData
  *
  *  Object names: teamPage, teamHeader, addMemberButton, teamLoader, membersCaption,
  *  member_<user id> with memberName, memberRole, memberAccess, memberSwitch, memberRemove,
- *  memberNoAccess, memberYou inside; invitationsCaption, invitation_<id> with inviteAddress,
+ *  memberNoAccess, memberYou inside; invitationsCaption, invitation_<id> with inviteAddress, inviteWaiting,
  *  inviteResend and inviteCancel inside; rightsMatrix. In the dialogs: roleTile_<role>,
  *  inviteEmail, inviteSend, inviteHelp, removeCancel, removeConfirm. */
 class TeamPage : public QWidget

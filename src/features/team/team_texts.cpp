@@ -198,6 +198,16 @@ QString notEmailed(const l10n::S &s)
                q(u"Invitation saved, but the e-mail failed. Try \"Send again\"."),
                q(u"Pozivnica sačuvana, ali email nije poslat."));
 }
+QString mailWaits(const l10n::S &s, const QString &email, const QString &roleLabel)
+{
+    const QString who = email + QStringLiteral(", ") + roleLabel;
+    return s.t(q(u"Ftesa u ruajt: ") + who +
+                   q(u". Emaili nuk mund të dërgohej ende; dërgojeni më vonë me \"Dërgo prapë\"."),
+               q(u"Invitation saved: ") + who +
+                   q(u". Its e-mail could not go out yet; send it later with \"Send again\"."),
+               q(u"Pozivnica sačuvana: ") + who +
+                   q(u". Email još nije mogao da ode; pošaljite ga kasnije preko \"Pošalji ponovo\"."));
+}
 QString inviteHelp(const l10n::S &s, const QString &webHost)
 {
     if (webHost.isEmpty())

@@ -47,6 +47,8 @@ QString invite(const l10n::S &s);
 QString joined(const l10n::S &s);
 QString emailed(const l10n::S &s, const QString &email);
 QString notEmailed(const l10n::S &s);
+/** An invitation stored (or changed) whose mail the limits of mails held back: it goes with "Send again". */
+QString mailWaits(const l10n::S &s, const QString &email, const QString &roleLabel);
 /** Where an invited person signs up: at `webHost` (the web app's host) or, with none, in the app. */
 QString inviteHelp(const l10n::S &s, const QString &webHost);
 

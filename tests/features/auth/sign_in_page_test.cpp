@@ -300,7 +300,17 @@ TEST_F(SignInPageTest, RecoveryCodeThenNewPassword)
     mirovel::test::waitFor(m_client->signOut());
     ASSERT_TRUE(waitUntil([&] { return m_session->stage() == AuthStage::signedOut; }));
     laterOnTheService(120);
-    open();
+    // Someone tried wrong passwords until the address is held back: the page says the way out.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_ANY_THROW(
+            mirovel::test::waitFor(m_client->signInWithPassword(kEmail, QStringLiteral("guess-1234"))));
+    open(false, kEmail);
+    type("passwordInput", QString::fromLatin1(kPassword));
+    press("submitButton");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(error(), "Too many wrong passwords from here. Set a new one with \"Forgot your password?\" or "
+                       "try again in 15 minutes.");
+    EXPECT_EQ(m_session->stage(), AuthStage::signedOut);
     press("forgotLink");
     ASSERT_EQ(m_page->mode(), Mode::forgot);
     type("emailInput", kEmail);

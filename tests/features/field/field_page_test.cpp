@@ -291,6 +291,49 @@ TEST_F(FieldPageTest, CardsNameTheCrewAndTheFormOffersActiveMembersOnly)
     dialog->reject();
 }
 
+TEST_F(FieldPageTest, AVisitOfSomeoneWhoLeftTheTeamSaysNobodyGoesAndTheOfficeAssignsSomeone)
+{
+    auto other = std::make_unique<client::Client>(m_net, nullptr);
+    const QString leaverId = mirovel::test::waitFor(other->signUp(QStringLiteral("leaver@example.com"),
+                                                                  QString::fromLatin1(kPassword),
+                                                                  Json{{"full_name", "Besa Krasniqi"}}))
+                                 .session->userId();
+    insertRow(QStringLiteral("memberships"),
+              Json{{"user_id", leaverId.toStdString()}, {"role", "field"}, {"is_active", true}});
+    const data::Customer ana =
+        mirovel::test::waitFor(m_repo->saveCustomer(Json{{"name", "Ana"}}, std::nullopt));
+    const QString tomorrow = visit(Json{{"kind", "measurement"},
+                                        {"customer_id", ana.id.toStdString()},
+                                        {"starts_at", at(29, 9)},
+                                        {"assignees", {leaverId.toStdString()}}});
+    const QString done =
+        visit(Json{{"starts_at", at(27, 9)}, {"status", "done"}, {"assignees", {leaverId.toStdString()}}});
+    FieldPage *page = open();
+    EXPECT_EQ(line(tomorrow), "Besa Krasniqi");
+
+    mirovel::test::waitFor(m_repo->removeMember(leaverId));
+    EXPECT_EQ(storedVisit(tomorrow)["assignees"], Json::array()) << "the store names nobody";
+    EXPECT_EQ(storedVisit(done)["assignees"], Json::array({leaverId.toStdString()})) << "who went stays";
+    reloadAndWait(page);
+    EXPECT_TRUE(waitUntil([&] { return line(tomorrow) == "Unassigned"; })) << line(tomorrow).toStdString();
+
+    // "Who goes" opens on nobody, and the office picks someone.
+    page->edit(storedVisit(tomorrow));
+    shared::MDialog *dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    auto *crew = dialog->findChild<QComboBox *>(QStringLiteral("field_assignee"));
+    ASSERT_TRUE(crew);
+    EXPECT_EQ(crew->currentText(), "Unassigned");
+    const int test = crew->findText(QStringLiteral("Test"));
+    ASSERT_GE(test, 0);
+    crew->setCurrentIndex(test);
+    emit crew->activated(test); // as a choice in the list gives it
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("formSave")), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil(
+        [&] { return storedVisit(tomorrow)["assignees"] == Json::array({m_userId.toStdString()}); }));
+    EXPECT_TRUE(waitUntil([&] { return line(tomorrow) == "Test"; })) << line(tomorrow).toStdString();
+}
+
 TEST_F(FieldPageTest, AMeasurementWithoutACustomerRecordIsNamedByItsContact)
 {
     const data::Customer ana =
@@ -306,12 +349,12 @@ TEST_F(FieldPageTest, AMeasurementWithoutACustomerRecordIsNamedByItsContact)
         {"the contact written in the field",
          {{"contact_name", " Arben Krasniqi "}, {"contact_phone", "049 555 111"}, {"address", "Rr. B"}},
          "Measurement · Arben Krasniqi",
-         "Rr. B · 049 555 111"},
+         "Rr. B · 049 555 111 · Unassigned"},
         {"a customer record comes first",
          {{"customer_id", ana.id.toStdString()}, {"contact_name", "Someone"}, {"contact_phone", "049 9"}},
          "Measurement · Ana",
-         "044 1"},
-        {"neither", {{"address", "Rr. C"}}, "Measurement · –", "Rr. C"},
+         "044 1 · Unassigned"},
+        {"neither", {{"address", "Rr. C"}}, "Measurement · –", "Rr. C · Unassigned"},
     };
     QStringList ids;
     int hour = 8;

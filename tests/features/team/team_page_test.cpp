@@ -135,6 +135,32 @@ TEST_F(TeamPageTest, InvitationsAreSentTrimmedAndLowerCasedAndAnsweredByTheirOut
     (void)page;
 }
 
+TEST_F(TeamPageTest, AnInvitationChangedWithinItsMinuteSaysItsMailWaitsAndShowsTheStoredRole)
+{
+    TeamPage *page = open();
+    shared::DialogSeam::answerNext(InviteChoice{QStringLiteral("bob@x.com"), QStringLiteral("sales")});
+    find<shared::MButton>(QStringLiteral("addMemberButton"))->click();
+    ASSERT_TRUE(waitUntil([this] { return toast().startsWith(QStringLiteral("Invitation sent to")); }));
+
+    // Again at once with another role: the invitation changes, its mail is held back by the limit.
+    page = open();
+    m_net.clearRequests();
+    shared::DialogSeam::answerNext(InviteChoice{QStringLiteral("bob@x.com"), QStringLiteral("field")});
+    find<shared::MButton>(QStringLiteral("addMemberButton"))->click();
+    ASSERT_TRUE(waitUntil([this] { return toast().startsWith(QStringLiteral("Invitation saved")); }))
+        << toast().toStdString();
+    EXPECT_EQ(toast(), "Invitation saved: bob@x.com, Field. Its e-mail could not go out yet; send it later "
+                       "with \"Send again\".");
+    EXPECT_EQ(rpcCalls(QStringLiteral("invite_member")), 1) << "one press, one request";
+    EXPECT_EQ(serviceRows(QStringLiteral("SELECT role FROM invitations WHERE email = 'bob@x.com'")),
+              Json::array({"field"}));
+    EXPECT_TRUE(waitUntil([this] {
+        auto *waiting = find<shared::MLabel>(QStringLiteral("inviteWaiting"));
+        return waiting && waiting->text() == QStringLiteral("Waiting to sign up · Field");
+    })) << "the pending row shows the role the store holds";
+    (void)page;
+}
+
 TEST_F(TeamPageTest, TheInviteHelpNamesTheWebAppAndTheExampleAddressIsInTheScreensLanguage)
 {
     struct Case
