@@ -419,6 +419,13 @@ void quoteAcceptances(Store &store)
                               "ON quote_acceptances (quote_id, taken_back_at)"));
 }
 
+/** An account's activity entries found by their person: the account's deletion takes the address
+ *  out of each, which would otherwise read the whole log. */
+void activityByPerson(Store &store)
+{
+    store.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS activity_log_user_idx ON activity_log (user_id)"));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -461,6 +468,7 @@ const QList<Migration> &migrations()
          accountNamesFromProfiles},
         {29, QStringLiteral("online acceptances with their total, and those taken back kept"),
          quoteAcceptances},
+        {34, QStringLiteral("an account's activity found by its person"), activityByPerson},
     };
     return steps;
 }

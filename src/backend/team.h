@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace mirovel::backend {
@@ -18,5 +19,20 @@ bool addMember(Store &store, Notifier &notifier, const QString &companyId, const
 /** Takes every pending invitation for `email`: a membership each (unless one
  *  exists), `accepted_at` set. Run when an address becomes confirmed. */
 void acceptInvitations(Store &store, Notifier &notifier, const QString &userId, const QString &email);
+
+/** A company of an account, as the account's deletion meets it. */
+struct AccountCompany
+{
+    QString id;
+    QString name;
+    bool soleMember = false; // nobody else has a membership, active or not: deleted with the account
+    bool blocks = false;     // the account is its only active owner and others belong to it
+};
+
+/** Every company `userId` has a membership in, in the order the memberships began. */
+QList<AccountCompany> companiesOfAccount(Store &store, const QString &userId);
+
+/** Whether `companyId` has an active owner besides `userId`. */
+bool hasOtherActiveOwner(Store &store, const QString &companyId, const QString &userId);
 
 } // namespace mirovel::backend
