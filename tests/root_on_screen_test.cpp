@@ -1532,6 +1532,73 @@ TEST_F(RootOnScreenTest, TheRoleDialogShowsEveryChoiceWholeInItsCard)
         dialog->reject();
         ASSERT_TRUE(QTest::qWaitFor([dialog = QPointer<shared::MDialog>(dialog)] { return !dialog; }));
     }
+
+TEST_F(RootOnScreenTest, ATeamJoinedLaterNeverDisplacesTheUsersOwnCompanyAndItsDeletionNamesWhatGoes)
+{
+    // Two owners of their own companies: the one whose company comes second by key is added to the
+    // other's team, where a membership taken in the key's order would come first.
+    const QString alice = account(QStringLiteral("alice@example.com"));
+    const QString alfa = company(QStringLiteral("Alfa Dritare"));
+    mirovel::test::waitFor(m_client->signOut());
+    const QString carol = account(QStringLiteral("carol@example.com"));
+    const QString ceta = company(QStringLiteral("Ceta Doors"));
+    const bool carolJoins = alfa < ceta;
+    const QString own = carolJoins ? QStringLiteral("Ceta Doors") : QStringLiteral("Alfa Dritare");
+    const QString joiner =
+        carolJoins ? QStringLiteral("carol@example.com") : QStringLiteral("alice@example.com");
+    if (carolJoins) {
+        mirovel::test::waitFor(m_client->signOut());
+        mirovel::test::waitFor(m_client->signInWithPassword(QStringLiteral("alice@example.com"), password()));
+    }
+    mirovel::test::waitFor(m_client->rpc(QStringLiteral("invite_member"),
+                                         Json{{"p_company", (carolJoins ? alfa : ceta).toStdString()},
+                                              {"p_email", joiner.toStdString()},
+                                              {"p_role", "admin"}}));
+    mirovel::test::waitFor(m_client->signOut());
+    mirovel::test::waitFor(m_client->signInWithPassword(joiner, password()));
+    (void)alice;
+    (void)carol;
+
+    // Signed in, and again after a restart, the app opens the user's own company.
+    for (const char *when : {"signed in", "restarted"}) {
+        SCOPED_TRACE(when);
+        startOnScreen(1440);
+        ASSERT_TRUE(waitFor(Screen::shell));
+        m_root->openProfile();
+        auto *profileCompany = shown<shared::MLabel>(QStringLiteral("profileCompany"));
+        ASSERT_TRUE(profileCompany);
+        EXPECT_EQ(profileCompany->text(), own + QStringLiteral(" · Owner"));
+        if (QLatin1String(when) == QLatin1String("restarted"))
+            break;
+        m_window.reset();
+    }
+
+    // The deletion names the company that goes with the account, the one joined stays unnamed; another
+    // word than the one asked keeps the dialog open and says which one deletes.
+    auto *remove = shown<QAbstractButton>(QStringLiteral("deleteAccountButton"));
+    ASSERT_TRUE(remove);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    shared::MDialog *dialog = shownDialog();
+    ASSERT_TRUE(dialog);
+    QStringList named;
+    for (auto *line : dialog->findChildren<shared::MLabel *>(QStringLiteral("deletedCompany")))
+        named << line->text();
+    EXPECT_EQ(named, QStringList{QStringLiteral("• ") + own});
+    EXPECT_EQ(dialog->findChild<shared::MLabel *>(QStringLiteral("deleteCompaniesText"))->text(),
+              "You are the only member of this company: it is deleted too, with all its data (quotes, "
+              "customers, invoices).");
+    auto *word = dialog->findChild<QLineEdit *>(QStringLiteral("deleteWordInput"));
+    ASSERT_TRUE(word);
+    QTest::keyClicks(word, QStringLiteral("FSHI"));
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("deleteConfirm")), Qt::LeftButton);
+    QTest::qWait(200);
+    EXPECT_TRUE(dialog->isVisible());
+    auto *wrong = dialog->findChild<shared::MLabel *>(QStringLiteral("deleteWordWrong"));
+    ASSERT_TRUE(wrong);
+    EXPECT_TRUE(wrong->isVisible());
+    EXPECT_EQ(wrong->text(), "Nothing was deleted. To delete the account, type DELETE.");
+    EXPECT_EQ(m_root->session().company()->name, own);
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("deleteCancel")), Qt::LeftButton);
 }
 
 /** The palette's entries in the order they are listed, by object name. */

@@ -56,13 +56,14 @@ Json Procedures::insightTotals()
     for (QDate day = from; day <= today.addDays(1); day = day.addDays(1))
         dayStarts << Store::timestampText(QDateTime(day, QTime(0, 0), local));
 
-    // The latest openings with who made them and in which company.
+    // The latest openings with who made them and in which company. A deleted account's openings
+    // still count in the figures, by id, but name nobody: they are not listed.
     Json opens = Json::array();
     {
         StoreQuery rows = m_store.exec(
             QStringLiteral(
                 "SELECT u.email, c.name, o.platform, o.user_agent, o.created_at FROM app_opens o "
-                "LEFT JOIN auth_users u ON u.id = o.user_id LEFT JOIN companies c ON c.id = o.company_id "
+                "JOIN auth_users u ON u.id = o.user_id LEFT JOIN companies c ON c.id = o.company_id "
                 "ORDER BY o.created_at DESC, o.id LIMIT %1")
                 .arg(kOpens));
         while (rows.next())

@@ -165,6 +165,12 @@ ApiError ApiError::conflict(const QString &code, const QString &message)
     return {409, code, message};
 }
 
+ApiError ApiError::transferOwnershipFirst()
+{
+    // The code in the message too: the app tells this refusal by its text.
+    return conflict(QStringLiteral("transfer_ownership_first"), QStringLiteral("transfer_ownership_first"));
+}
+
 ApiError ApiError::emailAddressBad()
 {
     return {422, QStringLiteral("email_address_bad"),

@@ -74,6 +74,8 @@ public:
     static ApiError foreignKey(const QString &table, const QString &constraint);      // 23503
     static ApiError stillReferenced(const QString &table, const QString &constraint); // 23503
     static ApiError conflict(const QString &code, const QString &message);
+    /** A company's only owner leaving it with other members: an owner has to be made first. */
+    static ApiError transferOwnershipFirst();
     // 422
     static ApiError emailAddressBad(); // email_address_bad: an address that is none or not ASCII
     // 413, 429, 500, 503

@@ -38,6 +38,9 @@ void declareCompanyTables(Schema &schema)
     {
         Table &t = schema.table(QStringLiteral("memberships"), true);
         t.primaryKey = {QStringLiteral("company_id"), QStringLiteral("user_id")};
+        // A person's memberships in the order they began: the session selects the first, so a company
+        // joined later never displaces the one the person works in.
+        t.tieOrder = {QStringLiteral("created_at")};
         t.text(QStringLiteral("user_id")).req().refs(QStringLiteral("profiles"), OnDelete::Cascade);
         t.text(QStringLiteral("role"))
             .req()

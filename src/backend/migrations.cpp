@@ -433,6 +433,13 @@ void acceptanceLinks(Store &store)
                               "WHERE public_token_hash IS NULL"));
 }
 
+/** An account's activity entries found by their person: the account's deletion takes the address
+ *  out of each, which would otherwise read the whole log. */
+void activityByPerson(Store &store)
+{
+    store.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS activity_log_user_idx ON activity_log (user_id)"));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -477,6 +484,7 @@ const QList<Migration> &migrations()
          quoteAcceptances},
         {32, QStringLiteral("an online acceptance taken back kept with the link it was given through"),
          acceptanceLinks},
+        {34, QStringLiteral("an account's activity found by its person"), activityByPerson},
         {36, QStringLiteral("visits still to be done name only people of their company"),
          releaseVisitsOfFormerMembers},
     };

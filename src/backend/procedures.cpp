@@ -143,6 +143,7 @@ Procedures::Procedures(Store &store, const Settings &settings, MailTransport &ma
     add("resend_invite", {"p_invite"}, &Procedures::resendInvite);
     add("mark_notifications_read", {}, &Procedures::markNotificationsRead);
     add("delete_my_account", {}, &Procedures::deleteMyAccount);
+    add("account_deletion_companies", {}, &Procedures::accountDeletionCompanies);
     add("track_open", {"p_company", "p_platform", "p_version"}, &Procedures::trackOpen);
     add("create_quote_with_id", {"p_id", "p_company", "p_customer", "p_title"},
         &Procedures::createQuoteWithId);
@@ -463,35 +464,32 @@ Json Procedures::markNotificationsRead(Context &context)
     return nullptr;
 }
 
+Json Procedures::accountDeletionCompanies(Context &context)
+{
+    Json companies = Json::array();
+    for (const AccountCompany &company : companiesOfAccount(m_store, context.caller.userId))
+        if (company.soleMember)
+            companies.push_back(Json{{"id", str(company.id)}, {"name", str(company.name)}});
+    return companies;
+}
+
 Json Procedures::deleteMyAccount(Context &context)
 {
     const QString userId = context.caller.userId;
-    StoreQuery mine =
-        m_store.exec(QStringLiteral("SELECT company_id FROM memberships WHERE user_id = ?"), {userId});
-    QStringList companies;
-    while (mine.next())
-        companies << mine.value(0).toString();
+    // The caller's companies are locked first, in one order, as an owner stepping down locks its
+    // company: the last two owners never both go.
+    if (m_store.dialect().kind() == SqlDialect::Kind::Postgres)
+        m_store.exec(QStringLiteral("SELECT 1 FROM companies WHERE id IN (SELECT company_id FROM memberships "
+                                    "WHERE user_id = ?) ORDER BY id FOR UPDATE"),
+                     {userId});
 
     // First every refusal, so that nothing changes when one company blocks it.
     QStringList soleMember;
-    for (const QString &companyId : companies) {
-        StoreQuery counts = m_store.exec(
-            QStringLiteral(
-                "SELECT "
-                "SUM(CASE WHEN user_id <> ? THEN 1 ELSE 0 END), "
-                "SUM(CASE WHEN user_id <> ? AND role = 'owner' AND is_active = ? THEN 1 ELSE 0 END), "
-                "SUM(CASE WHEN user_id = ? AND role = 'owner' AND is_active = ? THEN 1 ELSE 0 END) "
-                "FROM memberships WHERE company_id = ?"),
-            {userId, userId, sqlBool(m_store, true), userId, sqlBool(m_store, true), companyId});
-        counts.next();
-        const int others = counts.value(0).toInt();
-        const int otherOwners = counts.value(1).toInt();
-        const bool activeOwner = counts.value(2).toInt() > 0;
-        if (activeOwner && otherOwners == 0 && others > 0)
-            throw ApiError::conflict(QStringLiteral("transfer_ownership_first"),
-                                     QStringLiteral("transfer_ownership_first"));
-        if (others == 0)
-            soleMember << companyId;
+    for (const AccountCompany &company : companiesOfAccount(m_store, userId)) {
+        if (company.blocks)
+            throw ApiError::transferOwnershipFirst();
+        if (company.soleMember)
+            soleMember << company.id;
     }
 
     QStringList sessions;
@@ -511,6 +509,10 @@ Json Procedures::deleteMyAccount(Context &context)
     m_store.exec(QStringLiteral("DELETE FROM memberships WHERE user_id = ?"), {userId});
     m_store.exec(QStringLiteral("DELETE FROM notifications WHERE user_id = ?"), {userId});
     m_store.exec(QStringLiteral("DELETE FROM profiles WHERE id = ?"), {userId});
+    // The other companies' activity keeps who acted by id; the address goes with the account.
+    m_store.exec(
+        QStringLiteral("UPDATE activity_log SET email = NULL WHERE user_id = ? AND email IS NOT NULL"),
+        {userId});
     step(QStringLiteral("delete_my_account:profile"));
     const QString email = context.caller.email;
     m_store.exec(QStringLiteral("DELETE FROM auth_codes WHERE email = ?"), {email});

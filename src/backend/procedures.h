@@ -124,6 +124,7 @@ private:
     Json resendInvite(Context &context);
     Json markNotificationsRead(Context &context);
     Json deleteMyAccount(Context &context);
+    Json accountDeletionCompanies(Context &context);
     Json trackOpen(Context &context);
     Json createQuoteWithId(Context &context);
     /** A new quote with the defaults of a new one (number, token, language, VAT, terms, validity)

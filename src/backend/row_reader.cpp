@@ -328,7 +328,15 @@ std::vector<Json> RowReader::fetch(const SelectNode &node, const Fetch &how, con
             {qualified(m_store, table, *key.column), key.column->kind,
              (key.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")) +
                  (key.nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"))});
-    // The primary key breaks ties, so equal sort values come back in one fixed order.
+    // The table's own tie order, then the primary key, break ties, so equal sort values come back in
+    // one fixed order.
+    for (const QString &key : table.tieOrder) {
+        const bool requested = std::any_of(how.order.cbegin(), how.order.cend(),
+                                           [&key](const OrderKey &k) { return k.column->name == key; });
+        if (!requested)
+            sortKeys.append({qualified(m_store, table, *table.column(key)), table.column(key)->kind,
+                             QStringLiteral(" ASC")});
+    }
     for (const QString &key : table.primaryKey)
         sortKeys.append(
             {qualified(m_store, table, *table.column(key)), table.column(key)->kind, QStringLiteral(" ASC")});

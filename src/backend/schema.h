@@ -237,6 +237,10 @@ struct Table
     QString ownerColumn;        // the column naming the row's company (Company scope) or user (Own scope)
     QString viewSql;            // set for a view: the SELECT it stands for
     bool uncapped = false;      // reads are never cut by the max_rows setting: figures must be whole
+    // Columns that order the rows a request's own order leaves equal, before the primary key does:
+    // where a reader takes the first row as the one that counts, the key's order (random ids) is no
+    // order at all.
+    QStringList tieOrder;
 
     bool isView() const { return !viewSql.isEmpty(); }
     const Column *column(const QString &name) const;

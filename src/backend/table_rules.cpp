@@ -501,6 +501,29 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
     }
 }
 
+/** A manager changes other members' rows but never an owner's; the owner role is given by owners alone.
+ *  An owner's own row changes in one way: the owner steps down to another role, keeping access,
+ *  while another active owner stays. The company row is locked first, so that two owners stepping
+ *  down at once (or one while the other deletes their account) cannot both go. */
+void checkMembershipChange(const WriteContext &context, const Table &table, const Json &old, const Json &row,
+                           RoleSet callerRole)
+{
+    const bool own = textOf(old, "user_id") == context.permissions.caller().userId;
+    const bool ownerRow = textOf(old, "role") == QLatin1String("owner");
+    const bool toOwner = textOf(row, "role") == QLatin1String("owner");
+    if (!own) {
+        if (ownerRow || (toOwner && !(callerRole & roles::Owner)))
+            throw ApiError::permissionDenied(table.name);
+        return;
+    }
+    if (!ownerRow || toOwner || !(callerRole & roles::Owner) || row["is_active"] != old["is_active"])
+        throw ApiError::permissionDenied(table.name);
+    const QString companyId = textOf(old, "company_id");
+    lockRow(context.store, QStringLiteral("companies"), QStringLiteral("id"), companyId);
+    if (!hasOtherActiveOwner(context.store, companyId, textOf(old, "user_id")))
+        throw ApiError::transferOwnershipFirst();
+}
+
 void beforeUpdate(const WriteContext &context, const Table &table, const Json &old, Json &row,
                   const Json &patch)
 {
@@ -513,10 +536,7 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
         mergeObject(old, row, patch, "onboarding");
         mergeObject(old, row, patch, "quote_texts");
     } else if (is(table, "memberships")) {
-        if (textOf(old, "user_id") == me || textOf(old, "role") == QLatin1String("owner"))
-            throw ApiError::permissionDenied(table.name);
-        if (textOf(row, "role") == QLatin1String("owner") && !(role & roles::Owner))
-            throw ApiError::permissionDenied(table.name);
+        checkMembershipChange(context, table, old, row, role);
     } else if (is(table, "profiles")) {
         if (textOf(old, "id") != me)
             throw ApiError::permissionDenied(table.name);

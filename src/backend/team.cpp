@@ -102,4 +102,37 @@ void releaseVisitsOfFormerMembers(Store &store)
     }
 }
 
+QList<AccountCompany> companiesOfAccount(Store &store, const QString &userId)
+{
+    const QVariant yes = sqlBool(store, true);
+    StoreQuery rows = store.exec(
+        QStringLiteral(
+            "SELECT m.company_id, c.name, m.role, m.is_active, "
+            "(SELECT COUNT(*) FROM memberships o WHERE o.company_id = m.company_id AND o.user_id <> ?), "
+            "(SELECT COUNT(*) FROM memberships o WHERE o.company_id = m.company_id AND o.user_id <> ? "
+            "AND o.role = 'owner' AND o.is_active = ?) "
+            "FROM memberships m JOIN companies c ON c.id = m.company_id WHERE m.user_id = ? "
+            "ORDER BY m.created_at, m.company_id"),
+        {userId, userId, yes, userId});
+    QList<AccountCompany> companies;
+    while (rows.next()) {
+        const bool activeOwner = rows.value(2).toString() == QLatin1String("owner") && rows.value(3).toBool();
+        const qint64 others = rows.value(4).toLongLong();
+        const qint64 otherOwners = rows.value(5).toLongLong();
+        companies.append({.id = rows.value(0).toString(),
+                          .name = rows.value(1).toString(),
+                          .soleMember = others == 0,
+                          .blocks = activeOwner && otherOwners == 0 && others > 0});
+    }
+    return companies;
+}
+
+bool hasOtherActiveOwner(Store &store, const QString &companyId, const QString &userId)
+{
+    StoreQuery owner = store.exec(QStringLiteral("SELECT 1 FROM memberships WHERE company_id = ? AND "
+                                                 "user_id <> ? AND role = 'owner' AND is_active = ?"),
+                                  {companyId, userId, sqlBool(store, true)});
+    return owner.next();
+}
+
 } // namespace mirovel::backend

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace mirovel::backend {
@@ -27,5 +28,20 @@ void releaseVisits(Store &store, const QString &companyId, const QString &userId
 /** releaseVisits for everyone no longer in the company of a visit still to be done, for the stores
  *  of releases that kept them there. */
 void releaseVisitsOfFormerMembers(Store &store);
+
+/** A company of an account, as the account's deletion meets it. */
+struct AccountCompany
+{
+    QString id;
+    QString name;
+    bool soleMember = false; // nobody else has a membership, active or not: deleted with the account
+    bool blocks = false;     // the account is its only active owner and others belong to it
+};
+
+/** Every company `userId` has a membership in, in the order the memberships began. */
+QList<AccountCompany> companiesOfAccount(Store &store, const QString &userId);
+
+/** Whether `companyId` has an active owner besides `userId`. */
+bool hasOtherActiveOwner(Store &store, const QString &companyId, const QString &userId);
 
 } // namespace mirovel::backend

@@ -210,10 +210,10 @@ QString myMeasurementsBody(const l10n::S &s)
 QString noneSentYet(const l10n::S &s)
 {
     return s.t(
-        "Ende nuk ka matje të dërguara nga terreni. Shtoni një punëtor me rolin \"Terren\" te Cilësimet "
-        "→ Ekipi.",
-        "No measurements sent from the field yet. Add a team member with the \"Field\" role in Settings "
-        "→ Team.",
+        "Ende nuk ka matje të dërguara nga terreni. Shtoni një punëtor me rolin \"Terren\" te faqja "
+        "Ekipi.",
+        "No measurements sent from the field yet. Add a team member with the \"Field\" role on the Team "
+        "page.",
         "Još nema merenja sa terena. Dodajte člana tima sa ulogom \"Teren\".");
 }
 

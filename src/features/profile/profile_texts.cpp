@@ -71,13 +71,31 @@ QString role(const l10n::S &s, engine::RoleSet role)
 
 QString deleteText(const l10n::S &s)
 {
-    return s.t(
-        QStringLiteral("Llogaria juaj fshihet përgjithmonë. Nëse jeni i vetmi anëtar i kompanisë, fshihen "
-                       "edhe të gjitha të dhënat e saj (oferta, klientë, fatura). Kjo nuk kthehet mbrapsht."),
-        QStringLiteral("Your account is deleted for good. If you are the only member of the company, all "
-                       "its data (quotes, customers, invoices) is deleted too. This cannot be undone."),
-        QStringLiteral("Vaš nalog se trajno briše. Ako ste jedini član firme, brišu se i svi njeni podaci. "
-                       "Ovo se ne može poništiti."));
+    return s.t(QStringLiteral("Llogaria juaj fshihet përgjithmonë. Kjo nuk kthehet mbrapsht."),
+               QStringLiteral("Your account is deleted for good. This cannot be undone."),
+               QStringLiteral("Vaš nalog se trajno briše. Ovo se ne može poništiti."));
+}
+
+QString deletedCompanies(const l10n::S &s, int count)
+{
+    if (count == 0)
+        return s.t(
+            QStringLiteral("Asnjë kompani nuk fshihet: secila nga kompanitë tuaja ka edhe anëtarë të tjerë."),
+            QStringLiteral("No company is deleted: each of your companies has other members."),
+            QStringLiteral("Nijedna firma se ne briše: svaka vaša firma ima i druge članove."));
+    if (count == 1)
+        return s.t(QStringLiteral("Jeni i vetmi anëtar i kësaj kompanie: fshihet edhe ajo, me të gjitha të "
+                                  "dhënat e saj (oferta, klientë, fatura)."),
+                   QStringLiteral("You are the only member of this company: it is deleted too, with all its "
+                                  "data (quotes, customers, invoices)."),
+                   QStringLiteral("Vi ste jedini član ove firme: briše se i ona, sa svim svojim podacima "
+                                  "(ponude, kupci, fakture)."));
+    return s.t(QStringLiteral("Jeni i vetmi anëtar i këtyre kompanive: fshihen edhe ato, me të gjitha të "
+                              "dhënat e tyre (oferta, klientë, fatura)."),
+               QStringLiteral("You are the only member of these companies: they are deleted too, with all "
+                              "their data (quotes, customers, invoices)."),
+               QStringLiteral("Vi ste jedini član ovih firmi: brišu se i one, sa svim svojim podacima "
+                              "(ponude, kupci, fakture)."));
 }
 
 QString deleteWord(const l10n::S &s)
@@ -93,6 +111,14 @@ QString deleteConfirm(const l10n::S &s, const QString &word)
                QStringLiteral("Upišite ") + word + QStringLiteral(" za potvrdu"));
 }
 
+QString deleteWordWrong(const l10n::S &s, const QString &word)
+{
+    return s.t(
+        QStringLiteral("Nuk u fshi asgjë. Për ta fshirë llogarinë, shkruani ") + word + QLatin1Char('.'),
+        QStringLiteral("Nothing was deleted. To delete the account, type ") + word + QLatin1Char('.'),
+        QStringLiteral("Ništa nije obrisano. Da biste obrisali nalog, upišite ") + word + QLatin1Char('.'));
+}
+
 QString deleteButton(const l10n::S &s)
 {
     return s.t(QStringLiteral("Fshi"), QStringLiteral("Delete"), QStringLiteral("Obriši"));
@@ -100,12 +126,12 @@ QString deleteButton(const l10n::S &s)
 
 QString onlyOwner(const l10n::S &s)
 {
-    return s.t(
-        QStringLiteral("Jeni pronari i vetëm i një kompanie me ekip. Së pari bëni pronar dikë tjetër te "
-                       "Cilësimet → Ekipi."),
-        QStringLiteral("You are the only owner of a company with a team. Make someone else an owner first "
-                       "in Settings → Team."),
-        QStringLiteral("Vi ste jedini vlasnik firme sa timom. Prvo postavite drugog vlasnika."));
+    return s.t(QStringLiteral("Jeni pronari i vetëm i një kompanie me ekip. Së pari bëni pronar dikë tjetër "
+                              "te faqja Ekipi."),
+               QStringLiteral("You are the only owner of a company with a team. Make someone else an owner "
+                              "first on the Team page."),
+               QStringLiteral("Vi ste jedini vlasnik firme sa timom. Prvo postavite drugog vlasnika na "
+                              "stranici Tim."));
 }
 
 QString accountDeleted(const l10n::S &s)

@@ -23,9 +23,13 @@ QString darkTheme(const l10n::S &s);
 QString role(const l10n::S &s, engine::RoleSet role);
 
 QString deleteText(const l10n::S &s);
+/** What the deletion of the account takes with it: the `count` companies named under it, or none. */
+QString deletedCompanies(const l10n::S &s, int count);
 /** The word typed to confirm the deletion. */
 QString deleteWord(const l10n::S &s);
 QString deleteConfirm(const l10n::S &s, const QString &word);
+/** Told in the dialog when another word than `word` was typed. */
+QString deleteWordWrong(const l10n::S &s, const QString &word);
 QString deleteButton(const l10n::S &s);
 QString onlyOwner(const l10n::S &s);
 QString accountDeleted(const l10n::S &s);

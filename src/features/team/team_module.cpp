@@ -1,6 +1,7 @@
 #include "features/team/team_module.h"
 
 #include "app/app_notification.h"
+#include "app/session.h"
 #include "features/shell/action_registry.h"
 #include "features/shell/module_registry.h"
 #include "features/shell/services.h"
@@ -37,7 +38,10 @@ void registerModule(shell::ModuleRegistry &modules)
             .notifications = {{engine::NotificationKind::memberJoined,
                                [](const app::AppNotification &) { return shell::PageRequest{}; }}}},
         [](const shell::PageContext &context) -> QWidget * {
-            return new TeamPage(context.company.repo(), context.company.company(), context.parent);
+            auto *page = new TeamPage(context.company.repo(), context.company.company(), context.parent);
+            app::AppSession *session = &context.run.session;
+            page->setOwnRoleChanged([session] { session->recheck(); });
+            return page;
         }));
 }
 

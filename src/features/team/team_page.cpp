@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace mirovel::features::team {
@@ -186,23 +187,24 @@ private:
     bool m_selected;
 };
 
-/** The roles a dialog offers: every role but the owner. */
-QStringList offeredRoles()
+/** The roles a dialog offers: every role, the owner's only when `withOwner`. */
+QStringList offeredRoles(bool withOwner)
 {
     QStringList roles = l10n::roleKeys();
-    roles.removeAll(QStringLiteral("owner"));
+    if (!withOwner)
+        roles.removeAll(QStringLiteral("owner"));
     return roles;
 }
 
 /** The role tiles of a dialog in one column; a tap calls `chosen` with the role. */
-QWidget *roleTiles(const QString &selected, std::function<void(const QString &, QWidget *)> chosen,
-                   QWidget *parent)
+QWidget *roleTiles(const QString &selected, bool withOwner,
+                   std::function<void(const QString &, QWidget *)> chosen, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    for (const QString &role : offeredRoles()) {
+    for (const QString &role : offeredRoles(withOwner)) {
         auto *tile = new RoleTile(role, role == selected, box);
         QObject::connect(tile, &QAbstractButton::clicked, tile, [chosen, role, tile] { chosen(role, tile); });
         column->addWidget(tile);
@@ -261,6 +263,16 @@ bool TeamPage::manages() const
     return m_company.manages();
 }
 
+bool TeamPage::owns() const
+{
+    return m_company.role & engine::roles::Owner;
+}
+
+void TeamPage::setOwnRoleChanged(std::function<void()> changed)
+{
+    m_ownRoleChanged = std::move(changed);
+}
+
 void TeamPage::setTexts()
 {
     m_header->setTitle(texts::title(currentS()));
@@ -289,6 +301,11 @@ QWidget *TeamPage::build(const TeamData &data)
         texts::members(currentS()) + QStringLiteral(" · ") + QString::number(data.members.size()), content);
     membersCaption->setObjectName(QStringLiteral("membersCaption"));
     column->addWidget(membersCaption);
+    // An owner steps down only while another active owner stays (the service holds the same rule).
+    m_otherOwner = std::any_of(data.members.cbegin(), data.members.cend(), [this](const Json &member) {
+        return data::textOrEmpty(member, "role") == u"owner" && member.value("is_active", false) == true &&
+               !(m_repo.userId() && *m_repo.userId() == data::textOrEmpty(member, "user_id"));
+    });
     for (const Json &member : data.members)
         column->addWidget(memberCard(member, content));
 
@@ -367,6 +384,8 @@ QWidget *TeamPage::memberCard(const Json &member, QWidget *parent)
     const bool me = m_repo.userId() && *m_repo.userId() == userId;
     const bool owner = role == u"owner";
     const bool editable = manages() && !owner && !me;
+    // The own card of an owner beside another: the role alone, to step down.
+    const bool stepsDown = me && owner && owns() && m_otherOwner;
     const bool narrow = window() && window()->width() < kNarrowWidth;
 
     auto *card = new shared::MCard(parent);
@@ -380,11 +399,12 @@ QWidget *TeamPage::memberCard(const Json &member, QWidget *parent)
     auto *controls = new QHBoxLayout;
     controls->setSpacing(10);
     const QString label = l10n::roleLabel(currentS(), role);
-    auto *badge = new RoleBadge(label.isEmpty() ? role : label, owner, editable, card);
+    auto *badge = new RoleBadge(label.isEmpty() ? role : label, owner, editable || stepsDown, card);
     badge->setObjectName(QStringLiteral("memberRole"));
     controls->addWidget(badge);
-    if (editable) {
+    if (editable || stepsDown)
         connect(badge, &QAbstractButton::clicked, this, [this, member, name] { pickRole(member, name); });
+    if (editable) {
         auto *access =
             new shared::MLabel(active ? texts::hasAccess(currentS()) : texts::noAccess(currentS()),
                                MText::bodyS(), active ? ColorRole::success : ColorRole::ink3, card);
@@ -487,8 +507,11 @@ QWidget *TeamPage::matrix(QWidget *parent)
 QCoro::Task<> TeamPage::pickRole(Json member, QString name)
 {
     const QString current = data::textOrEmpty(member, "role");
+    const QString userId = data::textOrEmpty(member, "user_id");
+    const bool me = m_repo.userId() && *m_repo.userId() == userId;
+    // Owners make owners; an owner's own dialog offers the roles to step down to.
     auto *body = roleTiles(
-        current,
+        current, owns() && !me,
         [](const QString &role, QWidget *tile) {
             if (auto *dialog = shared::MDialog::of(tile))
                 dialog->closeWith(role);
@@ -498,12 +521,15 @@ QCoro::Task<> TeamPage::pickRole(Json member, QString name)
     const std::optional<QString> chosen = co_await shared::showMDialog<QString>(this, body, name);
     if (!self || !chosen || *chosen == current)
         co_return;
-    const QString userId = data::textOrEmpty(member, "user_id");
     const bool active = member.value("is_active", false) == true;
     const QString role = *chosen;
     // Named first: a function object made inside a co_await expression is destroyed twice by GCC 12.
-    const std::function<QCoro::Task<>()> change = [this, userId, role, active]() -> QCoro::Task<> {
+    // The app reads the user's own role again: what the pages offer follows it at once.
+    const std::function<void()> told = me ? m_ownRoleChanged : std::function<void()>();
+    const std::function<QCoro::Task<>()> change = [this, userId, role, active, told]() -> QCoro::Task<> {
         co_await m_repo.updateMembership(userId, role, active);
+        if (told)
+            told();
     };
     co_await act(change);
 }
@@ -555,7 +581,7 @@ QCoro::Task<> TeamPage::invite()
     column->addWidget(shared::limitNote(email, body));
     auto chosen = std::make_shared<QString>(QStringLiteral("field"));
     column->addWidget(roleTiles(
-        *chosen,
+        *chosen, false,
         [chosen, body](const QString &role, QWidget *) {
             *chosen = role;
             for (auto *tile : body->findChildren<RoleTile *>())

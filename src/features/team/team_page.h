@@ -39,8 +39,9 @@ struct TeamData
 /** The company's members (module 8): each one's role and access, the pending invitations, and
  *  what each role sees. Owners and administrators invite people, change roles, stop or restore
  *  access and remove members; everyone else sees the same page read-only (the service refuses
- *  those changes to them whatever screen asks). Neither one's own card nor an owner's can be
- *  changed here, and no dialog offers the owner role.
+ *  those changes to them whatever screen asks). Only an owner's role dialog offers the owner role;
+ *  another owner's card cannot be changed here, and one's own card only by an owner beside another
+ *  active owner, who may step down to another role.
  *
  *  Object names: teamPage, teamHeader, addMemberButton, teamLoader, membersCaption,
  *  member_<user id> with memberName, memberRole, memberAccess, memberSwitch, memberRemove,
@@ -61,6 +62,10 @@ public:
 
     /** The user's role in the company is owner or admin. */
     bool manages() const;
+    /** The user's role in the company is owner. */
+    bool owns() const;
+    /** Called once the user's own role changed here (an owner stepped down). */
+    void setOwnRoleChanged(std::function<void()> changed);
     shared::LoaderView *loader() const { return m_loader; }
 
     /** The member's card actions, as the card's controls run them. */
@@ -83,6 +88,8 @@ private:
     shared::PageHeader *m_header;
     shared::MButton *m_addMember = nullptr;
     shared::LoaderView *m_loader;
+    bool m_otherOwner = false; // an active owner besides the user, as last loaded
+    std::function<void()> m_ownRoleChanged;
 };
 
 } // namespace mirovel::features::team

@@ -252,15 +252,18 @@ TEST_F(ProfilePageTest, DeletingTheAccount)
         bool owner; // another member makes the owner indispensable
         QString toast;
         bool gone;
+        bool unknownCompanies = false; // the service cannot say which companies go with the account
     };
     // Once the service deleted the account, a failed sign-out still tells the user it is gone.
     const std::vector<Case> cases = {
         {"not confirmed", false, false, false, QString(), false},
         {"only owner of a team", true, false, true,
-         QStringLiteral(
-             "You are the only owner of a company with a team. Make someone else an owner first in "
-             "Settings → Team."),
+         QStringLiteral("You are the only owner of a company with a team. Make someone else an owner first "
+                        "on the Team page."),
          false},
+        // Nothing is asked without saying what goes.
+        {"what goes unknown", true, false, false, QStringLiteral("Something went wrong. Please try again."),
+         false, true},
         {"deleted, sign-out refused", true, true, false, QStringLiteral("Your account is deleted."), true},
     };
     for (const Case &c : cases) {
@@ -282,7 +285,10 @@ TEST_F(ProfilePageTest, DeletingTheAccount)
         }
         if (c.logoutRefused)
             m_net.refuse(500, QStringLiteral("unavailable"), 1, QStringLiteral("/auth/v1/logout"));
-        shared::DialogSeam::answerNext(c.confirmed);
+        if (c.unknownCompanies)
+            m_net.refuse(500, QStringLiteral("unavailable"), 1, QStringLiteral("account_deletion_companies"));
+        if (!c.unknownCompanies)
+            shared::DialogSeam::answerNext(c.confirmed);
         bool finished = false;
         [](QWidget *context, data::Repo &repo, app::AppSession &session, bool &done) -> QCoro::Task<> {
             co_await deleteAccount(context, repo, session);

@@ -1,5 +1,6 @@
 #include "../support/company_fixture.h"
 #include "features/team/team_page.h"
+#include "l10n/role_names.h"
 #include "l10n/strings.h"
 #include "shared/dialog_seam.h"
 #include "shared/m_button.h"
@@ -216,19 +217,69 @@ TEST_F(TeamPageTest, OwnAndOwnersCardsAreNotEditableOthersAre)
         bool editable;
         bool you;
     };
+    // Beside another owner, the own card's role opens (to step down); its access and removal never do.
     for (const Case &c :
          std::vector<Case>{{m_userId, false, true}, {owner2, false, false}, {sales, true, false}}) {
         SCOPED_TRACE(c.userId.toStdString());
         ASSERT_TRUE(card(c.userId));
         EXPECT_EQ(inCard<shared::MSwitch>(c.userId, "memberSwitch") != nullptr, c.editable);
         EXPECT_EQ(inCard<shared::MButton>(c.userId, "memberRemove") != nullptr, c.editable);
-        EXPECT_EQ(inCard<QAbstractButton>(c.userId, "memberRole")->isEnabled(), c.editable);
+        EXPECT_EQ(inCard<QAbstractButton>(c.userId, "memberRole")->isEnabled(), c.editable || c.you);
         EXPECT_EQ(inCard<QWidget>(c.userId, "memberYou") != nullptr, c.you);
     }
     // No access: the switch's text on an editable card, the name muted.
     EXPECT_EQ(inCard<shared::MLabel>(off, "memberAccess")->text(), "No access");
     EXPECT_EQ(inCard<shared::MLabel>(off, "memberName")->role(), theme::ColorRole::ink3);
     EXPECT_EQ(inCard<shared::MLabel>(sales, "memberName")->text(), "Besa Berisha");
+}
+
+TEST_F(TeamPageTest, AnOwnerMakesAnotherOwnerAndStepsDownBesideThem)
+{
+    const QString sales = member(QStringLiteral("sales@x.com"), "sales");
+    const auto offered = [this] {
+        QStringList roles;
+        if (shared::MDialog *dialog = openDialog())
+            for (const QString &role : l10n::roleKeys())
+                if (dialog->findChild<QAbstractButton *>(QStringLiteral("roleTile_") + role))
+                    roles << role;
+        return roles;
+    };
+    const auto close = [this] {
+        QPointer<shared::MDialog> dialog = openDialog();
+        dialog->reject();
+        return QTest::qWaitFor([&dialog] { return !dialog || !dialog->isVisible(); });
+    };
+    const QStringList everyRole = l10n::roleKeys();
+    const QStringList noOwner = everyRole.mid(1);
+    ASSERT_EQ(everyRole.first(), "owner");
+
+    // An admin's dialog never offers the owner; the only owner's own role cannot be opened.
+    open(QStringLiteral("admin"));
+    inCard<QAbstractButton>(sales, "memberRole")->click();
+    EXPECT_EQ(offered(), noOwner);
+    ASSERT_TRUE(close());
+    open();
+    EXPECT_FALSE(inCard<QAbstractButton>(m_userId, "memberRole")->isEnabled());
+
+    // The owner's dialog offers the owner; chosen, the member is an owner.
+    inCard<QAbstractButton>(sales, "memberRole")->click();
+    EXPECT_EQ(offered(), everyRole);
+    openDialog()->findChild<QAbstractButton *>(QStringLiteral("roleTile_owner"))->click();
+    ASSERT_TRUE(waitUntil([this] { return toast() == "Saved"; }));
+    EXPECT_EQ(memberRow(sales).value("role", ""), "owner");
+
+    // Beside that owner, the user steps down; the app is told that its own role changed.
+    TeamPage *page = open();
+    int told = 0;
+    page->setOwnRoleChanged([&told] { ++told; });
+    EXPECT_FALSE(inCard<QAbstractButton>(sales, "memberRole")->isEnabled());
+    ASSERT_TRUE(inCard<QAbstractButton>(m_userId, "memberRole")->isEnabled());
+    inCard<QAbstractButton>(m_userId, "memberRole")->click();
+    EXPECT_EQ(offered(), noOwner);
+    openDialog()->findChild<QAbstractButton *>(QStringLiteral("roleTile_admin"))->click();
+    ASSERT_TRUE(waitUntil([&] { return memberRow(m_userId).value("role", "") == "admin"; }));
+    EXPECT_TRUE(waitUntil([&told] { return told == 1; }));
+    EXPECT_EQ(memberRow(m_userId).value("is_active", false), true);
 }
 
 TEST_F(TeamPageTest, RoleChangesAccessAndRemoval)
