@@ -58,7 +58,8 @@ double vatRate(const Json &params)
     return rate;
 }
 
-/** The word of the discount line in a quote's language. */
+/** The word of the discount line in a quote's language; a printed invoice puts the line in its reader's
+ *  language by these words (l10n::lineName). */
 const char *discountWord(const QString &language)
 {
     static const std::pair<const char *, const char *> words[] = {{"sq", "Zbritje"}, {"en", "Discount"},

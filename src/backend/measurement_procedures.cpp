@@ -16,6 +16,7 @@
 #include "backend/schema.h"
 #include "backend/sql_dialect.h"
 #include "backend/store.h"
+#include "engine/design_ops.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -149,8 +150,15 @@ Json Procedures::quoteFromMeasurement(Context &context)
     if (items.size() > kMaxMeasuredItems)
         throw ApiError::checkViolation(QStringLiteral("quote_items"),
                                        QStringLiteral("quote_items_per_quote_check"));
-    for (const Json &item : items)
+    for (const Json &item : items) {
         checkItemShape(item);
+        // A position larger than any system makes is priced for nothing the workshop can build: the
+        // app leaves such lines out and names them, and no other caller writes one.
+        if (numberOf(item, "width_mm") > engine::kMaxOuterWidth ||
+            numberOf(item, "height_mm") > engine::kMaxOuterHeight)
+            throw ApiError::checkViolation(QStringLiteral("quote_items"),
+                                           QStringLiteral("quote_items_size_check"));
+    }
 
     const WriteContext write{m_store, permissions, m_settings, Store::timestampText(m_store.now()),
                              [](const Json &) {}};

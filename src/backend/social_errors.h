@@ -17,6 +17,8 @@ constexpr QLatin1String text(std::string_view stored)
 inline constexpr QLatin1String kNoAnswer = text(engine::social::kNoAnswer);
 inline constexpr QLatin1String kUnreachable = text(engine::social::kUnreachable);
 inline constexpr QLatin1String kStatusBefore = text(engine::social::kStatusBefore);
+inline constexpr QLatin1String kWebPage = text(engine::social::kWebPage);
+inline constexpr QLatin1String kNotGraphAnswer = text(engine::social::kNotGraphAnswer);
 inline constexpr QLatin1String kNoMedia = text(engine::social::kNoMedia);
 inline constexpr QLatin1String kNoContainer = text(engine::social::kNoContainer);
 inline constexpr QLatin1String kVideoBefore = text(engine::social::kVideoBefore);

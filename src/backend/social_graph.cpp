@@ -97,6 +97,17 @@ QString SocialGraph::scrub(const QString &text) const
     return clean.left(kMaxErrorText);
 }
 
+std::optional<QLatin1String> SocialGraph::notTheGraph(const QByteArray &body, bool json, bool success)
+{
+    const QByteArray trimmed = body.trimmed();
+    if (!json && !trimmed.isEmpty())
+        return trimmed.startsWith('<') ? social_errors::kWebPage : social_errors::kNotGraphAnswer;
+    // A success without an object (nothing, a list, a number): a refusal without words keeps its status.
+    if (success)
+        return social_errors::kNotGraphAnswer;
+    return std::nullopt;
+}
+
 QString SocialGraph::field(const Json &body, const char *key)
 {
     if (!body.is_object())
@@ -140,14 +151,28 @@ SocialGraph::Answer SocialGraph::send(const QByteArray &method, const QString &p
         answer.error = social_errors::kUnreachable;
         return answer;
     }
+    bool json = true;
     try {
         answer.body = parseJsonInput(reply.body);
     } catch (const ApiError &) {
         answer.body = Json();
     }
-    if (reply.status >= 200 && reply.status < 300 && answer.body.is_object() &&
-        !answer.body.contains("error"))
+    // Text that is no JSON at all reads as a discarded value.
+    if (answer.body.is_discarded()) {
+        answer.body = Json();
+        json = false;
+    }
+    const bool success = reply.status >= 200 && reply.status < 300;
+    if (success && answer.body.is_object() && !answer.body.contains("error"))
         return answer;
+    // The graph API answers every request, refusals too, with a JSON object: anything else came from
+    // whatever else the address reaches, and is no status of the network's.
+    if (const std::optional<QLatin1String> stranger = notTheGraph(reply.body, json, success)) {
+        qCWarning(lcSocialGraph) << "the graph API's address answered as no graph API does, status"
+                                 << reply.status;
+        answer.error = *stranger;
+        return answer;
+    }
     // The status alone goes to the log: an answer may echo the request, token included.
     qCWarning(lcSocialGraph) << "the graph API refused a request with status" << reply.status;
     QString message;

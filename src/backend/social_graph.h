@@ -93,6 +93,10 @@ private:
     Answer post(const QString &path, const Json &body) const;
     Answer send(const QByteArray &method, const QString &path, const QUrlQuery &query,
                 const Json &body) const;
+    /** The error of an answer that is no graph API's: a web page, other text that is not JSON, or a
+     *  success (`success`) without a JSON object; nothing for an answer the graph API could give.
+     *  `json`: whether `body` was read as JSON. */
+    static std::optional<QLatin1String> notTheGraph(const QByteArray &body, bool json, bool success);
     /** The text of an answer's key (a number as its digits); empty when absent. */
     static QString field(const Json &body, const char *key);
 

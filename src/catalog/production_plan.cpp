@@ -1,6 +1,7 @@
 #include "catalog/production_plan.h"
 
 #include "catalog/catalog.h"
+#include "engine/divider_names.h"
 #include "engine/rounding.h"
 
 #include <algorithm>
@@ -97,12 +98,19 @@ ProductionPlan ProductionPlan::of(const std::vector<data::OrderItem> &items, con
             continue;
         const engine::SystemRef &system = *catalog.system(item.meta.system.toStdString());
         const engine::Construction construction = engine::Construction::of(item.design, system.geometry);
+        // The cutter matches a piece to the drawing by these names, not by the ids editing gave.
+        const engine::DividerNames names(item.design);
+        std::vector<std::string> labels;
+        labels.reserve(construction.pieces().size());
+        for (const engine::Piece &piece : construction.pieces())
+            labels.push_back(names.label(piece.label));
         for (int unit = 1; unit <= item.qty; ++unit) {
             const std::string prefix =
                 (item.qty >= 2 ? item.position + QLatin1Char('/') + QString::number(unit) : item.position)
                     .toStdString() +
                 " · ";
-            for (const engine::Piece &piece : construction.pieces()) {
+            for (std::size_t i = 0; i < construction.pieces().size(); ++i) {
+                const engine::Piece &piece = construction.pieces()[i];
                 const auto article = system.roleArticles.find(piece.role);
                 if (article == system.roleArticles.end())
                     continue;
@@ -110,7 +118,7 @@ ProductionPlan ProductionPlan::of(const std::vector<data::OrderItem> &items, con
                 if (added)
                     groups.push_back(Group{article->second, piece.role, {}});
                 groups[found->second].requests.push_back(engine::CutRequest{
-                    engine::roundMm(piece.length), prefix + piece.label, piece.angle1, piece.angle2});
+                    engine::roundMm(piece.length), prefix + labels[i], piece.angle1, piece.angle2});
             }
         }
         const std::string positionGlass = item.meta.glass.toStdString();
@@ -127,7 +135,7 @@ ProductionPlan ProductionPlan::of(const std::vector<data::OrderItem> &items, con
             }
             result.glass.push_back(GlassLine{item.position, QString::fromStdString(pane.leafId), name,
                                              engine::roundMm(pane.width), engine::roundMm(pane.height),
-                                             item.qty});
+                                             item.qty, pane.panel});
         }
     }
 

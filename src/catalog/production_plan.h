@@ -45,6 +45,8 @@ struct GlassLine
     double height = 0;
     /** The position's quantity: each pane of a position is listed once. */
     int qty = 0;
+    /** A panel rather than glass: named by the catalogue's panel, and never counted as glass. */
+    bool panel = false;
 
     /** Width × height / 1,000,000 × qty, in m². */
     double area() const;

@@ -125,6 +125,71 @@ DrawingText turnedText(const QString &content, double left, double centreY, doub
                        false};
 }
 
+/** The least blank between two figures of a chain, so that each reads as a number of its own. */
+constexpr double kFigureGap = 3;
+/** A chain's line lies this far from the design's edge, its figures just beyond it. */
+constexpr double kChainOffset = 20;
+constexpr double kChainTextOffset = 22;
+
+/** How the figures of one chain stand: on one row, every other one on a second row, or not at all. */
+enum class ChainRows { none, one, two };
+
+/** Whether figures of `lengths` centred at `centres` (ascending) keep kFigureGap apart, each with
+ *  the one `step` further on, and stay within `low` … `high`. */
+bool figuresFit(const std::vector<double> &centres, const std::vector<double> &lengths, std::size_t step,
+                double low, double high)
+{
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        if (centres[i] - lengths[i] / 2 < low || centres[i] + lengths[i] / 2 > high)
+            return false;
+        if (i + step < centres.size() &&
+            centres[i] + lengths[i] / 2 + kFigureGap > centres[i + step] - lengths[i + step] / 2)
+            return false;
+    }
+    return true;
+}
+
+/** The rows a chain's figures take: one where they fit side by side, two where every other one then
+ *  fits and a second row (`secondRowEnd`, the far edge it reaches) stays within `rowLimit`, else
+ *  none. */
+ChainRows chainRows(const std::vector<double> &centres, const std::vector<double> &lengths, double low,
+                    double high, double secondRowEnd, double rowLimit)
+{
+    if (figuresFit(centres, lengths, 1, low, high))
+        return ChainRows::one;
+    if (secondRowEnd <= rowLimit && figuresFit(centres, lengths, 2, low, high))
+        return ChainRows::two;
+    return ChainRows::none;
+}
+
+/** The figures of the chain between `stops` (mm), their centres in points by `at`. */
+struct ChainFigures
+{
+    QStringList texts;
+    std::vector<double> centres;
+    std::vector<double> lengths;
+};
+
+template <typename At>
+ChainFigures chainFigures(const std::vector<double> &stops, At at, const QFontMetricsF &metrics)
+{
+    ChainFigures figures;
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        const QString figure = millimetres(stops[i] - stops[i - 1]);
+        figures.texts << figure;
+        figures.centres.push_back(at((stops[i - 1] + stops[i]) / 2));
+        figures.lengths.push_back(metrics.horizontalAdvance(figure));
+    }
+    return figures;
+}
+
+/** Where both chains of a drawing stand. */
+struct ChainLayout
+{
+    ChainRows across = ChainRows::none;
+    ChainRows upright = ChainRows::none;
+};
+
 void shutterLayer(DrawingPlan &plan, const Mapping &m, const engine::Construction &construction)
 {
     const engine::Design &design = construction.design();
@@ -192,7 +257,33 @@ void driveSymbol(DrawingPlan &plan, const Mapping &m, const engine::Design &desi
     plan.driveRadii.push_back(0.8);
 }
 
-void dimensions(DrawingPlan &plan, const Mapping &m, const engine::Design &design, const TextStyle &labels)
+/** Where the chains' figures go in the box of `options`, or that a chain is left out. */
+ChainLayout chainLayout(const DrawingPlan &plan, const Mapping &m, const engine::Design &design,
+                        const DrawingOptions &options)
+{
+    const TextStyle &labels = options.labels;
+    const QFontMetricsF metrics(documentFont(labels.face, labels.size, labels.spacing), pointDevice());
+    const double right = m.x(design.width() + design.extRight());
+    const double bottom = m.y(design.height() + design.extBottom());
+    const double h = metrics.height();
+    ChainLayout layout;
+    if (plan.stops.x.size() > 2) {
+        const ChainFigures across = chainFigures(
+            plan.stops.x, [&](double mm) { return m.x(mm); }, metrics);
+        layout.across = chainRows(across.centres, across.lengths, 0, options.box.width(),
+                                  bottom + kChainTextOffset + 2 * h, options.box.height());
+    }
+    if (plan.stops.y.size() > 2) {
+        const ChainFigures upright = chainFigures(
+            plan.stops.y, [&](double mm) { return m.y(mm); }, metrics);
+        layout.upright = chainRows(upright.centres, upright.lengths, 0, options.box.height(),
+                                   right + 8 + 2 * h, options.box.width());
+    }
+    return layout;
+}
+
+void dimensions(DrawingPlan &plan, const Mapping &m, const engine::Design &design, const TextStyle &labels,
+                const ChainLayout &chains)
 {
     const QFontMetricsF metrics(documentFont(labels.face, labels.size, labels.spacing), pointDevice());
     const double left = m.x(-design.extLeft());
@@ -209,12 +300,15 @@ void dimensions(DrawingPlan &plan, const Mapping &m, const engine::Design &desig
     lines.push_back(QLineF(right + 6, top, right + 6, bottom));
     lines.push_back(QLineF(right + 4, top, right + 8, top));
     lines.push_back(QLineF(right + 4, bottom, right + 8, bottom));
-    if (xs.size() > 2) {
-        lines.push_back(QLineF(m.x(xs.front()), bottom + 20, m.x(xs.back()), bottom + 20));
+    if (chains.across != ChainRows::none) {
+        lines.push_back(
+            QLineF(m.x(xs.front()), bottom + kChainOffset, m.x(xs.back()), bottom + kChainOffset));
         for (double x : xs)
-            lines.push_back(QLineF(m.x(x), bottom + 18, m.x(x), bottom + 22));
+            lines.push_back(QLineF(m.x(x), bottom + kChainOffset - 2, m.x(x), bottom + kChainOffset + 2));
     }
-    if (ys.size() > 2) {
+    // With the height's chain on the right, the overall height moves to the left.
+    const bool upright = chains.upright != ChainRows::none;
+    if (upright) {
         for (double y : ys)
             lines.push_back(QLineF(right + 4, m.y(y), right + 8, m.y(y)));
         lines.push_back(QLineF(left - 6, top, left - 6, bottom));
@@ -224,32 +318,36 @@ void dimensions(DrawingPlan &plan, const Mapping &m, const engine::Design &desig
 
     plan.texts.push_back(levelText(millimetres(overallWidth(design)), (left + right) / 2, bottom + 8,
                                    right - left, labels.size, metrics));
-    plan.texts.push_back(turnedText(millimetres(overallHeight(design)),
-                                    ys.size() <= 2 ? right + 8 : left - 15, (top + bottom) / 2, labels.size,
-                                    metrics));
+    plan.texts.push_back(turnedText(millimetres(overallHeight(design)), upright ? left - 15 : right + 8,
+                                    (top + bottom) / 2, labels.size, metrics));
 }
 
-void segmentTexts(DrawingPlan &plan, const Mapping &m, const engine::Design &design, const TextStyle &labels)
+void segmentTexts(DrawingPlan &plan, const Mapping &m, const engine::Design &design, const TextStyle &labels,
+                  const ChainLayout &chains)
 {
     const QFontMetricsF metrics(documentFont(labels.face, labels.size, labels.spacing), pointDevice());
     const double right = m.x(design.width() + design.extRight());
     const double bottom = m.y(design.height() + design.extBottom());
+    const double h = metrics.height();
     const std::vector<double> &xs = plan.stops.x;
     const std::vector<double> &ys = plan.stops.y;
-    if (xs.size() > 2) {
-        for (std::size_t i = 1; i < xs.size(); ++i) {
-            const double a = xs[i - 1];
-            const double b = xs[i];
-            plan.texts.push_back(levelText(millimetres(b - a), m.x((a + b) / 2), bottom + 22,
-                                           std::max((b - a) * m.fit.scale, 24.0), labels.size, metrics));
+    if (chains.across != ChainRows::none) {
+        const ChainFigures across = chainFigures(
+            xs, [&](double mm) { return m.x(mm); }, metrics);
+        for (qsizetype i = 0; i < across.texts.size(); ++i) {
+            const bool second = chains.across == ChainRows::two && i % 2 == 1;
+            plan.texts.push_back(levelText(across.texts[i], across.centres[std::size_t(i)],
+                                           bottom + kChainTextOffset + (second ? h : 0),
+                                           across.lengths[std::size_t(i)], labels.size, metrics));
         }
     }
-    if (ys.size() > 2) {
-        for (std::size_t i = 1; i < ys.size(); ++i) {
-            const double a = ys[i - 1];
-            const double b = ys[i];
-            plan.texts.push_back(
-                turnedText(millimetres(b - a), right + 8, m.y((a + b) / 2), labels.size, metrics));
+    if (chains.upright != ChainRows::none) {
+        const ChainFigures upright = chainFigures(
+            ys, [&](double mm) { return m.y(mm); }, metrics);
+        for (qsizetype i = 0; i < upright.texts.size(); ++i) {
+            const bool second = chains.upright == ChainRows::two && i % 2 == 1;
+            plan.texts.push_back(turnedText(upright.texts[i], right + 8 + (second ? h : 0),
+                                            upright.centres[std::size_t(i)], labels.size, metrics));
         }
     }
 }
@@ -349,33 +447,60 @@ double overallHeight(const engine::Design &design)
     return design.above() + design.height() + design.extBottom();
 }
 
-DrawingFit fitDesign(const engine::Design &design, QSizeF box, double margin,
-                     std::optional<double> commonScale)
+DrawingFit fitDesign(const engine::Design &design, QSizeF box, const QMarginsF &room,
+                     std::optional<double> commonScale, double floor)
 {
     const double ow = overallWidth(design);
     const double oh = overallHeight(design);
-    const double sx = ow > 0 ? (box.width() - 2 * margin) / ow : 0;
-    const double sy = oh > 0 ? (box.height() - 2 * margin) / oh : 0;
+    const double width = box.width() - room.left() - room.right();
+    const double height = box.height() - room.top() - room.bottom();
+    const double sx = ow > 0 ? width / ow : 0;
+    const double sy = oh > 0 ? height / oh : 0;
     double s = std::max(std::min(sx, sy), 0.0);
     if (commonScale)
-        s = std::min(s, std::max(*commonScale, 0.4 * s));
+        s = std::min(s, std::max(*commonScale, floor * s));
     DrawingFit fit;
     fit.scale = s;
-    fit.ox = (box.width() - ow * s) / 2 - 4 + design.extLeft() * s;
-    fit.oy = (box.height() - oh * s) / 2 - 4 + design.above() * s;
+    fit.ox = room.left() + (width - ow * s) / 2 + design.extLeft() * s;
+    fit.oy = room.top() + (height - oh * s) / 2 + design.above() * s;
     return fit;
+}
+
+DrawingFit fitDesign(const engine::Design &design, QSizeF box, double margin,
+                     std::optional<double> commonScale, double floor)
+{
+    // Centred in the box, then moved a little up and left.
+    DrawingFit fit = fitDesign(design, box, QMarginsF(margin, margin, margin, margin), commonScale, floor);
+    fit.ox -= 4;
+    fit.oy -= 4;
+    return fit;
+}
+
+std::optional<double> commonScale(const std::vector<const engine::Design *> &designs, QSizeF box,
+                                  const QMarginsF &room)
+{
+    std::optional<double> smallest;
+    for (const engine::Design *design : designs) {
+        const double s = fitDesign(*design, box, room).scale;
+        if (!smallest || s < *smallest)
+            smallest = s;
+    }
+    return smallest;
 }
 
 std::optional<double> commonScale(const std::vector<const engine::Design *> &designs, QSizeF box,
                                   double margin)
 {
-    std::optional<double> smallest;
-    for (const engine::Design *design : designs) {
-        const double s = fitDesign(*design, box, margin).scale;
-        if (!smallest || s < *smallest)
-            smallest = s;
-    }
-    return smallest;
+    return commonScale(designs, box, QMarginsF(margin, margin, margin, margin));
+}
+
+QMarginsF dimensionRoom(const TextStyle &labels)
+{
+    const double h =
+        QFontMetricsF(documentFont(labels.face, labels.size, labels.spacing), pointDevice()).height();
+    // Left: the overall height's figure 15 pt out; right: the height's chain 8 pt out; under: the
+    // width's chain 22 pt down. A point more beyond each, none above.
+    return QMarginsF(std::max(16.0, 6 + h + 1), 4, 8 + h + 1, kChainTextOffset + h + 1);
 }
 
 ChainStops chainStops(const engine::Construction &construction)
@@ -399,7 +524,9 @@ DrawingPlan planDrawing(const engine::Construction &construction, const DrawingO
     const engine::Design &design = construction.design();
     const engine::SystemGeometry &geometry = construction.geometry();
     DrawingPlan plan;
-    plan.fit = fitDesign(design, options.box, options.margin, options.commonScale);
+    plan.fit = options.room
+                   ? fitDesign(design, options.box, *options.room, options.commonScale, options.commonFloor)
+                   : fitDesign(design, options.box, options.margin, options.commonScale, options.commonFloor);
     plan.stops = chainStops(construction);
     const Mapping m{plan.fit};
     const double width = design.width();
@@ -432,8 +559,9 @@ DrawingPlan planDrawing(const engine::Construction &construction, const DrawingO
             plan.outlines.push_back(m.rect(0, 0, 45, height));
             plan.outlines.push_back(m.rect(width - 45, 0, 45, height));
             plan.outlines.push_back(m.rect(45, 0, width - 90, height));
-            dimensions(plan, m, design, options.labels);
-            segmentTexts(plan, m, design, options.labels);
+            const ChainLayout chains = chainLayout(plan, m, design, options);
+            dimensions(plan, m, design, options.labels, chains);
+            segmentTexts(plan, m, design, options.labels, chains);
             return plan;
         }
     }
@@ -500,14 +628,27 @@ DrawingPlan planDrawing(const engine::Construction &construction, const DrawingO
             plan.symbolLines.push_back(m.line(g.x, g.y + g.h, g.x + g.w / 2, g.y));
             plan.symbolLines.push_back(m.line(g.x + g.w, g.y + g.h, g.x + g.w / 2, g.y));
         }
-        if (opening == engine::Opening::slideLeft || opening == engine::Opening::slideRight)
-            plan.symbolLines.push_back(
-                m.line(g.x + 0.2 * g.w, g.y + g.h / 2, g.x + 0.8 * g.w, g.y + g.h / 2));
+        // Hinged at the top: the sash opens outwards from its foot, as the screen marks it.
+        if (opening == engine::Opening::topHung) {
+            plan.symbolLines.push_back(m.line(g.x, g.y, g.x + g.w / 2, g.y + g.h));
+            plan.symbolLines.push_back(m.line(g.x + g.w, g.y, g.x + g.w / 2, g.y + g.h));
+        }
+        if (opening == engine::Opening::slideLeft || opening == engine::Opening::slideRight) {
+            const QLineF shaft = m.line(g.x + 0.2 * g.w, g.y + g.h / 2, g.x + 0.8 * g.w, g.y + g.h / 2);
+            plan.symbolLines.push_back(shaft);
+            // The arrow's head points the way the sash slides.
+            const bool toLeft = opening == engine::Opening::slideLeft;
+            const QPointF tip = toLeft ? shaft.p1() : shaft.p2();
+            const double back = (toLeft ? 1 : -1) * std::min(0.1 * shaft.length(), 4.0);
+            plan.symbolLines.push_back(QLineF(tip, tip + QPointF(back, -0.6 * std::abs(back))));
+            plan.symbolLines.push_back(QLineF(tip, tip + QPointF(back, 0.6 * std::abs(back))));
+        }
     }
 
-    dimensions(plan, m, design, options.labels);
+    const ChainLayout chains = chainLayout(plan, m, design, options);
+    dimensions(plan, m, design, options.labels, chains);
     paneTexts(plan, m, construction, options);
-    segmentTexts(plan, m, design, options.labels);
+    segmentTexts(plan, m, design, options.labels, chains);
     return plan;
 }
 

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QLineF>
 #include <QMap>
+#include <QMarginsF>
 #include <QRectF>
 #include <QString>
 #include <cstdint>
@@ -25,7 +26,9 @@ namespace mirovel::documents {
 // shutter with its drive, dividers, sashes, glass in its tint, door-panel pictures, handles,
 // opening symbols, dimension lines with their chains and texts. Design sizes are millimetres with
 // the origin at the frame's outer top-left corner (a shutter box and a top extension lie above it,
-// a left extension left of it); drawing sizes are points from the box's top left.
+// a left extension left of it); drawing sizes are points from the box's top left. A chain's figures
+// never pile up: those that do not fit side by side go every other one to a second row where the
+// box has room for it, and the chain is left out where it has none.
 
 /** The width with the side extensions, in mm. */
 double overallWidth(const engine::Design &design);
@@ -41,16 +44,30 @@ struct DrawingFit
     double oy = 0;
 };
 
+/** The least share of its own fit a drawing keeps under a document's common scale. */
+inline constexpr double kCommonScaleFloor = 0.4;
+
 /** The fit of `design` in a box of `box` points keeping `margin` on each side, centred and moved
  *  4 pt up and left. With a document's common scale the drawing takes that scale, unless it would
- *  shrink the design below 40 % of its own fit, which then holds. */
+ *  shrink the design below `floor` of its own fit, which then holds. */
 DrawingFit fitDesign(const engine::Design &design, QSizeF box, double margin,
-                     std::optional<double> commonScale = std::nullopt);
+                     std::optional<double> commonScale = std::nullopt, double floor = kCommonScaleFloor);
+/** The same keeping `room` free on each side (the dimensions' room, dimensionRoom()), centred in
+ *  what is left. */
+DrawingFit fitDesign(const engine::Design &design, QSizeF box, const QMarginsF &room,
+                     std::optional<double> commonScale = std::nullopt, double floor = kCommonScaleFloor);
 
 /** The smallest own fit of `designs` in the box: the scale every drawing of one document shares,
  *  so that sizes compare by eye. None for no designs. */
 std::optional<double> commonScale(const std::vector<const engine::Design *> &designs, QSizeF box,
                                   double margin);
+std::optional<double> commonScale(const std::vector<const engine::Design *> &designs, QSizeF box,
+                                  const QMarginsF &room);
+
+/** The room the dimension lines, the chains and their texts in `labels` take beside a design: the
+ *  overall height left of it, the height's chain right of it, the width and its chain under it. A
+ *  small box that keeps only this room gives the design the rest. */
+QMarginsF dimensionRoom(const TextStyle &labels);
 
 /** The stops of the dimension chains in mm, ascending, each once: x at the extensions' edges, the
  *  frame's sides and every mullion's centre; y at the shutter box's top, the top extension, the
@@ -78,6 +95,10 @@ struct DrawingOptions
     std::map<std::string, std::uint32_t> paneLooks;
     QSizeF box;
     double margin = 28;
+    /** When set, the room kept on each side instead of `margin` (dimensionRoom()). */
+    std::optional<QMarginsF> room;
+    /** The least share of its own fit the drawing keeps under the common scale. */
+    double commonFloor = kCommonScaleFloor;
     /** Leaf id → a text printed in the middle of that leaf's glass. */
     std::map<std::string, QString> paneTexts;
 };

@@ -29,6 +29,9 @@ QString wholeNumber(double x)
 
 namespace {
 
+/** The least share of its own fit a position's drawing keeps under the quote's common scale. */
+constexpr double kPositionDrawingFloor = 0.7;
+
 QString twoDecimals(double x, const l10n::S &s)
 {
     return l10n::decimalText(x, 2, s.lang(), l10n::Minus::hyphen);
@@ -76,6 +79,11 @@ bool holdsGlass(const engine::Design &design)
     const std::vector<engine::LeafPtr> leaves = design.leaves();
     return std::any_of(leaves.begin(), leaves.end(),
                        [](const engine::LeafPtr &leaf) { return leaf->fill() == engine::Fill::glass; });
+}
+
+QString panelCaption(const l10n::S &s)
+{
+    return s.t("Paneli", "Panel", "Panel", "Füllung");
 }
 
 QString panelsText(const engine::Design &design, const l10n::S &s)
@@ -149,7 +157,7 @@ PositionFacts positionFacts(const data::QuoteItem &item, const l10n::S &s, const
             rows.push_back({s.glass(), QString::fromStdString(glass->name)});
         }
         if (const QString panels = panelsText(design, s); !panels.isEmpty())
-            rows.push_back({s.t("Paneli", "Panel", "Panel", "Füllung"), panels});
+            rows.push_back({panelCaption(s), panels});
         if (colorIn) {
             rows.push_back({s.colorIn(), QString::fromStdString(colorIn->name)});
         }
@@ -191,15 +199,17 @@ BlockPtr drawingBox(const data::QuoteItem &item, const engine::Construction &con
 {
     const QuoteStyle &style = context.style;
     DrawingOptions options;
-    options.labels = TextStyle{Face::mono, style.cards ? 7.0 : 5.5, style.accent2};
+    options.labels = positionDrawingLabels(style);
     options.lineColor = style.accent;
     options.panelImages = context.panelImages;
     options.commonScale = context.commonScale;
+    // A small window beside a large door still reads: it keeps most of its own size.
+    options.commonFloor = kPositionDrawingFloor;
+    options.room = positionDrawingRoom(style);
     options.paneLooks = catalog::paneLooks(
         construction, context.catalog.catalog(),
         item.meta.glass.isEmpty() ? std::nullopt : std::optional(item.meta.glass.toStdString()));
     options.box = QSizeF(style.drawingW, style.drawingH);
-    options.margin = style.drawingMargin();
     std::vector<Layer> layers{{designDrawing(construction, options), QRectF(QPointF(0, 0), options.box)}};
     if (style.cards) {
         BlockPtr caption = text(captionText(context.s.viewFromInside(), context.s),
@@ -220,6 +230,20 @@ TextStyle right(TextStyle style)
 }
 
 } // namespace
+
+TextStyle positionDrawingLabels(const QuoteStyle &style)
+{
+    return TextStyle{Face::mono, style.cards ? 7.0 : 5.5, style.accent2};
+}
+
+QMarginsF positionDrawingRoom(const QuoteStyle &style)
+{
+    QMarginsF room = dimensionRoom(positionDrawingLabels(style));
+    // A card's caption stands in the box's top left corner.
+    if (style.cards)
+        room.setTop(12);
+    return room;
+}
 
 QString captionText(const QString &text, const l10n::S &s)
 {

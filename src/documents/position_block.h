@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QMarginsF>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -45,6 +46,13 @@ struct DetailRow
     bool operator==(const DetailRow &) const = default;
 };
 
+/** The dimension texts of a position's drawing in `style`. */
+TextStyle positionDrawingLabels(const QuoteStyle &style);
+/** What a position's drawing keeps free around the design in `style`: the room its dimensions
+ *  take, so that the design has the rest of the box. The document's common scale is worked out
+ *  with it too. */
+QMarginsF positionDrawingRoom(const QuoteStyle &style);
+
 /** What every position block of one document shares. */
 struct PositionContext
 {
@@ -72,6 +80,9 @@ QStringList positionSummary(const data::QuoteItem &item, const l10n::S &s, const
 /** Whether any leaf of `design` holds glass: a door of panels alone prints no glass, whatever glass
  *  its position was priced with. */
 bool holdsGlass(const engine::Design &design);
+
+/** The caption of a position's panels, and the word a panel's field is marked with on the order sheet. */
+QString panelCaption(const l10n::S &s);
 
 /** The panels of `design` as printed: each panel leaf's model code, or "Plain panel" for one without
  *  a model, each once in leaf order, joined by ", "; empty when no leaf is a panel. */

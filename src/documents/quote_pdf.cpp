@@ -93,7 +93,7 @@ Derived derive(const QuoteDocument &document, const DocumentCatalog &catalog)
         }
         d.weight += positionWeight(item, catalog) * item.qty;
     }
-    d.scale = commonScale(drawn, QSizeF(d.style.drawingW, d.style.drawingH), d.style.drawingMargin());
+    d.scale = commonScale(drawn, QSizeF(d.style.drawingW, d.style.drawingH), positionDrawingRoom(d.style));
     d.assets = document.company.printAssets(document.assets);
     const QString terms = document.company.quoteTerms.value_or(QString()).trimmed();
     if (quote.language == QLatin1String("sq") && !terms.isEmpty() &&

@@ -46,6 +46,8 @@ struct ItemTexts
     TextPart colorIn;
     TextPart colorOut;
     TextPart glass;
+    /** The panels' names; empty where every leaf holds glass. */
+    QString panels;
 };
 
 /** Texts printed on one line, `separator` between any two unless a part is added after its own
@@ -75,7 +77,7 @@ struct JoinedTexts
 
 const TextPart kNone{QStringLiteral("-")};
 
-ItemTexts itemTexts(const SheetItem &item, const DocumentCatalog &catalog)
+ItemTexts itemTexts(const SheetItem &item, const DocumentCatalog &catalog, const l10n::S &s)
 {
     const auto colorName = [&](const QString &id) {
         const engine::ColorRef *color = catalog.color(id);
@@ -90,8 +92,15 @@ ItemTexts itemTexts(const SheetItem &item, const DocumentCatalog &catalog)
         texts.system.text = QString::fromStdString(catalog.system(item.meta.system).name);
     texts.colorIn = colorName(item.meta.colorIn);
     texts.colorOut = colorName(item.meta.colorOut);
-    texts.glass =
-        glass ? TextPart{QString::fromStdString(glass->name), QString::fromStdString(glass->code)} : kNone;
+    // A door of panels alone is glazed with nothing, whatever glass its position was priced with: the
+    // workshop orders glass by this line.
+    if (!holdsGlass(item.design))
+        texts.glass = TextPart{};
+    else
+        texts.glass = glass
+                          ? TextPart{QString::fromStdString(glass->name), QString::fromStdString(glass->code)}
+                          : kNone;
+    texts.panels = panelsText(item.design, s);
     return texts;
 }
 
@@ -138,7 +147,7 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
     std::vector<ItemTexts> texts;
     for (const SheetItem &item : items) {
         designs.push_back(&item.design);
-        texts.push_back(itemTexts(item, catalog));
+        texts.push_back(itemTexts(item, catalog, s));
     }
     const std::optional<double> scale = commonScale(designs, drawingBox, kCellMargin);
     const bool system =
@@ -153,7 +162,7 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
         header.add(texts.front().system);
     if (colors && !(texts.front().colorIn == kNone && texts.front().colorOut == kNone))
         header.addColors(texts.front());
-    if (glass && texts.front().glass != kNone) {
+    if (glass && texts.front().glass != kNone && !texts.front().glass.text.isEmpty()) {
         header.add({s.t("Xhami", "Glass", "Staklo", "Glas")});
         header.addAfter(QStringLiteral(": "), texts.front().glass);
     }
@@ -189,8 +198,12 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
                 details.add(texts[index].system);
             if (!colors)
                 details.addColors(texts[index]);
-            if (!glass)
+            if (!glass && !texts[index].glass.text.isEmpty())
                 details.add(texts[index].glass);
+            if (!texts[index].panels.isEmpty()) {
+                details.add({panelCaption(s)});
+                details.addAfter(QStringLiteral(": "), {texts[index].panels});
+            }
             if (item.design.shutter())
                 details.add({s.t("Roletë", "Shutter", "Roletna", "Rollladen")});
             for (const data::ItemExtra &extra : item.extras)
@@ -201,8 +214,10 @@ QByteArray sheet(const SheetSetup &setup, const std::vector<SheetItem> &items,
                 parts.push_back(gap(2));
                 parts.push_back(details.block(detailStyle));
             }
+            // The size under "glass: width × height" is the pane to order; a panel is named instead.
             for (const engine::GlassPane &pane : construction.panes())
-                options.paneTexts[pane.leafId] = paneLabel(pane.width, pane.height);
+                options.paneTexts[pane.leafId] =
+                    pane.panel ? panelCaption(s) : paneLabel(pane.width, pane.height);
         }
         parts.push_back(designDrawing(construction, options));
         return named(QStringLiteral("cell:%1").arg(index + 1), column(std::move(parts)));

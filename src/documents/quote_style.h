@@ -41,9 +41,6 @@ struct QuoteStyle
     bool thickRule = false;
     /** The page colour; white in every design, which needs no fill. */
     QColor paper = Qt::white;
-
-    /** The margin around a design fitted into the drawing box: more room for the large boxes. */
-    double drawingMargin() const { return drawingW >= 140 ? 34 : 28; }
 };
 
 /** The style of `design` for `company`. */

@@ -19,8 +19,6 @@ constexpr double kMinBelowTopLight = 300;
 
 // Validation limits.
 constexpr double kMinOuter = 300;
-constexpr double kMaxWidth = 6000;
-constexpr double kMaxHeight = 4000;
 constexpr double kMinField = 250;
 constexpr double kSumTolerance = 0.5;
 
@@ -432,8 +430,8 @@ std::vector<std::string> validateDesign(const Design &design)
     std::vector<std::string> codes;
     if (design.width() < kMinOuter || design.height() < kMinOuter)
         codes.emplace_back("too_small");
-    if (design.extLeft() + design.width() + design.extRight() > kMaxWidth ||
-        design.totalHeight() > kMaxHeight)
+    if (design.extLeft() + design.width() + design.extRight() > kMaxOuterWidth ||
+        design.totalHeight() > kMaxOuterHeight)
         codes.emplace_back("too_large");
     validateField(design.root(), {design.width(), design.height()}, codes);
     return codes;

@@ -62,6 +62,11 @@ public:
     static Design setPartSize(const Design &design, const std::string &divisionId, int index, double size);
 };
 
+/** The widest and highest a system makes, in mm, extensions and shutter box included: a larger
+ *  design is "too_large". */
+inline constexpr double kMaxOuterWidth = 6000;
+inline constexpr double kMaxOuterHeight = 4000;
+
 /** The codes of what is wrong with a design, in walking order; empty when it is sound. Never throws. */
 std::vector<std::string> validateDesign(const Design &design);
 

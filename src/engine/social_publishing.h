@@ -25,6 +25,11 @@ inline constexpr std::string_view kNoAnswer = "The graph API did not answer in t
 inline constexpr std::string_view kUnreachable = "The graph API could not be reached";
 /** Followed by the HTTP status: the graph API refused without words of its own. */
 inline constexpr std::string_view kStatusBefore = "The graph API answered with status ";
+/** The graph API's address answered with a web page (a sign-in page, a host's or a proxy's page):
+ *  whatever answered, it was not the graph API. */
+inline constexpr std::string_view kWebPage = "The address answered with a web page, not the graph API";
+/** The graph API's address answered, but not with the graph API's JSON (other text, a list, nothing). */
+inline constexpr std::string_view kNotGraphAnswer = "The address answered, but not as the graph API does";
 /** A post without a photo or a video. */
 inline constexpr std::string_view kNoMedia = "The post has no media to publish";
 /** The graph API took a video without naming its container. */

@@ -3,6 +3,7 @@
 #include "engine/design.h"
 #include "l10n/nouns.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -32,6 +33,26 @@ QString measurementWord(const S &s)
 }
 
 const QString kSeparator = QStringLiteral(" · ");
+
+/** The word of an invoice's discount line as the service writes it in the quote's language. */
+QString discountWord(const S &s)
+{
+    return s.t(QStringLiteral("Zbritje"), QStringLiteral("Discount"), QStringLiteral("Popust"),
+               QStringLiteral("Rabatt"), QStringLiteral("Sconto"), QStringLiteral("Remise"));
+}
+
+/** A discount line ("Discount 7%", "Popust 7,5%") of any language in the language of `s`; none for
+ *  another text. */
+std::optional<QString> discountLine(const QString &stored, const S &s)
+{
+    static const QRegularExpression percent(QStringLiteral("^ \\d+(,\\d)?%$"));
+    for (const Lang lang : Lang::all()) {
+        const QString word = discountWord(S(lang));
+        if (stored.startsWith(word) && percent.match(stored.mid(word.size())).hasMatch())
+            return discountWord(s) + stored.mid(word.size());
+    }
+    return std::nullopt;
+}
 
 const char *const kMeasuredKinds[] = {"window1", "window2", "fixed", "balcony", "door", "sliding", "shutter"};
 
@@ -207,6 +228,8 @@ QString lineName(const QString &stored, const S &s)
         return *name;
     if (const std::optional<QString> name = measuredName(stored, s))
         return *name;
+    if (const std::optional<QString> discount = discountLine(stored, s))
+        return *discount;
     for (const QLatin1String kind : kNamedServiceKinds) {
         if (const QString name = serviceName(kind, stored, s); name != stored)
             return name;

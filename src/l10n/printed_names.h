@@ -59,8 +59,8 @@ QString plainPanelName(const S &s);
 
 /** A document's line that names a position or a service without its kind or design (an invoice's
  *  line made from a quote): an automatic position name of any kind and field count ("Prozor · 2
- *  polja"), a measured opening's name or the name of a service kind with its own name, in any
- *  language, prints in the language of `s`; any other text as stored. */
+ *  polja"), a measured opening's name, the name of a service kind with its own name or a discount
+ *  line ("Discount 7%"), in any language, prints in the language of `s`; any other text as stored. */
 QString lineName(const QString &stored, const S &s);
 
 /** The printed title of a quote: a measurement's title in any language ("Merenje · Rr. Vuka 2") in

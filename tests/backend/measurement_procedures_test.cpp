@@ -422,6 +422,10 @@ TEST_F(QuoteFromMeasurementTest, RefusalsWriteNothing)
          "validation_failed"},
         {"two positions of one id", visit, Json::array({item(1), item(1)}), &owner, 409, "23505"},
         {"more positions than a quote holds", visit, tooMany, &owner, 400, "23514"},
+        {"a size no system makes", visit,
+         Json::array({item(1), item(2, {{"width_mm", 99999}, {"height_mm", 99999}})}), &owner, 400, "23514"},
+        {"a millimetre higher than a system makes", visit, Json::array({item(1, {{"height_mm", 4001}})}),
+         &owner, 400, "23514"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

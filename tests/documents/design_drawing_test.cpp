@@ -1,8 +1,10 @@
 #include "documents/design_drawing.h"
+#include "documents/document_fonts.h"
 #include "engine/construction.h"
 #include "engine/design.h"
 #include "sample_designs.h"
 
+#include <QFontMetricsF>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -142,6 +144,91 @@ TEST(DesignDrawing, ThresholdHandlesAndSymbols)
     const DrawingPlan adapter = plan(test::adapterPair());
     EXPECT_EQ(adapter.symbolLines.size(), 4U);
     EXPECT_EQ(adapter.handles.size(), 1U);
+}
+
+TEST(DesignDrawing, EveryOpeningIsMarkedAsTheScreenMarksIt)
+{
+    const auto closeTo = [](QPointF a, QPointF b) { return QLineF(a, b).length() < 1e-6; };
+    // A top-hung sash: from the glass's top corners to the middle of its foot.
+    {
+        const Design design = Design::single(1000, 800, Opening::topHung);
+        const DrawingPlan p = plan(design);
+        const engine::Box g = Construction::of(design, engine::SystemGeometry{}).leaves().front().glassBox;
+        const auto at = [&](double x, double y) {
+            return QPointF(p.fit.ox + x * p.fit.scale, p.fit.oy + y * p.fit.scale);
+        };
+        ASSERT_EQ(p.symbolLines.size(), 2U);
+        EXPECT_TRUE(closeTo(p.symbolLines[0].p1(), at(g.x, g.y)));
+        EXPECT_TRUE(closeTo(p.symbolLines[1].p1(), at(g.x + g.w, g.y)));
+        for (const QLineF &line : p.symbolLines)
+            EXPECT_TRUE(closeTo(line.p2(), at(g.x + g.w / 2, g.y + g.h)));
+    }
+    // A sliding sash: an arrow whose head points the way it slides.
+    for (const Opening opening : {Opening::slideLeft, Opening::slideRight}) {
+        const DrawingPlan p = plan(Design::single(1400, 1000, opening));
+        ASSERT_EQ(p.symbolLines.size(), 3U);
+        const QLineF shaft = p.symbolLines[0];
+        const QPointF tip = opening == Opening::slideLeft ? shaft.p1() : shaft.p2();
+        for (std::size_t i = 1; i < 3; ++i) {
+            EXPECT_TRUE(closeTo(p.symbolLines[i].p1(), tip));
+            EXPECT_EQ(p.symbolLines[i].p2().x() > tip.x(), opening == Opening::slideLeft);
+        }
+    }
+    // Every opening of a window of many fields is marked, the fixed light alone left blank.
+    EXPECT_EQ(plan(test::manyFieldWindow()).symbolLines.size(), 2U + 4U + 0U + 4U);
+}
+
+TEST(DesignDrawing, AChainsFiguresNeverPileTheyMoveToASecondRowOrAreLeftOut)
+{
+    const auto overlapping = [](const DrawingPlan &p) {
+        for (std::size_t i = 0; i < p.texts.size(); ++i)
+            for (std::size_t j = i + 1; j < p.texts.size(); ++j) {
+                const DrawingText &a = p.texts[i];
+                const DrawingText &b = p.texts[j];
+                if (a.turned != b.turned)
+                    continue;
+                // The figure's own extent: its advance, not the box a level text is centred in.
+                const QFontMetricsF metrics(documentFont(Face::mono, a.size), pointDevice());
+                const auto extent = [&](const DrawingText &t) {
+                    const double length = metrics.horizontalAdvance(t.text);
+                    return t.turned ? QRectF(t.rect.left(), t.rect.center().y() - length / 2, t.rect.width(),
+                                             length)
+                                    : QRectF(t.rect.center().x() - length / 2, t.rect.top(), length,
+                                             t.rect.height());
+                };
+                if (extent(a).intersects(extent(b)))
+                    return a.text + QStringLiteral(" / ") + b.text;
+            }
+        return QString();
+    };
+    const QSizeF small(104, 96);
+    // At the size of a small quote drawing, the 550 / 250 / 800 of the window's height and the 750 and
+    // 750 of its width.
+    for (const double scale : {0.05, 0.03, 0.02, 0.012}) {
+        SCOPED_TRACE(scale);
+        DrawingOptions o = options(scale);
+        o.box = small;
+        o.commonFloor = 0;
+        const DrawingPlan p = plan(test::manyFieldWindow(), o);
+        EXPECT_EQ(overlapping(p), QString());
+        for (const DrawingText &text : p.texts)
+            EXPECT_TRUE(QRectF(QPointF(0, 0), small).contains(text.rect.center())) << text.text.toStdString();
+    }
+    // Room enough: every figure on one row.
+    DrawingOptions roomy = options();
+    roomy.box = QSizeF(400, 400);
+    const DrawingPlan wide = plan(test::manyFieldWindow(), roomy);
+    EXPECT_EQ(levelTexts(wide), (std::vector<QString>{QStringLiteral("750"), QStringLiteral("750")}));
+    EXPECT_EQ(turnedTexts(wide), (std::vector<QString>{QStringLiteral("1600"), QStringLiteral("550"),
+                                                       QStringLiteral("250"), QStringLiteral("800")}));
+    // Too little room for any second row: the chain is left out, the overall sizes stay.
+    DrawingOptions tight = options(0.012);
+    tight.box = QSizeF(60, 52);
+    tight.margin = 4;
+    tight.commonFloor = 0;
+    const DrawingPlan left = plan(test::manyFieldWindow(), tight);
+    EXPECT_EQ(overlapping(left), QString());
+    EXPECT_EQ(left.texts.front().text, QStringLiteral("1500"));
 }
 
 TEST(DesignDrawing, PanelsAreDrawnAsPanelsWithOrWithoutAPicture)

@@ -75,6 +75,26 @@ TEST(InvoicePdf, LinesMadeFromAQuoteReadInTheDocumentsLanguageTypedLinesAsTyped)
     EXPECT_FALSE(text.contains(QStringLiteral("Montaža")));
 }
 
+TEST(InvoicePdf, TheDiscountLineOfAQuoteReadsInTheDocumentsLanguage)
+{
+    // The service wrote each discount line in the language of the quote it came from.
+    InvoiceDocument document = plainInvoice(Lang::sr);
+    const Json lines =
+        Json::array({Json{{"description", "Discount 7%"}, {"qty", 1}, {"unit_price", -70}, {"total", -70}},
+                     Json{{"description", "Rabatt 7,5%"}, {"qty", 1}, {"unit_price", -75}, {"total", -75}},
+                     Json{{"description", "Zbritje 10%"}, {"qty", 1}, {"unit_price", -10}, {"total", -10}},
+                     Json{{"description", "Discount 7% for the neighbour"}, {"qty", 1}}});
+    document.lines = invoiceLines(lines);
+    const QString text = squeezed(PdfReader(invoicePdf(document)).pageText(1));
+    for (const char *expected : {"Popust 7%", "Popust 7,5%", "Popust 10%", "Discount 7% for the neighbour"}) {
+        SCOPED_TRACE(expected);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << text.toStdString();
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("Rabatt")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Zbritje")));
+    EXPECT_EQ(text.count(QStringLiteral("Discount")), 1);
+}
+
 TEST(InvoicePdf, TheTableHeaderNeverEndsAPageWithoutALineUnderIt)
 {
     // A customer's address a line longer each time walks the header down the first page and past

@@ -258,8 +258,9 @@ std::vector<Printed> longNamedDocuments()
     const auto uncoded = withoutCodes(*catalog);
     QStringList wholeNames = sheetFigures.mid(0, 2);
     for (const SheetItem &item : items) {
+        // A door of panels alone names its panels, not the glass it was priced with.
         for (const engine::GlassRef &glass : catalog->glass())
-            if (QString::fromStdString(glass.id) == item.meta.glass)
+            if (QString::fromStdString(glass.id) == item.meta.glass && holdsGlass(item.design))
                 wholeNames << QString::fromStdString(glass.name);
         for (const QString &color : {item.meta.colorIn, item.meta.colorOut})
             wholeNames << QString::fromStdString(catalog->color(color.toStdString()).name);

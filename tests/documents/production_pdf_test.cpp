@@ -2,6 +2,7 @@
 #include "documents/production_pdf.h"
 #include "documents/sample_quote.h"
 #include "engine/design.h"
+#include "engine/design_ops.h"
 #include "pdf_reader.h"
 
 #include <QBuffer>
@@ -318,6 +319,34 @@ TEST(CutListPdfLanguage, TheCutsAreNamedInTheListsLanguage)
         if (row.lang != Lang::sq)
             EXPECT_FALSE(text.contains(albanian)) << text.toStdString();
     }
+}
+
+TEST(CutListPdfLanguage, EveryDividerIsNamedAsOnANewDesignWhateverIdsEditingGaveIt)
+{
+    using engine::DesignOps;
+    using engine::Opening;
+    using engine::SplitAxis;
+    // A mullion, then a transom in each column, added one by one as the configurator adds them.
+    Design design = Design::columns({Opening::fixed, Opening::tiltTurnLeft}, 1500, 1600);
+    design = DesignOps::split(design, "A1", SplitAxis::horizontal, 2);
+    design = DesignOps::split(design, "A3", SplitAxis::horizontal, 2);
+    data::OrderItem item(design);
+    item.position = QStringLiteral("P1");
+    item.qty = 1;
+    item.meta.system = QStringLiteral("demo-pvc70");
+    item.meta.glass = QStringLiteral("demo-XH-02");
+    const auto catalog = catalog::Catalog::demo();
+    const catalog::ProductionPlan plan = catalog::ProductionPlan::of({item}, *catalog);
+    const QString text =
+        PdfReader(ProductionPdf::cutList(QStringLiteral("Drita"), orderRow(), plan, l10n::S(Lang::en)))
+            .text()
+            .simplified();
+    for (const char *piece : {"P1 · Mullion S1.1", "P1 · Transom S2.1", "P1 · Transom S3.1",
+                              "P1 · Steel · Transom S2.1", "P1 · Steel · Transom S3.1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(piece))) << piece << "\n" << text.toStdString();
+    // No divider keeps an id made when it was added.
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("(Mullion|Transom) S\\d*[^\\d.\\s]"))))
+        << text.toStdString();
 }
 
 } // namespace

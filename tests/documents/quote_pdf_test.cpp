@@ -356,6 +356,55 @@ TEST(QuotePdf, APlainPanelDoorPrintsAsAPanelInEveryDesign)
     }
 }
 
+TEST(QuotePdf, AManyFieldWindowAndADoorAreDrawnLegiblyWithEveryFigureApartInEveryDesign)
+{
+    data::QuoteItem window = windowItem("P1");
+    window.design = test::manyFieldWindow();
+    data::QuoteItem door = windowItem("P2");
+    door.design = test::doorUnderALight();
+    door.kind = QStringLiteral("door");
+    const QRegularExpression figure(QStringLiteral("^\\d+$"));
+    // The dimension figures of both drawings, each a word of its own.
+    const QStringList figures{QStringLiteral("1500"), QStringLiteral("1600"), QStringLiteral("750"),
+                              QStringLiteral("550"),  QStringLiteral("250"),  QStringLiteral("800"),
+                              QStringLiteral("1000"), QStringLiteral("2150"), QStringLiteral("850"),
+                              QStringLiteral("1300")};
+    for (const QuoteTemplate design : QuoteTemplate::all()) {
+        SCOPED_TRACE(std::string(design.name()));
+        QuoteDocument document = plainQuote({window, door});
+        document.quote.templateName =
+            QString::fromUtf8(design.name().data(), qsizetype(design.name().size()));
+        if (!quoteStyle(design, document.company).showDrawing)
+            continue;
+        const PdfReader reader(QuotePdf::build(document));
+        std::vector<test::PdfWord> numbers;
+        QStringList seen;
+        for (const test::PdfPage &page : reader.pages())
+            for (const test::PdfWord &word : page.words)
+                if (figure.match(word.text).hasMatch()) {
+                    numbers.push_back(word);
+                    seen << word.text;
+                }
+        for (const QString &expected : figures)
+            EXPECT_TRUE(seen.contains(expected))
+                << expected.toStdString() << " in " << seen.join(' ').toStdString();
+        EXPECT_GE(seen.count(QStringLiteral("750")), 2);
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            for (std::size_t j = i + 1; j < numbers.size(); ++j)
+                EXPECT_FALSE(numbers[i].box.adjusted(0.3, 0.3, -0.3, -0.3).intersects(numbers[j].box))
+                    << numbers[i].text.toStdString() << " on " << numbers[j].text.toStdString();
+        // The window's two columns stand 750 mm apart: their figures' centres tell its scale.
+        std::vector<double> columns;
+        for (const test::PdfWord &word : numbers)
+            if (word.text == QLatin1String("750"))
+                columns.push_back(word.box.center().x());
+        ASSERT_GE(columns.size(), 2U);
+        const double pointsPerMm = std::abs(columns[1] - columns[0]) / 750;
+        const double drawnMm = 1500 * pointsPerMm * 25.4 / 72;
+        EXPECT_GE(drawnMm, 15) << "the window is drawn " << drawnMm << " mm wide";
+    }
+}
+
 TEST(QuotePdf, TheSignaturesStayWithTheTotalsAndNeverStartAPageAlone)
 {
     data::QuoteItem door = windowItem("P2");

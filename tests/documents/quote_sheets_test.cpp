@@ -2,6 +2,7 @@
 #include "catalog/catalog.h"
 #include "documents/document_catalog.h"
 #include "documents/quote_pdf.h"
+#include "engine/construction.h"
 #include "engine/design.h"
 #include "pdf_reader.h"
 
@@ -142,6 +143,36 @@ TEST_F(Sheets, SharedDetailsPrintOnceInTheHeader)
     EXPECT_EQ(differ.count(QStringLiteral("4mm Float / 16 / 4mm Low-E (CG Premium)")), 1);
     EXPECT_EQ(differ.count(QStringLiteral("4mm Float / 16 / 4mm Float")), 1);
     EXPECT_FALSE(differ.contains(QStringLiteral("Glass:")));
+}
+
+TEST_F(Sheets, APanelDoorGoesToTheWorkshopAsAPanelAndOnlyGlassIsSizedAsGlass)
+{
+    // Both priced with the same glass, as the configurator keeps one for every position.
+    const auto panelLeaf =
+        std::make_shared<const engine::Leaf>("A1", Opening::doorInLeft, engine::Fill::panel);
+    SheetItem door = sheetItem(Design(800, 2000, panelLeaf, true));
+    door.meta.kind = QStringLiteral("door");
+    const SheetItem glazed = sheetItem(Design::single(1000, 1200));
+    const engine::SystemGeometry &geometry = m_catalog->system("demo-pvc70")->geometry;
+    const engine::GlassPane doorPane = engine::Construction::of(door.design, geometry).panes().front();
+    const engine::GlassPane windowPane = engine::Construction::of(glazed.design, geometry).panes().front();
+    const QString glassName = QStringLiteral("4mm Float / 16 / 4mm Low-E (CG Premium)");
+
+    const QString alone = PdfReader(order({door})).text();
+    EXPECT_FALSE(alone.contains(glassName)) << str(alone);
+    EXPECT_FALSE(alone.contains(QStringLiteral("Glass:")));
+    EXPECT_TRUE(alone.contains(QStringLiteral("Panel: Plain panel"))) << str(alone);
+    EXPECT_FALSE(alone.contains(paneLabel(doorPane.width, doorPane.height))) << str(alone);
+    EXPECT_TRUE(alone.contains(QStringLiteral("0 · 0,00 m²"))) << "no glass pane is counted";
+
+    const QString both = PdfReader(order({door, glazed})).text();
+    EXPECT_EQ(both.count(glassName), 1) << str(both);
+    EXPECT_EQ(both.count(QStringLiteral("Panel: Plain panel")), 1);
+    EXPECT_FALSE(both.contains(paneLabel(doorPane.width, doorPane.height)));
+    EXPECT_TRUE(both.contains(paneLabel(windowPane.width, windowPane.height)));
+
+    const QString serbian = PdfReader(order({door}, Lang::sr)).text();
+    EXPECT_TRUE(serbian.contains(QStringLiteral("Panel: Običan panel"))) << str(serbian);
 }
 
 TEST_F(Sheets, TotalsCountUnitsSashesPanesAndShutters)

@@ -104,7 +104,6 @@ TEST(QuoteStyle, EachDesignsColoursSizesAndSwitches)
         EXPECT_EQ(style.cards, row.cards);
         EXPECT_EQ(style.thickRule, row.thickRule);
         EXPECT_EQ(hex(style.paper), "#FFFFFF");
-        EXPECT_EQ(style.drawingMargin(), row.w >= 140 ? 34 : 28);
     }
 }
 

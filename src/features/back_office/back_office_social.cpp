@@ -583,6 +583,15 @@ private:
         connect(check, &QAbstractButton::clicked, this, [this] { checkConnection(); });
         head->addWidget(check);
         column->addLayout(head);
+        // A graph that answers slowly keeps the check up to a minute: the card says what it waits for.
+        if (m_checking) {
+            auto *waiting = new shared::MLabel(
+                QStringLiteral("Po presim përgjigjen e Metës; kontrolli mund të zgjasë deri në një minutë."),
+                MText::bodyS(), ColorRole::ink2, card);
+            waiting->setObjectName(QStringLiteral("socialWaiting"));
+            waiting->setWordWrap(true);
+            column->addWidget(waiting);
+        }
     }
 
     /** What the last check found (page, Instagram account, token), or that none was made. */

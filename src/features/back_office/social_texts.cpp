@@ -36,6 +36,15 @@ QString socialErrorWords(const l10n::S &s, const QString &stored)
     if (stored == latin1(errors::kUnreachable))
         return s.t("Serveri nuk arriti te Meta.", "The server could not reach Meta.",
                    "Server nije mogao da se poveže sa Metom.");
+    // Whatever answered at the graph's address was not Meta: no status of Meta's is told for it.
+    if (stored == latin1(errors::kWebPage))
+        return s.t("Adresa u përgjigj me një faqe interneti, jo me përgjigjen e Metës.",
+                   "The address answered with a web page, not with Meta's answer.",
+                   "Adresa je odgovorila veb stranicom, a ne odgovorom Mete.");
+    if (stored == latin1(errors::kNotGraphAnswer))
+        return s.t("Adresa u përgjigj, por jo si Meta: përgjigjja nuk është e Metës.",
+                   "The address answered, but not as Meta does: the answer is not Meta's.",
+                   "Adresa je odgovorila, ali ne kao Meta: odgovor nije Metin.");
     if (stored == latin1(errors::kNoMedia))
         return s.t("Postimi nuk ka foto ose video.", "The post has no photo or video.",
                    "Objava nema fotografiju ni video.");

@@ -6,6 +6,7 @@
 #include "l10n/printed_names.h"
 #include "l10n/strings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -106,7 +107,14 @@ Json MeasureLine::toJson() const
 
 bool MeasureLine::valid() const
 {
-    return width >= kMinSize && height >= kMinSize && qty > 0;
+    return width >= kMinSize && height >= kMinSize && qty > 0 && !tooLarge();
+}
+
+bool MeasureLine::tooLarge() const
+{
+    // The rule the configurator refuses a position by, on what the line would be made as.
+    const std::vector<std::string> codes = engine::validateDesign(design());
+    return std::find(codes.begin(), codes.end(), "too_large") != codes.end();
 }
 
 std::optional<QString> MeasureLine::refusal(const l10n::S &s) const
@@ -119,6 +127,8 @@ std::optional<QString> MeasureLine::refusal(const l10n::S &s) const
             reasons << measure_texts::widthUnder(s);
         if (height < kMinSize)
             reasons << measure_texts::heightUnder(s);
+        if (tooLarge())
+            reasons << measure_texts::tooLarge(s);
     }
     if (qty <= 0)
         reasons << measure_texts::noPieces(s);

@@ -60,11 +60,14 @@ struct MeasureLine
     /** The seven keys in their order; width and height as floating-point numbers. */
     Json toJson() const;
 
-    /** Width and height at least 300 mm and at least one piece: only such lines are priced, drawn
-     *  in lists, previewed and sent. */
+    /** Width and height at least 300 mm, no larger than a system makes, and at least one piece:
+     *  only such lines are priced, drawn in lists, previewed and sent. */
     bool valid() const;
+    /** Whether what the line would be made as is larger than any system makes (wider than
+     *  engine::kMaxOuterWidth or higher than engine::kMaxOuterHeight overall). */
+    bool tooLarge() const;
     /** Why a quote cannot take the line, in the language of `s` ("width under 300 mm", "no sizes",
-     *  "no pieces", joined by ", "); nothing for a valid line. */
+     *  "too large for this system", "no pieces", joined by ", "); nothing for a valid line. */
     std::optional<QString> refusal(const l10n::S &s) const;
     MeasureLine copyWith(const Changes &changes) const;
 

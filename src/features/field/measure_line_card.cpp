@@ -420,6 +420,11 @@ void MeasureLineCard::addSizesAndPieces(QVBoxLayout *column)
     sizes->addWidget(times, 0, Qt::AlignBottom);
     sizes->addLayout(labelled(s.height(), height), 1);
     fields->addLayout(sizes);
+    // The input stops at five digits; what a system makes ends well before, and is said here.
+    m_sizeBound = new shared::MLabel(texts::sizeBound(s), MText::bodyS(), ColorRole::danger, this);
+    m_sizeBound->setObjectName(QStringLiteral("lineSizeBound"));
+    m_sizeBound->setWordWrap(true);
+    fields->addWidget(m_sizeBound);
     auto *piecesRow = new QHBoxLayout;
     piecesRow->setSpacing(8);
     piecesRow->addWidget(new shared::MLabel(texts::pieces(s), MText::body(), ColorRole::ink2, this));
@@ -515,6 +520,7 @@ void MeasureLineCard::refresh()
     }
     m_preview->setLine(m_line);
     m_shutterRow->setVisible(m_line.kind != u"shutter" && m_line.kind != u"door");
+    m_sizeBound->setVisible(m_line.tooLarge());
     setBorder(m_line.valid() ? ColorRole::line : ColorRole::lineStrong, m_line.valid() ? 1 : 1.5);
 }
 

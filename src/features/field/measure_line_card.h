@@ -86,7 +86,8 @@ private:
  *
  *  Object names: line_<index> (the card), lineBadge, lineRoom, lineCopy, lineRemove,
  *  kind_<code> (the kind strip's tiles), lineWidth, lineHeight, lineQty (the stepper),
- *  linePreview, lineShutter, lineNote; lineRoomLimit and lineNoteLimit say that room or note is full. */
+ *  linePreview, lineShutter, lineNote; lineRoomLimit and lineNoteLimit say that room or note is full,
+ *  lineSizeBound that the sizes are larger than a system makes. */
 class MeasureLineCard : public shared::MCard
 {
     Q_OBJECT
@@ -128,6 +129,8 @@ private:
     QList<QAbstractButton *> m_kinds;
     MeasurePreviewTile *m_preview;
     QWidget *m_shutterRow;
+    /** Under the sizes while the line is larger than a system makes. */
+    shared::MLabel *m_sizeBound;
     shared::MSwitch *m_shutter;
 };
 

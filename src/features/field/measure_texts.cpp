@@ -1,5 +1,6 @@
 #include "features/field/measure_texts.h"
 
+#include "engine/design_ops.h"
 #include "l10n/strings.h"
 
 namespace mirovel::features::field::measure_texts {
@@ -128,6 +129,19 @@ QString widthUnder(const l10n::S &s)
 QString heightUnder(const l10n::S &s)
 {
     return s.t("lartësia nën 300 mm", "height under 300 mm", "visina ispod 300 mm");
+}
+
+QString tooLarge(const l10n::S &s)
+{
+    return s.t("shumë e madhe për këtë sistem", "too large for this system", "preveliko za ovaj sistem");
+}
+
+QString sizeBound(const l10n::S &s)
+{
+    return s
+        .t("Shumë e madhe për këtë sistem: deri në %1 × %2 mm.",
+           "Too large for this system: up to %1 × %2 mm.", "Preveliko za ovaj sistem: do %1 × %2 mm.")
+        .arg(QString::number(engine::kMaxOuterWidth), QString::number(engine::kMaxOuterHeight));
 }
 
 QString noSizes(const l10n::S &s)

@@ -37,6 +37,10 @@ QString previewNote(const l10n::S &s);
 // Lines a quote cannot take: the warning before sending and the report of a made quote.
 QString widthUnder(const l10n::S &s);
 QString heightUnder(const l10n::S &s);
+/** A line larger than a system makes, as a quote's reason to leave it out. */
+QString tooLarge(const l10n::S &s);
+/** The field form's word under the sizes of such a line: the largest a system makes. */
+QString sizeBound(const l10n::S &s);
 QString noSizes(const l10n::S &s);
 QString noPieces(const l10n::S &s);
 QString cannotTakeTitle(const l10n::S &s);

@@ -260,11 +260,16 @@ GlassTable::GlassTable(const std::vector<catalog::GlassLine> &lines, QWidget *pa
          .cell = [](const GlassLine &line) { return MCell::number(line.area(), decimals(line.area(), 2)); }},
     });
     m_table = list->table();
-    double total = 0;
+    // Glass is ordered by its area: a panel's is told apart, never added to it.
+    double glass = 0;
+    double panels = 0;
     for (const GlassLine &line : lines)
-        total += line.area();
-    m_total = new shared::MLabel(
-        s.total() + QStringLiteral(": ") + decimals(total, 2) + QStringLiteral(" m²"), theme::MText::numM());
+        (line.panel ? panels : glass) += line.area();
+    QString total = s.total() + QStringLiteral(": ") + decimals(glass, 2) + QStringLiteral(" m²");
+    if (panels > 0)
+        total = s.glass() + QStringLiteral(": ") + decimals(glass, 2) + QStringLiteral(" m² · ") +
+                texts::panels(s) + QStringLiteral(": ") + decimals(panels, 2) + QStringLiteral(" m²");
+    m_total = new shared::MLabel(total, theme::MText::numM());
     m_total->setObjectName(QStringLiteral("glassTotal"));
     m_total->setAlignment(Qt::AlignRight);
     auto *column = new QVBoxLayout(this);

@@ -63,7 +63,7 @@ protected:
 };
 
 /** The glass list: position and pane, glass (or "Unknown glass"), size, quantity and m², and the
- *  total area under it. Object names: glassTable, glassTotal. */
+ *  glass area under it, the panels' told apart. Object names: glassTable, glassTotal. */
 class GlassTable : public QWidget
 {
     Q_OBJECT

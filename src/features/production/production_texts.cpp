@@ -30,6 +30,11 @@ QString unknownGlass(const l10n::S &s)
                QStringLiteral("Nepoznato staklo"));
 }
 
+QString panels(const l10n::S &s)
+{
+    return s.t(QStringLiteral("Panele"), QStringLiteral("Panels"), QStringLiteral("Paneli"));
+}
+
 QString cannotPlan(const l10n::S &s)
 {
     return s.t(QStringLiteral("Copat nuk mund të planifikohen: katalogu nuk ka asnjë sistem profilesh."),

@@ -14,6 +14,8 @@ QString takeMaterial(const l10n::S &s);
 /** The action that moves the open order on to the stage after its own. */
 QString nextStage(const l10n::S &s);
 QString unknownGlass(const l10n::S &s);
+/** The panels' share of the glass list's total. */
+QString panels(const l10n::S &s);
 QString cannotPlan(const l10n::S &s);
 QString nothingToPrint(const l10n::S &s);
 /** The shortage banner: the count and the first three names, "…" after them when there are more. */

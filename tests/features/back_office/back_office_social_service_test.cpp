@@ -31,6 +31,16 @@ const std::vector<GraphCase> &graphCases()
                R"("type":"OAuthException","code":2}})"},
          QStringLiteral("An unexpected error has occurred. Please retry your request later.")},
         {"500 without words", {500, ""}, QStringLiteral("Meta u përgjigj me gabim (500).")},
+        // Whatever answers at the address as no graph API does is not told as Meta's error.
+        {"a web page with 200",
+         {200, "<!DOCTYPE html>\n<html><head><title>Sign in</title></head><body>Welcome</body></html>"},
+         QStringLiteral("Adresa u përgjigj me një faqe interneti, jo me përgjigjen e Metës.")},
+        {"a web page with 404",
+         {404, "  <html><body>Not found</body></html>"},
+         QStringLiteral("Adresa u përgjigj me një faqe interneti, jo me përgjigjen e Metës.")},
+        {"text that is not JSON with 200",
+         {200, "OK"},
+         QStringLiteral("Adresa u përgjigj, por jo si Meta: përgjigjja nuk është e Metës.")},
     };
     return cases;
 }
@@ -160,6 +170,32 @@ TEST_F(AdminSocialServiceTest, ACheckShowsWhatTheServiceAnsweredAndStoredAtOnceI
     for (const std::chrono::milliseconds limit : limits)
         EXPECT_GT(limit, std::chrono::milliseconds(backend::Settings::kMaxSocialTimeLimitMs))
             << "the app waits longer than the service may wait on the graph API";
+}
+
+TEST_F(AdminSocialServiceTest, ACheckWaitingOnASlowGraphSaysWhatItWaitsFor)
+{
+    open(1200, AdminSection::social);
+    QAbstractButton *check = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        check = find<QAbstractButton>(QStringLiteral("socialCheck"));
+        return check && check->isVisible() && check->isEnabled();
+    }));
+    EXPECT_EQ(find<QWidget>(QStringLiteral("socialWaiting")), nullptr);
+    graph.setReply({200, R"({"name":"Drita","username":"drita"})", 0, true});
+    QTest::mouseClick(check, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([this] {
+        auto *waiting = find<QWidget>(QStringLiteral("socialWaiting"));
+        return waiting && waiting->isVisible();
+    }));
+    EXPECT_EQ(text(QStringLiteral("socialWaiting")),
+              QStringLiteral("Po presim përgjigjen e Metës; kontrolli mund të zgjasë deri në një minutë."));
+    graph.release();
+    EXPECT_TRUE(waitUntil(
+        [this] {
+            auto *waiting = find<QWidget>(QStringLiteral("socialWaiting"));
+            return !waiting || !waiting->isVisible();
+        },
+        20000));
 }
 
 TEST_F(AdminSocialServiceTest, PostNowAndRetryShowWhatTheServiceStoredAtOnceInTheScreensWords)

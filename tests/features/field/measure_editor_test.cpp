@@ -150,7 +150,7 @@ TEST_F(MeasureEditorTest, SendingALineAQuoteCannotTakeAsksFirst)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Sizes a quote cannot take"));
     EXPECT_EQ(in<QLabel>(dialog, "leftOutLines")->text(),
-              QStringLiteral("P2 · Hall · 100 × 5000 mm: width under 300 mm"));
+              QStringLiteral("P2 · Hall · 100 × 5000 mm: width under 300 mm, too large for this system"));
     click(dialog, "leftOutBack");
     EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
     QTest::qWait(50);
@@ -363,8 +363,18 @@ TEST_F(MeasureEditorTest, InputsStopWhereTheStoreDoesAndSaySo)
     EXPECT_EQ(limit(editor, QStringLiteral("measureNotes")),
               l10n::S(l10n::Lang::en).charactersAtMost(20'000));
     // Sizes take five digits: every opening of a building, and no number past what a size can be.
+    // Past what a system makes, the form says how large it goes.
+    const auto bound = [&] {
+        auto *note = in<QLabel>(first, "lineSizeBound");
+        return note && !note->isHidden() ? note->text() : QStringLiteral("(no note)");
+    };
+    EXPECT_EQ(bound(), QStringLiteral("(no note)"));
+    QTest::keyClicks(in<QLineEdit>(first, "lineWidth"), QStringLiteral("6000"));
+    EXPECT_EQ(bound(), QStringLiteral("(no note)"));
+    in<QLineEdit>(first, "lineWidth")->clear();
     QTest::keyClicks(in<QLineEdit>(first, "lineWidth"), QStringLiteral("1234567"));
     EXPECT_EQ(editor->lines()[0].width, 12345.0);
+    EXPECT_EQ(bound(), QStringLiteral("Too large for this system: up to 6000 × 4000 mm."));
 
     // What was typed is what is stored.
     click(editor, "measureSave");

@@ -97,7 +97,12 @@ TEST(MeasureLineTest, ValidityNeedsBothSizesAndAPiece)
                                            {300, 300, 1, true},
                                            {1200, 1400, 0, false},
                                            {1200, 0, 1, false},
-                                           {1200, 1400, -1, false}}) {
+                                           {1200, 1400, -1, false},
+                                           // As large as a system makes, and a millimetre more.
+                                           {6000, 4000, 1, true},
+                                           {6001, 1400, 1, false},
+                                           {1200, 4001, 1, false},
+                                           {99999, 99999, 1, false}}) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " qty " << c.qty);
         EXPECT_EQ((MeasureLine{.width = c.width, .height = c.height, .qty = c.qty}.valid()), c.valid);
     }
@@ -116,14 +121,15 @@ TEST(MeasureLineTest, LinesAQuoteCannotTakeSayWhy)
     };
     for (const MeasureLine &line : lines)
         EXPECT_EQ(line.refusal(l10n::S(l10n::Lang::en)).has_value(), !line.valid());
-    EXPECT_EQ(leftOutLines(lines, l10n::S(l10n::Lang::en)),
-              (QStringList{QStringLiteral("P2 · 100 × 5000 mm: width under 300 mm"),
-                           QStringLiteral("P3 · Hall · 1200 × 0 mm: height under 300 mm"),
-                           QStringLiteral("P4: no sizes"),
-                           QStringLiteral("P5 · 250 × 120 mm: width under 300 mm, height under 300 mm"),
-                           QStringLiteral("P6 · 900 × 900 mm: no pieces")}));
+    EXPECT_EQ(
+        leftOutLines(lines, l10n::S(l10n::Lang::en)),
+        (QStringList{QStringLiteral("P2 · 100 × 5000 mm: width under 300 mm, too large for this system"),
+                     QStringLiteral("P3 · Hall · 1200 × 0 mm: height under 300 mm"),
+                     QStringLiteral("P4: no sizes"),
+                     QStringLiteral("P5 · 250 × 120 mm: width under 300 mm, height under 300 mm"),
+                     QStringLiteral("P6 · 900 × 900 mm: no pieces")}));
     EXPECT_EQ(leftOutLines(lines, l10n::S(l10n::Lang::sq))[0],
-              QString::fromUtf8("P2 · 100 × 5000 mm: gjerësia nën 300 mm"));
+              QString::fromUtf8("P2 · 100 × 5000 mm: gjerësia nën 300 mm, shumë e madhe për këtë sistem"));
     EXPECT_TRUE(leftOutLines({lines[0], lines[6]}, l10n::S(l10n::Lang::en)).isEmpty());
 }
 

@@ -195,13 +195,17 @@ TEST_F(MeasureQuoteTest, MakesTheQuoteOfASentMeasurementAndLinksIt)
 
 TEST_F(MeasureQuoteTest, TheQuoteSaysWhichLinesItLeftOutAndWhy)
 {
-    const Json row = visit(
-        lines({MeasureLine{.room = QStringLiteral("Kitchen"), .width = 1200, .height = 1500},
-               MeasureLine{.width = 100, .height = 5000, .qty = 2},
-               MeasureLine{.kind = QStringLiteral("fixed"), .width = 600, .height = 900}, MeasureLine{}}));
+    const Json row =
+        visit(lines({MeasureLine{.room = QStringLiteral("Kitchen"), .width = 1200, .height = 1500},
+                     MeasureLine{.width = 100, .height = 5000, .qty = 2},
+                     MeasureLine{.kind = QStringLiteral("fixed"), .width = 600, .height = 900}, MeasureLine{},
+                     MeasureLine{.room = QStringLiteral("Hall"), .width = 99999, .height = 99999}}));
     const MeasurementQuote quote = made(row);
-    EXPECT_EQ(quote.leftOut, (QStringList{QStringLiteral("P2 · 100 × 5000 mm: width under 300 mm"),
-                                          QStringLiteral("P4: no sizes")}));
+    EXPECT_EQ(
+        quote.leftOut,
+        (QStringList{QStringLiteral("P2 · 100 × 5000 mm: width under 300 mm, too large for this system"),
+                     QStringLiteral("P4: no sizes"),
+                     QStringLiteral("P5 · Hall · 99999 × 99999 mm: too large for this system")}));
     const std::vector<data::QuoteItem> items = mirovel::test::waitFor(m_repo->items(quote.quoteId));
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].name, QStringLiteral("Kitchen · Window, 2 sashes"));

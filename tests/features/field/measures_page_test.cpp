@@ -192,9 +192,12 @@ TEST_F(MeasuresPageTest, CreateQuoteMakesTheQuoteThenTheCardOpensIt)
 
 TEST_F(MeasuresPageTest, CreateQuoteSaysWhichLinesItLeftOut)
 {
-    storedMeasurement(Json{{"measurements", lines({MeasureLine{.width = 1200, .height = 1400},
-                                                   MeasureLine{.width = 100, .height = 5000},
-                                                   MeasureLine{.width = 900, .height = 900, .qty = 2}})}});
+    storedMeasurement(
+        Json{{"measurements",
+              lines({MeasureLine{.width = 1200, .height = 1400}, MeasureLine{.width = 100, .height = 5000},
+                     MeasureLine{.width = 900, .height = 900, .qty = 2},
+                     MeasureLine{.room = QStringLiteral("Hall"), .width = 99999, .height = 99999},
+                     MeasureLine{.width = 6000, .height = 4000}})}});
     MeasuresPage *page = open(true);
     tap(page, 0, true);
     ASSERT_TRUE(waitUntil([&] { return m_opened.size() == 1; }));
@@ -202,8 +205,10 @@ TEST_F(MeasuresPageTest, CreateQuoteSaysWhichLinesItLeftOut)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("The quote left some sizes out"));
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("leftOutLines"))->text(),
-              QStringLiteral("P2 · 100 × 5000 mm: width under 300 mm"));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM quote_items"), 2);
+              QStringLiteral("P2 · 100 × 5000 mm: width under 300 mm, too large for this system\n"
+                             "P4 · Hall · 99999 × 99999 mm: too large for this system"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM quote_items"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM quote_items WHERE width_mm > 6000 OR height_mm > 4000"), 0);
     QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("leftOutClose")), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
 }

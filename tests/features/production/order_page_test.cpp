@@ -426,6 +426,27 @@ TEST_F(OrderPageTest, TheCutAndGlassTabsShowThePlan)
     EXPECT_EQ(page->tab(), 2);
 }
 
+TEST_F(OrderPageTest, TheGlassListCountsGlassOnlyAndTellsThePanelsApart)
+{
+    useArticles(0);
+    const engine::Design door(
+        900, 2100,
+        std::make_shared<const engine::Leaf>("A1", engine::Opening::doorInLeft, engine::Fill::panel), true);
+    const QString id = newOrder("new", {{"P1", 1}, {.label = "P2", .qty = 2, .design = door}});
+    OrderPage *page = open(id);
+    auto *tabs = find<shared::MSegmented>(QStringLiteral("orderTabs"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRect(2).center().toPoint());
+    ASSERT_TRUE(waitUntil([this] { return !texts(QStringLiteral("glassTotal")).isEmpty(); }));
+    const std::vector<catalog::GlassLine> &lines = page->plan()->glass;
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_FALSE(lines[0].panel);
+    EXPECT_TRUE(lines[1].panel);
+    EXPECT_EQ(texts(QStringLiteral("glassTotal")).first(),
+              QStringLiteral("Glass: ") + shared::fixedText(lines[0].area(), 2) +
+                  QStringLiteral(" m² · Panels: ") + shared::fixedText(lines[1].area(), 2) +
+                  QStringLiteral(" m²"));
+}
+
 TEST_F(OrderPageTest, WithoutAProfileSystemNothingIsPlannedAndNothingBreaks)
 {
     m_catalog = catalog::test::catalogOf({});

@@ -79,6 +79,8 @@ protected:
         int qty = 1;
         Json bom = Json::array();
         int units = -1; // -1: one per piece
+        /** The position's design; a 1200 × 1400 window without one. */
+        std::optional<engine::Design> design = std::nullopt;
     };
 
     /** An order in `status` with the positions given; units coded "<number>-<label>-<serial>". */
@@ -100,7 +102,7 @@ protected:
         });
         int sort = 0;
         for (const Position &position : positions) {
-            Json design = engine::Design::single(1200, 1400).toJson();
+            Json design = position.design.value_or(engine::Design::single(1200, 1400)).toJson();
             design["meta"] = {{"system", "S1"}, {"glass", "g1"}, {"kind", "window"}};
             Json itemRow{{"company_id", m_company.id.toStdString()},
                          {"order_id", stored["id"]},
