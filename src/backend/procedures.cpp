@@ -484,10 +484,12 @@ Json Procedures::deleteMyAccount(Context &context)
                      {userId});
 
     // First every refusal, so that nothing changes when one company blocks it.
+    QStringList companies;
     QStringList soleMember;
     for (const AccountCompany &company : companiesOfAccount(m_store, userId)) {
         if (company.blocks)
             throw ApiError::transferOwnershipFirst();
+        companies << company.id;
         if (company.soleMember)
             soleMember << company.id;
     }
