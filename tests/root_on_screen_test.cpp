@@ -1532,6 +1532,7 @@ TEST_F(RootOnScreenTest, TheRoleDialogShowsEveryChoiceWholeInItsCard)
         dialog->reject();
         ASSERT_TRUE(QTest::qWaitFor([dialog = QPointer<shared::MDialog>(dialog)] { return !dialog; }));
     }
+}
 
 TEST_F(RootOnScreenTest, ATeamJoinedLaterNeverDisplacesTheUsersOwnCompanyAndItsDeletionNamesWhatGoes)
 {

@@ -494,9 +494,8 @@ QByteArray offerPage(const PortalOffer &offer, const QString &token, Lang lang)
         attr("data-version", offer.version) + attr("data-enter-name", t.enterName()) +
         attr("data-sign-in-box", t.signInBox()) + attr("data-expired", t.expired()) +
         attr("data-not-open", t.notOpen()) + attr("data-paused", t.pausedNotice()) +
-        attr("data-something-wrong", t.somethingWrong()) +
-        attr("data-accepted", t.acceptedToast()) + attr("data-open-sashes", t.openSashes()) +
-        attr("data-close-sashes", t.closeSashes()) +
+        attr("data-something-wrong", t.somethingWrong()) + attr("data-accepted", t.acceptedToast()) +
+        attr("data-open-sashes", t.openSashes()) + attr("data-close-sashes", t.closeSashes()) +
         attr("data-pdf-name", QStringLiteral("oferta-") +
                                   QString(quote.number).remove(QLatin1Char('/')).remove(QLatin1Char('\\')) +
                                   QStringLiteral(".pdf")) +

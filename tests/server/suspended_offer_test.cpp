@@ -3,6 +3,8 @@
 
 #include "server_fixture.h"
 
+#include <QRegularExpression>
+
 using namespace mirovel;
 using namespace mirovel::test;
 
@@ -81,7 +83,12 @@ TEST_F(SuspendedOfferTest, TheOfferCannotBeAnsweredWhileTheCompanyIsSuspendedAnd
     shown = page(offer);
     EXPECT_FALSE(shown.body.contains(notice));
     EXPECT_TRUE(shown.body.contains("id='acceptButton'"));
-    EXPECT_EQ(decide("accept", Json{{"token", token}, {"name", "Arta Berisha"}}), (Json{{"ok", true}}));
+    // Accepted as the page does it: with the version of the offer it showed.
+    static const QRegularExpression shownVersion(QStringLiteral("data-version=\"([0-9a-f]+)\""));
+    const std::string version = shownVersion.match(QString::fromUtf8(shown.body)).captured(1).toStdString();
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(decide("accept", Json{{"token", token}, {"name", "Arta Berisha"}, {"version", version}}),
+              (Json{{"ok", true}}));
     EXPECT_EQ(bodyOf(send(owner, "GET", "/rest/v1/quotes" + byId + "&select=status"))[0]["status"],
               "accepted");
 }
