@@ -433,6 +433,20 @@ void acceptanceLinks(Store &store)
                               "WHERE public_token_hash IS NULL"));
 }
 
+/** The declines of customers a quote was since given away from, kept for the company. */
+void quoteDeclines(Store &store)
+{
+    // A database whose first step ran after the table was declared has it already.
+    if (!hasTable(store, QStringLiteral("quote_declines"))) {
+        const Table *table = Schema::instance().find(QStringLiteral("quote_declines"));
+        QStringList statements = store.dialect().createTable(*table);
+        statements += store.dialect().addReferences(*table);
+        store.execAll(statements);
+    }
+    store.exec(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS quote_declines_quote_idx ON quote_declines (quote_id)"));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -477,6 +491,7 @@ const QList<Migration> &migrations()
          quoteAcceptances},
         {32, QStringLiteral("an online acceptance taken back kept with the link it was given through"),
          acceptanceLinks},
+        {33, QStringLiteral("a decline kept with the customer who gave it"), quoteDeclines},
         {36, QStringLiteral("visits still to be done name only people of their company"),
          releaseVisitsOfFormerMembers},
     };
