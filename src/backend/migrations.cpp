@@ -440,6 +440,20 @@ void activityByPerson(Store &store)
     store.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS activity_log_user_idx ON activity_log (user_id)"));
 }
 
+/** The declines of customers a quote was since given away from, kept for the company. */
+void quoteDeclines(Store &store)
+{
+    // A database whose first step ran after the table was declared has it already.
+    if (!hasTable(store, QStringLiteral("quote_declines"))) {
+        const Table *table = Schema::instance().find(QStringLiteral("quote_declines"));
+        QStringList statements = store.dialect().createTable(*table);
+        statements += store.dialect().addReferences(*table);
+        store.execAll(statements);
+    }
+    store.exec(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS quote_declines_quote_idx ON quote_declines (quote_id)"));
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -484,6 +498,7 @@ const QList<Migration> &migrations()
          quoteAcceptances},
         {32, QStringLiteral("an online acceptance taken back kept with the link it was given through"),
          acceptanceLinks},
+        {33, QStringLiteral("a decline kept with the customer who gave it"), quoteDeclines},
         {34, QStringLiteral("an account's activity found by its person"), activityByPerson},
         {36, QStringLiteral("visits still to be done name only people of their company"),
          releaseVisitsOfFormerMembers},

@@ -104,6 +104,20 @@ void declareQuoteTables(Schema &schema)
         t.access = {.scope = Scope::Company, .select = OFF, .insert = None, .update = {}, .remove = None};
     }
     {
+        // Declines of customers the quote was since given away from: a decline is the customer's who
+        // gave it, so the quote reads open again for the next one, and the company still sees this one.
+        // Only the service writes them.
+        Table &t = schema.table(QStringLiteral("quote_declines"), true);
+        t.id();
+        t.text(QStringLiteral("quote_id")).req().refs(QStringLiteral("quotes"), OnDelete::Cascade);
+        t.text(QStringLiteral("customer_id")).refs(QStringLiteral("customers"), OnDelete::SetNull);
+        t.timestamp(QStringLiteral("rejected_at")).req();
+        t.text(QStringLiteral("rejected_reason"));
+        t.timestamp(QStringLiteral("customer_changed_at")).req();
+        t.text(QStringLiteral("customer_changed_by"));
+        t.access = {.scope = Scope::Company, .select = OFF, .insert = None, .update = {}, .remove = None};
+    }
+    {
         Table &t = schema.table(QStringLiteral("sketch_reads"), true);
         t.id();
         t.text(QStringLiteral("quote_id")).req().refs(QStringLiteral("quotes"), OnDelete::Cascade);

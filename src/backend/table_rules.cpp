@@ -567,15 +567,11 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
                                      QStringLiteral("An accepted quote keeps the validity it was accepted "
                                                     "within"));
         quote_acceptance::guardChange(context, textOf(old, "id"), textOf(old, "company_id"), patch);
-        // The link went to the customer the quote had: given to another, the quote answers under a new
-        // link only, which goes out when it is sent to that customer, who has not seen it yet.
-        if (changed("customer_id")) {
-            row.update(newQuoteLink());
-            if (row["status"] == Json(std::string(engine::name(engine::QuoteStatus::viewed)))) {
-                row["status"] = std::string(engine::name(engine::QuoteStatus::sent));
-                row["viewed_at"] = nullptr;
-            }
-        }
+        // The link, and what was seen and answered through it, went to the customer the quote had:
+        // given to another, the quote answers under a new link only, which goes out when it is sent to
+        // that customer, who has not seen or answered it yet.
+        if (changed("customer_id"))
+            giveQuoteToAnotherCustomer(context, old, row);
     } else if (is(table, "quote_items")) {
         const Json quote = lockedOpenQuote(context, textOf(old, "quote_id"), textOf(old, "company_id"));
         const bool moved = changed("quote_id");

@@ -510,6 +510,37 @@ TEST(AcceptanceMigrationTest, AnAcceptanceTakenBackBeforeLinksWereKeptStaysWithI
     }
 }
 
+TEST(AcceptanceMigrationTest, AStoreWithoutKeptDeclinesGetsTheirTableAndKeepsItsDeclinedQuotes)
+{
+    auto store = Store::open(Settings::forTests().db);
+    const qsizetype step = stepIndex(QLatin1String("a decline kept with the customer"));
+    ASSERT_LT(step, migrations().size());
+    store->migrate(migrations().mid(0, step));
+    store->exec(QStringLiteral("DROP TABLE quote_declines"));
+    const QString company =
+        textOf(insertRow(*store, QStringLiteral("companies"), Json{{"name", "Dritare"}})["id"]);
+    const QString at = QStringLiteral("2026-03-07T09:00:00.000Z");
+    store->exec(QStringLiteral("INSERT INTO quotes (id, company_id, number, status, rejected_at, "
+                               "rejected_reason, created_at, updated_at) VALUES ('q1', ?, '2026-0001', "
+                               "'rejected', ?, 'Too dear', ?, ?)"),
+                {company, at, at, at});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        runStepsFrom(*store, step);
+        const Json quote = *selectRow(*store, QStringLiteral("quotes"), QStringLiteral("id = 'q1'"));
+        EXPECT_EQ(quote["status"], "rejected");
+        EXPECT_EQ(quote["rejected_reason"], "Too dear");
+    }
+    insertRow(*store, QStringLiteral("quote_declines"),
+              Json{{"company_id", company.toStdString()},
+                   {"quote_id", "q1"},
+                   {"rejected_at", at.toStdString()},
+                   {"rejected_reason", "Too dear"},
+                   {"customer_changed_at", at.toStdString()}});
+    EXPECT_EQ(selectRows(*store, QStringLiteral("quote_declines"), QStringLiteral("quote_id = 'q1'")).size(),
+              1);
+}
+
 class SharedPortalTest : public PortalTest
 {
 protected:

@@ -3,6 +3,7 @@
 
 #include "server_fixture.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -106,9 +107,23 @@ protected:
         return "/portal/v1/pdf?oferta=" + QUrl::toPercentEncoding(QString::fromStdString(token));
     }
 
+    /** The version of the offer the page of `token` shows, which a decision sends back. */
+    std::string shownVersion(const std::string &token)
+    {
+        static const QRegularExpression version(QStringLiteral("data-version=\"([0-9a-f]+)\""));
+        return version.match(QString::fromUtf8(portal("GET", page(token)).body)).captured(1).toStdString();
+    }
+
     Json accept(const std::string &token, const char *name)
     {
-        return bodyOf(portal("POST", "/portal/v1/accept", Json{{"token", token}, {"name", name}}));
+        return bodyOf(portal("POST", "/portal/v1/accept",
+                             Json{{"token", token}, {"name", name}, {"version", shownVersion(token)}}));
+    }
+
+    Json decline(const std::string &token, const char *reason)
+    {
+        return bodyOf(portal("POST", "/portal/v1/decline",
+                             Json{{"token", token}, {"reason", reason}, {"version", shownVersion(token)}}));
     }
 
     /** The quote's change `values` through `writer`: "table", "change" (the app's call) or "outbox" (a
@@ -211,6 +226,57 @@ TEST_F(QuoteLinkTest, AnAcceptanceTakenBackByAnotherCustomerIsNeverNamedThroughT
     ASSERT_EQ(write("change", Json{{"notes", "Payment: 50 % in advance"}}, quote()["accepted_at"]), 200);
     EXPECT_TRUE(
         portal("GET", page(link())).body.contains("This quote has changed since Ana Zweite accepted it on"));
+}
+
+TEST_F(QuoteLinkTest, ADeclineStaysWithTheCustomerWhoGaveItFromEveryWriter)
+{
+    ASSERT_LT(send("PATCH", "/rest/v1/quotes" + byId(), Json{{"status", "sent"}}).status, 300);
+    const struct
+    {
+        std::string writer;
+        std::string from, to;
+        const char *fromName, *toName, *reason;
+    } turns[] = {
+        {"table", kMarko, kAna, "Marko Kupac", "Ana Zweite", "Too dear for Marko"},
+        {"change", kAna, kMarko, "Ana Zweite", "Marko Kupac", "Ana found it too late"},
+        {"outbox", kMarko, kAna, "Marko Kupac", "Ana Zweite", "Marko chose wood"},
+    };
+    for (const auto &turn : turns) {
+        SCOPED_TRACE(turn.writer);
+        const std::string declined = link();
+        ASSERT_EQ(decline(declined, turn.reason), (Json{{"ok", true}}));
+        const Json before = quote();
+        ASSERT_EQ(before["status"], "rejected");
+
+        ASSERT_EQ(write(turn.writer, Json{{"customer_id", turn.to}}), 200);
+        EXPECT_EQ(portal("GET", page(declined)).status, 404);
+        const Json after = quote();
+        EXPECT_EQ(after["status"], "sent");
+        EXPECT_TRUE(after["rejected_at"].is_null());
+        EXPECT_TRUE(after["rejected_reason"].is_null());
+
+        // The new customer's link shows the offer open to an answer, with nothing of the decline.
+        const QByteArray shown = portal("GET", page(link())).body;
+        EXPECT_TRUE(shown.contains(turn.toName)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(turn.fromName));
+        EXPECT_FALSE(shown.contains(turn.reason));
+        EXPECT_FALSE(shown.contains("You declined this quote"));
+        EXPECT_TRUE(shown.contains("id='acceptButton'"));
+
+        // The company still reads who declined, when and why.
+        const Json kept =
+            bodyOf(send("GET", "/rest/v1/quote_declines?quote_id=eq." + QByteArray::fromStdString(kQuote) +
+                                   "&order=rejected_at.desc"));
+        ASSERT_TRUE(kept.is_array() && !kept.empty()) << kept.dump();
+        EXPECT_EQ(kept[0]["customer_id"], turn.from);
+        EXPECT_EQ(kept[0]["rejected_reason"], turn.reason);
+        EXPECT_EQ(kept[0]["rejected_at"], before["rejected_at"]);
+    }
+    ASSERT_EQ(accept(link(), "Ana Zweite"), (Json{{"ok", true}}));
+    EXPECT_EQ(quote()["status"], "accepted");
+    EXPECT_EQ(bodyOf(send("GET", "/rest/v1/quote_declines?quote_id=eq." + QByteArray::fromStdString(kQuote)))
+                  .size(),
+              3u);
 }
 
 TEST_F(QuoteLinkTest, TheTextsAndValidityACustomerAcceptedChangeOnlyByTakingTheAcceptanceBack)

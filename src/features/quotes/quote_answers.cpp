@@ -56,9 +56,11 @@ QCoro::Task<bool> askCustomerChange(QWidget *context, data::QuoteRow quote)
     const bool accepted = quote.acceptedOnline();
     // Named first: GCC 12 destroys a temporary of a co_await expression twice when it suspends.
     const QString title = accepted ? texts::takeBackTitle(s) : texts::customerChangeTitle(s);
-    const QString text = accepted
-                             ? takeBackText(s, quote) + QStringLiteral("\n\n") + texts::customerLinkRetired(s)
-                             : texts::customerLinkRetired(s);
+    QString text = accepted ? takeBackText(s, quote) + QStringLiteral("\n\n") + texts::customerLinkRetired(s)
+                            : texts::customerLinkRetired(s);
+    // The service opens a declined quote again for the new customer; the decline is not theirs.
+    if (quote.status == u"rejected")
+        text += QStringLiteral("\n\n") + texts::customerDeclineStays(s);
     const QString yes = accepted ? texts::takeBackConfirm(s) : texts::customerChangeConfirm(s);
     const QString name = accepted ? QStringLiteral("takeBack") : QStringLiteral("customerChange");
     const bool agreed = co_await ask(context, title, text, yes, name);

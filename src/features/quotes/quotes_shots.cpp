@@ -216,8 +216,8 @@ QCoro::Task<QString> answeredQuote(shell::ShotTour &tour, QString title, bool ac
 }
 
 /** The customer's answers on the customer page as the editor shows them: an acceptance, the question
- *  before a change takes it back, the acceptance taken back; a decline, and the question before it
- *  goes to production all the same. */
+ *  before a change takes it back, the acceptance taken back; a decline, and the questions before it
+ *  goes to production all the same or to another customer. */
 QCoro::Task<> visitAnswers(shell::ShotTour &tour)
 {
     QWidget *window = tour.window();
@@ -277,6 +277,7 @@ QCoro::Task<> visitAnswers(shell::ShotTour &tour)
     co_await tour.everyLook(QStringLiteral("quote-declined"), declinedEditor);
     const std::function<QCoro::Task<>()> production = askedOver(features::quotes::askProductionAnyway);
     co_await tour.everyLook(QStringLiteral("quote-production-declined"), production);
+    co_await tour.everyLook(QStringLiteral("quote-customer-change-declined"), customerChange);
     closeDialogs();
     co_await tour.settle();
     root.closeQuote();

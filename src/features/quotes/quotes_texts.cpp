@@ -378,6 +378,16 @@ QString customerLinkRetired(const l10n::S &s)
                           "kupcu."));
 }
 
+QString customerDeclineStays(const l10n::S &s)
+{
+    return s.t(QString::fromUtf8("Refuzimi i klientit të mëparshëm mbetet i tij: për klientin e ri oferta "
+                                 "është e dërguar, pa refuzim."),
+               QStringLiteral("The earlier customer's decline stays theirs: for the new customer the quote "
+                              "is sent, with no decline."),
+               QString::fromUtf8("Odbijanje prethodnog kupca ostaje njegovo: za novog kupca ponuda je "
+                                 "poslata, bez odbijanja."));
+}
+
 QString customerChangeConfirm(const l10n::S &s)
 {
     return s.t(QStringLiteral("Ndrysho klientin"), QStringLiteral("Change the customer"),

@@ -79,6 +79,8 @@ QString takeBackConfirm(const l10n::S &s);
 QString customerChangeTitle(const l10n::S &s);
 /** "The customer link this quote went out with stops working: …" */
 QString customerLinkRetired(const l10n::S &s);
+/** "The earlier customer's decline stays theirs: …", for a declined quote. */
+QString customerDeclineStays(const l10n::S &s);
 QString customerChangeConfirm(const l10n::S &s);
 QString declinedToProductionTitle(const l10n::S &s);
 /** "The customer declined this quote on the customer page[ on <date>].[ Reason: <reason>.] …" */

@@ -767,6 +767,24 @@ TEST_F(QuoteActionsTest, AnotherCustomerForAQuoteThatWentOutAsksFirstAndTheQuote
     EXPECT_TRUE(waitUntil([&] { return stored(accepted)["customer_id"] == ana.id.toStdString(); }));
     settle(page);
     EXPECT_EQ(stored(accepted)["status"], "sent");
+
+    // Declined, the question says the decline stays with the customer who gave it.
+    const QString declined = answeredQuote("portal_decline", QStringLiteral("Too dear"));
+    page = open(declined);
+    DialogSeam::answerNext(std::optional<data::Customer>(ana));
+    click("customerValue");
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    question = dialog->findChild<QLabel *>(QStringLiteral("customerChangeText"));
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->text(), linkRetired + QStringLiteral("\n\nThe earlier customer's decline stays "
+                                                             "theirs: for the new customer the quote is "
+                                                             "sent, with no decline."));
+    answer("customerChangeYes");
+    EXPECT_TRUE(waitUntil([&] { return stored(declined)["customer_id"] == ana.id.toStdString(); }));
+    settle(page);
+    EXPECT_EQ(stored(declined)["status"], "sent");
+    EXPECT_TRUE(stored(declined)["rejected_reason"].is_null());
 }
 
 TEST_F(QuoteActionsTest, TheTextsAroundThePositionsOfAQuoteAcceptedOnlineChangeOnlyAfterAsking)
