@@ -19,6 +19,7 @@
 #include "features/shell/app_shell.h"
 #include "features/shell/command_palette.h"
 #include "features/shell/frame_screens.h"
+#include "features/shell/leave_guard.h"
 #include "features/shell/notification_bell.h"
 #include "features/shell/pin_screen.h"
 #include "features/shell/pin_settings_dialog.h"
@@ -384,8 +385,10 @@ void MirovelApp::route()
     m_recheck->stop();
     if (company.role == engine::roles::Field && m_company) {
         if (m_screen != Screen::fieldHome) {
-            auto *home = new features::field::FieldWorkerHome(*m_run, *m_company, this);
+            auto *home = new features::field::FieldWorkerHome(*m_company, this);
             connect(home, &features::field::FieldWorkerHome::languagePicked, this, &MirovelApp::setLanguage);
+            connect(home, &features::field::FieldWorkerHome::signOutRequested, this,
+                    &MirovelApp::signOutByUser);
             connect(home, &features::field::FieldWorkerHome::deleteAccountRequested, this,
                     &MirovelApp::deleteAccount);
             show(Screen::fieldHome, home);
@@ -412,11 +415,7 @@ void MirovelApp::route()
                 features::shell::showPinSettings(shell, m_pinLock, user);
         });
         connect(shell, &features::shell::AppShell::deleteAccountRequested, this, &MirovelApp::deleteAccount);
-        connect(shell, &features::shell::AppShell::signOutRequested, this, [this] {
-            // The drawer's sign-out locks the run again first, so the next user is asked for a PIN.
-            m_pinLock.reset();
-            m_session->signOut();
-        });
+        connect(shell, &features::shell::AppShell::signOutRequested, this, &MirovelApp::signOutByUser);
         show(Screen::shell, shell);
     }
     refreshShell();
@@ -527,18 +526,26 @@ void MirovelApp::goTo(Module module, int tab)
     m_session->recheck();
     if (!offered(module))
         return;
-    m_module = module;
-    m_request = {tab, {}};
-    refreshShell();
+    leaveThen([this, module, tab] {
+        if (!offered(module))
+            return;
+        m_module = module;
+        m_request = {tab, {}};
+        refreshShell();
+    });
 }
 
 void MirovelApp::openQuote(const QString &quoteId)
 {
     if (!offered(Module::quotes))
         return;
-    m_module = Module::quotes;
-    m_request = {0, quoteId};
-    refreshShell();
+    leaveThen([this, quoteId] {
+        if (!offered(Module::quotes))
+            return;
+        m_module = Module::quotes;
+        m_request = {0, quoteId};
+        refreshShell();
+    });
 }
 
 void MirovelApp::closeQuote()
@@ -552,9 +559,13 @@ void MirovelApp::openOrder(const QString &orderId)
 {
     if (!offered(Module::production))
         return;
-    m_module = Module::production;
-    m_request = {0, orderId};
-    refreshShell();
+    leaveThen([this, orderId] {
+        if (!offered(Module::production))
+            return;
+        m_module = Module::production;
+        m_request = {0, orderId};
+        refreshShell();
+    });
 }
 
 void MirovelApp::closeOrder()
@@ -614,7 +625,7 @@ void MirovelApp::openProfile()
     connect(page, &features::profile::ProfilePage::darkRequested, this, &MirovelApp::setDark);
     connect(page, &features::profile::ProfilePage::signOutRequested, this, [this] {
         closeProfile();
-        m_session->signOut();
+        signOutByUser();
     });
     connect(page, &features::profile::ProfilePage::deleteRequested, this, [this] {
         closeProfile();
@@ -693,6 +704,22 @@ void MirovelApp::closeEditor()
     emit editorClosed();
 }
 
+QCoro::Task<> MirovelApp::leaveThen(std::function<void()> go)
+{
+    const QPointer<MirovelApp> self(this);
+    const bool leaving = co_await features::shell::mayLeave(window());
+    if (self && leaving)
+        go();
+}
+
+void MirovelApp::signOutByUser()
+{
+    leaveThen([this] {
+        m_pinLock.reset();
+        m_session->signOut();
+    });
+}
+
 void MirovelApp::deleteAccount()
 {
     if (m_company)
@@ -706,13 +733,17 @@ void MirovelApp::openNotification(const app::AppNotification &notification)
     // The module that owns the kind says where it leads; one the member is not offered, or a kind
     // no module owns, leaves the current module on its list.
     const auto target = m_modules.target(notification);
-    if (target && offered(target->module)) {
-        m_module = target->module;
-        m_request = target->request;
-    } else {
-        m_request.recordId.clear();
-    }
-    refreshShell();
+    leaveThen([this, target] {
+        if (!m_company)
+            return;
+        if (target && offered(target->module)) {
+            m_module = target->module;
+            m_request = target->request;
+        } else {
+            m_request.recordId.clear();
+        }
+        refreshShell();
+    });
 }
 
 void MirovelApp::showIncoming(const app::AppNotification &notification)

@@ -182,6 +182,12 @@ private:
     void closeEditor();
     /** Asks, deletes the signed-in user's account and signs out (the profile page and the drawer). */
     void deleteAccount();
+    /** Carries out `go` once every page shown that would lose input by it may go (features::shell::
+     *  LeaveGuard): at once when none would, after the user's answer otherwise, never when one stays. */
+    QCoro::Task<> leaveThen(std::function<void()> go);
+    /** The user's sign-out from the shell, the profile or the field home: the run locked again first,
+     *  so the next user is asked for a PIN. */
+    void signOutByUser();
 
     client::Client &m_client;
     app::PinLock &m_pinLock;

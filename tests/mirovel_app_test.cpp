@@ -28,6 +28,7 @@
 #include "features/quotes/quotes_page.h"
 #include "features/shell/action_registry.h"
 #include "features/shell/app_shell.h"
+#include "features/shell/leave_guard.h"
 #include "features/shell/module_registry.h"
 #include "features/shell/services.h"
 #include "features/shell/shell_drawer.h"
@@ -528,6 +529,115 @@ TEST_F(RootTest, FieldRoleGetsItsHomeAndNoCatalogue)
               QStringLiteral("Delete account"));
     signOut->trigger();
     EXPECT_TRUE(waitFor(Screen::signIn));
+}
+
+TEST_F(RootTest, SigningOutOverAMeasurementNotStoredAsksFirst)
+{
+    account(QStringLiteral("owner@example.com"));
+    const QString companyId = company();
+    mirovel::test::waitFor(m_client->signOut());
+    member(QStringLiteral("field@example.com"), companyId, QStringLiteral("field"));
+    start();
+    ASSERT_TRUE(waitFor(Screen::fieldHome));
+    auto *home = m_window->findChild<features::field::FieldWorkerHome *>(QStringLiteral("fieldWorkerHome"));
+    ASSERT_TRUE(home && home->measures());
+    auto *create = home->measures()->findChild<QAbstractButton *>(QStringLiteral("measuresNew"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return create->isVisible(); }));
+    QTest::mouseClick(create, Qt::LeftButton);
+    features::field::MeasureEditor *editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = home->measures()->editor()) != nullptr; }));
+    auto *width = editor->findChild<QLineEdit *>(QStringLiteral("lineWidth"));
+    ASSERT_TRUE(width);
+    QTest::keyClicks(width, QStringLiteral("1200"));
+
+    QAction *signOut = home->accountMenu()->findChild<QAction *>(QStringLiteral("fieldHomeSignOut"));
+    for (const char *answer : {"leaveKeep", "leaveDiscard"}) {
+        SCOPED_TRACE(answer);
+        signOut->trigger();
+        shared::MDialog *dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr) << "signed out without asking";
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Leave without saving?"));
+        QTest::mouseClick(dialog->findChild<QAbstractButton *>(QString::fromLatin1(answer)), Qt::LeftButton);
+        if (QLatin1String(answer) == QLatin1String("leaveKeep")) {
+            QTest::qWait(100);
+            EXPECT_EQ(m_root->screen(), Screen::fieldHome);
+            ASSERT_EQ(home->measures()->editor(), editor);
+            EXPECT_EQ(width->text(), QStringLiteral("1200"));
+        }
+    }
+    EXPECT_TRUE(waitFor(Screen::signIn));
+}
+
+/** A page over the shell that would lose input: answers as told and counts the questions. */
+class GuardedPage : public QWidget, public features::shell::LeaveGuard
+{
+public:
+    using QWidget::QWidget;
+    bool leave = false;
+    int asked = 0;
+    QCoro::Task<bool> mayLeave() override
+    {
+        ++asked;
+        co_return leave;
+    }
+};
+
+TEST_F(RootTest, EveryWayToAnotherModuleAsksAPageThatWouldLoseInput)
+{
+    account(QStringLiteral("ana@example.com"));
+    company();
+    start(1440);
+    ASSERT_TRUE(waitFor(Screen::shell));
+    auto *shell = m_window->findChild<features::shell::AppShell *>();
+    ASSERT_TRUE(shell);
+    auto *page = new GuardedPage(m_window.get());
+    page->setGeometry(0, 0, 8, 8);
+    page->show();
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> go;
+        std::function<bool()> left;
+    } cases[] = {
+        {"the rail",
+         [&] {
+             QTest::mouseClick(shell->findChild<QAbstractButton *>(QStringLiteral("nav_customers")),
+                               Qt::LeftButton);
+         },
+         [&] { return m_root->module() == Module::customers; }},
+        {"the palette",
+         [&] {
+             auto palette = m_root->openPalette();
+             shared::MDialog *dialog = shownDialog();
+             ASSERT_NE(dialog, nullptr);
+             QTest::mouseClick(
+                 dialog->findChild<QAbstractButton *>(QStringLiteral("paletteModule_production")),
+                 Qt::LeftButton);
+             mirovel::test::waitFor(palette);
+         },
+         [&] { return m_root->module() == Module::production; }},
+        {"a notification",
+         [&] {
+             app::AppNotification measured;
+             measured.kind = engine::NotificationKind::measurementSent;
+             m_root->openNotification(measured);
+         },
+         [&] { return m_root->module() == Module::field; }},
+        {"signing out", [&] { emit shell->signOutRequested(); },
+         [&] { return m_root->screen() == Screen::signIn; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool leave : {false, true}) {
+            page->leave = leave;
+            page->asked = 0;
+            c.go();
+            QTest::qWait(50);
+            EXPECT_EQ(page->asked, 1);
+            EXPECT_EQ(c.left(), leave);
+        }
+    }
 }
 
 TEST_F(RootTest, AMeasurementSentNotificationOpensTheFieldModuleOnItsMeasurements)

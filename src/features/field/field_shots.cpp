@@ -208,8 +208,8 @@ QCoro::Task<> sendingAndHome(shell::ShotTour &tour, data::Repo &repo, Cover cove
     co_await tour.everyLook(QStringLiteral("measure-quote-left-out"), openLeftOut);
     closeDialogs();
     // The home's own language menu is not used here: each look sets the language itself.
-    const std::function<QCoro::Task<>()> openHome = [&tour, &company, show]() -> QCoro::Task<> {
-        auto *home = new features::field::FieldWorkerHome(tour.run(), company);
+    const std::function<QCoro::Task<>()> openHome = [&company, show]() -> QCoro::Task<> {
+        auto *home = new features::field::FieldWorkerHome(company);
         show(home);
         co_return;
     };

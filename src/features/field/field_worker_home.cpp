@@ -1,6 +1,5 @@
 #include "features/field/field_worker_home.h"
 
-#include "app/session.h"
 #include "features/field/measure_icons.h"
 #include "features/field/measures_page.h"
 #include "features/shell/services.h"
@@ -16,8 +15,7 @@
 
 namespace mirovel::features::field {
 
-FieldWorkerHome::FieldWorkerHome(shell::RunServices &run, shell::CompanyServices &company, QWidget *parent)
-    : QWidget(parent)
+FieldWorkerHome::FieldWorkerHome(shell::CompanyServices &company, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fieldWorkerHome"));
     setAutoFillBackground(true);
@@ -52,8 +50,8 @@ FieldWorkerHome::FieldWorkerHome(shell::RunServices &run, shell::CompanyServices
     signOut->setObjectName(QStringLiteral("fieldHomeSignOut"));
     QAction *remove = m_accountMenu->addAction(QString());
     remove->setObjectName(QStringLiteral("fieldHomeDelete"));
-    app::AppSession *session = &run.session;
-    connect(signOut, &QAction::triggered, this, [session] { session->signOut(); });
+    // Whoever shows the home signs out: a measurement open over it is asked first.
+    connect(signOut, &QAction::triggered, this, &FieldWorkerHome::signOutRequested);
     connect(remove, &QAction::triggered, this, &FieldWorkerHome::deleteAccountRequested);
     connect(m_account, &QAbstractButton::clicked, this,
             [this] { m_accountMenu->popup(m_account->mapToGlobal(QPoint(0, m_account->height()))); });

@@ -13,7 +13,6 @@ class PageHeader;
 
 namespace mirovel::features::shell {
 class CompanyServices;
-struct RunServices;
 } // namespace mirovel::features::shell
 
 namespace mirovel::features::field {
@@ -30,7 +29,7 @@ class FieldWorkerHome : public QWidget
 {
     Q_OBJECT
 public:
-    FieldWorkerHome(shell::RunServices &run, shell::CompanyServices &company, QWidget *parent = nullptr);
+    explicit FieldWorkerHome(shell::CompanyServices &company, QWidget *parent = nullptr);
 
     MeasuresPage *measures() const { return m_measures; }
     QMenu *languageMenu() const { return m_langMenu; }
@@ -38,6 +37,7 @@ public:
 
 signals:
     void languagePicked(mirovel::l10n::Lang lang);
+    void signOutRequested();
     void deleteAccountRequested();
 
 private:

@@ -89,12 +89,18 @@ bool MeasureEditor::hasUnstoredInput() const
 
 QCoro::Task<> MeasureEditor::leave()
 {
-    if (m_busy)
-        co_return;
-    if (!hasUnstoredInput()) {
+    const QPointer<MeasureEditor> self(this);
+    const bool leaving = co_await mayLeave();
+    if (self && leaving)
         emit closed(false);
-        co_return;
-    }
+}
+
+QCoro::Task<bool> MeasureEditor::mayLeave()
+{
+    if (m_busy)
+        co_return false;
+    if (!hasUnstoredInput())
+        co_return true;
     // Nothing typed here waits anywhere else (measurements are never queued): leaving drops it, so the
     // user is asked first.
     const l10n::S &s = l10n::currentS();
@@ -111,10 +117,9 @@ QCoro::Task<> MeasureEditor::leave()
     const std::optional<bool> discard =
         co_await shared::showMDialog<bool>(this, body, texts::leaveTitle(s), answers);
     if (!self)
-        co_return;
+        co_return false;
     m_busy = false;
-    if (discard.value_or(false))
-        emit closed(false);
+    co_return discard.value_or(false);
 }
 
 void MeasureEditor::readLines()

@@ -2,6 +2,7 @@
 
 #include "engine/json.h"
 #include "features/field/measure_line.h"
+#include "features/shell/leave_guard.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -34,14 +35,15 @@ class MeasureLineCard;
  *  written straight to the service, never queued: a failure says so and keeps everything typed.
  *
  *  The back arrow leaves at once when everything shown is stored; otherwise it asks first whether to
- *  keep editing or discard the input.
+ *  keep editing or discard the input. Any other way out of the app's page (another module, a sign-out)
+ *  asks the same through the shell's LeaveGuard.
  *
  *  Object names: measureEditor, measureHeader, measureBack, measureName, measurePhone,
  *  measureAddress, measureSizes (the sizes caption), line_<index> (the cards), measureAddSize,
  *  measureNotes, measureBar, measureSave, measureSend; the warning before sending lines a quote
  *  cannot take: leftOutIntro, leftOutLines, leftOutBack, leftOutSend; the question before leaving
  *  input that is not stored: leaveText, leaveKeep, leaveDiscard. */
-class MeasureEditor : public QWidget
+class MeasureEditor : public QWidget, public shell::LeaveGuard
 {
     Q_OBJECT
 public:
@@ -59,6 +61,9 @@ public:
     bool hasUnstoredInput() const;
     /** The back arrow: closes the page, after asking when its input is not stored. */
     QCoro::Task<> leave();
+    /** True at once when nothing shown is unstored; else asks whether to keep editing (false) or
+     *  discard the input (true). False while a save or another question runs. */
+    QCoro::Task<bool> mayLeave() override;
 
 signals:
     /** The page is done: `stored` after a successful save or send, false when left otherwise. */
