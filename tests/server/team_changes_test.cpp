@@ -113,3 +113,46 @@ TEST_F(TeamChangesTest, APersonWhoLeavesIsTakenOffTheVisitsStillToBeDoneAndTheOf
     EXPECT_LT(assigned.status, 300) << assigned.body.toStdString();
     EXPECT_EQ(assigneesOf(tomorrow), Json::array({m_ownerId.toStdString()}));
 }
+
+TEST_F(TeamChangesTest, AVisitNamesOnlyMembersOfItsCompanyWhateverAWriterSends)
+{
+    QString removedId, stayingId, strangerId;
+    member(QStringLiteral("removed@team.test"), "field", &removedId);
+    member(QStringLiteral("staying@team.test"), "field", &stayingId);
+    signUp(*m_client, QStringLiteral("stranger@team.test"), &strangerId);
+    const std::string removed = removedId.toStdString(), staying = stayingId.toStdString(),
+                      stranger = strangerId.toStdString();
+    const QByteArray planned = visit(Json::array({staying}), "planned");
+    const QByteArray done = visit(Json::array({removed}), "done");
+    ASSERT_LT(as(m_owner, "DELETE",
+                 "/rest/v1/memberships?company_id=eq." +
+                     QByteArray::fromStdString(m_company.get<std::string>()) + "&user_id=eq." +
+                     removedId.toUtf8())
+                  .status,
+              300);
+
+    // An app with the list from before the removal, or its change sent later, writes the old names.
+    EXPECT_EQ(assigneesOf(visit(Json::array({removed, staying, stranger}), "planned")),
+              Json::array({staying}))
+        << "inserted";
+    const struct
+    {
+        const char *what;
+        QByteArray visit;
+        Json sent;
+        Json stored;
+    } writes[] = {
+        {"an open visit", planned, Json::array({staying, removed, stranger}), Json::array({staying})},
+        {"a done visit keeps who went", done, Json::array({removed, stranger}), Json::array({removed})},
+    };
+    for (const auto &write : writes) {
+        const RawResponse patched =
+            as(m_owner, "PATCH", "/rest/v1/visits?id=eq." + write.visit, Json{{"assignees", write.sent}});
+        EXPECT_LT(patched.status, 300) << write.what << patched.body.toStdString();
+        EXPECT_EQ(assigneesOf(write.visit), write.stored) << write.what;
+    }
+    const RawResponse reopened = as(m_owner, "PATCH", "/rest/v1/visits?id=eq." + done,
+                                    Json{{"status", "planned"}, {"notes", "Once more"}});
+    EXPECT_LT(reopened.status, 300) << reopened.body.toStdString();
+    EXPECT_EQ(assigneesOf(done), Json::array()) << "a visit to be done again names only members";
+}
