@@ -1,6 +1,7 @@
 // Changes of a company's team over HTTP, as every member's app and the tables see them: an invitation
-// changed within its minute, and the visits of a person who leaves the team.
+// changed or sent again within its minute, and the visits of a person who leaves the team.
 
+#include "../backend/mail_folder.h"
 #include "backend/crypto.h"
 #include "server_fixture.h"
 
@@ -83,6 +84,18 @@ TEST_F(TeamChangesTest, InvitingAPendingAddressAgainWithinItsMinuteChangesItAndS
     EXPECT_EQ(bodyOf(again), (Json{{"joined", false}, {"emailed", false}, {"mail_waits", true}}));
     const Json pending = bodyOf(as(m_owner, "GET", "/rest/v1/invitations?select=email,role"));
     EXPECT_EQ(pending, (Json::array({{{"email", "new@team.test"}, {"role", "field"}}})));
+}
+
+TEST_F(TeamChangesTest, SendingAnInvitationAgainWithinItsMinuteSaysTheMailWaitsAndMailsNothing)
+{
+    EXPECT_EQ(bodyOf(invite("new@team.test", "sales")), (Json{{"joined", false}, {"emailed", true}}));
+    const Json pending = bodyOf(as(m_owner, "GET", "/rest/v1/invitations?select=id"));
+    ASSERT_EQ(pending.size(), 1u);
+    const RawResponse again =
+        as(m_owner, "POST", "/rest/v1/rpc/resend_invite", Json{{"p_invite", pending[0]["id"]}});
+    EXPECT_EQ(again.status, 200) << again.body.toStdString();
+    EXPECT_EQ(bodyOf(again), (Json{{"emailed", false}, {"mail_waits", true}}));
+    EXPECT_EQ(backend::test::droppedMails(m_dir.filePath(QStringLiteral("mail"))).size(), 1);
 }
 
 TEST_F(TeamChangesTest, APersonWhoLeavesIsTakenOffTheVisitsStillToBeDoneAndTheOfficeAssignsSomeone)
