@@ -440,15 +440,19 @@ Json Procedures::resendInvite(Context &context)
     requireRole(context.caller, companyId, roles::MGR, QStringLiteral("resend_invite"));
     if (!invitation["accepted_at"].is_null())
         throw ApiError::notFound(QStringLiteral("Invitation not pending"));
+    // Within its minute, or past the company's mails of the day, the invitation stays pending and only
+    // its mail waits: a success, told as one (a refusal here would be sent again by the client and read
+    // as a failure).
+    const Json mailWaits{{"emailed", false}, {"mail_waits", true}};
     const QDateTime lastSent = Store::timestampFrom(textOf(invitation["last_sent_at"]));
     if (lastSent.isValid() && lastSent.secsTo(m_store.now()) < 60)
-        throw ApiError::rateLimit();
+        return mailWaits;
     // An invitation stored before addresses were held to ASCII is not mailed (nor counted).
     const auto email = normalizedEmail(textOf(invitation["email"]));
     if (!email)
         throw ApiError::emailAddressBad();
     if (!takeTeamMail(companyId, *email))
-        throw ApiError::rateLimit();
+        return mailWaits;
     updateRows(m_store, QStringLiteral("invitations"),
                Json{{"last_sent_at", str(Store::timestampText(m_store.now()))}}, QStringLiteral("id = ?"),
                {inviteId});

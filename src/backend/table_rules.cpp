@@ -478,6 +478,7 @@ void beforeInsert(const WriteContext &context, const Table &table, Json &row)
     } else if (is(table, "visits")) {
         if (!(role & ~roles::Field & roles::MEAS) && textOf(row, "kind") != QLatin1String("measurement"))
             throw ApiError::permissionDenied(table.name);
+        keepMembersAssigned(context.store, Json(), row);
     } else if (is(table, "payments")) {
         if (isNull(row, "paid_at")) {
             // "Today" is the service's day, in its configured time zone.
@@ -609,6 +610,7 @@ void beforeUpdate(const WriteContext &context, const Table &table, const Json &o
         if (!office && (!isFieldOwnVisit(context, old) || !isNull(old, "sent_at") ||
                         textOf(row, "kind") != QLatin1String("measurement")))
             throw ApiError::permissionDenied(table.name);
+        keepMembersAssigned(context.store, old, row);
     } else if (is(table, "invoices")) {
         if (changed("status") && textOf(row, "status") != QLatin1String("cancelled"))
             throw ApiError::permissionDenied(table.name);

@@ -1,5 +1,6 @@
 #include "backend/team.h"
 
+#include "backend/json_text.h"
 #include "backend/notifier.h"
 #include "backend/rows.h"
 #include "backend/store.h"
@@ -7,6 +8,7 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
 
 namespace mirovel::backend {
@@ -133,6 +135,31 @@ bool hasOtherActiveOwner(Store &store, const QString &companyId, const QString &
                                                  "user_id <> ? AND role = 'owner' AND is_active = ?"),
                                   {companyId, userId, sqlBool(store, true)});
     return owner.next();
+}
+
+void keepMembersAssigned(Store &store, const Json &old, Json &row)
+{
+    if (!row.contains("assignees") || !row["assignees"].is_array())
+        return;
+    const Json status = row.value("status", old.is_object() ? old.value("status", Json()) : Json());
+    const auto known =
+        engine::visitStatusFromName(status.is_string() ? status.get<std::string>() : "planned");
+    const bool closed = known && std::ranges::find(engine::kClosedVisitStatuses, *known) !=
+                                     engine::kClosedVisitStatuses.end();
+    const Json &before = old.is_object() && old.contains("assignees") ? old["assignees"] : Json();
+    auto kept = [&](const Json &id) {
+        return closed && before.is_array() && std::ranges::find(before, id) != before.end();
+    };
+    QSet<QString> members;
+    StoreQuery rows = store.exec(QStringLiteral("SELECT user_id FROM memberships WHERE company_id = ?"),
+                                 {textOf(row, "company_id")});
+    while (rows.next())
+        members.insert(rows.value(0).toString());
+    Json assigned = Json::array();
+    for (const Json &id : row["assignees"])
+        if (kept(id) || (id.is_string() && members.contains(QString::fromStdString(id.get<std::string>()))))
+            assigned.push_back(id);
+    row["assignees"] = std::move(assigned);
 }
 
 } // namespace mirovel::backend

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/json.h"
+
 #include <QList>
 #include <QString>
 
@@ -43,5 +45,11 @@ QList<AccountCompany> companiesOfAccount(Store &store, const QString &userId);
 
 /** Whether `companyId` has an active owner besides `userId`. */
 bool hasOtherActiveOwner(Store &store, const QString &companyId, const QString &userId);
+
+/** Drops from a visit about to be written (`row`; `old` as stored, null for a new one) the assignees
+ *  who are not members of its company, so no writer puts back someone who has left: an app with an
+ *  old list, a change made offline and sent later. Dropped rather than refused, so the rest of such
+ *  a change is kept. Who a visit done or cancelled already names is its history and stays. */
+void keepMembersAssigned(Store &store, const Json &old, Json &row);
 
 } // namespace mirovel::backend

@@ -519,10 +519,11 @@ TEST_F(ProceduresTest, InviteMemberJoinsConfirmedAccountsAndInvitesOthers)
                     ben),
                 403, "42501");
 
-    // Resending waits a minute per invitation.
+    // Resending waits a minute per invitation; within it the mail is said to wait.
     const QString inviteId = QString::fromStdString(pending[0]["id"].get<std::string>());
-    expectError(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId.toStdString()}}, owner), 429,
-                "rate_limit");
+    EXPECT_EQ(
+        rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId.toStdString()}}, owner).bodyJson(),
+        (Json{{"emailed", false}, {"mail_waits", true}}));
     advance(61);
     EXPECT_EQ(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId.toStdString()}}, owner).status,
               200);
@@ -564,7 +565,8 @@ TEST_F(ProceduresTest, InvitationMailsAreLimitedPerAddressAndPerCompany)
     // "Send again" is held by the same limit, whichever call mailed last.
     const std::string inviteId = pending[0]["id"];
     advance(30);
-    expectError(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId}}, owner), 429, "rate_limit");
+    EXPECT_EQ(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId}}, owner).bodyJson(),
+              (Json{{"emailed", false}, {"mail_waits", true}}));
     advance(31);
     EXPECT_EQ(rpc(QStringLiteral("resend_invite"), Json{{"p_invite", inviteId}}, owner).status, 200);
     EXPECT_EQ(invite("many@b.co").bodyJson(), waits);

@@ -1,6 +1,7 @@
 // Changes of a company's team over HTTP, as every member's app and the tables see them: an invitation
-// changed within its minute, and the visits of a person who leaves the team.
+// changed or sent again within its minute, and the visits of a person who leaves the team.
 
+#include "../backend/mail_folder.h"
 #include "backend/crypto.h"
 #include "server_fixture.h"
 
@@ -85,6 +86,18 @@ TEST_F(TeamChangesTest, InvitingAPendingAddressAgainWithinItsMinuteChangesItAndS
     EXPECT_EQ(pending, (Json::array({{{"email", "new@team.test"}, {"role", "field"}}})));
 }
 
+TEST_F(TeamChangesTest, SendingAnInvitationAgainWithinItsMinuteSaysTheMailWaitsAndMailsNothing)
+{
+    EXPECT_EQ(bodyOf(invite("new@team.test", "sales")), (Json{{"joined", false}, {"emailed", true}}));
+    const Json pending = bodyOf(as(m_owner, "GET", "/rest/v1/invitations?select=id"));
+    ASSERT_EQ(pending.size(), 1u);
+    const RawResponse again =
+        as(m_owner, "POST", "/rest/v1/rpc/resend_invite", Json{{"p_invite", pending[0]["id"]}});
+    EXPECT_EQ(again.status, 200) << again.body.toStdString();
+    EXPECT_EQ(bodyOf(again), (Json{{"emailed", false}, {"mail_waits", true}}));
+    EXPECT_EQ(backend::test::droppedMails(m_dir.filePath(QStringLiteral("mail"))).size(), 1);
+}
+
 TEST_F(TeamChangesTest, APersonWhoLeavesIsTakenOffTheVisitsStillToBeDoneAndTheOfficeAssignsSomeone)
 {
     QString removedId, deletedId;
@@ -112,4 +125,47 @@ TEST_F(TeamChangesTest, APersonWhoLeavesIsTakenOffTheVisitsStillToBeDoneAndTheOf
                                     Json{{"assignees", {m_ownerId.toStdString()}}});
     EXPECT_LT(assigned.status, 300) << assigned.body.toStdString();
     EXPECT_EQ(assigneesOf(tomorrow), Json::array({m_ownerId.toStdString()}));
+}
+
+TEST_F(TeamChangesTest, AVisitNamesOnlyMembersOfItsCompanyWhateverAWriterSends)
+{
+    QString removedId, stayingId, strangerId;
+    member(QStringLiteral("removed@team.test"), "field", &removedId);
+    member(QStringLiteral("staying@team.test"), "field", &stayingId);
+    signUp(*m_client, QStringLiteral("stranger@team.test"), &strangerId);
+    const std::string removed = removedId.toStdString(), staying = stayingId.toStdString(),
+                      stranger = strangerId.toStdString();
+    const QByteArray planned = visit(Json::array({staying}), "planned");
+    const QByteArray done = visit(Json::array({removed}), "done");
+    ASSERT_LT(as(m_owner, "DELETE",
+                 "/rest/v1/memberships?company_id=eq." +
+                     QByteArray::fromStdString(m_company.get<std::string>()) + "&user_id=eq." +
+                     removedId.toUtf8())
+                  .status,
+              300);
+
+    // An app with the list from before the removal, or its change sent later, writes the old names.
+    EXPECT_EQ(assigneesOf(visit(Json::array({removed, staying, stranger}), "planned")),
+              Json::array({staying}))
+        << "inserted";
+    const struct
+    {
+        const char *what;
+        QByteArray visit;
+        Json sent;
+        Json stored;
+    } writes[] = {
+        {"an open visit", planned, Json::array({staying, removed, stranger}), Json::array({staying})},
+        {"a done visit keeps who went", done, Json::array({removed, stranger}), Json::array({removed})},
+    };
+    for (const auto &write : writes) {
+        const RawResponse patched =
+            as(m_owner, "PATCH", "/rest/v1/visits?id=eq." + write.visit, Json{{"assignees", write.sent}});
+        EXPECT_LT(patched.status, 300) << write.what << patched.body.toStdString();
+        EXPECT_EQ(assigneesOf(write.visit), write.stored) << write.what;
+    }
+    const RawResponse reopened = as(m_owner, "PATCH", "/rest/v1/visits?id=eq." + done,
+                                    Json{{"status", "planned"}, {"notes", "Once more"}});
+    EXPECT_LT(reopened.status, 300) << reopened.body.toStdString();
+    EXPECT_EQ(assigneesOf(done), Json::array()) << "a visit to be done again names only members";
 }

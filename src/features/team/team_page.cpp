@@ -465,19 +465,26 @@ QWidget *TeamPage::invitationRow(const Json &invitation, QWidget *parent)
     cancel->setObjectName(QStringLiteral("inviteCancel"));
     row->addWidget(resend);
     row->addWidget(cancel);
-    connect(resend, &QAbstractButton::clicked, this, [this, id] {
-        act(
-            [this, id]() -> QCoro::Task<> {
-                Json params = Json::object();
-                params["p_invite"] = id.toStdString();
-                co_await m_repo.rpc(QStringLiteral("resend_invite"), params);
-            },
-            texts::sentAgain(currentS()));
-    });
+    connect(resend, &QAbstractButton::clicked, this, [this, id] { resendInvite(id); });
     connect(cancel, &QAbstractButton::clicked, this, [this, id] {
         act([this, id]() -> QCoro::Task<> { co_await m_repo.remove(QStringLiteral("invitations"), id); });
     });
     return card;
+}
+
+QCoro::Task<> TeamPage::resendInvite(QString id)
+{
+    Json params = Json::object();
+    params["p_invite"] = id.toStdString();
+    data::Repo *repo = &m_repo;
+    const shared::ActionWork resending = [this, repo, params](shared::ActionScope &scope) -> QCoro::Task<> {
+        const Json answer = co_await scope.wait(repo->rpc(QStringLiteral("resend_invite"), params));
+        m_loader->reload();
+        const bool waits = answer.is_object() && answer.value("mail_waits", false) == true;
+        shared::showMToast(this, waits ? texts::resentMailWaits(currentS()) : texts::sentAgain(currentS()));
+    };
+    shared::ActionOptions options{.failureText = shared::genericFailure};
+    co_await shared::runAction(this, resending, std::move(options));
 }
 
 QWidget *TeamPage::matrix(QWidget *parent)

@@ -72,6 +72,7 @@ public:
     QCoro::Task<> pickRole(Json member, QString name);
     QCoro::Task<> removeMember(Json member, QString name);
     QCoro::Task<> invite();
+    QCoro::Task<> resendInvite(QString id);
 
 private:
     void setTexts();

@@ -172,6 +172,12 @@ QString sentAgain(const l10n::S &s)
 {
     return s.t(q(u"Ftesa u dërgua prapë."), q(u"Invitation sent again."), q(u"Pozivnica ponovo poslata."));
 }
+QString resentMailWaits(const l10n::S &s)
+{
+    return s.t(q(u"Emaili i ftesës nuk mund të dërgohej prapë ende; dërgojeni prapë pak më vonë."),
+               q(u"The invitation's e-mail could not go out again yet; send it again a little later."),
+               q(u"Email pozivnice još nije mogao ponovo da ode; pošaljite ga ponovo malo kasnije."));
+}
 QString inviteTitle(const l10n::S &s)
 {
     return s.t(q(u"Shto punëtor"), q(u"Add a team member"), q(u"Dodaj člana tima"));

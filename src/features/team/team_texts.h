@@ -42,6 +42,8 @@ QString removeText(const l10n::S &s, const QString &name);
 QString remove(const l10n::S &s);
 QString removed(const l10n::S &s);
 QString sentAgain(const l10n::S &s);
+/** "Send again" within the minute of the last mail, or past the company's mails of the day. */
+QString resentMailWaits(const l10n::S &s);
 QString inviteTitle(const l10n::S &s);
 QString invite(const l10n::S &s);
 QString joined(const l10n::S &s);

@@ -177,9 +177,15 @@ TEST_F(MeasureEditorTest, SendingALineAQuoteCannotTakeAsksFirst)
 
 TEST_F(MeasureEditorTest, SavingADraftKeepsItsStartAuthorAndCrew)
 {
+    client::Client mate(m_net, nullptr);
+    const std::string mateId = mirovel::test::waitFor(mate.signUp(QStringLiteral("mate@example.com"),
+                                                                  QString::fromLatin1(kPassword)))
+                                   .session->userId()
+                                   .toStdString();
+    insertRow(QStringLiteral("memberships"), Json{{"user_id", mateId}, {"role", "field"}});
     const Json draft =
         storedMeasurement(Json{{"starts_at", "2026-03-01T08:00:00.000Z"},
-                               {"assignees", Json::array({m_userId.toStdString(), "someone"})},
+                               {"assignees", Json::array({m_userId.toStdString(), mateId})},
                                {"measurements", lines({MeasureLine{.width = 900, .height = 900}})}},
                           false);
     MeasureEditor *editor = open(draft);
@@ -191,7 +197,7 @@ TEST_F(MeasureEditorTest, SavingADraftKeepsItsStartAuthorAndCrew)
     EXPECT_EQ(row["contact_phone"], "049 555 111");
     EXPECT_EQ(row["starts_at"], "2026-03-01T08:00:00.000Z");
     EXPECT_EQ(row["created_by"], m_userId.toStdString());
-    EXPECT_EQ(row["assignees"], Json::array({m_userId.toStdString(), "someone"}));
+    EXPECT_EQ(row["assignees"], Json::array({m_userId.toStdString(), mateId}));
     EXPECT_TRUE(row["sent_at"].is_null());
 }
 

@@ -162,6 +162,24 @@ TEST_F(TeamPageTest, AnInvitationChangedWithinItsMinuteSaysItsMailWaitsAndShowsT
     (void)page;
 }
 
+TEST_F(TeamPageTest, SendAgainWithinTheMinuteSendsOneRequestAndSaysTheMailWaits)
+{
+    TeamPage *page = open();
+    shared::DialogSeam::answerNext(InviteChoice{QStringLiteral("bob@x.com"), QStringLiteral("sales")});
+    find<shared::MButton>(QStringLiteral("addMemberButton"))->click();
+    ASSERT_TRUE(waitUntil([this] { return toast().startsWith(QStringLiteral("Invitation sent to")); }));
+    page = open();
+    ASSERT_TRUE(find<shared::MButton>(QStringLiteral("inviteResend")));
+
+    m_net.clearRequests();
+    find<shared::MButton>(QStringLiteral("inviteResend"))->click();
+    ASSERT_TRUE(waitUntil([this] { return toast().startsWith(QStringLiteral("The invitation")); }))
+        << toast().toStdString();
+    EXPECT_EQ(toast(), "The invitation's e-mail could not go out again yet; send it again a little later.");
+    EXPECT_EQ(rpcCalls(QStringLiteral("resend_invite")), 1) << "one press, one request";
+    (void)page;
+}
+
 TEST_F(TeamPageTest, TheInviteHelpNamesTheWebAppAndTheExampleAddressIsInTheScreensLanguage)
 {
     struct Case
