@@ -113,7 +113,9 @@ TEST(LineName, AutomaticNamesOfAnyKindAndFieldCountReadInTheReadersLanguageOther
             {"Prozor · 2 fields", Lang::sq, "Prozor · 2 fields"},
             {"Prozor · dva polja", Lang::sq, "Prozor · dva polja"},
             {"Prozor kupatila", Lang::sq, "Prozor kupatila"},
-            {"Zbritje 5%", Lang::en, "Zbritje 5%"},
+            {"Zbritje 5%", Lang::en, "Discount 5%"},
+            {"Discount 7%", Lang::sr, "Popust 7%"},
+            {"Zbritje e veçantë", Lang::en, "Zbritje e veçantë"},
             {"", Lang::en, ""},
         },
         lineName);
