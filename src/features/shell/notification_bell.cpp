@@ -57,6 +57,21 @@ public:
     }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        // A row laid out anew in the list's scrolling view may be asked before it is first painted at
+        // its width: it cuts its texts for that width now, so the pointer shows them whole all the same.
+        if (event->type() == QEvent::ToolTip && m_elided->cuts().isEmpty()) {
+            const TextBoxes boxes = textBoxes();
+            m_elided->elide(m_notification.title, MText::label().font(), boxes.title.width());
+            m_elided->elide(m_notification.body, MText::bodyS().font(), boxes.body.width());
+            // Its filter shows what is cut under the pointer, as after a paint.
+            if (static_cast<QObject *>(m_elided)->eventFilter(this, event))
+                return true;
+        }
+        return shared::HoverButton::event(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -69,24 +84,37 @@ protected:
             p.fillRect(rect(), c.sunken);
         p.drawPixmap(QPointF(14, 12),
                      tintedIcon(shellIcon(iconFor(m_notification.kind)), 18, unread ? c.accentInk : c.ink3));
-        const QFont ageFont = MText::numS().font();
-        const qreal ageWidth = QFontMetricsF(ageFont).horizontalAdvance(m_age);
-        p.setFont(ageFont);
+        const TextBoxes boxes = textBoxes();
+        p.setFont(MText::numS().font());
         p.setPen(c.ink3);
-        p.drawText(QRectF(width() - 14 - ageWidth, 10, ageWidth, 20), Qt::AlignRight | Qt::AlignVCenter,
-                   m_age);
-        const qreal x = 14 + 18 + 12;
-        const qreal w = width() - x - ageWidth - 26;
+        p.drawText(boxes.age, Qt::AlignRight | Qt::AlignVCenter, m_age);
         const QFont titleFont = MText::label().font();
         p.setFont(titleFont);
         p.setPen(c.ink);
-        p.drawText(QRectF(x, 10, w, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   m_elided->elide(m_notification.title, titleFont, w));
+        p.drawText(boxes.title, Qt::AlignLeft | Qt::AlignVCenter,
+                   m_elided->elide(m_notification.title, titleFont, boxes.title.width()));
         const QFont bodyFont = MText::bodyS().font();
         p.setFont(bodyFont);
         p.setPen(c.ink2);
-        p.drawText(QRectF(x, 32, w + ageWidth + 12, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                   m_elided->elide(m_notification.body, bodyFont, w + ageWidth + 12));
+        p.drawText(boxes.body, Qt::AlignLeft | Qt::AlignVCenter,
+                   m_elided->elide(m_notification.body, bodyFont, boxes.body.width()));
+    }
+
+private:
+    /** Where the row's age, title and body stand at its present width. */
+    struct TextBoxes
+    {
+        QRectF age;
+        QRectF title;
+        QRectF body;
+    };
+    TextBoxes textBoxes() const
+    {
+        const qreal ageWidth = QFontMetricsF(MText::numS().font()).horizontalAdvance(m_age);
+        const qreal x = 14 + 18 + 12;
+        const qreal w = width() - x - ageWidth - 26;
+        return {QRectF(width() - 14 - ageWidth, 10, ageWidth, 20), QRectF(x, 10, w, 20),
+                QRectF(x, 32, w + ageWidth + 12, 18)};
     }
 
 private:
