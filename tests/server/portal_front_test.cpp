@@ -37,10 +37,7 @@ protected:
     /** The version of the offer its page shows now, as the page's script sends it back. */
     std::string shownVersion(const QByteArray &offer)
     {
-        static const QRegularExpression version(QStringLiteral("data-version=\"([0-9a-f]+)\""));
-        return version.match(QString::fromUtf8(get("/?oferta=" + offer + "&lang=en").body))
-            .captured(1)
-            .toStdString();
+        return shownOfferVersion(get("/?oferta=" + offer + "&lang=en").body);
     }
     /** The customer's decision as the page posts it. */
     Json decide(const char *decision, const QByteArray &offer, Json fields)

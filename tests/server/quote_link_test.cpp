@@ -3,7 +3,6 @@
 
 #include "server_fixture.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -110,8 +109,7 @@ protected:
     /** The version of the offer the page of `token` shows, which a decision sends back. */
     std::string shownVersion(const std::string &token)
     {
-        static const QRegularExpression version(QStringLiteral("data-version=\"([0-9a-f]+)\""));
-        return version.match(QString::fromUtf8(portal("GET", page(token)).body)).captured(1).toStdString();
+        return shownOfferVersion(portal("GET", page(token)).body);
     }
 
     Json accept(const std::string &token, const char *name)

@@ -5,6 +5,7 @@
 #include "server/server.h"
 #include "test_certificate.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -91,5 +92,13 @@ protected:
         ServerFixture::SetUp();
     }
 };
+
+/** The version of the offer a customer page shows (`page` its HTML), which the page's script sends back
+ *  with a decision; empty when the page shows none. */
+inline std::string shownOfferVersion(const QByteArray &page)
+{
+    static const QRegularExpression version(QStringLiteral("data-version=\"([0-9a-f]+)\""));
+    return version.match(QString::fromUtf8(page)).captured(1).toStdString();
+}
 
 } // namespace mirovel::test

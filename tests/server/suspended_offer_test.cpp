@@ -3,8 +3,6 @@
 
 #include "server_fixture.h"
 
-#include <QRegularExpression>
-
 using namespace mirovel;
 using namespace mirovel::test;
 
@@ -84,8 +82,7 @@ TEST_F(SuspendedOfferTest, TheOfferCannotBeAnsweredWhileTheCompanyIsSuspendedAnd
     EXPECT_FALSE(shown.body.contains(notice));
     EXPECT_TRUE(shown.body.contains("id='acceptButton'"));
     // Accepted as the page does it: with the version of the offer it showed.
-    static const QRegularExpression shownVersion(QStringLiteral("data-version=\"([0-9a-f]+)\""));
-    const std::string version = shownVersion.match(QString::fromUtf8(shown.body)).captured(1).toStdString();
+    const std::string version = shownOfferVersion(shown.body);
     ASSERT_FALSE(version.empty());
     EXPECT_EQ(decide("accept", Json{{"token", token}, {"name", "Arta Berisha"}, {"version", version}}),
               (Json{{"ok", true}}));
